@@ -22,13 +22,17 @@ function(tamrel_add_subdirectories)
   endforeach()
 endfunction()
 
-# tamrel_add_module(<name> LIBS <libraries...>)
-# One static library from every .cpp/.h in the current folder and its subfolders.
+# tamrel_add_module(<name> LIBS <libraries...> [EXCLUDE <file names...>] [EXTRA <paths...>])
+# One static library from every .cpp/.h in the current folder and its subfolders,
+# less the EXCLUDE file names, plus the EXTRA sources.
 function(tamrel_add_module name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE;EXTRA" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  add_library(${name} STATIC ${sources})
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  add_library(${name} STATIC ${sources} ${ARG_EXTRA})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
