@@ -35,8 +35,8 @@ class OpenFundArchive
 {
 public:
     // Every field, in declaration order.
-    OpenFundArchive(QVariant id, QVariant fund_code, QVariant fund_pinyin, QVariant fund_abbr, QVariant fund_type,
-                    QVariant fund_pinyin_full_name);
+    OpenFundArchive(QVariant id, QVariant fund_code, QVariant fund_pinyin, QVariant fund_abbr,
+                    QVariant fund_type, QVariant fund_pinyin_full_name);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -67,10 +67,11 @@ class FundOverView
 public:
     // Every field, in declaration order.
     FundOverView(QVariant id, QVariant fund_code, QVariant fund_abbr, QVariant fund_name, QVariant fund_type,
-                 QVariant publish_date, QVariant establishment_date, QVariant asset_size, QVariant market_share_size,
-                 QVariant fund_company, QVariant fund_hosting, QVariant fund_manager,
-                 QVariant distribute_since_establishment, QVariant manage_fee_rate, QVariant hosting_fee_rate,
-                 QVariant sell_service_fee_rate, QVariant max_subscription_fee_rate, QVariant max_purchase_fee_rate,
+                 QVariant publish_date, QVariant establishment_date, QVariant asset_size,
+                 QVariant market_share_size, QVariant fund_company, QVariant fund_hosting,
+                 QVariant fund_manager, QVariant distribute_since_establishment, QVariant manage_fee_rate,
+                 QVariant hosting_fee_rate, QVariant sell_service_fee_rate,
+                 QVariant max_subscription_fee_rate, QVariant max_purchase_fee_rate,
                  QVariant max_redeem_fee_rate, QVariant performance_benchmark, QVariant tracked_target);
 
     static const QStringList &field_names();
@@ -203,8 +204,8 @@ public:
                               QVariant last_day_before_seven_day_annualized_yield,
                               QVariant last_day_before_net_asset_value, QVariant daily_increase,
                               QVariant fund_rating_cx, QVariant fund_rating_jajx, QVariant establishment_date,
-                              QVariant fund_manager, QVariant service_fee, QVariant buy_all, QVariant today_date,
-                              QVariant yesterday_date);
+                              QVariant fund_manager, QVariant service_fee, QVariant buy_all,
+                              QVariant today_date, QVariant yesterday_date);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -281,10 +282,11 @@ public:
     // Every field, in declaration order.
     ExchangeTradedFundNetValue(QVariant id, QVariant fund_code, QVariant fund_abbr, QVariant fund_type,
                                QVariant last_day_net_value, QVariant last_day_cumulative_net_value,
-                               QVariant last_day_before_net_value, QVariant last_day_before_cumulative_net_value,
-                               QVariant daily_growth_value, QVariant daily_growth_rate, QVariant fund_rating_cx,
-                               QVariant fund_rating_zs, QVariant market_price, QVariant discount_rate,
-                               QVariant today_date, QVariant yesterday_date);
+                               QVariant last_day_before_net_value,
+                               QVariant last_day_before_cumulative_net_value, QVariant daily_growth_value,
+                               QVariant daily_growth_rate, QVariant fund_rating_cx, QVariant fund_rating_zs,
+                               QVariant market_price, QVariant discount_rate, QVariant today_date,
+                               QVariant yesterday_date);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -325,8 +327,8 @@ class ExchangeFundHistoryNetValue
 public:
     // Every field, in declaration order.
     ExchangeFundHistoryNetValue(QVariant id, QVariant fund_code, QVariant net_value_date, QVariant net_value,
-                                QVariant cumulative_net_value, QVariant daily_growth_rate, QVariant purchase_status,
-                                QVariant redeem_status);
+                                QVariant cumulative_net_value, QVariant daily_growth_rate,
+                                QVariant purchase_status, QVariant redeem_status);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -409,8 +411,8 @@ public:
                   QVariant earnings_per_ten_thousand_units, QVariant annualized_yield_7_days,
                   QVariant annualized_yield_14_days, QVariant annualized_yield_28_days, QVariant past_month,
                   QVariant past_3_month, QVariant past_6_month, QVariant past_year, QVariant past_2_year,
-                  QVariant past_3_year, QVariant past_5_year, QVariant this_year, QVariant since_establishment,
-                  QVariant service_fee);
+                  QVariant past_3_year, QVariant past_5_year, QVariant this_year,
+                  QVariant since_establishment, QVariant service_fee);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -452,11 +454,11 @@ class ExchangeFundRank
 {
 public:
     // Every field, in declaration order.
-    ExchangeFundRank(QVariant id, QVariant fund_code, QVariant fund_abbr, QVariant fund_type, QVariant rank_date,
-                     QVariant unit_net_value, QVariant unit_cumulative_net_value, QVariant past_week,
-                     QVariant past_month, QVariant past_3_month, QVariant past_6_month, QVariant past_year,
-                     QVariant past_2_year, QVariant past_3_year, QVariant this_year, QVariant since_establishment,
-                     QVariant establishment_date);
+    ExchangeFundRank(QVariant id, QVariant fund_code, QVariant fund_abbr, QVariant fund_type,
+                     QVariant rank_date, QVariant unit_net_value, QVariant unit_cumulative_net_value,
+                     QVariant past_week, QVariant past_month, QVariant past_3_month, QVariant past_6_month,
+                     QVariant past_year, QVariant past_2_year, QVariant past_3_year, QVariant this_year,
+                     QVariant since_establishment, QVariant establishment_date);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -508,8 +510,10 @@ public:
     static std::optional<FundStockHold> from_map(const QVariantMap &fields);
     // From a JSON object keyed as in the reply, null for a missing key. Empty when not an object.
     static std::optional<FundStockHold> from_json(const nlohmann::ordered_json &row);
-    // From one element of the stock holdings reply: id 0, fund_code the page's fund. Empty when not an object.
-    static std::optional<FundStockHold> from_reply_row(const nlohmann::ordered_json &row, const QString &fund_code);
+    // From one element of the stock holdings reply: id 0, fund_code the page's fund. Empty when not an
+    // object.
+    static std::optional<FundStockHold> from_reply_row(const nlohmann::ordered_json &row,
+                                                       const QString &fund_code);
 
     QVariantList values() const;
     // Field name to value, in declaration order.
@@ -543,9 +547,10 @@ public:
     static std::optional<FundBondHold> from_map(const QVariantMap &fields);
     // From a JSON object keyed as in the reply, null for a missing key. Empty when not an object.
     static std::optional<FundBondHold> from_json(const nlohmann::ordered_json &row);
-    // From one element of the bond holdings reply: id the row's "序号" as an integer, fund_code the page's fund.
-    // Empty when the row is not an object or its serial number is not a whole number.
-    static std::optional<FundBondHold> from_reply_row(const nlohmann::ordered_json &row, const QString &fund_code);
+    // From one element of the bond holdings reply: id the row's "序号" as an integer, fund_code the page's
+    // fund. Empty when the row is not an object or its serial number is not a whole number.
+    static std::optional<FundBondHold> from_reply_row(const nlohmann::ordered_json &row,
+                                                      const QString &fund_code);
 
     QVariantList values() const;
     // Field name to value, in declaration order.
@@ -568,8 +573,8 @@ class FundIndustryHold
 {
 public:
     // Every field, in declaration order.
-    FundIndustryHold(QVariant id, QVariant fund_code, QVariant industry_name, QVariant proportion_of_net_value,
-                     QVariant market_value, QVariant deadline);
+    FundIndustryHold(QVariant id, QVariant fund_code, QVariant industry_name,
+                     QVariant proportion_of_net_value, QVariant market_value, QVariant deadline);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -579,7 +584,8 @@ public:
     // From a JSON object keyed as in the reply, null for a missing key. Empty when not an object.
     static std::optional<FundIndustryHold> from_json(const nlohmann::ordered_json &row);
     // From one element of the industry allocation reply; id as for FundBondHold.
-    static std::optional<FundIndustryHold> from_reply_row(const nlohmann::ordered_json &row, const QString &fund_code);
+    static std::optional<FundIndustryHold> from_reply_row(const nlohmann::ordered_json &row,
+                                                          const QString &fund_code);
 
     QVariantList values() const;
     // Field name to value, in declaration order.
@@ -612,8 +618,8 @@ public:
     // From a JSON object keyed as in the reply, null for a missing key. Empty when not an object.
     static std::optional<FundIndividualHold> from_json(const nlohmann::ordered_json &row);
     // From one element of the asset allocation reply: id 0, fund_code and quarter from the page.
-    static std::optional<FundIndividualHold> from_reply_row(const nlohmann::ordered_json &row, const QString &fund_code,
-                                                            const QString &quarter);
+    static std::optional<FundIndividualHold> from_reply_row(const nlohmann::ordered_json &row,
+                                                            const QString &fund_code, const QString &quarter);
 
     QVariantList values() const;
     // Field name to value, in declaration order.
@@ -635,8 +641,8 @@ class FundRatingSummary
 public:
     // Every field, in declaration order.
     FundRatingSummary(QVariant id, QVariant fund_code, QVariant fund_abbr, QVariant five_star_rating,
-                      QVariant shanghai_securities, QVariant zhaoshang_securities, QVariant jianjinxing_securities,
-                      QVariant chenxing_securities);
+                      QVariant shanghai_securities, QVariant zhaoshang_securities,
+                      QVariant jianjinxing_securities, QVariant chenxing_securities);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -668,8 +674,8 @@ class FundLedger
 {
 public:
     // Every field, in declaration order.
-    FundLedger(QVariant id, QVariant user_id, QVariant ledger_name, QVariant description, QVariant created_date,
-               QVariant updated_date);
+    FundLedger(QVariant id, QVariant user_id, QVariant ledger_name, QVariant description,
+               QVariant created_date, QVariant updated_date);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -700,9 +706,9 @@ class LedgerHolding
 public:
     // Every field, in declaration order.
     LedgerHolding(QVariant id, QVariant ledger_id, QVariant fund_code, QVariant fund_abbr, QVariant fund_type,
-                  QVariant total_shares, QVariant total_cost, QVariant avg_cost_price, QVariant latest_net_value,
-                  QVariant market_value, QVariant total_profit, QVariant profit_rate, QVariant first_buy_date,
-                  QVariant last_trade_date, QVariant status);
+                  QVariant total_shares, QVariant total_cost, QVariant avg_cost_price,
+                  QVariant latest_net_value, QVariant market_value, QVariant total_profit,
+                  QVariant profit_rate, QVariant first_buy_date, QVariant last_trade_date, QVariant status);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -741,10 +747,11 @@ class LedgerTransaction
 {
 public:
     // Every field, in declaration order.
-    LedgerTransaction(QVariant id, QVariant ledger_id, QVariant fund_code, QVariant fund_abbr, QVariant trade_type,
-                      QVariant trade_date, QVariant confirm_date, QVariant trade_amount, QVariant trade_shares,
-                      QVariant trade_net_value, QVariant fee, QVariant target_fund_code, QVariant target_fund_abbr,
-                      QVariant remark, QVariant created_date);
+    LedgerTransaction(QVariant id, QVariant ledger_id, QVariant fund_code, QVariant fund_abbr,
+                      QVariant trade_type, QVariant trade_date, QVariant confirm_date, QVariant trade_amount,
+                      QVariant trade_shares, QVariant trade_net_value, QVariant fee,
+                      QVariant target_fund_code, QVariant target_fund_abbr, QVariant remark,
+                      QVariant created_date);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.
@@ -783,10 +790,10 @@ class LedgerAutoInvest
 {
 public:
     // Every field, in declaration order.
-    LedgerAutoInvest(QVariant id, QVariant ledger_id, QVariant fund_code, QVariant fund_abbr, QVariant invest_amount,
-                     QVariant frequency, QVariant invest_day, QVariant start_date, QVariant end_date,
-                     QVariant status, QVariant total_invested_count, QVariant total_invested_amount,
-                     QVariant created_date);
+    LedgerAutoInvest(QVariant id, QVariant ledger_id, QVariant fund_code, QVariant fund_abbr,
+                     QVariant invest_amount, QVariant frequency, QVariant invest_day, QVariant start_date,
+                     QVariant end_date, QVariant status, QVariant total_invested_count,
+                     QVariant total_invested_amount, QVariant created_date);
 
     static const QStringList &field_names();
     // Positional, in declaration order (a database row); empty unless exactly one value per field.

@@ -29,7 +29,8 @@ public:
     // <home>/zodururoze/<name>/ (ending in "/"); <home>/zodururoze/ itself for an empty name.
     static QString user_folder_path(const QString &name);
     // Makes <home>/zodururoze/<name>/ with its parents (owner-only) unless it exists. On failure shows
-    // the critical box "错误:" / "本地创建目录失败，请确认对于该目录是否有写入权限:" + path and returns a null text.
+    // the critical box "错误:" / "本地创建目录失败，请确认对于该目录是否有写入权限:" + path and returns a
+    // null text.
     static QString ensure_user_folder(const QString &name);
 
     // The theme stored under theme/name in config.ini, or empty when the file, group or key is missing.
