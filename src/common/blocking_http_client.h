@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Blocking HTTP calls through libcurl (password reset, installer download). Only https
+// addresses are accepted, and http on a loopback address (local service, tests). Redirects are
+// followed for downloads only, and only to https. Every call has a time-out and checks the status.
+struct BlockingResponse
+{
+    bool ok = false;    // transfer done and status as expected
+    long status = 0;    // HTTP status (0 when no answer)
+    QByteArray body;    // the body (empty for downloads)
+    QString error;      // why it failed: transfer error text, "HTTP <status>", "cancelled", ...
+    bool cancelled = false;
+};
+
+class BlockingHttpClient
+{
+public:
+    using Items = std::vector<std::pair<QString, QString>>;
+    // Called during a download with bytes received and bytes total (0 when unknown).
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
+    BlockingHttpClient();
+
+    // Whole-call time-out in milliseconds (default 15000; downloads use the connect time-out and
+    // a low-speed limit instead, see set_download_stall_timeout).
+    void set_timeout(int timeout_ms) { timeout_ms_ = timeout_ms; }
+    void set_connect_timeout(int timeout_ms) { connect_timeout_ms_ = timeout_ms; }
+    // A download that receives nothing for this long fails (default 30000).
+    void set_download_stall_timeout(int timeout_ms) { stall_timeout_ms_ = timeout_ms; }
+    // Status that counts as success (default 200).
+    void set_expected_status(long status) { expected_status_ = status; }
+    // Extra headers sent with every call, e.g. {"Authorization", "Bearer ..."}.
+    void set_headers(const Items &headers) { headers_ = headers; }
+
+    BlockingResponse get(const QString &url);
+    // Form fields, sent as application/x-www-form-urlencoded.
+    BlockingResponse post_form(const QString &url, const Items &fields);
+    // A JSON body, sent as application/json;charset=UTF-8.
+    BlockingResponse post_json(const QString &url, const QByteArray &json);
+
+    // Streams the body into `file_path` (replaced; removed again on failure). `cancel`, when set
+    // by another thread, stops the transfer with cancelled = true.
+    BlockingResponse download(const QString &url, const QString &file_path,
+                              const Progress &progress = {},
+                              const std::atomic_bool *cancel = nullptr);
+
+    // Whether the client accepts the address: https, or http to a loopback host.
+    static bool is_allowed_url(const QString &url);
+
+private:
+    BlockingResponse perform(const QString &url, const QByteArray &method_body, bool post,
+                             const QByteArray &content_type);
+
+    int timeout_ms_ = 15000;
+    int connect_timeout_ms_ = 10000;
+    int stall_timeout_ms_ = 30000;
+    long expected_status_ = 200;
+    Items headers_;
+};

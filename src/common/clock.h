@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+// The one source of "now" for date-dependent logic. Tests fix it with set_fixed() and undo
+// that with reset(); otherwise it is the system clock in local time.
+class Clock
+{
+public:
+    Clock() = delete;
+
+    static QDateTime now();
+    static QDate today();
+
+    static void set_fixed(const QDateTime &now);
+    static void set_fixed(const QDate &today); // midday of that date
+    static void reset();
+    static bool is_fixed();
+};

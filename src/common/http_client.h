@@ -1,0 +1,74 @@
+#pragma once
+
+#include "http_body.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// Sends HTTP requests without blocking and reports each reply through one of two signals.
+// One client per request is the usual use: create it with the requesting widget as parent,
+// connect both signals, call one send operation. Every reply is released after its signal ran.
+// A request that does not complete within the time-out gives one error_occurred
+// ("Request timed out") and is aborted; the abort is not reported again.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    using Items = std::vector<std::pair<QString, QString>>; // ordered name/value pairs
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    // GET; `params` are appended as a percent-encoded query ("&" when the address already has "?").
+    void get(const QString &url, const Items &params = {}, const Items &headers = {});
+    // POST/PUT with the prepared body. Return false, sending nothing, when the body is of an
+    // unsupported kind (last_error() then holds "Unsupported data type: ...").
+    bool post(const QString &url, const HttpBody &data = {}, const Items &headers = {});
+    bool put(const QString &url, const HttpBody &data = {}, const Items &headers = {});
+    void delete_(const QString &url, const Items &headers = {});
+
+    // Later requests carry "Authorization: <token_type> <token>" when `token` is not empty.
+    void set_auth_token(const QString &token, const QString &token_type = QStringLiteral("Bearer"));
+    // Milliseconds allowed per request sent afterwards; 0 or less arms no time-out. Default 10000.
+    void set_timeout(int timeout);
+    int timeout() const { return timeout_; }
+
+    QString last_error() const { return last_error_; }
+    // Replies sent and not yet handled.
+    int active_reply_count() const { return active_replies_.size(); }
+    bool is_active(QNetworkReply *reply) const { return active_replies_.contains(reply); }
+
+    // Builds the address of a GET with `params` (exposed for tests and callers that log it).
+    static QString url_with_params(const QString &url, const Items &params);
+
+signals:
+    // The whole body of a reply without a network error (any status below 400).
+    void finished(const QByteArray &body, QNetworkReply *reply);
+    // A network error (including statuses of 400 and above) or "Request timed out".
+    void error_occurred(const QString &error, QNetworkReply *reply);
+
+private:
+    bool send_request(const QByteArray &method, const QString &url, const HttpBody &data,
+                      const Items &headers);
+    QNetworkRequest build_request(const QString &url, const Items &headers) const;
+    void on_finished();
+    void handle_reply(QNetworkReply *reply);
+    void handle_timeout(QPointer<QNetworkReply> reply);
+
+    QNetworkAccessManager *manager_;
+    QString auth_token_;
+    QString token_type_ = QStringLiteral("Bearer");
+    int timeout_ = 10000;
+    QSet<QNetworkReply *> active_replies_;
+    QSet<QNetworkReply *> timed_out_;
+    QString last_error_;
+};

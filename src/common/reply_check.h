@@ -1,0 +1,150 @@
+#pragma once
+
+#include "request_generation.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+class QNetworkReply;
+class QObject;
+
+// Building service requests and checking their replies the same way everywhere.
+namespace net {
+
+// ---- Requests ----------------------------------------------------------------------------
+
+// Settings base address followed directly by `path` (which begins with "/") and the query.
+QUrl service_url(const QString &path, const QUrlQuery &query = {});
+
+// Percent-encodes one path segment taken from data (fund code, id): "/", "?", "#", "%", blanks...
+QString path_segment(const QString &value);
+QString path_segment(qlonglong value);
+
+// Adds one query item so that the service reads back exactly `value` ("+" goes as %2B,
+// "&", "=", "#" and blanks are encoded too).
+void add_query_item(QUrlQuery &query, const QString &name, const QString &value);
+QUrlQuery make_query(std::initializer_list<std::pair<QString, QString>> items);
+
+// Whether the Authorization header may be sent to `url`: https, or a loopback address.
+bool auth_allowed(const QUrl &url);
+
+enum class Auth { None, Token };
+
+// A request with Content-Type (default "application/json;charset=UTF-8") and, for Auth::Token,
+// Authorization = "Bearer " + the login token, only where auth_allowed(url).
+QNetworkRequest build_request(const QUrl &url, Auth auth = Auth::None,
+                              const QByteArray &content_type = "application/json;charset=UTF-8");
+
+// Compact UTF-8 JSON of a body object.
+QByteArray json_body(const nlohmann::ordered_json &body);
+
+// Sends with a new network access manager whose parent is `owner` (the per-request pattern).
+// `method` is "GET", "POST", "PUT" or "DELETE". Check the reply with check_reply(..., with
+// release_manager = true) so the manager goes with its reply.
+QNetworkReply *send(QObject *owner, const QByteArray &method, const QNetworkRequest &request,
+                    const QByteArray &body = {});
+
+// ---- Replies -----------------------------------------------------------------------------
+
+enum class Envelope {
+    None,            // whole body is the payload (UserInfo, VersionInfo, followed-funds list...)
+    ApiResponse,     // `code` must be the integer 200; detail from `message`
+    AccountResponse, // `code` must be the text "0"; detail from `msg`
+    NoErrorKey,      // body must not carry the key `error`; detail from `message`
+};
+
+enum class Stage { None, Network, Status, Body, Envelope, Payload };
+
+// What one handler checks and the texts it shows. Each *_prefix is put before the step's detail.
+struct ReplyCheck
+{
+    // Network error: prefix, followed by the reply's error text when `network_detail`.
+    QString network_prefix;
+    bool network_detail = true;
+
+    // HTTP status: 0 means no status test. The failure text is `status_text` alone, or (with
+    // `status_after_body`, registration/feedback) `status_text` followed by the body's `error`.
+    int expected_status = 200;
+    QString status_text;
+    bool status_after_body = false;
+
+    // Body: a body that is not UTF-8 JSON gives `parse_prefix` + the parser's text.
+    QString parse_prefix;
+
+    // Envelope test and its detail. `detail_key` empty means the envelope's own key
+    // (`message`, `msg`, `message`). `missing_detail` is shown when that key is absent.
+    Envelope envelope = Envelope::ApiResponse;
+    QString envelope_prefix;
+    QString detail_key;
+    QString missing_detail = QStringLiteral("未知错误");
+
+    // Payload: member of the body handed on ("data", or "result" for a paged list); empty means
+    // the whole body. A missing payload member is a failure (`payload_prefix` + a short detail)
+    // unless `payload_optional`.
+    QString payload_key = QStringLiteral("data");
+    QString payload_prefix;
+    bool payload_optional = false;
+
+    // Release the reply's network access manager too (per-request pattern).
+    bool release_manager = false;
+
+    // One prefix for every step (the usual case); the status failure then reads prefix + status.
+    static ReplyCheck with_prefix(const QString &prefix);
+    // Presets for the call families (statuses and envelopes as each family needs), one prefix.
+    static ReplyCheck api(const QString &prefix, bool status_test = true);   // data calls, ledger
+    static ReplyCheck paged(const QString &prefix, bool status_test = true); // payload "result"
+    static ReplyCheck account(const QString &prefix);                        // AccountResponse
+    static ReplyCheck plain(const QString &prefix);                          // whole body, status 200
+    static ReplyCheck followed(const QString &prefix, int expected_status);  // no `error` key
+    static ReplyCheck created(const QString &prefix);                        // 201, detail `error`
+};
+
+struct ReplyResult
+{
+    bool ok = false;
+    Stage failed_at = Stage::None;
+    QString error;  // the whole failure text: prefix + detail
+    QString detail; // the detail alone (error text, parser text, message, ...)
+    int http_status = 0;
+    QByteArray raw;                 // the body as received (empty after a network error)
+    nlohmann::ordered_json body;    // the parsed body (null before the body step)
+    nlohmann::ordered_json payload; // the payload member (or the whole body)
+
+    explicit operator bool() const { return ok; }
+};
+
+// Runs the checks in their fixed order (network error, HTTP status, body, envelope, payload),
+// stops at the first failure and releases the reply with deleteLater on every path (and its
+// manager with `release_manager`). A null reply is a failure at the network step.
+ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check);
+
+// Checks a body that arrived without a reply (HttpClient's finished signal): body, envelope
+// and payload steps only.
+ReplyResult check_body(const QByteArray &raw, const ReplyCheck &check);
+
+// The fields of a PagedResult (`page`, `page_size`, `page_count`, `count`, `data`). Integers may
+// also arrive as text. Missing fields take the defaults given (ranking lists: 1, PAGE_SIZE, 0, 0).
+struct PagedResult
+{
+    int page = 1;
+    int page_size = 0;
+    int page_count = 0;
+    long long count = 0;
+    nlohmann::ordered_json data = nlohmann::ordered_json::array();
+};
+
+// Reads `result`; false (with `error`) when it is not an object, a field has a wrong type or
+// `data` is not a list, or (with `required`) `page`/`page_count` is missing.
+bool read_paged(const nlohmann::ordered_json &result, PagedResult &out, QString *error = nullptr,
+                bool required = false);
+
+// Reads an integer that may arrive as a number or as text; false when it is neither.
+bool json_int(const nlohmann::ordered_json &value, long long &out);
+
+} // namespace net
