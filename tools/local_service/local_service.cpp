@@ -1,0 +1,361 @@
+#include "local_service.h"
+
+#include "http_endpoint.h"
+#include "route_table.h"
+#include "routes.h"
+#include "sample_data.h"
+#include "service_state.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+QByteArray method_name(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+QByteArray reason_phrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+LocalService::LocalService(int fund_count, QObject *parent)
+    : QObject(parent),
+      data_(std::make_shared<const SampleData>(fund_count)),
+      routes_(std::make_unique<RouteTable>()),
+      state_(std::make_unique<ServiceState>(data_))
+{
+    register_all_routes(*routes_);
+}
+
+LocalService::~LocalService()
+{
+    stop();
+}
+
+quint16 LocalService::start(quint16 port)
+{
+    if (thread_)
+        return port_;
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("local_service"));
+    endpoint_ = new HttpEndpoint(
+        [this](const QHttpServerRequest &request, QTcpSocket *socket) { handle(request, socket); });
+    endpoint_->moveToThread(thread_);
+    thread_->start();
+    quint16 chosen = 0;
+    // The listening socket has to be made on the thread that serves it.
+    QMetaObject::invokeMethod(
+        endpoint_, [this, port] { return endpoint_->listen(QHostAddress::LocalHost, port); },
+        Qt::BlockingQueuedConnection, &chosen);
+    if (chosen == 0) {
+        stop();
+        return 0;
+    }
+    port_ = chosen;
+    return port_;
+}
+
+void LocalService::stop()
+{
+    if (!thread_)
+        return;
+    // The endpoint and its sockets belong to the service thread: delete them there.
+    HttpEndpoint *endpoint = endpoint_;
+    QMetaObject::invokeMethod(endpoint, [endpoint] { delete endpoint; }, Qt::BlockingQueuedConnection);
+    endpoint_ = nullptr;
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    port_ = 0;
+}
+
+bool LocalService::is_running() const
+{
+    return thread_ != nullptr;
+}
+
+quint16 LocalService::port() const
+{
+    return port_;
+}
+
+QString LocalService::base_url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QList<ServiceRequest> LocalService::requests() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_;
+}
+
+QList<ServiceRequest> LocalService::requests_to(const QString &path) const
+{
+    QMutexLocker lock(&mutex_);
+    QList<ServiceRequest> result;
+    for (const ServiceRequest &request : requests_) {
+        if (request.path == path)
+            result.append(request);
+    }
+    return result;
+}
+
+int LocalService::request_count() const
+{
+    QMutexLocker lock(&mutex_);
+    return int(requests_.size());
+}
+
+int LocalService::request_count(const QString &path) const
+{
+    QMutexLocker lock(&mutex_);
+    int count = 0;
+    for (const ServiceRequest &request : requests_)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+ServiceRequest LocalService::last_request(const QString &path) const
+{
+    QMutexLocker lock(&mutex_);
+    for (auto it = requests_.crbegin(); it != requests_.crend(); ++it) {
+        if (path.isEmpty() || it->path == path)
+            return *it;
+    }
+    return {};
+}
+
+void LocalService::clear_requests()
+{
+    QMutexLocker lock(&mutex_);
+    requests_.clear();
+}
+
+void LocalService::set_fault(const QString &path, const ServiceFault &fault)
+{
+    QMutexLocker lock(&mutex_);
+    faults_.insert(path, fault);
+}
+
+void LocalService::set_reply(const QString &path, int status, const QByteArray &body, int times)
+{
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::set_delay(const QString &path, int delay_ms, int times)
+{
+    ServiceFault fault;
+    fault.delay_ms = delay_ms;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::set_no_answer(const QString &path, int times)
+{
+    ServiceFault fault;
+    fault.no_answer = true;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::set_drop(const QString &path, int times)
+{
+    ServiceFault fault;
+    fault.drop = true;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::clear_fault(const QString &path)
+{
+    QMutexLocker lock(&mutex_);
+    faults_.remove(path);
+}
+
+void LocalService::clear_faults()
+{
+    QMutexLocker lock(&mutex_);
+    faults_.clear();
+}
+
+void LocalService::clear()
+{
+    QMutexLocker lock(&mutex_);
+    requests_.clear();
+    faults_.clear();
+}
+
+void LocalService::with_state(const std::function<void(ServiceState &)> &fn)
+{
+    QMutexLocker lock(&mutex_);
+    fn(*state_);
+}
+
+int LocalService::add_user(const QString &username, const QString &password)
+{
+    QMutexLocker lock(&mutex_);
+    return state_->add_user(username, password);
+}
+
+QString LocalService::token_for(int user_id)
+{
+    QMutexLocker lock(&mutex_);
+    return state_->issue_token(user_id);
+}
+
+QString LocalService::last_sms_code(const QString &mobile) const
+{
+    QMutexLocker lock(&mutex_);
+    return state_->last_sms_code(mobile);
+}
+
+QStringList LocalService::followed_codes(int user_id) const
+{
+    QMutexLocker lock(&mutex_);
+    return state_->followed_codes(user_id);
+}
+
+void LocalService::set_print_sms_codes(bool on)
+{
+    QMutexLocker lock(&mutex_);
+    state_->print_sms_codes = on;
+}
+
+const SampleData &LocalService::sample_data() const
+{
+    return *data_;
+}
+
+void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    ServiceRequest record;
+    record.method = method_name(request.method());
+    record.path = request.url().path();
+    record.query = request.query();
+    record.headers = request.headers();
+    record.body = request.body();
+
+    ServiceFault fault;
+    bool has_fault = false;
+    ServiceReply reply;
+    {
+        QMutexLocker lock(&mutex_);
+        requests_.append(record);
+        auto it = faults_.find(record.path);
+        if (it != faults_.end()) {
+            fault = it.value();
+            has_fault = true;
+            if (it->times > 0 && --it->times == 0)
+                faults_.erase(it);
+        }
+        if (has_fault && (fault.no_answer || fault.drop)) {
+            // answered below, outside the lock
+        } else if (has_fault && fault.status > 0) {
+            reply.status = fault.status;
+            reply.body = fault.body;
+            reply.content_type = fault.content_type;
+        } else {
+            bool path_known = false;
+            const RouteHandler *handler =
+                routes_->find(record.method, record.path, &record.tail, &path_known);
+            if (handler)
+                reply = (*handler)(record, *state_);
+            else if (path_known)
+                reply = ServiceReply::json(405, R"({"error":"Method Not Allowed"})");
+            else
+                reply = ServiceReply::not_found();
+        }
+    }
+
+    if (has_fault && fault.no_answer)
+        return;  // the connection stays open until the client gives up or the service stops
+    if (has_fault && fault.drop) {
+        socket->abort();
+        return;
+    }
+    if (has_fault && fault.delay_ms > 0) {
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(fault.delay_ms, socket, [guarded, reply] {
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                write_reply(guarded, reply);
+        });
+        return;
+    }
+    write_reply(socket, reply);
+}
+
+void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+                      + reason_phrase(reply.status) + "\r\n";
+    if (!reply.content_type.isEmpty())
+        head += "Content-Type: " + reply.content_type + "\r\n";
+    for (const auto &header : reply.extra_headers)
+        head += header.first + ": " + header.second + "\r\n";
+    bool close_after = false;
+    QByteArray body = reply.body;
+    switch (reply.framing) {
+    case ServiceReply::Framing::ContentLength:
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        break;
+    case ServiceReply::Framing::NoLength:
+        head += "Connection: close\r\n";
+        close_after = true;
+        break;
+    case ServiceReply::Framing::Truncated:
+        head += "Content-Length: " + QByteArray::number(reply.announced_length) + "\r\n";
+        head += "Connection: close\r\n";
+        if (body.size() >= reply.announced_length)
+            body.truncate(qMax<qint64>(0, reply.announced_length - 1));
+        close_after = true;
+        break;
+    }
+    head += "\r\n";
+    socket->write(head);
+    socket->write(body);
+    if (close_after)
+        socket->disconnectFromHost();  // sends what is buffered, then closes
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "service_fault.h"
+#include "service_reply.h"
+#include "service_request.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class HttpEndpoint;
+class QHttpServerRequest;
+class QTcpSocket;
+class QThread;
+class RouteTable;
+class SampleData;
+class ServiceState;
+
+// The loopback stand-in for the fund service. It listens on 127.0.0.1 and answers on a thread
+// of its own, so a caller that blocks (a synchronous download, a wait in a test) is still answered.
+// Every public method may be called from any thread.
+//
+// For tests it records every request and can be told, per path, to answer with a given status
+// and body, after a delay, not at all, or by closing the connection (set_fault).
+class LocalService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LocalService(int fund_count = 3000, QObject *parent = nullptr);
+    ~LocalService() override;
+
+    // Starts listening on 127.0.0.1:port (0 = a free port). Returns the port, or 0 on failure.
+    quint16 start(quint16 port = 0);
+    void stop();
+    bool is_running() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" (no trailing slash).
+    QString base_url() const;
+
+    // Recorded requests, oldest first.
+    QList<ServiceRequest> requests() const;
+    QList<ServiceRequest> requests_to(const QString &path) const;
+    int request_count() const;
+    int request_count(const QString &path) const;
+    // The newest request (to path, when given); an empty record when there is none.
+    ServiceRequest last_request(const QString &path = QString()) const;
+    void clear_requests();
+
+    // Faults by exact path (without query). A later call for the same path replaces the earlier.
+    void set_fault(const QString &path, const ServiceFault &fault);
+    void set_reply(const QString &path, int status, const QByteArray &body, int times = -1);
+    void set_delay(const QString &path, int delay_ms, int times = -1);
+    void set_no_answer(const QString &path, int times = -1);
+    void set_drop(const QString &path, int times = -1);
+    void clear_fault(const QString &path);
+    void clear_faults();
+    // Requests and faults both.
+    void clear();
+
+    // Runs fn on the service state under the service lock (users, tokens, followed funds, ledgers).
+    void with_state(const std::function<void(ServiceState &)> &fn);
+    // Shortcuts for tests: a user (or the existing one of that name) and a fresh token for it.
+    int add_user(const QString &username, const QString &password);
+    QString token_for(int user_id);
+    QString last_sms_code(const QString &mobile) const;
+    QStringList followed_codes(int user_id) const;
+    // Prints every SMS code issued to stdout (the local run).
+    void set_print_sms_codes(bool on);
+
+    const SampleData &sample_data() const;
+
+private:
+    void handle(const QHttpServerRequest &request, QTcpSocket *socket);
+    static void write_reply(QTcpSocket *socket, const ServiceReply &reply);
+
+    std::shared_ptr<const SampleData> data_;
+    std::unique_ptr<RouteTable> routes_;
+    std::unique_ptr<ServiceState> state_;
+    QThread *thread_ = nullptr;
+    HttpEndpoint *endpoint_ = nullptr;  // lives on thread_
+    quint16 port_ = 0;
+
+    mutable QMutex mutex_;  // guards everything below and state_
+    QList<ServiceRequest> requests_;
+    QHash<QString, ServiceFault> faults_;
+};

@@ -1,0 +1,60 @@
+// The stand-in fund service for the local run:
+//   local_service [--port N] [--port-file F] [--funds N]
+// --port 0 (the default) picks a free port; --port-file gets the chosen port once listening.
+
+#include "local_service.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("local_service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loopback stand-in for the fund service"));
+    parser.addHelpOption();
+    QCommandLineOption port_option(QStringLiteral("port"), QStringLiteral("Port to listen on (0 = free port)."),
+                                   QStringLiteral("N"), QStringLiteral("0"));
+    QCommandLineOption port_file_option(QStringLiteral("port-file"),
+                                        QStringLiteral("Write the chosen port to this file."), QStringLiteral("F"));
+    QCommandLineOption funds_option(QStringLiteral("funds"), QStringLiteral("Number of sample funds."),
+                                    QStringLiteral("N"), QStringLiteral("3000"));
+    parser.addOptions({port_option, port_file_option, funds_option});
+    parser.process(app);
+
+    bool port_ok = false;
+    const uint port = parser.value(port_option).toUInt(&port_ok);
+    bool funds_ok = false;
+    const int funds = parser.value(funds_option).toInt(&funds_ok);
+    if (!port_ok || port > 65535 || !funds_ok || funds < 0) {
+        std::fprintf(stderr, "local_service: --port takes 0..65535 and --funds a count of 0 or more\n");
+        return 2;
+    }
+
+    LocalService service(funds);
+    service.set_print_sms_codes(true);
+    const quint16 chosen = service.start(quint16(port));
+    if (chosen == 0) {
+        std::fprintf(stderr, "local_service: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("local_service listening on %s with %d funds\n", service.base_url().toUtf8().constData(), funds);
+    std::fflush(stdout);
+
+    if (parser.isSet(port_file_option)) {
+        // Written whole or not at all, so a reader polling for a non-empty file never sees half of it.
+        QSaveFile file(parser.value(port_file_option));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(chosen) + '\n') < 0
+            || !file.commit()) {
+            std::fprintf(stderr, "local_service: cannot write the port file\n");
+            return 1;
+        }
+    }
+    return app.exec();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "service_reply.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+// Small helpers the route files share.
+namespace reply_helpers {
+
+using json = nlohmann::ordered_json;
+
+// Compact UTF-8 JSON body with the given status.
+ServiceReply json_reply(int status, const json &body);
+// The fund/market/ledger envelope: {"code": code, "message": message, "data": data}.
+ServiceReply api_reply(const json &data, int code = 200, const QString &message = QStringLiteral("success"));
+// The account envelope: {"code": "0", "msg": msg, "result": result} ("0" = success).
+ServiceReply account_reply(const QString &code, const QString &msg, const json &result = json());
+// Failure body of the calls judged by HTTP status: {"error": error[, "message": message]}.
+ServiceReply error_reply(int status, const QString &error, const QString &message = QString());
+
+// Parses a request body as a JSON object; false (and an empty object) when it is not one.
+bool parse_object(const QByteArray &body, json *out);
+// A text member of an object, or an empty text when missing or not a string.
+QString text_member(const json &object, const char *key);
+
+inline std::string str(const QString &text) { return text.toStdString(); }
+
+} // namespace reply_helpers

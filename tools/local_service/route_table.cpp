@@ -1,0 +1,44 @@
+#include "route_table.h"
+
+void RouteTable::add(const QByteArray &method, const QString &path, RouteHandler handler)
+{
+    routes_.append(Route{method, path, false, std::move(handler)});
+}
+
+void RouteTable::add_prefix(const QByteArray &method, const QString &prefix, RouteHandler handler)
+{
+    routes_.append(Route{method, prefix, true, std::move(handler)});
+}
+
+const RouteHandler *RouteTable::find(const QByteArray &method, const QString &path, QString *tail,
+                                     bool *path_known) const
+{
+    if (path_known)
+        *path_known = false;
+    // Exact routes win over prefixes; among prefixes the longest wins.
+    for (const Route &route : routes_) {
+        if (route.prefix || route.path != path)
+            continue;
+        if (path_known)
+            *path_known = true;
+        if (route.method == method) {
+            if (tail)
+                tail->clear();
+            return &route.handler;
+        }
+    }
+    const Route *best = nullptr;
+    for (const Route &route : routes_) {
+        if (!route.prefix || path.size() <= route.path.size() || !path.startsWith(route.path))
+            continue;
+        if (path_known)
+            *path_known = true;
+        if (route.method == method && (!best || route.path.size() > best->path.size()))
+            best = &route;
+    }
+    if (!best)
+        return nullptr;
+    if (tail)
+        *tail = path.mid(best->path.size());
+    return &best->handler;
+}

@@ -1,0 +1,13 @@
+#include "routes.h"
+
+#include "route_table.h"
+
+void register_all_routes(RouteTable &table)
+{
+    register_common_routes(table);
+    register_account_routes(table);
+    register_user_routes(table);
+    register_fund_routes(table);
+    register_bulk_routes(table);
+    register_download_routes(table);
+}

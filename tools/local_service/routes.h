@@ -1,0 +1,30 @@
+#pragma once
+
+// The routes of the stand-in service, one file per area of the service.
+//
+// Adding a route:
+//  - In the file of its area (routes_<area>.cpp), inside that file's register function, call
+//      table.add("GET", "/area/path", [](const ServiceRequest &request, ServiceState &state) {
+//          return ServiceReply::json(200, ...);
+//      });
+//    or table.add_prefix("DELETE", "/area/thing/", ...) for a path that ends in a value
+//    (the value is request.tail, still percent-decoded).
+//  - A new area: add routes_<area>.cpp with `void register_<area>_routes(RouteTable &table)`,
+//    declare it below and call it from register_all_routes() in routes.cpp.
+//  - Handlers run on the service thread with the state locked. Take the user only from
+//    state.user_from_request(request) (the bearer token), never from the body or query, and reach
+//    ledgers only through state.ledger_of(user, id), which refuses another user's ledger.
+//  - Build bodies with nlohmann::ordered_json (reply_helpers.h) so member order and 1.0 versus 1
+//    survive. Large, fixed bodies are built once and cached (see routes_bulk.cpp).
+//  - Tests can still override any path with LocalService::set_fault, routes or not.
+
+class RouteTable;
+
+void register_all_routes(RouteTable &table);
+
+void register_common_routes(RouteTable &table);
+void register_account_routes(RouteTable &table);
+void register_user_routes(RouteTable &table);
+void register_fund_routes(RouteTable &table);
+void register_bulk_routes(RouteTable &table);
+void register_download_routes(RouteTable &table);
