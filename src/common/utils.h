@@ -131,7 +131,6 @@ private:
     static QString get_config_path();
     static QString ensure_config_dir();
     static QString check_config_base_path();
-    static QString read_group_chunk(qint64 value);
 
     static const QStringList CN_UNITS;
     static const QString CN_NUMS;
