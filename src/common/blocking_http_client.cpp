@@ -1,0 +1,227 @@
+#include "blocking_http_client.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QUrl>
+#include <QUrlQuery>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+void global_init()
+{
+    static std::once_flag once;
+    std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t write_to_buffer(char *data, size_t size, size_t count, void *user)
+{
+    auto *buffer = static_cast<QByteArray *>(user);
+    buffer->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+struct DownloadState
+{
+    QFile *file = nullptr;
+    const BlockingHttpClient::Progress *progress = nullptr;
+    const std::atomic_bool *cancel = nullptr;
+    bool write_failed = false;
+};
+
+size_t write_to_file(char *data, size_t size, size_t count, void *user)
+{
+    auto *state = static_cast<DownloadState *>(user);
+    const qint64 wanted = static_cast<qint64>(size * count);
+    if (state->file->write(data, wanted) != wanted) {
+        state->write_failed = true;
+        return 0; // stops the transfer
+    }
+    return size * count;
+}
+
+int download_progress(void *user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto *state = static_cast<DownloadState *>(user);
+    if (state->cancel && state->cancel->load())
+        return 1; // aborts with CURLE_ABORTED_BY_CALLBACK
+    if (state->progress && *state->progress)
+        (*state->progress)(static_cast<qint64>(received), static_cast<qint64>(total));
+    return 0;
+}
+
+struct Easy
+{
+    CURL *handle = curl_easy_init();
+    curl_slist *headers = nullptr;
+    ~Easy()
+    {
+        if (headers)
+            curl_slist_free_all(headers);
+        if (handle)
+            curl_easy_cleanup(handle);
+    }
+};
+
+} // namespace
+
+BlockingHttpClient::BlockingHttpClient()
+{
+    global_init();
+}
+
+bool BlockingHttpClient::is_allowed_url(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    if (parsed.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(parsed.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+BlockingResponse BlockingHttpClient::get(const QString &url)
+{
+    return perform(url, QByteArray(), false, QByteArray());
+}
+
+BlockingResponse BlockingHttpClient::post_form(const QString &url, const Items &fields)
+{
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return perform(url, body, true, "application/x-www-form-urlencoded");
+}
+
+BlockingResponse BlockingHttpClient::post_json(const QString &url, const QByteArray &json)
+{
+    return perform(url, json, true, "application/json;charset=UTF-8");
+}
+
+BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArray &body, bool post,
+                                             const QByteArray &content_type)
+{
+    BlockingResponse response;
+    if (!is_allowed_url(url)) {
+        response.error = QStringLiteral("address not allowed: only https (or a loopback http) address");
+        return response;
+    }
+    Easy easy;
+    if (!easy.handle) {
+        response.error = QStringLiteral("curl initialisation failed");
+        return response;
+    }
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    const QByteArray url_bytes = QUrl(url).toEncoded();
+    curl_easy_setopt(easy.handle, CURLOPT_URL, url_bytes.constData());
+    curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy.handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms_));
+    curl_easy_setopt(easy.handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_to_buffer);
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &response.body);
+    if (!content_type.isEmpty())
+        easy.headers = curl_slist_append(easy.headers, ("Content-Type: " + content_type).constData());
+    for (const auto &[name, value] : headers_)
+        easy.headers = curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
+    if (easy.headers)
+        curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, easy.headers);
+    if (post) {
+        curl_easy_setopt(easy.handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+
+    const CURLcode code = curl_easy_perform(easy.handle);
+    curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
+    if (code != CURLE_OK) {
+        response.error = error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
+        return response;
+    }
+    if (response.status != expected_status_) {
+        response.error = QStringLiteral("HTTP %1").arg(response.status);
+        return response;
+    }
+    response.ok = true;
+    return response;
+}
+
+BlockingResponse BlockingHttpClient::download(const QString &url, const QString &file_path,
+                                              const Progress &progress, const std::atomic_bool *cancel)
+{
+    BlockingResponse response;
+    if (!is_allowed_url(url)) {
+        response.error = QStringLiteral("address not allowed: only https (or a loopback http) address");
+        return response;
+    }
+    Easy easy;
+    if (!easy.handle) {
+        response.error = QStringLiteral("curl initialisation failed");
+        return response;
+    }
+    QFile file(file_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        response.error = file.errorString();
+        return response;
+    }
+    DownloadState state;
+    state.file = &file;
+    state.progress = &progress;
+    state.cancel = cancel;
+
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    const QByteArray url_bytes = QUrl(url).toEncoded();
+    curl_easy_setopt(easy.handle, CURLOPT_URL, url_bytes.constData());
+    curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed, but only to https addresses.
+    curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy.handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy.handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
+    // A transfer that stalls (under 1 byte/s for the stall time) fails; a slow but moving one goes on.
+    curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(qMax(1, stall_timeout_ms_ / 1000)));
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_to_file);
+    curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy.handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy.handle, CURLOPT_XFERINFOFUNCTION, download_progress);
+    curl_easy_setopt(easy.handle, CURLOPT_XFERINFODATA, &state);
+    for (const auto &[name, value] : headers_)
+        easy.headers = curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
+    if (easy.headers)
+        curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, easy.headers);
+
+    const CURLcode code = curl_easy_perform(easy.handle);
+    curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
+    file.close();
+
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        response.cancelled = true;
+        response.error = QStringLiteral("cancelled");
+    } else if (state.write_failed) {
+        response.error = QStringLiteral("writing %1 failed: %2").arg(file_path, file.errorString());
+    } else if (code != CURLE_OK) {
+        response.error = error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
+    } else if (response.status != expected_status_) {
+        response.error = QStringLiteral("HTTP %1").arg(response.status);
+    } else {
+        response.ok = true;
+        return response;
+    }
+    QFile::remove(file_path);
+    return response;
+}

@@ -1,0 +1,397 @@
+#include "reply_check.h"
+
+#include "json_text.h"
+#include "settings.h"
+#include "token_manager.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+
+namespace net {
+
+// ---- Requests ----------------------------------------------------------------------------
+
+QUrl service_url(const QString &path, const QUrlQuery &query)
+{
+    QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() + path, QUrl::TolerantMode);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url;
+}
+
+QString path_segment(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString path_segment(qlonglong value)
+{
+    return QString::number(value);
+}
+
+void add_query_item(QUrlQuery &query, const QString &name, const QString &value)
+{
+    // QUrlQuery takes items in their encoded form for the delimiters; encode everything that is
+    // not unreserved so the service reads back exactly the value ("+" must not become a blank).
+    query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
+QUrlQuery make_query(std::initializer_list<std::pair<QString, QString>> items)
+{
+    QUrlQuery query;
+    for (const auto &[name, value] : items)
+        add_query_item(query, name, value);
+    return query;
+}
+
+bool auth_allowed(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QNetworkRequest build_request(const QUrl &url, Auth auth, const QByteArray &content_type)
+{
+    QNetworkRequest request(url);
+    if (!content_type.isEmpty())
+        request.setRawHeader("Content-Type", content_type);
+    if (auth == Auth::Token && auth_allowed(url)) {
+        const QString value = QString::fromLatin1(Settings::TAMREL_FUND_AUTH_TYPE)
+                              + TokenManager::instance().token();
+        request.setRawHeader("Authorization", value.toUtf8());
+    }
+    return request;
+}
+
+QByteArray json_body(const nlohmann::ordered_json &body)
+{
+    return QByteArray::fromStdString(
+        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+QNetworkReply *send(QObject *owner, const QByteArray &method, const QNetworkRequest &request,
+                    const QByteArray &body)
+{
+    auto *manager = new QNetworkAccessManager(owner);
+    QNetworkReply *reply = nullptr;
+    if (method == "GET")
+        reply = manager->get(request);
+    else if (method == "POST")
+        reply = manager->post(request, body);
+    else if (method == "PUT")
+        reply = manager->put(request, body);
+    else if (method == "DELETE")
+        reply = manager->deleteResource(request);
+    else
+        reply = manager->sendCustomRequest(request, method, body);
+    return reply;
+}
+
+// ---- Replies -----------------------------------------------------------------------------
+
+ReplyCheck ReplyCheck::with_prefix(const QString &prefix)
+{
+    ReplyCheck check;
+    check.network_prefix = prefix;
+    check.status_text = prefix;
+    check.parse_prefix = prefix;
+    check.envelope_prefix = prefix;
+    check.payload_prefix = prefix;
+    return check;
+}
+
+ReplyCheck ReplyCheck::api(const QString &prefix, bool status_test)
+{
+    ReplyCheck check = with_prefix(prefix);
+    check.expected_status = status_test ? 200 : 0;
+    return check;
+}
+
+ReplyCheck ReplyCheck::paged(const QString &prefix, bool status_test)
+{
+    ReplyCheck check = api(prefix, status_test);
+    check.payload_key = QStringLiteral("result");
+    return check;
+}
+
+ReplyCheck ReplyCheck::account(const QString &prefix)
+{
+    ReplyCheck check = with_prefix(prefix);
+    check.envelope = Envelope::AccountResponse;
+    check.payload_key = QStringLiteral("result");
+    check.payload_optional = true;
+    return check;
+}
+
+ReplyCheck ReplyCheck::plain(const QString &prefix)
+{
+    ReplyCheck check = with_prefix(prefix);
+    check.envelope = Envelope::None;
+    check.payload_key.clear();
+    return check;
+}
+
+ReplyCheck ReplyCheck::followed(const QString &prefix, int expected_status)
+{
+    ReplyCheck check = with_prefix(prefix);
+    check.expected_status = expected_status;
+    check.envelope = Envelope::NoErrorKey;
+    check.payload_key.clear();
+    return check;
+}
+
+ReplyCheck ReplyCheck::created(const QString &prefix)
+{
+    ReplyCheck check = with_prefix(prefix);
+    check.expected_status = 201;
+    check.status_after_body = true;
+    check.envelope = Envelope::None;
+    check.payload_key.clear();
+    return check;
+}
+
+namespace {
+
+ReplyResult fail(ReplyResult result, Stage stage, const QString &prefix, const QString &detail)
+{
+    result.ok = false;
+    result.failed_at = stage;
+    result.detail = detail;
+    result.error = prefix + detail;
+    return result;
+}
+
+QString member_text(const nlohmann::ordered_json &body, const QString &key, const QString &missing)
+{
+    if (!body.is_object())
+        return missing;
+    const auto it = body.find(key.toStdString());
+    if (it == body.end() || it->is_null())
+        return missing;
+    return json_text(*it);
+}
+
+// Parses `raw` into result.body; false with the parser's text on failure.
+bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(raw);
+    if (decoder.hasError()) {
+        parser_text = QStringLiteral("body is not valid UTF-8");
+        return false;
+    }
+    Q_UNUSED(decoded);
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw.begin(), raw.end(), nullptr, false);
+    if (parsed.is_discarded()) {
+        // Run the parser again with exceptions for its message; caught right here.
+        try {
+            const auto reparsed = nlohmann::ordered_json::parse(raw.begin(), raw.end());
+            Q_UNUSED(reparsed);
+            parser_text = QStringLiteral("invalid JSON");
+        } catch (const nlohmann::ordered_json::exception &e) {
+            parser_text = QString::fromUtf8(e.what());
+        }
+        return false;
+    }
+    result.body = std::move(parsed);
+    return true;
+}
+
+// Body, envelope and payload steps.
+ReplyResult check_parsed(ReplyResult result, const ReplyCheck &check)
+{
+    const nlohmann::ordered_json &body = result.body;
+    switch (check.envelope) {
+    case Envelope::None:
+        break;
+    case Envelope::ApiResponse: {
+        const auto it = body.is_object() ? body.find("code") : body.end();
+        const bool ok = body.is_object() && it != body.end() && it->is_number_integer()
+                        && it->get<long long>() == 200;
+        if (!ok) {
+            const QString key = check.detail_key.isEmpty() ? QStringLiteral("message") : check.detail_key;
+            return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
+                        member_text(body, key, check.missing_detail));
+        }
+        break;
+    }
+    case Envelope::AccountResponse: {
+        const auto it = body.is_object() ? body.find("code") : body.end();
+        const bool ok = body.is_object() && it != body.end() && it->is_string()
+                        && it->get_ref<const std::string &>() == "0";
+        if (!ok) {
+            const QString key = check.detail_key.isEmpty() ? QStringLiteral("msg") : check.detail_key;
+            return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
+                        member_text(body, key, check.missing_detail));
+        }
+        break;
+    }
+    case Envelope::NoErrorKey: {
+        if (!body.is_object() || body.contains("error")) {
+            const QString key = check.detail_key.isEmpty() ? QStringLiteral("message") : check.detail_key;
+            return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
+                        member_text(body, key, check.missing_detail));
+        }
+        break;
+    }
+    }
+
+    if (check.payload_key.isEmpty()) {
+        result.payload = body;
+    } else {
+        const std::string key = check.payload_key.toStdString();
+        if (body.is_object() && body.contains(key)) {
+            result.payload = body.at(key);
+        } else if (!check.payload_optional) {
+            return fail(std::move(result), Stage::Payload, check.payload_prefix,
+                        QStringLiteral("返回数据缺少字段 %1").arg(check.payload_key));
+        }
+    }
+    result.ok = true;
+    result.failed_at = Stage::None;
+    return result;
+}
+
+} // namespace
+
+ReplyResult check_body(const QByteArray &raw, const ReplyCheck &check)
+{
+    ReplyResult result;
+    result.raw = raw;
+    QString parser_text;
+    if (!parse_body(raw, result, parser_text))
+        return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
+    return check_parsed(std::move(result), check);
+}
+
+ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
+{
+    ReplyResult result;
+    if (!reply)
+        return fail(std::move(result), Stage::Network, check.network_prefix,
+                    check.network_detail ? QStringLiteral("no reply") : QString());
+
+    struct Release
+    {
+        QNetworkReply *reply;
+        bool manager;
+        ~Release()
+        {
+            if (manager && reply->manager())
+                reply->manager()->deleteLater();
+            reply->deleteLater();
+        }
+    } release{reply, check.release_manager};
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.http_status = status.isValid() ? status.toInt() : 0;
+
+    if (reply->error() != QNetworkReply::NoError) {
+        return fail(std::move(result), Stage::Network, check.network_prefix,
+                    check.network_detail ? reply->errorString() : QString());
+    }
+
+    const bool status_test = check.expected_status != 0;
+    if (status_test && !check.status_after_body && result.http_status != check.expected_status)
+        return fail(std::move(result), Stage::Status, check.status_text, QString());
+
+    const QByteArray raw = reply->readAll();
+    result.raw = raw;
+    QString parser_text;
+    const bool parsed = parse_body(raw, result, parser_text);
+
+    if (status_test && check.status_after_body && result.http_status != check.expected_status) {
+        const QString detail = parsed ? member_text(result.body, QStringLiteral("error"), check.missing_detail)
+                                      : check.missing_detail;
+        return fail(std::move(result), Stage::Status, check.status_text, detail);
+    }
+    if (!parsed)
+        return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
+    return check_parsed(std::move(result), check);
+}
+
+bool json_int(const nlohmann::ordered_json &value, long long &out)
+{
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        out = value.get<long long>();
+        return true;
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (d != static_cast<double>(static_cast<long long>(d)))
+            return false;
+        out = static_cast<long long>(d);
+        return true;
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const long long parsed = QString::fromStdString(value.get_ref<const std::string &>()).trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        out = parsed;
+        return true;
+    }
+    return false;
+}
+
+bool read_paged(const nlohmann::ordered_json &result, PagedResult &out, QString *error, bool required)
+{
+    auto set_error = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!result.is_object())
+        return set_error(QStringLiteral("result 不是对象"));
+
+    PagedResult read;
+    read.page_size = out.page_size > 0 ? out.page_size : Settings::PAGE_SIZE;
+    const struct
+    {
+        const char *key;
+        bool needed;
+    } fields[] = {{"page", true}, {"page_size", false}, {"page_count", true}, {"count", false}};
+    for (const auto &field : fields) {
+        const auto it = result.find(field.key);
+        if (it == result.end() || it->is_null()) {
+            if (required && field.needed)
+                return set_error(QStringLiteral("result 缺少字段 %1").arg(QLatin1String(field.key)));
+            continue;
+        }
+        long long value = 0;
+        if (!json_int(*it, value))
+            return set_error(QStringLiteral("result 字段 %1 不是整数").arg(QLatin1String(field.key)));
+        const std::string key = field.key;
+        if (key == "page")
+            read.page = static_cast<int>(value);
+        else if (key == "page_size")
+            read.page_size = static_cast<int>(value);
+        else if (key == "page_count")
+            read.page_count = static_cast<int>(value);
+        else
+            read.count = value;
+    }
+    const auto data = result.find("data");
+    if (data == result.end() || data->is_null()) {
+        read.data = nlohmann::ordered_json::array();
+    } else if (!data->is_array()) {
+        return set_error(QStringLiteral("result 字段 data 不是列表"));
+    } else {
+        read.data = *data;
+    }
+    out = std::move(read);
+    return true;
+}
+
+} // namespace net
