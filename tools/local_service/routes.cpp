@@ -10,4 +10,5 @@ void register_all_routes(RouteTable &table)
     register_fund_routes(table);
     register_bulk_routes(table);
     register_download_routes(table);
+    register_image_routes(table);
 }

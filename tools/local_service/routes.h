@@ -28,3 +28,4 @@ void register_user_routes(RouteTable &table);
 void register_fund_routes(RouteTable &table);
 void register_bulk_routes(RouteTable &table);
 void register_download_routes(RouteTable &table);
+void register_image_routes(RouteTable &table);
