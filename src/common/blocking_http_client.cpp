@@ -108,6 +108,14 @@ BlockingResponse BlockingHttpClient::post_json(const QString &url, const QByteAr
     return perform(url, json, true, "application/json;charset=UTF-8");
 }
 
+BlockingResponse BlockingHttpClient::put_form(const QString &url, const Items &fields)
+{
+    method_ = "PUT";
+    BlockingResponse response = post_form(url, fields);
+    method_.clear();
+    return response;
+}
+
 BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArray &body, bool post,
                                              const QByteArray &content_type)
 {
@@ -142,6 +150,8 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
         curl_easy_setopt(easy.handle, CURLOPT_POST, 1L);
         curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        if (!method_.isEmpty())
+            curl_easy_setopt(easy.handle, CURLOPT_CUSTOMREQUEST, method_.constData());
     }
 
     const CURLcode code = curl_easy_perform(easy.handle);

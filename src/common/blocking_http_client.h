@@ -44,6 +44,8 @@ public:
     BlockingResponse post_form(const QString &url, const Items &fields);
     // A JSON body, sent as application/json;charset=UTF-8.
     BlockingResponse post_json(const QString &url, const QByteArray &json);
+    // Form fields sent with PUT as application/x-www-form-urlencoded.
+    BlockingResponse put_form(const QString &url, const Items &fields);
 
     // Streams the body into `file_path` (replaced; removed again on failure). `cancel`, when set
     // by another thread, stops the transfer with cancelled = true.
@@ -63,4 +65,5 @@ private:
     int stall_timeout_ms_ = 30000;
     long expected_status_ = 200;
     Items headers_;
+    QByteArray method_; // sent instead of POST when set (put_form)
 };
