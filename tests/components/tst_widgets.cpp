@@ -1,0 +1,503 @@
+#include <QLabel>
+#include <QSpacerItem>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "components/basic_widget.h"
+#include "components/custom_bar_chart.h"
+#include "components/custom_indicator.h"
+#include "components/custom_tree_widget_item.h"
+#include "components/index_card.h"
+#include "components/segmented_bar.h"
+#include "components/vflow_layout.h"
+
+using Rects = QList<QRect>;
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tree_item_parse_data();
+    void tree_item_parse();
+    void tree_item_sort_data();
+    void tree_item_sort();
+
+    void bar_chart_scale_and_layout();
+    void bar_chart_empty_and_zero();
+    void bar_chart_set_data_refuses_bad_values();
+    void bar_chart_paints_bars();
+
+    void indicator_clamps_data();
+    void indicator_clamps();
+    void indicator_paints_segments_and_marker();
+
+    void segmented_bar_rejects_wrong_count();
+    void segmented_bar_geometry_data();
+    void segmented_bar_geometry();
+
+    void flow_layout_geometry_data();
+    void flow_layout_geometry();
+    void flow_layout_sizes();
+
+    void index_card_data();
+    void index_card();
+    void index_card_hidden_label_stays_hidden();
+
+    void basic_widget_paints_black();
+};
+
+// ---- sortable row -------------------------------------------------------------------------
+
+void TestWidgets::tree_item_parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("percent") << "12.5%" << true << 12.5;
+    QTest::newRow("negative percent") << "-1.20%" << true << -1.2;
+    QTest::newRow("blank before percent") << "5 %" << true << 5.0;
+    QTest::newRow("two percent signs") << "50%%" << true << 50.0;
+    QTest::newRow("plus sign") << "+2.5%" << true << 2.5;
+    QTest::newRow("fund code") << "000001" << true << 1.0;
+    QTest::newRow("exponent") << "1e3" << true << 1000.0;
+    QTest::newRow("surrounding blanks") << "  7 " << true << 7.0;
+    QTest::newRow("dashes") << "--" << false << 0.0;
+    QTest::newRow("dashes with percent") << "--%" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("lone percent") << "%" << false << 0.0;
+    QTest::newRow("date") << "2024-05-06" << false << 0.0;
+    QTest::newRow("rank") << "3/100" << false << 0.0;
+    QTest::newRow("grouping") << "1,234.56" << false << 0.0;
+    QTest::newRow("unit") << "12亿" << false << 0.0;
+    QTest::newRow("word") << "股票型" << false << 0.0;
+    QTest::newRow("hex") << "0x10" << false << 0.0;
+}
+
+void TestWidgets::tree_item_parse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const auto [parsed, ok] = CustomTreeWidgetItem::parse_value(text);
+    QCOMPARE(ok, valid);
+    QCOMPARE(parsed, value);
+}
+
+void TestWidgets::tree_item_sort_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("numbers");   // expected head, exact order
+    QTest::addColumn<QStringList>("no_numbers"); // expected tail, any order
+
+    const QStringList mixed{"3%", "--", "12.5%", "-1.20%", "", "0.50%", "abc", "100"};
+    QTest::newRow("percent ascending") << mixed << int(Qt::AscendingOrder)
+                                       << QStringList{"-1.20%", "0.50%", "3%", "12.5%", "100"}
+                                       << QStringList{"", "--", "abc"};
+    QTest::newRow("percent descending") << mixed << int(Qt::DescendingOrder)
+                                        << QStringList{"100", "12.5%", "3%", "0.50%", "-1.20%"}
+                                        << QStringList{"", "--", "abc"};
+    QTest::newRow("codes") << QStringList{"161725", "000001", "--", "005827"} << int(Qt::AscendingOrder)
+                           << QStringList{"000001", "005827", "161725"} << QStringList{"--"};
+    QTest::newRow("names only") << QStringList{"乙", "甲", "丙"} << int(Qt::DescendingOrder) << QStringList{}
+                                << QStringList{"丙", "乙", "甲"};
+}
+
+void TestWidgets::tree_item_sort()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(int, order);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, no_numbers);
+
+    QTreeWidget tree;
+    tree.setColumnCount(1);
+    for (const QString &cell : cells)
+        (new CustomTreeWidgetItem(&tree))->setText(0, cell);
+    tree.setSortingEnabled(true);
+    tree.sortByColumn(0, Qt::SortOrder(order));
+
+    QStringList result;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        result << tree.topLevelItem(i)->text(0);
+    QCOMPARE(result.mid(0, numbers.size()), numbers);
+    QStringList tail = result.mid(numbers.size());
+    tail.sort();
+    no_numbers.sort();
+    QCOMPARE(tail, no_numbers);
+
+    // The same rows sorted the other way keep the rows without numbers at the end.
+    tree.sortByColumn(0, order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QStringList again;
+    for (int i = numbers.size(); i < tree.topLevelItemCount(); ++i)
+        again << tree.topLevelItem(i)->text(0);
+    again.sort();
+    QCOMPARE(again, no_numbers);
+}
+
+// ---- bar chart ----------------------------------------------------------------------------
+
+void TestWidgets::bar_chart_scale_and_layout()
+{
+    CustomBarChart chart;
+    chart.resize(400, 300);
+    QVERIFY(chart.set_data({{"A", 10}, {"B", -5}}));
+    QCOMPARE(chart.chart_rect(), QRectF(50, 50, 300, 150));
+    QCOMPARE(chart.center_y(), 125.0);
+    QCOMPARE(chart.value_range(), 12.0);
+    QCOMPARE(chart.bar_rect(0), QRectF(50, 62.5, 120, 62.5));
+    QCOMPARE(chart.bar_rect(1), QRectF(230, 125, 120, 31.25));
+
+    // Small magnitudes have no floor; one bar fills the plot width.
+    QVERIFY(chart.set_data({{"tiny", 0.05}}));
+    QVERIFY(qAbs(chart.value_range() - 0.06) < 1e-12);
+    QCOMPARE(chart.bar_rect(0).width(), 300.0);
+    QVERIFY(qAbs(chart.bar_rect(0).height() - 75.0 / 1.2) < 1e-9);
+
+    // 40 bars at the minimum size.
+    QList<QPair<QString, QVariant>> many;
+    for (int i = 0; i < 40; ++i)
+        many.append({QString::number(i), i});
+    QVERIFY(chart.set_data(many));
+    QVERIFY(qAbs(chart.bar_rect(0).width() - 300.0 / 59.5) < 1e-9);
+    QVERIFY(qAbs(chart.bar_rect(39).right() - 350.0) < 1e-9);
+}
+
+void TestWidgets::bar_chart_empty_and_zero()
+{
+    CustomBarChart chart;
+    QCOMPARE(chart.minimumSize(), QSize(400, 300));
+    QCOMPARE(chart.title, QStringLiteral("基金日收益排行"));
+    QVERIFY(chart.data.isEmpty());
+    QCOMPARE(chart.max_value(), 1.0);
+    QCOMPARE(chart.value_range(), 1.2);
+
+    chart.resize(400, 300);
+    QVERIFY(chart.set_data({{"a", 0}, {"b", 0.0}}));
+    QCOMPARE(chart.value_range(), 0.0);
+    QCOMPARE(chart.bar_rect(1).height(), 4.0);
+    QCOMPARE(chart.bar_rect(1).center().y(), chart.center_y());
+    QVERIFY(!chart.grab().isNull()); // paints without dividing by the zero range
+
+    QVERIFY(chart.set_data({}));
+    QVERIFY(chart.data.isEmpty());
+    const QImage image = chart.grab().toImage();
+    QCOMPARE(image.pixelColor(395, 295), QColor(3, 28, 32));
+}
+
+void TestWidgets::bar_chart_set_data_refuses_bad_values()
+{
+    CustomBarChart chart;
+    QVERIFY(chart.set_data({{"text value", QStringLiteral("12.5")}, {"int", 3}}));
+    QCOMPARE(chart.data.value(0).second, 12.5);
+    QCOMPARE(chart.data.value(1).second, 3.0);
+
+    const auto before = chart.data;
+    QString error;
+    QVERIFY(!chart.set_data({{"ok", 1}, {"bad", QStringLiteral("abc")}}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!chart.set_data({{"null", QVariant()}}));
+    QVERIFY(!chart.set_data({{"inf", std::numeric_limits<double>::infinity()}}));
+    QCOMPARE(chart.data, before);
+}
+
+void TestWidgets::bar_chart_paints_bars()
+{
+    CustomBarChart chart;
+    chart.resize(400, 300);
+    QVERIFY(chart.set_data({{"A", 10}, {"B", -5}, {"C", 0}}));
+    const QImage image = chart.grab().toImage();
+    QCOMPARE(image.pixelColor(chart.bar_rect(0).center().toPoint() + QPoint(0, 12)), QColor(231, 76, 60));
+    QCOMPARE(image.pixelColor(chart.bar_rect(1).center().toPoint()), QColor(46, 204, 113));
+    QCOMPARE(image.pixelColor(chart.bar_rect(2).center().toPoint() + QPoint(20, 0)), QColor(149, 165, 166));
+    QCOMPARE(image.pixelColor(2, 2), QColor(3, 28, 32));
+}
+
+// ---- gauge --------------------------------------------------------------------------------
+
+void TestWidgets::indicator_clamps_data()
+{
+    QTest::addColumn<double>("input");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("below") << -5.0 << 0.0;
+    QTest::newRow("above") << 150.0 << 100.0;
+    QTest::newRow("fraction kept") << 37.5 << 37.5;
+    QTest::newRow("zero") << 0.0 << 0.0;
+    QTest::newRow("hundred") << 100.0 << 100.0;
+}
+
+void TestWidgets::indicator_clamps()
+{
+    QFETCH(double, input);
+    QFETCH(double, stored);
+    CustomIndicator indicator;
+    QCOMPARE(indicator.value(), 0.0);
+    indicator.set_value(input);
+    QCOMPARE(indicator.value(), stored);
+    QCOMPARE(indicator.height(), 50);
+    QCOMPARE(indicator.minimumWidth(), 200);
+}
+
+void TestWidgets::indicator_paints_segments_and_marker()
+{
+    QWidget host;
+    host.setStyleSheet("background: white;");
+    auto *indicator = new CustomIndicator(&host, QColor("#B7BBFF"), QColor("#0000FF"));
+    indicator->resize(200, 50);
+    indicator->set_value(30);
+    const QImage image = indicator->grab().toImage();
+    const QColor active("#0000FF"), bg("#B7BBFF");
+    QCOMPARE(image.pixelColor(25, 20), active);  // segment 0 full
+    QCOMPARE(image.pixelColor(59, 20), active);  // segment 1 filled to x 63
+    QCOMPARE(image.pixelColor(80, 20), bg);      // rest of segment 1
+    QCOMPARE(image.pixelColor(125, 20), bg);     // segment 2
+    QCOMPARE(image.pixelColor(60, 26), active);  // marker under the line at x 60
+    QVERIFY(image.pixelColor(50, 20) != active); // gap between the segments
+}
+
+// ---- segmented bar ------------------------------------------------------------------------
+
+void TestWidgets::segmented_bar_rejects_wrong_count()
+{
+    SegmentedBar bar;
+    QCOMPARE(bar.height(), 3);
+    QVERIFY(bar.testAttribute(Qt::WA_OpaquePaintEvent));
+    for (const QList<double> &wrong : {QList<double>{1, 2, 3}, QList<double>{1, 2, 3, 4, 5}, QList<double>{}}) {
+        QString error;
+        QVERIFY(!bar.set_all_width_ratios(wrong, &error));
+        QCOMPARE(error, QStringLiteral("必须提供4个宽度比例值"));
+        for (const auto &segment : bar.segments())
+            QCOMPARE(segment.ratio, 1.0);
+    }
+    QVERIFY(bar.set_all_width_ratios({-3, 2, 0, 1}));
+    QCOMPARE(bar.segments().at(0).ratio, 0.0);
+    QCOMPARE(bar.segments().at(1).ratio, 2.0);
+
+    bar.set_segment_color(4, Qt::black);
+    bar.set_segment_color(-1, Qt::black);
+    bar.set_segment_color(2, QColor("#F1C40F"));
+    QCOMPARE(bar.segments().at(2).color, QColor("#F1C40F"));
+    QCOMPARE(bar.segments().at(3).color, QColor("#F333FF"));
+}
+
+void TestWidgets::segmented_bar_geometry_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<double>>("ratios");
+    QTest::addColumn<QList<double>>("lefts");  // -1: segment not drawn
+    QTest::addColumn<QList<double>>("widths");
+    QTest::newRow("equal") << 300 << QList<double>{1, 1, 1, 1} << QList<double>{0, 75, 150, 225}
+                           << QList<double>{75, 75, 75, 75};
+    QTest::newRow("fractional") << 301 << QList<double>{1, 1, 1, 1} << QList<double>{0, 75.25, 150.5, 225.75}
+                                << QList<double>{75.25, 75.25, 75.25, 75.25};
+    QTest::newRow("last empty") << 300 << QList<double>{60, 30, 10, 0} << QList<double>{0, 180, 270, -1}
+                                << QList<double>{180, 90, 30, 0};
+    QTest::newRow("sum not 100") << 300 << QList<double>{30, 15, 5, 0} << QList<double>{0, 180, 270, -1}
+                                 << QList<double>{180, 90, 30, 0};
+    QTest::newRow("only last") << 300 << QList<double>{0, 0, 0, 5} << QList<double>{-1, -1, -1, 0}
+                               << QList<double>{0, 0, 0, 300};
+}
+
+void TestWidgets::segmented_bar_geometry()
+{
+    QFETCH(int, width);
+    QFETCH(QList<double>, ratios);
+    QFETCH(QList<double>, lefts);
+    QFETCH(QList<double>, widths);
+    SegmentedBar bar;
+    bar.resize(width, 3);
+    QVERIFY(bar.set_all_width_ratios(ratios));
+    const QList<QRectF> rects = bar.segment_rects();
+    QCOMPARE(rects.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        if (lefts[i] < 0) {
+            QVERIFY2(rects[i].isNull(), qPrintable(QString::number(i)));
+            continue;
+        }
+        QCOMPARE(rects[i].left(), lefts[i]);
+        QCOMPARE(rects[i].width(), widths[i]);
+        QCOMPARE(rects[i].height(), 3.0);
+    }
+
+    // All weights 0: nothing drawn, and the parent's background shows.
+    QVERIFY(bar.set_all_width_ratios({0, 0, 0, 0}));
+    QVERIFY(bar.segment_rects().isEmpty());
+    QVERIFY(!bar.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+// ---- vertical flow layout -----------------------------------------------------------------
+
+void TestWidgets::flow_layout_geometry_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<Rects>("expected");
+    const Rects one_column{{0, 0, 40, 30}, {0, 36, 60, 30}, {0, 72, 50, 40}};
+    QTest::newRow("third item breaks") << QRect(0, 0, 100, 100) << 0
+                                       << Rects{{0, 0, 40, 30}, {0, 36, 60, 30}, {66, 0, 50, 40}};
+    QTest::newRow("minimum size with margins") << QRect(0, 0, 70, 122) << 5 << one_column;
+    QTest::newRow("minimum size without margins")
+        << QRect(0, 0, 60, 112) << 0 << Rects{{0, 0, 40, 30}, {0, 36, 60, 30}, {66, 0, 50, 40}};
+    QTest::newRow("zero height") << QRect(0, 0, 10, 0) << 0
+                                 << Rects{{0, 0, 40, 30}, {46, 0, 60, 30}, {112, 0, 50, 40}};
+    QTest::newRow("offset origin") << QRect(10, 20, 100, 200) << 0
+                                   << Rects{{10, 20, 40, 30}, {10, 56, 60, 30}, {10, 92, 50, 40}};
+}
+
+void TestWidgets::flow_layout_geometry()
+{
+    QFETCH(QRect, area);
+    QFETCH(int, margin);
+    QFETCH(Rects, expected);
+
+    QVFlowLayout layout(nullptr, -1, 6, 6);
+    layout.setContentsMargins(margin, margin, margin, margin);
+    layout.addItem(new QSpacerItem(40, 30));
+    layout.addItem(new QSpacerItem(60, 30));
+    layout.addItem(new QSpacerItem(50, 40));
+    layout.setGeometry(area);
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(layout.itemAt(i)->geometry(), expected[i]);
+}
+
+void TestWidgets::flow_layout_sizes()
+{
+    QVFlowLayout layout(nullptr, -1, 6, 6);
+    layout.setContentsMargins(5, 5, 5, 5);
+    QCOMPARE(layout.minimumSize(), QSize(10, 10));
+    layout.addItem(new QSpacerItem(40, 30));
+    layout.addItem(new QSpacerItem(60, 30));
+    layout.addItem(new QSpacerItem(50, 40));
+    QCOMPARE(layout.doLayout(QRect(), true), std::make_pair(60, 112));
+    QCOMPARE(layout.minimumSize(), QSize(70, 122));
+    QCOMPARE(layout.sizeHint(), QSize(70, 122));
+    QCOMPARE(layout.heightForWidth(1), layout.heightForWidth(1000));
+    QCOMPARE(layout.expandingDirections(), Qt::Orientations());
+
+    QVERIFY(!layout.itemAt(3));
+    QVERIFY(!layout.itemAt(-1));
+    QVERIFY(!layout.takeAt(5));
+    QLayoutItem *taken = layout.takeAt(0);
+    QVERIFY(taken);
+    delete taken;
+    QCOMPARE(layout.count(), 2);
+
+    // Without a parent the derived spacings are -1 and used as they are.
+    QVFlowLayout derived;
+    QCOMPARE(derived.verticalSpacing(), -1);
+    derived.addItem(new QSpacerItem(10, 10));
+    derived.addItem(new QSpacerItem(10, 10));
+    QCOMPARE(derived.doLayout(QRect(), true).second, 19);
+
+    // On a widget the layout holds widgets at their size hints; the margins only enlarge the
+    // size hint, so a widget of that size keeps one column.
+    QWidget host;
+    auto *flow = new QVFlowLayout(&host, 5, 0, 0);
+    auto *a = new QLabel("投资目标");
+    auto *b = new QLabel("业绩比较基准");
+    flow->addWidget(a);
+    flow->addWidget(b);
+    host.resize(host.sizeHint());
+    host.show();
+    QCOMPARE(a->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(b->geometry().topLeft(), QPoint(0, a->sizeHint().height()));
+}
+
+// ---- index card ---------------------------------------------------------------------------
+
+using OptDouble = std::optional<double>;
+
+void TestWidgets::index_card_data()
+{
+    QTest::addColumn<bool>("rate");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QVariant>("change");
+    QTest::addColumn<QVariant>("percent");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("value_text");
+    QTest::addColumn<QString>("value_sheet");
+    QTest::addColumn<QString>("change_text");
+    QTest::addColumn<QString>("percent_text");
+
+    QTest::newRow("plain fall") << false << 3250.123 << QVariant(-12.5) << QVariant(-0.38)
+                                << "background-color: #a3e9a4;" << "3250.12" << "color: green; font-size: 18px;"
+                                << "-12.50" << "-0.38%";
+    QTest::newRow("plain zero") << false << 100.0 << QVariant(0.0) << QVariant(0.0) << "background-color: #f9bdbb;"
+                                << "100.00" << "color: red; font-size: 18px;" << "+0.00" << "+0.00%";
+    QTest::newRow("plain large") << false << 1234567.891 << QVariant(1.0) << QVariant(0.1)
+                                 << "background-color: #f9bdbb;" << "1234567.89" << "color: red; font-size: 18px;"
+                                 << "+1.00" << "+0.10%";
+    QTest::newRow("rate rise") << true << 1.234 << QVariant() << QVariant() << "background-color: #f9bdbb;"
+                               << "+1.23%" << "color: red; font-size: 18px;" << "" << "";
+    QTest::newRow("rate fall") << true << -0.5 << QVariant() << QVariant() << "background-color: #a3e9a4;"
+                               << "-0.50%" << "color: green; font-size: 18px;" << "" << "";
+    QTest::newRow("rate zero") << true << 0.0 << QVariant() << QVariant() << "background-color: #f9bdbb;"
+                               << "+0.00%" << "color: red; font-size: 18px;" << "" << "";
+}
+
+void TestWidgets::index_card()
+{
+    QFETCH(bool, rate);
+    QFETCH(double, value);
+    QFETCH(QVariant, change);
+    QFETCH(QVariant, percent);
+    QFETCH(QString, sheet);
+    QFETCH(QString, value_text);
+    QFETCH(QString, value_sheet);
+    QFETCH(QString, change_text);
+    QFETCH(QString, percent_text);
+
+    IndexCardWidget card(QStringLiteral("行业1"), 0, rate);
+    QCOMPARE(card.lb_name->text(), QStringLiteral("行业1"));
+    QCOMPARE(card.lb_value->text(), QStringLiteral("--"));
+    QVERIFY(!card.autoFillBackground());
+
+    card.set_data(QStringLiteral("上证指数"), value, change.isValid() ? OptDouble(change.toDouble()) : std::nullopt,
+                  percent.isValid() ? OptDouble(percent.toDouble()) : std::nullopt);
+    QCOMPARE(card.lb_name->text(), QStringLiteral("上证指数"));
+    QCOMPARE(card.styleSheet(), sheet);
+    QCOMPARE(card.lb_value->text(), value_text);
+    QCOMPARE(card.lb_value->styleSheet(), value_sheet);
+    QCOMPARE(card.lb_increase_value->isHidden(), change_text.isEmpty());
+    QCOMPARE(card.lb_increase_percent->isHidden(), percent_text.isEmpty());
+    if (!change_text.isEmpty())
+        QCOMPARE(card.lb_increase_value->text(), change_text);
+    if (!percent_text.isEmpty())
+        QCOMPARE(card.lb_increase_percent->text(), percent_text);
+    QVERIFY(card.autoFillBackground());
+    QCOMPARE(card.lb_name->textFormat(), Qt::PlainText);
+}
+
+void TestWidgets::index_card_hidden_label_stays_hidden()
+{
+    IndexCardWidget card(QStringLiteral("主力1"), 120);
+    QCOMPARE(card.maximumWidth(), 120);
+    card.set_data("a", 1.0);
+    QCOMPARE(card.styleSheet(), QString()); // no change: background untouched
+    card.set_data("b", 2.0, -1.0, 0.5);
+    QVERIFY(card.lb_increase_value->isHidden());
+    QVERIFY(card.lb_increase_percent->isHidden());
+    QCOMPARE(card.lb_increase_value->text(), QStringLiteral("-1.00"));
+    QCOMPARE(card.styleSheet(), QStringLiteral("background-color: #a3e9a4;"));
+}
+
+// ---- base page ----------------------------------------------------------------------------
+
+void TestWidgets::basic_widget_paints_black()
+{
+    BasicWidget page;
+    page.setStyleSheet("background-color: red;");
+    page.resize(60, 40);
+    auto *child = new QLabel(&page);
+    child->setStyleSheet("background-color: rgb(0, 0, 255);");
+    child->setGeometry(40, 0, 20, 20);
+    const QImage image = page.grab().toImage();
+    QCOMPARE(image.pixelColor(5, 30), QColor(0, 0, 0));
+    QCOMPARE(image.pixelColor(50, 10), QColor(0, 0, 255));
+    page.resize(200, 100);
+    QCOMPARE(page.grab().toImage().pixelColor(190, 90), QColor(0, 0, 0));
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
