@@ -2,17 +2,26 @@
 #include "sample_data.h"
 #include "service_state.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::ordered_json;
+
+// QCOMPARE cannot print JSON values; this compares them and shows the actual value on failure.
+#define JCOMPARE(actual, expected)                                                                           \
+    QVERIFY2(json(actual) == json(expected), ("actual: " + json(actual).dump()).c_str())
 
 namespace {
 
@@ -46,12 +55,13 @@ Answer send(const QByteArray &method, const QString &url, const QByteArray &body
     answer.elapsed_ms = timer.elapsed();
     answer.error = reply->error();
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
+    if (reply->isOpen())
+        answer.body = reply->readAll();
     delete reply;
     return answer;
 }
 
-[[maybe_unused]] QList<QPair<QByteArray, QByteArray>> bearer(const QString &token)
+QList<QPair<QByteArray, QByteArray>> bearer(const QString &token)
 {
     return {{"Authorization", "Bearer " + token.toUtf8()}};
 }
@@ -70,6 +80,13 @@ private slots:
     void fault_delay();
     void fault_no_answer();
     void fault_drop();
+    void followed_funds_belong_to_the_token_user();
+    void ledgers_refuse_other_users();
+    void account_flow();
+    void bulk_lists_and_overview();
+    void installer_variants_data();
+    void installer_variants();
+    void command_line_tool();
 };
 
 void TestLocalService::records_every_request()
@@ -78,8 +95,8 @@ void TestLocalService::records_every_request()
     QVERIFY(service.isValid());
     QCOMPARE(qgetenv("TAMREL_FUND_SERVICE_BASE_URL"), service.base_url().toUtf8());
 
-    const Answer answer = send("POST", service.url("/anything/here?a=1&b=%2B%20x"), R"({"k":"v"})",
-                               {{"X-Test", "yes"}});
+    const Answer answer =
+        send("POST", service.url("/anything/here?a=1&b=%2B%20x"), R"({"k":"v"})", {{"X-Test", "yes"}});
     QVERIFY(answer.finished);
     QCOMPARE(service->request_count(), 1);
     const ServiceRequest request = service->last_request();
@@ -152,7 +169,7 @@ void TestLocalService::fault_no_answer()
     service->set_no_answer("/echo");
     const Answer answer = send("GET", service.url("/echo"), {}, {}, 300);
     QVERIFY(answer.finished);
-    QCOMPARE(answer.error, QNetworkReply::OperationCanceledError);  // the transfer time-out
+    QCOMPARE(answer.error, QNetworkReply::OperationCanceledError); // the transfer time-out
     QCOMPARE(answer.status, 0);
     QCOMPARE(service->request_count("/echo"), 1);
 }
@@ -168,6 +185,214 @@ void TestLocalService::fault_drop()
     QCOMPARE(answer.status, 0);
     service->clear_faults();
     QCOMPARE(send("GET", service.url("/echo")).status, 404);
+}
+
+void TestLocalService::followed_funds_belong_to_the_token_user()
+{
+    LocalServiceFixture service;
+    const auto alice = service.add_signed_in_user("13800000001", "a");
+    const auto bob = service.add_signed_in_user("13800000002", "b");
+    const QString code = SampleData::fund_code(5);
+
+    Answer answer = send("POST", service.url("/user/follow_fund"),
+                         R"({"fund_code":")" + code.toUtf8() + "\"}", bearer(alice.token));
+    QCOMPARE(answer.status, 201);
+    JCOMPARE(answer.parsed()["fund_code"], code.toStdString());
+    QVERIFY(answer.parsed()["followed_at"].get<std::string>().ends_with("+00:00"));
+    // Following twice is refused with an error body.
+    answer = send("POST", service.url("/user/follow_fund"), R"({"fund_code":")" + code.toUtf8() + "\"}",
+                  bearer(alice.token));
+    QCOMPARE(answer.status, 400);
+    QVERIFY(answer.parsed().contains("error"));
+
+    answer = send("GET", service.url("/user/my_followed_funds"), {}, bearer(alice.token));
+    QCOMPARE(answer.status, 200);
+    json list = answer.parsed();
+    JCOMPARE(list["count"], 1);
+    JCOMPARE(list["funds"][0]["fund_abbr"], SampleData::fund_abbr(5).toStdString());
+    QVERIFY(list["funds"][0]["since_follow_return_rate"].is_number_float());
+
+    // Bob sees none of Alice's funds and cannot unfollow them; a user id in the query changes nothing.
+    answer = send("GET", service.url("/user/my_followed_funds?user_id=" + QString::number(alice.id)), {},
+                  bearer(bob.token));
+    JCOMPARE(answer.parsed()["count"], 0);
+    QCOMPARE(send("DELETE", service.url("/user/follow_fund/" + code), {}, bearer(bob.token)).status, 404);
+    QCOMPARE(service->followed_codes(alice.id), QStringList{code});
+
+    // Without a valid token: 401 with an error body.
+    for (const auto &headers : {QList<QPair<QByteArray, QByteArray>>{}, bearer("forged")}) {
+        answer = send("GET", service.url("/user/my_followed_funds"), {}, headers);
+        QCOMPARE(answer.status, 401);
+        QVERIFY(answer.parsed().contains("error"));
+    }
+
+    answer = send("DELETE", service.url("/user/follow_fund/" + code), {}, bearer(alice.token));
+    QCOMPARE(answer.status, 200);
+    JCOMPARE(answer.parsed()["fund_code"], code.toStdString());
+    QVERIFY(service->followed_codes(alice.id).isEmpty());
+}
+
+void TestLocalService::ledgers_refuse_other_users()
+{
+    LocalServiceFixture service;
+    service->with_state([](ServiceState &state) {
+        const int alice = state.add_user("13800000001", "a");
+        const int bob = state.add_user("13800000002", "b");
+        const int ledger = state.add_ledger(alice, json{{"ledger_name", "默认账本"}}).id;
+        QVERIFY(state.ledger_of(alice, ledger));
+        QVERIFY(!state.ledger_of(bob, ledger));
+        QVERIFY(!state.remove_ledger(bob, ledger));
+        QCOMPARE(state.ledgers_of(bob).size(), 0);
+        QVERIFY(state.remove_ledger(alice, ledger));
+    });
+}
+
+void TestLocalService::account_flow()
+{
+    LocalServiceFixture service;
+    const QByteArray credentials = R"({"username":"13900000000","password":"p w"})";
+    QCOMPARE(send("POST", service.url("/user/login"), credentials).status, 401);
+    QCOMPARE(send("POST", service.url("/user/register"), credentials).status, 201);
+    Answer answer = send("POST", service.url("/user/register"), credentials);
+    QCOMPARE(answer.status, 400);
+    QVERIFY(answer.parsed()["error"].is_string());
+
+    answer = send("POST", service.url("/user/login"), credentials);
+    QCOMPARE(answer.status, 200);
+    const json info = answer.parsed();
+    JCOMPARE(info["username"], "13900000000");
+    JCOMPARE(info["token_type"], "bearer");
+    QVERIFY(info["user_id"].is_number_integer());
+    const QString token = QString::fromStdString(info["access_token"].get<std::string>());
+    QCOMPARE(send("GET", service.url("/user/my_followed_funds"), {}, bearer(token)).status, 200);
+
+    // SMS sign-in: a wrong code is refused in the envelope; the issued one works once.
+    QCOMPARE(send("POST", service.url("/sms_code/"), R"({"mobile":"13900000000"})").status, 200);
+    QCOMPARE(send("POST", service.url("/sms_code/"), R"({"mobile":""})").status, 400);
+    const QString code = service->last_sms_code("13900000000");
+    QCOMPARE(code.size(), 6);
+    answer = send("POST", service.url("/mobile_login/"), R"({"mobile":"13900000000","sms_code":"000000"})");
+    JCOMPARE(answer.parsed()["code"], "1");
+    const QByteArray sms_login = R"({"mobile":"13900000000","sms_code":")" + code.toUtf8() + "\"}";
+    answer = send("POST", service.url("/mobile_login/"), sms_login);
+    JCOMPARE(answer.parsed()["code"], "0");
+    JCOMPARE(answer.parsed()["result"]["user_id"], info["user_id"]);
+    JCOMPARE(send("POST", service.url("/mobile_login/"), sms_login).parsed()["code"], "1");
+
+    // Password reset with a form body; '+' and "%2B" decode as a form does.
+    send("POST", service.url("/sms_code/"), R"({"mobile":"13900000000"})");
+    const QByteArray form = "mobile=13900000000&sms_code=" + service->last_sms_code("13900000000").toUtf8() +
+                            "&new_password=new+pw%2B";
+    answer = send("PUT", service.url("/mobile_update_pwd/"), form,
+                  {{"Content-Type", "application/x-www-form-urlencoded"}});
+    QCOMPARE(answer.status, 200);
+    JCOMPARE(answer.parsed()["code"], "0");
+    QCOMPARE(send("POST", service.url("/user/login"), credentials).status, 401);
+    QCOMPARE(
+        send("POST", service.url("/user/login"), R"({"username":"13900000000","password":"new pw+"})").status,
+        200);
+}
+
+void TestLocalService::bulk_lists_and_overview()
+{
+    LocalServiceFixture service(40);
+    Answer answer = send("GET", service.url("/fund/fund_archive_list"));
+    QCOMPARE(answer.status, 200);
+    json body = answer.parsed();
+    JCOMPARE(body["code"], 200);
+    QCOMPARE(body["data"]["funds"].size(), 40u);
+    json first = body["data"]["funds"][0];
+    std::vector<std::string> keys;
+    for (auto it = first.begin(); it != first.end(); ++it)
+        keys.push_back(it.key());
+    QCOMPARE(keys, (std::vector<std::string>{"fund_code", "fund_pinyin", "fund_abbr", "fund_type",
+                                             "fund_pinyin_full_name"}));
+
+    // Each value list holds the funds of its kind only; the three kinds cover every fund once.
+    size_t total = 0;
+    for (const char *path : {"/fund/open_fund_net_value_list", "/fund/money_fund_real_time_earnings_list",
+                             "/fund/exchange_traded_fund_net_value_list"}) {
+        body = send("GET", service.url(path)).parsed();
+        JCOMPARE(body["code"], 200);
+        total += body["data"]["funds"].size();
+    }
+    QCOMPARE(total, 40u);
+    QCOMPARE(send("GET", service.url("/fund/fund_rating_all")).parsed()["data"]["funds"].size(), 40u);
+
+    // Whole floating values keep their ".0" on the wire.
+    const QByteArray open_list = send("GET", service.url("/fund/open_fund_net_value_list")).body;
+    body = json::parse(open_list.constBegin(), open_list.constEnd());
+    QVERIFY(body["data"]["funds"][0]["last_day_unit_net_value"].is_number_float());
+
+    answer = send("GET", service.url("/fund/fund_overview?fund_code=" + SampleData::fund_code(3)));
+    body = answer.parsed();
+    JCOMPARE(body["code"], 200);
+    JCOMPARE(body["data"][0]["基金代码"], SampleData::fund_code(3).toStdString());
+    QVERIFY(QString::fromStdString(body["data"][0]["基金类型"].get<std::string>()).contains("货币"));
+    JCOMPARE(send("GET", service.url("/fund/fund_overview?fund_code=999999")).parsed()["code"], 404);
+}
+
+void TestLocalService::installer_variants_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("has_length");
+    QTest::newRow("normal") << "/download/installer.exe?size=3000" << 200 << true << true;
+    QTest::newRow("no length") << "/download/installer_no_length.exe?size=3000" << 200 << true << false;
+    QTest::newRow("error status") << "/download/installer_error.exe" << 500 << true << true;
+    QTest::newRow("truncated") << "/download/installer_truncated.exe?size=3000" << 200 << false << true;
+}
+
+void TestLocalService::installer_variants()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(bool, complete);
+    QFETCH(bool, has_length);
+    LocalServiceFixture service;
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(service.url(path))));
+    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QCOMPARE(reply->hasRawHeader("Content-Length"), has_length);
+    const QByteArray body = reply->readAll();
+    if (status == 200 && complete) {
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(body.size(), 3000);
+        QVERIFY(body.startsWith("MZ"));
+    }
+    if (!complete) {
+        QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toInt(), 3000);
+    }
+    delete reply;
+}
+
+void TestLocalService::command_line_tool()
+{
+    QTemporaryDir dir;
+    const QString port_file = dir.filePath("port");
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + "/local_service",
+                  {"--port", "0", "--port-file", port_file, "--funds", "30"});
+    if (!process.waitForStarted(3000))
+        QSKIP("the local_service executable is not built next to the tests");
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(port_file).size() > 0; }, 5000));
+    QFile file(port_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const int port = file.readAll().trimmed().toInt();
+    QVERIFY(port > 0);
+    // Numbers follow the --funds count, and SMS codes go to stdout.
+    const Answer archive = send("GET", QString("http://127.0.0.1:%1/fund/fund_archive_list").arg(port));
+    QCOMPARE(archive.parsed()["data"]["funds"].size(), 30u);
+    QCOMPARE(send("POST", QString("http://127.0.0.1:%1/sms_code/").arg(port), R"({"mobile":"13700000000"})")
+                 .status,
+             200);
+    QVERIFY(QTest::qWaitFor([&] { return process.readAllStandardOutput().contains("13700000000"); }, 3000) ||
+            process.readAllStandardOutput().contains("13700000000"));
+    process.kill();
+    process.waitForFinished(3000);
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)

@@ -20,46 +20,68 @@ namespace {
 QByteArray method_name(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
 QByteArray reason_phrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
 } // namespace
 
 LocalService::LocalService(int fund_count, QObject *parent)
-    : QObject(parent),
-      data_(std::make_shared<const SampleData>(fund_count)),
-      routes_(std::make_unique<RouteTable>()),
-      state_(std::make_unique<ServiceState>(data_))
+    : QObject(parent), data_(std::make_shared<const SampleData>(fund_count)),
+      routes_(std::make_unique<RouteTable>()), state_(std::make_unique<ServiceState>(data_))
 {
     register_all_routes(*routes_);
 }
@@ -98,7 +120,8 @@ void LocalService::stop()
         return;
     // The endpoint and its sockets belong to the service thread: delete them there.
     HttpEndpoint *endpoint = endpoint_;
-    QMetaObject::invokeMethod(endpoint, [endpoint] { delete endpoint; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        endpoint, [endpoint] { delete endpoint; }, Qt::BlockingQueuedConnection);
     endpoint_ = nullptr;
     thread_->quit();
     thread_->wait();
@@ -311,7 +334,7 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     }
 
     if (has_fault && fault.no_answer)
-        return;  // the connection stays open until the client gives up or the service stops
+        return; // the connection stays open until the client gives up or the service stops
     if (has_fault && fault.drop) {
         socket->abort();
         return;
@@ -329,8 +352,8 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
 
 void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-                      + reason_phrase(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason_phrase(reply.status) + "\r\n";
     if (!reply.content_type.isEmpty())
         head += "Content-Type: " + reply.content_type + "\r\n";
     for (const auto &header : reply.extra_headers)
@@ -357,5 +380,5 @@ void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
     socket->write(head);
     socket->write(body);
     if (close_after)
-        socket->disconnectFromHost();  // sends what is buffered, then closes
+        socket->disconnectFromHost(); // sends what is buffered, then closes
 }

@@ -83,10 +83,10 @@ private:
     std::unique_ptr<RouteTable> routes_;
     std::unique_ptr<ServiceState> state_;
     QThread *thread_ = nullptr;
-    HttpEndpoint *endpoint_ = nullptr;  // lives on thread_
+    HttpEndpoint *endpoint_ = nullptr; // lives on thread_
     quint16 port_ = 0;
 
-    mutable QMutex mutex_;  // guards everything below and state_
+    mutable QMutex mutex_; // guards everything below and state_
     QList<ServiceRequest> requests_;
     QHash<QString, ServiceFault> faults_;
 };

@@ -19,10 +19,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Loopback stand-in for the fund service"));
     parser.addHelpOption();
-    QCommandLineOption port_option(QStringLiteral("port"), QStringLiteral("Port to listen on (0 = free port)."),
-                                   QStringLiteral("N"), QStringLiteral("0"));
+    QCommandLineOption port_option(QStringLiteral("port"),
+                                   QStringLiteral("Port to listen on (0 = free port)."), QStringLiteral("N"),
+                                   QStringLiteral("0"));
     QCommandLineOption port_file_option(QStringLiteral("port-file"),
-                                        QStringLiteral("Write the chosen port to this file."), QStringLiteral("F"));
+                                        QStringLiteral("Write the chosen port to this file."),
+                                        QStringLiteral("F"));
     QCommandLineOption funds_option(QStringLiteral("funds"), QStringLiteral("Number of sample funds."),
                                     QStringLiteral("N"), QStringLiteral("3000"));
     parser.addOptions({port_option, port_file_option, funds_option});
@@ -44,14 +46,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "local_service: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
-    std::printf("local_service listening on %s with %d funds\n", service.base_url().toUtf8().constData(), funds);
+    std::printf("local_service listening on %s with %d funds\n", service.base_url().toUtf8().constData(),
+                funds);
     std::fflush(stdout);
 
     if (parser.isSet(port_file_option)) {
         // Written whole or not at all, so a reader polling for a non-empty file never sees half of it.
         QSaveFile file(parser.value(port_file_option));
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(chosen) + '\n') < 0
-            || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(chosen) + '\n') < 0 ||
+            !file.commit()) {
             std::fprintf(stderr, "local_service: cannot write the port file\n");
             return 1;
         }

@@ -25,6 +25,9 @@ bool parse_object(const QByteArray &body, json *out);
 // A text member of an object, or an empty text when missing or not a string.
 QString text_member(const json &object, const char *key);
 
-inline std::string str(const QString &text) { return text.toStdString(); }
+inline std::string str(const QString &text)
+{
+    return text.toStdString();
+}
 
 } // namespace reply_helpers

@@ -9,9 +9,9 @@ struct ServiceReply
 {
     // How the body is framed on the wire.
     enum class Framing {
-        ContentLength,  // normal: Content-Length announces the body
-        NoLength,       // no Content-Length; the connection is closed after the body
-        Truncated,      // Content-Length says announced_length, fewer bytes follow, then close
+        ContentLength, // normal: Content-Length announces the body
+        NoLength,      // no Content-Length; the connection is closed after the body
+        Truncated,     // Content-Length says announced_length, fewer bytes follow, then close
     };
 
     int status = 200;
@@ -19,7 +19,7 @@ struct ServiceReply
     QByteArray content_type = "application/json";
     QList<QPair<QByteArray, QByteArray>> extra_headers;
     Framing framing = Framing::ContentLength;
-    qint64 announced_length = 0;  // Truncated only
+    qint64 announced_length = 0; // Truncated only
 
     static ServiceReply json(int status, const QByteArray &body);
     static ServiceReply not_found();

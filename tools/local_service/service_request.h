@@ -10,12 +10,12 @@
 // the client sent; route handlers get the same record.
 struct ServiceRequest
 {
-    QByteArray method;                             // "GET", "POST", ...
-    QString path;                                  // decoded path, e.g. "/user/follow_fund/000001"
-    QUrlQuery query;                               // query items as sent
-    QList<QPair<QByteArray, QByteArray>> headers;  // in arrival order
+    QByteArray method;                            // "GET", "POST", ...
+    QString path;                                 // decoded path, e.g. "/user/follow_fund/000001"
+    QUrlQuery query;                              // query items as sent
+    QList<QPair<QByteArray, QByteArray>> headers; // in arrival order
     QByteArray body;
-    QString tail;                                  // for prefix routes: the path after the prefix
+    QString tail; // for prefix routes: the path after the prefix
 
     // Value of the first header with this name (case-insensitive); empty when absent.
     QByteArray header(const QByteArray &name) const;

@@ -4,6 +4,8 @@
 #include "service_request.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <nlohmann/json.hpp>
 
@@ -50,10 +52,10 @@ bool ServiceState::set_password(const QString &username, const QString &password
 QString ServiceState::issue_token(int user_id)
 {
     // Opaque, unguessable from the user id alone, and unique per sign-in.
-    const QByteArray seed = QByteArray::number(user_id) + '/' + QByteArray::number(++token_counter_)
-                            + '/' + QByteArray::number(reinterpret_cast<quintptr>(this));
-    const QString token = QString::fromLatin1(
-        QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
+    const QByteArray seed = QByteArray::number(user_id) + '/' + QByteArray::number(++token_counter_) + '/' +
+                            QByteArray::number(reinterpret_cast<quintptr>(this));
+    const QString token =
+        QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
     tokens_.insert(token, user_id);
     return token;
 }
@@ -136,4 +138,11 @@ bool ServiceState::remove_ledger(int user_id, int ledger_id)
         return false;
     ledgers_.remove(ledger_id);
     return true;
+}
+
+QString ServiceState::next_utc_stamp()
+{
+    const QDateTime base(QDate(2026, 5, 26), QTime(2, 0, 0), QTimeZone::utc());
+    return base.addSecs(stamp_counter_++).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QStringLiteral("000+00:00");
 }

@@ -22,21 +22,21 @@ public:
     struct User
     {
         int id = 0;
-        QString username;  // the mobile number doubles as the user name
+        QString username; // the mobile number doubles as the user name
         QString password;
     };
 
     struct FollowedFund
     {
         QString fund_code;
-        QString follow_time;  // "yyyy-MM-dd HH:mm:ss"
+        QString follow_time; // "yyyy-MM-dd HH:mm:ss"
     };
 
     struct Ledger
     {
         int id = 0;
         int user_id = 0;
-        std::shared_ptr<nlohmann::ordered_json> record;  // the ledger's own fields, shaped by its routes
+        std::shared_ptr<nlohmann::ordered_json> record; // the ledger's own fields, shaped by its routes
     };
 
     explicit ServiceState(std::shared_ptr<const SampleData> data);
@@ -77,7 +77,7 @@ public:
     struct Feedback
     {
         int user_id = 0;
-        QString body;  // the request body as received
+        QString body; // the request body as received
     };
     QList<Feedback> feedback;
 
@@ -88,6 +88,10 @@ public:
     QString version_release_note = QStringLiteral("修复若干问题;提升同步速度；界面优化");
     QString version_package_path = QStringLiteral("/download/installer.exe");
     QString version_package_url;
+
+    // A UTC time stamp for a follow, "yyyy-MM-ddTHH:mm:ss.zzzzzz+00:00"; each call is a second
+    // later than the one before, starting from a fixed moment.
+    QString next_utc_stamp();
 
     // Fixed "now" for every time the service writes into its replies, so replies are reproducible.
     QString now_text() const { return now_text_; }
@@ -105,5 +109,6 @@ private:
     int next_ledger_id_ = 1;
     quint64 token_counter_ = 0;
     quint32 sms_counter_ = 0;
+    qint64 stamp_counter_ = 0;
     QString now_text_ = QStringLiteral("2026-05-26 10:00:00");
 };
