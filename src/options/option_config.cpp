@@ -1,0 +1,268 @@
+#include "options/option_config.h"
+
+#include "options/option_sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace {
+
+const QStringList ARCHIVE_COLUMNS = {
+    QStringLiteral("fund_code"), QStringLiteral("fund_pinyin"), QStringLiteral("fund_abbr"),
+    QStringLiteral("fund_type"), QStringLiteral("fund_pinyin_full_name"),
+};
+
+const QString ARCHIVE_SELECT = QStringLiteral(
+    "SELECT id, fund_code, fund_pinyin, fund_abbr, fund_type, fund_pinyin_full_name FROM fund_archive");
+
+OpenFundArchive archive_from_row(const QSqlQuery &q)
+{
+    return OpenFundArchive(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5));
+}
+
+// The database file holds the user's cached data and remembered login: owner only.
+void restrict_to_owner(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (file.exists()) {
+        file.setPermissions(owner_only);
+        return;
+    }
+    if (!QFileInfo(path).absoluteDir().exists())
+        return;
+    // An empty file is an empty database; making it here gives it the right permissions from the start.
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner_only))
+        file.close();
+}
+
+} // namespace
+
+OptionConfig::OptionConfig()
+{
+    OptionSql::register_default_connection();
+}
+
+bool OptionConfig::init_db(const QString &local_db_path)
+{
+    const auto guard = OptionSql::lock();
+    OptionSql::set_database_path(local_db_path);
+    if (local_db_path.isEmpty())
+        return false;
+    QSqlDatabase db = OptionSql::connection();
+    if (!db.isValid())
+        return false;
+    if (db.isOpen())
+        db.close();
+    restrict_to_owner(local_db_path);
+    return db.open();
+}
+
+QSqlDatabase OptionConfig::get_db()
+{
+    const auto guard = OptionSql::lock();
+    return OptionSql::connection();
+}
+
+void OptionConfig::release_thread_connection()
+{
+    OptionSql::release_thread_connection();
+}
+
+// ---- options ----
+
+bool OptionConfig::create_table_options()
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return false;
+    return OptionSql::exec_plain(QStringLiteral("CREATE TABLE options ("
+                                                "id INTEGER PRIMARY KEY UNIQUE NOT NULL, "
+                                                "username TEXT NOT NULL, "
+                                                "category TEXT NOT NULL, "
+                                                "opt_name TEXT, "
+                                                "opt_value TEXT)"));
+}
+
+bool OptionConfig::add_option(const QVariant &username, const QVariant &option_cate, const QVariant &option_name,
+                              const QVariant &option_value)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return false;
+    return OptionSql::exec_named(
+        QStringLiteral("INSERT INTO options (username, category, opt_name, opt_value) "
+                       "VALUES (:username, :category, :opt_name, :opt_value)"),
+        {{QStringLiteral(":username"), username},
+         {QStringLiteral(":category"), option_cate},
+         {QStringLiteral(":opt_name"), option_name},
+         {QStringLiteral(":opt_value"), option_value}});
+}
+
+bool OptionConfig::update_option_value(const QVariant &opt_id, const QVariant &opt_value)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return false;
+    return OptionSql::exec_named(QStringLiteral("UPDATE options SET opt_value = :opt_value WHERE id = :id"),
+                                 {{QStringLiteral(":opt_value"), opt_value}, {QStringLiteral(":id"), opt_id}});
+}
+
+std::optional<QVariantMap> OptionConfig::query_option(const QString &username, const QString &option_cate,
+                                                      const QString &option_name)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return std::nullopt;
+    std::optional<QVariantMap> result;
+    OptionSql::select(QStringLiteral("SELECT id, username, category, opt_name, opt_value FROM options "
+                                     "WHERE username = ? AND category = ? AND opt_name = ?"),
+                      {username, option_cate, option_name}, [&](const QSqlQuery &q) {
+                          if (result)
+                              return;
+                          result = QVariantMap{{QStringLiteral("id"), q.value(0)},
+                                               {QStringLiteral("username"), q.value(1)},
+                                               {QStringLiteral("category"), q.value(2)},
+                                               {QStringLiteral("opt_name"), q.value(3)},
+                                               {QStringLiteral("opt_value"), q.value(4)}};
+                      });
+    return result;
+}
+
+// ---- user_password ----
+
+bool OptionConfig::check_table_exists(const QString &table_name)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return false;
+    std::optional<QString> last_name;
+    OptionSql::select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                      {table_name}, [&](const QSqlQuery &q) { last_name = q.value(0).toString(); });
+    return last_name && *last_name == table_name;
+}
+
+bool OptionConfig::create_table_user_password()
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return false;
+    return OptionSql::exec_plain(QStringLiteral("CREATE TABLE user_password ("
+                                                "id INTEGER PRIMARY KEY UNIQUE NOT NULL, "
+                                                "username TEXT NOT NULL, "
+                                                "password TEXT, "
+                                                "is_remember INTEGER DEFAULT (0), "
+                                                "crypto_key TEXT)"));
+}
+
+bool OptionConfig::update_user_password(const QVariant &record_id, const QVariant &username, const QVariant &password,
+                                        const QVariant &is_remember, const QVariant &crypto_key)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return false;
+    return OptionSql::exec_named(
+        QStringLiteral("INSERT OR REPLACE INTO user_password (id, username, password, is_remember, crypto_key) "
+                       "VALUES (:id, :username, :password, :is_remember, :crypto_key)"),
+        {{QStringLiteral(":id"), record_id},
+         {QStringLiteral(":username"), username},
+         {QStringLiteral(":password"), password},
+         {QStringLiteral(":is_remember"), is_remember},
+         {QStringLiteral(":crypto_key"), crypto_key}});
+}
+
+std::optional<QVariantMap> OptionConfig::query_default_user_password(const QVariant &record_id)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return std::nullopt;
+    std::optional<QVariantMap> result;
+    OptionSql::select(
+        QStringLiteral("SELECT id, username, password, is_remember, crypto_key FROM user_password WHERE id = ?"),
+        {record_id}, [&](const QSqlQuery &q) {
+            if (result)
+                return;
+            result = QVariantMap{{QStringLiteral("id"), q.value(0)},
+                                 {QStringLiteral("username"), q.value(1)},
+                                 {QStringLiteral("password"), q.value(2)},
+                                 {QStringLiteral("is_remember"), q.value(3)},
+                                 {QStringLiteral("crypto_key"), q.value(4)}};
+        });
+    return result;
+}
+
+// ---- fund_archive ----
+
+bool OptionConfig::insert_fund_archive(const QVariant &fund_code, const QVariant &fund_pinyin,
+                                       const QVariant &fund_abbr, const QVariant &fund_type,
+                                       const QVariant &fund_pinyin_full_name)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return false;
+    return OptionSql::exec_named(
+        OptionSql::insert_sql(QStringLiteral("INSERT OR IGNORE INTO"), QStringLiteral("fund_archive"),
+                              ARCHIVE_COLUMNS, true),
+        OptionSql::named_values(ARCHIVE_COLUMNS,
+                                {fund_code, fund_pinyin, fund_abbr, fund_type, fund_pinyin_full_name}));
+}
+
+bool OptionConfig::batch_insert_fund_archive(const DataList &data_list)
+{
+    using K = OptionSql::Kind;
+    static const QString sql =
+        OptionSql::insert_sql(QStringLiteral("INSERT INTO"), QStringLiteral("fund_archive"), ARCHIVE_COLUMNS,
+                              false)
+        + QStringLiteral(" ON CONFLICT(fund_code) DO UPDATE SET fund_pinyin = excluded.fund_pinyin, "
+                         "fund_abbr = excluded.fund_abbr, fund_type = excluded.fund_type, "
+                         "fund_pinyin_full_name = excluded.fund_pinyin_full_name");
+    return OptionSql::run_batch(sql, data_list, {K::Text, K::Text, K::Text, K::Text, K::Text});
+}
+
+QList<OpenFundArchive> OptionConfig::query_fund_archive_list(const QString &fund_code, const QString &fund_pinyin,
+                                                             const QString &fund_abbr)
+{
+    QString column;
+    QString text;
+    if (!fund_code.isEmpty()) {
+        column = QStringLiteral("fund_code");
+        text = fund_code;
+    } else if (!fund_pinyin.isEmpty()) {
+        column = QStringLiteral("fund_pinyin");
+        text = fund_pinyin;
+    } else if (!fund_abbr.isEmpty()) {
+        column = QStringLiteral("fund_abbr");
+        text = fund_abbr;
+    }
+
+    const auto guard = OptionSql::lock();
+    QList<OpenFundArchive> result;
+    if (!OptionSql::open())
+        return result;
+    QString sql = ARCHIVE_SELECT;
+    QVariantList values;
+    if (!column.isEmpty()) {
+        sql += QStringLiteral(" WHERE %1 LIKE ?").arg(column);
+        values << QStringLiteral("%") + text + QStringLiteral("%");
+    }
+    OptionSql::select(sql, values, [&](const QSqlQuery &q) { result.append(archive_from_row(q)); });
+    return result;
+}
+
+std::optional<OpenFundArchive> OptionConfig::query_fund_archive_by_code(const QString &fund_code)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return std::nullopt;
+    std::optional<OpenFundArchive> result;
+    OptionSql::select(ARCHIVE_SELECT + QStringLiteral(" WHERE fund_code = ?"), {fund_code},
+                      [&](const QSqlQuery &q) {
+                          if (!result)
+                              result = archive_from_row(q);
+                      });
+    return result;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QList>
+#include <QRecursiveMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <mutex>
+#include <utility>
+
+class QSqlQuery;
+class QThread;
+
+// The plumbing under OptionConfig: the connection of the calling thread, the one lock that serialises
+// every database operation, statements with bound values, the batch write in one transaction and the
+// value conversions of the batch writes.
+//
+// Threads: the thread that registered the default connection (the user-interface thread) uses it; any
+// other thread gets a connection of its own to the same file, made on first use and removed when the
+// thread ends (or by release_thread_connection()).
+class OptionSql
+{
+public:
+    OptionSql() = delete;
+
+    // How a batch binds one value.
+    enum class Kind {
+        Raw,      // unchanged
+        Text,     // to_text()
+        Earnings, // to_earnings()
+        Float,    // to_float()
+    };
+
+    // A value bound by placeholder name (":fund_code").
+    using NamedValue = std::pair<QString, QVariant>;
+
+    // The lock every operation holds from its open check to its return; re-entrant.
+    [[nodiscard]] static std::unique_lock<QRecursiveMutex> lock();
+
+    // Registers a new default connection owned by the calling thread; forgets the database path.
+    static void register_default_connection();
+    // Sets the database file for every connection (takes effect at each connection's next use).
+    static void set_database_path(const QString &path);
+    static QString database_path();
+
+    // The calling thread's connection (possibly invalid before register_default_connection()).
+    static QSqlDatabase connection();
+    // The open check: true when the calling thread's connection is open or could be opened now.
+    static bool open();
+    // Removes the calling thread's own connection, if it has one (never the default connection).
+    static void release_thread_connection();
+
+    // Runs one statement with named placeholders; true when it executed without error.
+    static bool exec_named(const QString &sql, const QList<NamedValue> &values);
+    // Runs one statement without values; true when it executed without error.
+    static bool exec_plain(const QString &sql);
+    // Runs one select with positional values and hands every delivered row, in order, to `on_row`.
+    // A failing statement delivers no rows.
+    static void select(const QString &sql, const QVariantList &values,
+                       const std::function<void(const QSqlQuery &)> &on_row);
+
+    // The batch write: one transaction, one prepared statement with one positional placeholder per
+    // entry of `kinds`, each row's values converted by kind. The first row that cannot be converted or
+    // written writes the failure line, later rows are not tried, everything is rolled back and the
+    // result is false. False, with nothing written, when the database cannot be opened.
+    static bool run_batch(const QString &sql, const QList<QVariantList> &rows, const QList<Kind> &kinds);
+
+    // Text form of a batch value: null, false, zero and the empty text give the empty text; a text
+    // stays as it is; an integer gives its digits; a floating value its shortest round-trip form
+    // ("2.0", "1e-05", "1e+16"); true gives "True".
+    static QString to_text(const QVariant &value);
+    // Earnings per 10,000 units: the text "---" becomes the integer 0; a number or a text holding a
+    // number becomes a floating value; anything else (null, empty or other text) cannot be converted.
+    static bool to_earnings(const QVariant &value, QVariant *out, QString *error);
+    // Floating column of a history: null, false, zero and the empty text become 0.0; a text holding a
+    // number and any other number become that number; other text cannot be converted.
+    static bool to_float(const QVariant &value, QVariant *out, QString *error);
+
+    // "<verb> <table> (<columns>) VALUES (<placeholders>)" with ":column" placeholders when `named`,
+    // "?" otherwise. Table and column names come from the code, never from callers.
+    static QString insert_sql(const QString &verb, const QString &table, const QStringList &columns, bool named);
+    // The column values of `values` bound by name, in column order.
+    static QList<NamedValue> named_values(const QStringList &columns, const QVariantList &values);
+    // Rows with a value before rows whose `column` is the empty text, then by the column read as a
+    // number, largest first.
+    static QString rank_order(const QString &column);
+
+    // "第 <row> 行插入失败: <error>" on the standard output.
+    static void write_failure_line(int row, const QString &error);
+
+private:
+    static bool convert(Kind kind, const QVariant &value, QVariant *out, QString *error);
+};
