@@ -87,6 +87,26 @@ template <typename Record> bool record_set_field(Record &record, const QString &
     return false;
 }
 
+// Field equality as the values themselves compare: numbers by value whatever their type (2 equals
+// 2.0), but text never equals a number ("1" differs from 1), which QVariant alone would allow.
+bool field_equal(const QVariant &a, const QVariant &b)
+{
+    const bool a_text = a.typeId() == QMetaType::QString;
+    const bool b_text = b.typeId() == QMetaType::QString;
+    if (a_text != b_text || a.isValid() != b.isValid())
+        return false;
+    return a == b;
+}
+
+template <typename Record> bool record_equal(const Record &a, const Record &b)
+{
+    for (const auto &f : record_fields<Record>()) {
+        if (!field_equal(a.*(f.member), b.*(f.member)))
+            return false;
+    }
+    return true;
+}
+
 // Positional construction from a list; the record's constructor takes each value in turn.
 template <typename Record, std::size_t... I>
 Record construct_from(const QVariantList &values, std::index_sequence<I...>)
@@ -209,6 +229,10 @@ QVariant record_value_from_json(const nlohmann::ordered_json &value)
     QVariant Record::field(const QString &name) const                                                        \
     {                                                                                                        \
         return record_field(*this, name);                                                                    \
+    }                                                                                                        \
+    bool Record::operator==(const Record &other) const                                                       \
+    {                                                                                                        \
+        return record_equal(*this, other);                                                                   \
     }                                                                                                        \
     bool Record::set_field(const QString &name, const QVariant &value)                                       \
     {                                                                                                        \

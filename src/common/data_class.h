@@ -51,7 +51,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const OpenFundArchive &other) const = default;
+    bool operator==(const OpenFundArchive &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -90,7 +90,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundOverView &other) const = default;
+    bool operator==(const FundOverView &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -140,7 +140,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundNetValue &other) const = default;
+    bool operator==(const FundNetValue &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -182,7 +182,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundHistoryNetValue &other) const = default;
+    bool operator==(const FundHistoryNetValue &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -220,7 +220,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const MoneyFundRealTimeEarnings &other) const = default;
+    bool operator==(const MoneyFundRealTimeEarnings &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -264,7 +264,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const MoneyFundHistoryEarnings &other) const = default;
+    bool operator==(const MoneyFundHistoryEarnings &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -301,7 +301,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const ExchangeTradedFundNetValue &other) const = default;
+    bool operator==(const ExchangeTradedFundNetValue &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -343,7 +343,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const ExchangeFundHistoryNetValue &other) const = default;
+    bool operator==(const ExchangeFundHistoryNetValue &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -379,7 +379,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const OpenFundRank &other) const = default;
+    bool operator==(const OpenFundRank &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -427,7 +427,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const MoneyFundRank &other) const = default;
+    bool operator==(const MoneyFundRank &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -473,7 +473,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const ExchangeFundRank &other) const = default;
+    bool operator==(const ExchangeFundRank &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -520,7 +520,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundStockHold &other) const = default;
+    bool operator==(const FundStockHold &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -557,7 +557,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundBondHold &other) const = default;
+    bool operator==(const FundBondHold &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -592,7 +592,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundIndustryHold &other) const = default;
+    bool operator==(const FundIndustryHold &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -626,7 +626,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundIndividualHold &other) const = default;
+    bool operator==(const FundIndividualHold &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -657,7 +657,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundRatingSummary &other) const = default;
+    bool operator==(const FundRatingSummary &other) const;
 
     QVariant id;
     QVariant fund_code;
@@ -690,7 +690,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const FundLedger &other) const = default;
+    bool operator==(const FundLedger &other) const;
 
     QVariant id;
     QVariant user_id;
@@ -723,7 +723,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const LedgerHolding &other) const = default;
+    bool operator==(const LedgerHolding &other) const;
 
     QVariant id;
     QVariant ledger_id;
@@ -766,7 +766,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const LedgerTransaction &other) const = default;
+    bool operator==(const LedgerTransaction &other) const;
 
     QVariant id;
     QVariant ledger_id;
@@ -808,7 +808,7 @@ public:
     QList<std::pair<QString, QVariant>> to_fields() const;
     QVariant field(const QString &name) const;
     bool set_field(const QString &name, const QVariant &value);
-    bool operator==(const LedgerAutoInvest &other) const = default;
+    bool operator==(const LedgerAutoInvest &other) const;
 
     QVariant id;
     QVariant ledger_id;

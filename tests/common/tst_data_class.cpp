@@ -73,6 +73,21 @@ private slots:
         QVERIFY(a != b); // null differs from any value
     }
 
+    void numbers_compare_by_value_but_never_equal_text()
+    {
+        FundNetValue a = sample_net_value();
+        FundNetValue b = sample_net_value();
+        a.id = 1;
+        b.id = 1.0;
+        QVERIFY(a == b);
+        b.id = QStringLiteral("1");
+        QVERIFY(a != b);
+        a.fund_abbr = QVariant();
+        b = a;
+        b.fund_abbr = QString();
+        QVERIFY(a != b);
+    }
+
     void set_field_by_unknown_name_changes_nothing()
     {
         FundNetValue v = sample_net_value();
