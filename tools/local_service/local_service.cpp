@@ -15,6 +15,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray method_name(QHttpServerRequest::Method method)
@@ -290,6 +293,18 @@ void LocalService::set_print_sms_codes(bool on)
 const SampleData &LocalService::sample_data() const
 {
     return *data_;
+}
+
+void LocalService::warm_up()
+{
+    using List = SampleData::BulkList;
+    // The five lists are independent: build them side by side.
+    std::vector<std::thread> builders;
+    for (List list : {List::FundArchive, List::OpenFundNetValue, List::MoneyFundRealTimeEarnings,
+                      List::ExchangeTradedFundNetValue, List::FundRatingAll})
+        builders.emplace_back([data = data_, list] { data->bulk_body(list); });
+    for (std::thread &builder : builders)
+        builder.join();
 }
 
 void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)

@@ -74,6 +74,9 @@ public:
     void set_print_sms_codes(bool on);
 
     const SampleData &sample_data() const;
+    // Builds the cached bulk-list bodies now rather than on their first request, so a timed run
+    // does not pay for them.
+    void warm_up();
 
 private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);

@@ -41,6 +41,7 @@ int main(int argc, char *argv[])
 
     LocalService service(funds);
     service.set_print_sms_codes(true);
+    service.warm_up();
     const quint16 chosen = service.start(quint16(port));
     if (chosen == 0) {
         std::fprintf(stderr, "local_service: cannot listen on 127.0.0.1:%u\n", port);

@@ -8,7 +8,7 @@
 //          return ServiceReply::json(200, ...);
 //      });
 //    or table.add_prefix("DELETE", "/area/thing/", ...) for a path that ends in a value
-//    (the value is request.tail, still percent-decoded).
+//    (the value is request.tail, already percent-decoded).
 //  - A new area: add routes_<area>.cpp with `void register_<area>_routes(RouteTable &table)`,
 //    declare it below and call it from register_all_routes() in routes.cpp.
 //  - Handlers run on the service thread with the state locked. Take the user only from

@@ -129,19 +129,34 @@ std::string s(const QString &text)
 
 QString initials(const char *pinyin)
 {
+    // First letter of each lower-case syllable, upper-cased; other syllables whole.
     QString result;
-    for (const QString &syllable : QString::fromUtf8(pinyin).split(u' ', Qt::SkipEmptyParts)) {
-        if (syllable.at(0).isLower())
-            result += syllable.at(0).toUpper();
-        else
-            result += syllable;
+    bool syllable_start = true;
+    bool literal = false;
+    for (const char *c = pinyin; *c; ++c) {
+        if (*c == ' ') {
+            syllable_start = true;
+            continue;
+        }
+        if (syllable_start) {
+            literal = !(*c >= 'a' && *c <= 'z');
+            result += QLatin1Char(literal ? *c : char(*c - 'a' + 'A'));
+            syllable_start = false;
+        } else if (literal) {
+            result += QLatin1Char(*c);
+        }
     }
     return result;
 }
 
 QString full_pinyin(const char *pinyin)
 {
-    return QString::fromUtf8(pinyin).remove(u' ').toUpper();
+    QString result;
+    for (const char *c = pinyin; *c; ++c) {
+        if (*c != ' ')
+            result += QLatin1Char((*c >= 'a' && *c <= 'z') ? char(*c - 'a' + 'A') : *c);
+    }
+    return result;
 }
 
 template <typename T, std::size_t N> const T &choose(const T (&table)[N], int index, quint32 salt)
