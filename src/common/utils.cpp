@@ -221,7 +221,11 @@ QString Utils::get_config_path()
 
 QString Utils::ensure_config_dir()
 {
-    return ensure_user_folder(QStringLiteral("config"));
+    const QString path = ensure_user_folder(QStringLiteral("config"));
+    // The folder holds the settings and the database: keep it private even when an older run made it.
+    if (!path.isNull())
+        QFile::setPermissions(path, kOwnerOnlyFolder);
+    return path;
 }
 
 QString Utils::check_config_base_path()

@@ -40,7 +40,8 @@ public:
     static void save_theme_selection(const QString &theme_name);
 
     // <home>/zodururoze/log/<filename>.log in native separators, the folder made if needed and the file
-    // made owner-only; the empty text when the folder cannot be made (after the error box).
+    // made owner-only; the empty text when the folder cannot be made (after the error box), or without a
+    // box when `filename` could leave the folder.
     static QString build_logger_path(const QString &filename);
 
     // Font settings of one editor kind for one user, from <home>/zodururoze/config/<user_name>.ini:

@@ -73,10 +73,12 @@ private slots:
     void tightens_an_existing_settings_file()
     {
         write_file(config() + "config.ini", "[startup]\nlanguage=zh_CN\n");
+        QFile::setPermissions(config(), kOwnerFolder | QFileDevice::ReadOther | QFileDevice::ExeOther);
         QFile::setPermissions(config() + "config.ini",
                               kOwnerFile | QFileDevice::ReadOther | QFileDevice::ReadGroup);
         Utils::save_theme_selection("dark");
         QVERIFY(owner_only(config() + "config.ini"));
+        QVERIFY(owner_only(config()));
         QSettings raw(config() + "config.ini", QSettings::IniFormat);
         QCOMPARE(raw.value("startup/language").toString(), QStringLiteral("zh_CN")); // other keys kept
     }
