@@ -1,0 +1,142 @@
+#include "common/blocking_http_client.h"
+
+#include "local_service_fixture.h"
+#include "temp_home.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+// Runs a blocking call on its own thread while this thread serves the stand-in service.
+template<class F>
+static BlockingResponse run_blocking(F call)
+{
+    BlockingResponse response;
+    std::atomic_bool done{false};
+    std::thread worker([&]() {
+        response = call();
+        done = true;
+    });
+    QDeadlineTimer deadline(20000);
+    while (!done.load() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    return response;
+}
+
+class TestBlockingHttpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void calls_and_status()
+    {
+        LocalServiceFixture service;
+        service->set_reply("/t/ok", 200, R"({"code":"0"})");
+        BlockingHttpClient client;
+        client.set_headers({{"Authorization", "Bearer abc"}});
+        BlockingResponse r = run_blocking([&]() { return client.get(service.url("/t/ok")); });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.body, QByteArray(R"({"code":"0"})"));
+        QCOMPARE(service->last_request("/t/ok").header("Authorization"), QByteArray("Bearer abc"));
+
+        r = run_blocking([&]() { return client.post_form(service.url("/t/ok"), {{"mobile", "138 0000+1"}, {"code", "a&b"}}); });
+        QVERIFY(r.ok);
+        ServiceRequest got = service->last_request("/t/ok");
+        QCOMPARE(got.method, QByteArray("POST"));
+        QCOMPARE(got.body, QByteArray("mobile=138%200000%2B1&code=a%26b"));
+        QCOMPARE(got.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+
+        r = run_blocking([&]() { return client.post_json(service.url("/t/ok"), R"({"a":1})"); });
+        QVERIFY(r.ok);
+        QCOMPARE(service->last_request("/t/ok").body, QByteArray(R"({"a":1})"));
+
+        service->set_reply("/t/bad", 500, R"({"error":"x"})");
+        r = run_blocking([&]() { return client.get(service.url("/t/bad")); });
+        QVERIFY(!r.ok);
+        QCOMPARE(r.status, 500L);
+        QCOMPARE(r.error, QStringLiteral("HTTP 500"));
+
+        client.set_timeout(200);
+        service->set_no_answer("/t/hang");
+        r = run_blocking([&]() { return client.get(service.url("/t/hang")); });
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+    }
+
+    void refuses_other_addresses()
+    {
+        QVERIFY(BlockingHttpClient::is_allowed_url("https://fund.example.com/x"));
+        QVERIFY(BlockingHttpClient::is_allowed_url("http://127.0.0.1:9/x"));
+        QVERIFY(!BlockingHttpClient::is_allowed_url("http://fund.example.com/x"));
+        QVERIFY(!BlockingHttpClient::is_allowed_url("file:///etc/passwd"));
+        BlockingHttpClient client;
+        const BlockingResponse r = client.get("ftp://example.com/x");
+        QVERIFY(!r.ok && !r.error.isEmpty());
+    }
+
+    void download_with_progress_and_cancel()
+    {
+        TempHome home;
+        LocalServiceFixture service;
+        BlockingHttpClient client;
+        const QString target = home.path() + "/installer.exe";
+        qint64 last_received = 0, last_total = 0;
+        BlockingResponse r = run_blocking([&]() {
+            return client.download(service.url("/download/installer.exe?size=200000"), target,
+                                   [&](qint64 received, qint64 total) {
+                                       last_received = received;
+                                       last_total = total;
+                                   });
+        });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(QFile(target).size(), 200000);
+        QCOMPARE(last_received, 200000);
+        QCOMPARE(last_total, 200000);
+
+        // A cancelled download leaves no file behind.
+        std::atomic_bool cancel{true};
+        r = run_blocking([&]() { return client.download(service.url("/download/installer.exe"), target, {}, &cancel); });
+        QVERIFY(r.cancelled);
+        QVERIFY(!QFile::exists(target));
+
+        // An error status fails and leaves no file.
+        r = run_blocking([&]() { return client.download(service.url("/download/installer_error.exe"), target); });
+        QVERIFY(!r.ok);
+        QCOMPARE(r.status, 500L);
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void download_follows_no_plain_http_redirect()
+    {
+        TempHome home;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QByteArray location = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/other";
+        int served = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&]() {
+            QTcpSocket *socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
+                socket->readAll();
+                ++served;
+                socket->write("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        });
+        BlockingHttpClient client;
+        const QString target = home.path() + "/f.bin";
+        const QString start = QStringLiteral("http://127.0.0.1:%1/start").arg(server.serverPort());
+        const BlockingResponse r = run_blocking([&]() { return client.download(start, target); });
+        QVERIFY(!r.ok);
+        QCOMPARE(served, 1); // the redirect to http was not followed
+        QVERIFY(!QFile::exists(target));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBlockingHttpClient)
+#include "tst_blocking_http_client.moc"

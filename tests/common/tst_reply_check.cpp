@@ -1,0 +1,229 @@
+#include "common/reply_check.h"
+#include "common/token_manager.h"
+
+#include "local_service_fixture.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using json = nlohmann::ordered_json;
+
+class TestReplyCheck : public QObject
+{
+    Q_OBJECT
+
+    // Sends GET `path` through the per-request pattern and waits for the reply.
+    QNetworkReply *fetch(const QString &path, net::Auth auth = net::Auth::None)
+    {
+        QNetworkReply *reply = net::send(&owner_, "GET", net::build_request(net::service_url(path), auth));
+        QSignalSpy spy(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            spy.wait(5000);
+        return reply;
+    }
+
+    QObject owner_;
+
+private slots:
+    void init() { TokenManager::instance().set_token(QStringLiteral("tok-123")); }
+
+    // One table for the call families: what each check stops at, and the text it shows.
+    void checks_in_order_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("error");
+
+        const int ok = int(net::Stage::None), status = int(net::Stage::Status), body = int(net::Stage::Body),
+                  env = int(net::Stage::Envelope), payload = int(net::Stage::Payload);
+        QTest::newRow("api success") << 200 << QByteArray(R"({"code":200,"data":{"x":1}})") << "api" << ok << "";
+        QTest::newRow("api code as text") << 200 << QByteArray(R"({"code":"200","message":"m"})") << "api" << env << "P: m";
+        QTest::newRow("api failure with message") << 200 << QByteArray(R"({"code":500,"message":"坏了"})") << "api" << env << "P: 坏了";
+        QTest::newRow("api failure without message") << 200 << QByteArray(R"({"code":500})") << "api" << env << "P: 未知错误";
+        QTest::newRow("api missing code") << 200 << QByteArray(R"({"data":[]})") << "api" << env << "P: 未知错误";
+        QTest::newRow("api missing data") << 200 << QByteArray(R"({"code":200})") << "api" << payload
+                                          << "P: 返回数据缺少字段 data";
+        QTest::newRow("api body is a list") << 200 << QByteArray("[1,2]") << "api" << env << "P: 未知错误";
+        QTest::newRow("status mismatch") << 201 << QByteArray(R"({"code":200,"data":1})") << "api" << status << "P: ";
+        QTest::newRow("no status test passes 201") << 201 << QByteArray(R"({"code":200,"data":1})") << "api-nostatus" << ok << "";
+        QTest::newRow("not json") << 200 << QByteArray("<html>oops</html>") << "api" << body << "";
+        QTest::newRow("empty body") << 200 << QByteArray() << "api" << body << "";
+        QTest::newRow("account text 0") << 200 << QByteArray(R"({"code":"0","result":{"u":1}})") << "account" << ok << "";
+        QTest::newRow("account number 0") << 200 << QByteArray(R"({"code":0,"msg":"no"})") << "account" << env << "P: no";
+        QTest::newRow("follow error key") << 201 << QByteArray(R"({"error":"e","message":"已关注"})") << "follow" << env << "P: 已关注";
+        QTest::newRow("follow ok") << 201 << QByteArray(R"({"fund_code":"000001"})") << "follow" << ok << "";
+        QTest::newRow("follow 200 fails at status") << 200 << QByteArray(R"({"error":"e","message":"m"})") << "follow" << status << "P: ";
+        QTest::newRow("created ok") << 201 << QByteArray(R"({"id":1})") << "created" << ok << "";
+        QTest::newRow("created shows error") << 200 << QByteArray(R"({"error":"用户已存在"})") << "created" << status << "P: 用户已存在";
+        QTest::newRow("plain body") << 200 << QByteArray(R"({"internal_num":1})") << "plain" << ok << "";
+    }
+
+    void checks_in_order()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, family);
+        QFETCH(int, stage);
+        QFETCH(QString, error);
+
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply("/t/check", status, body);
+
+        net::ReplyCheck check;
+        const QString prefix = QStringLiteral("P: ");
+        if (family == "api")
+            check = net::ReplyCheck::api(prefix);
+        else if (family == "api-nostatus")
+            check = net::ReplyCheck::api(prefix, false);
+        else if (family == "account")
+            check = net::ReplyCheck::account(prefix);
+        else if (family == "follow")
+            check = net::ReplyCheck::followed(prefix, 201);
+        else if (family == "created")
+            check = net::ReplyCheck::created(prefix);
+        else
+            check = net::ReplyCheck::plain(prefix);
+
+        QPointer<QNetworkReply> reply = fetch("/t/check");
+        QVERIFY(reply->isFinished());
+        const net::ReplyResult result = net::check_reply(reply, check);
+        QCOMPARE(int(result.failed_at), stage);
+        QCOMPARE(result.ok, stage == int(net::Stage::None));
+        QCOMPARE(result.http_status, status);
+        if (stage == int(net::Stage::Body)) {
+            QVERIFY(result.error.startsWith(prefix));
+            QVERIFY(result.detail.size() > 0); // the parser's own text
+        } else if (!result.ok) {
+            QCOMPARE(result.error, error);
+        }
+        if (family == "api" && result.ok)
+            QCOMPARE(result.payload.dump(), std::string(R"({"x":1})"));
+        if (family == "account" && result.ok)
+            QCOMPARE(result.payload.dump(), std::string(R"({"u":1})"));
+
+        // Released on every path.
+        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 1000);
+    }
+
+    void network_error_releases_reply_and_manager()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+        QPointer<QNetworkReply> reply = fetch("/fund/x");
+        QPointer<QNetworkAccessManager> manager = reply->manager();
+        net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("获取失败: "));
+        check.release_manager = true;
+        const net::ReplyResult result = net::check_reply(reply, check);
+        qunsetenv("TAMREL_FUND_SERVICE_BASE_URL");
+        QCOMPARE(result.failed_at, net::Stage::Network);
+        QVERIFY(result.error.startsWith(QStringLiteral("获取失败: ")));
+        QVERIFY(!result.detail.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull() && manager.isNull(), 1000);
+    }
+
+    void http_error_status_is_network_step()
+    {
+        LocalServiceFixture service;
+        service->set_reply("/t/gone", 404, R"({"code":200,"data":1})");
+        const net::ReplyResult result = net::check_reply(fetch("/t/gone"), net::ReplyCheck::api("E "));
+        QCOMPARE(result.failed_at, net::Stage::Network);
+        QCOMPARE(result.http_status, 404);
+    }
+
+    void authorization_only_where_allowed_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://fund.example.com/x" << true;
+        QTest::newRow("http remote") << "http://fund.example.com/x" << false;
+        QTest::newRow("http loopback v4") << "http://127.0.0.1:8080/x" << true;
+        QTest::newRow("http loopback other") << "http://127.0.0.2/x" << true;
+        QTest::newRow("http localhost") << "http://localhost:1/x" << true;
+        QTest::newRow("http loopback v6") << "http://[::1]:80/x" << true;
+        QTest::newRow("ftp") << "ftp://fund.example.com/x" << false;
+    }
+
+    void authorization_only_where_allowed()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        const QNetworkRequest with = net::build_request(QUrl(url), net::Auth::Token);
+        QCOMPARE(with.hasRawHeader("Authorization"), allowed);
+        if (allowed)
+            QCOMPARE(with.rawHeader("Authorization"), QByteArray("Bearer tok-123"));
+        QVERIFY(!net::build_request(QUrl(url)).hasRawHeader("Authorization"));
+        QCOMPARE(with.rawHeader("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+    }
+
+    void request_reaches_service_as_built()
+    {
+        LocalServiceFixture service;
+        service->set_reply("/t/a b/000+1", 200, R"({"code":200,"data":[]})");
+        QUrlQuery query = net::make_query({{"q", "a+b&c=d 中"}, {"page", "1"}});
+        const QUrl url = net::service_url("/t/" + net::path_segment("a b") + "/" + net::path_segment("000+1"), query);
+        QNetworkReply *reply = net::send(&owner_, "GET", net::build_request(url, net::Auth::Token));
+        QVERIFY(service.wait_for_requests(1));
+        QTRY_VERIFY(reply->isFinished());
+        const ServiceRequest got = service->last_request();
+        QCOMPARE(got.path, QStringLiteral("/t/a b/000+1"));
+        QCOMPARE(got.query_value("q"), QStringLiteral("a+b&c=d 中"));
+        QCOMPARE(got.query_value("page"), QStringLiteral("1"));
+        QCOMPARE(got.header("Authorization"), QByteArray("Bearer tok-123"));
+        QVERIFY(net::check_reply(reply, net::ReplyCheck::api("")).ok);
+
+        // A data path segment cannot climb out of its place.
+        QCOMPARE(net::path_segment("../x?y#z"), QStringLiteral("..%2Fx%3Fy%23z"));
+    }
+
+    void paged_result()
+    {
+        net::PagedResult page;
+        QVERIFY(net::read_paged(json::parse(R"({"page":"2","page_size":100,"page_count":3,"data":[{"a":1}]})"), page));
+        QCOMPARE(page.page, 2);
+        QCOMPARE(page.page_count, 3);
+        QCOMPARE(page.count, 0LL); // absent count
+        QCOMPARE(page.data.size(), size_t(1));
+
+        net::PagedResult defaults;
+        QVERIFY(net::read_paged(json::parse(R"({"data":[]})"), defaults));
+        QCOMPARE(defaults.page, 1);
+        QCOMPARE(defaults.page_size, 100);
+        QCOMPARE(defaults.page_count, 0);
+
+        QString error;
+        net::PagedResult untouched;
+        untouched.page = 5;
+        QVERIFY(!net::read_paged(json::parse(R"({"page":"x","data":[]})"), untouched, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(untouched.page, 5);
+        QVERIFY(!net::read_paged(json::parse(R"({"page":1,"data":{}})"), untouched, &error));
+        QVERIFY(!net::read_paged(json::parse(R"({"data":[]})"), untouched, &error, true));
+    }
+
+    void generations_drop_superseded_replies()
+    {
+        RequestGeneration generation;
+        QObject first, second;
+        RequestGeneration::tag(&first, generation.next());
+        RequestGeneration::tag(&second, generation.next());
+        QVERIFY(!generation.is_current(&first));
+        QVERIFY(generation.is_current(&second));
+        QObject untagged;
+        QCOMPARE(RequestGeneration::of(&untagged), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyCheck)
+#include "tst_reply_check.moc"
