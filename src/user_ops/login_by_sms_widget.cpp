@@ -1,0 +1,261 @@
+#include "login_by_sms_widget.h"
+
+#include "sign_in_target.h"
+#include "signup_style.h"
+
+#include "common/reply_check.h"
+#include "common/utils.h"
+#include "components/simple_message_box.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const QString SETTINGS_GROUP = QStringLiteral("user_info");
+const QString PREVIEW_USER_KEY = QStringLiteral("preview_user");
+
+} // namespace
+
+LoginBySmsWidget::LoginBySmsWidget(QWidget *start_window, SignInTarget *main_window)
+    : QWidget(nullptr), start_window(start_window), main_window(main_window)
+{
+    init_ui();
+}
+
+LoginBySmsWidget::~LoginBySmsWidget() = default;
+
+void LoginBySmsWidget::init_ui()
+{
+    timer = std::make_unique<QTimer>();
+    connect(timer.get(), &QTimer::timeout, this, &LoginBySmsWidget::count_next_send_sms_time);
+    remainder_seconds = COUNTDOWN_SECONDS;
+
+    edit_username = new QLineEdit(this);
+    edit_username->setObjectName(QStringLiteral("edit_username"));
+    edit_username->setPlaceholderText(tr("Please input mobile number"));
+    edit_username->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]+$")), this));
+    edit_username->setFixedHeight(30);
+    load_preview_user();
+
+    edit_password = new QLineEdit(this);
+    edit_password->setObjectName(QStringLiteral("edit_password"));
+    edit_password->setPlaceholderText(tr("Please input verification code"));
+    edit_password->setEchoMode(QLineEdit::Password);
+    edit_password->setFixedHeight(30);
+
+    btn_login = new QPushButton(tr("Login"), this);
+    btn_login->setObjectName(QStringLiteral("btn_login"));
+    btn_login->setFixedHeight(35);
+    connect(btn_login, &QPushButton::clicked, this, &LoginBySmsWidget::on_login_button_click);
+
+    btn_get_code = new QPushButton(tr("Get verification code"), this);
+    btn_get_code->setObjectName(QStringLiteral("btn_get_code"));
+    btn_get_code->setFixedHeight(30);
+    connect(btn_get_code, &QPushButton::clicked, this, &LoginBySmsWidget::on_get_code_button_click);
+
+    auto *code_layout = new QHBoxLayout();
+    code_layout->addWidget(edit_password, 3);
+    code_layout->addWidget(btn_get_code, 2);
+
+    auto *btn_login_by_password = new QPushButton(tr("Login by password"), this);
+    btn_login_by_password->setObjectName(QStringLiteral("btn_login_by_password"));
+    btn_login_by_password->setFixedHeight(30);
+    connect(btn_login_by_password, &QPushButton::clicked, this,
+            &LoginBySmsWidget::on_login_by_password_button_click);
+    auto *btn_nav_reg = new QPushButton(tr("Sign up"), this);
+    btn_nav_reg->setObjectName(QStringLiteral("btn_nav_reg"));
+    btn_nav_reg->setFixedHeight(30);
+    connect(btn_nav_reg, &QPushButton::clicked, this, &LoginBySmsWidget::on_reg_button_click);
+    auto *nav_layout = new QHBoxLayout();
+    nav_layout->addWidget(btn_login_by_password);
+    nav_layout->addWidget(btn_nav_reg);
+
+    layout = new QVBoxLayout();
+    layout->addWidget(edit_username);
+    layout->addLayout(code_layout);
+    layout->addWidget(btn_login);
+    layout->addStretch();
+    layout->addLayout(nav_layout);
+
+    load_style();
+    setLayout(layout);
+}
+
+void LoginBySmsWidget::load_style()
+{
+    if (!signup_style::use_light_style())
+        return;
+    edit_username->setStyleSheet(
+        signup_style::line_edit_sheet(QStringLiteral("rgb(20,20,20)"), QStringLiteral(":/assets/images/login_user.png")));
+    edit_password->setStyleSheet(
+        signup_style::line_edit_sheet(QStringLiteral("rgb(21,21,21)"), QStringLiteral(":/assets/images/login_pass.png")));
+    btn_login->setStyleSheet(signup_style::action_button_sheet());
+}
+
+void LoginBySmsWidget::load_preview_user()
+{
+    QSettings settings(Utils::user_folder_path(QStringLiteral("config")) + QStringLiteral("config.ini"),
+                       QSettings::IniFormat);
+    settings.beginGroup(SETTINGS_GROUP);
+    const QVariant value = settings.value(PREVIEW_USER_KEY);
+    settings.endGroup();
+    if (value.isValid())
+        edit_username->setText(value.toString());
+}
+
+void LoginBySmsWidget::save_username()
+{
+    // Shows "本地创建目录失败，..." with the folder itself when the folder cannot be made.
+    const QString folder = Utils::ensure_user_folder(QStringLiteral("config"));
+    if (folder.isNull())
+        return;
+    QSettings settings(folder + QStringLiteral("config.ini"), QSettings::IniFormat);
+    settings.beginGroup(SETTINGS_GROUP);
+    settings.setValue(PREVIEW_USER_KEY, edit_username->text());
+    settings.endGroup();
+    settings.sync();
+}
+
+void LoginBySmsWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        on_login_button_click();
+}
+
+void LoginBySmsWidget::switch_page(int index)
+{
+    if (auto *stack = qobject_cast<QStackedWidget *>(parentWidget()))
+        stack->setCurrentIndex(index);
+}
+
+void LoginBySmsWidget::on_login_by_password_button_click()
+{
+    switch_page(0);
+}
+
+void LoginBySmsWidget::on_reg_button_click()
+{
+    switch_page(2);
+}
+
+void LoginBySmsWidget::on_get_code_button_click()
+{
+    const QString mobile = edit_username->text();
+    timer->start(tick_interval_ms_);
+    btn_get_code->setEnabled(false);
+    request_get_sms_code(mobile);
+}
+
+void LoginBySmsWidget::request_get_sms_code(const QString &mobile_num)
+{
+    nlohmann::ordered_json body;
+    body["mobile"] = mobile_num.toStdString();
+    QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/sms_code/")));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(3);
+    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
+    // A redirect is never confirmed: refuse it at once instead of leaving the reply waiting.
+    connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_send_sms_response(reply); });
+}
+
+void LoginBySmsWidget::handle_send_sms_response(QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() != 200)
+        MsgBox::error_box(this, tr("Send sms failed, please try again after a while."));
+    if (reply->manager())
+        reply->manager()->deleteLater();
+    reply->deleteLater();
+}
+
+void LoginBySmsWidget::count_next_send_sms_time()
+{
+    remainder_seconds -= 1;
+    btn_get_code->setText(tr("Remaining") + QStringLiteral("(") + QString::number(remainder_seconds)
+                          + QStringLiteral(")") + tr("seconds") + QStringLiteral("."));
+    if (remainder_seconds <= 0) {
+        timer->stop();
+        remainder_seconds = COUNTDOWN_SECONDS;
+        btn_get_code->setText(tr("Get verification code"));
+        btn_get_code->setEnabled(true);
+    }
+}
+
+void LoginBySmsWidget::on_login_button_click()
+{
+    // One sign-in at a time: a further click or Return while a request is out sends nothing.
+    if (login_pending_)
+        return;
+    const QString mobile = edit_username->text();
+    const QString sms_code = edit_password->text();
+    btn_login->setEnabled(false);
+    btn_login->setText(tr("Logging in") + QStringLiteral("..."));
+    login_pending_ = true;
+    request_login_by_sms(mobile, sms_code);
+}
+
+void LoginBySmsWidget::request_login_by_sms(const QString &mobile, const QString &sms_code)
+{
+    nlohmann::ordered_json body;
+    body["mobile"] = mobile.toStdString();
+    body["sms_code"] = sms_code.toStdString();
+    const QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/mobile_login/")));
+    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_login_response(reply); });
+}
+
+void LoginBySmsWidget::handle_login_response(QNetworkReply *reply)
+{
+    login_pending_ = false;
+    btn_login->setEnabled(true);
+    btn_login->setText(tr("Login"));
+
+    const QString parse_prefix = QStringLiteral("解析短信验证码登录信息失败:");
+    net::ReplyCheck check = net::ReplyCheck::account(QString());
+    check.network_prefix = parse_prefix;
+    check.status_text = tr("Remote request Failed,please check network");
+    check.parse_prefix = parse_prefix;
+    check.missing_detail = QStringLiteral("短信验证码登录失败。");
+    check.payload_optional = false;
+    check.payload_prefix = parse_prefix;
+    check.release_manager = true;
+    const net::ReplyResult result = net::check_reply(reply, check);
+
+    if (!result) {
+        // A reply that reached the service but carries a failure status (the network layer
+        // reports 400 and above as errors) reads "check network"; a reply without any status
+        // never reached it and reads as the unreadable sign-in it is.
+        if (result.failed_at == net::Stage::Network && result.http_status != 0 && result.http_status != 200)
+            MsgBox::error_box(this, check.status_text);
+        else
+            MsgBox::error_box(this, result.error);
+        return;
+    }
+    if (!result.payload.is_object()) {
+        MsgBox::error_box(this, parse_prefix + QStringLiteral("result 不是对象"));
+        return;
+    }
+
+    save_username();
+    if (start_window)
+        start_window->close();
+    if (!main_window)
+        return;
+    main_window->set_userinfo(result.payload);
+    main_window->set_data_context(QStringLiteral("remote"));
+    main_window->refresh();
+    main_window->show_main_window();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QNetworkReply;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+class SignInTarget;
+
+// SMS-code sign-in: page 1 of the sign-up stack. Asks /sms_code/ for a code (then locks its code
+// button for 60 seconds), signs in through /mobile_login/, and after a success stores the mobile
+// number as the preview user, closes the start window and shows the main window.
+class LoginBySmsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LoginBySmsWidget(QWidget *start_window, SignInTarget *main_window);
+    ~LoginBySmsWidget() override;
+
+    static constexpr int COUNTDOWN_SECONDS = 60;
+
+    int remainder_seconds_left() const { return remainder_seconds; }
+    bool is_login_pending() const { return login_pending_; }
+    // Length of one countdown step (1000 ms; tests shorten it).
+    void set_tick_interval(int milliseconds) { tick_interval_ms_ = milliseconds; }
+
+protected:
+    // Return and Enter start the sign-in, as a click on "Login" does.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void init_ui();
+    void load_style();
+    void load_preview_user();
+    void save_username();
+
+    void on_login_by_password_button_click();
+    void on_reg_button_click();
+    void on_login_button_click();
+    void on_get_code_button_click();
+    void request_get_sms_code(const QString &mobile_num);
+    void request_login_by_sms(const QString &mobile, const QString &sms_code);
+    void handle_send_sms_response(QNetworkReply *reply);
+    void handle_login_response(QNetworkReply *reply);
+    void count_next_send_sms_time();
+    void switch_page(int index);
+
+    QWidget *start_window;
+    SignInTarget *main_window;
+    std::unique_ptr<QTimer> timer;
+    int remainder_seconds = COUNTDOWN_SECONDS;
+    QLineEdit *edit_username = nullptr;
+    QLineEdit *edit_password = nullptr;
+    QPushButton *btn_login = nullptr;
+    QPushButton *btn_get_code = nullptr;
+    QVBoxLayout *layout = nullptr;
+    bool login_pending_ = false;
+    int tick_interval_ms_ = 1000;
+};

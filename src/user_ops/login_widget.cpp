@@ -1,0 +1,175 @@
+#include "login_widget.h"
+
+#include "remembered_login.h"
+#include "sign_in_target.h"
+#include "signup_style.h"
+
+#include "common/reply_check.h"
+#include "components/simple_message_box.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+LoginWidget::LoginWidget(QWidget *start_window, SignInTarget *main_window)
+    : QWidget(nullptr), start_window(start_window), main_window(main_window)
+{
+    init_ui();
+    load_style();
+    load_preview_user();
+}
+
+void LoginWidget::init_ui()
+{
+    edit_username = new QLineEdit(this);
+    edit_username->setObjectName(QStringLiteral("edit_username"));
+    edit_username->setPlaceholderText(tr("Please input mobile number"));
+    edit_username->setFixedHeight(30);
+    edit_username->setInputMask(QStringLiteral("00000000000"));
+
+    edit_password = new QLineEdit(this);
+    edit_password->setObjectName(QStringLiteral("edit_password"));
+    edit_password->setPlaceholderText(tr("Please input password"));
+    edit_password->setEchoMode(QLineEdit::Password);
+    edit_password->setFixedHeight(30);
+
+    btn_login = new QPushButton(tr("Login"), this);
+    btn_login->setObjectName(QStringLiteral("btn_login"));
+    btn_login->setFixedHeight(35);
+    connect(btn_login, &QPushButton::clicked, this, &LoginWidget::on_login_button_click);
+
+    checkbox_remember_pwd = new QCheckBox(tr("Remember password"), this);
+    checkbox_remember_pwd->setObjectName(QStringLiteral("checkbox_remember_pwd"));
+
+    auto *btn_nav_reg = new QPushButton(tr("Sign up"), this);
+    btn_nav_reg->setObjectName(QStringLiteral("btn_nav_reg"));
+    btn_nav_reg->setFixedHeight(30);
+    connect(btn_nav_reg, &QPushButton::clicked, this, &LoginWidget::on_reg_button_click);
+
+    auto *bottom_layout = new QHBoxLayout();
+    bottom_layout->addStretch();
+    bottom_layout->addWidget(btn_nav_reg);
+
+    layout = new QVBoxLayout();
+    layout->addWidget(edit_username);
+    layout->addWidget(edit_password);
+    layout->addWidget(btn_login);
+    layout->addWidget(checkbox_remember_pwd);
+    layout->addLayout(bottom_layout);
+    setLayout(layout);
+}
+
+void LoginWidget::load_style()
+{
+    if (!signup_style::use_light_style())
+        return;
+    edit_username->setStyleSheet(
+        signup_style::line_edit_sheet(QStringLiteral("rgb(20,20,20)"), QStringLiteral(":/assets/images/login_user.png")));
+    edit_password->setStyleSheet(
+        signup_style::line_edit_sheet(QStringLiteral("rgb(21,21,21)"), QStringLiteral(":/assets/images/login_pass.png")));
+    btn_login->setStyleSheet(signup_style::action_button_sheet());
+}
+
+void LoginWidget::load_preview_user()
+{
+    const std::optional<RememberedLogin::Entry> entry = RememberedLogin::load();
+    if (!entry)
+        return;
+    edit_username->setText(entry->username);
+    if (entry->remember) {
+        edit_password->setText(entry->password);
+        checkbox_remember_pwd->setChecked(true);
+    } else {
+        checkbox_remember_pwd->setChecked(false);
+    }
+}
+
+void LoginWidget::save_username()
+{
+    // A failure to save is not reported: the sign-in goes on.
+    RememberedLogin::save(edit_username->text(), edit_password->text(), checkbox_remember_pwd->isChecked());
+}
+
+void LoginWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        on_login_button_click();
+}
+
+void LoginWidget::on_login_button_click()
+{
+    // One sign-in at a time: a further click or Return while a request is out sends nothing.
+    if (login_pending_)
+        return;
+    const QString username = edit_username->text();
+    const QString password = edit_password->text();
+    btn_login->setEnabled(false);
+    btn_login->setText(tr("Logging in") + QStringLiteral("..."));
+    login_pending_ = true;
+    request_login_by_password(username, password);
+}
+
+void LoginWidget::on_reg_button_click()
+{
+    if (auto *stack = qobject_cast<QStackedWidget *>(parentWidget()))
+        stack->setCurrentIndex(2);
+}
+
+void LoginWidget::request_login_by_password(const QString &username, const QString &password)
+{
+    nlohmann::ordered_json body;
+    body["username"] = username.toStdString();
+    body["password"] = password.toStdString();
+    const QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/user/login")));
+    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_login_response(reply); });
+}
+
+void LoginWidget::handle_login_response(QNetworkReply *reply)
+{
+    login_pending_ = false;
+    btn_login->setEnabled(true);
+    btn_login->setText(tr("Login"));
+
+    net::ReplyCheck check = net::ReplyCheck::plain(QString());
+    check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
+    check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
+    check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
+    check.release_manager = true;
+    const net::ReplyResult result = net::check_reply(reply, check);
+
+    if (!result) {
+        const QString title = result.failed_at == net::Stage::Network ? tr("Error") : tr("Error") + QStringLiteral(":");
+        MsgBox::simple_message_box(this, title, result.error, MsgBoxType::Critical);
+        return;
+    }
+
+    // Only a reply that carries an access token is a sign-in.
+    const nlohmann::ordered_json &user_info = result.body;
+    const auto token = user_info.is_object() ? user_info.find("access_token") : user_info.end();
+    if (!user_info.is_object() || token == user_info.end() || !token->is_string()
+        || token->get_ref<const std::string &>().empty()) {
+        MsgBox::simple_message_box(this, tr("Error") + QStringLiteral(":"),
+                                   QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。"),
+                                   MsgBoxType::Critical);
+        return;
+    }
+
+    save_username();
+    if (start_window)
+        start_window->close();
+    if (!main_window)
+        return;
+    main_window->set_userinfo(user_info);
+    main_window->set_data_context(QStringLiteral("remote"));
+    main_window->update_my_followed_funds();
+    main_window->show_market_index_widget();
+    main_window->show_main_window();
+}

@@ -1,0 +1,148 @@
+#include "reg_widget.h"
+
+#include "signup_style.h"
+
+#include "common/json_text.h"
+#include "common/reply_check.h"
+#include "components/simple_message_box.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+RegWidget::RegWidget() : QWidget(nullptr)
+{
+    init_ui();
+}
+
+void RegWidget::init_ui()
+{
+    edit_username = new QLineEdit(this);
+    edit_username->setObjectName(QStringLiteral("edit_username"));
+    edit_username->setPlaceholderText(tr("Please input mobile number"));
+    edit_username->setFixedHeight(30);
+    edit_username->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]+$")), this));
+
+    edit_password = new QLineEdit(this);
+    edit_password->setObjectName(QStringLiteral("edit_password"));
+    edit_password->setPlaceholderText(tr("Please input password"));
+    edit_password->setFixedHeight(30);
+    edit_password->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+
+    edit_password_another = new QLineEdit(this);
+    edit_password_another->setObjectName(QStringLiteral("edit_password_another"));
+    edit_password_another->setPlaceholderText(tr("Please input password again"));
+    edit_password_another->setFixedHeight(30);
+    edit_password_another->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+
+    btn_reg = new QPushButton(tr("Sign up"), this);
+    btn_reg->setObjectName(QStringLiteral("btn_reg"));
+    btn_reg->setFixedHeight(35);
+    connect(btn_reg, &QPushButton::clicked, this, &RegWidget::on_reg_button_click);
+
+    auto *btn_login = new QPushButton(tr("Login by password"), this);
+    btn_login->setObjectName(QStringLiteral("btn_login_by_password"));
+    btn_login->setFixedHeight(30);
+    connect(btn_login, &QPushButton::clicked, this, &RegWidget::on_login_button_click);
+    auto *bottom_layout = new QHBoxLayout();
+    bottom_layout->addWidget(btn_login);
+
+    layout = new QVBoxLayout();
+    layout->addWidget(edit_username);
+    layout->addWidget(edit_password);
+    layout->addWidget(edit_password_another);
+    layout->addWidget(btn_reg);
+    layout->addStretch();
+    layout->addLayout(bottom_layout);
+    setLayout(layout);
+
+    load_style();
+}
+
+void RegWidget::load_style()
+{
+    if (!signup_style::use_light_style())
+        return;
+    const QString color = QStringLiteral("rgb(20,20,20)");
+    edit_username->setStyleSheet(signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_user.png")));
+    const QString pass_sheet = signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_pass.png"));
+    edit_password->setStyleSheet(pass_sheet);
+    edit_password_another->setStyleSheet(pass_sheet);
+    btn_reg->setStyleSheet(signup_style::action_button_sheet());
+}
+
+void RegWidget::switch_page(int index)
+{
+    if (auto *stack = qobject_cast<QStackedWidget *>(parentWidget()))
+        stack->setCurrentIndex(index);
+}
+
+void RegWidget::on_login_button_click()
+{
+    switch_page(0);
+}
+
+void RegWidget::on_reg_button_click()
+{
+    const QString username = edit_username->text();
+    const QString password = edit_password->text();
+    const QString password_another = edit_password_another->text();
+    if (username.trimmed().isEmpty() || password.trimmed().isEmpty() || password_another.trimmed().isEmpty()) {
+        MsgBox::simple_message_box(this, tr("Warning"), tr("Username or password cannot be empty") + QStringLiteral("."),
+                                   MsgBoxType::Warning);
+        return;
+    }
+    if (password != password_another) {
+        MsgBox::simple_message_box(this, tr("Warning"), tr("The passwords entered do not match."),
+                                   MsgBoxType::Warning);
+        return;
+    }
+    btn_reg->setEnabled(false);
+    btn_reg->setText(QStringLiteral("注册中"));
+    request_registry(username, password);
+}
+
+void RegWidget::request_registry(const QString &username, const QString &password)
+{
+    nlohmann::ordered_json body;
+    body["username"] = username.toStdString();
+    body["password"] = password.toStdString();
+    const QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/user/register")));
+    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_registry_response(reply); });
+}
+
+void RegWidget::handle_registry_response(QNetworkReply *reply)
+{
+    btn_reg->setEnabled(true);
+    btn_reg->setText(tr("Sign up"));
+
+    net::ReplyCheck check = net::ReplyCheck::created(QString());
+    check.network_prefix = tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
+    check.missing_detail = tr("Registration failed");
+    check.parse_prefix = tr("The registration reply could not be read") + QStringLiteral(":");
+    check.release_manager = true;
+    const net::ReplyResult result = net::check_reply(reply, check);
+
+    if (!result) {
+        MsgBox::simple_message_box(this, tr("Error"), result.error, MsgBoxType::Critical);
+        return;
+    }
+    if (!result.body.is_object() || result.body.contains("error")) {
+        const QString text = result.body.is_object() ? json_text(result.body, "error") : check.missing_detail;
+        MsgBox::simple_message_box(this, tr("Error"), text, MsgBoxType::Critical);
+        return;
+    }
+    MsgBox::simple_message_box(
+        this, tr("Information"),
+        tr("Congratulations!your account has been successfully registered and will be redirected to the login page to sign in"),
+        MsgBoxType::Information);
+    switch_page(0);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QNetworkReply;
+class QPushButton;
+class QVBoxLayout;
+
+// Registration: page 2 of the sign-up stack. Sends the mobile number and password to
+// /user/register and, once the service has created the account, leads back to the password
+// sign-in page. Stores nothing locally.
+class RegWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RegWidget();
+
+private:
+    void init_ui();
+    void load_style();
+
+    void on_reg_button_click();
+    void on_login_button_click();
+    void request_registry(const QString &username, const QString &password);
+    void handle_registry_response(QNetworkReply *reply);
+    void switch_page(int index);
+
+    QLineEdit *edit_username = nullptr;
+    QLineEdit *edit_password = nullptr;
+    QLineEdit *edit_password_another = nullptr;
+    QPushButton *btn_reg = nullptr;
+    QVBoxLayout *layout = nullptr;
+};

@@ -1,0 +1,217 @@
+#include "retrieve_password_dialog.h"
+
+#include "common/blocking_http_client.h"
+#include "common/json_text.h"
+#include "common/settings.h"
+#include "components/simple_message_box.h"
+#include "components/standard_title_bar.h"
+#include "components/title_bar_button.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// The reply's `msg` as text, or `fallback` when the body is not an object with a `msg`.
+QString reply_message(const QByteArray &body, const QString &fallback)
+{
+    const auto parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return fallback;
+    const auto it = parsed.find("msg");
+    if (it == parsed.end() || it->is_null())
+        return fallback;
+    return json_text(*it);
+}
+
+} // namespace
+
+RetrievePasswordDialog::RetrievePasswordDialog()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setContentsMargins(0, 28, 0, 0);
+    setFixedSize(450, 320);
+#ifdef Q_OS_MACOS
+    setWindowTitle(tr("Retrieve Password"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+#else
+    auto *title_bar = new StandardTitleBar(this);
+    title_bar->setTitle(tr("Retrieve Password"));
+    title_bar->setIcon(QStringLiteral(":/assets/icons/logo.png"));
+    setTitleBar(title_bar);
+    titleBar->minBtn->hide();
+    titleBar->maxBtn->hide();
+    titleBar->raise();
+#endif
+    init_ui();
+}
+
+RetrievePasswordDialog::~RetrievePasswordDialog() = default;
+
+void RetrievePasswordDialog::init_ui()
+{
+    timer = std::make_unique<QTimer>();
+    connect(timer.get(), &QTimer::timeout, this, &RetrievePasswordDialog::count_next_send_sms_time);
+    remainder_seconds = COUNTDOWN_SECONDS;
+
+    edit_username = new QLineEdit(this);
+    edit_username->setObjectName(QStringLiteral("edit_username"));
+    edit_username->setFixedHeight(30);
+    edit_username->setPlaceholderText(tr("Mobile"));
+
+    edit_verify_code = new QLineEdit(this);
+    edit_verify_code->setObjectName(QStringLiteral("edit_verify_code"));
+    edit_verify_code->setFixedHeight(30);
+    edit_verify_code->setPlaceholderText(tr("Verification code"));
+
+    btn_get_verify_code = new QPushButton(tr("Get Verification Code"), this);
+    btn_get_verify_code->setObjectName(QStringLiteral("btn_get_verify_code"));
+    btn_get_verify_code->setFixedHeight(30);
+    connect(btn_get_verify_code, &QPushButton::clicked, this, &RetrievePasswordDialog::on_btn_get_verify_code_clicked);
+
+    auto *code_layout = new QHBoxLayout();
+    code_layout->addWidget(edit_verify_code, 6);
+    code_layout->addWidget(btn_get_verify_code, 4);
+
+    edit_new_password = new QLineEdit(this);
+    edit_new_password->setObjectName(QStringLiteral("edit_new_password"));
+    edit_new_password->setFixedHeight(30);
+    edit_new_password->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    edit_new_password->setPlaceholderText(tr("New Password"));
+
+    edit_new_password_confirm = new QLineEdit(this);
+    edit_new_password_confirm->setObjectName(QStringLiteral("edit_new_password_confirm"));
+    edit_new_password_confirm->setFixedHeight(30);
+    edit_new_password_confirm->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    edit_new_password_confirm->setPlaceholderText(tr("Confirm Password"));
+
+    auto *lbl_banner = new QLabel(this);
+    lbl_banner->setObjectName(QStringLiteral("lbl_banner"));
+    const QPixmap banner(QStringLiteral(":/assets/images/find_password.png"));
+    if (!banner.isNull())
+        lbl_banner->setPixmap(banner);
+
+    auto *btn_modify = new QPushButton(tr("Modify"), this);
+    btn_modify->setObjectName(QStringLiteral("btn_modify"));
+    btn_modify->setFixedHeight(30);
+    connect(btn_modify, &QPushButton::clicked, this, &RetrievePasswordDialog::on_btn_modify_clicked);
+
+    auto *btn_cancel = new QPushButton(tr("Cancel"), this);
+    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    btn_cancel->setFixedHeight(30);
+    connect(btn_cancel, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *button_layout = new QHBoxLayout();
+    button_layout->addWidget(btn_modify);
+    button_layout->addWidget(btn_cancel);
+
+    auto *main_layout = new QVBoxLayout();
+    main_layout->addWidget(lbl_banner);
+    main_layout->addWidget(edit_username);
+    main_layout->addLayout(code_layout);
+    main_layout->addWidget(edit_new_password);
+    main_layout->addWidget(edit_new_password_confirm);
+    main_layout->addLayout(button_layout);
+    main_layout->addStretch();
+    setLayout(main_layout);
+}
+
+void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
+{
+    nlohmann::ordered_json body;
+    body["mobile"] = edit_username->text().toStdString();
+
+    BlockingHttpClient client;
+    client.set_timeout(request_timeout_ms_);
+    client.set_connect_timeout(request_timeout_ms_);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const BlockingResponse response = client.post_json(
+        Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/sms_code/"),
+        QByteArray::fromStdString(body.dump()));
+    QGuiApplication::restoreOverrideCursor();
+
+    if (response.status != 200) {
+        // The service's text (or, without a reply, why there was none) follows the fixed text.
+        const QString detail = response.status == 0 ? response.error : QString::fromUtf8(response.body);
+        MsgBox::simple_message_box(this, tr("Error"), tr("Send sms failed, please try again after a while.") + detail,
+                                   MsgBoxType::Critical);
+        return;
+    }
+    timer->start(tick_interval_ms_);
+    btn_get_verify_code->setEnabled(false);
+}
+
+void RetrievePasswordDialog::count_next_send_sms_time()
+{
+    remainder_seconds -= 1;
+    btn_get_verify_code->setText(tr("Remaining") + QStringLiteral("(") + QString::number(remainder_seconds)
+                                 + QStringLiteral(")") + tr("seconds") + QStringLiteral("."));
+    if (remainder_seconds <= 0) {
+        timer->stop();
+        remainder_seconds = COUNTDOWN_SECONDS;
+        btn_get_verify_code->setText(tr("Get verification code"));
+        btn_get_verify_code->setEnabled(true);
+    }
+}
+
+void RetrievePasswordDialog::on_btn_modify_clicked()
+{
+    const QString new_password = edit_new_password->text();
+    const QString new_password_confirm = edit_new_password_confirm->text();
+    if (new_password != new_password_confirm) {
+        MsgBox::simple_message_box(this, tr("Warning"), tr("The new passwords entered twice do not match"),
+                                   MsgBoxType::Warning);
+        return;
+    }
+    const QString sms_code = edit_verify_code->text().trimmed();
+    if (sms_code.isEmpty()) {
+        MsgBox::simple_message_box(this, tr("Error"), tr("The SMS verification code cannot be empty") + QStringLiteral("！"),
+                                   MsgBoxType::Warning);
+        return;
+    }
+    if (new_password.trimmed().isEmpty() || new_password_confirm.trimmed().isEmpty()) {
+        MsgBox::simple_message_box(this, tr("Error"), tr("The new password cannot be empty") + QStringLiteral("!"),
+                                   MsgBoxType::Warning);
+        return;
+    }
+
+    BlockingHttpClient client;
+    client.set_timeout(request_timeout_ms_);
+    client.set_connect_timeout(request_timeout_ms_);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const BlockingResponse response =
+        client.put_form(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/mobile_update_pwd/"),
+                        {{QStringLiteral("mobile"), edit_username->text().trimmed()},
+                         {QStringLiteral("sms_code"), sms_code},
+                         {QStringLiteral("new_password"), new_password}});
+    QGuiApplication::restoreOverrideCursor();
+
+    if (response.status == 0) {
+        MsgBox::simple_message_box(this, tr("Error"), tr("Password change failed") + QStringLiteral(":") + response.error,
+                                   MsgBoxType::Warning);
+        return;
+    }
+    const QString fallback = tr("Password change failed") + QStringLiteral(" (HTTP ")
+                             + QString::number(response.status) + QStringLiteral(")");
+    if (response.status != 200) {
+        MsgBox::simple_message_box(this, tr("Error"), reply_message(response.body, fallback), MsgBoxType::Warning);
+        return;
+    }
+    const auto parsed = nlohmann::ordered_json::parse(response.body.begin(), response.body.end(), nullptr, false);
+    const bool success = !parsed.is_discarded() && parsed.is_object() && parsed.contains("code")
+                         && parsed.at("code").is_string() && parsed.at("code").get<std::string>() == "0";
+    if (!success) {
+        MsgBox::simple_message_box(this, tr("Error"), reply_message(response.body, fallback), MsgBoxType::Warning);
+        return;
+    }
+    MsgBox::simple_message_box(this, tr("Success"), tr("Password successfully changed"), MsgBoxType::Information);
+    close();
+}

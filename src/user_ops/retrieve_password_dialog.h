@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QtGlobal>
+
+#ifdef Q_OS_LINUX
+#include "components/frameless_window.h"
+#else
+#include "components/mica_window.h"
+#endif
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+// The password reset window: the user asks for an SMS code for the mobile number and sets a new
+// password with it. Both service calls block (with a time-out) until their reply is complete.
+// Opened without a parent, application-modal; it deletes itself when closed.
+#ifdef Q_OS_LINUX
+class RetrievePasswordDialog : public FramelessWindow
+#else
+class RetrievePasswordDialog : public MicaWindow
+#endif
+{
+    Q_OBJECT
+
+public:
+    RetrievePasswordDialog();
+    ~RetrievePasswordDialog() override;
+
+    static constexpr int COUNTDOWN_SECONDS = 60;
+    // How long each of the two calls may take.
+    static constexpr int REQUEST_TIMEOUT_MS = 10000;
+
+    int remainder_seconds_left() const { return remainder_seconds; }
+    // Length of one countdown step (1000 ms; tests shorten it).
+    void set_tick_interval(int milliseconds) { tick_interval_ms_ = milliseconds; }
+    // Time-out of the two calls (REQUEST_TIMEOUT_MS; tests shorten it).
+    void set_request_timeout(int milliseconds) { request_timeout_ms_ = milliseconds; }
+
+private:
+    void init_ui();
+    void on_btn_get_verify_code_clicked();
+    void count_next_send_sms_time();
+    void on_btn_modify_clicked();
+
+    std::unique_ptr<QTimer> timer;
+    int remainder_seconds = COUNTDOWN_SECONDS;
+    QLineEdit *edit_username = nullptr;
+    QLineEdit *edit_verify_code = nullptr;
+    QPushButton *btn_get_verify_code = nullptr;
+    QLineEdit *edit_new_password = nullptr;
+    QLineEdit *edit_new_password_confirm = nullptr;
+    int tick_interval_ms_ = 1000;
+    int request_timeout_ms_ = REQUEST_TIMEOUT_MS;
+};

@@ -1,0 +1,221 @@
+#include "start_widget.h"
+
+#include "signup_widget.h"
+
+#include "common/browser.h"
+#include "common/json_text.h"
+#include "common/reply_check.h"
+#include "common/settings.h"
+#include "common/site_links.h"
+#include "common/utils.h"
+#include "components/simple_message_box.h"
+#include "components/standard_title_bar.h"
+#include "components/title_bar_button.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A build number read as a whole number: a JSON number (fractions truncated toward zero) or a
+// text holding a decimal whole number. Absent counts as 0.
+bool read_build_number(const nlohmann::ordered_json &body, long long &out)
+{
+    const auto it = body.find("internal_num");
+    if (it == body.end() || it->is_null()) {
+        out = 0;
+        return true;
+    }
+    if (it->is_number_integer() || it->is_number_unsigned()) {
+        out = it->get<long long>();
+        return true;
+    }
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        if (!std::isfinite(value) || std::fabs(value) > 9.0e18)
+            return false;
+        out = static_cast<long long>(std::trunc(value));
+        return true;
+    }
+    if (it->is_string()) {
+        bool ok = false;
+        out = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok, 10);
+        return ok;
+    }
+    return false;
+}
+
+} // namespace
+
+StartWidget::StartWidget(SignInTarget *main_window)
+    : BaseWindow(nullptr), internal_version(Settings::INTERNAL_VERSION), main_window(main_window)
+{
+#ifdef Q_OS_MACOS
+    setWindowTitle(QStringLiteral("塔梅基金"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+    setFixedWidth(450);
+#else
+    auto *title_bar = new StandardTitleBar(this);
+    title_bar->setTitle(QStringLiteral("塔梅基金"));
+    title_bar->setIcon(QStringLiteral(":/assets/icons/logo.png"));
+    setTitleBar(title_bar);
+    titleBar->minBtn->hide();
+    titleBar->maxBtn->hide();
+    titleBar->closeBtn->show();
+    titleBar->raise();
+    setFixedSize(400, 450);
+#endif
+
+    init_ui();
+
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (!screens.isEmpty())
+        move(centred_position(screens.first()->size(), size()));
+    show();
+}
+
+QPoint StartWidget::centred_position(const QSize &screen_size, const QSize &window_size)
+{
+    // Integer division truncates toward zero, also for a screen smaller than the window.
+    return QPoint((screen_size.width() - window_size.width()) / 2,
+                  (screen_size.height() - window_size.height()) / 2);
+}
+
+void StartWidget::init_ui()
+{
+    auto *btn_setup = new QPushButton(this);
+    btn_setup->setObjectName(QStringLiteral("btn_setup"));
+    btn_setup->setIcon(QIcon(QStringLiteral(":/assets/images/setup_48.png")));
+
+    auto *menu_setup = new QMenu(this);
+    menu_setup->setObjectName(QStringLiteral("menu_setup"));
+    auto *act_check_update = new QAction(tr("Check update"), menu_setup);
+    act_check_update->setObjectName(QStringLiteral("act_check_update"));
+    connect(act_check_update, &QAction::triggered, this, &StartWidget::check_app_version);
+    auto *act_about = new QAction(tr("About"), menu_setup);
+    act_about->setObjectName(QStringLiteral("act_about"));
+    connect(act_about, &QAction::triggered, this, &StartWidget::open_about_dialog);
+    menu_setup->addAction(act_check_update);
+    menu_setup->addAction(act_about);
+    btn_setup->setMenu(menu_setup);
+
+    auto *lbl_icon = new QLabel(this);
+    lbl_icon->setObjectName(QStringLiteral("lbl_icon"));
+    const QPixmap banner(QStringLiteral(":/assets/images/start_banner.png"));
+    if (!banner.isNull())
+        lbl_icon->setPixmap(banner.scaled(480, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    lbl_icon->setAlignment(Qt::AlignHCenter);
+
+    auto *widget_remote = new SignupWidget(this, main_window);
+    widget_remote->setObjectName(QStringLiteral("widget_remote"));
+
+    layout = new QVBoxLayout();
+    layout->addSpacing(20);
+    layout->addWidget(btn_setup, 0, Qt::AlignLeft);
+    layout->addWidget(lbl_icon);
+    layout->addWidget(widget_remote);
+    setLayout(layout);
+}
+
+void StartWidget::open_about_dialog()
+{
+    // The about dialog joins the program in a later release; until then a short note.
+    MsgBox::information_box(this, tr("ZoduruRoze fund client") + QStringLiteral(" V") + Settings::version_text());
+}
+
+void StartWidget::open_update_dialog()
+{
+    // The update dialog (Windows) joins the program in a later release; until then the
+    // download page opens in the browser.
+    open_in_browser(SiteLinks::website());
+}
+
+void StartWidget::check_app_version()
+{
+#ifdef Q_OS_WIN
+    const QString os_name = QStringLiteral("windows");
+#else
+    const QString os_name = Utils::get_package_manager();
+#endif
+    request_query_version(os_name);
+}
+
+void StartWidget::request_query_version(const QString &os_name)
+{
+    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL()
+                   + QStringLiteral("/common/version?app_name=zodururoze&platform=") + os_name);
+    QNetworkReply *reply = net::send(this, "GET", net::build_request(url));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
+}
+
+QString StartWidget::update_prompt_text(const QString &version, const QString &internal_num,
+                                        const QString &release_note)
+{
+    return tr("The current software version is not the latest version") + QStringLiteral("!\n")
+           + tr("The latest version is") + QStringLiteral(" V") + version + QStringLiteral("(")
+           + tr("Internal version number") + QStringLiteral(":") + internal_num + QStringLiteral(")，\n")
+           + tr("Update Details") + QStringLiteral(":\n") + release_note + QStringLiteral("\n")
+           + tr("Click to confirm and download") + QStringLiteral("......");
+}
+
+void StartWidget::handle_query_version_response(QNetworkReply *reply)
+{
+    const QString failure = tr("Check Version,Remote request Failed") + QStringLiteral(":");
+    net::ReplyCheck check = net::ReplyCheck::plain(failure);
+    check.status_text = failure;
+    check.release_manager = true;
+    const QString reply_error = reply->errorString();
+    const net::ReplyResult result = net::check_reply(reply, check);
+    if (!result) {
+        if (result.failed_at == net::Stage::Status)
+            MsgBox::error_box(this, failure + reply_error);
+        else
+            MsgBox::error_box(this, result.error);
+        return;
+    }
+
+    const nlohmann::ordered_json &body = result.body;
+    long long latest = 0;
+    if (!body.is_object() || !read_build_number(body, latest)) {
+        MsgBox::error_box(this, failure + tr("the version reply could not be read"));
+        return;
+    }
+    if (internal_version >= latest) {
+        MsgBox::information_box(this, QStringLiteral("恭喜您！您使用的是最新版本!"));
+        return;
+    }
+
+    const auto note = body.find("release_note");
+    if (note == body.end() || !note->is_string()) {
+        MsgBox::error_box(this, failure + tr("the version reply has no release notes"));
+        return;
+    }
+    QString release_note = QString::fromStdString(note->get<std::string>());
+    release_note.replace(QStringLiteral(";"), QStringLiteral("\n"));
+    release_note.replace(QStringLiteral("；"), QStringLiteral("\n"));
+
+    const QString text = update_prompt_text(json_text(body, "version"), json_text(body, "internal_num"), release_note);
+    const QMessageBox::StandardButton answer =
+        MsgBox::show_box(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":"),
+                         text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    if (answer != QMessageBox::Ok)
+        return;
+#ifdef Q_OS_WIN
+    open_update_dialog();
+#else
+    const auto url = body.find("package_url");
+    if (url != body.end() && url->is_string())
+        open_in_browser(QString::fromStdString(url->get<std::string>()));
+    else
+        open_in_browser(SiteLinks::website());
+#endif
+}

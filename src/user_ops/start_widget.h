@@ -1,0 +1,40 @@
+#pragma once
+
+#include "components/frameless_window.h"
+
+class QNetworkReply;
+class QVBoxLayout;
+class SignInTarget;
+
+using BaseWindow = FramelessWindow;
+
+// The start window: a small frameless window with the product name, a settings button
+// ("Check update", "About"), the banner and the sign-up page stack. It shows itself when built;
+// the sign-in pages close it after a successful sign-in.
+class StartWidget : public BaseWindow
+{
+    Q_OBJECT
+
+public:
+    explicit StartWidget(SignInTarget *main_window);
+
+    // Top-left corner that centres a window of `window_size` on a screen of `screen_size`
+    // (halves truncated toward zero, not clamped).
+    static QPoint centred_position(const QSize &screen_size, const QSize &window_size);
+
+    // The update prompt's text for a newer build (release notes already split into lines).
+    static QString update_prompt_text(const QString &version, const QString &internal_num,
+                                      const QString &release_note);
+
+private:
+    void init_ui();
+    void open_about_dialog();
+    void check_app_version();
+    void request_query_version(const QString &os_name);
+    void handle_query_version_response(QNetworkReply *reply);
+    void open_update_dialog();
+
+    int internal_version;
+    SignInTarget *main_window;
+    QVBoxLayout *layout = nullptr;
+};
