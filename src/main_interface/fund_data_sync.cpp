@@ -1,0 +1,453 @@
+#include "fund_data_sync.h"
+
+#include "fund_archive_sync_event.h"
+
+#include "common/edit_logger.h"
+#include "common/file_log_handler.h"
+#include "common/json_text.h"
+#include "common/log_formatter.h"
+#include "common/logger.h"
+#include "common/clock.h"
+#include "common/reply_check.h"
+#include "common/thread_manager.h"
+#include "common/utils.h"
+#include "components/simple_message_box.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// The five downloads of a run, in order.
+struct Step
+{
+    const char *path;
+    const char *key;        // key of the list in the run's data
+    const char *after_reply; // notice after its reply
+    const char *after_next;  // notice after sending the next request (none for the last step)
+    const char *parse_prefix;
+};
+
+const Step STEPS[] = {
+    {"/fund/fund_archive_list", "fund_archive_list", "请求远程基金档案数据完成.",
+     "开始请求远程开放式基金净值数据...", "解析基金档案信息失败:("},
+    {"/fund/open_fund_net_value_list", "open_fund_net_value_list", "请求远程开放式基金净值数据完成.",
+     "开始请求远程货币型基金增长数据...", "解析获取基金净值打败:("},
+    {"/fund/money_fund_real_time_earnings_list", "money_fund_real_time_earnings_list",
+     "请求远程货币型基金增长数据完成.", "开始请求远程场内交易基金净值数据...", "解析货币基金收益数据失败:("},
+    {"/fund/exchange_traded_fund_net_value_list", "exchange_traded_fund_net_value_list",
+     "请求远程场内交易基金净值数据完成.", "开始请求远程基金评级数据...", "解析场内交易基金净值数据失败:("},
+    {"/fund/fund_rating_all", "fund_rating_list", "请求远程基金评级数据完成.", nullptr, "解析基金评级数据失败:("},
+};
+constexpr int STEP_COUNT = int(sizeof STEPS / sizeof STEPS[0]);
+
+// The five workers, in the order they run, with the list each one writes.
+struct WorkerStep
+{
+    const char *sync_type;
+    const char *key;
+};
+
+const WorkerStep WORKER_STEPS[] = {
+    {FundArchiveSyncWorker::SYNC_ARCHIVE, "fund_archive_list"},
+    {FundArchiveSyncWorker::SYNC_OPEN_FUND_NET_VALUE, "open_fund_net_value_list"},
+    {FundArchiveSyncWorker::SYNC_MONEY_FUND_REAL_TIME_EARNINGS, "money_fund_real_time_earnings_list"},
+    {FundArchiveSyncWorker::SYNC_EXCHANGE_TRADED_FUND_NET_VALUE, "exchange_traded_fund_net_value_list"},
+    {FundArchiveSyncWorker::SYNC_FUND_RATING_ALL, "fund_rating_list"},
+};
+
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The main window's translations.
+QString main_window_tr(const char *source)
+{
+    return QCoreApplication::translate("MainWindow", source);
+}
+
+Logger &sync_logger()
+{
+    return Logger::get(QString::fromLatin1(FundDataSync::LOGGER_NAME));
+}
+
+} // namespace
+
+FundDataSync::FundDataSync(QWidget *window, QAction *act_data_sync, QDockWidget *dock_log, QTextEdit *edit_log,
+                           QObject *parent)
+    : QObject(parent)
+    , window_(window)
+    , act_data_sync_(act_data_sync)
+    , dock_log_(dock_log)
+    , edit_log_(edit_log)
+    , start_sync_time_(Clock::now())
+    , end_sync_time_(start_sync_time_)
+{
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &FundDataSync::stop);
+}
+
+FundDataSync::~FundDataSync()
+{
+    stop();
+}
+
+FundDataSync::FundList FundDataSync::fund_data(const QString &key) const
+{
+    const auto it = dct_fund_data_.find(key);
+    return it == dct_fund_data_.end() ? FundList() : it->second;
+}
+
+QString FundDataSync::completion_text(double seconds)
+{
+    return main_window_tr("Synchronized completion") + QStringLiteral(",用时:") + float_text(seconds)
+           + QStringLiteral("秒.");
+}
+
+// ---- Start ---------------------------------------------------------------------------------
+
+void FundDataSync::on_fund_data_sync()
+{
+    start_sync_data();
+}
+
+void FundDataSync::start_sync_data()
+{
+    // One run at a time (the prompt for an empty database can come up again during a run).
+    if (running_)
+        return;
+    running_ = true;
+
+    if (act_data_sync_)
+        act_data_sync_->setEnabled(false);
+    if (dock_log_)
+        dock_log_->setVisible(true);
+    if (edit_log_)
+        edit_log_->clear();
+
+    open_log();
+
+    dct_fund_data_.clear();
+    start_sync_time_ = Clock::now();
+
+    notify(QStringLiteral("开始请求远程基金档案数据..."));
+    request_query_fund_archive_list();
+}
+
+void FundDataSync::open_log()
+{
+    close_log();
+    Logger &logger = sync_logger();
+    logger.set_level(LogLevel::Debug);
+    const auto formatter = std::make_shared<const LogFormatter>(QString::fromLatin1(LogFormatter::DEFAULT_FORMAT));
+
+    // Without a log folder (its error box has been shown) the run still logs to the dock.
+    const QString path = Utils::build_logger_path(QString::fromLatin1(LOG_FILE_NAME));
+    if (!path.isEmpty()) {
+        file_handler_ = std::make_unique<FileLogHandler>(path, FileLogHandler::Mode::Truncate);
+        file_handler_->set_level(LogLevel::Debug);
+        file_handler_->set_formatter(formatter);
+        logger.add_handler(file_handler_.get());
+    }
+
+    if (edit_log_) {
+        logger_view_ = std::make_unique<QTextEditLogger>(edit_log_);
+        logger_view_->set_formatter(formatter);
+        logger.add_handler(logger_view_.get());
+    }
+}
+
+void FundDataSync::close_log()
+{
+    Logger &logger = sync_logger();
+    if (file_handler_) {
+        logger.remove_handler(file_handler_.get());
+        file_handler_->close();
+        file_handler_.reset();
+    }
+    if (logger_view_) {
+        logger.remove_handler(logger_view_.get());
+        logger_view_.reset();
+    }
+}
+
+void FundDataSync::notify(const QString &text)
+{
+    emit notify_status_text(text);
+    sync_logger().info(text);
+}
+
+// ---- Downloads -----------------------------------------------------------------------------
+
+void FundDataSync::send_step(int step)
+{
+    using Handler = void (FundDataSync::*)(QNetworkReply *);
+    static const Handler handlers[STEP_COUNT] = {
+        &FundDataSync::handle_query_fund_archive_list_response,
+        &FundDataSync::handle_query_fund_net_value_list_response,
+        &FundDataSync::handle_query_money_fund_real_time_earnings_list_response,
+        &FundDataSync::handle_query_exchange_traded_fund_net_value_list_response,
+        &FundDataSync::handle_query_fund_rating_all_response,
+    };
+
+    const QNetworkRequest request = net::build_request(net::service_url(u8(STEPS[step].path)));
+    auto *manager = new QNetworkAccessManager(window_ ? static_cast<QObject *>(window_.data()) : this);
+    connect(manager, &QNetworkAccessManager::finished, this, handlers[step]);
+    QNetworkReply *reply = manager->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, this, &FundDataSync::update_query_remote_request_progress);
+    reply_in_flight_ = reply;
+}
+
+void FundDataSync::request_query_fund_archive_list()
+{
+    send_step(0);
+}
+
+void FundDataSync::request_query_fund_net_value_list()
+{
+    send_step(1);
+}
+
+void FundDataSync::request_query_money_fund_real_time_earnings_list()
+{
+    send_step(2);
+}
+
+void FundDataSync::request_query_exchange_traded_fund_net_value_list()
+{
+    send_step(3);
+}
+
+void FundDataSync::request_query_fund_rating_all()
+{
+    send_step(4);
+}
+
+void FundDataSync::handle_query_fund_archive_list_response(QNetworkReply *reply)
+{
+    handle_step_reply(0, reply);
+}
+
+void FundDataSync::handle_query_fund_net_value_list_response(QNetworkReply *reply)
+{
+    handle_step_reply(1, reply);
+}
+
+void FundDataSync::handle_query_money_fund_real_time_earnings_list_response(QNetworkReply *reply)
+{
+    handle_step_reply(2, reply);
+}
+
+void FundDataSync::handle_query_exchange_traded_fund_net_value_list_response(QNetworkReply *reply)
+{
+    handle_step_reply(3, reply);
+}
+
+void FundDataSync::handle_query_fund_rating_all_response(QNetworkReply *reply)
+{
+    handle_step_reply(4, reply);
+}
+
+void FundDataSync::update_query_remote_request_progress(qint64 received, qint64 total)
+{
+    if (total > 0)
+        emit status_bar_progress(QStringLiteral("远程数据请求:"), static_cast<int>(100 * received / total));
+    if (received == total)
+        emit status_bar_progress_finished();
+}
+
+void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
+{
+    if (reply_in_flight_ == reply)
+        reply_in_flight_.clear();
+    const Step &spec = STEPS[step];
+
+    net::ReplyCheck check;
+    const QString request_failed = main_window_tr("Data request failed") + QStringLiteral(":");
+    check.network_prefix = request_failed;
+    check.status_text = request_failed + reply->errorString();
+    check.parse_prefix = u8(spec.parse_prefix);
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = QString();
+    check.missing_detail = QString();
+    // The payload is read below, without copying the body.
+    check.payload_key = QStringLiteral("data");
+    check.payload_optional = true;
+    check.release_manager = true;
+
+    net::ReplyResult result = net::check_reply(reply, check);
+    if (!result.ok) {
+        QString text = result.error;
+        if (result.failed_at == net::Stage::Body)
+            text += QStringLiteral(")");
+        else if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+            text = u8(spec.parse_prefix) + QStringLiteral("返回数据不是对象)");
+        fail_step(text);
+        return;
+    }
+
+    // The payload must be an object holding the list `funds` (a missing or null list is kept as
+    // missing); anything else fails the step before it is stored.
+    json &body = result.body;
+    const auto data = body.find("data");
+    QString shape_error;
+    FundList list;
+    if (data == body.end() || !data->is_object()) {
+        shape_error = data == body.end() ? QStringLiteral("返回数据缺少 data")
+                                         : QStringLiteral("返回数据 data 不是对象");
+    } else {
+        const auto funds = data->find("funds");
+        if (funds != data->end() && !funds->is_null()) {
+            if (!funds->is_array())
+                shape_error = QStringLiteral("返回数据 funds 不是列表");
+            else
+                list = std::make_shared<const json>(std::move(*funds));
+        }
+    }
+    if (!shape_error.isEmpty()) {
+        fail_step(u8(spec.parse_prefix) + shape_error + QStringLiteral(")"));
+        return;
+    }
+    dct_fund_data_[u8(spec.key)] = std::move(list);
+
+    notify(u8(spec.after_reply));
+    switch (step) {
+    case 0:
+        request_query_fund_net_value_list();
+        break;
+    case 1:
+        request_query_money_fund_real_time_earnings_list();
+        break;
+    case 2:
+        request_query_exchange_traded_fund_net_value_list();
+        break;
+    case 3:
+        request_query_fund_rating_all();
+        break;
+    default:
+        start_threads();
+        return;
+    }
+    notify(u8(spec.after_next));
+}
+
+void FundDataSync::fail_step(const QString &box_text)
+{
+    MsgBox::error_box(window_, box_text);
+    // stop() may have ended the run while the box was open.
+    if (!running_)
+        return;
+    sync_logger().error(QStringLiteral("请求数据异常，同步中断。"));
+    if (act_data_sync_)
+        act_data_sync_->setEnabled(true);
+    close_log();
+    running_ = false;
+    emit sync_finished(false);
+}
+
+// ---- Workers -------------------------------------------------------------------------------
+
+void FundDataSync::start_threads()
+{
+    std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers;
+    for (const WorkerStep &worker_step : WORKER_STEPS) {
+        auto worker = std::make_unique<FundArchiveSyncWorker>(QString::fromLatin1(worker_step.sync_type),
+                                                              fund_data(QString::fromLatin1(worker_step.key)));
+        WorkerSignals *worker_signals = worker->signals_.get();
+        connect(worker_signals, &WorkerSignals::error, this, &FundDataSync::on_handle_error);
+        connect(worker_signals, &WorkerSignals::result, this, &FundDataSync::on_handle_result);
+        connect(worker_signals, &WorkerSignals::progress, this, &FundDataSync::on_handle_progress);
+        workers.push_back(std::move(worker));
+    }
+
+    // The previous run's threads have all ended (one run at a time), so they can go now.
+    auto manager = std::make_unique<SequentialThreadManager>();
+    manager->add_threads(workers[0].get(), workers[1].get(), workers[2].get(), workers[3].get(),
+                         workers[4].get());
+    connect(workers.back()->signals_.get(), &WorkerSignals::finished, this, &FundDataSync::on_handle_finished);
+    workers_.swap(workers);
+    manager_.swap(manager);
+    workers.clear();
+    manager.reset();
+
+    manager_->start();
+}
+
+void FundDataSync::on_handle_result(const QString &text)
+{
+    emit notify_status_text(text);
+    sync_logger().info(text);
+}
+
+void FundDataSync::on_handle_error(const QString &text)
+{
+    const QString message = QStringLiteral("同步基金数据异常:") + text;
+    emit notify_status_text(message);
+    sync_logger().info(message);
+}
+
+void FundDataSync::on_handle_progress(const QString &text, int percent)
+{
+    emit status_bar_progress(text, percent);
+}
+
+void FundDataSync::on_handle_finished()
+{
+    if (!running_)
+        return;
+    end_sync_time_ = Clock::now();
+    const double seconds = static_cast<double>(start_sync_time_.msecsTo(end_sync_time_)) / 1000.0;
+    const QString text = completion_text(seconds);
+    sync_logger().info(text);
+    close_log();
+    emit notify_status_text(text);
+    if (act_data_sync_)
+        act_data_sync_->setEnabled(true);
+    emit request_progress_hidden();
+    running_ = false;
+    emit sync_finished(true);
+}
+
+// ---- Quitting ------------------------------------------------------------------------------
+
+void FundDataSync::stop()
+{
+    if (!running_)
+        return;
+    running_ = false;
+
+    if (reply_in_flight_) {
+        QNetworkReply *reply = reply_in_flight_.data();
+        reply_in_flight_.clear();
+        QNetworkAccessManager *manager = reply->manager();
+        disconnect(reply, nullptr, this, nullptr);
+        if (manager)
+            disconnect(manager, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        if (manager)
+            manager->deleteLater();
+    }
+
+    // The worker that is writing completes its batch; the others write nothing.
+    for (const auto &worker : workers_)
+        worker->cancel();
+    if (manager_)
+        manager_->wait_all();
+
+    sync_logger().info(QStringLiteral("同步已中止。"));
+    close_log();
+    if (act_data_sync_)
+        act_data_sync_->setEnabled(true);
+    emit sync_finished(false);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <vector>
+
+class FileLogHandler;
+class FundArchiveSyncWorker;
+class QAction;
+class QDockWidget;
+class QNetworkReply;
+class QTextEdit;
+class QTextEditLogger;
+class QWidget;
+class SequentialThreadManager;
+
+// One fund data synchronisation at a time: downloads the five bulk lists one after another
+// (fund archive, open-end net values, money-market earnings, exchange-traded net values,
+// ratings), keeps them in memory, and only when all five have arrived hands each list to a
+// FundArchiveSyncWorker; the workers write them into the local database strictly one after
+// another. Every step goes to the status bar (through the signals below) and to the run log,
+// which the log dock and the file <home>/zodururoze/log/fund_archive_sync.log both show.
+//
+// The main window owns one instance and forwards its toolbar command to it. Everything here runs
+// on the user-interface thread; the workers report through queued signals.
+class FundDataSync : public QObject
+{
+    Q_OBJECT
+
+public:
+    using FundList = std::shared_ptr<const nlohmann::ordered_json>;
+
+    // `window` is the parent of the error boxes and of the network access managers;
+    // `act_data_sync` is disabled while a run is going; `dock_log`/`edit_log` show the log.
+    FundDataSync(QWidget *window, QAction *act_data_sync, QDockWidget *dock_log, QTextEdit *edit_log,
+                 QObject *parent = nullptr);
+    // Stops a running synchronisation first (see stop()).
+    ~FundDataSync() override;
+
+    // Slot of the toolbar command: starts a run.
+    void on_fund_data_sync();
+    // Starts a run: disables the command, shows and clears the log dock, opens the log file and
+    // sends the first request. Does nothing while a run is going.
+    void start_sync_data();
+    // Builds the five workers from the downloaded lists and starts the first.
+    void start_threads();
+
+    // Ends a running synchronisation for good (the program is quitting): a download in flight is
+    // dropped, the worker that is writing finishes its batch and is waited for, and no further
+    // worker writes anything. Called on QCoreApplication::aboutToQuit and from the destructor.
+    void stop();
+
+    bool is_running() const { return running_; }
+
+    // The current (or last) run's state.
+    SequentialThreadManager *manager() const { return manager_.get(); }
+    const std::vector<std::unique_ptr<FundArchiveSyncWorker>> &workers() const { return workers_; }
+    QDateTime start_sync_time() const { return start_sync_time_; }
+    QDateTime end_sync_time() const { return end_sync_time_; }
+    // The list stored under a key of the run ("fund_archive_list", ..., "fund_rating_list");
+    // null when the key is not stored or its reply carried no list.
+    FundList fund_data(const QString &key) const;
+    bool has_fund_data(const QString &key) const { return dct_fund_data_.count(key) > 0; }
+
+    // The completion text for an elapsed time in seconds:
+    // "<Synchronized completion>,用时:<seconds>秒."
+    static QString completion_text(double seconds);
+
+    // Logger name and the log file's base name.
+    static constexpr const char LOGGER_NAME[] = "fund_archive_sync_logger";
+    static constexpr const char LOG_FILE_NAME[] = "fund_archive_sync";
+
+signals:
+    // Status-bar notice, progress label and bar, and hiding them again; the main window connects
+    // these to set_notify_status_text, update_status_bar_progress, finish_status_bar_progress and
+    // hide_request_progress.
+    void notify_status_text(const QString &text);
+    void status_bar_progress(const QString &text, int percent);
+    void status_bar_progress_finished();
+    void request_progress_hidden();
+
+    // A run has ended: `completed` after the last worker, false after a failed download or stop().
+    void sync_finished(bool completed);
+
+private:
+    // The five chained downloads.
+    void request_query_fund_archive_list();
+    void handle_query_fund_archive_list_response(QNetworkReply *reply);
+    void request_query_fund_net_value_list();
+    void handle_query_fund_net_value_list_response(QNetworkReply *reply);
+    void request_query_money_fund_real_time_earnings_list();
+    void handle_query_money_fund_real_time_earnings_list_response(QNetworkReply *reply);
+    void request_query_exchange_traded_fund_net_value_list();
+    void handle_query_exchange_traded_fund_net_value_list_response(QNetworkReply *reply);
+    void request_query_fund_rating_all();
+    void handle_query_fund_rating_all_response(QNetworkReply *reply);
+    void update_query_remote_request_progress(qint64 received, qint64 total);
+
+    // Worker reports.
+    void on_handle_result(const QString &text);
+    void on_handle_error(const QString &text);
+    void on_handle_progress(const QString &text, int percent);
+    void on_handle_finished();
+
+    void send_step(int step);
+    void handle_step_reply(int step, QNetworkReply *reply);
+    void fail_step(const QString &box_text);
+    void notify(const QString &text);
+    void open_log();
+    void close_log();
+
+    QPointer<QWidget> window_;
+    QPointer<QAction> act_data_sync_;
+    QPointer<QDockWidget> dock_log_;
+    QPointer<QTextEdit> edit_log_;
+
+    std::map<QString, FundList> dct_fund_data_;
+    QDateTime start_sync_time_;
+    QDateTime end_sync_time_;
+    std::unique_ptr<FileLogHandler> file_handler_;
+    std::unique_ptr<QTextEditLogger> logger_view_;
+    std::unique_ptr<SequentialThreadManager> manager_;
+    std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers_;
+    QPointer<QNetworkReply> reply_in_flight_;
+    bool running_ = false;
+};
