@@ -3,8 +3,8 @@
 #include "sample_data.h"
 #include "service_request.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <nlohmann/json.hpp>
@@ -51,11 +51,13 @@ bool ServiceState::set_password(const QString &username, const QString &password
 
 QString ServiceState::issue_token(int user_id)
 {
-    // Opaque, unguessable from the user id alone, and unique per sign-in.
-    const QByteArray seed = QByteArray::number(user_id) + '/' + QByteArray::number(++token_counter_) + '/' +
-                            QByteArray::number(reinterpret_cast<quintptr>(this));
-    const QString token =
-        QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex());
+    // Opaque and unguessable: 32 random bytes from the system source, unique per sign-in.
+    QString token;
+    do {
+        QByteArray bytes(32, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        token = QString::fromLatin1(bytes.toHex());
+    } while (tokens_.contains(token));
     tokens_.insert(token, user_id);
     return token;
 }

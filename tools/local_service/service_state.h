@@ -107,7 +107,6 @@ private:
     QMap<int, Ledger> ledgers_;
     int next_user_id_ = 1;
     int next_ledger_id_ = 1;
-    quint64 token_counter_ = 0;
     quint32 sms_counter_ = 0;
     qint64 stamp_counter_ = 0;
     QString now_text_ = QStringLiteral("2026-05-26 10:00:00");
