@@ -53,6 +53,8 @@ void IndexCardWidget::init_ui()
 
     if (card_width != 0)
         setFixedWidth(card_width);
+    // Lets the card's own style sheet paint its whole background, not only behind the labels.
+    setAttribute(Qt::WA_StyledBackground, true);
 }
 
 void IndexCardWidget::set_data(const QString &name, double n_value, std::optional<double> increase_value,
