@@ -1,5 +1,7 @@
 #include "http_client.h"
 
+#include "reply_check.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,13 +67,17 @@ void HttpClient::set_timeout(int timeout)
 
 QNetworkRequest HttpClient::build_request(const QString &url, const Items &headers) const
 {
-    // Encoded addresses (those built by url_with_params) must keep their escapes as they are.
-    QNetworkRequest request(QUrl::fromEncoded(url.toUtf8(), QUrl::TolerantMode));
+    // Escapes already in the address (those of url_with_params) are kept as they are.
+    const QUrl address(url, QUrl::TolerantMode);
+    QNetworkRequest request(address);
     request.setRawHeader("Content-Type", "application/json;charset=UTF-8");
     if (!auth_token_.isEmpty())
         request.setRawHeader("Authorization", (token_type_ + QLatin1Char(' ') + auth_token_).toUtf8());
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
+    // The token goes only to an https address or to this machine, never in the clear elsewhere.
+    if (request.hasRawHeader("Authorization") && !net::auth_allowed(address))
+        request.setRawHeader("Authorization", QByteArray());
     return request;
 }
 

@@ -12,7 +12,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QNetworkRequest;
+#include <QNetworkRequest>
 
 // Sends HTTP requests without blocking and reports each reply through one of two signals.
 // One client per request is the usual use: create it with the requesting widget as parent,
@@ -49,6 +49,9 @@ public:
 
     // Builds the address of a GET with `params` (exposed for tests and callers that log it).
     static QString url_with_params(const QString &url, const Items &params);
+    // The request as it will be sent: default headers, then `headers`. Authorization is left
+    // out unless the address is https or a loopback address.
+    QNetworkRequest build_request(const QString &url, const Items &headers) const;
 
 signals:
     // The whole body of a reply without a network error (any status below 400).
@@ -59,7 +62,6 @@ signals:
 private:
     bool send_request(const QByteArray &method, const QString &url, const HttpBody &data,
                       const Items &headers);
-    QNetworkRequest build_request(const QString &url, const Items &headers) const;
     void on_finished();
     void handle_reply(QNetworkReply *reply);
     void handle_timeout(QPointer<QNetworkReply> reply);

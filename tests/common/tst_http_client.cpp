@@ -148,6 +148,19 @@ private slots:
         QCOMPARE(client.active_reply_count(), 1);
     }
 
+    void authorization_only_to_safe_addresses()
+    {
+        HttpClient client;
+        client.set_auth_token("tok");
+        QCOMPARE(client.build_request("https://fund.example.com/a", {}).rawHeader("Authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(client.build_request("http://127.0.0.1:1/a", {}).rawHeader("Authorization"), QByteArray("Bearer tok"));
+        QVERIFY(!client.build_request("http://fund.example.com/a", {}).hasRawHeader("Authorization"));
+        client.set_auth_token("");
+        QVERIFY(!client.build_request("http://fund.example.com/a", {{"Authorization", "Bearer x"}}).hasRawHeader("Authorization"));
+        QCOMPARE(client.build_request("https://fund.example.com/a", {{"Authorization", "Bearer x"}}).rawHeader("Authorization"),
+                 QByteArray("Bearer x"));
+    }
+
     void query_parameters()
     {
         QCOMPARE(HttpClient::url_with_params("http://h/list", {{"a", "1"}, {"b", "x"}}), QStringLiteral("http://h/list?a=1&b=x"));
