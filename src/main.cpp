@@ -1,10 +1,6 @@
-#include <QApplication>
-#include <QLabel>
+#include "main_interface/start_up.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("塔梅基金"));
-    label.show();
-    return app.exec();
+    return start_up::run(argc, argv);
 }

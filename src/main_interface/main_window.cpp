@@ -1,0 +1,463 @@
+#include "main_window.h"
+
+#include "database_template.h"
+#include "option.h"
+
+#include "common/data_class.h"
+#include "common/settings.h"
+
+#include "common/token_manager.h"
+#include "common/utils.h"
+#include "components/basic_widget.h"
+#include "components/simple_message_box.h"
+#include "components/window_effect.h"
+#include "options/option_config.h"
+
+#if __has_include("user_ops/start_widget.h")
+#include "user_ops/start_widget.h"
+#define TAMREL_HAVE_START_WIDGET 1
+#endif
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+
+namespace {
+
+const char *const TABS_STYLE_SHEET =
+    "QTabWidget::pane { border: 1px solid #444444; background-color: #2b2b2b; border-radius: 4px; top: -1px; }"
+    "QTabBar { qproperty-drawBase: 0; outline: none; }"
+    "QTabBar::tab { background-color: #00272E; color: #aaaaaa; padding: 8px 20px; margin-right: 2px;"
+    " border: 1px solid #015B62; border-top-left-radius: 4px; border-top-right-radius: 4px;"
+    " border-bottom: none; min-width: 80px; }"
+    "QTabBar::tab:hover { background-color: #00343D; color: #ffffff; }"
+    "QTabBar::tab:selected { background-color: #00343D; color: #FFEC4C; font-weight: bold;"
+    " border: 2px solid #015B62; border-bottom: 1px solid #2b2b2b; }"
+    "QTabBar::close-button { image: url(:/assets/images/close_normal.png); subcontrol-position: right;"
+    " width: 24px; height: 24px; border: none; margin: 2px; }"
+    "QTabBar::close-button:hover { background-color: #ff5555; border-radius: 1px; }";
+
+// A member of the sign-in answer as text; null when absent or null.
+QString answer_text(const nlohmann::ordered_json &answer, const char *key)
+{
+    if (!answer.is_object() || !answer.contains(key))
+        return {};
+    const auto &value = answer[key];
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_null())
+        return {};
+    return QString::fromStdString(value.dump());
+}
+
+} // namespace
+
+MainWindow::StartWindowFactory &MainWindow::start_window_factory()
+{
+    static StartWindowFactory factory;
+    return factory;
+}
+
+void MainWindow::set_start_window_factory(StartWindowFactory factory)
+{
+    start_window_factory() = std::move(factory);
+}
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , internal_version(Settings::INTERNAL_VERSION)
+    , theme_name(QStringLiteral("default"))
+    , start_sync_time(QDateTime::currentDateTime())
+    , end_sync_time(QDateTime::currentDateTime())
+    , data_context_(QStringLiteral("remote"))
+    , backdrop_type_(static_cast<int>(WindowEffect::DWMSBT_TRANSIENTWINDOW))
+{
+#ifdef Q_OS_WIN
+    set_mica_effect_enabled(true);
+#endif
+    init_database();
+    init_ui();
+    start_as_signup();
+    Utils::save_theme_selection(QStringLiteral("default"));
+}
+
+MainWindow::~MainWindow()
+{
+    if (start_window)
+        delete start_window.data();
+}
+
+void MainWindow::set_mica_effect_enabled(bool enable)
+{
+    if (winId() == 0)
+        return;
+    const quint32 value = enable ? static_cast<quint32>(backdrop_type_) : WindowEffect::DWMSBT_NONE;
+    WindowEffect::setSystemBackdrop(this, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void MainWindow::init_ui()
+{
+    setWindowTitle(tr("塔梅基金"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect full = screen->geometry();
+        resize(static_cast<int>(full.width() * 0.85), static_cast<int>(full.height() * 0.85));
+    }
+
+    status_bar = statusBar();
+    notify_status_text = new QLabel(QStringLiteral("欢迎使用塔梅基金!"));
+    notify_status_text->setTextFormat(Qt::PlainText);
+    status_bar->addWidget(notify_status_text);
+    progress_label = new QLabel(this);
+    progress_label->setTextFormat(Qt::PlainText);
+    progress_bar = new QProgressBar(status_bar);
+    progress_bar->setRange(0, 100);
+    status_bar->addPermanentWidget(progress_label);
+    status_bar->addPermanentWidget(progress_bar);
+
+    menubar = build_menu();
+    toolbar = build_toolbar();
+
+    tabs_view = new QTabWidget(this);
+    tabs_view->setObjectName(QStringLiteral("fund_tabs"));
+    tabs_view->setTabsClosable(true);
+    connect(tabs_view, &QTabWidget::tabCloseRequested, this, &MainWindow::on_tab_close);
+    tabs_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs_view, &QWidget::customContextMenuRequested, this, &MainWindow::tab_widget_right_click);
+    setCentralWidget(tabs_view);
+
+    edit_log = new QTextEdit(this);
+    edit_log->setReadOnly(true);
+    dock_log = new QDockWidget(tr("Log"), this);
+    dock_log->setObjectName(QStringLiteral("dock_log"));
+    dock_log->setWidget(edit_log);
+    dock_log->setFloating(false);
+    addDockWidget(Qt::BottomDockWidgetArea, dock_log);
+    dock_log->setVisible(false);
+
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (!screens.isEmpty()) {
+        const QSize size = screens.first()->size();
+        move((size.width() - width()) / 2, (size.height() - height()) / 2);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar
+
+void MainWindow::update_status_bar(const QString &message)
+{
+    notify_status_text->setText(message);
+}
+
+void MainWindow::update_status_bar_progress(const QString &message, int n_progress)
+{
+    show_request_progress(message, n_progress);
+}
+
+void MainWindow::finish_status_bar_progress()
+{
+    hide_request_progress();
+}
+
+void MainWindow::set_notify_status_text(const QString &text)
+{
+    notify_status_text->setText(text);
+}
+
+void MainWindow::show_request_progress(const QString &label, int value)
+{
+    progress_label->show();
+    progress_bar->show();
+    progress_label->setText(label);
+    progress_bar->setValue(value);
+}
+
+void MainWindow::hide_request_progress()
+{
+    progress_label->hide();
+    progress_bar->hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tabs
+
+QWidget *MainWindow::find_widget_for_tabs(const QString &widget_name) const
+{
+    for (int i = 0; i < tabs_view->count(); ++i) {
+        QWidget *page = tabs_view->widget(i);
+        if (page && page->objectName() == widget_name)
+            return page;
+    }
+    return nullptr;
+}
+
+BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &tab_title, const PageFactory &factory)
+{
+    if (auto *open = qobject_cast<BasicWidget *>(find_widget_for_tabs(tab_key))) {
+        tabs_view->setCurrentWidget(open);
+        return open;
+    }
+    if (!factory)
+        return nullptr;
+    BasicWidget *widget = factory.create(this);
+    if (!widget)
+        return nullptr;
+    widget->setObjectName(tab_key);
+    connect(widget, &BasicWidget::status_bar_text_changed, this, &MainWindow::update_status_bar);
+    connect(widget, &BasicWidget::status_bar_progress_updated, this, &MainWindow::update_status_bar_progress);
+    connect(widget, &BasicWidget::status_bar_progress_finished, this, &MainWindow::finish_status_bar_progress);
+    tabs_view->addTab(widget, tab_title);
+    if (factory.refresh)
+        factory.refresh(widget);
+    tabs_view->setCurrentWidget(widget);
+    return widget;
+}
+
+void MainWindow::open_page(const QString &tab_key, const QString &tab_title)
+{
+    show_fund_tab(tab_key, tab_title, page_factory(tab_key));
+}
+
+void MainWindow::show_market_index_widget()
+{
+    open_page(QStringLiteral("market_index_widget"), QStringLiteral("市场首页"));
+}
+
+void MainWindow::show_market_distribution_widget()
+{
+    open_page(QStringLiteral("market_distribution_widget"), QStringLiteral("市场行情"));
+}
+
+void MainWindow::on_tab_close(int index)
+{
+    if (index < 0 || index >= tabs_view->count())
+        return;
+    QWidget *page = tabs_view->widget(index);
+    tabs_view->removeTab(index);
+    // A closed page is destroyed; its pending replies are released with it.
+    if (page)
+        page->deleteLater();
+}
+
+void MainWindow::tab_widget_right_click(const QPoint &pos)
+{
+    QMenu menu(this);
+    QAction *act_close = new QAction(tr("Close current tab"), &menu);
+    QAction *act_close_other = new QAction(tr("Close other tabs"), &menu);
+    QAction *act_close_all = new QAction(tr("Close all tabs"), &menu);
+    menu.addAction(act_close);
+    menu.addSeparator();
+    menu.addAction(act_close_other);
+    menu.addAction(act_close_all);
+    connect(act_close, &QAction::triggered, this, &MainWindow::on_action_tab_close);
+    connect(act_close_other, &QAction::triggered, this, &MainWindow::on_action_tab_close_other);
+    connect(act_close_all, &QAction::triggered, this, &MainWindow::on_action_tab_close_all);
+    menu.exec(tabs_view->mapToGlobal(pos));
+}
+
+void MainWindow::on_action_tab_close()
+{
+    on_tab_close(tabs_view->currentIndex());
+}
+
+void MainWindow::on_action_tab_close_other()
+{
+    const int curr_index = tabs_view->currentIndex();
+    if (curr_index < 0)
+        return;
+    for (int i = tabs_view->count() - 1; i >= 0; --i) {
+        if (i != curr_index)
+            on_tab_close(i);
+    }
+}
+
+void MainWindow::on_action_tab_close_all()
+{
+    for (int i = tabs_view->count() - 1; i >= 0; --i)
+        on_tab_close(i);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sign-in hand-off
+
+void MainWindow::clear_login_state()
+{
+    TokenManager &tm = TokenManager::instance();
+    tm.set_token(QString());
+    tm.set_token_type(QString());
+    tm.set_user_id(QVariant());
+    tm.set_user_name(QString());
+    token = QString();
+    user_info.clear();
+    on_action_tab_close_all();
+}
+
+void MainWindow::start_as_signup()
+{
+    clear_login_state();
+    if (start_window_factory()) {
+        start_window = start_window_factory()(this);
+    } else {
+#ifdef TAMREL_HAVE_START_WIDGET
+        start_window = new StartWidget(this);
+#endif
+    }
+    hide();
+}
+
+void MainWindow::bring_to_front()
+{
+    const bool signed_in = !TokenManager::instance().token().isEmpty();
+    QWidget *target = this;
+    if (!signed_in) {
+        if (!start_window) {
+            start_as_signup();
+            return;
+        }
+        target = start_window.data();
+    }
+    target->raise();
+    target->activateWindow();
+    target->setWindowState((target->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    target->show();
+}
+
+void MainWindow::set_userinfo(const nlohmann::ordered_json &answer)
+{
+    user_info.clear();
+    if (answer.is_object()) {
+        for (auto it = answer.begin(); it != answer.end(); ++it)
+            user_info.insert(QString::fromStdString(it.key()), record_value_from_json(it.value()));
+    }
+    token = answer_text(answer, "access_token");
+
+    TokenManager &tm = TokenManager::instance();
+    tm.set_token(token);
+    tm.set_token_type(answer_text(answer, "token_type"));
+    if (answer.is_object() && answer.contains("user_id") && !answer["user_id"].is_null())
+        tm.set_user_id(record_value_from_json(answer["user_id"]));
+    else
+        tm.set_user_id(QVariant());
+    tm.set_user_name(answer_text(answer, "username"));
+}
+
+void MainWindow::set_data_context(const QString &data_context)
+{
+    data_context_ = data_context;
+    load_theme();
+}
+
+void MainWindow::load_theme()
+{
+    const std::optional<QString> stored = Utils::load_theme_name();
+    theme_name = stored.value_or(QString());
+    TokenManager::instance().set_theme_name(theme_name);
+    tabs_view->setStyleSheet(QString::fromLatin1(TABS_STYLE_SHEET));
+}
+
+void MainWindow::update_my_followed_funds()
+{
+    request_query_my_followed_funds();
+}
+
+void MainWindow::refresh()
+{
+}
+
+void MainWindow::show_main_window()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local database and start checks
+
+bool MainWindow::init_database()
+{
+    const QString home_path = QDir::fromNativeSeparators(QDir::homePath());
+    const QString config_path = home_path + QStringLiteral("/zodururoze/config/");
+    QDir config_dir(config_path);
+    if (!config_dir.exists()) {
+        if (!QDir().mkpath(config_path)) {
+            MsgBox::simple_message_box(this, tr("Error"),
+                tr("Failed to create the local directory. Please check if you have write permission for this directory")
+                    + QStringLiteral(":") + config_path,
+                QStringLiteral("critical"));
+            return false;
+        }
+        QFile::setPermissions(config_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    const QString options_database = QDir(config_path).filePath(QStringLiteral("config.db"));
+    if (!QFileInfo::exists(options_database)) {
+        const QString src_db_path = QDir(basedir()).filePath(QStringLiteral("assets/database/config.db"));
+        QString error;
+        if (!copy_template_database(src_db_path, options_database, &error)) {
+            MsgBox::simple_message_box(this, tr("Error"),
+                tr("Failed to initialize the configuration data file. Please check if the directory has the necessary permissions")
+                    + QStringLiteral(":") + error,
+                QStringLiteral("critical"));
+            return false;
+        }
+    }
+
+    OptionConfig option_config; // registers the process-wide connection
+    if (OptionConfig::init_db(options_database))
+        return true;
+    MsgBox::simple_message_box(this, tr("Error"),
+        tr("Failed to open configuration database") + QStringLiteral(":(") + options_database + QStringLiteral(")"),
+        QStringLiteral("critical"));
+    return false;
+}
+
+void MainWindow::showEvent(QShowEvent *)
+{
+    check_app_version();
+    check_local_fund_data();
+}
+
+void MainWindow::check_app_version()
+{
+#ifdef Q_OS_WIN
+    const QString package_name = QStringLiteral("windows");
+#else
+    const QString package_name = Utils::get_package_manager();
+#endif
+    request_query_version(package_name);
+}
+
+void MainWindow::check_local_fund_data()
+{
+    if (!OptionConfig::query_fund_archive_list().isEmpty())
+        return;
+    const auto answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"),
+                                         QStringLiteral("本地数据库为空，请确认是否立即同步数据？"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+#ifdef TAMREL_HAVE_SYNC
+        start_sync_data();
+#endif
+    }
+}

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "user_ops/sign_in_target.h"
+
+#include "common/fund_type.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
+class BasicWidget;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QNetworkReply;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SequentialThreadManager;
+
+// The program's one main window: the status bar every page reports through, the log dock, the
+// closable tab area in which the feature pages open, the menus, the toolbar with the fund search,
+// and the hand-over to and from the start window. Built hidden; a sign-in shows it.
+class MainWindow : public QMainWindow, public SignInTarget
+{
+    Q_OBJECT
+
+public:
+    // How to build a page for a tab (the page takes the main window as its only argument) and how
+    // to refresh it once it is in its tab.
+    struct PageFactory
+    {
+        std::function<BasicWidget *(MainWindow *)> create;
+        std::function<void(BasicWidget *)> refresh;
+        explicit operator bool() const { return static_cast<bool>(create); }
+    };
+    template<class Page>
+    static PageFactory page_of()
+    {
+        return {[](MainWindow *window) -> BasicWidget * { return new Page(window); },
+                [](BasicWidget *page) { static_cast<Page *>(page)->refresh(); }};
+    }
+    // Creates the start window (it shows itself); replaceable so tests can sign in without one.
+    using StartWindowFactory = std::function<QWidget *(MainWindow *)>;
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // --- sign-in hand-off (SignInTarget) ---
+    void set_userinfo(const nlohmann::ordered_json &user_info) override;
+    void set_data_context(const QString &data_context) override;
+    void update_my_followed_funds() override;
+    void show_market_index_widget() override;
+    void refresh() override;
+    void show_main_window() override;
+
+    // Ends the current sign-in (login state emptied, tabs closed), opens a new start window and
+    // hides the main window.
+    void start_as_signup();
+    // What a later start of the program does: the main window comes forward when somebody is signed
+    // in, otherwise the start window does.
+    void bring_to_front();
+
+    void show_market_distribution_widget();
+
+    // --- status bar ---
+    void set_notify_status_text(const QString &text);
+    void show_request_progress(const QString &label, int value);
+    void hide_request_progress();
+
+    // --- the opening rule of the tab area ---
+    // Brings forward the open page whose object name is `tab_key`, or builds one with `factory`,
+    // wires its status signals, adds it as the last tab, refreshes it once and makes it current.
+    // Returns the page (null when `factory` is empty or gives null).
+    BasicWidget *show_fund_tab(const QString &tab_key, const QString &tab_title, const PageFactory &factory);
+    // The first open page whose object name equals `widget_name`, or null.
+    QWidget *find_widget_for_tabs(const QString &widget_name) const;
+
+    // --- fields other parts read ---
+    int internal_version;
+    QString token;                 // null until set_userinfo
+    QVariantMap user_info;         // the whole sign-in answer
+    QString theme_name;
+    QPointer<QWidget> start_window;
+    QString data_context() const { return data_context_; }
+    QString selected_fund_code;
+    std::optional<FundPrimaryClassification> selected_fund_primary_type;
+
+    // The synchronisation's state (used by the fund data synchronisation).
+    SequentialThreadManager *manager = nullptr;
+    QVariantMap dct_fund_data;
+    QDateTime start_sync_time;
+    QDateTime end_sync_time;
+
+    // --- widgets ---
+    QStatusBar *status_bar = nullptr;
+    QLabel *notify_status_text = nullptr;
+    QLabel *progress_label = nullptr;
+    QProgressBar *progress_bar = nullptr;
+    QMenuBar *menubar = nullptr;
+    QToolBar *toolbar = nullptr;
+    QTabWidget *tabs_view = nullptr;
+    QTextEdit *edit_log = nullptr;
+    QDockWidget *dock_log = nullptr;
+    QLineEdit *edit_search = nullptr;
+    QTreeWidget *fund_tree_popup = nullptr;
+
+    QMenu *mn_file = nullptr;
+    QMenu *mn_my_fund = nullptr;
+    QMenu *mn_fund_net_value = nullptr;
+    QMenu *mn_fund_rank = nullptr;
+    QMenu *mn_fund_data = nullptr;
+    QMenu *mn_fund_analysis = nullptr;
+    QMenu *mn_help = nullptr;
+
+    QAction *act_home_page = nullptr;
+    QAction *act_market_distribution = nullptr;
+    QAction *act_log_out = nullptr;
+    QAction *act_exit = nullptr;
+    QAction *act_my_followed_fund = nullptr;
+    QAction *act_fund_ledger = nullptr;
+    QAction *act_open_end_fund_net_value = nullptr;
+    QAction *act_money_fund_income = nullptr;
+    QAction *act_exchange_traded_fund_net_value = nullptr;
+    QAction *act_reits_realtime_data = nullptr;
+    QAction *act_open_end_fund_rank = nullptr;
+    QAction *act_money_fund_rank = nullptr;
+    QAction *act_exchange_fund_rank = nullptr;
+    QAction *act_new_found = nullptr;
+    QAction *act_fund_rating = nullptr;
+    QAction *act_fund_company = nullptr;
+    QAction *act_fund_manager = nullptr;
+    QAction *act_fund_dividend = nullptr;
+    QAction *act_fund_split = nullptr;
+    QAction *act_fund_dividend_rank = nullptr;
+    QAction *act_fund_scale_change = nullptr;
+    QAction *act_fund_hold_structure = nullptr;
+    QAction *act_fund_heavily_held_stock = nullptr;
+    QAction *act_fund_industry_allocation = nullptr;
+    QAction *act_fund_asset_allocation = nullptr;
+    QAction *act_fund_map = nullptr;
+    QAction *act_about = nullptr;
+    QAction *act_check_update = nullptr;
+    QAction *act_feedback = nullptr;
+    QAction *act_visit_website = nullptr;
+    QAction *act_tamei_blog = nullptr;
+    QAction *act_data_sync = nullptr;
+    QAction *act_prev_page = nullptr; // "上一页": created, placed in no menu or toolbar
+    QAction *act_next_page = nullptr; // "下一页": likewise
+
+    // The start window factory used by start_as_signup (default: the sign-in StartWidget).
+    static void set_start_window_factory(StartWindowFactory factory);
+
+    // The fund search (Enter in the search box) and placing its pop-up under the box.
+    void on_edit_search_return_pressed();
+    void position_fund_tree_popup();
+
+    // The page factory and enabled state of each page command's tab key (page modules not built in
+    // give no factory and their command stays disabled).
+    static PageFactory page_factory(const QString &tab_key);
+    // Puts a page behind a tab key ahead of the built-in one (tests); an empty factory removes it.
+    // Takes effect for menu commands built afterwards.
+    static void register_page(const QString &tab_key, PageFactory factory);
+
+public slots:
+    void update_status_bar(const QString &message);
+    void update_status_bar_progress(const QString &message, int n_progress);
+    void finish_status_bar_progress();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // construction
+    bool init_database();
+    void init_ui();
+    QMenuBar *build_menu();
+    void build_file_menu();
+    void build_my_fund_menu();
+    void build_fund_net_value_menu();
+    void build_fund_rank_menu();
+    void build_fund_data_menu();
+    void build_fund_analysis_menu();
+    void build_help_menu();
+    QToolBar *build_toolbar();
+    QAction *make_page_action(QMenu *menu, QObject *owner, const QString &text, const QString &icon,
+                              const QString &tab_key);
+    void set_mica_effect_enabled(bool enable);
+
+    // tabs
+    void open_page(const QString &tab_key, const QString &tab_title);
+    void on_tab_close(int index);
+    void tab_widget_right_click(const QPoint &pos);
+    void on_action_tab_close();
+    void on_action_tab_close_other();
+    void on_action_tab_close_all();
+    void clear_login_state();
+
+    // theme
+    void load_theme();
+
+    // start checks
+    void check_app_version();
+    void check_local_fund_data();
+    void request_query_version(const QString &os_name);
+    void handle_query_version_response(QNetworkReply *reply);
+
+    // followed funds
+    void request_query_my_followed_funds();
+    void handle_query_my_followed_funds_response(QNetworkReply *reply);
+
+    // search and detail opening
+    void query_fund_search_tree(const QString &query_type, const QString &query_param);
+    void on_fund_tree_item_clicked(QTreeWidgetItem *item, int column);
+    void show_fund_detail_dialog(const QString &fund_code);
+    void fetch_fund_overview(const QString &fund_code);
+    void handle_fund_overview_response(QNetworkReply *reply, const QString &fund_code);
+
+    // menu commands
+    void on_action_quit();
+    void on_action_exit();
+    void on_action_about();
+    void on_action_feedback();
+    void on_action_check_update();
+    void on_action_visit_website();
+    void on_action_tamei_blog();
+
+    QString data_context_;
+    int backdrop_type_;
+
+    static StartWindowFactory &start_window_factory();
+
+    // Fund data synchronisation
+};

@@ -1,0 +1,151 @@
+#include "start_up.h"
+
+#include "main_window.h"
+#include "single_application.h"
+
+#include "components/simple_message_box.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFont>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTranslator>
+
+#include <cstdio>
+#include <exception>
+
+namespace start_up {
+
+QString get_locale_from_settings()
+{
+    QSettings settings(QDir::homePath() + QStringLiteral("/zodururoze/config/config.ini"), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("startup"));
+    const QString language = settings.value(QStringLiteral("language")).toString();
+    settings.endGroup();
+    if (!language.isEmpty() && language != QLatin1String("default"))
+        return language;
+
+    const QString system = QLocale::system().name();
+    if (system == QLatin1String("en") || system == QLatin1String("zh_CN"))
+        return system;
+    return QStringLiteral("en");
+}
+
+std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, const QString &locale,
+                                                            const QString &directory)
+{
+    const QString folder = directory.isEmpty()
+        ? QDir::fromNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))
+        : QDir::fromNativeSeparators(directory);
+
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    static const char *const prefixes[] = {"user_ops_", "main_interface_", "options_", "ai_", "updater_", "qt_"};
+    for (const char *prefix : prefixes) {
+        auto translator = std::make_unique<QTranslator>();
+        const QString file_name = QLatin1String(prefix) + locale + QStringLiteral(".qm");
+        // load(fileName, directory) would also try other names; the catalogue is one exact file.
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + file_name))
+            continue;
+        if (translator->load(file_name, folder)) {
+            app.installTranslator(translator.get());
+            translators.push_back(std::move(translator));
+        }
+    }
+    return translators;
+}
+
+std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_ms)
+{
+    const QPixmap picture(QStringLiteral(":/assets/images/splash.png"));
+    auto splash = std::make_unique<QSplashScreen>(picture, Qt::WindowStaysOnTopHint);
+    splash->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::SplashScreen);
+    // A click must not close it.
+    splash->setEnabled(false);
+
+    auto *bar = new QProgressBar(splash.get());
+    bar->setObjectName(QStringLiteral("splash_progress"));
+    bar->setStyleSheet(QStringLiteral(
+        "QProgressBar::chunk { border-radius: 3px; background: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0,"
+        " stop:0 #72d572, stop:1 #2baf2b); }"
+        "QProgressBar { height: 5px; border-radius: 3px; background: #1D5573; }"));
+    bar->setTextVisible(false);
+    bar->setMaximum(10);
+    bar->setGeometry(0, picture.height() - 12, picture.width(), 5);
+
+    splash->show();
+    for (int step = 1; step <= 10; ++step) {
+        bar->setValue(step);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < step_ms)
+            app.processEvents();
+    }
+    return splash;
+}
+
+void show_already_running_box()
+{
+    MsgBox::simple_message_box(nullptr, QStringLiteral("提示:"), QStringLiteral("塔梅基金实例已在运行中!"),
+                               QStringLiteral("information"));
+}
+
+void install_font_substitutions()
+{
+    // The pages name the Windows CJK family; elsewhere it maps to the installed Noto CJK fonts.
+    const QStringList cjk = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"),
+                             QStringLiteral("Noto Serif CJK SC")};
+    QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), cjk);
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"), cjk);
+}
+
+namespace {
+
+int run_checked(int &argc, char **argv)
+{
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    SingleApplication app(argc, argv);
+    if (app.is_running()) {
+        show_already_running_box();
+        app.quit();
+        return 0;
+    }
+
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    install_font_substitutions();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString locale = get_locale_from_settings();
+    const auto translators = setup_translators(app, locale);
+    const auto splash = create_splash_screen(app);
+
+    MainWindow window;
+    app.set_main_window(&window, [&window] { window.bring_to_front(); });
+    splash->finish(&window);
+
+    // Runs until the application is told to quit; closing windows never ends the run.
+    app.exec();
+    return 0;
+}
+
+} // namespace
+
+int run(int &argc, char **argv)
+{
+    try {
+        return run_checked(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "start-up failed: %s\n", error.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "start-up failed\n");
+        return 1;
+    }
+}
+
+} // namespace start_up

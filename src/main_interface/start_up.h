@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QSplashScreen;
+class QTranslator;
+
+// The steps the program runs before its event loop: the language, the translation catalogues,
+// the splash screen and the whole start-up sequence.
+namespace start_up {
+
+// The locale name for this start: startup/language of <home>/zodururoze/config/config.ini when it is
+// set and not "default"; otherwise the system locale when it is exactly "en" or "zh_CN", else "en".
+QString get_locale_from_settings();
+
+// Loads and installs, in this order, the catalogues user_ops_, main_interface_, options_, ai_,
+// updater_ and qt_ + locale + ".qm" from `directory` (default: <program folder>/translations).
+// Catalogues that are missing or do not load are skipped. The caller keeps the result for the run.
+std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, const QString &locale,
+                                                            const QString &directory = {});
+
+// Shows the splash picture with a progress bar that fills in ten steps of `step_ms` milliseconds,
+// processing events throughout, and returns it still shown with the bar full.
+std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_ms = 100);
+
+// Maps the Windows CJK families ("Microsoft YaHei", "微软雅黑") to the installed CJK fonts.
+void install_font_substitutions();
+
+// The refusal of a second start: the information box "提示:" / "塔梅基金实例已在运行中!".
+void show_already_running_box();
+
+// The whole start-up sequence and the event loop; returns the process exit status.
+int run(int &argc, char **argv);
+
+} // namespace start_up
