@@ -47,7 +47,7 @@ void FramelessWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     QWindow *handle = windowHandle();
-    if (handle != watched_handle_) {
+    if (handle != watched_handle_.data()) {
         if (watched_handle_)
             watched_handle_->removeEventFilter(this);
         watched_handle_ = handle;
@@ -132,7 +132,7 @@ void FramelessWindow::manual_resize_to(const QPoint &global_pos)
 
 bool FramelessWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != watched_handle_ || !watched_handle_)
+    if (!watched_handle_ || watched != watched_handle_.data())
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {

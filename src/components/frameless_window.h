@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
+#include <QWindow>
 #include <QRect>
 #include <QWidget>
 
 #include "components/window_effect.h"
 
-class QWindow;
 class StandardTitleBar;
 
 // A top-level window without the system frame. It carries a StandardTitleBar over its top edge
@@ -46,7 +47,7 @@ private:
     void manual_resize_to(const QPoint &global_pos);
 
     WindowEffect window_effect_;
-    QWindow *watched_handle_ = nullptr;
+    QPointer<QWindow> watched_handle_;
     bool resize_enabled_ = true;
     // Manual resize (platforms without a system resize)
     Qt::Edges resize_edges_;

@@ -107,8 +107,7 @@ void MsgBox::simple_message_box(QWidget *parent, const QString &title, const QSt
     one_button_box(parent, title, text, icon_for(box_type));
 }
 
-void MsgBox::simple_message_box(QWidget *parent, const QString &title, const QString &text,
-                                std::nullopt_t)
+void MsgBox::simple_message_box(QWidget *parent, const QString &title, const QString &text, std::nullopt_t)
 {
     one_button_box(parent, title, text, QMessageBox::NoIcon);
 }

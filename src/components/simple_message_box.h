@@ -36,14 +36,14 @@ public:
 
     // A box with the given icon and buttons (for the pages that ask or use their own titles).
     // Returns the button chosen (Escape/close gives the escape button, else NoButton).
-    static QMessageBox::StandardButton show_box(
-        QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-        QMessageBox::StandardButton default_button = QMessageBox::NoButton);
-    static QMessageBox::StandardButton question(
-        QWidget *parent, const QString &title, const QString &text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+             QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+    static QMessageBox::StandardButton
+    question(QWidget *parent, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
     // What the seam records of each box.
     struct Shown

@@ -94,7 +94,7 @@ void StandardTitleBar::watch_window()
     QWidget *w = window();
     if (w == this)
         w = nullptr;
-    if (w == watched_window_)
+    if (w == watched_window_.data())
         return;
     if (watched_window_)
         watched_window_->removeEventFilter(this);
@@ -114,7 +114,7 @@ void StandardTitleBar::changeEvent(QEvent *event)
 
 bool StandardTitleBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == watched_window_) {
+    if (watched_window_ && watched == watched_window_.data()) {
         switch (event->type()) {
         case QEvent::WindowStateChange:
             maxBtn->setMaxState(watched_window_->isMaximized());

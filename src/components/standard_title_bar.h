@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -46,7 +47,7 @@ private:
 
     QLabel *icon_label_;
     QLabel *title_label_;
-    QWidget *watched_window_ = nullptr;
+    QPointer<QWidget> watched_window_;
     bool double_click_enabled_ = true;
     bool manual_move_ = false;
     QPoint press_offset_; // press point relative to the window's top-left corner (manual move)
