@@ -275,8 +275,9 @@ bool OptionSql::convert(Kind kind, const QVariant &value, QVariant *out, QString
 
 QString OptionSql::to_text(const QVariant &value)
 {
+    // An empty, not a null, text: a null text would be bound as NULL.
     if (is_falsy(value))
-        return QString();
+        return QStringLiteral("");
     const int type_id = value.typeId();
     if (type_id == QMetaType::Bool)
         return QStringLiteral("True");
