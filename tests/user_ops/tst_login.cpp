@@ -1,0 +1,189 @@
+// Password sign-in against the loopback stand-in service.
+
+#include "fake_sign_in_target.h"
+#include "local_service_fixture.h"
+#include "temp_home.h"
+
+#include "components/simple_message_box.h"
+#include "options/option_config.h"
+#include "user_ops/login_widget.h"
+#include "user_ops/remembered_login.h"
+#include "user_ops/start_widget.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void success_hands_over_in_order();
+    void failure_keeps_start_window_data();
+    void failure_keeps_start_window();
+    void return_while_pending_sends_nothing_more();
+
+private:
+    LoginWidget *form() const { return start->findChild<LoginWidget *>(); }
+    template <typename T> T *child(const char *name) const { return form()->findChild<T *>(QLatin1String(name)); }
+    void fill(const QString &username, const QString &password, bool remember)
+    {
+        child<QLineEdit>("edit_username")->setText(username);
+        child<QLineEdit>("edit_password")->setText(password);
+        child<QCheckBox>("checkbox_remember_pwd")->setChecked(remember);
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<OptionConfig> config;
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<MsgBox::Recorder> boxes;
+    std::unique_ptr<FakeSignInTarget> target;
+    std::unique_ptr<StartWidget> start;
+};
+
+void TestLogin::init()
+{
+    home = std::make_unique<TempHome>();
+    const QString folder = home->path() + QStringLiteral("/zodururoze/config");
+    QVERIFY(QDir().mkpath(folder));
+    config = std::make_unique<OptionConfig>();
+    QVERIFY(OptionConfig::init_db(folder + QStringLiteral("/config.db")));
+    service = std::make_unique<LocalServiceFixture>(10);
+    QVERIFY(service->isValid());
+    boxes = std::make_unique<MsgBox::Recorder>();
+    target = std::make_unique<FakeSignInTarget>();
+    start = std::make_unique<StartWidget>(target.get());
+    target->start_window = start.get();
+    QVERIFY(start->isVisible());
+    QVERIFY(form());
+}
+
+void TestLogin::cleanup()
+{
+    start.reset();
+    target.reset();
+    boxes.reset();
+    service.reset();
+    config.reset();
+    home.reset();
+}
+
+void TestLogin::success_hands_over_in_order()
+{
+    const auto user = service->add_signed_in_user(QStringLiteral("13800000001"), QStringLiteral("密码 secret"));
+    fill(user.username, user.password, true);
+    QTest::mouseClick(child<QPushButton>("btn_login"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>("btn_login")->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(target->calls.size(), 5, 5000);
+    // The start window was already closed when the main window received the result.
+    QCOMPARE(target->calls, QStringList({"set_userinfo", "set_data_context", "update_my_followed_funds",
+                                         "show_market_index_widget", "show_main_window"}));
+    QVERIFY(!start->isVisible());
+    QCOMPARE(boxes->count(), 0);
+    QVERIFY(target->user_info.is_object());
+    QVERIFY(!target->user_info.value("access_token", std::string()).empty());
+    QCOMPARE(target->data_context, QStringLiteral("remote"));
+    QVERIFY(child<QPushButton>("btn_login")->isEnabled());
+    QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Login"));
+
+    const ServiceRequest request = service->service().last_request(QStringLiteral("/user/login"));
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.body, QByteArray(R"({"username":"13800000001","password":"密码 secret"})"));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+    QVERIFY(request.header("Authorization").isEmpty());
+
+    // The remembered login was saved first.
+    const auto entry = RememberedLogin::load();
+    QVERIFY(entry);
+    QCOMPARE(entry->username, user.username);
+    QCOMPARE(entry->password, user.password);
+    QVERIFY(entry->remember);
+}
+
+void TestLogin::failure_keeps_start_window_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text_start");
+
+    const QString refused = QStringLiteral("登录失败，请检查用户名密码是否正确:");
+    const QString wrong_status = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
+    QTest::newRow("wrong password") << "wrong" << 0 << QByteArray() << "Error" << refused;
+    QTest::newRow("no token") << "secret-1" << 200 << QByteArray(R"({"token_type":"bearer","user_id":1})")
+                              << "Error:" << "登录失败，服务返回的登录信息中没有访问令牌";
+    QTest::newRow("empty token") << "secret-1" << 200 << QByteArray(R"({"access_token":""})") << "Error:"
+                                 << "登录失败，服务返回的登录信息中没有访问令牌";
+    QTest::newRow("token not text") << "secret-1" << 200 << QByteArray(R"({"access_token":12})") << "Error:"
+                                    << "登录失败，服务返回的登录信息中没有访问令牌";
+    QTest::newRow("list body") << "secret-1" << 200 << QByteArray("[1,2]") << "Error:"
+                               << "登录失败，服务返回的登录信息中没有访问令牌";
+    QTest::newRow("not json") << "secret-1" << 200 << QByteArray("<html>") << "Error:"
+                              << "登录失败，服务返回的登录信息无法解析:";
+    QTest::newRow("status 201") << "secret-1" << 201 << QByteArray(R"({"access_token":"t"})") << "Error:"
+                                << wrong_status;
+    QTest::newRow("server error") << "secret-1" << 500 << QByteArray(R"({"error":"x"})") << "Error" << refused;
+}
+
+void TestLogin::failure_keeps_start_window()
+{
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
+    QFETCH(QString, text_start);
+
+    const auto user = service->add_signed_in_user();
+    if (status != 0)
+        service->service().set_reply(QStringLiteral("/user/login"), status, body);
+    fill(user.username, password, true);
+    QTest::mouseClick(child<QPushButton>("btn_login"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, title);
+    QVERIFY2(boxes->shown().first().text.startsWith(text_start), qPrintable(boxes->shown().first().text));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
+    QVERIFY(target->calls.isEmpty());
+    QVERIFY(start->isVisible());
+    QVERIFY(child<QPushButton>("btn_login")->isEnabled());
+    QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Login"));
+    QCOMPARE(child<QLineEdit>("edit_password")->text(), password);
+    QVERIFY(!RememberedLogin::load());
+}
+
+void TestLogin::return_while_pending_sends_nothing_more()
+{
+    const auto user = service->add_signed_in_user();
+    service->service().set_delay(QStringLiteral("/user/login"), 300);
+    fill(user.username, user.password, false);
+
+    QTest::keyClick(child<QLineEdit>("edit_password"), Qt::Key_Return);
+    QVERIFY(form()->is_login_pending());
+    QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Logging in..."));
+    QTest::keyClick(child<QLineEdit>("edit_password"), Qt::Key_Enter);
+    QTest::keyClick(child<QCheckBox>("checkbox_remember_pwd"), Qt::Key_Return);
+
+    QTRY_COMPARE_WITH_TIMEOUT(target->calls.size(), 5, 5000);
+    QTest::qWait(100);
+    QCOMPARE(service->service().request_count(QStringLiteral("/user/login")), 1);
+    QCOMPARE(target->calls.size(), 5);
+
+    // Not remembered: the number only.
+    const auto entry = RememberedLogin::load();
+    QVERIFY(entry);
+    QCOMPARE(entry->username, user.username);
+    QVERIFY(entry->password.isEmpty());
+    QVERIFY(!entry->remember);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
