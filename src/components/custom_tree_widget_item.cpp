@@ -51,8 +51,8 @@ std::pair<double, bool> CustomTreeWidgetItem::parse_value(const QString &text)
     if (QString::fromLatin1(bytes) != t)
         return {0.0, false};
     for (char c : bytes) {
-        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e'
-                             || c == 'E' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' ||
+                             c == 'E' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (!allowed)
             return {0.0, false};
     }

@@ -1,14 +1,14 @@
 #include "components/frameless_window.h"
 
 #include <QMouseEvent>
-#include <algorithm>
 #include <QWindow>
+#include <algorithm>
 
 #include "components/standard_title_bar.h"
 
 FramelessWindow::FramelessWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowSystemMenuHint),
+    : QWidget(parent,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint),
       window_effect_(this)
 {
     setTitleBar(new StandardTitleBar(this));

@@ -2,9 +2,9 @@
 
 #include <QPoint>
 #include <QPointer>
-#include <QWindow>
 #include <QRect>
 #include <QWidget>
+#include <QWindow>
 
 #include "components/window_effect.h"
 

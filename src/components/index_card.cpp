@@ -83,8 +83,9 @@ void IndexCardWidget::set_data(const QString &name, double n_value, std::optiona
         lb_increase_value->hide();
     } else {
         lb_increase_value->setText(signed_text(*increase_value));
-        lb_increase_value->setStyleSheet(*increase_value < 0 ? QStringLiteral("color: green; font-size: 11px;")
-                                                             : QStringLiteral("color: red; font-size: 11px;"));
+        lb_increase_value->setStyleSheet(*increase_value < 0
+                                             ? QStringLiteral("color: green; font-size: 11px;")
+                                             : QStringLiteral("color: red; font-size: 11px;"));
     }
     if (!increase_percent) {
         lb_increase_percent->hide();

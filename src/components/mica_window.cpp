@@ -1,9 +1,8 @@
 #include "components/mica_window.h"
 
 MicaWindow::MicaWindow(QWidget *parent, bool is_alt)
-    : AcrylicWindow(parent),
-      backdrop_type_(static_cast<int>(is_alt ? WindowEffect::DWMSBT_TRANSIENTWINDOW
-                                             : WindowEffect::DWMSBT_MAINWINDOW))
+    : AcrylicWindow(parent), backdrop_type_(static_cast<int>(is_alt ? WindowEffect::DWMSBT_TRANSIENTWINDOW
+                                                                    : WindowEffect::DWMSBT_MAINWINDOW))
 {
     setMicaEffectEnabled(true);
 }

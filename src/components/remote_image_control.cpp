@@ -18,11 +18,13 @@ namespace {
 const QString BUSY_SIGN = QStringLiteral("⏳");
 } // namespace
 
-RemoteImageControl::RemoteImageControl(QWidget *parent, const QString &url, int radius, const QString &placeholder,
-                                       const QString &error_img, const QString &cache_folder, int retry)
+RemoteImageControl::RemoteImageControl(QWidget *parent, const QString &url, int radius,
+                                       const QString &placeholder, const QString &error_img,
+                                       const QString &cache_folder, int retry)
     : QLabel(parent), radius_(radius), retry_max_(retry), retry_left_(retry)
 {
-    cache_folder_ = !cache_folder.isEmpty() ? cache_folder : Utils::user_folder_path(QStringLiteral("image_cache"));
+    cache_folder_ =
+        !cache_folder.isEmpty() ? cache_folder : Utils::user_folder_path(QStringLiteral("image_cache"));
     // A folder that cannot be made leaves the control without a cache: reads find nothing and
     // writes fail unnoticed, the images still show.
     if (!cache_folder_.isEmpty())
@@ -121,8 +123,8 @@ void RemoteImageControl::load()
 
     const QUrl address(url_);
     const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || address.host().isEmpty()) {
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        address.host().isEmpty()) {
         // Only web addresses are fetched; anything else (local files, resources) is refused.
         fail(QStringLiteral("无效图片地址"));
         return;

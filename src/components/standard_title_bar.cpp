@@ -15,11 +15,9 @@ constexpr int ICON_SIZE = 20;
 } // namespace
 
 StandardTitleBar::StandardTitleBar(QWidget *parent)
-    : QWidget(parent),
-      minBtn(new TitleBarButton(TitleBarButton::Kind::Minimize, this)),
+    : QWidget(parent), minBtn(new TitleBarButton(TitleBarButton::Kind::Minimize, this)),
       maxBtn(new TitleBarButton(TitleBarButton::Kind::Maximize, this)),
-      closeBtn(new TitleBarButton(TitleBarButton::Kind::Close, this)),
-      icon_label_(new QLabel(this)),
+      closeBtn(new TitleBarButton(TitleBarButton::Kind::Close, this)), icon_label_(new QLabel(this)),
       title_label_(new QLabel(this))
 {
     setObjectName(QStringLiteral("titleBar"));
@@ -178,8 +176,8 @@ void StandardTitleBar::mouseReleaseEvent(QMouseEvent *event)
 void StandardTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QWidget *w = window();
-    if (event->button() != Qt::LeftButton || w == this || !double_click_enabled_ || maxBtn->isHidden()
-        || w->minimumSize() == w->maximumSize()) {
+    if (event->button() != Qt::LeftButton || w == this || !double_click_enabled_ || maxBtn->isHidden() ||
+        w->minimumSize() == w->maximumSize()) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }

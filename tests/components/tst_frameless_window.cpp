@@ -134,7 +134,9 @@ void TestFramelessWindow::edge_drag_resizes()
 void TestFramelessWindow::mica_backdrop_requests()
 {
     QList<QPair<quint32, quint32>> requests;
-    WindowEffect::setRequestHook([&](QWidget *, quint32 attribute, quint32 value) { requests.append({attribute, value}); });
+    WindowEffect::setRequestHook([&](QWidget *, quint32 attribute, quint32 value) {
+        requests.append({attribute, value});
+    });
 
     MicaWindow main_kind;
     QCOMPARE(requests.value(requests.size() - 1), qMakePair(quint32(38), quint32(2)));

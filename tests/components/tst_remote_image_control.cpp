@@ -193,8 +193,9 @@ void TestRemoteImageControl::only_web_addresses_are_fetched()
 {
     RemoteImageControl control;
     QSignalSpy failed(&control, &RemoteImageControl::failed);
-    for (const QString &address : {QStringLiteral("file:///etc/hostname"), QStringLiteral(":/assets/icons/logo.png"),
-                                   QStringLiteral("not an address")}) {
+    for (const QString &address :
+         {QStringLiteral("file:///etc/hostname"), QStringLiteral(":/assets/icons/logo.png"),
+          QStringLiteral("not an address")}) {
         control.set_url(address);
         QCOMPARE(centre_colour(control.pixmap()), QColor(Qt::red));
     }
@@ -229,7 +230,7 @@ void TestRemoteImageControl::paints_fitted_and_centred()
     control->set_pixmap(wide);
     const QImage image = control->grab().toImage();
     QCOMPARE(image.pixelColor(100, 100), QColor(Qt::blue));
-    QCOMPARE(image.pixelColor(0, 76), QColor(Qt::blue));   // drawn 200 x 50 from y 75
+    QCOMPARE(image.pixelColor(0, 76), QColor(Qt::blue));    // drawn 200 x 50 from y 75
     QVERIFY(image.pixelColor(100, 60) != QColor(Qt::blue)); // above it nothing is drawn
     QVERIFY(image.pixelColor(100, 140) != QColor(Qt::blue));
 }

@@ -88,16 +88,16 @@ void TestWidgets::tree_item_sort_data()
 {
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<int>("order");
-    QTest::addColumn<QStringList>("numbers");   // expected head, exact order
+    QTest::addColumn<QStringList>("numbers");    // expected head, exact order
     QTest::addColumn<QStringList>("no_numbers"); // expected tail, any order
 
     const QStringList mixed{"3%", "--", "12.5%", "-1.20%", "", "0.50%", "abc", "100"};
-    QTest::newRow("percent ascending") << mixed << int(Qt::AscendingOrder)
-                                       << QStringList{"-1.20%", "0.50%", "3%", "12.5%", "100"}
-                                       << QStringList{"", "--", "abc"};
-    QTest::newRow("percent descending") << mixed << int(Qt::DescendingOrder)
-                                        << QStringList{"100", "12.5%", "3%", "0.50%", "-1.20%"}
-                                        << QStringList{"", "--", "abc"};
+    QTest::newRow("percent ascending")
+        << mixed << int(Qt::AscendingOrder) << QStringList{"-1.20%", "0.50%", "3%", "12.5%", "100"}
+        << QStringList{"", "--", "abc"};
+    QTest::newRow("percent descending")
+        << mixed << int(Qt::DescendingOrder) << QStringList{"100", "12.5%", "3%", "0.50%", "-1.20%"}
+        << QStringList{"", "--", "abc"};
     QTest::newRow("codes") << QStringList{"161725", "000001", "--", "005827"} << int(Qt::AscendingOrder)
                            << QStringList{"000001", "005827", "161725"} << QStringList{"--"};
     QTest::newRow("names only") << QStringList{"乙", "甲", "丙"} << int(Qt::DescendingOrder) << QStringList{}
@@ -263,7 +263,8 @@ void TestWidgets::segmented_bar_rejects_wrong_count()
     SegmentedBar bar;
     QCOMPARE(bar.height(), 3);
     QVERIFY(bar.testAttribute(Qt::WA_OpaquePaintEvent));
-    for (const QList<double> &wrong : {QList<double>{1, 2, 3}, QList<double>{1, 2, 3, 4, 5}, QList<double>{}}) {
+    for (const QList<double> &wrong :
+         {QList<double>{1, 2, 3}, QList<double>{1, 2, 3, 4, 5}, QList<double>{}}) {
         QString error;
         QVERIFY(!bar.set_all_width_ratios(wrong, &error));
         QCOMPARE(error, QStringLiteral("必须提供4个宽度比例值"));
@@ -285,7 +286,7 @@ void TestWidgets::segmented_bar_geometry_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QList<double>>("ratios");
-    QTest::addColumn<QList<double>>("lefts");  // -1: segment not drawn
+    QTest::addColumn<QList<double>>("lefts"); // -1: segment not drawn
     QTest::addColumn<QList<double>>("widths");
     QTest::newRow("equal") << 300 << QList<double>{1, 1, 1, 1} << QList<double>{0, 75, 150, 225}
                            << QList<double>{75, 75, 75, 75};
@@ -334,8 +335,8 @@ void TestWidgets::flow_layout_geometry_data()
     QTest::addColumn<int>("margin");
     QTest::addColumn<Rects>("expected");
     const Rects one_column{{0, 0, 40, 30}, {0, 36, 60, 30}, {0, 72, 50, 40}};
-    QTest::newRow("third item breaks") << QRect(0, 0, 100, 100) << 0
-                                       << Rects{{0, 0, 40, 30}, {0, 36, 60, 30}, {66, 0, 50, 40}};
+    QTest::newRow("third item breaks")
+        << QRect(0, 0, 100, 100) << 0 << Rects{{0, 0, 40, 30}, {0, 36, 60, 30}, {66, 0, 50, 40}};
     QTest::newRow("minimum size with margins") << QRect(0, 0, 70, 122) << 5 << one_column;
     QTest::newRow("minimum size without margins")
         << QRect(0, 0, 60, 112) << 0 << Rects{{0, 0, 40, 30}, {0, 36, 60, 30}, {66, 0, 50, 40}};
@@ -421,19 +422,38 @@ void TestWidgets::index_card_data()
     QTest::addColumn<QString>("percent_text");
 
     QTest::newRow("plain fall") << false << 3250.123 << QVariant(-12.5) << QVariant(-0.38)
-                                << "background-color: #a3e9a4;" << "3250.12" << "color: green; font-size: 18px;"
-                                << "-12.50" << "-0.38%";
-    QTest::newRow("plain zero") << false << 100.0 << QVariant(0.0) << QVariant(0.0) << "background-color: #f9bdbb;"
-                                << "100.00" << "color: red; font-size: 18px;" << "+0.00" << "+0.00%";
+                                << "background-color: #a3e9a4;"
+                                << "3250.12"
+                                << "color: green; font-size: 18px;"
+                                << "-12.50"
+                                << "-0.38%";
+    QTest::newRow("plain zero") << false << 100.0 << QVariant(0.0) << QVariant(0.0)
+                                << "background-color: #f9bdbb;"
+                                << "100.00"
+                                << "color: red; font-size: 18px;"
+                                << "+0.00"
+                                << "+0.00%";
     QTest::newRow("plain large") << false << 1234567.891 << QVariant(1.0) << QVariant(0.1)
-                                 << "background-color: #f9bdbb;" << "1234567.89" << "color: red; font-size: 18px;"
-                                 << "+1.00" << "+0.10%";
+                                 << "background-color: #f9bdbb;"
+                                 << "1234567.89"
+                                 << "color: red; font-size: 18px;"
+                                 << "+1.00"
+                                 << "+0.10%";
     QTest::newRow("rate rise") << true << 1.234 << QVariant() << QVariant() << "background-color: #f9bdbb;"
-                               << "+1.23%" << "color: red; font-size: 18px;" << "" << "";
+                               << "+1.23%"
+                               << "color: red; font-size: 18px;"
+                               << ""
+                               << "";
     QTest::newRow("rate fall") << true << -0.5 << QVariant() << QVariant() << "background-color: #a3e9a4;"
-                               << "-0.50%" << "color: green; font-size: 18px;" << "" << "";
+                               << "-0.50%"
+                               << "color: green; font-size: 18px;"
+                               << ""
+                               << "";
     QTest::newRow("rate zero") << true << 0.0 << QVariant() << QVariant() << "background-color: #f9bdbb;"
-                               << "+0.00%" << "color: red; font-size: 18px;" << "" << "";
+                               << "+0.00%"
+                               << "color: red; font-size: 18px;"
+                               << ""
+                               << "";
 }
 
 void TestWidgets::index_card()
@@ -453,7 +473,8 @@ void TestWidgets::index_card()
     QCOMPARE(card.lb_value->text(), QStringLiteral("--"));
     QVERIFY(!card.autoFillBackground());
 
-    card.set_data(QStringLiteral("上证指数"), value, change.isValid() ? OptDouble(change.toDouble()) : std::nullopt,
+    card.set_data(QStringLiteral("上证指数"), value,
+                  change.isValid() ? OptDouble(change.toDouble()) : std::nullopt,
                   percent.isValid() ? OptDouble(percent.toDouble()) : std::nullopt);
     QCOMPARE(card.lb_name->text(), QStringLiteral("上证指数"));
     QCOMPARE(card.styleSheet(), sheet);
