@@ -1,0 +1,404 @@
+#include "main_interface/fund_data_sync.h"
+
+#include "common/clock.h"
+#include "common/thread_manager.h"
+#include "components/simple_message_box.h"
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "sync_database.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QStringList PATHS{"/fund/fund_archive_list", "/fund/open_fund_net_value_list",
+                        "/fund/money_fund_real_time_earnings_list", "/fund/exchange_traded_fund_net_value_list",
+                        "/fund/fund_rating_all"};
+
+// The rows each bulk list of the service carries, in the order of the tables.
+QList<int> service_list_sizes(const LocalService &service)
+{
+    QList<int> sizes;
+    for (auto list : {SampleData::BulkList::FundArchive, SampleData::BulkList::OpenFundNetValue,
+                      SampleData::BulkList::MoneyFundRealTimeEarnings, SampleData::BulkList::ExchangeTradedFundNetValue,
+                      SampleData::BulkList::FundRatingAll}) {
+        const QByteArray &body = service.sample_data().bulk_body(list);
+        sizes << int(json::parse(body.begin(), body.end())["data"]["funds"].size());
+    }
+    return sizes;
+}
+
+QList<int> table_counts()
+{
+    QList<int> counts;
+    for (const QString &table : SyncDatabase::tables())
+        counts << SyncDatabase::count(table);
+    return counts;
+}
+
+// The messages of log lines "yyyy-MM-dd hh:mm:ss,zzz - LEVEL - message", checking the format.
+QStringList messages_of(const QStringList &lines, QStringList *levels = nullptr)
+{
+    static const QRegularExpression line_format(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2},\\d{3} - (INFO|ERROR) - (.*)$"));
+    QStringList messages;
+    for (const QString &line : lines) {
+        const auto match = line_format.match(line);
+        if (!match.hasMatch())
+            return {QStringLiteral("bad line: ") + line};
+        messages << match.captured(2);
+        if (levels)
+            *levels << match.captured(1);
+    }
+    return messages;
+}
+
+} // namespace
+
+class TestFundDataSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void chain_in_order();
+    void download_failure_data();
+    void download_failure();
+    void run_after_failure();
+    void worker_failure_goes_on();
+    void missing_funds_list();
+    void stop_while_downloading();
+    void stop_while_writing();
+
+private:
+    bool run_to_end(int timeout_ms = 20000);
+    QStringList file_lines() const;
+    QStringList dock_lines() const;
+
+    std::unique_ptr<SyncDatabase> db;
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<MsgBox::Recorder> boxes;
+    std::unique_ptr<QMainWindow> window;
+    QAction *act = nullptr;
+    QDockWidget *dock = nullptr;
+    QTextEdit *edit = nullptr;
+    std::unique_ptr<FundDataSync> sync;
+    std::unique_ptr<QSignalSpy> finished;
+    QStringList notices;
+};
+
+void TestFundDataSync::init()
+{
+    db = std::make_unique<SyncDatabase>();
+    QVERIFY(db->isValid());
+    service = std::make_unique<LocalServiceFixture>(60);
+    QVERIFY(service->isValid());
+    boxes = std::make_unique<MsgBox::Recorder>();
+    window = std::make_unique<QMainWindow>();
+    act = new QAction(QStringLiteral("数据同步"), window.get());
+    edit = new QTextEdit(window.get());
+    edit->setReadOnly(true);
+    dock = new QDockWidget(QStringLiteral("Log"), window.get());
+    dock->setWidget(edit);
+    window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->setVisible(false);
+    sync = std::make_unique<FundDataSync>(window.get(), act, dock, edit);
+    finished = std::make_unique<QSignalSpy>(sync.get(), &FundDataSync::sync_finished);
+    notices.clear();
+    connect(sync.get(), &FundDataSync::notify_status_text, this, [this](const QString &text) { notices << text; });
+}
+
+void TestFundDataSync::cleanup()
+{
+    Clock::reset();
+    finished.reset();
+    sync.reset();
+    window.reset();
+    boxes.reset();
+    service.reset();
+    db.reset();
+}
+
+bool TestFundDataSync::run_to_end(int timeout_ms)
+{
+    sync->start_sync_data();
+    return QTest::qWaitFor([&] { return !finished->isEmpty(); }, timeout_ms);
+}
+
+QStringList TestFundDataSync::file_lines() const
+{
+    QFile file(db->home() + QStringLiteral("/zodururoze/log/fund_archive_sync.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no log file")};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TestFundDataSync::dock_lines() const
+{
+    return edit->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestFundDataSync::chain_in_order()
+{
+    const QDateTime t0(QDate(2026, 5, 26), QTime(9, 30));
+    Clock::set_fixed(t0);
+    // The last worker starts 12.5 s after the run.
+    connect(sync.get(), &FundDataSync::notify_status_text, this, [&](const QString &text) {
+        if (text == QStringLiteral("开始同步基金评级数据..."))
+            Clock::set_fixed(t0.addMSecs(12500));
+    });
+
+    sync->start_sync_data();
+    QVERIFY(!act->isEnabled());
+    QVERIFY(!dock->isHidden());
+    QVERIFY(QTest::qWaitFor([&] { return !finished->isEmpty(); }, 20000));
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    QVERIFY(act->isEnabled());
+    QCOMPARE(boxes->count(), 0);
+
+    // The five lists, one after another, plain GETs without Authorization.
+    QStringList paths;
+    for (const ServiceRequest &request : service->service().requests()) {
+        paths << request.path;
+        QCOMPARE(request.method, QByteArray("GET"));
+        QVERIFY(!request.has_header("Authorization"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+    }
+    QCOMPARE(paths, PATHS);
+
+    // Every list landed in its table, and the fund search finds the funds.
+    QCOMPARE(table_counts(), service_list_sizes(service->service()));
+    const QString code = SampleData::fund_code(5);
+    QCOMPARE(OptionConfig::query_fund_archive_list(code).size(), 1);
+    QVERIFY(!OptionConfig::query_fund_archive_list(QString(), SampleData::fund_pinyin(5)).isEmpty());
+
+    const QString completion = QStringLiteral("Synchronized completion,用时:12.5秒.");
+    const QStringList expected_notices{
+        "开始请求远程基金档案数据...",
+        "请求远程基金档案数据完成.",
+        "开始请求远程开放式基金净值数据...",
+        "请求远程开放式基金净值数据完成.",
+        "开始请求远程货币型基金增长数据...",
+        "请求远程货币型基金增长数据完成.",
+        "开始请求远程场内交易基金净值数据...",
+        "请求远程场内交易基金净值数据完成.",
+        "开始请求远程基金评级数据...",
+        "请求远程基金评级数据完成.",
+        "开始同步基金档案...",
+        "基金档案同步本地成功。",
+        "开始同步开放式基金净值...",
+        "开放式基金净值同步本地成功。",
+        "开始同步货币基金实时收益...",
+        "货币型基金日增长数据同步本地成功。",
+        "开始同步场内交易基金净值...",
+        "场内交易型基金净值数据同步本地成功。",
+        "开始同步基金评级数据...",
+        "基金评级数据同步本地成功。",
+        completion,
+    };
+    QCOMPARE(notices, expected_notices);
+
+    // The same lines in the dock and in the file, all at INFO, in the run log's format.
+    QStringList levels;
+    QCOMPARE(messages_of(file_lines(), &levels), expected_notices);
+    QCOMPARE(levels, QStringList(expected_notices.size(), QStringLiteral("INFO")));
+    QCOMPARE(dock_lines(), file_lines());
+    QVERIFY(file_lines().first().startsWith(QStringLiteral("2026-05-26 09:30:00,000 - INFO - ")));
+}
+
+void TestFundDataSync::download_failure_data()
+{
+    QTest::addColumn<int>("step"); // 0..4
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("box_starts"); // expected box text (prefix, or the whole text with box_exact)
+    QTest::addColumn<bool>("box_exact");
+
+    const QString failed = QStringLiteral("Data request failed:");
+    const char *parse_prefixes[] = {"解析基金档案信息失败:(", "解析获取基金净值打败:(", "解析货币基金收益数据失败:(",
+                                    "解析场内交易基金净值数据失败:(", "解析基金评级数据失败:("};
+    for (int step : {0, 2, 4}) {
+        const QString parse = QString::fromUtf8(parse_prefixes[step]);
+        const QByteArray n = QByteArray::number(step + 1);
+        QTest::newRow("network error, step " + n) << step << "drop" << failed << false;
+        QTest::newRow("status, step " + n) << step << "status" << failed << false;
+        QTest::newRow("body, step " + n) << step << "body" << parse << false;
+        QTest::newRow("code, step " + n) << step << "code" << QStringLiteral("服务繁忙") << true;
+        QTest::newRow("payload, step " + n) << step << "payload" << parse + QStringLiteral("返回数据 data 不是对象)")
+                                           << true;
+    }
+    QTest::newRow("code as text") << 1 << "code text" << QString() << true;
+    QTest::newRow("funds not a list") << 3 << "funds" << QStringLiteral("解析场内交易基金净值数据失败:(返回数据 funds 不是列表)")
+                                      << true;
+    QTest::newRow("body not an object") << 1 << "array" << QStringLiteral("解析获取基金净值打败:(返回数据不是对象)")
+                                        << true;
+}
+
+void TestFundDataSync::download_failure()
+{
+    QFETCH(int, step);
+    QFETCH(QString, fault);
+    QFETCH(QString, box_starts);
+    QFETCH(bool, box_exact);
+
+    const QString path = PATHS.at(step);
+    if (fault == QLatin1String("drop"))
+        service->service().set_drop(path);
+    else if (fault == QLatin1String("status"))
+        service->service().set_reply(path, 202, R"({"code":200,"data":{"funds":[]}})");
+    else if (fault == QLatin1String("body"))
+        service->service().set_reply(path, 200, "not json");
+    else if (fault == QLatin1String("code"))
+        service->service().set_reply(path, 200, R"({"code":500,"message":"服务繁忙","data":null})");
+    else if (fault == QLatin1String("code text"))
+        service->service().set_reply(path, 200, R"({"code":"200","data":{"funds":[]}})");
+    else if (fault == QLatin1String("payload"))
+        service->service().set_reply(path, 200, R"({"code":200,"message":"ok","data":[{"fund_code":"000001"}]})");
+    else if (fault == QLatin1String("funds"))
+        service->service().set_reply(path, 200, R"({"code":200,"message":"ok","data":{"funds":"000001"}})");
+    else if (fault == QLatin1String("array"))
+        service->service().set_reply(path, 200, R"([{"code":200}])");
+
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), false);
+
+    // One box with the step's message.
+    QCOMPARE(boxes->count(), 1);
+    const QString text = boxes->texts().first();
+    if (box_exact)
+        QCOMPARE(text, box_starts);
+    else
+        QVERIFY2(text.startsWith(box_starts) && text.size() > box_starts.size(), qPrintable(text));
+    if (fault == QLatin1String("body"))
+        QVERIFY2(text.endsWith(QLatin1Char(')')), qPrintable(text));
+    QCOMPARE(boxes->titles().first(), QStringLiteral("错误:"));
+
+    // The chain stopped at the failed step; nothing was written; the command works again.
+    QStringList paths;
+    for (const ServiceRequest &request : service->service().requests())
+        paths << request.path;
+    // (The network layer itself sends a GET again once when the connection closes unanswered.)
+    paths.removeDuplicates();
+    QCOMPARE(paths, PATHS.mid(0, step + 1));
+    QCOMPARE(table_counts(), QList<int>(5, 0));
+    QVERIFY(act->isEnabled());
+    QVERIFY(sync->workers().empty());
+
+    QStringList levels;
+    const QStringList messages = messages_of(file_lines(), &levels);
+    QCOMPARE(messages.last(), QStringLiteral("请求数据异常，同步中断。"));
+    QCOMPARE(levels.last(), QStringLiteral("ERROR"));
+    QCOMPARE(dock_lines(), file_lines());
+    QCOMPARE(finished->size(), 0);
+}
+
+void TestFundDataSync::run_after_failure()
+{
+    service->service().set_reply(PATHS.at(2), 503, R"({"message":"维护中"})", 1);
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), false);
+    QVERIFY(act->isEnabled());
+
+    // The next run (the fault has run out) goes through; the log holds the new run only, once.
+    notices.clear();
+    service->service().clear_requests();
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(table_counts(), service_list_sizes(service->service()));
+    QCOMPARE(messages_of(file_lines()), notices);
+    QCOMPARE(messages_of(dock_lines()), notices);
+    QCOMPARE(notices.count(QStringLiteral("开始请求远程基金档案数据...")), 1);
+}
+
+void TestFundDataSync::worker_failure_goes_on()
+{
+    // The money-market list carries an earnings value that is no number: its batch is refused.
+    json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
+    bad[1]["last_day_earnings_per_ten_thousand_units"] = "abc";
+    const json body = {{"code", 200}, {"message", "ok"}, {"data", {{"funds", bad}}}};
+    service->service().set_reply(PATHS.at(2), 200, QByteArray::fromStdString(body.dump()));
+
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    QTest::qWait(50);
+    QCOMPARE(finished->size(), 0);
+
+    const QString failure = QStringLiteral("同步基金数据异常:货币型基金日增长数据同步本地失败。");
+    QVERIFY(notices.contains(failure));
+    QVERIFY(notices.last().startsWith(QStringLiteral("Synchronized completion,用时:")));
+    QStringList levels;
+    const QStringList messages = messages_of(file_lines(), &levels);
+    QCOMPARE(levels.at(messages.indexOf(failure)), QStringLiteral("INFO"));
+    QCOMPARE(messages.count(notices.last()), 1);
+
+    QList<int> expected = service_list_sizes(service->service());
+    expected[2] = 0;
+    QCOMPARE(table_counts(), expected);
+    QCOMPARE(boxes->count(), 0);
+}
+
+void TestFundDataSync::missing_funds_list()
+{
+    service->service().set_reply(PATHS.at(1), 200, R"({"code":200,"message":"ok","data":{}})");
+    service->service().set_reply(PATHS.at(4), 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    QVERIFY(sync->has_fund_data(QStringLiteral("open_fund_net_value_list")));
+    QVERIFY(!sync->fund_data(QStringLiteral("open_fund_net_value_list")));
+    QList<int> expected = service_list_sizes(service->service());
+    expected[1] = 0;
+    expected[4] = 0;
+    QCOMPARE(table_counts(), expected);
+    QVERIFY(!notices.contains(QStringLiteral("开始同步开放式基金净值...")));
+}
+
+void TestFundDataSync::stop_while_downloading()
+{
+    service->service().set_no_answer(PATHS.at(1));
+    sync->start_sync_data();
+    QVERIFY(service->wait_for_requests(1, 5000, PATHS.at(1)));
+    sync->stop();
+    QCOMPARE(finished->size(), 1);
+    QCOMPARE(finished->takeFirst().at(0).toBool(), false);
+    QVERIFY(act->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(boxes->count(), 0);
+    QCOMPARE(table_counts(), QList<int>(5, 0));
+    QCOMPARE(messages_of(file_lines()).last(), QStringLiteral("同步已中止。"));
+}
+
+void TestFundDataSync::stop_while_writing()
+{
+    // Quit as soon as the first worker reports its start: it completes its batch, no later worker
+    // writes anything, and the run never reports completion.
+    connect(sync.get(), &FundDataSync::notify_status_text, this, [&](const QString &text) {
+        if (text == QStringLiteral("开始同步基金档案..."))
+            sync->stop();
+    });
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), false);
+    QVERIFY(sync->manager());
+    sync->manager()->wait_all();
+    QTest::qWait(100);
+    QCOMPARE(finished->size(), 0);
+    QList<int> expected(5, 0);
+    expected[0] = service_list_sizes(service->service()).at(0);
+    QCOMPARE(table_counts(), expected);
+    QVERIFY(!notices.last().startsWith(QStringLiteral("Synchronized completion")));
+}
+
+QTEST_MAIN(TestFundDataSync)
+#include "tst_fund_data_sync.moc"
