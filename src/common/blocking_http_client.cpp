@@ -28,11 +28,33 @@ struct DownloadState
     const BlockingHttpClient::Progress *progress = nullptr;
     const std::atomic_bool *cancel = nullptr;
     bool write_failed = false;
+    CURL *handle = nullptr;
+    const BlockingHttpClient::HeadersCheck *headers_check = nullptr;
+    bool headers_checked = false;
+    QString headers_error;
 };
+
+// Runs the caller's look at the final status and announced length, once per download.
+bool headers_accepted(DownloadState *state)
+{
+    if (state->headers_checked)
+        return state->headers_error.isEmpty();
+    state->headers_checked = true;
+    if (!state->headers_check || !*state->headers_check)
+        return true;
+    long status = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(state->handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(state->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    state->headers_error = (*state->headers_check)(status, static_cast<qint64>(length));
+    return state->headers_error.isEmpty();
+}
 
 size_t write_to_file(char *data, size_t size, size_t count, void *user)
 {
     auto *state = static_cast<DownloadState *>(user);
+    if (!headers_accepted(state))
+        return 0; // stops the transfer
     const qint64 wanted = static_cast<qint64>(size * count);
     if (state->file->write(data, wanted) != wanted) {
         state->write_failed = true;
@@ -51,8 +73,11 @@ int download_progress(void *user, curl_off_t total, curl_off_t received, curl_of
     return 0;
 }
 
+// The handle with what it points at; the error buffer lives exactly as long as the handle
+// (libcurl may still write into it while cleaning up).
 struct Easy
 {
+    char error_buffer[CURL_ERROR_SIZE] = {0};
     CURL *handle = curl_easy_init();
     curl_slist *headers = nullptr;
     ~Easy()
@@ -129,7 +154,7 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
         response.error = QStringLiteral("curl initialisation failed");
         return response;
     }
-    char error_buffer[CURL_ERROR_SIZE] = {0};
+    char *error_buffer = easy.error_buffer;
     const QByteArray url_bytes = QUrl(url).toEncoded();
     curl_easy_setopt(easy.handle, CURLOPT_URL, url_bytes.constData());
     curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, error_buffer);
@@ -143,7 +168,8 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
     if (!content_type.isEmpty())
         easy.headers = curl_slist_append(easy.headers, ("Content-Type: " + content_type).constData());
     for (const auto &[name, value] : headers_)
-        easy.headers = curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
+        easy.headers =
+            curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
     if (easy.headers)
         curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, easy.headers);
     if (post) {
@@ -157,7 +183,8 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
     const CURLcode code = curl_easy_perform(easy.handle);
     curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
     if (code != CURLE_OK) {
-        response.error = error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
+        response.error =
+            error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
         return response;
     }
     if (response.status != expected_status_) {
@@ -190,8 +217,10 @@ BlockingResponse BlockingHttpClient::download(const QString &url, const QString 
     state.file = &file;
     state.progress = &progress;
     state.cancel = cancel;
+    state.handle = easy.handle;
+    state.headers_check = &headers_check_;
 
-    char error_buffer[CURL_ERROR_SIZE] = {0};
+    char *error_buffer = easy.error_buffer;
     const QByteArray url_bytes = QUrl(url).toEncoded();
     curl_easy_setopt(easy.handle, CURLOPT_URL, url_bytes.constData());
     curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, error_buffer);
@@ -204,28 +233,38 @@ BlockingResponse BlockingHttpClient::download(const QString &url, const QString 
     curl_easy_setopt(easy.handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
     // A transfer that stalls (under 1 byte/s for the stall time) fails; a slow but moving one goes on.
     curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(qMax(1, stall_timeout_ms_ / 1000)));
+    curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(qMax(1, stall_timeout_ms_ / 1000)));
     curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_to_file);
     curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(easy.handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy.handle, CURLOPT_XFERINFOFUNCTION, download_progress);
     curl_easy_setopt(easy.handle, CURLOPT_XFERINFODATA, &state);
     for (const auto &[name, value] : headers_)
-        easy.headers = curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
+        easy.headers =
+            curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
     if (easy.headers)
         curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, easy.headers);
 
     const CURLcode code = curl_easy_perform(easy.handle);
     curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    response.content_length = static_cast<qint64>(announced);
     file.close();
+    if (code == CURLE_OK)
+        headers_accepted(&state); // an empty body never reached write_to_file
 
-    if (code == CURLE_ABORTED_BY_CALLBACK) {
+    if (!state.headers_error.isEmpty()) {
+        response.error = state.headers_error;
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
         response.cancelled = true;
         response.error = QStringLiteral("cancelled");
     } else if (state.write_failed) {
         response.error = QStringLiteral("writing %1 failed: %2").arg(file_path, file.errorString());
     } else if (code != CURLE_OK) {
-        response.error = error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
+        response.error =
+            error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
     } else if (response.status != expected_status_) {
         response.error = QStringLiteral("HTTP %1").arg(response.status);
     } else {

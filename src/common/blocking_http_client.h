@@ -12,11 +12,12 @@
 // followed for downloads only, and only to https. Every call has a time-out and checks the status.
 struct BlockingResponse
 {
-    bool ok = false;    // transfer done and status as expected
-    long status = 0;    // HTTP status (0 when no answer)
-    QByteArray body;    // the body (empty for downloads)
-    QString error;      // why it failed: transfer error text, "HTTP <status>", "cancelled", ...
+    bool ok = false; // transfer done and status as expected
+    long status = 0; // HTTP status (0 when no answer)
+    QByteArray body; // the body (empty for downloads)
+    QString error;   // why it failed: transfer error text, "HTTP <status>", "cancelled", ...
     bool cancelled = false;
+    qint64 content_length = -1; // downloads: the length the server announced (-1 when none)
 };
 
 class BlockingHttpClient
@@ -38,6 +39,11 @@ public:
     void set_expected_status(long status) { expected_status_ = status; }
     // Extra headers sent with every call, e.g. {"Authorization", "Bearer ..."}.
     void set_headers(const Items &headers) { headers_ = headers; }
+    // Downloads: called once with the final status and the announced length (-1 when none) before
+    // the first body byte is stored (or at the end of an empty body). A non-empty result stops the
+    // download and becomes its error.
+    using HeadersCheck = std::function<QString(long status, qint64 content_length)>;
+    void set_download_headers_check(HeadersCheck check) { headers_check_ = std::move(check); }
 
     BlockingResponse get(const QString &url);
     // Form fields, sent as application/x-www-form-urlencoded.
@@ -49,8 +55,7 @@ public:
 
     // Streams the body into `file_path` (replaced; removed again on failure). `cancel`, when set
     // by another thread, stops the transfer with cancelled = true.
-    BlockingResponse download(const QString &url, const QString &file_path,
-                              const Progress &progress = {},
+    BlockingResponse download(const QString &url, const QString &file_path, const Progress &progress = {},
                               const std::atomic_bool *cancel = nullptr);
 
     // Whether the client accepts the address: https, or http to a loopback host.
@@ -65,5 +70,6 @@ private:
     int stall_timeout_ms_ = 30000;
     long expected_status_ = 200;
     Items headers_;
+    HeadersCheck headers_check_;
     QByteArray method_; // sent instead of POST when set (put_form)
 };

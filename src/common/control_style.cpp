@@ -14,50 +14,50 @@ void ControlStyle::apply_vscroll_style(QWidget *widget)
 {
     if (!widget)
         return;
-    widget->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical {"
-        " border: none; border-radius: 4px; width: 8px;"
-        " background-color: rgba(211, 226, 226, 100); margin: 2px 0 2px 0;"
-        "}"
-        "QScrollBar::handle:vertical {"
-        " border: none; border-radius: 4px; background-color: rgb(183, 195, 195);"
-        " height: 60px; margin: 0px 0px 0px 0px; min-height: 80px;"
-        "}"
-        "QScrollBar::add-line:vertical {"
-        " border: none; height: 0px; subcontrol-position: bottom; subcontrol-origin: margin;"
-        "}"
-        "QScrollBar::sub-line:vertical {"
-        " border: none; height: 0px; subcontrol-position: top; subcontrol-origin: margin;"
-        "}"
-        "QScrollBar::down-arrow:vertical { border: none; }"
-        "QScrollBar::up-arrow:vertical { border: none; }"
-        "QScrollBar::add-page:vertical { background-color: rgba(211, 226, 226, 100); }"
-        "QScrollBar::sub-page:vertical { background-color: rgba(211, 226, 226, 100); }"));
+    widget->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical {"
+                       " border: none; border-radius: 4px; width: 8px;"
+                       " background-color: rgba(211, 226, 226, 100); margin: 2px 0 2px 0;"
+                       "}"
+                       "QScrollBar::handle:vertical {"
+                       " border: none; border-radius: 4px; background-color: rgb(183, 195, 195);"
+                       " height: 60px; margin: 0px 0px 0px 0px; min-height: 80px;"
+                       "}"
+                       "QScrollBar::add-line:vertical {"
+                       " border: none; height: 0px; subcontrol-position: bottom; subcontrol-origin: margin;"
+                       "}"
+                       "QScrollBar::sub-line:vertical {"
+                       " border: none; height: 0px; subcontrol-position: top; subcontrol-origin: margin;"
+                       "}"
+                       "QScrollBar::down-arrow:vertical { border: none; }"
+                       "QScrollBar::up-arrow:vertical { border: none; }"
+                       "QScrollBar::add-page:vertical { background-color: rgba(211, 226, 226, 100); }"
+                       "QScrollBar::sub-page:vertical { background-color: rgba(211, 226, 226, 100); }"));
 }
 
 void ControlStyle::apply_hscroll_style(QWidget *widget)
 {
     if (!widget)
         return;
-    widget->setStyleSheet(QStringLiteral(
-        "QScrollBar:horizontal {"
-        " border: none; border-radius: 4px; height: 8px;"
-        " background-color: rgba(211, 226, 226, 100); margin: 0 2px 0 2px;"
-        "}"
-        "QScrollBar::handle:horizontal {"
-        " border: none; border-radius: 4px; background-color: rgb(183, 195, 195);"
-        " width: 60px; margin: 0px 0px 0px 0px; min-width: 80px;"
-        "}"
-        "QScrollBar::add-line:horizontal {"
-        " border: none; width: 0px; subcontrol-position: right; subcontrol-origin: margin;"
-        "}"
-        "QScrollBar::sub-line:horizontal {"
-        " border: none; width: 0px; subcontrol-position: left; subcontrol-origin: margin;"
-        "}"
-        "QScrollBar::down-arrow:horizontal { border: none; }"
-        "QScrollBar::up-arrow:horizontal { border: none; }"
-        "QScrollBar::add-page:horizontal { background-color: rgba(211, 226, 226, 100); }"
-        "QScrollBar::sub-page:horizontal { background-color: rgba(211, 226, 226, 100); }"));
+    widget->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal {"
+                       " border: none; border-radius: 4px; height: 8px;"
+                       " background-color: rgba(211, 226, 226, 100); margin: 0 2px 0 2px;"
+                       "}"
+                       "QScrollBar::handle:horizontal {"
+                       " border: none; border-radius: 4px; background-color: rgb(183, 195, 195);"
+                       " width: 60px; margin: 0px 0px 0px 0px; min-width: 80px;"
+                       "}"
+                       "QScrollBar::add-line:horizontal {"
+                       " border: none; width: 0px; subcontrol-position: right; subcontrol-origin: margin;"
+                       "}"
+                       "QScrollBar::sub-line:horizontal {"
+                       " border: none; width: 0px; subcontrol-position: left; subcontrol-origin: margin;"
+                       "}"
+                       "QScrollBar::down-arrow:horizontal { border: none; }"
+                       "QScrollBar::up-arrow:horizontal { border: none; }"
+                       "QScrollBar::add-page:horizontal { background-color: rgba(211, 226, 226, 100); }"
+                       "QScrollBar::sub-page:horizontal { background-color: rgba(211, 226, 226, 100); }"));
 }
 
 void ControlStyle::apply_checkbox_style(QWidget *widget)

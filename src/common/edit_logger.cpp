@@ -2,10 +2,7 @@
 
 #include <QTextDocument>
 
-QTextEditLogger::QTextEditLogger(QTextEdit *text_edit)
-    : text_edit_(text_edit)
-{
-}
+QTextEditLogger::QTextEditLogger(QTextEdit *text_edit) : text_edit_(text_edit) {}
 
 void QTextEditLogger::emit_(const LogRecord &record)
 {
@@ -14,8 +11,8 @@ void QTextEditLogger::emit_(const LogRecord &record)
     const QString line = format(record);
     // The line is shown as text: one that looks like markup is escaped and kept as it stands.
     if (Qt::mightBeRichText(line))
-        text_edit_->append(QStringLiteral("<span style=\"white-space:pre-wrap\">") + line.toHtmlEscaped()
-                           + QStringLiteral("</span>"));
+        text_edit_->append(QStringLiteral("<span style=\"white-space:pre-wrap\">") + line.toHtmlEscaped() +
+                           QStringLiteral("</span>"));
     else
         text_edit_->append(line);
 }

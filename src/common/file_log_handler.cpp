@@ -1,10 +1,9 @@
 #include "file_log_handler.h"
 
-FileLogHandler::FileLogHandler(const QString &path, Mode mode)
-    : file_(path)
+FileLogHandler::FileLogHandler(const QString &path, Mode mode) : file_(path)
 {
-    const QFile::OpenMode open_mode = QIODevice::WriteOnly | QIODevice::Text
-                                      | (mode == Mode::Truncate ? QIODevice::Truncate : QIODevice::Append);
+    const QFile::OpenMode open_mode = QIODevice::WriteOnly | QIODevice::Text |
+                                      (mode == Mode::Truncate ? QIODevice::Truncate : QIODevice::Append);
     // The file is created readable and writable by its owner only, and tightened if it existed.
     if (file_.open(open_mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -15,12 +15,6 @@ HttpBody::HttpBody(const nlohmann::ordered_json &object)
     bytes_ = QByteArray::fromStdString(text);
 }
 
-HttpBody::HttpBody(const QString &text)
-    : bytes_(text.toUtf8())
-{
-}
+HttpBody::HttpBody(const QString &text) : bytes_(text.toUtf8()) {}
 
-HttpBody::HttpBody(const QByteArray &bytes)
-    : bytes_(bytes)
-{
-}
+HttpBody::HttpBody(const QByteArray &bytes) : bytes_(bytes) {}

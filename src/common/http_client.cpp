@@ -8,11 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
-HttpClient::HttpClient(QObject *parent)
-    : QObject(parent)
-    , manager_(new QNetworkAccessManager(this))
-{
-}
+HttpClient::HttpClient(QObject *parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
 
 HttpClient::~HttpClient()
 {
@@ -27,8 +23,8 @@ QString HttpClient::url_with_params(const QString &url, const Items &params)
         return url;
     QStringList pieces;
     for (const auto &[key, value] : params) {
-        pieces << QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=')
-                      + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        pieces << QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=') +
+                      QString::fromLatin1(QUrl::toPercentEncoding(value));
     }
     const QString query = pieces.join(QLatin1Char('&'));
     return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + query;

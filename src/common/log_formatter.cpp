@@ -1,9 +1,6 @@
 #include "log_formatter.h"
 
-LogFormatter::LogFormatter(const QString &format)
-    : format_(format)
-{
-}
+LogFormatter::LogFormatter(const QString &format) : format_(format) {}
 
 QString LogFormatter::format(const LogRecord &record) const
 {

@@ -67,8 +67,8 @@ QNetworkRequest build_request(const QUrl &url, Auth auth, const QByteArray &cont
     if (!content_type.isEmpty())
         request.setRawHeader("Content-Type", content_type);
     if (auth == Auth::Token && auth_allowed(url)) {
-        const QString value = QString::fromLatin1(Settings::TAMREL_FUND_AUTH_TYPE)
-                              + TokenManager::instance().token();
+        const QString value =
+            QString::fromLatin1(Settings::TAMREL_FUND_AUTH_TYPE) + TokenManager::instance().token();
         request.setRawHeader("Authorization", value.toUtf8());
     }
     return request;
@@ -217,8 +217,8 @@ ReplyResult check_parsed(ReplyResult result, const ReplyCheck &check)
         break;
     case Envelope::ApiResponse: {
         const auto it = body.is_object() ? body.find("code") : body.end();
-        const bool ok = body.is_object() && it != body.end() && it->is_number_integer()
-                        && it->get<long long>() == 200;
+        const bool ok =
+            body.is_object() && it != body.end() && it->is_number_integer() && it->get<long long>() == 200;
         if (!ok) {
             const QString key = check.detail_key.isEmpty() ? QStringLiteral("message") : check.detail_key;
             return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
@@ -228,8 +228,8 @@ ReplyResult check_parsed(ReplyResult result, const ReplyCheck &check)
     }
     case Envelope::AccountResponse: {
         const auto it = body.is_object() ? body.find("code") : body.end();
-        const bool ok = body.is_object() && it != body.end() && it->is_string()
-                        && it->get_ref<const std::string &>() == "0";
+        const bool ok = body.is_object() && it != body.end() && it->is_string() &&
+                        it->get_ref<const std::string &>() == "0";
         if (!ok) {
             const QString key = check.detail_key.isEmpty() ? QStringLiteral("msg") : check.detail_key;
             return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
@@ -312,8 +312,9 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
     const bool parsed = parse_body(raw, result, parser_text);
 
     if (status_test && check.status_after_body && result.http_status != check.expected_status) {
-        const QString detail = parsed ? member_text(result.body, QStringLiteral("error"), check.missing_detail)
-                                      : check.missing_detail;
+        const QString detail = parsed
+                                   ? member_text(result.body, QStringLiteral("error"), check.missing_detail)
+                                   : check.missing_detail;
         return fail(std::move(result), Stage::Status, check.status_text, detail);
     }
     if (!parsed)
@@ -336,7 +337,8 @@ bool json_int(const nlohmann::ordered_json &value, long long &out)
     }
     if (value.is_string()) {
         bool ok = false;
-        const long long parsed = QString::fromStdString(value.get_ref<const std::string &>()).trimmed().toLongLong(&ok);
+        const long long parsed =
+            QString::fromStdString(value.get_ref<const std::string &>()).trimmed().toLongLong(&ok);
         if (!ok)
             return false;
         out = parsed;

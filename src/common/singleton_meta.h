@@ -16,8 +16,7 @@ class SingletonMeta
 public:
     SingletonMeta() = delete;
 
-    template<class T, class... Args>
-    static T &instance(Args &&...args)
+    template <class T, class... Args> static T &instance(Args &&...args)
     {
         std::lock_guard<std::mutex> guard(lock());
         auto &registry = instances();
@@ -31,8 +30,7 @@ public:
     }
 
     // Whether the one instance of T exists yet.
-    template<class T>
-    static bool has_instance()
+    template <class T> static bool has_instance()
     {
         std::lock_guard<std::mutex> guard(lock());
         return instances().count(std::type_index(typeid(T))) != 0;

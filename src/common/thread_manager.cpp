@@ -1,9 +1,6 @@
 #include "thread_manager.h"
 
-SequentialThreadManager::SequentialThreadManager()
-    : QObject(nullptr)
-{
-}
+SequentialThreadManager::SequentialThreadManager() : QObject(nullptr) {}
 
 void SequentialThreadManager::add_threads(std::initializer_list<QThread *> threads)
 {

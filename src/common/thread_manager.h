@@ -18,8 +18,10 @@ public:
     // Appends the threads in argument order and chains each to the next. A later call chains
     // its first thread to the previous last one (without chaining earlier pairs twice).
     void add_threads(std::initializer_list<QThread *> threads);
-    template<class... T>
-    void add_threads(T *...threads) { add_threads({static_cast<QThread *>(threads)...}); }
+    template <class... T> void add_threads(T *...threads)
+    {
+        add_threads({static_cast<QThread *>(threads)...});
+    }
 
     // Starts the first thread (no effect on an empty queue or on a thread already running).
     void start();

@@ -13,8 +13,7 @@
 #include <thread>
 
 // Runs a blocking call on its own thread while this thread serves the stand-in service.
-template<class F>
-static BlockingResponse run_blocking(F call)
+template <class F> static BlockingResponse run_blocking(F call)
 {
     BlockingResponse response;
     std::atomic_bool done{false};
@@ -45,7 +44,9 @@ private slots:
         QCOMPARE(r.body, QByteArray(R"({"code":"0"})"));
         QCOMPARE(service->last_request("/t/ok").header("Authorization"), QByteArray("Bearer abc"));
 
-        r = run_blocking([&]() { return client.post_form(service.url("/t/ok"), {{"mobile", "138 0000+1"}, {"code", "a&b"}}); });
+        r = run_blocking([&]() {
+            return client.post_form(service.url("/t/ok"), {{"mobile", "138 0000+1"}, {"code", "a&b"}});
+        });
         QVERIFY(r.ok);
         ServiceRequest got = service->last_request("/t/ok");
         QCOMPARE(got.method, QByteArray("POST"));
@@ -101,12 +102,14 @@ private slots:
 
         // A cancelled download leaves no file behind.
         std::atomic_bool cancel{true};
-        r = run_blocking([&]() { return client.download(service.url("/download/installer.exe"), target, {}, &cancel); });
+        r = run_blocking(
+            [&]() { return client.download(service.url("/download/installer.exe"), target, {}, &cancel); });
         QVERIFY(r.cancelled);
         QVERIFY(!QFile::exists(target));
 
         // An error status fails and leaves no file.
-        r = run_blocking([&]() { return client.download(service.url("/download/installer_error.exe"), target); });
+        r = run_blocking(
+            [&]() { return client.download(service.url("/download/installer_error.exe"), target); });
         QVERIFY(!r.ok);
         QCOMPARE(r.status, 500L);
         QVERIFY(!QFile::exists(target));
@@ -124,7 +127,8 @@ private slots:
             connect(socket, &QTcpSocket::readyRead, socket, [&, socket]() {
                 socket->readAll();
                 ++served;
-                socket->write("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->write("HTTP/1.1 302 Found\r\nLocation: " + location +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 socket->disconnectFromHost();
             });
         });

@@ -20,14 +20,16 @@ struct Outcome
 
 static void watch(HttpClient *client, Outcome *out)
 {
-    QObject::connect(client, &HttpClient::finished, client, [out](const QByteArray &body, QNetworkReply *reply) {
-        out->events << QStringLiteral("finished:") + QString::fromUtf8(body);
-        out->replies << reply;
-    });
-    QObject::connect(client, &HttpClient::error_occurred, client, [out](const QString &error, QNetworkReply *reply) {
-        out->events << QStringLiteral("error:") + error;
-        out->replies << reply;
-    });
+    QObject::connect(client, &HttpClient::finished, client,
+                     [out](const QByteArray &body, QNetworkReply *reply) {
+                         out->events << QStringLiteral("finished:") + QString::fromUtf8(body);
+                         out->replies << reply;
+                     });
+    QObject::connect(client, &HttpClient::error_occurred, client,
+                     [out](const QString &error, QNetworkReply *reply) {
+                         out->events << QStringLiteral("error:") + error;
+                         out->replies << reply;
+                     });
 }
 
 class TestHttpClient : public QObject
@@ -152,19 +154,25 @@ private slots:
     {
         HttpClient client;
         client.set_auth_token("tok");
-        QCOMPARE(client.build_request("https://fund.example.com/a", {}).rawHeader("Authorization"), QByteArray("Bearer tok"));
-        QCOMPARE(client.build_request("http://127.0.0.1:1/a", {}).rawHeader("Authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(client.build_request("https://fund.example.com/a", {}).rawHeader("Authorization"),
+                 QByteArray("Bearer tok"));
+        QCOMPARE(client.build_request("http://127.0.0.1:1/a", {}).rawHeader("Authorization"),
+                 QByteArray("Bearer tok"));
         QVERIFY(!client.build_request("http://fund.example.com/a", {}).hasRawHeader("Authorization"));
         client.set_auth_token("");
-        QVERIFY(!client.build_request("http://fund.example.com/a", {{"Authorization", "Bearer x"}}).hasRawHeader("Authorization"));
-        QCOMPARE(client.build_request("https://fund.example.com/a", {{"Authorization", "Bearer x"}}).rawHeader("Authorization"),
+        QVERIFY(!client.build_request("http://fund.example.com/a", {{"Authorization", "Bearer x"}})
+                     .hasRawHeader("Authorization"));
+        QCOMPARE(client.build_request("https://fund.example.com/a", {{"Authorization", "Bearer x"}})
+                     .rawHeader("Authorization"),
                  QByteArray("Bearer x"));
     }
 
     void query_parameters()
     {
-        QCOMPARE(HttpClient::url_with_params("http://h/list", {{"a", "1"}, {"b", "x"}}), QStringLiteral("http://h/list?a=1&b=x"));
-        QCOMPARE(HttpClient::url_with_params("http://h/list?c=2", {{"a", "1"}}), QStringLiteral("http://h/list?c=2&a=1"));
+        QCOMPARE(HttpClient::url_with_params("http://h/list", {{"a", "1"}, {"b", "x"}}),
+                 QStringLiteral("http://h/list?a=1&b=x"));
+        QCOMPARE(HttpClient::url_with_params("http://h/list?c=2", {{"a", "1"}}),
+                 QStringLiteral("http://h/list?c=2&a=1"));
         QCOMPARE(HttpClient::url_with_params("http://h/list", {}), QStringLiteral("http://h/list"));
 
         LocalServiceFixture service;

@@ -18,8 +18,10 @@ private slots:
     void format_line()
     {
         LogFormatter formatter;
-        LogRecord record{LogLevel::Warning, "50% %(message)s done", QDateTime(QDate(2026, 5, 26), QTime(14, 3, 7, 42))};
-        QCOMPARE(formatter.format(record), QStringLiteral("2026-05-26 14:03:07,042 - WARNING - 50% %(message)s done"));
+        LogRecord record{LogLevel::Warning, "50% %(message)s done",
+                         QDateTime(QDate(2026, 5, 26), QTime(14, 3, 7, 42))};
+        QCOMPARE(formatter.format(record),
+                 QStringLiteral("2026-05-26 14:03:07,042 - WARNING - 50% %(message)s done"));
     }
 
     void text_view_gets_each_record()
@@ -75,9 +77,12 @@ private slots:
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(written.readAll());
-        QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - INFO - 同步开始\n$)").match(text).hasMatch(),
+        QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - INFO - 同步开始\n$)")
+                     .match(text)
+                     .hasMatch(),
                  qPrintable(text));
-        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFile::permissions(path) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFileDevice::Permissions());
     }
 };

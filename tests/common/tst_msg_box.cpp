@@ -14,14 +14,16 @@ private slots:
         QTest::addColumn<int>("enum_kind");
         QTest::addColumn<int>("icon");
         QTest::newRow("critical text") << 0 << "critical" << 0 << int(QMessageBox::Critical);
-        QTest::newRow("Critical text is information") << 0 << "Critical" << 0 << int(QMessageBox::Information);
+        QTest::newRow("Critical text is information")
+            << 0 << "Critical" << 0 << int(QMessageBox::Information);
         QTest::newRow("warning text") << 0 << "warning" << 0 << int(QMessageBox::Warning);
         QTest::newRow("question text") << 0 << "question" << 0 << int(QMessageBox::Question);
         QTest::newRow("empty text") << 0 << "" << 0 << int(QMessageBox::Information);
         QTest::newRow("enum critical") << 1 << "" << int(MsgBoxType::Critical) << int(QMessageBox::Critical);
         QTest::newRow("enum warning") << 1 << "" << int(MsgBoxType::Warning) << int(QMessageBox::Warning);
         QTest::newRow("enum question") << 1 << "" << int(MsgBoxType::Question) << int(QMessageBox::Question);
-        QTest::newRow("enum information") << 1 << "" << int(MsgBoxType::Information) << int(QMessageBox::Information);
+        QTest::newRow("enum information")
+            << 1 << "" << int(MsgBoxType::Information) << int(QMessageBox::Information);
         QTest::newRow("no kind") << 2 << "" << 0 << int(QMessageBox::NoIcon);
     }
 

@@ -42,25 +42,37 @@ private slots:
 
         const int ok = int(net::Stage::None), status = int(net::Stage::Status), body = int(net::Stage::Body),
                   env = int(net::Stage::Envelope), payload = int(net::Stage::Payload);
-        QTest::newRow("api success") << 200 << QByteArray(R"({"code":200,"data":{"x":1}})") << "api" << ok << "";
-        QTest::newRow("api code as text") << 200 << QByteArray(R"({"code":"200","message":"m"})") << "api" << env << "P: m";
-        QTest::newRow("api failure with message") << 200 << QByteArray(R"({"code":500,"message":"坏了"})") << "api" << env << "P: 坏了";
-        QTest::newRow("api failure without message") << 200 << QByteArray(R"({"code":500})") << "api" << env << "P: 未知错误";
-        QTest::newRow("api missing code") << 200 << QByteArray(R"({"data":[]})") << "api" << env << "P: 未知错误";
-        QTest::newRow("api missing data") << 200 << QByteArray(R"({"code":200})") << "api" << payload
-                                          << "P: 返回数据缺少字段 data";
+        QTest::newRow("api success") << 200 << QByteArray(R"({"code":200,"data":{"x":1}})") << "api" << ok
+                                     << "";
+        QTest::newRow("api code as text")
+            << 200 << QByteArray(R"({"code":"200","message":"m"})") << "api" << env << "P: m";
+        QTest::newRow("api failure with message")
+            << 200 << QByteArray(R"({"code":500,"message":"坏了"})") << "api" << env << "P: 坏了";
+        QTest::newRow("api failure without message")
+            << 200 << QByteArray(R"({"code":500})") << "api" << env << "P: 未知错误";
+        QTest::newRow("api missing code")
+            << 200 << QByteArray(R"({"data":[]})") << "api" << env << "P: 未知错误";
+        QTest::newRow("api missing data")
+            << 200 << QByteArray(R"({"code":200})") << "api" << payload << "P: 返回数据缺少字段 data";
         QTest::newRow("api body is a list") << 200 << QByteArray("[1,2]") << "api" << env << "P: 未知错误";
-        QTest::newRow("status mismatch") << 201 << QByteArray(R"({"code":200,"data":1})") << "api" << status << "P: ";
-        QTest::newRow("no status test passes 201") << 201 << QByteArray(R"({"code":200,"data":1})") << "api-nostatus" << ok << "";
+        QTest::newRow("status mismatch")
+            << 201 << QByteArray(R"({"code":200,"data":1})") << "api" << status << "P: ";
+        QTest::newRow("no status test passes 201")
+            << 201 << QByteArray(R"({"code":200,"data":1})") << "api-nostatus" << ok << "";
         QTest::newRow("not json") << 200 << QByteArray("<html>oops</html>") << "api" << body << "";
         QTest::newRow("empty body") << 200 << QByteArray() << "api" << body << "";
-        QTest::newRow("account text 0") << 200 << QByteArray(R"({"code":"0","result":{"u":1}})") << "account" << ok << "";
-        QTest::newRow("account number 0") << 200 << QByteArray(R"({"code":0,"msg":"no"})") << "account" << env << "P: no";
-        QTest::newRow("follow error key") << 201 << QByteArray(R"({"error":"e","message":"已关注"})") << "follow" << env << "P: 已关注";
+        QTest::newRow("account text 0")
+            << 200 << QByteArray(R"({"code":"0","result":{"u":1}})") << "account" << ok << "";
+        QTest::newRow("account number 0")
+            << 200 << QByteArray(R"({"code":0,"msg":"no"})") << "account" << env << "P: no";
+        QTest::newRow("follow error key")
+            << 201 << QByteArray(R"({"error":"e","message":"已关注"})") << "follow" << env << "P: 已关注";
         QTest::newRow("follow ok") << 201 << QByteArray(R"({"fund_code":"000001"})") << "follow" << ok << "";
-        QTest::newRow("follow 200 fails at status") << 200 << QByteArray(R"({"error":"e","message":"m"})") << "follow" << status << "P: ";
+        QTest::newRow("follow 200 fails at status")
+            << 200 << QByteArray(R"({"error":"e","message":"m"})") << "follow" << status << "P: ";
         QTest::newRow("created ok") << 201 << QByteArray(R"({"id":1})") << "created" << ok << "";
-        QTest::newRow("created shows error") << 200 << QByteArray(R"({"error":"用户已存在"})") << "created" << status << "P: 用户已存在";
+        QTest::newRow("created shows error")
+            << 200 << QByteArray(R"({"error":"用户已存在"})") << "created" << status << "P: 用户已存在";
         QTest::newRow("plain body") << 200 << QByteArray(R"({"internal_num":1})") << "plain" << ok << "";
     }
 
@@ -172,7 +184,8 @@ private slots:
         LocalServiceFixture service;
         service->set_reply("/t/a b/000+1", 200, R"({"code":200,"data":[]})");
         QUrlQuery query = net::make_query({{"q", "a+b&c=d 中"}, {"page", "1"}});
-        const QUrl url = net::service_url("/t/" + net::path_segment("a b") + "/" + net::path_segment("000+1"), query);
+        const QUrl url =
+            net::service_url("/t/" + net::path_segment("a b") + "/" + net::path_segment("000+1"), query);
         QNetworkReply *reply = net::send(&owner_, "GET", net::build_request(url, net::Auth::Token));
         QVERIFY(service.wait_for_requests(1));
         QTRY_VERIFY(reply->isFinished());
@@ -190,7 +203,8 @@ private slots:
     void paged_result()
     {
         net::PagedResult page;
-        QVERIFY(net::read_paged(json::parse(R"({"page":"2","page_size":100,"page_count":3,"data":[{"a":1}]})"), page));
+        QVERIFY(net::read_paged(
+            json::parse(R"({"page":"2","page_size":100,"page_count":3,"data":[{"a":1}]})"), page));
         QCOMPARE(page.page, 2);
         QCOMPARE(page.page_count, 3);
         QCOMPARE(page.count, 0LL); // absent count

@@ -10,8 +10,8 @@
 class ProbeThread : public QThread
 {
 public:
-    ProbeThread(const QString &name, QStringList *log, QMutex *mutex, std::atomic_int *running,
-                bool *overlap, int work_ms = 20)
+    ProbeThread(const QString &name, QStringList *log, QMutex *mutex, std::atomic_int *running, bool *overlap,
+                int work_ms = 20)
         : name_(name), log_(log), mutex_(mutex), running_(running), overlap_(overlap), work_ms_(work_ms)
     {
     }
