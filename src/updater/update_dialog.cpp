@@ -1,0 +1,267 @@
+#include "update_dialog.h"
+
+#include "download_thread.h"
+#include "installer_verifier.h"
+#include "platform_info.h"
+
+#include "common/json_text.h"
+#include "common/reply_check.h"
+#include "common/settings.h"
+#include "components/simple_message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A build number: a JSON number (its whole part) or a text holding a whole decimal number.
+bool read_build_number(const json &value, long long &out)
+{
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
+            return false;
+        out = static_cast<long long>(std::trunc(d));
+        return true;
+    }
+    return net::json_int(value, out);
+}
+
+} // namespace
+
+UpdateDialog::UpdateDialog()
+    : QDialog(nullptr)
+    , internal_version(Settings::INTERNAL_VERSION)
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("Updater"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+    setFixedSize(640, 480);
+
+    auto *hbox = new QHBoxLayout();
+    btn_check = new QPushButton(tr("Check update"), this);
+    btn_check->setObjectName(QStringLiteral("btn_check"));
+    connect(btn_check, &QPushButton::clicked, this, &UpdateDialog::on_btn_check_clicked);
+    btn_update = new QPushButton(tr("Start download"), this);
+    btn_update->setObjectName(QStringLiteral("btn_update"));
+    btn_update->setEnabled(false);
+    connect(btn_update, &QPushButton::clicked, this, &UpdateDialog::on_btn_update_clicked);
+    hbox->addWidget(btn_check);
+    hbox->addWidget(btn_update);
+
+    text_info = new QPlainTextEdit(this);
+    text_info->setObjectName(QStringLiteral("text_info"));
+    text_info->setReadOnly(true);
+
+    progress_bar = new QProgressBar(this);
+    progress_bar->setObjectName(QStringLiteral("progress_bar"));
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(true);
+    progress_bar->setFormat(QStringLiteral(" ") + tr("Download progress") + QStringLiteral(":%p%"));
+
+    btn_restart = new QPushButton(tr("Close this app and install the update"), this);
+    btn_restart->setObjectName(QStringLiteral("btn_restart"));
+    btn_restart->setEnabled(false);
+    connect(btn_restart, &QPushButton::clicked, this, &UpdateDialog::on_btn_restart_clicked);
+
+    auto *vbox = new QVBoxLayout();
+    vbox->addLayout(hbox);
+    vbox->addWidget(text_info);
+    vbox->addWidget(progress_bar);
+    vbox->addWidget(btn_restart, 0, Qt::AlignRight);
+    setLayout(vbox);
+}
+
+UpdateDialog::~UpdateDialog()
+{
+    stop_download();
+}
+
+QString UpdateDialog::download_directory()
+{
+    return QDir::homePath() + QStringLiteral("/zodururoze/download_cache/");
+}
+
+bool UpdateDialog::is_downloading() const
+{
+    return update_thread && update_thread->isRunning();
+}
+
+void UpdateDialog::on_btn_check_clicked()
+{
+    check_app_version();
+}
+
+void UpdateDialog::check_app_version()
+{
+    request_query_version(PlatformInfo::system_name().toLower());
+}
+
+void UpdateDialog::request_query_version(const QString &os_name)
+{
+    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/common/version?app_name=zodururoze&platform=")
+                   + os_name);
+    QNetworkReply *reply = net::send(this, "GET", net::build_request(url));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
+}
+
+void UpdateDialog::handle_query_version_response(QNetworkReply *reply)
+{
+    const QString prefix = tr("Check version - data request failed") + QStringLiteral(":");
+    const QString error_string = reply->errorString();
+    net::ReplyCheck check = net::ReplyCheck::plain(prefix);
+    check.release_manager = true;
+    const net::ReplyResult result = net::check_reply(reply, check);
+    if (!result) {
+        if (result.failed_at == net::Stage::Status)
+            text_info->setPlainText(prefix + error_string);
+        else
+            text_info->setPlainText(result.error);
+        return;
+    }
+
+    const json &version_info = result.body;
+    if (!version_info.is_object()) {
+        text_info->setPlainText(prefix + tr("the version information cannot be read"));
+        return;
+    }
+    long long internal_num = 0;
+    const auto num_it = version_info.find("internal_num");
+    if (num_it != version_info.end() && !read_build_number(*num_it, internal_num)) {
+        text_info->setPlainText(prefix + tr("the version information cannot be read"));
+        return;
+    }
+    if (internal_version >= internal_num) {
+        text_info->setPlainText(tr("Congratulations! You are now using the latest version") + QStringLiteral("."));
+        return;
+    }
+
+    const auto note_it = version_info.find("release_note");
+    const auto url_it = version_info.find("package_url");
+    if (note_it == version_info.end() || !note_it->is_string() || url_it == version_info.end()
+        || !url_it->is_string()) {
+        text_info->setPlainText(prefix + tr("the version information cannot be read"));
+        return;
+    }
+    QString release_note = QString::fromStdString(note_it->get<std::string>());
+    release_note.replace(QStringLiteral(";"), QStringLiteral("\n"));
+    release_note.replace(QStringLiteral("；"), QStringLiteral("\n"));
+
+    const QString blanks = QStringLiteral("    ");
+    const QString version_text = json_text(version_info, "version");
+    const QString internal_text = json_text(*num_it);
+    const QString text = tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":,\n") + blanks
+                         + tr("The current software version is not the latest version") + QStringLiteral("!\n") + blanks
+                         + QStringLiteral("\n") + tr("The latest version is") + QStringLiteral(" V") + version_text
+                         + QStringLiteral("(") + tr("Internal version number") + QStringLiteral(":") + internal_text
+                         + QStringLiteral(")，\n") + blanks + QStringLiteral("\n") + tr("Update details")
+                         + QStringLiteral(":\n") + release_note + QStringLiteral("\n") + blanks;
+    text_info->setPlainText(text);
+    download_url = QString::fromStdString(url_it->get<std::string>());
+    if (!is_downloading())
+        btn_update->setEnabled(true);
+}
+
+QString UpdateDialog::build_download_directory()
+{
+    const QString folder = download_directory();
+    if (QDir(folder).exists())
+        return folder;
+    if (QDir().mkpath(folder))
+        return folder;
+    MsgBox::simple_message_box(nullptr, tr("Error"),
+                               tr("Failed to create the local directory. Please check if you have write permission "
+                                  "for this directory")
+                                   + QStringLiteral(":") + folder,
+                               QStringLiteral("critical"));
+    return QString();
+}
+
+void UpdateDialog::on_btn_update_clicked()
+{
+    if (is_downloading() || download_url.isEmpty())
+        return;
+    const QString folder = build_download_directory();
+    if (folder.isNull()) {
+        text_info->setPlainText(QStringLiteral("(") + download_directory() + QStringLiteral(")") + tr("No write permission")
+                                + QStringLiteral("."));
+        return;
+    }
+    file_name = QDir(folder).filePath(installer_file_name());
+
+    // The finished thread of an earlier download goes; the new one copies file_name and download_url.
+    if (update_thread)
+        update_thread->deleteLater();
+    update_thread = new DownloadThread(this);
+    connect(update_thread, &QThread::finished, this, &UpdateDialog::on_download_finished);
+    btn_update->setEnabled(false);
+    btn_restart->setEnabled(false);
+    update_thread->start();
+}
+
+void UpdateDialog::on_download_finished()
+{
+    if (!is_downloading())
+        btn_update->setEnabled(!download_url.isEmpty());
+}
+
+void UpdateDialog::download_update(int value)
+{
+    progress_bar->setValue(value);
+    if (value == 100) {
+        btn_restart->setEnabled(true);
+        text_info->setPlainText(tr("Download complete"));
+    }
+}
+
+void UpdateDialog::show_tip(const QString &message)
+{
+    text_info->setPlainText(message);
+}
+
+void UpdateDialog::on_btn_restart_clicked()
+{
+    QString reason;
+    if (is_downloading()) {
+        reason = tr("the download has not finished");
+    } else if (file_name.isEmpty()) {
+        reason = tr("no installer has been downloaded");
+    } else if (InstallerVerifier::verify(file_name, &reason)) {
+        if (QProcess::startDetached(QDir::fromNativeSeparators(file_name), {})) {
+            QApplication::quit();
+            return;
+        }
+        reason = tr("the installer could not be started");
+    }
+    MsgBox::simple_message_box(this, tr("Error"), tr("Failed to run the installer") + QStringLiteral(":") + reason,
+                               QStringLiteral("critical"));
+}
+
+void UpdateDialog::stop_download()
+{
+    const auto threads = findChildren<DownloadThread *>(Qt::FindDirectChildrenOnly);
+    for (DownloadThread *thread : threads)
+        thread->cancel();
+    for (DownloadThread *thread : threads)
+        thread->wait();
+}
+
+void UpdateDialog::done(int result)
+{
+    stop_download();
+    QDialog::done(result);
+}
