@@ -153,7 +153,7 @@ void LoginBySmsWidget::on_reg_button_click()
 void LoginBySmsWidget::on_get_code_button_click()
 {
     const QString mobile = edit_username->text();
-    timer->start(tick_interval_ms_);
+    timer->start(1000);
     btn_get_code->setEnabled(false);
     request_get_sms_code(mobile);
 }

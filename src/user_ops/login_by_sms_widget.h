@@ -26,8 +26,8 @@ public:
 
     int remainder_seconds_left() const { return remainder_seconds; }
     bool is_login_pending() const { return login_pending_; }
-    // Length of one countdown step (1000 ms; tests shorten it).
-    void set_tick_interval(int milliseconds) { tick_interval_ms_ = milliseconds; }
+    // The one-second timer that drives the countdown of the code button.
+    QTimer *countdown_timer() const { return timer.get(); }
 
 protected:
     // Return and Enter start the sign-in, as a click on "Login" does.
@@ -60,5 +60,4 @@ private:
     QPushButton *btn_get_code = nullptr;
     QVBoxLayout *layout = nullptr;
     bool login_pending_ = false;
-    int tick_interval_ms_ = 1000;
 };

@@ -145,7 +145,7 @@ void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
                                    MsgBoxType::Critical);
         return;
     }
-    timer->start(tick_interval_ms_);
+    timer->start(1000);
     btn_get_verify_code->setEnabled(false);
 }
 

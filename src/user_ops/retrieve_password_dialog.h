@@ -34,8 +34,8 @@ public:
     static constexpr int REQUEST_TIMEOUT_MS = 10000;
 
     int remainder_seconds_left() const { return remainder_seconds; }
-    // Length of one countdown step (1000 ms; tests shorten it).
-    void set_tick_interval(int milliseconds) { tick_interval_ms_ = milliseconds; }
+    // The one-second timer that drives the countdown of the code button.
+    QTimer *countdown_timer() const { return timer.get(); }
     // Time-out of the two calls (REQUEST_TIMEOUT_MS; tests shorten it).
     void set_request_timeout(int milliseconds) { request_timeout_ms_ = milliseconds; }
 
@@ -52,6 +52,5 @@ private:
     QPushButton *btn_get_verify_code = nullptr;
     QLineEdit *edit_new_password = nullptr;
     QLineEdit *edit_new_password_confirm = nullptr;
-    int tick_interval_ms_ = 1000;
     int request_timeout_ms_ = REQUEST_TIMEOUT_MS;
 };

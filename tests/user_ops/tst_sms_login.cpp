@@ -1,0 +1,221 @@
+// SMS-code sign-in against the loopback stand-in service: the code request and its countdown,
+// the sign-in and its failures.
+
+#include "fake_sign_in_target.h"
+#include "local_service_fixture.h"
+#include "temp_home.h"
+
+#include "components/simple_message_box.h"
+#include "user_ops/login_by_sms_widget.h"
+#include "user_ops/signup_widget.h"
+#include "user_ops/start_widget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+class TestSmsLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void code_request_and_countdown();
+    void code_request_failure_keeps_lock_data();
+    void code_request_failure_keeps_lock();
+    void sign_in_success();
+    void sign_in_failure_data();
+    void sign_in_failure();
+    void return_while_pending_sends_nothing_more();
+
+private:
+    LoginBySmsWidget *page() const { return start->findChild<LoginBySmsWidget *>(); }
+    template <typename T> T *child(const char *name) const { return page()->findChild<T *>(QLatin1String(name)); }
+    QString config_ini() const { return home->path() + QStringLiteral("/zodururoze/config/config.ini"); }
+    void tick() { QVERIFY(QMetaObject::invokeMethod(page()->countdown_timer(), "timeout")); }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<MsgBox::Recorder> boxes;
+    std::unique_ptr<FakeSignInTarget> target;
+    std::unique_ptr<StartWidget> start;
+};
+
+void TestSmsLogin::init()
+{
+    home = std::make_unique<TempHome>();
+    service = std::make_unique<LocalServiceFixture>(10);
+    QVERIFY(service->isValid());
+    boxes = std::make_unique<MsgBox::Recorder>();
+    target = std::make_unique<FakeSignInTarget>();
+    start = std::make_unique<StartWidget>(target.get());
+    target->start_window = start.get();
+    start->findChild<SignupWidget *>()->setCurrentIndex(SignupWidget::SmsLoginPage);
+    QVERIFY(page());
+}
+
+void TestSmsLogin::cleanup()
+{
+    start.reset();
+    target.reset();
+    boxes.reset();
+    service.reset();
+    home.reset();
+}
+
+void TestSmsLogin::code_request_and_countdown()
+{
+    auto *button = child<QPushButton>("btn_get_code");
+    child<QLineEdit>("edit_username")->setText(QStringLiteral("13800000001"));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Get verification code"));
+    QVERIFY(page()->countdown_timer()->isActive());
+    QCOMPARE(page()->countdown_timer()->interval(), 1000);
+    QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/sms_code/")));
+    QTest::qWait(50);
+    QCOMPARE(service->service().last_request(QStringLiteral("/sms_code/")).body,
+             QByteArray(R"({"mobile":"13800000001"})"));
+    QVERIFY(!service->service().last_sms_code(QStringLiteral("13800000001")).isEmpty());
+    QCOMPARE(boxes->count(), 0);
+
+    tick();
+    QCOMPARE(button->text(), QStringLiteral("Remaining(59)seconds."));
+    QVERIFY(!button->isEnabled());
+    for (int i = 0; i < 58; ++i)
+        tick();
+    QCOMPARE(button->text(), QStringLiteral("Remaining(1)seconds."));
+    QVERIFY(!button->isEnabled());
+    tick();
+    QCOMPARE(button->text(), QStringLiteral("Get verification code"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(page()->remainder_seconds_left(), 60);
+    QVERIFY(!page()->countdown_timer()->isActive());
+
+    // A new countdown starts again from 59.
+    QTest::mouseClick(button, Qt::LeftButton);
+    tick();
+    QCOMPARE(button->text(), QStringLiteral("Remaining(59)seconds."));
+}
+
+void TestSmsLogin::code_request_failure_keeps_lock_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("number refused (400)") << "" << "";
+    QTest::newRow("status 500") << "13800000001" << "500";
+    QTest::newRow("status 201") << "13800000001" << "201";
+    QTest::newRow("connection dropped") << "13800000001" << "drop";
+}
+
+void TestSmsLogin::code_request_failure_keeps_lock()
+{
+    QFETCH(QString, mobile);
+    QFETCH(QString, fault);
+    if (fault == QLatin1String("drop"))
+        service->service().set_drop(QStringLiteral("/sms_code/"));
+    else if (!fault.isEmpty())
+        service->service().set_reply(QStringLiteral("/sms_code/"), fault.toInt(), R"({"code":"1","msg":"x"})");
+
+    child<QLineEdit>("edit_username")->setText(mobile);
+    QTest::mouseClick(child<QPushButton>("btn_get_code"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("错误:"));
+    QCOMPARE(boxes->shown().first().text, QStringLiteral("Send sms failed, please try again after a while."));
+    // The button stays locked for the rest of its countdown.
+    QVERIFY(!child<QPushButton>("btn_get_code")->isEnabled());
+    QVERIFY(page()->countdown_timer()->isActive());
+}
+
+void TestSmsLogin::sign_in_success()
+{
+    const auto user = service->add_signed_in_user(QStringLiteral("13800000009"), QStringLiteral("pw"));
+    child<QLineEdit>("edit_username")->setText(user.username);
+    QTest::mouseClick(child<QPushButton>("btn_get_code"), Qt::LeftButton);
+    QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/sms_code/")));
+    QTRY_VERIFY(!service->service().last_sms_code(user.username).isEmpty());
+    const QString code = service->service().last_sms_code(user.username);
+    child<QLineEdit>("edit_password")->setText(code);
+    QTest::mouseClick(child<QPushButton>("btn_login"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(target->calls.size(), 4, 5000);
+    QCOMPARE(target->calls, QStringList({"set_userinfo", "set_data_context", "refresh", "show_main_window"}));
+    QVERIFY(!start->isVisible());
+    QCOMPARE(boxes->count(), 0);
+    QCOMPARE(QString::fromStdString(target->user_info.value("username", std::string())), user.username);
+    QVERIFY(!target->user_info.value("access_token", std::string()).empty());
+    QCOMPARE(service->service().last_request(QStringLiteral("/mobile_login/")).body,
+             QStringLiteral(R"({"mobile":"%1","sms_code":"%2"})").arg(user.username, code).toUtf8());
+
+    // The number is the preview user of the next page.
+    QSettings settings(config_ini(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("user_info/preview_user")).toString(), user.username);
+    LoginBySmsWidget next(nullptr, nullptr);
+    QCOMPARE(next.findChild<QLineEdit *>(QStringLiteral("edit_username"))->text(), user.username);
+}
+
+void TestSmsLogin::sign_in_failure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text_start");
+
+    QTest::newRow("wrong code") << 0 << QByteArray() << "验证码错误或已过期";
+    QTest::newRow("code as number") << 200 << QByteArray(R"({"code":0,"msg":"数字零","result":{}})") << "数字零";
+    QTest::newRow("refused without msg") << 200 << QByteArray(R"({"code":"3"})") << "短信验证码登录失败。";
+    QTest::newRow("success without result") << 200 << QByteArray(R"({"code":"0","msg":"ok"})")
+                                            << "解析短信验证码登录信息失败:";
+    QTest::newRow("result not an object") << 200 << QByteArray(R"({"code":"0","msg":"ok","result":"x"})")
+                                          << "解析短信验证码登录信息失败:";
+    QTest::newRow("list body") << 200 << QByteArray("[]") << "短信验证码登录失败。";
+    QTest::newRow("not json") << 200 << QByteArray("oops") << "解析短信验证码登录信息失败:";
+    QTest::newRow("status 500") << 500 << QByteArray(R"({"code":"0"})") << "Remote request Failed,please check network";
+    QTest::newRow("status 204") << 204 << QByteArray() << "Remote request Failed,please check network";
+}
+
+void TestSmsLogin::sign_in_failure()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text_start);
+
+    const auto user = service->add_signed_in_user(QStringLiteral("13800000009"), QStringLiteral("pw"));
+    if (status != 0)
+        service->service().set_reply(QStringLiteral("/mobile_login/"), status, body);
+    child<QLineEdit>("edit_username")->setText(user.username);
+    child<QLineEdit>("edit_password")->setText(QStringLiteral("000000"));
+    QTest::mouseClick(child<QPushButton>("btn_login"), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("错误:"));
+    QVERIFY2(boxes->shown().first().text.startsWith(text_start), qPrintable(boxes->shown().first().text));
+    QVERIFY(target->calls.isEmpty());
+    QVERIFY(start->isVisible());
+    QVERIFY(child<QPushButton>("btn_login")->isEnabled());
+    QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Login"));
+    QVERIFY(!QFile::exists(config_ini()));
+}
+
+void TestSmsLogin::return_while_pending_sends_nothing_more()
+{
+    service->service().set_delay(QStringLiteral("/mobile_login/"), 300);
+    child<QLineEdit>("edit_username")->setText(QStringLiteral("13800000009"));
+    QTest::keyClick(child<QLineEdit>("edit_password"), Qt::Key_Return);
+    QVERIFY(page()->is_login_pending());
+    QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Logging in..."));
+    QTest::keyClick(child<QLineEdit>("edit_username"), Qt::Key_Enter);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QTest::qWait(100);
+    QCOMPARE(service->service().request_count(QStringLiteral("/mobile_login/")), 1);
+}
+
+QTEST_MAIN(TestSmsLogin)
+#include "tst_sms_login.moc"
