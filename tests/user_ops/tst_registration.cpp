@@ -1,0 +1,160 @@
+// Registration against the loopback stand-in service, and the page switches of the stack.
+
+#include "local_service_fixture.h"
+#include "service_state.h"
+#include "temp_home.h"
+
+#include "components/simple_message_box.h"
+#include "user_ops/reg_widget.h"
+#include "user_ops/signup_widget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestRegistration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void success_leads_to_sign_in_page();
+    void refused_by_service_data();
+    void refused_by_service();
+    void checked_before_sending_data();
+    void checked_before_sending();
+
+private:
+    RegWidget *page() const { return stack->findChild<RegWidget *>(); }
+    template <typename T> T *child(const char *name) const { return page()->findChild<T *>(QLatin1String(name)); }
+    void fill(const QString &username, const QString &password, const QString &again)
+    {
+        child<QLineEdit>("edit_username")->setText(username);
+        child<QLineEdit>("edit_password")->setText(password);
+        child<QLineEdit>("edit_password_another")->setText(again);
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<MsgBox::Recorder> boxes;
+    std::unique_ptr<SignupWidget> stack;
+};
+
+void TestRegistration::init()
+{
+    home = std::make_unique<TempHome>();
+    service = std::make_unique<LocalServiceFixture>(10);
+    QVERIFY(service->isValid());
+    boxes = std::make_unique<MsgBox::Recorder>();
+    stack = std::make_unique<SignupWidget>(nullptr, nullptr);
+    stack->setCurrentIndex(SignupWidget::RegistrationPage);
+    QVERIFY(page());
+}
+
+void TestRegistration::cleanup()
+{
+    stack.reset();
+    boxes.reset();
+    service.reset();
+    home.reset();
+}
+
+void TestRegistration::success_leads_to_sign_in_page()
+{
+    fill(QStringLiteral("13700000001"), QStringLiteral(" pass word "), QStringLiteral(" pass word "));
+    QTest::mouseClick(child<QPushButton>("btn_reg"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>("btn_reg")->isEnabled());
+    QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("注册中"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Information"));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Information);
+    QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+    QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
+    QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
+
+    // Sent as typed (blanks kept); the repeated password is not sent.
+    QCOMPARE(service->service().last_request(QStringLiteral("/user/register")).body,
+             QByteArray(R"({"username":"13700000001","password":" pass word "})"));
+    // The service now holds the account with that password.
+    QString stored;
+    service->service().with_state([&](ServiceState &state) {
+        if (const ServiceState::User *user = state.user_by_name(QStringLiteral("13700000001")))
+            stored = user->password;
+    });
+    QCOMPARE(stored, QStringLiteral(" pass word "));
+}
+
+void TestRegistration::refused_by_service_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text_start");
+
+    QTest::newRow("existing user") << 0 << QByteArray()
+                                   << "Data request failed. If you are registered, please log in:";
+    QTest::newRow("200 with error") << 200 << QByteArray(R"({"error":"暂停注册"})") << "暂停注册";
+    QTest::newRow("201 with error") << 201 << QByteArray(R"({"error":"已存在"})") << "已存在";
+    QTest::newRow("200 without error") << 200 << QByteArray(R"({"id":1})") << "Registration failed";
+    QTest::newRow("201 not json") << 201 << QByteArray("<html>") << "The registration reply could not be read:";
+}
+
+void TestRegistration::refused_by_service()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text_start);
+    if (status == 0)
+        service->service().add_user(QStringLiteral("13700000001"), QStringLiteral("old"));
+    else
+        service->service().set_reply(QStringLiteral("/user/register"), status, body);
+
+    fill(QStringLiteral("13700000001"), QStringLiteral("secret"), QStringLiteral("secret"));
+    QTest::mouseClick(child<QPushButton>("btn_reg"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
+    QVERIFY2(boxes->shown().first().text.startsWith(text_start), qPrintable(boxes->shown().first().text));
+    QCOMPARE(stack->currentIndex(), int(SignupWidget::RegistrationPage));
+    QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
+    QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
+}
+
+void TestRegistration::checked_before_sending_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("text");
+
+    const QString empty = QStringLiteral("Username or password cannot be empty.");
+    const QString differ = QStringLiteral("The passwords entered do not match.");
+    QTest::newRow("passwords differ") << "13700000001" << "secret" << "secreT" << differ;
+    QTest::newRow("differ by a blank") << "13700000001" << "secret" << "secret " << differ;
+    QTest::newRow("no number") << "" << "secret" << "secret" << empty;
+    QTest::newRow("blank password") << "13700000001" << "   " << "   " << empty;
+    QTest::newRow("no repeat") << "13700000001" << "secret" << "" << empty;
+}
+
+void TestRegistration::checked_before_sending()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+    QFETCH(QString, again);
+    QFETCH(QString, text);
+    fill(username, password, again);
+    QTest::mouseClick(child<QPushButton>("btn_reg"), Qt::LeftButton);
+
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Warning"));
+    QCOMPARE(boxes->shown().first().text, text);
+    QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(service->service().request_count(), 0);
+}
+
+QTEST_MAIN(TestRegistration)
+#include "tst_registration.moc"
