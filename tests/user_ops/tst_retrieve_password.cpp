@@ -1,0 +1,245 @@
+// The password reset window against the loopback stand-in service (blocking calls).
+
+#include "local_service_fixture.h"
+#include "service_state.h"
+#include "temp_home.h"
+
+#include "components/simple_message_box.h"
+#include "user_ops/retrieve_password_dialog.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+
+class TestRetrievePassword : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void reset_success();
+    void change_refused_data();
+    void change_refused();
+    void checked_before_sending_data();
+    void checked_before_sending();
+    void code_request_failure();
+    void calls_time_out();
+
+private:
+    template <typename T> T *child(const char *name) const { return dialog->findChild<T *>(QLatin1String(name)); }
+    void set(const char *name, const QString &text) { child<QLineEdit>(name)->setText(text); }
+    void click(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    void tick() { QVERIFY(QMetaObject::invokeMethod(dialog->countdown_timer(), "timeout")); }
+    QString stored_password(const QString &mobile)
+    {
+        QString password;
+        service->service().with_state([&](ServiceState &state) {
+            if (const ServiceState::User *user = state.user_by_name(mobile))
+                password = user->password;
+        });
+        return password;
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<MsgBox::Recorder> boxes;
+    QPointer<RetrievePasswordDialog> dialog;
+};
+
+void TestRetrievePassword::init()
+{
+    home = std::make_unique<TempHome>();
+    service = std::make_unique<LocalServiceFixture>(10);
+    QVERIFY(service->isValid());
+    service->service().add_user(QStringLiteral("13600000001"), QStringLiteral("old"));
+    boxes = std::make_unique<MsgBox::Recorder>();
+    dialog = new RetrievePasswordDialog();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+}
+
+void TestRetrievePassword::cleanup()
+{
+    delete dialog.data();
+    boxes.reset();
+    service.reset();
+    home.reset();
+}
+
+void TestRetrievePassword::reset_success()
+{
+    QCOMPARE(dialog->size(), QSize(450, 320));
+    set("edit_username", QStringLiteral("13600000001"));
+    click("btn_get_verify_code");
+    QCOMPARE(boxes->count(), 0);
+    auto *code_button = child<QPushButton>("btn_get_verify_code");
+    QVERIFY(!code_button->isEnabled());
+    QCOMPARE(code_button->text(), QStringLiteral("Get Verification Code"));
+    QVERIFY(dialog->countdown_timer()->isActive());
+    const QString code = service->service().last_sms_code(QStringLiteral("13600000001"));
+    QVERIFY(!code.isEmpty());
+
+    // Blanks around the number and the code are trimmed; the password is sent as typed.
+    set("edit_username", QStringLiteral(" 13600000001 "));
+    set("edit_verify_code", QStringLiteral(" ") + code + QStringLiteral(" "));
+    set("edit_new_password", QStringLiteral(" 新 pw "));
+    set("edit_new_password_confirm", QStringLiteral(" 新 pw "));
+    click("btn_modify");
+
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Success"));
+    QCOMPARE(boxes->shown().first().text, QStringLiteral("Password successfully changed"));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Information);
+    QVERIFY(!dialog->isVisible());
+    QTRY_VERIFY(dialog.isNull()); // released once closed
+    QCOMPARE(stored_password(QStringLiteral("13600000001")), QStringLiteral(" 新 pw "));
+
+    const ServiceRequest request = service->service().last_request(QStringLiteral("/mobile_update_pwd/"));
+    QCOMPARE(request.method, QByteArray("PUT"));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QVERIFY(request.header("Authorization").isEmpty());
+    QByteArray form = request.body;
+    const QUrlQuery fields(QString::fromUtf8(form.replace('+', "%20")));
+    QCOMPARE(fields.queryItemValue(QStringLiteral("mobile"), QUrl::FullyDecoded), QStringLiteral("13600000001"));
+    QCOMPARE(fields.queryItemValue(QStringLiteral("sms_code"), QUrl::FullyDecoded), code);
+    QCOMPARE(fields.queryItemValue(QStringLiteral("new_password"), QUrl::FullyDecoded), QStringLiteral(" 新 pw "));
+}
+
+void TestRetrievePassword::change_refused_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("wrong code") << 0 << QByteArray() << "验证码错误或已过期";
+    QTest::newRow("400 with msg") << 400 << QByteArray(R"({"code":"1","msg":"稍后再试"})") << "稍后再试";
+    QTest::newRow("code as number") << 200 << QByteArray(R"({"code":0,"msg":"数字"})") << "数字";
+    QTest::newRow("no code") << 200 << QByteArray(R"({"msg":"无"})") << "无";
+    QTest::newRow("no msg") << 200 << QByteArray(R"({"code":"1"})") << "Password change failed (HTTP 200)";
+    QTest::newRow("not json") << 500 << QByteArray("<html>") << "Password change failed (HTTP 500)";
+}
+
+void TestRetrievePassword::change_refused()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    if (status != 0)
+        service->service().set_reply(QStringLiteral("/mobile_update_pwd/"), status, body);
+
+    set("edit_username", QStringLiteral("13600000001"));
+    set("edit_verify_code", QStringLiteral("000000"));
+    set("edit_new_password", QStringLiteral("new"));
+    set("edit_new_password_confirm", QStringLiteral("new"));
+    click("btn_modify");
+
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));
+    QCOMPARE(boxes->shown().first().text, text);
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Warning);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(child<QLineEdit>("edit_new_password")->text(), QStringLiteral("new"));
+    QCOMPARE(stored_password(QStringLiteral("13600000001")), QStringLiteral("old"));
+}
+
+void TestRetrievePassword::checked_before_sending_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString differ = QStringLiteral("The new passwords entered twice do not match");
+    QTest::newRow("differ (first test wins)") << "" << " pw" << "pw" << "Warning" << differ;
+    QTest::newRow("blank code") << "  " << "pw" << "pw" << "Error"
+                                << QStringLiteral("The SMS verification code cannot be empty！");
+    QTest::newRow("blank password") << "123456" << "   " << "   " << "Error"
+                                    << QStringLiteral("The new password cannot be empty!");
+}
+
+void TestRetrievePassword::checked_before_sending()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, password);
+    QFETCH(QString, confirm);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    set("edit_verify_code", code);
+    set("edit_new_password", password);
+    set("edit_new_password_confirm", confirm);
+    click("btn_modify");
+
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().title, title);
+    QCOMPARE(boxes->shown().first().text, text);
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Warning);
+    QCOMPARE(service->service().request_count(), 0);
+    QVERIFY(dialog->isVisible());
+}
+
+void TestRetrievePassword::code_request_failure()
+{
+    set("edit_username", QStringLiteral("not a number"));
+    click("btn_get_verify_code");
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
+    const QString text = boxes->shown().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Send sms failed, please try again after a while.{")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("手机号码格式不正确")));
+    QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
+    QVERIFY(!dialog->countdown_timer()->isActive());
+
+    // After a successful request the countdown runs from 59 down and gives the button back.
+    set("edit_username", QStringLiteral("13600000001"));
+    click("btn_get_verify_code");
+    auto *button = child<QPushButton>("btn_get_verify_code");
+    tick();
+    QCOMPARE(button->text(), QStringLiteral("Remaining(59)seconds."));
+    for (int i = 0; i < 58; ++i)
+        tick();
+    QCOMPARE(button->text(), QStringLiteral("Remaining(1)seconds."));
+    QVERIFY(!button->isEnabled());
+    tick();
+    QCOMPARE(button->text(), QStringLiteral("Get verification code"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(dialog->remainder_seconds_left(), 60);
+}
+
+void TestRetrievePassword::calls_time_out()
+{
+    QCOMPARE(int(RetrievePasswordDialog::REQUEST_TIMEOUT_MS), 10000);
+    dialog->set_request_timeout(300);
+    service->service().set_no_answer(QStringLiteral("/sms_code/"));
+    service->service().set_no_answer(QStringLiteral("/mobile_update_pwd/"));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    set("edit_username", QStringLiteral("13600000001"));
+    click("btn_get_verify_code");
+    QCOMPARE(boxes->count(), 1);
+    QVERIFY(boxes->shown().at(0).text.startsWith(QStringLiteral("Send sms failed, please try again after a while.")));
+    QVERIFY(boxes->shown().at(0).text.size() > QStringLiteral("Send sms failed, please try again after a while.").size());
+    QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
+
+    set("edit_verify_code", QStringLiteral("123456"));
+    set("edit_new_password", QStringLiteral("new"));
+    set("edit_new_password_confirm", QStringLiteral("new"));
+    click("btn_modify");
+    QCOMPARE(boxes->count(), 2);
+    QCOMPARE(boxes->shown().at(1).title, QStringLiteral("Error"));
+    QVERIFY(boxes->shown().at(1).text.startsWith(QStringLiteral("Password change failed:")));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(elapsed.elapsed() < 3000);
+}
+
+QTEST_MAIN(TestRetrievePassword)
+#include "tst_retrieve_password.moc"
