@@ -1,0 +1,207 @@
+#include "about_dlg.h"
+
+#include "option.h"
+
+#include "common/settings.h"
+#include "common/site_links.h"
+#include "updater/platform_info.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QVersionNumber>
+#include <QtGlobal>
+
+namespace {
+
+QString setting_or(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable).trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+// ---- AboutDialog ---------------------------------------------------------------------------
+
+AboutDialog::AboutDialog()
+{
+    setWindowTitle(tr("About"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+    setFixedSize(640, 620);
+
+    auto *layout = new QVBoxLayout();
+    layout->addWidget(new AboutWidget());
+
+    auto *btn_ok = new QPushButton(tr("OK"));
+    btn_ok->setObjectName(QStringLiteral("btn_ok"));
+    btn_ok->setFixedWidth(80);
+    btn_ok->setIcon(QIcon(QStringLiteral(":/assets/images/icons_finish.png")));
+    layout->addWidget(btn_ok, 0, Qt::AlignCenter);
+    connect(btn_ok, &QPushButton::clicked, this, &AboutDialog::on_btn_ok_clicked);
+
+    setLayout(layout);
+}
+
+void AboutDialog::on_btn_ok_clicked()
+{
+    close();
+}
+
+// ---- AboutWidget ---------------------------------------------------------------------------
+
+AboutWidget::AboutWidget()
+{
+    addTab(new AboutBasicWidget(), tr("Basic"));
+    addTab(new AboutChangeLog(), tr("Changelog"));
+    setTabShape(QTabWidget::Rounded);
+    setTabPosition(QTabWidget::North);
+    setCurrentIndex(0);
+}
+
+// ---- AboutBasicWidget ----------------------------------------------------------------------
+
+AboutBasicWidget::AboutBasicWidget()
+{
+    auto *lbl_logo = new QLabel();
+    lbl_logo->setObjectName(QStringLiteral("lbl_logo"));
+    const QPixmap logo(QStringLiteral(":/assets/icons/logo.png"));
+    if (!logo.isNull())
+        lbl_logo->setPixmap(logo.scaledToWidth(150, Qt::SmoothTransformation));
+    lbl_logo->setAlignment(Qt::AlignHCenter);
+
+    auto *edit_info = new QPlainTextEdit();
+    edit_info->setObjectName(QStringLiteral("edit_info"));
+    edit_info->setReadOnly(true);
+    edit_info->setFocusPolicy(Qt::NoFocus);
+    edit_info->setPlainText(information_text());
+
+    auto *layout = new QVBoxLayout();
+    layout->addWidget(lbl_logo);
+    layout->addWidget(edit_info);
+    setLayout(layout);
+}
+
+QString AboutBasicWidget::website_line()
+{
+    return QStringLiteral("Website: ") + SiteLinks::website();
+}
+
+QString AboutBasicWidget::contact_line()
+{
+    return QStringLiteral("E-mail: ") + setting_or("TAMREL_CONTACT_EMAIL", QStringLiteral("support@tamrel.example"));
+}
+
+QString AboutBasicWidget::rights_notice()
+{
+    return setting_or("TAMREL_RIGHTS_NOTICE", QStringLiteral("Copyright (C) 2026 Tamrel Software. All rights reserved."));
+}
+
+QString AboutBasicWidget::information_text()
+{
+    const QString version =
+        QVersionNumber(Settings::MAJOR_VERSION, Settings::MINOR_VERSION, Settings::REVISION_NUMBER).toString();
+    const QString rule = QStringLiteral("----------");
+    const QString runtime = PlatformInfo::runtime_name();
+    const QStringList lines{
+        QStringLiteral("塔梅基金"),
+        QStringLiteral("基金有风险,投资须谨慎!"),
+        QString(),
+        QStringLiteral("version: ") + version + QStringLiteral(" (") + QString::fromLatin1(Settings::PUBLISH_DATE)
+            + QStringLiteral(")"),
+        website_line(),
+        contact_line(),
+        QString(),
+        rights_notice(),
+        QStringLiteral("        "),
+        rule,
+        tr("Operating System Information") + QStringLiteral(":"),
+        tr("Operating System Type") + QStringLiteral(":") + QSysInfo::prettyProductName(),
+        tr("Operating system bit version") + QStringLiteral(":") + PlatformInfo::executable_architecture(),
+        tr("System Kernel") + QStringLiteral("：") + QSysInfo::kernelType() + QStringLiteral(" ")
+            + QSysInfo::kernelVersion(),
+        tr("Processor architecture") + QStringLiteral(":") + QSysInfo::currentCpuArchitecture(),
+        tr("Compiler Processor Architecture") + QStringLiteral(":") + QSysInfo::buildCpuArchitecture(),
+        tr("Processor Information") + QStringLiteral(":") + PlatformInfo::processor(),
+        tr("Application Binary Interface type") + QSysInfo::buildAbi(),
+        rule,
+        runtime + QStringLiteral(" ") + tr("Information") + QStringLiteral(":"),
+        runtime + QStringLiteral(" ") + tr("Version") + QStringLiteral(":") + PlatformInfo::runtime_version(),
+        runtime + QStringLiteral(" ") + tr("Compiler") + QStringLiteral(":") + PlatformInfo::runtime_compiler(),
+        runtime + QStringLiteral(" ") + tr("Achieve") + QStringLiteral(":") + PlatformInfo::runtime_implementation(),
+        rule,
+        QStringLiteral("QT ") + tr("Version") + QStringLiteral(":") + QString::fromLatin1(qVersion()),
+        PlatformInfo::qt_layer_name() + QStringLiteral(" ") + tr("Version") + QStringLiteral(":")
+            + PlatformInfo::qt_layer_version(),
+    };
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+// ---- AboutChangeLog ------------------------------------------------------------------------
+
+AboutChangeLog::AboutChangeLog()
+{
+    te_log = new QTextEdit();
+    te_log->setObjectName(QStringLiteral("te_log"));
+    te_log->setReadOnly(true);
+    te_log->setFocusPolicy(Qt::NoFocus);
+    set_change_log();
+
+    auto *layout = new QVBoxLayout();
+    layout->addWidget(te_log);
+    setLayout(layout);
+}
+
+QString AboutChangeLog::change_log_path()
+{
+    return QDir(basedir()).filePath(QStringLiteral("assets/texts/change_log.txt"));
+}
+
+void AboutChangeLog::set_change_log()
+{
+    // A missing or unreadable file leaves the tab empty.
+    QFile file(change_log_path());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    te_log->setMarkdown(QString::fromUtf8(file.readAll()));
+    file.close();
+}
+
+// ---- AboutDiscuss --------------------------------------------------------------------------
+
+AboutDiscuss::AboutDiscuss()
+{
+    auto *lbl_group = new QLabel();
+    lbl_group->setObjectName(QStringLiteral("lbl_group"));
+    const QPixmap picture(QStringLiteral(":/assets/images/qqgroup.png"));
+    if (!picture.isNull())
+        lbl_group->setPixmap(picture);
+    lbl_group->setAlignment(Qt::AlignHCenter);
+
+    auto *edit_link = new QLineEdit();
+    edit_link->setObjectName(QStringLiteral("edit_link"));
+    edit_link->setReadOnly(true);
+    edit_link->setText(tr("Open the link to join the group chat [ReridaZuzur Official Group]") + QStringLiteral(":")
+                       + group_link());
+
+    auto *layout = new QVBoxLayout();
+    layout->addWidget(lbl_group);
+    layout->addWidget(edit_link);
+    setLayout(layout);
+}
+
+QString AboutDiscuss::group_link()
+{
+    return setting_or("TAMREL_GROUP_LINK", SiteLinks::website_page(QStringLiteral("/community")));
+}

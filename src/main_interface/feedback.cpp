@@ -1,0 +1,175 @@
+#include "feedback.h"
+
+#include "common/json_text.h"
+#include "common/reply_check.h"
+#include "common/settings.h"
+#include "common/token_manager.h"
+#include "components/simple_message_box.h"
+#include "updater/platform_info.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QVersionNumber>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+} // namespace
+
+FeedbackDialog::FeedbackDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("User Feedback"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+    setFixedSize(640, 480);
+
+    edit_mobile = new QLineEdit();
+    edit_mobile->setObjectName(QStringLiteral("edit_mobile"));
+    edit_content = new QTextEdit();
+    edit_content->setObjectName(QStringLiteral("edit_content"));
+
+    auto *hbox_mobile = new QHBoxLayout();
+    hbox_mobile->addWidget(new QLabel(tr("Phone number") + QStringLiteral(":")), 1);
+    hbox_mobile->addWidget(edit_mobile, 9);
+
+    auto *hbox_content = new QHBoxLayout();
+    hbox_content->addWidget(new QLabel(tr("Feedback content") + QStringLiteral(":")), 1, Qt::AlignTop);
+    hbox_content->addWidget(edit_content, 9);
+
+    btn_ok = new QPushButton(tr("Submit"));
+    btn_ok->setObjectName(QStringLiteral("btn_ok"));
+    btn_ok->setFixedWidth(80);
+    connect(btn_ok, &QPushButton::clicked, this, &FeedbackDialog::on_btn_ok_clicked);
+    btn_cancel = new QPushButton(tr("Cancel"));
+    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    btn_cancel->setFixedWidth(80);
+    connect(btn_cancel, &QPushButton::clicked, this, &FeedbackDialog::on_btn_cancel_clicked);
+
+    auto *hbox = new QHBoxLayout();
+    hbox->addWidget(btn_ok, 0, Qt::AlignCenter);
+    hbox->addWidget(btn_cancel, 0, Qt::AlignCenter);
+
+    auto *vbox = new QVBoxLayout();
+    vbox->addLayout(hbox_mobile, 1);
+    vbox->addLayout(hbox_content, 18);
+    vbox->addLayout(hbox, 1);
+    setLayout(vbox);
+}
+
+std::optional<qlonglong> FeedbackDialog::user_id_number(const QVariant &user_id)
+{
+    if (!user_id.isValid() || user_id.isNull())
+        return std::nullopt;
+    switch (user_id.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return user_id.toLongLong();
+    case QMetaType::QString: {
+        // Digits only, as int() reads a user id kept as text.
+        const QString text = user_id.toString().trimmed();
+        bool ok = false;
+        const qlonglong value = text.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return value;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QByteArray FeedbackDialog::feedback_body(qlonglong user_id, const QString &mobile, const QString &app_platform,
+                                         const QString &version, const QString &app_name, const QString &content)
+{
+    // Members in key order, as the service has always received them.
+    json body = json::object();
+    body["app_name"] = app_name.toStdString();
+    body["content"] = content.toStdString();
+    body["mobile"] = mobile.toStdString();
+    body["platform"] = app_platform.toStdString();
+    body["user_id"] = user_id;
+    body["version"] = version.toStdString();
+    return net::json_body(body);
+}
+
+void FeedbackDialog::on_btn_ok_clicked()
+{
+    const QString mobile = edit_mobile->text();
+    const QString content = edit_content->toPlainText();
+    const QString app_platform = PlatformInfo::system_name();
+    const QVersionNumber app_version(Settings::MAJOR_VERSION, Settings::MINOR_VERSION, Settings::REVISION_NUMBER);
+    request_add_feedback(TokenManager::instance().user_id(), mobile, app_platform, app_version.toString(),
+                         QStringLiteral("zoduru-roze"), content);
+}
+
+void FeedbackDialog::on_btn_cancel_clicked()
+{
+    close();
+}
+
+void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
+                                          const QString &version, const QString &app_name, const QString &content)
+{
+    const std::optional<qlonglong> id = user_id_number(user_id);
+    if (!id || TokenManager::instance().token().isEmpty()) {
+        MsgBox::error_box(this, tr("Failed to submit feedback") + QStringLiteral(":")
+                                    + tr("please sign in before sending feedback"));
+        return;
+    }
+    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/common/feedback"));
+    const QByteArray body = feedback_body(*id, mobile, app_platform, version, app_name, content);
+    QNetworkReply *reply = net::send(this, "POST", net::build_request(url, net::Auth::Token), body);
+    btn_ok->setEnabled(false);
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_add_feedback_response(reply); });
+}
+
+void FeedbackDialog::handle_add_feedback_response(QNetworkReply *reply)
+{
+    btn_ok->setEnabled(true);
+    const QString prefix = tr("Failed to submit feedback") + QStringLiteral(":");
+    const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString error_string = reply->errorString();
+    const QByteArray raw = status_value.isValid() ? reply->readAll() : QByteArray();
+    if (reply->manager())
+        reply->manager()->deleteLater();
+    reply->deleteLater();
+
+    if (!status_value.isValid()) {
+        // No HTTP answer at all: no connection, host not found, TLS failure.
+        MsgBox::error_box(this, prefix + error_string);
+        return;
+    }
+    const int status = status_value.toInt();
+    const json parsed = json::parse(raw.begin(), raw.end(), nullptr, false);
+    if (parsed.is_discarded()) {
+        MsgBox::error_box(this, prefix + tr("the reply cannot be read") + QStringLiteral(" (HTTP %1)").arg(status));
+        return;
+    }
+    if (status == 201) {
+        MsgBox::information_box(this, tr("Thank you for your feedback. We will take your comments seriously and "
+                                         "respond accordingly. Thanks again")
+                                          + QStringLiteral("!"));
+        close();
+        return;
+    }
+    QString detail;
+    if (parsed.is_object() && parsed.contains("error") && !parsed["error"].is_null())
+        detail = json_text(parsed["error"]);
+    else
+        detail = tr("the service answered with status %1").arg(status);
+    MsgBox::error_box(this, prefix + detail);
+}

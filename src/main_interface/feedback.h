@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QLineEdit;
+class QNetworkReply;
+class QPushButton;
+class QTextEdit;
+
+// The signed-in user's message to the service's operators, with an optional phone number, sent as
+// one POST to /common/feedback. "Submit" is disabled while the request runs, so one press sends
+// once; a network failure, an unreadable reply or a refusal is shown, and the dialog stays open
+// with the inputs as they were. A 201 reply thanks the user and closes the dialog.
+class FeedbackDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FeedbackDialog(QWidget *parent = nullptr);
+
+    // The compact JSON body: app_name, content, mobile, platform, user_id, version (in that order).
+    static QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString &app_platform,
+                                    const QString &version, const QString &app_name, const QString &content);
+    // The user id as a whole number: a number, or a text of digits; empty for anything else.
+    static std::optional<qlonglong> user_id_number(const QVariant &user_id);
+
+    QLineEdit *edit_mobile = nullptr;
+    QTextEdit *edit_content = nullptr;
+    QPushButton *btn_ok = nullptr;
+    QPushButton *btn_cancel = nullptr;
+
+public slots:
+    void on_btn_ok_clicked();
+    void on_btn_cancel_clicked();
+
+private:
+    void request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
+                              const QString &version, const QString &app_name, const QString &content);
+    void handle_add_feedback_response(QNetworkReply *reply);
+};

@@ -1,0 +1,168 @@
+#include "local_service_fixture.h"
+
+#include "common/token_manager.h"
+#include "components/simple_message_box.h"
+#include "main_interface/feedback.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+const QString thanks = QStringLiteral("Thank you for your feedback. We will take your comments seriously and respond "
+                                      "accordingly. Thanks again!");
+
+void sign_in(const QVariant &user_id, const QString &token)
+{
+    TokenManager::instance().set_user_id(user_id);
+    TokenManager::instance().set_token(token);
+}
+
+} // namespace
+
+class TestFeedbackDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { sign_in(QVariant(), QString()); }
+
+    void body_bytes()
+    {
+        QCOMPARE(FeedbackDialog::feedback_body(7, QStringLiteral(" 138 "), QStringLiteral("Linux"),
+                                               QStringLiteral("0.12.0"), QStringLiteral("zoduru-roze"),
+                                               QStringLiteral(" 第一行\n\"二\" ")),
+                 QByteArray(R"({"app_name":"zoduru-roze","content":" 第一行\n\"二\" ","mobile":" 138 ",)"
+                            R"("platform":"Linux","user_id":7,"version":"0.12.0"})"));
+    }
+
+    void user_id_forms_data()
+    {
+        QTest::addColumn<QVariant>("user_id");
+        QTest::addColumn<qlonglong>("number"); // -1: refused
+        QTest::newRow("number") << QVariant(12) << qlonglong(12);
+        QTest::newRow("digits") << QVariant(QStringLiteral("42")) << qlonglong(42);
+        QTest::newRow("none") << QVariant() << qlonglong(-1);
+        QTest::newRow("empty text") << QVariant(QString()) << qlonglong(-1);
+        QTest::newRow("not a number") << QVariant(QStringLiteral("4x")) << qlonglong(-1);
+    }
+    void user_id_forms()
+    {
+        QFETCH(QVariant, user_id);
+        QFETCH(qlonglong, number);
+        const auto result = FeedbackDialog::user_id_number(user_id);
+        QCOMPARE(result.has_value(), number >= 0);
+        if (result)
+            QCOMPARE(*result, number);
+    }
+
+    void submit_is_accepted()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const auto user = service.add_signed_in_user();
+        sign_in(QString::number(user.id), user.token); // a user id kept as text goes as a number
+        MsgBox::Recorder boxes;
+
+        FeedbackDialog dialog;
+        dialog.show();
+        dialog.edit_mobile->setText(QStringLiteral(" 13800000001 "));
+        dialog.edit_content->setHtml(QStringLiteral("<p><b>加粗</b>的意见</p><p>第二行</p>"));
+        dialog.btn_ok->click();
+        QVERIFY(!dialog.btn_ok->isEnabled()); // one press, one request
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 5000);
+
+        QCOMPARE(boxes.texts(), QStringList{thanks});
+        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("提示:")});
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(service->request_count(QStringLiteral("/common/feedback")), 1);
+        const ServiceRequest request = service->last_request(QStringLiteral("/common/feedback"));
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("Authorization"), (QStringLiteral("Bearer ") + user.token).toUtf8());
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+        QCOMPARE(request.body, QStringLiteral(R"({"app_name":"zoduru-roze","content":"加粗的意见\n第二行",)"
+                                              R"("mobile":" 13800000001 ","platform":"Linux","user_id":%1,)"
+                                              R"("version":"0.12.0"})")
+                                   .arg(user.id)
+                                   .toUtf8());
+    }
+
+    void submit_fails_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: connection dropped
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text"); // the whole text, or its start when it ends in "*"
+        QTest::newRow("200 with error") << 200 << QByteArray(R"({"error":"内容过长"})")
+                                        << QStringLiteral("Failed to submit feedback:内容过长");
+        QTest::newRow("422 with error") << 422 << QByteArray(R"({"error":"content is required"})")
+                                        << QStringLiteral("Failed to submit feedback:content is required");
+        QTest::newRow("error without member") << 500 << QByteArray(R"({"detail":"x"})")
+                                              << QStringLiteral("Failed to submit feedback:the service answered with status 500");
+        QTest::newRow("unreadable 201") << 201 << QByteArray("created")
+                                        << QStringLiteral("Failed to submit feedback:the reply cannot be read*");
+        QTest::newRow("dropped") << -1 << QByteArray() << QStringLiteral("Failed to submit feedback:*");
+    }
+    void submit_fails()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const auto user = service.add_signed_in_user();
+        sign_in(user.id, user.token);
+        if (status > 0)
+            service->set_reply(QStringLiteral("/common/feedback"), status, body);
+        else if (status < 0)
+            service->set_drop(QStringLiteral("/common/feedback"));
+        MsgBox::Recorder boxes;
+
+        FeedbackDialog dialog;
+        dialog.show();
+        dialog.edit_content->setPlainText(QStringLiteral("意见"));
+        dialog.btn_ok->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 5000);
+        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("错误:")});
+        const QString shown = boxes.texts().first();
+        if (text.endsWith(QLatin1Char('*')))
+            QVERIFY2(shown.startsWith(text.chopped(1)) && shown.size() > text.size(), qPrintable(shown));
+        else
+            QCOMPARE(shown, text);
+        // The dialog stays with its inputs, ready for another try.
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.btn_ok->isEnabled());
+        QCOMPARE(dialog.edit_content->toPlainText(), QStringLiteral("意见"));
+    }
+
+    void no_signed_in_user()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FeedbackDialog dialog;
+        dialog.edit_content->setPlainText(QStringLiteral("意见"));
+        dialog.btn_ok->click();
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Failed to submit feedback:please sign in before sending feedback")});
+        QTest::qWait(50);
+        QCOMPARE(service->request_count(), 0);
+        QVERIFY(dialog.btn_ok->isEnabled());
+    }
+
+    void cancel_sends_nothing()
+    {
+        LocalServiceFixture service;
+        FeedbackDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("User Feedback"));
+        QCOMPARE(dialog.size(), QSize(640, 480));
+        dialog.show();
+        dialog.btn_cancel->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(service->request_count(), 0);
+    }
+};
+
+QTEST_MAIN(TestFeedbackDialog)
+#include "tst_feedback_dialog.moc"

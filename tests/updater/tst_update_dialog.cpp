@@ -1,0 +1,256 @@
+#include "local_service_fixture.h"
+#include "service_state.h"
+#include "temp_home.h"
+
+#include "components/simple_message_box.h"
+#include "updater/download_thread.h"
+#include "updater/update_dialog.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+bool wait_for_text(UpdateDialog &dialog, int timeout_ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (dialog.text_info->toPlainText().isEmpty() && timer.elapsed() < timeout_ms)
+        QTest::qWait(10);
+    return !dialog.text_info->toPlainText().isEmpty();
+}
+
+bool wait_for_download(UpdateDialog &dialog, int timeout_ms = 10000)
+{
+    if (!dialog.update_thread || !dialog.update_thread->wait(timeout_ms))
+        return false;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+class TestUpdateDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void new_dialog_is_empty()
+    {
+        LocalServiceFixture service;
+        UpdateDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Updater"));
+        QCOMPARE(dialog.size(), QSize(640, 480));
+        QVERIFY(dialog.text_info->toPlainText().isEmpty());
+        QVERIFY(dialog.text_info->isReadOnly());
+        QCOMPARE(dialog.progress_bar->value(), 0);
+        QCOMPARE(dialog.progress_bar->text(), QStringLiteral(" Download progress:0%"));
+        QVERIFY(dialog.btn_check->isEnabled());
+        QVERIFY(!dialog.btn_update->isEnabled());
+        QVERIFY(!dialog.btn_restart->isEnabled());
+        QCOMPARE(service->request_count(), 0);
+    }
+
+    void version_reply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text"); // the whole text, or its start when it ends in "*"
+        QTest::addColumn<bool>("offered");
+        const QString latest = QStringLiteral("Congratulations! You are now using the latest version.");
+        QTest::newRow("equal") << 200 << QByteArray(R"({"internal_num":202605261,"version":"0.12.0"})") << latest << false;
+        QTest::newRow("older") << 200 << QByteArray(R"({"internal_num":"202605260"})") << latest << false;
+        QTest::newRow("absent") << 200 << QByteArray(R"({"version":"0.13.0"})") << latest << false;
+        QTest::newRow("newer as text")
+            << 200
+            << QByteArray(R"({"internal_num":"202605262","version":"0.13.0","release_note":"修复问题;提升速度；界面优化",)"
+                          R"("package_url":"https://fund.tamrel.example/d/installer.exe"})")
+            << QStringLiteral("ZoduruRoze - Friendly Reminder:,\n"
+                              "    The current software version is not the latest version!\n"
+                              "    \n"
+                              "The latest version is V0.13.0(Internal version number:202605262)，\n"
+                              "    \n"
+                              "Update details:\n"
+                              "修复问题\n提升速度\n界面优化\n"
+                              "    ")
+            << true;
+        QTest::newRow("status 204") << 204 << QByteArray() << QStringLiteral("Check version - data request failed:*")
+                                    << false;
+        QTest::newRow("status 500")
+            << 500 << QByteArray(R"({"error":"x"})") << QStringLiteral("Check version - data request failed:*") << false;
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("Check version - data request failed:*")
+                                  << false;
+        QTest::newRow("bad number") << 200 << QByteArray(R"({"internal_num":[1]})")
+                                    << QStringLiteral("Check version - data request failed:*") << false;
+        QTest::newRow("newer without note")
+            << 200 << QByteArray(R"({"internal_num":202605262,"package_url":"https://x.example/a.exe"})")
+            << QStringLiteral("Check version - data request failed:*") << false;
+    }
+    void version_reply()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(bool, offered);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(QStringLiteral("/common/version"), status, body);
+
+        UpdateDialog dialog;
+        dialog.btn_check->click();
+        QVERIFY(wait_for_text(dialog));
+        const QString shown = dialog.text_info->toPlainText();
+        if (text.endsWith(QLatin1Char('*')))
+            QVERIFY2(shown.startsWith(text.chopped(1)), qPrintable(shown));
+        else
+            QCOMPARE(shown, text);
+        QCOMPARE(dialog.btn_update->isEnabled(), offered);
+        QVERIFY(!dialog.btn_restart->isEnabled());
+        QCOMPARE(dialog.download_url.isEmpty(), !offered);
+
+        const ServiceRequest request = service->last_request(QStringLiteral("/common/version"));
+        QCOMPARE(request.query_value(QStringLiteral("app_name")), QStringLiteral("zodururoze"));
+        QCOMPARE(request.query_value(QStringLiteral("platform")), QStringLiteral("linux"));
+        QVERIFY(!request.has_header("Authorization"));
+    }
+
+    void later_up_to_date_check_keeps_the_offer()
+    {
+        LocalServiceFixture service;
+        service->set_reply(QStringLiteral("/common/version"), 200,
+                           R"({"internal_num":202605262,"version":"0.13.0","release_note":"a","package_url":"https://x.example/a.exe"})",
+                           1);
+        UpdateDialog dialog;
+        dialog.btn_check->click();
+        QVERIFY(wait_for_text(dialog));
+        QVERIFY(dialog.btn_update->isEnabled());
+        dialog.text_info->clear();
+        dialog.btn_check->click(); // the stand-in's own answer: the running build
+        QVERIFY(wait_for_text(dialog));
+        QCOMPARE(dialog.text_info->toPlainText(), QStringLiteral("Congratulations! You are now using the latest version."));
+        QVERIFY(dialog.btn_update->isEnabled());
+        QCOMPARE(dialog.download_url, QStringLiteral("https://x.example/a.exe"));
+    }
+
+    void download_through_the_dialog()
+    {
+        TempHome home;
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->with_state([](ServiceState &state) { state.version_internal_num = 202605262; });
+        MsgBox::Recorder boxes;
+
+        UpdateDialog dialog;
+        dialog.btn_check->click();
+        QVERIFY(wait_for_text(dialog));
+        QVERIFY(dialog.btn_update->isEnabled());
+
+        dialog.btn_update->click();
+        QVERIFY(dialog.update_thread);
+        DownloadThread *first = dialog.update_thread;
+        QVERIFY(!dialog.btn_update->isEnabled());
+        dialog.on_btn_update_clicked(); // ignored while the first runs
+        QCOMPARE(dialog.update_thread, first);
+        QVERIFY(wait_for_download(dialog));
+
+        const QString installer = home.path() + QStringLiteral("/zodururoze/download_cache/last_rirevodor.exe");
+        QCOMPARE(dialog.file_name, installer);
+        QCOMPARE(QFileInfo(installer).size(), qint64(3000));
+        QCOMPARE(dialog.progress_bar->value(), 100);
+        QCOMPARE(dialog.text_info->toPlainText(), QStringLiteral("Update file download complete"));
+        QVERIFY(dialog.btn_restart->isEnabled());
+        QVERIFY(dialog.btn_update->isEnabled());
+        QCOMPARE(service->request_count(QStringLiteral("/download/installer.exe")), 1);
+
+        // This system cannot check the installer's signature: it is not started and the program stays.
+        dialog.btn_restart->click();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("Error"));
+        QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
+        QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("Failed to run the installer:")));
+        QVERIFY(boxes.shown().first().text.size() > QStringLiteral("Failed to run the installer:").size());
+    }
+
+    void restart_without_download()
+    {
+        MsgBox::Recorder boxes;
+        UpdateDialog dialog;
+        dialog.on_btn_restart_clicked();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.texts().first(), QStringLiteral("Failed to run the installer:no installer has been downloaded"));
+    }
+
+    void unwritable_download_folder()
+    {
+        TempHome home;
+        QFile blocker(home.path() + QStringLiteral("/zodururoze"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        MsgBox::Recorder boxes;
+
+        UpdateDialog dialog;
+        dialog.download_url = QStringLiteral("https://x.example/a.exe");
+        dialog.on_btn_update_clicked();
+        const QString folder = home.path() + QStringLiteral("/zodururoze/download_cache/");
+        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("Error")});
+        QCOMPARE(boxes.texts().first(),
+                 QStringLiteral("Failed to create the local directory. Please check if you have write permission for "
+                                "this directory:")
+                     + folder);
+        QCOMPARE(dialog.text_info->toPlainText(), QStringLiteral("(") + folder + QStringLiteral(")No write permission."));
+        QVERIFY(!dialog.update_thread);
+        QVERIFY(dialog.file_name.isEmpty());
+    }
+
+    void progress_slot_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("99") << 99 << 99 << false;
+        QTest::newRow("100") << 100 << 100 << true;
+        QTest::newRow("101") << 101 << 40 << false;
+    }
+    void progress_slot()
+    {
+        QFETCH(int, value);
+        QFETCH(int, bar);
+        QFETCH(bool, complete);
+        UpdateDialog dialog;
+        dialog.download_update(40);
+        dialog.download_update(value);
+        QCOMPARE(dialog.progress_bar->value(), bar);
+        QCOMPARE(dialog.btn_restart->isEnabled(), complete);
+        QCOMPARE(dialog.text_info->toPlainText(), complete ? QStringLiteral("Download complete") : QString());
+    }
+
+    void closing_stops_a_running_download()
+    {
+        TempHome home;
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer(QStringLiteral("/download/installer.exe"));
+
+        UpdateDialog dialog;
+        dialog.download_url = service.url(QStringLiteral("/download/installer.exe"));
+        dialog.show();
+        dialog.on_btn_update_clicked();
+        QVERIFY(dialog.is_downloading());
+        QVERIFY(service.wait_for_requests(1, 3000, QStringLiteral("/download/installer.exe")));
+
+        QElapsedTimer timer;
+        timer.start();
+        dialog.reject();
+        QVERIFY(!dialog.is_downloading());
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!QFile::exists(home.path() + QStringLiteral("/zodururoze/download_cache/last_rirevodor.exe")));
+    }
+};
+
+QTEST_MAIN(TestUpdateDialog)
+#include "tst_update_dialog.moc"
