@@ -88,6 +88,10 @@ public:
     BasicWidget *show_fund_tab(const QString &tab_key, const QString &tab_title, const PageFactory &factory);
     // The first open page whose object name equals `widget_name`, or null.
     QWidget *find_widget_for_tabs(const QString &widget_name) const;
+    // The tab context menu's commands; all act on the current tab.
+    void on_action_tab_close();
+    void on_action_tab_close_other();
+    void on_action_tab_close_all();
 
     // --- fields other parts read ---
     int internal_version;
@@ -204,9 +208,6 @@ private:
     void open_page(const QString &tab_key, const QString &tab_title);
     void on_tab_close(int index);
     void tab_widget_right_click(const QPoint &pos);
-    void on_action_tab_close();
-    void on_action_tab_close_other();
-    void on_action_tab_close_all();
     void clear_login_state();
 
     // theme
@@ -244,4 +245,14 @@ private:
     static StartWindowFactory &start_window_factory();
 
     // Fund data synchronisation
+public:
+    // The synchronisation run of this window (made on first use, lives as long as the window).
+    class FundDataSync *fund_data_sync();
+    // Builds the five workers from the downloaded lists and starts them one after another.
+    void start_threads();
+
+private:
+    void on_fund_data_sync();
+    void start_sync_data();
+    class FundDataSync *fund_data_sync_ = nullptr;
 };

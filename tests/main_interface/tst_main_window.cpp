@@ -1,0 +1,279 @@
+// The main window's frame: tab area, status bar, sign-in hand-off, log out, menus and toolbar.
+#include "main_window_harness.h"
+
+#include "common/token_manager.h"
+#include "components/basic_widget.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A page that counts its refreshes and reports through the status signals.
+class FakePage : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FakePage(QWidget *parent)
+        : BasicWidget(parent)
+    {
+        ++constructed;
+    }
+    void refresh()
+    {
+        ++refreshes;
+        emit status_bar_text_changed(QStringLiteral("开始请求基金排行数据..."));
+        emit status_bar_progress_updated(QStringLiteral("查询基金排行:"), 45);
+    }
+    int refreshes = 0;
+    static inline int constructed = 0;
+};
+
+const QString RANK_KEY = QStringLiteral("open_fund_rank_widget");
+const QString MAP_KEY = QStringLiteral("fund_map_widget");
+const QString LEDGER_KEY = QStringLiteral("fund_ledger_widget");
+const QString RATING_KEY = QStringLiteral("fund_rating_widget");
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        for (const QString &key : {RANK_KEY, MAP_KEY, LEDGER_KEY, RATING_KEY})
+            MainWindow::register_page(key, MainWindow::page_of<FakePage>());
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &key : {RANK_KEY, MAP_KEY, LEDGER_KEY, RATING_KEY})
+            MainWindow::register_page(key, {});
+    }
+
+    void construction_leaves_window_hidden_with_start_window()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        QVERIFY(!w.isVisible());
+        QCOMPARE(h.start_windows, 1);
+        QVERIFY(w.start_window && w.start_window->isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("塔梅基金"));
+        QCOMPARE(w.tabs_view->objectName(), QStringLiteral("fund_tabs"));
+        QVERIFY(w.tabs_view->tabsClosable());
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("欢迎使用塔梅基金!"));
+        QCOMPARE(w.dock_log->objectName(), QStringLiteral("dock_log"));
+        QVERIFY(w.dock_log->isHidden());
+        QCOMPARE(w.internal_version, 202605261);
+        QCOMPARE(w.theme_name, QStringLiteral("default"));
+        QCOMPARE(w.data_context(), QStringLiteral("remote"));
+        QVERIFY(!w.selected_fund_primary_type.has_value());
+        QCOMPARE(h.boxes.count(), 0);
+    }
+
+    void one_tab_per_key_refreshed_once()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        QVERIFY(w.act_open_end_fund_rank->isEnabled());
+        // The toolbar and the menu hold the same action.
+        QVERIFY(w.toolbar->actions().contains(w.act_open_end_fund_rank));
+        QVERIFY(w.mn_fund_rank->actions().contains(w.act_open_end_fund_rank));
+
+        w.act_open_end_fund_rank->trigger();
+        QCOMPARE(w.tabs_view->count(), 1);
+        auto *page = qobject_cast<FakePage *>(w.tabs_view->widget(0));
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), RANK_KEY);
+        QCOMPARE(w.tabs_view->tabText(0), QStringLiteral("开放式基金排行"));
+        QCOMPARE(page->refreshes, 1);
+        // The first load's status texts reached the status bar.
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("开始请求基金排行数据..."));
+        QCOMPARE(w.progress_label->text(), QStringLiteral("查询基金排行:"));
+        QCOMPARE(w.progress_bar->value(), 45);
+        emit page->status_bar_progress_finished();
+        QVERIFY(w.progress_label->isHidden());
+        QVERIFY(w.progress_bar->isHidden());
+
+        w.act_fund_map->trigger();
+        QCOMPARE(w.tabs_view->count(), 2);
+        QCOMPARE(w.tabs_view->currentIndex(), 1);
+        w.act_open_end_fund_rank->trigger();
+        QCOMPARE(w.tabs_view->count(), 2);
+        QCOMPARE(w.tabs_view->currentWidget(), page);
+        QCOMPARE(page->refreshes, 1);
+    }
+
+    void closed_tab_is_destroyed_and_rebuilt()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.act_fund_map->trigger();
+        QPointer<QWidget> first = w.tabs_view->widget(0);
+        emit w.tabs_view->tabCloseRequested(0);
+        QCOMPARE(w.tabs_view->count(), 0);
+        QTRY_VERIFY(first.isNull());
+        w.act_fund_map->trigger();
+        QCOMPARE(w.tabs_view->count(), 1);
+        QCOMPARE(qobject_cast<FakePage *>(w.tabs_view->widget(0))->refreshes, 1);
+    }
+
+    void context_commands_close_tabs()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.act_open_end_fund_rank->trigger();
+        w.act_fund_map->trigger();
+        w.act_fund_ledger->trigger();
+        w.act_fund_rating->trigger();
+        w.tabs_view->setCurrentIndex(2);
+        QWidget *current = w.tabs_view->currentWidget();
+
+        w.on_action_tab_close_other();
+        QCOMPARE(w.tabs_view->count(), 1);
+        QCOMPARE(w.tabs_view->currentWidget(), current);
+        w.on_action_tab_close();
+        QCOMPARE(w.tabs_view->count(), 0);
+        // With no tab open each command does nothing.
+        w.on_action_tab_close();
+        w.on_action_tab_close_other();
+        w.on_action_tab_close_all();
+        QCOMPARE(w.tabs_view->count(), 0);
+    }
+
+    void status_bar_operations()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.update_status_bar_progress(QStringLiteral("查询基金排行:"), 45);
+        QVERIFY(!w.progress_label->isHidden());
+        QCOMPARE(w.progress_bar->value(), 45);
+        w.update_status_bar_progress(QStringLiteral("x"), 150); // out of range: value kept
+        QCOMPARE(w.progress_bar->value(), 45);
+        w.finish_status_bar_progress();
+        QVERIFY(w.progress_label->isHidden());
+        QVERIFY(w.progress_bar->isHidden());
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("欢迎使用塔梅基金!"));
+        w.set_notify_status_text(QStringLiteral("a"));
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("a"));
+        w.update_status_bar(QStringLiteral("b"));
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("b"));
+    }
+
+    void sign_in_fills_login_state_and_log_out_empties_it()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        const auto answer = nlohmann::ordered_json::parse(
+            R"({"access_token":"tok-1","token_type":"bearer","user_id":7,"username":"13800000001","extra":1})");
+        w.set_userinfo(answer);
+        TokenManager &tm = TokenManager::instance();
+        QCOMPARE(tm.token(), QStringLiteral("tok-1"));
+        QCOMPARE(w.token, tm.token());
+        QCOMPARE(tm.token_type(), QStringLiteral("bearer"));
+        QCOMPARE(tm.user_id().toInt(), 7);
+        QCOMPARE(tm.user_name(), QStringLiteral("13800000001"));
+        QCOMPARE(w.user_info.value(QStringLiteral("extra")).toInt(), 1);
+
+        w.set_data_context(QStringLiteral("remote"));
+        QVERIFY(w.tabs_view->styleSheet().contains(QStringLiteral("#FFEC4C")));
+        QCOMPARE(tm.theme_name(), QStringLiteral("default")); // stored at construction
+
+        w.act_fund_map->trigger();
+        w.act_fund_ledger->trigger();
+        QPointer<QWidget> page = w.tabs_view->widget(0);
+        w.act_log_out->trigger();
+        QVERIFY(tm.token().isNull());
+        QVERIFY(tm.token_type().isNull());
+        QVERIFY(!tm.user_id().isValid());
+        QVERIFY(tm.user_name().isNull());
+        QVERIFY(w.token.isNull());
+        QVERIFY(w.user_info.isEmpty());
+        QCOMPARE(w.tabs_view->count(), 0);
+        QTRY_VERIFY(page.isNull());
+        QCOMPARE(h.start_windows, 2);
+        QVERIFY(!w.isVisible());
+
+        // A missing username leaves the name empty.
+        w.set_userinfo(nlohmann::ordered_json::parse(R"({"access_token":"tok-2"})"));
+        QCOMPARE(tm.token(), QStringLiteral("tok-2"));
+        QVERIFY(tm.user_name().isNull());
+        QVERIFY(!tm.user_id().isValid());
+    }
+
+    void later_start_brings_start_window_or_main_window_forward()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        TokenManager::instance().set_token(QString());
+        w.start_window->hide();
+        w.bring_to_front();
+        QVERIFY(w.start_window->isVisible());
+        QVERIFY(!w.isVisible());
+
+        TokenManager::instance().set_token(QStringLiteral("tok"));
+        h.boxes.answer(QMessageBox::No); // empty archive question
+        w.bring_to_front();
+        QVERIFY(w.isVisible());
+        TokenManager::instance().set_token(QString());
+        w.hide();
+    }
+
+    void menus_in_order_with_their_entries()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        const QList<QAction *> menus = w.menubar->actions();
+        QStringList titles;
+        for (QAction *menu : menus)
+            titles << menu->text();
+        QCOMPARE(titles, (QStringList{"理财主页(&F)", "我的基金(&M)", "基金净值(&V)", "基金排行(&R)", "基金数据(&D)",
+                                      "基金分析(&A)", "Help(&H)"}));
+
+        auto texts = [](QMenu *menu) {
+            QStringList out;
+            for (QAction *a : menu->actions())
+                out << (a->isSeparator() ? QStringLiteral("—") : a->text());
+            return out;
+        };
+        QCOMPARE(texts(w.mn_file), (QStringList{"市场首页", "市场行情", "—", "Log out", "Exit"}));
+        QCOMPARE(texts(w.mn_fund_net_value),
+                 (QStringList{"开放式基金净值", "货币型基金收益", "场内交易基金净值", "—", "REITs实时行情"}));
+        QCOMPARE(texts(w.mn_fund_data),
+                 (QStringList{"新发基金", "基金评级", "—", "基金公司", "基金经理", "—", "基金分红", "基金拆分",
+                              "基金分红排行", "—", "规模变动", "持有人结构", "—", "基金重仓股", "基金行业配置",
+                              "基金资产配置"}));
+        QCOMPARE(texts(w.mn_help), (QStringList{"About ZoduruRoze", "Check update", "—", "Feedback",
+                                                "Visit website", "Visit blog"}));
+        QCOMPARE(w.act_exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QVERIFY(!w.act_log_out->icon().isNull());
+
+        // Toolbar: sync, home, followed, ledger, net value, rank and the search box at the end.
+        QVERIFY(!w.toolbar->isMovable());
+        QCOMPARE(w.toolbar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QStringList bar;
+        for (QAction *a : w.toolbar->actions())
+            bar << (a->isSeparator() ? QStringLiteral("—") : a->text());
+        QCOMPARE(bar.mid(0, 10), (QStringList{"数据同步", "—", "市场首页", "—", "我关注的基金", "基金账本", "—",
+                                              "开放式基金净值", "开放式基金排行", "—"}));
+        QCOMPARE(w.edit_search->size(), QSize(350, 30));
+        QCOMPARE(w.edit_search->placeholderText(), QStringLiteral("基金代码/名称/拼音"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
