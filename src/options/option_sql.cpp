@@ -4,12 +4,18 @@
 
 #include <QAtomicInteger>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -84,8 +90,10 @@ bool is_falsy(const QVariant &value)
         return type_id == QMetaType::ULongLong ? value.toULongLong() == 0 : value.toLongLong() == 0;
     if (is_float_type(type_id))
         return value.toDouble() == 0.0;
-    if (is_text_type(type_id))
-        return value.toString().isEmpty();
+    if (type_id == QMetaType::QString)
+        return static_cast<const QString *>(value.constData())->isEmpty();
+    if (type_id == QMetaType::QByteArray)
+        return static_cast<const QByteArray *>(value.constData())->isEmpty();
     return false;
 }
 
@@ -215,6 +223,140 @@ bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, c
     if (!db.transaction())
         return false;
 
+    // Binding through the driver's own SQLite handle spares the per-value overhead of QSqlQuery, which
+    // dominates large batches; the statement, the values and the transaction are the same.
+    sqlite3 *handle = native_handle(db);
+    bool ok = handle ? run_native_batch(handle, sql, rows, kinds) : run_query_batch(db, sql, rows, kinds);
+    if (ok && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+sqlite3 *OptionSql::native_handle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+bool OptionSql::check_row(int row_number, const QVariantList &row, qsizetype column_count)
+{
+    if (row.size() >= column_count)
+        return true;
+    write_failure_line(row_number,
+                       QStringLiteral("the row holds %1 values, %2 expected").arg(row.size()).arg(column_count));
+    return false;
+}
+
+bool OptionSql::run_native_batch(sqlite3 *handle, const QString &sql, const QList<QVariantList> &rows,
+                                 const QList<Kind> &kinds)
+{
+    if (rows.isEmpty())
+        return true;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        // a statement that does not prepare fails at its first row
+        write_failure_line(1, QString::fromUtf8(sqlite3_errmsg(handle)));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const qsizetype column_count = kinds.size();
+    std::vector<QByteArray> texts(static_cast<size_t>(column_count));
+    bool ok = true;
+    int row_number = 0;
+    for (const QVariantList &row : rows) {
+        ++row_number;
+        if (!check_row(row_number, row, column_count)) {
+            ok = false;
+            break;
+        }
+        for (qsizetype i = 0; i < column_count; ++i) {
+            const QVariant &value = row.at(i);
+            const Kind kind = kinds.at(i);
+            // Values that need no conversion are bound as they are.
+            if (kind == Kind::Raw
+                || (kind == Kind::Text && value.typeId() == QMetaType::QString
+                    && !static_cast<const QString *>(value.constData())->isEmpty())) {
+                bind_native(statement, int(i) + 1, value, &texts[size_t(i)]);
+                continue;
+            }
+            QVariant bound;
+            QString error;
+            if (!convert(kind, value, &bound, &error)) {
+                write_failure_line(row_number, error);
+                ok = false;
+                break;
+            }
+            bind_native(statement, int(i) + 1, bound, &texts[size_t(i)]);
+        }
+        if (!ok)
+            break;
+        const int result = sqlite3_step(statement);
+        if (result != SQLITE_DONE && result != SQLITE_ROW) {
+            write_failure_line(row_number, QString::fromUtf8(sqlite3_errmsg(handle)));
+            ok = false;
+            break;
+        }
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+void OptionSql::bind_native(sqlite3_stmt *statement, int position, const QVariant &value, QByteArray *text)
+{
+    // The same storage classes as the Qt driver gives: null, integer, real, text, blob.
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(statement, position);
+        return;
+    }
+    const int type_id = value.typeId();
+    if (type_id == QMetaType::QString) {
+        const QString *string = static_cast<const QString *>(value.constData());
+        if (string->isNull()) {
+            sqlite3_bind_null(statement, position);
+            return;
+        }
+        // Encoded into a buffer that is reused from row to row.
+        const qsizetype needed = string->size() * 3;
+        if (text->size() < needed)
+            text->resize(needed);
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        char *end = encoder.appendToBuffer(text->data(), *string);
+        sqlite3_bind_text(statement, position, text->constData(), int(end - text->constData()), SQLITE_STATIC);
+        return;
+    }
+    if (type_id == QMetaType::Bool) {
+        sqlite3_bind_int(statement, position, value.toBool() ? 1 : 0);
+        return;
+    }
+    if (type_id == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+        *text = QByteArray::number(value.toULongLong());
+        sqlite3_bind_text(statement, position, text->constData(), int(text->size()), SQLITE_STATIC);
+        return;
+    }
+    if (is_integer_type(type_id)) {
+        sqlite3_bind_int64(statement, position, value.toLongLong());
+        return;
+    }
+    if (is_float_type(type_id)) {
+        sqlite3_bind_double(statement, position, value.toDouble());
+        return;
+    }
+    if (type_id == QMetaType::QByteArray) {
+        *text = value.toByteArray();
+        sqlite3_bind_blob(statement, position, text->constData(), int(text->size()), SQLITE_STATIC);
+        return;
+    }
+    *text = value.toString().toUtf8();
+    sqlite3_bind_text(statement, position, text->constData(), int(text->size()), SQLITE_STATIC);
+}
+
+bool OptionSql::run_query_batch(QSqlDatabase &db, const QString &sql, const QList<QVariantList> &rows,
+                                const QList<Kind> &kinds)
+{
     bool ok = true;
     {
         QSqlQuery query(db);
@@ -223,10 +365,7 @@ bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, c
         int row_number = 0;
         for (const QVariantList &row : rows) {
             ++row_number;
-            if (row.size() < column_count) {
-                write_failure_line(row_number, QStringLiteral("the row holds %1 values, %2 expected")
-                                                   .arg(row.size())
-                                                   .arg(column_count));
+            if (!check_row(row_number, row, column_count)) {
                 ok = false;
                 break;
             }
@@ -249,11 +388,7 @@ bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, c
             }
         }
     }
-
-    if (ok && db.commit())
-        return true;
-    db.rollback();
-    return false;
+    return ok;
 }
 
 bool OptionSql::convert(Kind kind, const QVariant &value, QVariant *out, QString *error)
@@ -287,6 +422,8 @@ QString OptionSql::to_text(const QVariant &value)
         return QString::number(value.toLongLong());
     if (is_float_type(type_id))
         return float_text(value.toDouble());
+    if (type_id == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
     if (type_id == QMetaType::QByteArray)
         return QString::fromUtf8(value.toByteArray());
     return value.toString();

@@ -14,6 +14,8 @@
 
 class QSqlQuery;
 class QThread;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // The plumbing under OptionConfig: the connection of the calling thread, the one lock that serialises
 // every database operation, statements with bound values, the batch write in one transaction and the
@@ -94,4 +96,11 @@ public:
 
 private:
     static bool convert(Kind kind, const QVariant &value, QVariant *out, QString *error);
+    static bool check_row(int row_number, const QVariantList &row, qsizetype column_count);
+    static sqlite3 *native_handle(const QSqlDatabase &db);
+    static bool run_native_batch(sqlite3 *handle, const QString &sql, const QList<QVariantList> &rows,
+                                 const QList<Kind> &kinds);
+    static void bind_native(sqlite3_stmt *statement, int position, const QVariant &value, QByteArray *text);
+    static bool run_query_batch(QSqlDatabase &db, const QString &sql, const QList<QVariantList> &rows,
+                                const QList<Kind> &kinds);
 };
