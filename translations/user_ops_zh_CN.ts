@@ -1,0 +1,275 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>LoginBySmsWidget</name>
+    <message>
+        <source>Please input mobile number</source>
+        <translation>请输入手机号</translation>
+    </message>
+    <message>
+        <source>Please input verification code</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Get verification code</source>
+        <translation>获取验证码</translation>
+    </message>
+    <message>
+        <source>Login by password</source>
+        <translation>密码登录</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>Send sms failed, please try again after a while.</source>
+        <translation>短信发送失败，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Remaining</source>
+        <translation>剩余</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Logging in</source>
+        <translation>登录中</translation>
+    </message>
+    <message>
+        <source>Remote request Failed,please check network</source>
+        <translation>远程请求失败，请检查网络</translation>
+    </message>
+</context>
+<context>
+    <name>LoginWidget</name>
+    <message>
+        <source>Please input mobile number</source>
+        <translation>请输入手机号</translation>
+    </message>
+    <message>
+        <source>Please input password</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Remember password</source>
+        <translation>记住密码</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>Logging in</source>
+        <translation>登录中</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>RegWidget</name>
+    <message>
+        <source>Please input mobile number</source>
+        <translation>请输入手机号</translation>
+    </message>
+    <message>
+        <source>Please input password</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>Please input password again</source>
+        <translation>请再次输入密码</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>Login by password</source>
+        <translation>密码登录</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Username or password cannot be empty</source>
+        <translation>用户名或密码不能为空</translation>
+    </message>
+    <message>
+        <source>The passwords entered do not match.</source>
+        <translation>两次输入的密码不一致。</translation>
+    </message>
+    <message>
+        <source>Data request failed. If you are registered, please log in</source>
+        <translation>数据请求失败。如您已注册，请直接登录</translation>
+    </message>
+    <message>
+        <source>Registration failed</source>
+        <translation>注册失败</translation>
+    </message>
+    <message>
+        <source>The registration reply could not be read</source>
+        <translation>无法读取注册结果</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Congratulations!your account has been successfully registered and will be redirected to the login page to sign in</source>
+        <translation>恭喜您！账号注册成功，即将转到登录页面登录</translation>
+    </message>
+</context>
+<context>
+    <name>RetrievePasswordDialog</name>
+    <message>
+        <source>Retrieve Password</source>
+        <translation>找回密码</translation>
+    </message>
+    <message>
+        <source>Mobile</source>
+        <translation>手机号</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>验证码</translation>
+    </message>
+    <message>
+        <source>Get Verification Code</source>
+        <translation>获取验证码</translation>
+    </message>
+    <message>
+        <source>New Password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>Confirm Password</source>
+        <translation>确认密码</translation>
+    </message>
+    <message>
+        <source>Modify</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Send sms failed, please try again after a while.</source>
+        <translation>短信发送失败，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>Remaining</source>
+        <translation>剩余</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Get verification code</source>
+        <translation>获取验证码</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The new passwords entered twice do not match</source>
+        <translation>两次输入的新密码不一致</translation>
+    </message>
+    <message>
+        <source>The SMS verification code cannot be empty</source>
+        <translation>短信验证码不能为空</translation>
+    </message>
+    <message>
+        <source>The new password cannot be empty</source>
+        <translation>新密码不能为空</translation>
+    </message>
+    <message>
+        <source>Password change failed</source>
+        <translation>密码修改失败</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Password successfully changed</source>
+        <translation>密码修改成功</translation>
+    </message>
+</context>
+<context>
+    <name>StartWidget</name>
+    <message>
+        <source>Check update</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>ZoduruRoze fund client</source>
+        <translation>塔梅基金客户端</translation>
+    </message>
+    <message>
+        <source>The current software version is not the latest version</source>
+        <translation>当前软件版本不是最新版本</translation>
+    </message>
+    <message>
+        <source>The latest version is</source>
+        <translation>最新版本为</translation>
+    </message>
+    <message>
+        <source>Internal version number</source>
+        <translation>内部版本号</translation>
+    </message>
+    <message>
+        <source>Update Details</source>
+        <translation>更新内容</translation>
+    </message>
+    <message>
+        <source>Click to confirm and download</source>
+        <translation>点击确定开始下载</translation>
+    </message>
+    <message>
+        <source>Check Version,Remote request Failed</source>
+        <translation>检查版本，远程请求失败</translation>
+    </message>
+    <message>
+        <source>the version reply could not be read</source>
+        <translation>无法读取版本信息</translation>
+    </message>
+    <message>
+        <source>the version reply has no release notes</source>
+        <translation>版本信息缺少更新说明</translation>
+    </message>
+    <message>
+        <source>ZoduruRoze - Friendly Reminder</source>
+        <translation>塔梅基金 - 温馨提示</translation>
+    </message>
+</context>
+</TS>
