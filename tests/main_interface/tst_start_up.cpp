@@ -1,0 +1,205 @@
+// Start-up steps: locale choice, catalogue installation, splash screen, template database copy
+// and the database preparation of the main window.
+#include "main_window_harness.h"
+
+#include "main_interface/database_template.h"
+#include "main_interface/option.h"
+#include "main_interface/start_up.h"
+
+#include "options/option_config.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+void write_language(const QString &value, bool present = true)
+{
+    QDir().mkpath(QDir::homePath() + "/zodururoze/config");
+    QSettings settings(QDir::homePath() + "/zodururoze/config/config.ini", QSettings::IniFormat);
+    if (present)
+        settings.setValue("startup/language", value);
+    else
+        settings.remove("startup/language");
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void locale_from_settings_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        const QString system = QLocale::system().name();
+        const QString by_system = (system == "en" || system == "zh_CN") ? system : QStringLiteral("en");
+        QTest::newRow("stored zh_CN") << true << "zh_CN" << "zh_CN";
+        QTest::newRow("any stored name") << true << "fr_FR" << "fr_FR";
+        QTest::newRow("default") << true << "default" << by_system;
+        QTest::newRow("empty") << true << "" << by_system;
+        QTest::newRow("absent") << false << "" << by_system;
+    }
+    void locale_from_settings()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        TempHome home;
+        write_language(stored, present);
+        QCOMPARE(start_up::get_locale_from_settings(), expected);
+    }
+
+    void only_present_catalogues_are_installed_in_order()
+    {
+        QTemporaryDir dir;
+        const QString source = QCoreApplication::applicationDirPath() + "/translations/";
+        // Catalogues that exist in the build are copied under the names of the prefixes.
+        const QStringList available = QDir(source).entryList({"*_zh_CN.qm"});
+        QVERIFY(available.contains("qt_zh_CN.qm"));
+        QVERIFY(QFile::copy(source + "qt_zh_CN.qm", dir.filePath("qt_zh_CN.qm")));
+        // Qt's catalogue is an index that needs the catalogues it names beside it.
+        for (const QString &name : {QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qtmultimedia_zh_CN.qm")})
+            if (available.contains(name))
+                QVERIFY(QFile::copy(source + name, dir.filePath(name)));
+        if (available.contains("main_interface_zh_CN.qm"))
+            QVERIFY(QFile::copy(source + "main_interface_zh_CN.qm", dir.filePath("main_interface_zh_CN.qm")));
+        QFile broken(dir.filePath("updater_zh_CN.qm"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a catalogue");
+        broken.close();
+
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        const auto translators = start_up::setup_translators(*app, "zh_CN", dir.path());
+        QStringList names;
+        for (const auto &t : translators)
+            names << QFileInfo(t->filePath()).fileName();
+        QStringList expected;
+        if (available.contains("main_interface_zh_CN.qm"))
+            expected << "main_interface_zh_CN.qm";
+        expected << "qt_zh_CN.qm";
+        QCOMPARE(names, expected);
+        // Qt's own texts are translated while the translators are installed.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+
+        QVERIFY(start_up::setup_translators(*app, "fr_FR", dir.path()).empty());
+    }
+
+    void splash_fills_its_bar()
+    {
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        const auto splash = start_up::create_splash_screen(*app, 1);
+        QVERIFY(splash->isVisible());
+        QVERIFY(!splash->isEnabled());
+        QCOMPARE(splash->pixmap().size(), QSize(640, 359));
+        auto *bar = splash->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->value(), 10);
+        QCOMPARE(bar->geometry(), QRect(0, 347, 640, 5));
+        QVERIFY(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    void resources_and_program_folder()
+    {
+        QCOMPARE(basedir(), QCoreApplication::applicationDirPath());
+        QCOMPARE(QPixmap(":/assets/icons/logo.png").size(), QSize(478, 456));
+        QCOMPARE(QPixmap(":/assets/images/" + QStringLiteral("hold_detail") + ".png").size(), QSize(64, 64));
+        QVERIFY(QFile::exists(":/assets/images/close_small.svg"));
+        QVERIFY(QFile::exists(":/assets/translator/qt_zh_CN.qm"));
+        QVERIFY(QPixmap(":/assets/images/Home.png").isNull());
+        QVERIFY(QPixmap("/assets/images/home.png").isNull());
+    }
+
+    void template_copy()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("template.db");
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("template-bytes");
+        f.close();
+
+        const QString target = dir.filePath("config.db");
+        QString error;
+        QVERIFY(copy_template_database(source, target, &error));
+        QCOMPARE(file_bytes(target), QByteArray("template-bytes"));
+        QCOMPARE(QFile::permissions(target) & 0x0077, QFileDevice::Permissions()); // owner only
+
+        // A missing template reports the system's text and leaves no file behind.
+        const QString other = dir.filePath("other.db");
+        QVERIFY(!copy_template_database(dir.filePath("missing.db"), other, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(other));
+        // A target folder that does not exist: failure, nothing written.
+        QVERIFY(!copy_template_database(source, dir.filePath("no/such/dir/config.db"), &error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void database_prepared_once_and_kept()
+    {
+        TempHome home;
+        MsgBox::Recorder boxes;
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        const QString db_path = QDir::homePath() + "/zodururoze/config/config.db";
+        {
+            MainWindow first;
+            QVERIFY(QFile::exists(db_path));
+            QVERIFY(OptionConfig::check_table_exists("fund_archive"));
+            QVERIFY(OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
+        }
+        {
+            // The file present: opened unchanged, not copied again.
+            MainWindow again;
+            QCOMPARE(OptionConfig::query_fund_archive_list().size(), 1);
+        }
+        QVERIFY(QFile::remove(db_path));
+        {
+            // Deleted between runs: the template is copied again.
+            MainWindow third;
+            QVERIFY(QFile::exists(db_path));
+            QCOMPARE(OptionConfig::query_fund_archive_list().size(), 0);
+        }
+        MainWindow::set_start_window_factory({});
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void unwritable_config_folder_is_reported()
+    {
+        TempHome home;
+        // A file where the folder should be: the folder cannot be made, whoever runs the test.
+        QFile blocker(QDir::homePath() + "/zodururoze");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        MsgBox::Recorder boxes;
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        {
+            MainWindow window;
+            QVERIFY(window.tabs_view); // built anyway
+        }
+        MainWindow::set_start_window_factory({});
+        QVERIFY(boxes.count() >= 1);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("Error"));
+        QVERIFY(boxes.shown().first().text.startsWith(
+            "Failed to create the local directory. Please check if you have write permission for this directory:"));
+        QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_start_up.moc"
