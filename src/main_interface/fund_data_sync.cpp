@@ -99,6 +99,8 @@ FundDataSync::FundDataSync(QWidget *window, QAction *act_data_sync, QDockWidget 
 
 FundDataSync::~FundDataSync()
 {
+    // The owner may be half destroyed already: end the run without reporting to it.
+    blockSignals(true);
     stop();
 }
 
