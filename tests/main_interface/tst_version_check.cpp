@@ -1,0 +1,154 @@
+// The version check against the stand-in service: newer, equal, older and malformed replies.
+#include "main_window_harness.h"
+
+#include "local_service_fixture.h"
+#include "service_state.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+namespace {
+// Catches the addresses the program asks the browser to open (http and https) while it exists.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// JSON written with single quotes for readability.
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+} // namespace
+
+class TestVersionCheck : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Runs "Check update" (the version check on this system) and waits for its reply to be handled.
+    static void check_and_wait(MainWindowHarness &h, LocalServiceFixture &service)
+    {
+        const int before = service->request_count("/common/version");
+        h.window->act_check_update->trigger();
+        QVERIFY(service.wait_for_requests(before + 1, 5000, "/common/version"));
+        QTRY_COMPARE(h.window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+    }
+
+private slots:
+    void initTestCase() { qputenv("TAMREL_WEBSITE_URL", "https://site.example"); }
+
+    void reply_decides_prompt_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("newer")
+            << 200 << q("{'internal_num':202605262,'version':'0.13.0','release_note':'a;b；c',"
+                                 "'package_url':'https://dl.example/setup.deb'}")
+            << true << "https://dl.example/setup.deb";
+        QTest::newRow("newer as text, no package")
+            << 200 << q("{'internal_num':'202605262','version':'0.13.0','release_note':'x'}") << true
+            << "https://site.example";
+        QTest::newRow("newer, link not http")
+            << 200 << q("{'internal_num':202605300,'version':'1','release_note':'x','package_url':'file:///etc/passwd'}")
+            << true << "https://site.example";
+        QTest::newRow("equal") << 200 << q("{'internal_num':202605261,'release_note':'x'}") << false << "";
+        QTest::newRow("older") << 200 << q("{'internal_num':1,'release_note':'x'}") << false << "";
+        QTest::newRow("absent number") << 200 << q("{'release_note':'x'}") << false << "";
+        QTest::newRow("not json") << 200 << QByteArray("<html>oops") << false << "";
+        QTest::newRow("array") << 200 << q("[1,2]") << false << "";
+        QTest::newRow("bad number") << 200 << q("{'internal_num':'abc','release_note':'x'}") << false << "";
+        QTest::newRow("newer, no notes") << 200 << q("{'internal_num':202605262}") << false << "";
+    }
+    void reply_decides_prompt()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, prompt);
+        QFETCH(QString, opened);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply("/common/version", status, body);
+        MainWindowHarness h;
+        UrlCatcher browser;
+        h.boxes.answer(QMessageBox::Ok);
+        check_and_wait(h, service);
+
+        const ServiceRequest request = service->last_request("/common/version");
+        QCOMPARE(request.query_value("app_name"), QStringLiteral("zodururoze"));
+        QVERIFY(QStringList({"deb", "rpm", "unknown"}).contains(request.query_value("platform")));
+        QVERIFY(!request.has_header("Authorization"));
+
+        QCOMPARE(h.boxes.count(), prompt ? 1 : 0);
+        if (prompt) {
+            QCOMPARE(h.boxes.shown().first().title, QStringLiteral("ZoduruRoze - Friendly Reminder:"));
+            QCOMPARE(browser.opened, QList<QUrl>{QUrl(opened)});
+        } else {
+            QVERIFY(browser.opened.isEmpty());
+        }
+    }
+
+    void prompt_text_and_cancel()
+    {
+        LocalServiceFixture service;
+        service->with_state([](ServiceState &state) {
+            state.version_internal_num = 202605262;
+            state.version_text = "0.13.0";
+            state.version_release_note = "a;b；c";
+        });
+        MainWindowHarness h;
+        UrlCatcher browser;
+        h.boxes.answer(QMessageBox::Cancel);
+        check_and_wait(h, service);
+        QCOMPARE(h.boxes.count(), 1);
+        QCOMPARE(h.boxes.shown().first().text,
+                 QStringLiteral("The current software version is not the latest version!\n"
+                                "The latest version is V0.13.0(Internal version number:202605262)，\n"
+                                "Update Details:\na\nb\nc\nClick to confirm and download......"));
+        QVERIFY(browser.opened.isEmpty());
+    }
+
+    void current_build_from_the_service_is_silent()
+    {
+        LocalServiceFixture service; // the stand-in announces this build's own number
+        MainWindowHarness h;
+        check_and_wait(h, service);
+        QCOMPARE(h.boxes.count(), 0);
+    }
+
+    void http_failure_is_reported()
+    {
+        LocalServiceFixture service;
+        service->set_reply("/common/version", 404, "<html>not found</html>");
+        MainWindowHarness h;
+        check_and_wait(h, service);
+        QCOMPARE(h.boxes.count(), 1);
+        QCOMPARE(h.boxes.shown().first().title, QStringLiteral("错误:"));
+        QVERIFY(h.boxes.shown().first().text.startsWith("Check version - data request failed:"));
+        QVERIFY(h.boxes.shown().first().text.size() > QStringLiteral("Check version - data request failed:").size());
+    }
+};
+
+QTEST_MAIN(TestVersionCheck)
+#include "tst_version_check.moc"
