@@ -96,8 +96,10 @@ void RetrievePasswordDialog::init_ui()
     auto *lbl_banner = new QLabel(this);
     lbl_banner->setObjectName(QStringLiteral("lbl_banner"));
     const QPixmap banner(QStringLiteral(":/assets/images/find_password.png"));
+    // The fixed window leaves about 80 pixels above the fields: the picture is fitted into them.
     if (!banner.isNull())
-        lbl_banner->setPixmap(banner);
+        lbl_banner->setPixmap(banner.scaled(400, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    lbl_banner->setAlignment(Qt::AlignCenter);
 
     auto *btn_modify = new QPushButton(tr("Modify"), this);
     btn_modify->setObjectName(QStringLiteral("btn_modify"));
