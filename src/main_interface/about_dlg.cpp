@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 #include "common/site_links.h"
+#include "updater/help_dialogs.h"
 #include "updater/platform_info.h"
 
 #include <QDir>
@@ -27,6 +28,17 @@ QString setting_or(const char *variable, const QString &fallback)
     const QString value = qEnvironmentVariable(variable).trimmed();
     return value.isEmpty() ? fallback : value;
 }
+
+// Windows outside this module (the start window) open the about box through HelpDialogs. This file
+// is part of every program that has the main window, so the opener is in place before any window.
+[[maybe_unused]] const bool about_opener_registered = []() {
+    HelpDialogs::set_about_opener([]() {
+        AboutDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.exec();
+    });
+    return true;
+}();
 
 } // namespace
 

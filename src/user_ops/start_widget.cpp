@@ -11,6 +11,7 @@
 #include "components/simple_message_box.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
+#include "updater/help_dialogs.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -128,14 +129,17 @@ void StartWidget::init_ui()
 
 void StartWidget::open_about_dialog()
 {
-    // The about dialog joins the program in a later release; until then a short note.
+    if (HelpDialogs::open_about())
+        return;
+    // No about box registered (a build without the main window): a short note.
     MsgBox::information_box(this, tr("ZoduruRoze fund client") + QStringLiteral(" V") + Settings::version_text());
 }
 
 void StartWidget::open_update_dialog()
 {
-    // The update dialog (Windows) joins the program in a later release; until then the
-    // download page opens in the browser.
+    if (HelpDialogs::open_update())
+        return;
+    // The update dialog is offered on Windows; elsewhere the download page opens in the browser.
     open_in_browser(SiteLinks::website());
 }
 

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
         auto *info = dialog.findChild<QPlainTextEdit *>(QStringLiteral("edit_info"));
         QVERIFY(info && info->isReadOnly());
-        QCOMPARE(info->toPlainText() + QLatin1Char('\n'), AboutBasicWidget::information_text());
+        QCOMPARE(info->toPlainText(), AboutBasicWidget::information_text());
 
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

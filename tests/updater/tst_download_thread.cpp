@@ -172,7 +172,7 @@ private slots:
         LocalServiceFixture service;
         QVERIFY(service.isValid());
         if (status > 0)
-            service->set_reply(path, status, R"({"error":"no such package"})");
+            service->set_reply(path, status, "{\"error\":\"no such package\"}");
         const QString target = home.path() + QStringLiteral("/last_rirevodor.exe");
         write_file(target, "an older installer");
 

@@ -34,8 +34,8 @@ private slots:
         QCOMPARE(FeedbackDialog::feedback_body(7, QStringLiteral(" 138 "), QStringLiteral("Linux"),
                                                QStringLiteral("0.12.0"), QStringLiteral("zoduru-roze"),
                                                QStringLiteral(" 第一行\n\"二\" ")),
-                 QByteArray(R"({"app_name":"zoduru-roze","content":" 第一行\n\"二\" ","mobile":" 138 ",)"
-                            R"("platform":"Linux","user_id":7,"version":"0.12.0"})"));
+                 QByteArray("{\"app_name\":\"zoduru-roze\",\"content\":\" 第一行\\n\\\"二\\\" \",\"mobile\":\" 138 \","
+                            "\"platform\":\"Linux\",\"user_id\":7,\"version\":\"0.12.0\"}"));
     }
 
     void user_id_forms_data()
@@ -82,9 +82,9 @@ private slots:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("Authorization"), (QStringLiteral("Bearer ") + user.token).toUtf8());
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
-        QCOMPARE(request.body, QStringLiteral(R"({"app_name":"zoduru-roze","content":"加粗的意见\n第二行",)"
-                                              R"("mobile":" 13800000001 ","platform":"Linux","user_id":%1,)"
-                                              R"("version":"0.12.0"})")
+        QCOMPARE(request.body, QStringLiteral("{\"app_name\":\"zoduru-roze\",\"content\":\"加粗的意见\\n第二行\","
+                                              "\"mobile\":\" 13800000001 \",\"platform\":\"Linux\",\"user_id\":%1,"
+                                              "\"version\":\"0.12.0\"}")
                                    .arg(user.id)
                                    .toUtf8());
     }
@@ -94,11 +94,11 @@ private slots:
         QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: connection dropped
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text"); // the whole text, or its start when it ends in "*"
-        QTest::newRow("200 with error") << 200 << QByteArray(R"({"error":"内容过长"})")
+        QTest::newRow("200 with error") << 200 << QByteArray("{\"error\":\"内容过长\"}")
                                         << QStringLiteral("Failed to submit feedback:内容过长");
-        QTest::newRow("422 with error") << 422 << QByteArray(R"({"error":"content is required"})")
+        QTest::newRow("422 with error") << 422 << QByteArray("{\"error\":\"content is required\"}")
                                         << QStringLiteral("Failed to submit feedback:content is required");
-        QTest::newRow("error without member") << 500 << QByteArray(R"({"detail":"x"})")
+        QTest::newRow("error without member") << 500 << QByteArray("{\"detail\":\"x\"}")
                                               << QStringLiteral("Failed to submit feedback:the service answered with status 500");
         QTest::newRow("unreadable 201") << 201 << QByteArray("created")
                                         << QStringLiteral("Failed to submit feedback:the reply cannot be read*");

@@ -63,13 +63,13 @@ private slots:
         QTest::addColumn<QString>("text"); // the whole text, or its start when it ends in "*"
         QTest::addColumn<bool>("offered");
         const QString latest = QStringLiteral("Congratulations! You are now using the latest version.");
-        QTest::newRow("equal") << 200 << QByteArray(R"({"internal_num":202605261,"version":"0.12.0"})") << latest << false;
-        QTest::newRow("older") << 200 << QByteArray(R"({"internal_num":"202605260"})") << latest << false;
-        QTest::newRow("absent") << 200 << QByteArray(R"({"version":"0.13.0"})") << latest << false;
+        QTest::newRow("equal") << 200 << QByteArray("{\"internal_num\":202605261,\"version\":\"0.12.0\"}") << latest << false;
+        QTest::newRow("older") << 200 << QByteArray("{\"internal_num\":\"202605260\"}") << latest << false;
+        QTest::newRow("absent") << 200 << QByteArray("{\"version\":\"0.13.0\"}") << latest << false;
         QTest::newRow("newer as text")
             << 200
-            << QByteArray(R"({"internal_num":"202605262","version":"0.13.0","release_note":"修复问题;提升速度；界面优化",)"
-                          R"("package_url":"https://fund.tamrel.example/d/installer.exe"})")
+            << QByteArray("{\"internal_num\":\"202605262\",\"version\":\"0.13.0\",\"release_note\":\"修复问题;提升速度；界面优化\","
+                          "\"package_url\":\"https://fund.tamrel.example/d/installer.exe\"}")
             << QStringLiteral("ZoduruRoze - Friendly Reminder:,\n"
                               "    The current software version is not the latest version!\n"
                               "    \n"
@@ -82,13 +82,13 @@ private slots:
         QTest::newRow("status 204") << 204 << QByteArray() << QStringLiteral("Check version - data request failed:*")
                                     << false;
         QTest::newRow("status 500")
-            << 500 << QByteArray(R"({"error":"x"})") << QStringLiteral("Check version - data request failed:*") << false;
+            << 500 << QByteArray("{\"error\":\"x\"}") << QStringLiteral("Check version - data request failed:*") << false;
         QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("Check version - data request failed:*")
                                   << false;
-        QTest::newRow("bad number") << 200 << QByteArray(R"({"internal_num":[1]})")
+        QTest::newRow("bad number") << 200 << QByteArray("{\"internal_num\":[1]}")
                                     << QStringLiteral("Check version - data request failed:*") << false;
         QTest::newRow("newer without note")
-            << 200 << QByteArray(R"({"internal_num":202605262,"package_url":"https://x.example/a.exe"})")
+            << 200 << QByteArray("{\"internal_num\":202605262,\"package_url\":\"https://x.example/a.exe\"}")
             << QStringLiteral("Check version - data request failed:*") << false;
     }
     void version_reply()
@@ -123,7 +123,7 @@ private slots:
     {
         LocalServiceFixture service;
         service->set_reply(QStringLiteral("/common/version"), 200,
-                           R"({"internal_num":202605262,"version":"0.13.0","release_note":"a","package_url":"https://x.example/a.exe"})",
+                           "{\"internal_num\":202605262,\"version\":\"0.13.0\",\"release_note\":\"a\",\"package_url\":\"https://x.example/a.exe\"}",
                            1);
         UpdateDialog dialog;
         dialog.btn_check->click();
