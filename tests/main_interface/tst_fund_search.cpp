@@ -1,0 +1,221 @@
+// The fund search over the local archive, the choice of the detail window and the overview fetch.
+#include "main_window_harness.h"
+
+#include "main_interface/fund_detail_opener.h"
+
+#include "local_service_fixture.h"
+#include "options/option_config.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// JSON written with single quotes for readability.
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+QVariantList value_row(const QString &code, int columns)
+{
+    QVariantList row{code, QStringLiteral("name")};
+    while (row.size() < columns)
+        row.append(QStringLiteral("1.0"));
+    return row;
+}
+
+struct Opened
+{
+    QString code;
+    std::optional<FundPrimaryClassification> type;
+};
+
+} // namespace
+
+class TestFundSearch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindowHarness> h;
+    QList<Opened> opened;
+
+    QStringList popup_codes() const
+    {
+        QStringList codes;
+        for (int i = 0; i < h->window->fund_tree_popup->topLevelItemCount(); ++i)
+            codes << h->window->fund_tree_popup->topLevelItem(i)->text(0);
+        return codes;
+    }
+
+    QTreeWidgetItem *search_and_pick(const QString &code)
+    {
+        h->window->edit_search->setText(code);
+        h->window->on_edit_search_return_pressed();
+        QTreeWidget *popup = h->window->fund_tree_popup;
+        for (int i = 0; i < popup->topLevelItemCount(); ++i)
+            if (popup->topLevelItem(i)->text(0) == code)
+                return popup->topLevelItem(i);
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        h = std::make_unique<MainWindowHarness>();
+        opened.clear();
+        FundDetailOpener::set_handler([this](const QString &code, std::optional<FundPrimaryClassification> type) {
+            opened.append({code, type});
+        });
+        QVERIFY(OptionConfig::batch_insert_fund_archive({
+            {"000001", "HXCZ", "华夏成长", "混合型", "HUAXIACHENGZHANG"},
+            {"000011", "HXDP", "华夏大盘精选", "混合型", "HUAXIADAPAN"},
+            {"110022", "YFDXF", "易方达消费行业", "股票型", "YIFANGDA"},
+            {"000198", "TTYEB", "天弘余额宝", "货币型", "TIANHONG"},
+            {"510300", "HTBR", "华泰柏瑞沪深300ETF", "指数型", "HUATAI"},
+        }));
+        QVERIFY(OptionConfig::batch_insert_fund_net_value({value_row("000001", 13), value_row("000011", 13)}));
+        QVERIFY(OptionConfig::batch_insert_money_fund_real_time_earnings({value_row("000198", 15)}));
+        QVERIFY(OptionConfig::batch_insert_exchange_traded_fund_net_value({value_row("510300", 13)}));
+    }
+
+    void cleanup()
+    {
+        FundDetailOpener::set_handler({});
+        h.reset();
+    }
+
+    void each_kind_searches_its_column_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList all{"000001", "000011", "110022", "000198", "510300"};
+        QTest::newRow("digits match codes anywhere") << "00001" << QStringList{"000001", "000011"};
+        QTest::newRow("pinyin lower case") << "hx" << QStringList{"000001", "000011"};
+        QTest::newRow("pinyin upper case") << "HX" << QStringList{"000001", "000011"};
+        QTest::newRow("short name") << "华夏" << QStringList{"000001", "000011"};
+        QTest::newRow("short name, middle") << "消费" << QStringList{"110022"};
+        QTest::newRow("signed number") << "-1" << QStringList{};
+        QTest::newRow("decimal") << "1.5" << QStringList{};
+        QTest::newRow("code with blank is mixed") << "000001 " << all;
+        QTest::newRow("empty lists all") << "" << all;
+        QTest::newRow("chosen text lists all") << "000001 华夏成长" << all;
+    }
+    void each_kind_searches_its_column()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, codes);
+        MainWindow &w = *h->window;
+        w.edit_search->setText(text);
+        w.on_edit_search_return_pressed();
+        QCOMPARE(popup_codes(), codes);
+        QVERIFY(w.fund_tree_popup->isVisible());
+        QCOMPARE(w.fund_tree_popup->width(), w.edit_search->width());
+        if (!codes.isEmpty()) {
+            QCOMPARE(w.fund_tree_popup->topLevelItem(0)->text(1).isEmpty(), false);
+            QCOMPARE(w.fund_tree_popup->topLevelItem(0)->columnCount(), 3);
+        }
+        // A second search replaces every row of the first.
+        w.edit_search->setText("TTYEB");
+        w.on_edit_search_return_pressed();
+        QCOMPARE(popup_codes(), QStringList{"000198"});
+        w.fund_tree_popup->hide();
+    }
+
+    void stored_overview_opens_at_once_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("type"); // -1: no classification
+        QTest::newRow("open-end") << "000001" << int(FundPrimaryClassification::OpenEndFund);
+        QTest::newRow("money-market") << "000198" << int(FundPrimaryClassification::MoneyMarketFund);
+        QTest::newRow("exchange-traded") << "510300" << int(FundPrimaryClassification::ExchangeTradedFund);
+        QTest::newRow("in no value table") << "110022" << -1;
+    }
+    void stored_overview_opens_at_once()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, type);
+        LocalServiceFixture service;
+        FundOverView overview(0, code, "abbr", "name", "type", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                              {}, {});
+        QVERIFY(OptionConfig::insert_fund_overview(overview));
+        QTreeWidgetItem *item = search_and_pick(code);
+        QVERIFY(item);
+        emit h->window->fund_tree_popup->itemClicked(item, 1);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().code, code);
+        if (type < 0)
+            QVERIFY(!opened.first().type.has_value());
+        else
+            QCOMPARE(int(*opened.first().type), type);
+        QCOMPARE(h->window->edit_search->text(), code + " " + item->text(2));
+        QVERIFY(!h->window->fund_tree_popup->isVisible());
+        QCOMPARE(h->window->selected_fund_code, code);
+        QCOMPARE(service->request_count("/fund/fund_overview"), 0);
+    }
+
+    void missing_overview_is_fetched_and_stored()
+    {
+        LocalServiceFixture service;
+        service->set_reply("/fund/fund_overview", 200,
+                           q("{'code':200,'message':'ok','data':[{'基金代码':'110022.OF','基金简称':'易方达消费行业',"
+                             "'基金全称':'易方达消费行业股票型证券投资基金','基金类型':'股票型'}]}"));
+        QTreeWidgetItem *item = search_and_pick("110022");
+        emit h->window->fund_tree_popup->itemClicked(item, 0);
+        QVERIFY(opened.isEmpty()); // not before the fetch
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().code, QStringLiteral("110022"));
+        QCOMPARE(service->last_request("/fund/fund_overview").query_value("fund_code"), QStringLiteral("110022"));
+        const auto stored = OptionConfig::query_open_fund_overview("110022");
+        QVERIFY(stored);
+        QCOMPARE(stored->fund_abbr.toString(), QStringLiteral("易方达消费行业"));
+        QVERIFY(stored->tracked_target.isNull() || stored->tracked_target.toString().isEmpty());
+        QCOMPARE(h->boxes.count(), 0);
+    }
+
+    void failed_fetch_stores_nothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other fund's code")
+            << 200 << q("{'code':200,'message':'ok','data':[{'基金代码':'999999','基金简称':'x'}]}")
+            << "查询基金档案异常: ";
+        QTest::newRow("code as text") << 200 << q("{'code':'200','message':'坏了','data':[]}")
+                                      << "查询基金档案失败:坏了";
+        QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}") << "查询基金档案异常: ";
+        QTest::newRow("not json") << 200 << QByteArray("oops") << "查询基金档案异常: ";
+        QTest::newRow("no code member") << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: ";
+        QTest::newRow("server error") << 500 << QByteArray("{}") << "查询基金档案响应失败: ";
+    }
+    void failed_fetch_stores_nothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        LocalServiceFixture service;
+        service->set_reply("/fund/fund_overview", status, body);
+        emit h->window->fund_tree_popup->itemClicked(search_and_pick("110022"), 0);
+        QTRY_COMPARE(h->boxes.count(), 1);
+        QCOMPARE(h->boxes.shown().first().title, QStringLiteral("错误:"));
+        QVERIFY2(h->boxes.shown().first().text.startsWith(message), qPrintable(h->boxes.shown().first().text));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!OptionConfig::query_open_fund_overview("110022"));
+        QVERIFY(!OptionConfig::query_open_fund_overview("999999"));
+    }
+
+    void fund_outside_archive_is_reported()
+    {
+        auto *item = new QTreeWidgetItem(QStringList{"123456", "X", "无此基金"});
+        h->window->fund_tree_popup->addTopLevelItem(item);
+        emit h->window->fund_tree_popup->itemClicked(item, 2);
+        QCOMPARE(h->boxes.texts(), QStringList{"查询基金主分类失败。"});
+        QCOMPARE(h->boxes.shown().first().title, QStringLiteral("警告:"));
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(h->window->edit_search->text(), QStringLiteral("123456 无此基金"));
+    }
+};
+
+QTEST_MAIN(TestFundSearch)
+#include "tst_fund_search.moc"
