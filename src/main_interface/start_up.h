@@ -7,7 +7,7 @@
 
 class QApplication;
 class QSplashScreen;
-class QTranslator;
+#include <QTranslator>
 
 // The steps the program runs before its event loop: the language, the translation catalogues,
 // the splash screen and the whole start-up sequence.

@@ -1,0 +1,99 @@
+// Builds the signed-in main window against an in-process stand-in service and writes screenshots:
+// <out>/main_window_search.png (search pop-up open) and <out>/main_window_menu.png (data menu open).
+// Run under a display (xvfb-run). Usage: main_window_shot <out folder> [locale]
+#include "main_interface/main_window.h"
+#include "main_interface/start_up.h"
+
+#include "local_service.h"
+#include "sample_data.h"
+
+#include "options/option_config.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool grab(const QString &path)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const QString locale = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("zh_CN");
+    start_up::install_font_substitutions();
+    const auto translators = start_up::setup_translators(app, locale);
+
+    LocalService service(300);
+    if (!service.start(0)) {
+        std::fprintf(stderr, "stand-in service did not start\n");
+        return 1;
+    }
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
+
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    MainWindow window;
+
+    OptionConfig::DataList archive;
+    for (int i = 0; i < 300; ++i) {
+        archive.append({SampleData::fund_code(i), SampleData::fund_pinyin(i), SampleData::fund_abbr(i),
+                        SampleData::fund_type(i), SampleData::fund_pinyin_full_name(i)});
+    }
+    OptionConfig::batch_insert_fund_archive(archive);
+
+    const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
+    const QString token = service.token_for(user_id);
+    window.set_userinfo({{"access_token", token.toStdString()},
+                         {"token_type", "bearer"},
+                         {"user_id", user_id},
+                         {"username", "13800000001"}});
+    window.set_data_context(QStringLiteral("remote"));
+    window.update_my_followed_funds();
+    window.show_market_index_widget();
+    window.show();
+    window.update_status_bar_progress(QStringLiteral("查询基金排行:"), 45);
+    settle(1500);
+
+    const QString first_pinyin = SampleData::fund_pinyin(0).left(2);
+    window.edit_search->setText(first_pinyin);
+    window.on_edit_search_return_pressed();
+    settle(500);
+    const bool ok_search = grab(QDir(out).filePath(QStringLiteral("main_window_search.png")));
+    window.fund_tree_popup->hide();
+
+    window.mn_fund_data->popup(window.menubar->mapToGlobal(
+        window.menubar->actionGeometry(window.mn_fund_data->menuAction()).bottomLeft()));
+    settle(500);
+    const bool ok_menu = grab(QDir(out).filePath(QStringLiteral("main_window_menu.png")));
+    window.mn_fund_data->hide();
+
+    MainWindow::set_start_window_factory({});
+    std::printf("search: %s, menu: %s\n", ok_search ? "saved" : "failed", ok_menu ? "saved" : "failed");
+    return ok_search && ok_menu ? 0 : 1;
+}
