@@ -109,26 +109,29 @@ QString AboutBasicWidget::website_line()
 
 QString AboutBasicWidget::contact_line()
 {
-    return QStringLiteral("E-mail: ") + setting_or("TAMREL_CONTACT_EMAIL", QStringLiteral("support@tamrel.example"));
+    return QStringLiteral("E-mail: ") +
+           setting_or("TAMREL_CONTACT_EMAIL", QStringLiteral("support@tamrel.example"));
 }
 
 QString AboutBasicWidget::rights_notice()
 {
-    return setting_or("TAMREL_RIGHTS_NOTICE", QStringLiteral("Copyright (C) 2026 Tamrel Software. All rights reserved."));
+    return setting_or("TAMREL_RIGHTS_NOTICE",
+                      QStringLiteral("Copyright (C) 2026 Tamrel Software. All rights reserved."));
 }
 
 QString AboutBasicWidget::information_text()
 {
     const QString version =
-        QVersionNumber(Settings::MAJOR_VERSION, Settings::MINOR_VERSION, Settings::REVISION_NUMBER).toString();
+        QVersionNumber(Settings::MAJOR_VERSION, Settings::MINOR_VERSION, Settings::REVISION_NUMBER)
+            .toString();
     const QString rule = QStringLiteral("----------");
     const QString runtime = PlatformInfo::runtime_name();
     const QStringList lines{
         QStringLiteral("塔梅基金"),
         QStringLiteral("基金有风险,投资须谨慎!"),
         QString(),
-        QStringLiteral("version: ") + version + QStringLiteral(" (") + QString::fromLatin1(Settings::PUBLISH_DATE)
-            + QStringLiteral(")"),
+        QStringLiteral("version: ") + version + QStringLiteral(" (") +
+            QString::fromLatin1(Settings::PUBLISH_DATE) + QStringLiteral(")"),
         website_line(),
         contact_line(),
         QString(),
@@ -138,8 +141,8 @@ QString AboutBasicWidget::information_text()
         tr("Operating System Information") + QStringLiteral(":"),
         tr("Operating System Type") + QStringLiteral(":") + QSysInfo::prettyProductName(),
         tr("Operating system bit version") + QStringLiteral(":") + PlatformInfo::executable_architecture(),
-        tr("System Kernel") + QStringLiteral("：") + QSysInfo::kernelType() + QStringLiteral(" ")
-            + QSysInfo::kernelVersion(),
+        tr("System Kernel") + QStringLiteral("：") + QSysInfo::kernelType() + QStringLiteral(" ") +
+            QSysInfo::kernelVersion(),
         tr("Processor architecture") + QStringLiteral(":") + QSysInfo::currentCpuArchitecture(),
         tr("Compiler Processor Architecture") + QStringLiteral(":") + QSysInfo::buildCpuArchitecture(),
         tr("Processor Information") + QStringLiteral(":") + PlatformInfo::processor(),
@@ -147,12 +150,14 @@ QString AboutBasicWidget::information_text()
         rule,
         runtime + QStringLiteral(" ") + tr("Information") + QStringLiteral(":"),
         runtime + QStringLiteral(" ") + tr("Version") + QStringLiteral(":") + PlatformInfo::runtime_version(),
-        runtime + QStringLiteral(" ") + tr("Compiler") + QStringLiteral(":") + PlatformInfo::runtime_compiler(),
-        runtime + QStringLiteral(" ") + tr("Achieve") + QStringLiteral(":") + PlatformInfo::runtime_implementation(),
+        runtime + QStringLiteral(" ") + tr("Compiler") + QStringLiteral(":") +
+            PlatformInfo::runtime_compiler(),
+        runtime + QStringLiteral(" ") + tr("Achieve") + QStringLiteral(":") +
+            PlatformInfo::runtime_implementation(),
         rule,
         QStringLiteral("QT ") + tr("Version") + QStringLiteral(":") + QString::fromLatin1(qVersion()),
-        PlatformInfo::qt_layer_name() + QStringLiteral(" ") + tr("Version") + QStringLiteral(":")
-            + PlatformInfo::qt_layer_version(),
+        PlatformInfo::qt_layer_name() + QStringLiteral(" ") + tr("Version") + QStringLiteral(":") +
+            PlatformInfo::qt_layer_version(),
     };
     QString text;
     for (const QString &line : lines)
@@ -204,8 +209,8 @@ AboutDiscuss::AboutDiscuss()
     auto *edit_link = new QLineEdit();
     edit_link->setObjectName(QStringLiteral("edit_link"));
     edit_link->setReadOnly(true);
-    edit_link->setText(tr("Open the link to join the group chat [ReridaZuzur Official Group]") + QStringLiteral(":")
-                       + group_link());
+    edit_link->setText(tr("Open the link to join the group chat [ReridaZuzur Official Group]") +
+                       QStringLiteral(":") + group_link());
 
     auto *layout = new QVBoxLayout();
     layout->addWidget(lbl_group);

@@ -25,8 +25,7 @@ using json = nlohmann::ordered_json;
 
 } // namespace
 
-FeedbackDialog::FeedbackDialog(QWidget *parent)
-    : QDialog(parent)
+FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("User Feedback"));
@@ -92,8 +91,9 @@ std::optional<qlonglong> FeedbackDialog::user_id_number(const QVariant &user_id)
     }
 }
 
-QByteArray FeedbackDialog::feedback_body(qlonglong user_id, const QString &mobile, const QString &app_platform,
-                                         const QString &version, const QString &app_name, const QString &content)
+QByteArray FeedbackDialog::feedback_body(qlonglong user_id, const QString &mobile,
+                                         const QString &app_platform, const QString &version,
+                                         const QString &app_name, const QString &content)
 {
     // Members in key order, as the service has always received them.
     json body = json::object();
@@ -111,7 +111,8 @@ void FeedbackDialog::on_btn_ok_clicked()
     const QString mobile = edit_mobile->text();
     const QString content = edit_content->toPlainText();
     const QString app_platform = PlatformInfo::system_name();
-    const QVersionNumber app_version(Settings::MAJOR_VERSION, Settings::MINOR_VERSION, Settings::REVISION_NUMBER);
+    const QVersionNumber app_version(Settings::MAJOR_VERSION, Settings::MINOR_VERSION,
+                                     Settings::REVISION_NUMBER);
     request_add_feedback(TokenManager::instance().user_id(), mobile, app_platform, app_version.toString(),
                          QStringLiteral("zoduru-roze"), content);
 }
@@ -121,13 +122,14 @@ void FeedbackDialog::on_btn_cancel_clicked()
     close();
 }
 
-void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
-                                          const QString &version, const QString &app_name, const QString &content)
+void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile,
+                                          const QString &app_platform, const QString &version,
+                                          const QString &app_name, const QString &content)
 {
     const std::optional<qlonglong> id = user_id_number(user_id);
     if (!id || TokenManager::instance().token().isEmpty()) {
-        MsgBox::error_box(this, tr("Failed to submit feedback") + QStringLiteral(":")
-                                    + tr("please sign in before sending feedback"));
+        MsgBox::error_box(this, tr("Failed to submit feedback") + QStringLiteral(":") +
+                                    tr("please sign in before sending feedback"));
         return;
     }
     const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/common/feedback"));
@@ -156,13 +158,15 @@ void FeedbackDialog::handle_add_feedback_response(QNetworkReply *reply)
     const int status = status_value.toInt();
     const json parsed = json::parse(raw.begin(), raw.end(), nullptr, false);
     if (parsed.is_discarded()) {
-        MsgBox::error_box(this, prefix + tr("the reply cannot be read") + QStringLiteral(" (HTTP %1)").arg(status));
+        MsgBox::error_box(this,
+                          prefix + tr("the reply cannot be read") + QStringLiteral(" (HTTP %1)").arg(status));
         return;
     }
     if (status == 201) {
-        MsgBox::information_box(this, tr("Thank you for your feedback. We will take your comments seriously and "
-                                         "respond accordingly. Thanks again")
-                                          + QStringLiteral("!"));
+        MsgBox::information_box(this,
+                                tr("Thank you for your feedback. We will take your comments seriously and "
+                                   "respond accordingly. Thanks again") +
+                                    QStringLiteral("!"));
         close();
         return;
     }

@@ -10,13 +10,12 @@
 
 #include <cstdio>
 
-const char REQUEST_USER_AGENT[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                                  "Chrome/69.0.3497.100 Safari/537.36";
+const char REQUEST_USER_AGENT[] =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/69.0.3497.100 Safari/537.36";
 
 DownloadThread::DownloadThread(UpdateDialog *parent)
-    : QThread(parent)
-    , parent(parent)
-    , signals_(std::make_unique<Communicate>())
+    : QThread(parent), parent(parent), signals_(std::make_unique<Communicate>())
 {
     Q_ASSERT(parent);
     file_name_ = parent->file_name;
@@ -38,17 +37,17 @@ void DownloadThread::cancel()
 
 QString DownloadThread::progress_text(qint64 data_count, qint64 content_size)
 {
-    const double now_jd = content_size > 0 ? static_cast<double>(data_count) / static_cast<double>(content_size) * 100.0
-                                           : 0.0;
+    const double now_jd =
+        content_size > 0 ? static_cast<double>(data_count) / static_cast<double>(content_size) * 100.0 : 0.0;
     // printf rounds the exact binary value, an exact half to the even digit (0.125 gives 0.12).
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f", now_jd);
     QString percent = QString::fromLatin1(buffer);
     while (percent.endsWith(QLatin1Char('0')) && !percent.endsWith(QLatin1String(".0")))
         percent.chop(1);
-    return tr("The file has been downloaded") + QStringLiteral(":(") + QString::number(data_count) + QStringLiteral(" ")
-           + tr("Byte") + QStringLiteral("/") + QString::number(content_size) + QStringLiteral(" ") + tr("Byte")
-           + QStringLiteral(") ") + percent + QStringLiteral("%");
+    return tr("The file has been downloaded") + QStringLiteral(":(") + QString::number(data_count) +
+           QStringLiteral(" ") + tr("Byte") + QStringLiteral("/") + QString::number(content_size) +
+           QStringLiteral(" ") + tr("Byte") + QStringLiteral(") ") + percent + QStringLiteral("%");
 }
 
 int DownloadThread::progress_value(qint64 data_count, qint64 content_size)
@@ -83,7 +82,8 @@ void DownloadThread::run()
         return;
     }
     if (!BlockingHttpClient::is_allowed_url(download_url_)) {
-        fail(tr("the download address is not a secure (https) address") + QStringLiteral(": ") + download_url_);
+        fail(tr("the download address is not a secure (https) address") + QStringLiteral(": ") +
+             download_url_);
         return;
     }
 
@@ -116,7 +116,8 @@ void DownloadThread::run()
     const qint64 data_count = QFileInfo(part_path).size();
     if (content_size < 0 || data_count != content_size) {
         QFile::remove(part_path);
-        fail(tr("the file arrived incomplete") + QStringLiteral(" (%1/%2)").arg(data_count).arg(content_size));
+        fail(tr("the file arrived incomplete") +
+             QStringLiteral(" (%1/%2)").arg(data_count).arg(content_size));
         return;
     }
     if (QFile::exists(file_path) && !QFile::remove(file_path)) {

@@ -47,11 +47,13 @@ bool verify_authenticode(const QString &file_path, const QString &publisher, QSt
     const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     bool accepted = false;
     if (status != ERROR_SUCCESS) {
-        set_reason(reason, QCoreApplication::translate("InstallerVerifier", "the signature is missing or not valid")
-                               + QStringLiteral(" (0x%1)").arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
+        set_reason(reason,
+                   QCoreApplication::translate("InstallerVerifier", "the signature is missing or not valid") +
+                       QStringLiteral(" (0x%1)").arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
     } else {
         CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(data.hWVTStateData);
-        CRYPT_PROVIDER_SGNR *signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+        CRYPT_PROVIDER_SGNR *signer =
+            provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
         CRYPT_PROVIDER_CERT *certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
         if (!certificate || !certificate->pCert) {
             set_reason(reason, QCoreApplication::translate("InstallerVerifier", "the signer is unknown"));
@@ -61,8 +63,9 @@ bool verify_authenticode(const QString &file_path, const QString &publisher, QSt
             const QString signer_name = QString::fromWCharArray(name);
             accepted = signer_name == publisher;
             if (!accepted)
-                set_reason(reason, QCoreApplication::translate("InstallerVerifier", "signed by an unexpected publisher")
-                                       + QStringLiteral(" (") + signer_name + QStringLiteral(")"));
+                set_reason(reason, QCoreApplication::translate("InstallerVerifier",
+                                                               "signed by an unexpected publisher") +
+                                       QStringLiteral(" (") + signer_name + QStringLiteral(")"));
         }
     }
     data.dwStateAction = WTD_STATEACTION_CLOSE;
@@ -98,8 +101,9 @@ bool InstallerVerifier::verify(const QString &file_path, QString *reason)
 #ifdef Q_OS_WIN
     return verify_authenticode(info.absoluteFilePath(), expected_publisher(), reason);
 #else
-    set_reason(reason, QCoreApplication::translate(
-                           "InstallerVerifier", "the installer's signature cannot be checked on this system"));
+    set_reason(reason,
+               QCoreApplication::translate("InstallerVerifier",
+                                           "the installer's signature cannot be checked on this system"));
     return false;
 #endif
 }

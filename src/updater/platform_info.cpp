@@ -37,8 +37,9 @@ QString PlatformInfo::executable_architecture()
 QString PlatformInfo::processor()
 {
 #if defined(Q_OS_WIN)
-    const QSettings cpu(QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0"),
-                        QSettings::NativeFormat);
+    const QSettings cpu(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0"),
+        QSettings::NativeFormat);
     return cpu.value(QStringLiteral("ProcessorNameString")).toString().trimmed();
 #elif defined(Q_OS_LINUX)
     QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));

@@ -42,9 +42,7 @@ bool read_build_number(const json &value, long long &out)
 
 } // namespace
 
-UpdateDialog::UpdateDialog()
-    : QDialog(nullptr)
-    , internal_version(Settings::INTERNAL_VERSION)
+UpdateDialog::UpdateDialog() : QDialog(nullptr), internal_version(Settings::INTERNAL_VERSION)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Updater"));
@@ -113,8 +111,8 @@ void UpdateDialog::check_app_version()
 
 void UpdateDialog::request_query_version(const QString &os_name)
 {
-    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/common/version?app_name=zodururoze&platform=")
-                   + os_name);
+    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() +
+                   QStringLiteral("/common/version?app_name=zodururoze&platform=") + os_name);
     QNetworkReply *reply = net::send(this, "GET", net::build_request(url));
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
 }
@@ -146,14 +144,15 @@ void UpdateDialog::handle_query_version_response(QNetworkReply *reply)
         return;
     }
     if (internal_version >= internal_num) {
-        text_info->setPlainText(tr("Congratulations! You are now using the latest version") + QStringLiteral("."));
+        text_info->setPlainText(tr("Congratulations! You are now using the latest version") +
+                                QStringLiteral("."));
         return;
     }
 
     const auto note_it = version_info.find("release_note");
     const auto url_it = version_info.find("package_url");
-    if (note_it == version_info.end() || !note_it->is_string() || url_it == version_info.end()
-        || !url_it->is_string()) {
+    if (note_it == version_info.end() || !note_it->is_string() || url_it == version_info.end() ||
+        !url_it->is_string()) {
         text_info->setPlainText(prefix + tr("the version information cannot be read"));
         return;
     }
@@ -164,12 +163,13 @@ void UpdateDialog::handle_query_version_response(QNetworkReply *reply)
     const QString blanks = QStringLiteral("    ");
     const QString version_text = json_text(version_info, "version");
     const QString internal_text = json_text(*num_it);
-    const QString text = tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":,\n") + blanks
-                         + tr("The current software version is not the latest version") + QStringLiteral("!\n") + blanks
-                         + QStringLiteral("\n") + tr("The latest version is") + QStringLiteral(" V") + version_text
-                         + QStringLiteral("(") + tr("Internal version number") + QStringLiteral(":") + internal_text
-                         + QStringLiteral(")，\n") + blanks + QStringLiteral("\n") + tr("Update details")
-                         + QStringLiteral(":\n") + release_note + QStringLiteral("\n") + blanks;
+    const QString text = tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":,\n") + blanks +
+                         tr("The current software version is not the latest version") +
+                         QStringLiteral("!\n") + blanks + QStringLiteral("\n") + tr("The latest version is") +
+                         QStringLiteral(" V") + version_text + QStringLiteral("(") +
+                         tr("Internal version number") + QStringLiteral(":") + internal_text +
+                         QStringLiteral(")，\n") + blanks + QStringLiteral("\n") + tr("Update details") +
+                         QStringLiteral(":\n") + release_note + QStringLiteral("\n") + blanks;
     text_info->setPlainText(text);
     download_url = QString::fromStdString(url_it->get<std::string>());
     if (!is_downloading())
@@ -183,11 +183,12 @@ QString UpdateDialog::build_download_directory()
         return folder;
     if (QDir().mkpath(folder))
         return folder;
-    MsgBox::simple_message_box(nullptr, tr("Error"),
-                               tr("Failed to create the local directory. Please check if you have write permission "
-                                  "for this directory")
-                                   + QStringLiteral(":") + folder,
-                               QStringLiteral("critical"));
+    MsgBox::simple_message_box(
+        nullptr, tr("Error"),
+        tr("Failed to create the local directory. Please check if you have write permission "
+           "for this directory") +
+            QStringLiteral(":") + folder,
+        QStringLiteral("critical"));
     return QString();
 }
 
@@ -197,8 +198,8 @@ void UpdateDialog::on_btn_update_clicked()
         return;
     const QString folder = build_download_directory();
     if (folder.isNull()) {
-        text_info->setPlainText(QStringLiteral("(") + download_directory() + QStringLiteral(")") + tr("No write permission")
-                                + QStringLiteral("."));
+        text_info->setPlainText(QStringLiteral("(") + download_directory() + QStringLiteral(")") +
+                                tr("No write permission") + QStringLiteral("."));
         return;
     }
     file_name = QDir(folder).filePath(installer_file_name());
@@ -247,7 +248,8 @@ void UpdateDialog::on_btn_restart_clicked()
         }
         reason = tr("the installer could not be started");
     }
-    MsgBox::simple_message_box(this, tr("Error"), tr("Failed to run the installer") + QStringLiteral(":") + reason,
+    MsgBox::simple_message_box(this, tr("Error"),
+                               tr("Failed to run the installer") + QStringLiteral(":") + reason,
                                QStringLiteral("critical"));
 }
 

@@ -31,11 +31,14 @@ private slots:
         QCOMPARE(lines.at(9), QStringLiteral("----------"));
         QCOMPARE(lines.at(10), QStringLiteral("Operating System Information:"));
         QCOMPARE(lines.at(11), QStringLiteral("Operating System Type:") + QSysInfo::prettyProductName());
-        QCOMPARE(lines.at(12), QStringLiteral("Operating system bit version:('%1bit', 'ELF')").arg(QSysInfo::WordSize));
-        QCOMPARE(lines.at(13), QStringLiteral("System Kernel：") + QSysInfo::kernelType() + QStringLiteral(" ")
-                                   + QSysInfo::kernelVersion());
-        QCOMPARE(lines.at(14), QStringLiteral("Processor architecture:") + QSysInfo::currentCpuArchitecture());
-        QCOMPARE(lines.at(15), QStringLiteral("Compiler Processor Architecture:") + QSysInfo::buildCpuArchitecture());
+        QCOMPARE(lines.at(12),
+                 QStringLiteral("Operating system bit version:('%1bit', 'ELF')").arg(QSysInfo::WordSize));
+        QCOMPARE(lines.at(13), QStringLiteral("System Kernel：") + QSysInfo::kernelType() +
+                                   QStringLiteral(" ") + QSysInfo::kernelVersion());
+        QCOMPARE(lines.at(14),
+                 QStringLiteral("Processor architecture:") + QSysInfo::currentCpuArchitecture());
+        QCOMPARE(lines.at(15),
+                 QStringLiteral("Compiler Processor Architecture:") + QSysInfo::buildCpuArchitecture());
         QVERIFY(lines.at(16).startsWith(QStringLiteral("Processor Information:")));
         QCOMPARE(lines.at(17), QStringLiteral("Application Binary Interface type") + QSysInfo::buildAbi());
         QCOMPARE(lines.at(18), QStringLiteral("----------"));
@@ -76,7 +79,8 @@ private slots:
     // The program folder's change log (copied there by the build) is shown formatted.
     void change_log_is_formatted()
     {
-        QVERIFY2(QFile::exists(AboutChangeLog::change_log_path()), qPrintable(AboutChangeLog::change_log_path()));
+        QVERIFY2(QFile::exists(AboutChangeLog::change_log_path()),
+                 qPrintable(AboutChangeLog::change_log_path()));
         AboutChangeLog page;
         auto *log = page.findChild<QTextEdit *>(QStringLiteral("te_log"));
         QVERIFY(log);
@@ -93,8 +97,9 @@ private slots:
         AboutDiscuss page;
         auto *link = page.findChild<QLineEdit *>(QStringLiteral("edit_link"));
         QVERIFY(link && link->isReadOnly());
-        QCOMPARE(link->text(), QStringLiteral("Open the link to join the group chat [ReridaZuzur Official Group]:")
-                                   + AboutDiscuss::group_link());
+        QCOMPARE(link->text(),
+                 QStringLiteral("Open the link to join the group chat [ReridaZuzur Official Group]:") +
+                     AboutDiscuss::group_link());
     }
 };
 

@@ -108,7 +108,10 @@ private slots:
         QFETCH(QString, percent);
         QFETCH(int, value);
         QCOMPARE(DownloadThread::progress_text(count, size),
-                 QStringLiteral("The file has been downloaded:(%1 Byte/%2 Byte) %3%").arg(count).arg(size).arg(percent));
+                 QStringLiteral("The file has been downloaded:(%1 Byte/%2 Byte) %3%")
+                     .arg(count)
+                     .arg(size)
+                     .arg(percent));
         QCOMPARE(DownloadThread::progress_value(count, size), value);
     }
 
@@ -144,7 +147,8 @@ private slots:
         QVERIFY(!values.isEmpty());
         QCOMPARE(values.last(), 100);
         for (int i = 1; i < values.size(); ++i)
-            QVERIFY2(values.at(i) > values.at(i - 1), qPrintable(QStringLiteral("values not rising at %1").arg(i)));
+            QVERIFY2(values.at(i) > values.at(i - 1),
+                     qPrintable(QStringLiteral("values not rising at %1").arg(i)));
         QCOMPARE(tips.size(), values.size() + 2);
 
         const ServiceRequest request = service->last_request(QStringLiteral("/download/installer.exe"));
@@ -156,8 +160,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status"); // > 0: the path answers with this status and a body
         QTest::addColumn<QString>("cause");
-        QTest::newRow("missing length") << "/download/installer_no_length.exe" << 0
-                                        << "the server did not announce the file size";
+        QTest::newRow("missing length")
+            << "/download/installer_no_length.exe" << 0 << "the server did not announce the file size";
         QTest::newRow("404 with a body") << "/download/installer.exe" << 404 << "status 404";
         QTest::newRow("500 with a body") << "/download/installer_error.exe" << 0 << "status 500";
         QTest::newRow("truncated body") << "/download/installer_truncated.exe" << 0 << "";
@@ -176,7 +180,8 @@ private slots:
         const QString target = home.path() + QStringLiteral("/last_rirevodor.exe");
         write_file(target, "an older installer");
 
-        const QString url = path.startsWith(QLatin1Char('/')) ? service.url(path + QStringLiteral("?size=5000")) : path;
+        const QString url =
+            path.startsWith(QLatin1Char('/')) ? service.url(path + QStringLiteral("?size=5000")) : path;
         Run run(url, target);
         QVERIFY(run.run_to_end());
 
@@ -197,8 +202,8 @@ private slots:
         const QString target = home.path() + QStringLiteral("/last_rirevodor.exe");
         Run run(service.url(QStringLiteral("/download/installer.exe?size=0")), target);
         QVERIFY(run.run_to_end());
-        QCOMPARE(run.tip_texts(),
-                 QStringList({QStringLiteral("Downloading update files..."), QStringLiteral("Update file download complete")}));
+        QCOMPARE(run.tip_texts(), QStringList({QStringLiteral("Downloading update files..."),
+                                               QStringLiteral("Update file download complete")}));
         QVERIFY(run.value_list().isEmpty());
         QVERIFY(QFile::exists(target));
         QCOMPARE(QFileInfo(target).size(), qint64(0));

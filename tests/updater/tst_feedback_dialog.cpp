@@ -11,8 +11,9 @@
 
 namespace {
 
-const QString thanks = QStringLiteral("Thank you for your feedback. We will take your comments seriously and respond "
-                                      "accordingly. Thanks again!");
+const QString thanks =
+    QStringLiteral("Thank you for your feedback. We will take your comments seriously and respond "
+                   "accordingly. Thanks again!");
 
 void sign_in(const QVariant &user_id, const QString &token)
 {
@@ -31,11 +32,13 @@ private slots:
 
     void body_bytes()
     {
-        QCOMPARE(FeedbackDialog::feedback_body(7, QStringLiteral(" 138 "), QStringLiteral("Linux"),
-                                               QStringLiteral("0.12.0"), QStringLiteral("zoduru-roze"),
-                                               QStringLiteral(" 第一行\n\"二\" ")),
-                 QByteArray("{\"app_name\":\"zoduru-roze\",\"content\":\" 第一行\\n\\\"二\\\" \",\"mobile\":\" 138 \","
-                            "\"platform\":\"Linux\",\"user_id\":7,\"version\":\"0.12.0\"}"));
+        QCOMPARE(
+            FeedbackDialog::feedback_body(7, QStringLiteral(" 138 "), QStringLiteral("Linux"),
+                                          QStringLiteral("0.12.0"), QStringLiteral("zoduru-roze"),
+                                          QStringLiteral(" 第一行\n\"二\" ")),
+            QByteArray(
+                "{\"app_name\":\"zoduru-roze\",\"content\":\" 第一行\\n\\\"二\\\" \",\"mobile\":\" 138 \","
+                "\"platform\":\"Linux\",\"user_id\":7,\"version\":\"0.12.0\"}"));
     }
 
     void user_id_forms_data()
@@ -82,11 +85,12 @@ private slots:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("Authorization"), (QStringLiteral("Bearer ") + user.token).toUtf8());
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
-        QCOMPARE(request.body, QStringLiteral("{\"app_name\":\"zoduru-roze\",\"content\":\"加粗的意见\\n第二行\","
-                                              "\"mobile\":\" 13800000001 \",\"platform\":\"Linux\",\"user_id\":%1,"
-                                              "\"version\":\"0.12.0\"}")
-                                   .arg(user.id)
-                                   .toUtf8());
+        QCOMPARE(request.body,
+                 QStringLiteral("{\"app_name\":\"zoduru-roze\",\"content\":\"加粗的意见\\n第二行\","
+                                "\"mobile\":\" 13800000001 \",\"platform\":\"Linux\",\"user_id\":%1,"
+                                "\"version\":\"0.12.0\"}")
+                     .arg(user.id)
+                     .toUtf8());
     }
 
     void submit_fails_data()
@@ -98,10 +102,12 @@ private slots:
                                         << QStringLiteral("Failed to submit feedback:内容过长");
         QTest::newRow("422 with error") << 422 << QByteArray("{\"error\":\"content is required\"}")
                                         << QStringLiteral("Failed to submit feedback:content is required");
-        QTest::newRow("error without member") << 500 << QByteArray("{\"detail\":\"x\"}")
-                                              << QStringLiteral("Failed to submit feedback:the service answered with status 500");
-        QTest::newRow("unreadable 201") << 201 << QByteArray("created")
-                                        << QStringLiteral("Failed to submit feedback:the reply cannot be read*");
+        QTest::newRow("error without member")
+            << 500 << QByteArray("{\"detail\":\"x\"}")
+            << QStringLiteral("Failed to submit feedback:the service answered with status 500");
+        QTest::newRow("unreadable 201")
+            << 201 << QByteArray("created")
+            << QStringLiteral("Failed to submit feedback:the reply cannot be read*");
         QTest::newRow("dropped") << -1 << QByteArray() << QStringLiteral("Failed to submit feedback:*");
     }
     void submit_fails()
@@ -144,8 +150,8 @@ private slots:
         FeedbackDialog dialog;
         dialog.edit_content->setPlainText(QStringLiteral("意见"));
         dialog.btn_ok->click();
-        QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("Failed to submit feedback:please sign in before sending feedback")});
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "Failed to submit feedback:please sign in before sending feedback")});
         QTest::qWait(50);
         QCOMPARE(service->request_count(), 0);
         QVERIFY(dialog.btn_ok->isEnabled());

@@ -63,12 +63,14 @@ private slots:
         QTest::addColumn<QString>("text"); // the whole text, or its start when it ends in "*"
         QTest::addColumn<bool>("offered");
         const QString latest = QStringLiteral("Congratulations! You are now using the latest version.");
-        QTest::newRow("equal") << 200 << QByteArray("{\"internal_num\":202605261,\"version\":\"0.12.0\"}") << latest << false;
+        QTest::newRow("equal") << 200 << QByteArray("{\"internal_num\":202605261,\"version\":\"0.12.0\"}")
+                               << latest << false;
         QTest::newRow("older") << 200 << QByteArray("{\"internal_num\":\"202605260\"}") << latest << false;
         QTest::newRow("absent") << 200 << QByteArray("{\"version\":\"0.13.0\"}") << latest << false;
         QTest::newRow("newer as text")
             << 200
-            << QByteArray("{\"internal_num\":\"202605262\",\"version\":\"0.13.0\",\"release_note\":\"修复问题;提升速度；界面优化\","
+            << QByteArray("{\"internal_num\":\"202605262\",\"version\":\"0.13.0\",\"release_note\":"
+                          "\"修复问题;提升速度；界面优化\","
                           "\"package_url\":\"https://fund.tamrel.example/d/installer.exe\"}")
             << QStringLiteral("ZoduruRoze - Friendly Reminder:,\n"
                               "    The current software version is not the latest version!\n"
@@ -79,12 +81,12 @@ private slots:
                               "修复问题\n提升速度\n界面优化\n"
                               "    ")
             << true;
-        QTest::newRow("status 204") << 204 << QByteArray() << QStringLiteral("Check version - data request failed:*")
-                                    << false;
-        QTest::newRow("status 500")
-            << 500 << QByteArray("{\"error\":\"x\"}") << QStringLiteral("Check version - data request failed:*") << false;
-        QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("Check version - data request failed:*")
-                                  << false;
+        QTest::newRow("status 204") << 204 << QByteArray()
+                                    << QStringLiteral("Check version - data request failed:*") << false;
+        QTest::newRow("status 500") << 500 << QByteArray("{\"error\":\"x\"}")
+                                    << QStringLiteral("Check version - data request failed:*") << false;
+        QTest::newRow("not json") << 200 << QByteArray("<html>")
+                                  << QStringLiteral("Check version - data request failed:*") << false;
         QTest::newRow("bad number") << 200 << QByteArray("{\"internal_num\":[1]}")
                                     << QStringLiteral("Check version - data request failed:*") << false;
         QTest::newRow("newer without note")
@@ -123,7 +125,8 @@ private slots:
     {
         LocalServiceFixture service;
         service->set_reply(QStringLiteral("/common/version"), 200,
-                           "{\"internal_num\":202605262,\"version\":\"0.13.0\",\"release_note\":\"a\",\"package_url\":\"https://x.example/a.exe\"}",
+                           "{\"internal_num\":202605262,\"version\":\"0.13.0\",\"release_note\":\"a\","
+                           "\"package_url\":\"https://x.example/a.exe\"}",
                            1);
         UpdateDialog dialog;
         dialog.btn_check->click();
@@ -132,7 +135,8 @@ private slots:
         dialog.text_info->clear();
         dialog.btn_check->click(); // the stand-in's own answer: the running build
         QVERIFY(wait_for_text(dialog));
-        QCOMPARE(dialog.text_info->toPlainText(), QStringLiteral("Congratulations! You are now using the latest version."));
+        QCOMPARE(dialog.text_info->toPlainText(),
+                 QStringLiteral("Congratulations! You are now using the latest version."));
         QVERIFY(dialog.btn_update->isEnabled());
         QCOMPARE(dialog.download_url, QStringLiteral("https://x.example/a.exe"));
     }
@@ -158,7 +162,8 @@ private slots:
         QCOMPARE(dialog.update_thread, first);
         QVERIFY(wait_for_download(dialog));
 
-        const QString installer = home.path() + QStringLiteral("/zodururoze/download_cache/last_rirevodor.exe");
+        const QString installer =
+            home.path() + QStringLiteral("/zodururoze/download_cache/last_rirevodor.exe");
         QCOMPARE(dialog.file_name, installer);
         QCOMPARE(QFileInfo(installer).size(), qint64(3000));
         QCOMPARE(dialog.progress_bar->value(), 100);
@@ -182,7 +187,8 @@ private slots:
         UpdateDialog dialog;
         dialog.on_btn_restart_clicked();
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.texts().first(), QStringLiteral("Failed to run the installer:no installer has been downloaded"));
+        QCOMPARE(boxes.texts().first(),
+                 QStringLiteral("Failed to run the installer:no installer has been downloaded"));
     }
 
     void unwritable_download_folder()
@@ -199,10 +205,12 @@ private slots:
         const QString folder = home.path() + QStringLiteral("/zodururoze/download_cache/");
         QCOMPARE(boxes.titles(), QStringList{QStringLiteral("Error")});
         QCOMPARE(boxes.texts().first(),
-                 QStringLiteral("Failed to create the local directory. Please check if you have write permission for "
-                                "this directory:")
-                     + folder);
-        QCOMPARE(dialog.text_info->toPlainText(), QStringLiteral("(") + folder + QStringLiteral(")No write permission."));
+                 QStringLiteral(
+                     "Failed to create the local directory. Please check if you have write permission for "
+                     "this directory:") +
+                     folder);
+        QCOMPARE(dialog.text_info->toPlainText(),
+                 QStringLiteral("(") + folder + QStringLiteral(")No write permission."));
         QVERIFY(!dialog.update_thread);
         QVERIFY(dialog.file_name.isEmpty());
     }
@@ -248,7 +256,8 @@ private slots:
         dialog.reject();
         QVERIFY(!dialog.is_downloading());
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(!QFile::exists(home.path() + QStringLiteral("/zodururoze/download_cache/last_rirevodor.exe")));
+        QVERIFY(
+            !QFile::exists(home.path() + QStringLiteral("/zodururoze/download_cache/last_rirevodor.exe")));
     }
 };
 
