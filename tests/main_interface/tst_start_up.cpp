@@ -78,6 +78,7 @@ private slots:
         for (const QString &name : {QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qtmultimedia_zh_CN.qm")})
             if (available.contains(name))
                 QVERIFY(QFile::copy(source + name, dir.filePath(name)));
+        QVERIFY(available.contains("main_interface_zh_CN.qm"));
         if (available.contains("main_interface_zh_CN.qm"))
             QVERIFY(QFile::copy(source + "main_interface_zh_CN.qm", dir.filePath("main_interface_zh_CN.qm")));
         QFile broken(dir.filePath("updater_zh_CN.qm"));
@@ -97,6 +98,7 @@ private slots:
         QCOMPARE(names, expected);
         // Qt's own texts are translated while the translators are installed.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("MainWindow", "Log out"), QStringLiteral("注销登录"));
 
         QVERIFY(start_up::setup_translators(*app, "fr_FR", dir.path()).empty());
     }
