@@ -1,4 +1,8 @@
 #include "main_interface/about_dlg.h"
+#include "updater/help_dialogs.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QFile>
 #include <QLineEdit>
@@ -90,6 +94,21 @@ private slots:
         QVERIFY(!shown.contains(QStringLiteral("## ")));
         QVERIFY(!shown.contains(QStringLiteral("**")));
         QVERIFY(log->document()->toHtml().contains(QStringLiteral("font-weight")));
+    }
+
+    // The start window opens the about box through HelpDialogs.
+    void opener_for_other_windows()
+    {
+        QString shown_title;
+        QTimer::singleShot(0, [&shown_title]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal) {
+                shown_title = modal->windowTitle();
+                modal->close();
+            }
+        });
+        QVERIFY(HelpDialogs::open_about());
+        QCOMPARE(shown_title, QStringLiteral("About"));
     }
 
     void discussion_page()
