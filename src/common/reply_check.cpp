@@ -9,6 +9,9 @@
 #include <QNetworkReply>
 #include <QStringDecoder>
 
+#include <cmath>
+#include <limits>
+
 namespace net {
 
 // ---- Requests ----------------------------------------------------------------------------
@@ -217,8 +220,10 @@ ReplyResult check_parsed(ReplyResult result, const ReplyCheck &check)
         break;
     case Envelope::ApiResponse: {
         const auto it = body.is_object() ? body.find("code") : body.end();
-        const bool ok =
-            body.is_object() && it != body.end() && it->is_number_integer() && it->get<long long>() == 200;
+        // Compared as a number: 200 and 200.0 pass; the text "200", true or another number fail.
+        const bool ok = body.is_object() && it != body.end() &&
+                        ((it->is_number_integer() && it->get<long long>() == 200) ||
+                         (it->is_number_float() && it->get<double>() == 200.0));
         if (!ok) {
             const QString key = check.detail_key.isEmpty() ? QStringLiteral("message") : check.detail_key;
             return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
@@ -324,13 +329,21 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
 
 bool json_int(const nlohmann::ordered_json &value, long long &out)
 {
-    if (value.is_number_integer() || value.is_number_unsigned()) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return false;
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (value.is_number_integer()) {
         out = value.get<long long>();
         return true;
     }
     if (value.is_number_float()) {
+        // Only a whole value inside the range converts (the cast alone would be undefined outside it).
         const double d = value.get<double>();
-        if (d != static_cast<double>(static_cast<long long>(d)))
+        if (!(d >= -9.2e18 && d <= 9.2e18) || d != std::trunc(d))
             return false;
         out = static_cast<long long>(d);
         return true;
@@ -372,7 +385,9 @@ bool read_paged(const nlohmann::ordered_json &result, PagedResult &out, QString 
             continue;
         }
         long long value = 0;
-        if (!json_int(*it, value))
+        const bool is_count = std::string(field.key) == "count";
+        if (!json_int(*it, value) ||
+            (!is_count && (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())))
             return set_error(QStringLiteral("result 字段 %1 不是整数").arg(QLatin1String(field.key)));
         const std::string key = field.key;
         if (key == "page")

@@ -54,7 +54,7 @@ QNetworkReply *send(QObject *owner, const QByteArray &method, const QNetworkRequ
 
 enum class Envelope {
     None,            // whole body is the payload (UserInfo, VersionInfo, followed-funds list...)
-    ApiResponse,     // `code` must be the integer 200; detail from `message`
+    ApiResponse,     // `code` must be the number 200 (200.0 too, not the text); detail from `message`
     AccountResponse, // `code` must be the text "0"; detail from `msg`
     NoErrorKey,      // body must not carry the key `error`; detail from `message`
 };

@@ -44,6 +44,10 @@ private slots:
                   env = int(net::Stage::Envelope), payload = int(net::Stage::Payload);
         QTest::newRow("api success") << 200 << QByteArray(R"({"code":200,"data":{"x":1}})") << "api" << ok
                                      << "";
+        QTest::newRow("api code as floating 200")
+            << 200 << QByteArray(R"({"code":200.0,"data":{"x":1}})") << "api" << ok << "";
+        QTest::newRow("api code true")
+            << 200 << QByteArray(R"({"code":true,"message":"m"})") << "api" << env << "P: m";
         QTest::newRow("api code as text")
             << 200 << QByteArray(R"({"code":"200","message":"m"})") << "api" << env << "P: m";
         QTest::newRow("api failure with message")
@@ -224,6 +228,13 @@ private slots:
         QCOMPARE(untouched.page, 5);
         QVERIFY(!net::read_paged(json::parse(R"({"page":1,"data":{}})"), untouched, &error));
         QVERIFY(!net::read_paged(json::parse(R"({"data":[]})"), untouched, &error, true));
+        // Numbers that are no page numbers: a fraction, beyond the range, or too big for unsigned.
+        QVERIFY(!net::read_paged(json::parse(R"({"page":1.5,"data":[]})"), untouched, &error));
+        QVERIFY(!net::read_paged(json::parse(R"({"page":1e300,"data":[]})"), untouched, &error));
+        QVERIFY(!net::read_paged(json::parse(R"({"page_count":18446744073709551615,"data":[]})"), untouched,
+                                 &error));
+        QVERIFY(!net::read_paged(json::parse(R"({"page":4294967297,"data":[]})"), untouched, &error));
+        QCOMPARE(untouched.page, 5);
     }
 
     void generations_drop_superseded_replies()
