@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -121,11 +122,18 @@ std::optional<qlonglong> serial_number(const nlohmann::ordered_json &row)
     const auto it = row.find("序号");
     if (it == row.end())
         return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const quint64 u = it->get<quint64>();
+        if (u > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qlonglong(u);
+    }
     if (it->is_number_integer())
-        return it->is_number_unsigned() ? qlonglong(it->get<quint64>()) : qlonglong(it->get<qint64>());
+        return qlonglong(it->get<qint64>());
     if (it->is_number_float()) {
+        // A whole value inside the range only (the cast alone would be undefined outside it).
         const double d = it->get<double>();
-        if (d == double(qlonglong(d)))
+        if (d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d))
             return qlonglong(d);
         return std::nullopt;
     }

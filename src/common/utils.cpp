@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -590,8 +591,11 @@ QString Utils::bytes_to_readable(double bytes_value)
     double scale = 1.0;
     for (int i = 0; i < 4; ++i) {
         if (bytes_value < scale * 1024.0 || i == 3) {
+            // The whole part, written from the double so no value can overflow an integer cast
+            // (adding 0.0 turns -0 into 0).
             if (i == 0)
-                return QString::number(qint64(bytes_value)) + u' ' + QString::fromUtf8(units[0]);
+                return QString::number(std::trunc(bytes_value) + 0.0, 'f', 0) + u' ' +
+                       QString::fromUtf8(units[0]);
             return QString::number(bytes_value / scale, 'f', 2) + u' ' + QString::fromUtf8(units[i]);
         }
         scale *= 1024.0;
@@ -621,7 +625,18 @@ std::optional<qint64> Utils::divide_and_round_up(qint64 a, qint64 b, QString *er
 std::optional<QString> Utils::get_file_hash(const QString &file_path, const QString &algorithm,
                                             QString *error)
 {
-    const EVP_MD *md = EVP_get_digestbyname(algorithm.toLatin1().constData());
+    // The usual spellings "sha3_256", "sha512_256", "blake2b" and "blake2s" name the digests that
+    // libcrypto calls "SHA3-256", "SHA512-256", "BLAKE2b512" and "BLAKE2s256". Extendable-output
+    // digests (shake) have no fixed length and are not offered.
+    QString name = algorithm.trimmed().toLower();
+    if (name == QLatin1String("blake2b"))
+        name = QStringLiteral("blake2b512");
+    else if (name == QLatin1String("blake2s"))
+        name = QStringLiteral("blake2s256");
+    else if (name.startsWith(QLatin1String("sha3_")) || name.startsWith(QLatin1String("sha512_")))
+        name.replace(u'_', u'-');
+    const EVP_MD *md =
+        name.startsWith(QLatin1String("shake")) ? nullptr : EVP_get_digestbyname(name.toLatin1().constData());
     if (!md) {
         set_error(error, QStringLiteral("Unsupported hash type %1").arg(algorithm));
         return std::nullopt;

@@ -58,6 +58,11 @@ private slots:
         QCOMPARE(&TokenManager::instance(), &first);
         first.set_user_id(QStringLiteral("u-7"));
         QCOMPARE(first.user_id_text(), QStringLiteral("u-7"));
+        // A floating id reads as digits when whole; one beyond the integer range keeps its own text.
+        first.set_user_id(7.0);
+        QCOMPARE(first.user_id_text(), QStringLiteral("7"));
+        first.set_user_id(1e300);
+        QVERIFY(!first.user_id_text().isEmpty());
     }
 
     void singleton_constructs_once_across_threads()

@@ -161,6 +161,9 @@ private slots:
         QCOMPARE(b->id, QVariant(qlonglong(12)));
         QCOMPARE(b->bond_code, QVariant(QStringLiteral("019666")));
         QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": "a1"})"), "000001"));
+        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 2.5})"), "000001"));
+        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 1e300})"), "000001"));
+        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 18446744073709551615})"), "000001"));
         QVERIFY(!FundIndustryHold::from_reply_row(json::parse(R"({"行业类别": "制造业"})"), "000001"));
         const auto i =
             FundIndustryHold::from_reply_row(json::parse(R"({"序号": 2.0, "行业类别": "制造业"})"), "1");

@@ -113,6 +113,10 @@ private slots:
         QTest::newRow("1 MB") << 1048576.0 << "1.00 MB";
         QTest::newRow("unit before rounding") << 1073741823.0 << "1024.00 MB";
         QTest::newRow("5 TB in GB") << 5.0 * 1024 * 1024 * 1024 * 1024 << "5120.00 GB";
+        QTest::newRow("fraction cut") << 5.7 << "5 字节";
+        QTest::newRow("negative cut toward zero") << -1.5 << "-1 字节";
+        QTest::newRow("small negative") << -0.5 << "0 字节";
+        QTest::newRow("beyond the integer range") << -1e30 << "-1000000000000000019884624838656 字节";
     }
     void bytes_to_readable()
     {
@@ -276,7 +280,16 @@ private slots:
         QCOMPARE(Utils::get_file_hash(path).value(),
                  QString::fromLatin1(
                      QCryptographicHash::hash(QByteArray(20000, 'a'), QCryptographicHash::Md5).toHex()));
+        // The usual digest spellings, whatever their letter case.
+        const QList<std::pair<QString, QCryptographicHash::Algorithm>> spellings{
+            {"SHA1", QCryptographicHash::Sha1},
+            {"sha3_256", QCryptographicHash::Sha3_256},
+            {"blake2b", QCryptographicHash::Blake2b_512}};
+        for (const auto &[name, algorithm] : spellings)
+            QCOMPARE(Utils::get_file_hash(path, name).value(),
+                     QString::fromLatin1(QCryptographicHash::hash(QByteArray(20000, 'a'), algorithm).toHex()));
         QString error;
+        QVERIFY(!Utils::get_file_hash(path, "shake_128", &error)); // no fixed length
         QVERIFY(!Utils::get_file_hash(path, "no-such-digest", &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!Utils::get_file_hash(home.path() + "/missing"));
