@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTextEdit>
+#include <QThread>
 #include <QWidget>
 
 #include <nlohmann/json.hpp>
@@ -129,6 +130,7 @@ void FundDataSync::start_sync_data()
     if (running_)
         return;
     running_ = true;
+    ++run_id_;
 
     if (act_data_sync_)
         act_data_sync_->setEnabled(false);
@@ -272,55 +274,96 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
 {
     if (reply_in_flight_ == reply)
         reply_in_flight_.clear();
+
+    // Network error and HTTP status here; the reply and its manager go on every path.
+    QNetworkAccessManager *manager = reply->manager();
+    const QString request_failed = main_window_tr("Data request failed") + QStringLiteral(":");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString failure;
+    if (reply->error() != QNetworkReply::NoError || status != 200)
+        failure = request_failed + reply->errorString();
+    const QByteArray raw = failure.isEmpty() ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    if (manager)
+        manager->deleteLater();
+    if (!failure.isEmpty()) {
+        fail_step(failure);
+        return;
+    }
+
+    // A bulk body runs to megabytes: it is parsed and checked off the user-interface thread, and
+    // the run goes on here when that is done.
+    auto outcome = std::make_shared<BodyOutcome>();
+    QThread *parser = QThread::create([raw, outcome, step]() { *outcome = check_bulk_body(raw, step); });
+    parser_ = parser;
+    connect(parser, &QThread::finished, parser, &QObject::deleteLater);
+    const int run = run_id_;
+    connect(parser, &QThread::finished, this, [this, parser, outcome, step, run]() {
+        if (parser_ == parser)
+            parser_ = nullptr;
+        // Not after stop(), nor into a later run.
+        if (running_ && run == run_id_)
+            continue_after_body(step, std::move(*outcome));
+    });
+    parser->start();
+}
+
+FundDataSync::BodyOutcome FundDataSync::check_bulk_body(const QByteArray &raw, int step)
+{
     const Step &spec = STEPS[step];
+    BodyOutcome outcome;
 
     net::ReplyCheck check;
-    const QString request_failed = main_window_tr("Data request failed") + QStringLiteral(":");
-    check.network_prefix = request_failed;
-    check.status_text = request_failed + reply->errorString();
     check.parse_prefix = u8(spec.parse_prefix);
     check.envelope = net::Envelope::ApiResponse;
     check.envelope_prefix = QString();
     check.missing_detail = QString();
-    // The payload is read below, without copying the body.
-    check.payload_key = QStringLiteral("data");
+    // The list is moved out of the parsed body below; naming the short `message` as the payload
+    // keeps the helper from copying the large `data`.
+    check.payload_key = QStringLiteral("message");
     check.payload_optional = true;
-    check.release_manager = true;
 
-    net::ReplyResult result = net::check_reply(reply, check);
+    net::ReplyResult result = net::check_body(raw, check);
     if (!result.ok) {
-        QString text = result.error;
+        outcome.failure = result.error;
         if (result.failed_at == net::Stage::Body)
-            text += QStringLiteral(")");
+            outcome.failure += QStringLiteral(")");
         else if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
-            text = u8(spec.parse_prefix) + QStringLiteral("返回数据不是对象)");
-        fail_step(text);
-        return;
+            outcome.failure = u8(spec.parse_prefix) + QStringLiteral("返回数据不是对象)");
+        return outcome;
     }
 
     // The payload must be an object holding the list `funds` (a missing or null list is kept as
     // missing); anything else fails the step before it is stored.
     json &body = result.body;
     const auto data = body.find("data");
-    QString shape_error;
-    FundList list;
     if (data == body.end() || !data->is_object()) {
-        shape_error = data == body.end() ? QStringLiteral("返回数据缺少 data")
-                                         : QStringLiteral("返回数据 data 不是对象");
-    } else {
-        const auto funds = data->find("funds");
-        if (funds != data->end() && !funds->is_null()) {
-            if (!funds->is_array())
-                shape_error = QStringLiteral("返回数据 funds 不是列表");
-            else
-                list = std::make_shared<const json>(std::move(*funds));
-        }
+        outcome.failure = u8(spec.parse_prefix)
+                          + (data == body.end() ? QStringLiteral("返回数据缺少 data")
+                                                : QStringLiteral("返回数据 data 不是对象"))
+                          + QStringLiteral(")");
+        return outcome;
     }
-    if (!shape_error.isEmpty()) {
-        fail_step(u8(spec.parse_prefix) + shape_error + QStringLiteral(")"));
+    const auto funds = data->find("funds");
+    if (funds != data->end() && !funds->is_null()) {
+        if (!funds->is_array()) {
+            outcome.failure = u8(spec.parse_prefix) + QStringLiteral("返回数据 funds 不是列表)");
+            return outcome;
+        }
+        outcome.list = std::make_shared<const json>(std::move(*funds));
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+void FundDataSync::continue_after_body(int step, BodyOutcome outcome)
+{
+    const Step &spec = STEPS[step];
+    if (!outcome.ok) {
+        fail_step(outcome.failure);
         return;
     }
-    dct_fund_data_[u8(spec.key)] = std::move(list);
+    dct_fund_data_[u8(spec.key)] = std::move(outcome.list);
 
     notify(u8(spec.after_reply));
     switch (step) {
@@ -439,6 +482,12 @@ void FundDataSync::stop()
         reply->deleteLater();
         if (manager)
             manager->deleteLater();
+    }
+
+    // A body being checked is dropped when its check ends.
+    if (parser_) {
+        parser_->wait();
+        parser_ = nullptr;
     }
 
     // The worker that is writing completes its batch; the others write nothing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -18,6 +19,7 @@ class QDockWidget;
 class QNetworkReply;
 class QTextEdit;
 class QTextEditLogger;
+class QThread;
 class QWidget;
 class SequentialThreadManager;
 
@@ -109,8 +111,19 @@ private:
     void on_handle_progress(const QString &text, int percent);
     void on_handle_finished();
 
+    // What the check of one bulk body found: the list (null when the reply carried none) or the
+    // failure text of the step.
+    struct BodyOutcome
+    {
+        bool ok = false;
+        QString failure;
+        FundList list;
+    };
+
     void send_step(int step);
     void handle_step_reply(int step, QNetworkReply *reply);
+    static BodyOutcome check_bulk_body(const QByteArray &raw, int step);
+    void continue_after_body(int step, BodyOutcome outcome);
     void fail_step(const QString &box_text);
     void notify(const QString &text);
     void open_log();
@@ -129,5 +142,7 @@ private:
     std::unique_ptr<SequentialThreadManager> manager_;
     std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers_;
     QPointer<QNetworkReply> reply_in_flight_;
+    QPointer<QThread> parser_; // checks the body of the latest reply
+    int run_id_ = 0;
     bool running_ = false;
 };

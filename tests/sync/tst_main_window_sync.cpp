@@ -1,0 +1,71 @@
+// The synchronisation as the main window runs it: the empty-database prompt, the toolbar command,
+// the status bar and the fund search right after a run.
+#include "main_interface/fund_data_sync.h"
+#include "main_interface/main_window.h"
+
+#include "components/simple_message_box.h"
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "temp_home.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestMainWindowSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void prompt_then_toolbar();
+};
+
+void TestMainWindowSync::prompt_then_toolbar()
+{
+    TempHome home;
+    LocalServiceFixture service(40);
+    QVERIFY(service.isValid());
+    MsgBox::Recorder boxes;
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    auto window = std::make_unique<MainWindow>();
+    MainWindow &w = *window;
+    QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+
+    // The first show finds the archive empty and asks; Yes starts a run.
+    boxes.answer(QMessageBox::Yes);
+    w.show();
+    QVERIFY(boxes.texts().contains(QStringLiteral("本地数据库为空，请确认是否立即同步数据？")));
+    QVERIFY(w.fund_data_sync()->is_running());
+    QVERIFY(!w.act_data_sync->isEnabled());
+    QVERIFY(!w.dock_log->isHidden());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    QVERIFY(w.act_data_sync->isEnabled());
+    QVERIFY(w.notify_status_text->text().startsWith(QStringLiteral("Synchronized completion,用时:")));
+    QVERIFY(w.manager);
+
+    // The fund search finds a synchronised fund at once.
+    const QString code = SampleData::fund_code(7);
+    w.edit_search->setText(code);
+    w.on_edit_search_return_pressed();
+    QCOMPARE(w.fund_tree_popup->topLevelItemCount(), 1);
+
+    // The toolbar command runs again.
+    service->clear_requests();
+    w.act_data_sync->trigger();
+    QVERIFY(!w.act_data_sync->isEnabled());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    QCOMPARE(service->request_count(QStringLiteral("/fund/fund_archive_list")), 1);
+    QCOMPARE(service->request_count(QStringLiteral("/fund/fund_rating_all")), 1);
+
+    window.reset();
+    MainWindow::set_start_window_factory({});
+}
+
+QTEST_MAIN(TestMainWindowSync)
+#include "tst_main_window_sync.moc"
