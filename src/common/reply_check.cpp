@@ -19,7 +19,13 @@ namespace net {
 QUrl service_url(const QString &path, const QUrlQuery &query)
 {
     QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() + path, QUrl::TolerantMode);
-    if (!query.isEmpty())
+    if (query.isEmpty())
+        return url;
+    // A query written into the path stays; the items follow it.
+    if (url.hasQuery())
+        url.setQuery(url.query(QUrl::FullyEncoded) + QLatin1Char('&') + query.query(QUrl::FullyEncoded),
+                     QUrl::StrictMode);
+    else
         url.setQuery(query);
     return url;
 }

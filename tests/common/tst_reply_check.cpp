@@ -204,6 +204,17 @@ private slots:
         QCOMPARE(net::path_segment("../x?y#z"), QStringLiteral("..%2Fx%3Fy%23z"));
     }
 
+    void query_items_join_a_written_query()
+    {
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", "https://fund.example.com");
+        const QUrl joined = net::service_url("/list?c=2", net::make_query({{"q", "a+b&c"}}));
+        const QUrl alone = net::service_url("/list", net::make_query({{"q", "x"}}));
+        qunsetenv("TAMREL_FUND_SERVICE_BASE_URL");
+        QCOMPARE(joined.toString(QUrl::FullyEncoded),
+                 QStringLiteral("https://fund.example.com/list?c=2&q=a%2Bb%26c"));
+        QCOMPARE(alone.toString(QUrl::FullyEncoded), QStringLiteral("https://fund.example.com/list?q=x"));
+    }
+
     void paged_result()
     {
         net::PagedResult page;
