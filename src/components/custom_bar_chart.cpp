@@ -40,8 +40,11 @@ bool to_number(const QVariant &value, double *out)
         return true;
     case QMetaType::QString:
     case QMetaType::QByteArray: {
+        // A plain decimal number only: "1,234.5" is refused rather than read as 1234.5.
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
-        *out = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        *out = c.toDouble(value.toString().trimmed(), &ok);
         return ok;
     }
     default:

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <cmath>
+
 CustomIndicator::CustomIndicator(QWidget *parent, const QColor &color_bg, const QColor &color_active)
     : QWidget(parent), color_bg(color_bg), color_active(color_active)
 {
@@ -12,7 +14,8 @@ CustomIndicator::CustomIndicator(QWidget *parent, const QColor &color_bg, const 
 
 void CustomIndicator::set_value(double value)
 {
-    if (value < 0)
+    // A value that is not a number shows as 0, like one below the scale.
+    if (std::isnan(value) || value < 0)
         value = 0;
     else if (value > 100)
         value = 100;

@@ -42,6 +42,7 @@ private slots:
     void network_failure_retried_once_then_error();
     void body_that_is_not_an_image();
     void newest_load_wins();
+    void new_address_cancels_armed_repeat();
     void only_web_addresses_are_fetched();
     void cache_name_comes_from_hash_only();
     void paints_fitted_and_centred();
@@ -179,6 +180,7 @@ void TestRemoteImageControl::newest_load_wins()
     QSignalSpy failed(&control, &RemoteImageControl::failed);
     control.set_url(service_->url(slow));
     QVERIFY(service_->wait_for_requests(1, 5000, slow));
+    QCOMPARE(control.text(), QStringLiteral("⏳")); // busy sign while the download runs
     control.set_url(service_->url(fast));
     QVERIFY(loaded.wait(5000));
     QTest::qWait(500); // the slow answer has come and gone
@@ -187,6 +189,25 @@ void TestRemoteImageControl::newest_load_wins()
     QCOMPARE(control.pixmap().size(), QSize(50, 40));
     QVERIFY(!QFile::exists(control.cache_path(service_->url(slow))));
     QVERIFY(QFile::exists(control.cache_path(service_->url(fast))));
+}
+
+void TestRemoteImageControl::new_address_cancels_armed_repeat()
+{
+    const QString missing = "/images/gone.txt"; // 404: the repeat is armed after the first failure
+    RemoteImageControl control;
+    QSignalSpy loaded(&control, &RemoteImageControl::loaded);
+    QSignalSpy failed(&control, &RemoteImageControl::failed);
+    control.set_url(service_->url(missing));
+    QVERIFY(service_->wait_for_requests(1, 5000, missing));
+    QTRY_COMPARE_WITH_TIMEOUT(control.text(), QString(), 2000); // failed once, repeat waiting
+
+    control.set_url(service_->url("/images/manager_2.jpg"));
+    QVERIFY(loaded.wait(5000));
+    QTest::qWait(RemoteImageControl::RETRY_DELAY_MS + 100);
+    QCOMPARE((*service_)->request_count(missing), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(control.pixmap().size(), QSize(120, 160));
 }
 
 void TestRemoteImageControl::only_web_addresses_are_fetched()

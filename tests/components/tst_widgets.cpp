@@ -198,6 +198,7 @@ void TestWidgets::bar_chart_set_data_refuses_bad_values()
     QVERIFY(!chart.set_data({{"ok", 1}, {"bad", QStringLiteral("abc")}}, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!chart.set_data({{"null", QVariant()}}));
+    QVERIFY(!chart.set_data({{"grouped", QStringLiteral("1,234.5")}}));
     QVERIFY(!chart.set_data({{"inf", std::numeric_limits<double>::infinity()}}));
     QCOMPARE(chart.data, before);
 }
@@ -225,6 +226,7 @@ void TestWidgets::indicator_clamps_data()
     QTest::newRow("fraction kept") << 37.5 << 37.5;
     QTest::newRow("zero") << 0.0 << 0.0;
     QTest::newRow("hundred") << 100.0 << 100.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
 }
 
 void TestWidgets::indicator_clamps()
