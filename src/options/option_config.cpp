@@ -28,11 +28,14 @@ void restrict_to_owner(const QString &path)
     if (path.isEmpty())
         return;
     const auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    if (file.exists()) {
-        file.setPermissions(owner_only);
+    const QFileInfo info(path);
+    if (info.exists()) {
+        // Only a file: a folder given by mistake must keep its permissions.
+        if (info.isFile())
+            QFile::setPermissions(path, owner_only);
         return;
     }
+    QFile file(path);
     if (!QFileInfo(path).absoluteDir().exists())
         return;
     // An empty file is an empty database; making it here gives it the right permissions from the start.
@@ -59,7 +62,21 @@ bool OptionConfig::init_db(const QString &local_db_path)
     if (db.isOpen())
         db.close();
     restrict_to_owner(local_db_path);
-    return db.open();
+    if (!db.open())
+        return false;
+    // SQLite opens any file lazily; reading the catalogue tells a database from a broken or foreign file.
+    bool readable = false;
+    {
+        QSqlQuery query(db);
+        readable = query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && query.next();
+    }
+    if (readable)
+        return true;
+    // Treated as a file that cannot be opened: every operation returns its failure result and the file
+    // is left as it is.
+    db.close();
+    OptionSql::set_database_path(QString());
+    return false;
 }
 
 QSqlDatabase OptionConfig::get_db()

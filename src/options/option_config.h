@@ -42,7 +42,8 @@ public:
 
     // ---- Connection and the `options` table ----
 
-    // Sets the database file (made readable by its owner only) and opens it; true when it opened.
+    // Sets the database file (made readable by its owner only) and opens it; true when it opened and reads
+    // as a database. A file that is no database gives false, stays untouched and counts as unopenable.
     static bool init_db(const QString &local_db_path);
     // The calling thread's connection.
     static QSqlDatabase get_db();

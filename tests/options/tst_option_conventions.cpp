@@ -5,6 +5,8 @@
 #include "option_test_database.h"
 #include "options/option_sql.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -15,6 +17,8 @@ class TestOptionConventions : public QObject
 private slots:
     void failure_results_when_database_cannot_open();
     void database_file_is_owner_only();
+    void init_db_refuses_what_is_no_database_data();
+    void init_db_refuses_what_is_no_database();
     void batch_stops_at_failing_row();
     void batch_with_unconvertible_value_rolls_back();
     void empty_batch_commits();
@@ -89,6 +93,48 @@ void TestOptionConventions::database_file_is_owner_only()
     const QString fresh = home.path() + QStringLiteral("/fresh.db");
     QVERIFY(OptionConfig::init_db(fresh));
     QVERIFY(owner_only(fresh));
+}
+
+void TestOptionConventions::init_db_refuses_what_is_no_database_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("foreign file") << QByteArray(4096, 'x') << false;
+    QTest::newRow("text file") << QByteArray("fund_code,fund_abbr\n000001,甲\n") << false;
+    QTest::newRow("folder") << QByteArray() << true;
+}
+
+void TestOptionConventions::init_db_refuses_what_is_no_database()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    TempHome home;
+    OptionConfig config;
+    const QString path = home.path() + QStringLiteral("/config.db");
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const auto permissions_before = QFileInfo(path).permissions();
+
+    StdoutCapture out;
+    QVERIFY(!OptionConfig::init_db(path));
+    // afterwards the database counts as unopenable: failure results, nothing written, nothing printed
+    QVERIFY(OptionConfig::query_fund_archive_list().isEmpty());
+    QVERIFY(!OptionConfig::batch_insert_fund_archive({{"000001", "A", "甲", "混合型", "a"}}));
+    QVERIFY(!OptionConfig::create_table_options());
+    QCOMPARE(out.text(), QString());
+
+    if (folder) {
+        QCOMPARE(QFileInfo(path).permissions(), permissions_before);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
 }
 
 void TestOptionConventions::batch_stops_at_failing_row()
