@@ -1,6 +1,6 @@
 // A full fund data synchronisation from the stand-in service into a fresh local database:
 //
-//     build/bin/bench_sync [--funds 20000]
+//     build/bin/bench_sync [--funds 20000] [--verbose]
 //
 // Starts build/bin/local_service in its own process, runs the five chained downloads and the five
 // workers as the main window does, and prints the wall time, the longest stall of the
@@ -233,6 +233,10 @@ int main(int argc, char *argv[])
     window.addDockWidget(Qt::BottomDockWidgetArea, dock);
     FundDataSync sync(&window, act, dock, edit);
 
+    // --verbose lists the steps and every stall over 30 ms.
+    const bool verbose = args.contains(QStringLiteral("--verbose"));
+    QString last_notice;
+
     // Event-loop ticks: the longest gap between two is the longest stall of the interface.
     QElapsedTimer clock;
     qint64 last_tick = -1;
@@ -242,13 +246,20 @@ int main(int argc, char *argv[])
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&]() {
         const qint64 now = clock.nsecsElapsed();
-        if (last_tick >= 0)
+        if (last_tick >= 0) {
             longest_gap_ns = std::max(longest_gap_ns, now - last_tick);
+            if (verbose && now - last_tick > 30 * 1000000LL)
+                std::printf("    stall of %.1f ms ending at %.1f ms, after \"%s\"\n", (now - last_tick) / 1e6,
+                            now / 1e6, qPrintable(last_notice));
+        }
         last_tick = now;
     });
 
     qint64 downloads_done_ns = 0;
     QObject::connect(&sync, &FundDataSync::notify_status_text, [&](const QString &text) {
+        last_notice = text;
+        if (verbose)
+            std::printf("    %8.1f ms  %s\n", clock.nsecsElapsed() / 1e6, qPrintable(text));
         if (text == QStringLiteral("请求远程基金评级数据完成."))
             downloads_done_ns = clock.nsecsElapsed();
     });

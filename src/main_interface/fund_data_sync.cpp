@@ -51,6 +51,10 @@ const Step STEPS[] = {
 };
 constexpr int STEP_COUNT = int(sizeof STEPS / sizeof STEPS[0]);
 
+// Bytes taken from a reply at a time, and the largest announced length reserved in advance.
+constexpr qint64 READ_CHUNK = 256 * 1024;
+constexpr qint64 MAX_RESERVE = 512LL * 1024 * 1024;
+
 // The five workers, in the order they run, with the list each one writes.
 struct WorkerStep
 {
@@ -141,6 +145,9 @@ void FundDataSync::start_sync_data()
 
     open_log();
 
+    // The previous run's lists stay with its workers until this run replaces them.
+    for (auto &entry : dct_fund_data_)
+        previous_lists_.push_back(std::move(entry.second));
     dct_fund_data_.clear();
     start_sync_time_ = Clock::now();
 
@@ -210,6 +217,17 @@ void FundDataSync::send_step(int step)
     QNetworkReply *reply = manager->get(request);
     connect(reply, &QNetworkReply::downloadProgress, this, &FundDataSync::update_query_remote_request_progress);
     reply_in_flight_ = reply;
+
+    // The body is taken in small pieces as it arrives, so no single read of megabytes holds up
+    // the interface; the buffer is sized once from the announced length.
+    body_.clear();
+    reply->setReadBufferSize(READ_CHUNK);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply]() {
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > 0 && length <= MAX_RESERVE)
+            body_.reserve(length);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply]() { body_.append(reply->readAll()); });
 }
 
 void FundDataSync::request_query_fund_archive_list()
@@ -282,7 +300,12 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     QString failure;
     if (reply->error() != QNetworkReply::NoError || status != 200)
         failure = request_failed + reply->errorString();
-    const QByteArray raw = failure.isEmpty() ? reply->readAll() : QByteArray();
+    QByteArray raw;
+    if (failure.isEmpty()) {
+        body_.append(reply->readAll());
+        raw.swap(body_);
+    }
+    body_.clear();
     reply->deleteLater();
     if (manager)
         manager->deleteLater();
@@ -294,7 +317,10 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     // A bulk body runs to megabytes: it is parsed and checked off the user-interface thread, and
     // the run goes on here when that is done.
     auto outcome = std::make_shared<BodyOutcome>();
-    QThread *parser = QThread::create([raw, outcome, step]() { *outcome = check_bulk_body(raw, step); });
+    QThread *parser = QThread::create([raw = std::move(raw), outcome, step]() mutable {
+        *outcome = check_bulk_body(raw, step);
+        raw = QByteArray(); // freed here rather than on the interface thread
+    });
     parser_ = parser;
     connect(parser, &QThread::finished, parser, &QObject::deleteLater);
     const int run = run_id_;
@@ -424,8 +450,20 @@ void FundDataSync::start_threads()
     manager_.swap(manager);
     workers.clear();
     manager.reset();
+    release_in_background(std::move(previous_lists_));
+    previous_lists_.clear();
 
     manager_->start();
+}
+
+void FundDataSync::release_in_background(std::vector<FundList> lists)
+{
+    // Whole lists take a while to free; that happens off the interface thread.
+    if (lists.empty())
+        return;
+    QThread *releaser = QThread::create([lists = std::move(lists)]() mutable { lists.clear(); });
+    connect(releaser, &QThread::finished, releaser, &QObject::deleteLater);
+    releaser->start();
 }
 
 void FundDataSync::on_handle_result(const QString &text)

@@ -126,6 +126,7 @@ private:
     void continue_after_body(int step, BodyOutcome outcome);
     void fail_step(const QString &box_text);
     void notify(const QString &text);
+    static void release_in_background(std::vector<FundList> lists);
     void open_log();
     void close_log();
 
@@ -135,6 +136,7 @@ private:
     QPointer<QTextEdit> edit_log_;
 
     std::map<QString, FundList> dct_fund_data_;
+    std::vector<FundList> previous_lists_; // the last run's lists, freed once its workers go
     QDateTime start_sync_time_;
     QDateTime end_sync_time_;
     std::unique_ptr<FileLogHandler> file_handler_;
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<SequentialThreadManager> manager_;
     std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers_;
     QPointer<QNetworkReply> reply_in_flight_;
+    QByteArray body_; // the body of the reply in flight, as far as it has arrived
     QPointer<QThread> parser_; // checks the body of the latest reply
     int run_id_ = 0;
     bool running_ = false;
