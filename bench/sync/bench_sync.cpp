@@ -52,44 +52,59 @@ struct ListSpec
 const std::vector<ListSpec> &lists()
 {
     static const std::vector<ListSpec> specs = {
-        {"fund_archive_list", FundArchiveSyncWorker::SYNC_ARCHIVE, "fund_archive",
+        {"fund_archive_list",
+         FundArchiveSyncWorker::SYNC_ARCHIVE,
+         "fund_archive",
          "INSERT INTO fund_archive (fund_code, fund_pinyin, fund_abbr, fund_type, fund_pinyin_full_name) "
          "VALUES (?, ?, ?, ?, ?) ON CONFLICT(fund_code) DO UPDATE SET fund_pinyin = excluded.fund_pinyin, "
          "fund_abbr = excluded.fund_abbr, fund_type = excluded.fund_type, "
          "fund_pinyin_full_name = excluded.fund_pinyin_full_name",
          {"fund_code", "fund_pinyin", "fund_abbr", "fund_type", "fund_pinyin_full_name"}},
-        {"open_fund_net_value_list", FundArchiveSyncWorker::SYNC_OPEN_FUND_NET_VALUE, "fund_net_value",
+        {"open_fund_net_value_list",
+         FundArchiveSyncWorker::SYNC_OPEN_FUND_NET_VALUE,
+         "fund_net_value",
          "INSERT OR REPLACE INTO fund_net_value (fund_code, fund_abbr, today_net_asset_value, "
          "today_cumulative_net_value, yesterday_net_asset_value, yesterday_cumulative_net_value, "
-         "daily_growth_value, daily_growth_rate, subscription_status, redemption_status, service_fee, today_date, "
+         "daily_growth_value, daily_growth_rate, subscription_status, redemption_status, service_fee, "
+         "today_date, "
          "yesterday_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {"fund_code", "fund_abbr", "last_day_unit_net_value", "last_day_cumulative_net_value",
           "last_day_before_unit_net_value", "last_day_before_cumulative_net_value", "daily_growth_value",
           "daily_growth_rate", "purchase_status", "redeem_status", "service_fee", "last_day_date",
           "last_day_before_date"}},
-        {"money_fund_real_time_earnings_list", FundArchiveSyncWorker::SYNC_MONEY_FUND_REAL_TIME_EARNINGS,
+        {"money_fund_real_time_earnings_list",
+         FundArchiveSyncWorker::SYNC_MONEY_FUND_REAL_TIME_EARNINGS,
          "money_fund_real_time_earnings",
          "INSERT OR REPLACE INTO money_fund_real_time_earnings (fund_code, fund_abbr, "
-         "last_day_earnings_per_ten_thousand_units, last_day_seven_day_annualized_yield, last_day_net_asset_value, "
+         "last_day_earnings_per_ten_thousand_units, last_day_seven_day_annualized_yield, "
+         "last_day_net_asset_value, "
          "last_day_before_earnings_per_ten_thousand_units, last_day_before_seven_day_annualized_yield, "
-         "last_day_before_net_asset_value, daily_increase, establishment_date, fund_manager, service_fee, buy_all, "
+         "last_day_before_net_asset_value, daily_increase, establishment_date, fund_manager, service_fee, "
+         "buy_all, "
          "today_date, yesterday_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         {"fund_code", "fund_abbr", "last_day_earnings_per_ten_thousand_units", "last_day_seven_day_annualized_yield",
-          "last_day_net_asset_value", "last_day_before_earnings_per_ten_thousand_units",
-          "last_day_before_seven_day_annualized_yield", "last_day_before_net_asset_value", "daily_growth_rate",
-          "establishment_date", "fund_manager", "service_fee", "buy_all", "last_day_date", "last_day_before_date"}},
-        {"exchange_traded_fund_net_value_list", FundArchiveSyncWorker::SYNC_EXCHANGE_TRADED_FUND_NET_VALUE,
+         {"fund_code", "fund_abbr", "last_day_earnings_per_ten_thousand_units",
+          "last_day_seven_day_annualized_yield", "last_day_net_asset_value",
+          "last_day_before_earnings_per_ten_thousand_units", "last_day_before_seven_day_annualized_yield",
+          "last_day_before_net_asset_value", "daily_growth_rate", "establishment_date", "fund_manager",
+          "service_fee", "buy_all", "last_day_date", "last_day_before_date"}},
+        {"exchange_traded_fund_net_value_list",
+         FundArchiveSyncWorker::SYNC_EXCHANGE_TRADED_FUND_NET_VALUE,
          "exchange_traded_fund_net_value",
-         "INSERT OR REPLACE INTO exchange_traded_fund_net_value (fund_code, fund_abbr, fund_type, last_day_net_value, "
+         "INSERT OR REPLACE INTO exchange_traded_fund_net_value (fund_code, fund_abbr, fund_type, "
+         "last_day_net_value, "
          "last_day_cumulative_net_value, last_day_before_net_value, last_day_before_cumulative_net_value, "
          "increase_value, increase_rate, market_price, discount_rate, today_date, yesterday_date) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {"fund_code", "fund_abbr", "fund_type", "last_day_unit_net_value", "last_day_cumulative_net_value",
           "last_day_before_unit_net_value", "last_day_before_cumulative_net_value", "daily_growth_value",
           "daily_growth_rate", "market_price", "discount_rate", "last_day_date", "last_day_before_date"}},
-        {"fund_rating_list", FundArchiveSyncWorker::SYNC_FUND_RATING_ALL, "fund_rating_all",
-         "INSERT OR REPLACE INTO fund_rating_all (fund_code, fund_abbr, fund_manager, fund_company, five_star_rating, "
-         "shanghai_securities, zhaoshang_securities, jianjinxing_securities, chenxing_securities, service_fee, "
+        {"fund_rating_list",
+         FundArchiveSyncWorker::SYNC_FUND_RATING_ALL,
+         "fund_rating_all",
+         "INSERT OR REPLACE INTO fund_rating_all (fund_code, fund_abbr, fund_manager, fund_company, "
+         "five_star_rating, "
+         "shanghai_securities, zhaoshang_securities, jianjinxing_securities, chenxing_securities, "
+         "service_fee, "
          "fund_type, create_time, update_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {"fund_code", "fund_abbr", "fund_manager", "fund_company", "five_star_rating", "shanghai_securities",
           "zhaoshang_securities", "jianjinxing_securities", "chenxing_securities", "service_fee", "fund_type",
@@ -216,7 +231,8 @@ int main(int argc, char *argv[])
                    QStringLiteral("--funds"), QString::number(funds)});
     QElapsedTimer wait_port;
     wait_port.start();
-    while (!QFile::exists(port_file) && wait_port.elapsed() < 120000 && service.state() != QProcess::NotRunning)
+    while (!QFile::exists(port_file) && wait_port.elapsed() < 120000 &&
+           service.state() != QProcess::NotRunning)
         QThread::msleep(20);
     QFile port(port_file);
     if (!port.open(QIODevice::ReadOnly)) {
@@ -288,8 +304,9 @@ int main(int argc, char *argv[])
     }
 
     std::printf("Fund data synchronisation of %d funds from the stand-in service\n", funds);
-    std::printf("  whole run            %8.1f ms  (downloads %.1f ms, writes %.1f ms)  target < 2000 ms: %s\n",
-                wall_ms, downloads_done_ns / 1e6, wall_ms - downloads_done_ns / 1e6, verdict(wall_ms < 2000));
+    std::printf(
+        "  whole run            %8.1f ms  (downloads %.1f ms, writes %.1f ms)  target < 2000 ms: %s\n",
+        wall_ms, downloads_done_ns / 1e6, wall_ms - downloads_done_ns / 1e6, verdict(wall_ms < 2000));
     std::printf("  longest UI stall     %8.1f ms  target <= 100 ms: %s\n", longest_gap_ns / 1e6,
                 verdict(longest_gap_ns <= 100 * 1000000LL));
     std::printf("  peak memory          %8.1f MB  (%.1f MB before the run)\n", rss_peak / 1024.0,
@@ -315,8 +332,8 @@ int main(int argc, char *argv[])
         }
         worker_total += worker_ms;
         raw_total += raw_ms;
-        std::printf("  %-32s %6zu rows  worker %7.1f ms  raw %7.1f ms  ratio %.2f\n", spec.table, list->size(),
-                    worker_ms, raw_ms, worker_ms / raw_ms);
+        std::printf("  %-32s %6zu rows  worker %7.1f ms  raw %7.1f ms  ratio %.2f\n", spec.table,
+                    list->size(), worker_ms, raw_ms, worker_ms / raw_ms);
     }
     std::printf("  all five lists                          worker %7.1f ms  raw %7.1f ms  ratio %.2f  "
                 "target <= 1.5: %s\n",

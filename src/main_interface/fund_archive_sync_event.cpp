@@ -19,12 +19,19 @@ const QList<const char *> &archive_keys()
 
 const QList<const char *> &open_fund_net_value_keys()
 {
-    static const QList<const char *> keys{
-        "fund_code",          "fund_abbr",       "last_day_unit_net_value",
-        "last_day_cumulative_net_value",         "last_day_before_unit_net_value",
-        "last_day_before_cumulative_net_value",  "daily_growth_value",
-        "daily_growth_rate",  "purchase_status", "redeem_status",
-        "service_fee",        "last_day_date",   "last_day_before_date"};
+    static const QList<const char *> keys{"fund_code",
+                                          "fund_abbr",
+                                          "last_day_unit_net_value",
+                                          "last_day_cumulative_net_value",
+                                          "last_day_before_unit_net_value",
+                                          "last_day_before_cumulative_net_value",
+                                          "daily_growth_value",
+                                          "daily_growth_rate",
+                                          "purchase_status",
+                                          "redeem_status",
+                                          "service_fee",
+                                          "last_day_date",
+                                          "last_day_before_date"};
     return keys;
 }
 
@@ -68,10 +75,18 @@ const QList<const char *> &exchange_traded_fund_net_value_keys()
 
 const QList<const char *> &fund_rating_all_keys()
 {
-    static const QList<const char *> keys{"fund_code",          "fund_abbr",           "fund_manager",
-                                          "fund_company",       "five_star_rating",    "shanghai_securities",
-                                          "zhaoshang_securities", "jianjinxing_securities", "chenxing_securities",
-                                          "service_fee",        "fund_type",           "create_time",
+    static const QList<const char *> keys{"fund_code",
+                                          "fund_abbr",
+                                          "fund_manager",
+                                          "fund_company",
+                                          "five_star_rating",
+                                          "shanghai_securities",
+                                          "zhaoshang_securities",
+                                          "jianjinxing_securities",
+                                          "chenxing_securities",
+                                          "service_fee",
+                                          "fund_type",
+                                          "create_time",
                                           "update_time"};
     return keys;
 }
@@ -110,10 +125,8 @@ QString type_name(const json &value)
 } // namespace
 
 FundArchiveSyncWorker::FundArchiveSyncWorker(const QString &sync_type, FundList fund_list)
-    : QThread(nullptr)
-    , sync_type(sync_type)
-    , fund_list(std::move(fund_list))
-    , signals_(std::make_unique<WorkerSignals>())
+    : QThread(nullptr), sync_type(sync_type), fund_list(std::move(fund_list)),
+      signals_(std::make_unique<WorkerSignals>())
 {
 }
 
@@ -177,9 +190,9 @@ void FundArchiveSyncWorker::run()
     emit signals_->finished();
 }
 
-void FundArchiveSyncWorker::sync_step(const json *fund_list, const QList<const char *> &keys, BatchWrite batch_write,
-                                      const QString &start_text, const QString &failure_text,
-                                      const QString &success_text)
+void FundArchiveSyncWorker::sync_step(const json *fund_list, const QList<const char *> &keys,
+                                      BatchWrite batch_write, const QString &start_text,
+                                      const QString &failure_text, const QString &success_text)
 {
     if (!fund_list || fund_list->is_null() || (fund_list->is_array() && fund_list->empty()))
         return;
@@ -190,7 +203,8 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const QList<const c
     emit signals_->result(start_text);
 
     if (!fund_list->is_array()) {
-        emit signals_->error(QStringLiteral("数据格式错误: 基金列表应为列表, 实为 %1").arg(type_name(*fund_list)));
+        emit signals_->error(
+            QStringLiteral("数据格式错误: 基金列表应为列表, 实为 %1").arg(type_name(*fund_list)));
         return;
     }
 
@@ -230,15 +244,18 @@ void FundArchiveSyncWorker::sync_open_fund_net_value(const json *fund_list)
 void FundArchiveSyncWorker::sync_money_fund_real_time_earnings(const json *fund_list)
 {
     sync_step(fund_list, money_fund_real_time_earnings_keys(),
-              &OptionConfig::batch_insert_money_fund_real_time_earnings, QStringLiteral("开始同步货币基金实时收益..."),
-              QStringLiteral("货币型基金日增长数据同步本地失败。"), QStringLiteral("货币型基金日增长数据同步本地成功。"));
+              &OptionConfig::batch_insert_money_fund_real_time_earnings,
+              QStringLiteral("开始同步货币基金实时收益..."),
+              QStringLiteral("货币型基金日增长数据同步本地失败。"),
+              QStringLiteral("货币型基金日增长数据同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_exchange_traded_fund_net_value(const json *fund_list)
 {
     sync_step(fund_list, exchange_traded_fund_net_value_keys(),
               &OptionConfig::batch_insert_exchange_traded_fund_net_value,
-              QStringLiteral("开始同步场内交易基金净值..."), QStringLiteral("场内交易型基金净值数据同步本地失败。"),
+              QStringLiteral("开始同步场内交易基金净值..."),
+              QStringLiteral("场内交易型基金净值数据同步本地失败。"),
               QStringLiteral("场内交易型基金净值数据同步本地成功。"));
 }
 

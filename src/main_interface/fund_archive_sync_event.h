@@ -78,8 +78,9 @@ protected:
 
 private:
     using BatchWrite = bool (*)(const Rows &);
-    void sync_step(const nlohmann::ordered_json *fund_list, const QList<const char *> &keys, BatchWrite batch_write,
-                   const QString &start_text, const QString &failure_text, const QString &success_text);
+    void sync_step(const nlohmann::ordered_json *fund_list, const QList<const char *> &keys,
+                   BatchWrite batch_write, const QString &start_text, const QString &failure_text,
+                   const QString &success_text);
 
     std::atomic<bool> cancelled_{false};
 };

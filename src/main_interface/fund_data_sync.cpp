@@ -2,12 +2,12 @@
 
 #include "fund_archive_sync_event.h"
 
+#include "common/clock.h"
 #include "common/edit_logger.h"
 #include "common/file_log_handler.h"
 #include "common/json_text.h"
 #include "common/log_formatter.h"
 #include "common/logger.h"
-#include "common/clock.h"
 #include "common/reply_check.h"
 #include "common/thread_manager.h"
 #include "common/utils.h"
@@ -32,7 +32,7 @@ namespace {
 struct Step
 {
     const char *path;
-    const char *key;        // key of the list in the run's data
+    const char *key;         // key of the list in the run's data
     const char *after_reply; // notice after its reply
     const char *after_next;  // notice after sending the next request (none for the last step)
     const char *parse_prefix;
@@ -47,7 +47,8 @@ const Step STEPS[] = {
      "请求远程货币型基金增长数据完成.", "开始请求远程场内交易基金净值数据...", "解析货币基金收益数据失败:("},
     {"/fund/exchange_traded_fund_net_value_list", "exchange_traded_fund_net_value_list",
      "请求远程场内交易基金净值数据完成.", "开始请求远程基金评级数据...", "解析场内交易基金净值数据失败:("},
-    {"/fund/fund_rating_all", "fund_rating_list", "请求远程基金评级数据完成.", nullptr, "解析基金评级数据失败:("},
+    {"/fund/fund_rating_all", "fund_rating_list", "请求远程基金评级数据完成.", nullptr,
+     "解析基金评级数据失败:("},
 };
 constexpr int STEP_COUNT = int(sizeof STEPS / sizeof STEPS[0]);
 
@@ -88,15 +89,10 @@ Logger &sync_logger()
 
 } // namespace
 
-FundDataSync::FundDataSync(QWidget *window, QAction *act_data_sync, QDockWidget *dock_log, QTextEdit *edit_log,
-                           QObject *parent)
-    : QObject(parent)
-    , window_(window)
-    , act_data_sync_(act_data_sync)
-    , dock_log_(dock_log)
-    , edit_log_(edit_log)
-    , start_sync_time_(Clock::now())
-    , end_sync_time_(start_sync_time_)
+FundDataSync::FundDataSync(QWidget *window, QAction *act_data_sync, QDockWidget *dock_log,
+                           QTextEdit *edit_log, QObject *parent)
+    : QObject(parent), window_(window), act_data_sync_(act_data_sync), dock_log_(dock_log),
+      edit_log_(edit_log), start_sync_time_(Clock::now()), end_sync_time_(start_sync_time_)
 {
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &FundDataSync::stop);
@@ -117,8 +113,8 @@ FundDataSync::FundList FundDataSync::fund_data(const QString &key) const
 
 QString FundDataSync::completion_text(double seconds)
 {
-    return main_window_tr("Synchronized completion") + QStringLiteral(",用时:") + float_text(seconds)
-           + QStringLiteral("秒.");
+    return main_window_tr("Synchronized completion") + QStringLiteral(",用时:") + float_text(seconds) +
+           QStringLiteral("秒.");
 }
 
 // ---- Start ---------------------------------------------------------------------------------
@@ -160,7 +156,8 @@ void FundDataSync::open_log()
     close_log();
     Logger &logger = sync_logger();
     logger.set_level(LogLevel::Debug);
-    const auto formatter = std::make_shared<const LogFormatter>(QString::fromLatin1(LogFormatter::DEFAULT_FORMAT));
+    const auto formatter =
+        std::make_shared<const LogFormatter>(QString::fromLatin1(LogFormatter::DEFAULT_FORMAT));
 
     // Without a log folder (its error box has been shown) the run still logs to the dock.
     const QString path = Utils::build_logger_path(QString::fromLatin1(LOG_FILE_NAME));
@@ -215,7 +212,8 @@ void FundDataSync::send_step(int step)
     auto *manager = new QNetworkAccessManager(window_ ? static_cast<QObject *>(window_.data()) : this);
     connect(manager, &QNetworkAccessManager::finished, this, handlers[step]);
     QNetworkReply *reply = manager->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, this, &FundDataSync::update_query_remote_request_progress);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            &FundDataSync::update_query_remote_request_progress);
     reply_in_flight_ = reply;
 
     // The body is taken in small pieces as it arrives, so no single read of megabytes holds up
@@ -364,10 +362,10 @@ FundDataSync::BodyOutcome FundDataSync::check_bulk_body(const QByteArray &raw, i
     json &body = result.body;
     const auto data = body.find("data");
     if (data == body.end() || !data->is_object()) {
-        outcome.failure = u8(spec.parse_prefix)
-                          + (data == body.end() ? QStringLiteral("返回数据缺少 data")
-                                                : QStringLiteral("返回数据 data 不是对象"))
-                          + QStringLiteral(")");
+        outcome.failure = u8(spec.parse_prefix) +
+                          (data == body.end() ? QStringLiteral("返回数据缺少 data")
+                                              : QStringLiteral("返回数据 data 不是对象")) +
+                          QStringLiteral(")");
         return outcome;
     }
     const auto funds = data->find("funds");
@@ -432,8 +430,8 @@ void FundDataSync::start_threads()
 {
     std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers;
     for (const WorkerStep &worker_step : WORKER_STEPS) {
-        auto worker = std::make_unique<FundArchiveSyncWorker>(QString::fromLatin1(worker_step.sync_type),
-                                                              fund_data(QString::fromLatin1(worker_step.key)));
+        auto worker = std::make_unique<FundArchiveSyncWorker>(
+            QString::fromLatin1(worker_step.sync_type), fund_data(QString::fromLatin1(worker_step.key)));
         WorkerSignals *worker_signals = worker->signals_.get();
         connect(worker_signals, &WorkerSignals::error, this, &FundDataSync::on_handle_error);
         connect(worker_signals, &WorkerSignals::result, this, &FundDataSync::on_handle_result);
@@ -445,7 +443,8 @@ void FundDataSync::start_threads()
     auto manager = std::make_unique<SequentialThreadManager>();
     manager->add_threads(workers[0].get(), workers[1].get(), workers[2].get(), workers[3].get(),
                          workers[4].get());
-    connect(workers.back()->signals_.get(), &WorkerSignals::finished, this, &FundDataSync::on_handle_finished);
+    connect(workers.back()->signals_.get(), &WorkerSignals::finished, this,
+            &FundDataSync::on_handle_finished);
     workers_.swap(workers);
     manager_.swap(manager);
     workers.clear();

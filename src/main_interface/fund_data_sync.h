@@ -144,7 +144,7 @@ private:
     std::unique_ptr<SequentialThreadManager> manager_;
     std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers_;
     QPointer<QNetworkReply> reply_in_flight_;
-    QByteArray body_; // the body of the reply in flight, as far as it has arrived
+    QByteArray body_;          // the body of the reply in flight, as far as it has arrived
     QPointer<QThread> parser_; // checks the body of the latest reply
     int run_id_ = 0;
     bool running_ = false;

@@ -22,7 +22,8 @@ public:
         const QString folder = home_.path() + QStringLiteral("/zodururoze/config");
         QDir().mkpath(folder);
         path_ = folder + QStringLiteral("/config.db");
-        const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db");
+        const QString source =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db");
         copied_ = QFile::copy(source, path_);
         QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         config_ = std::make_unique<OptionConfig>();
@@ -46,8 +47,8 @@ public:
     static QStringList tables()
     {
         return {QStringLiteral("fund_archive"), QStringLiteral("fund_net_value"),
-                QStringLiteral("money_fund_real_time_earnings"), QStringLiteral("exchange_traded_fund_net_value"),
-                QStringLiteral("fund_rating_all")};
+                QStringLiteral("money_fund_real_time_earnings"),
+                QStringLiteral("exchange_traded_fund_net_value"), QStringLiteral("fund_rating_all")};
     }
 
 private:

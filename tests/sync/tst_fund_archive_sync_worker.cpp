@@ -24,12 +24,14 @@ struct SignalLog
         WorkerSignals *s = worker.signals_.get();
         QObject::connect(s, &WorkerSignals::result, s, [this](const QString &t) { events << "result:" + t; });
         QObject::connect(s, &WorkerSignals::error, s, [this](const QString &t) { events << "error:" + t; });
-        QObject::connect(s, &WorkerSignals::progress, s, [this](const QString &t, int) { events << "progress:" + t; });
+        QObject::connect(s, &WorkerSignals::progress, s,
+                         [this](const QString &t, int) { events << "progress:" + t; });
         QObject::connect(s, &WorkerSignals::finished, s, [this]() { events << "finished"; });
     }
 };
 
-QStringList run_worker(const QString &sync_type, const FundArchiveSyncWorker::FundList &list, bool cancel = false)
+QStringList run_worker(const QString &sync_type, const FundArchiveSyncWorker::FundList &list,
+                       bool cancel = false)
 {
     FundArchiveSyncWorker worker(sync_type, list);
     SignalLog log(worker);
@@ -109,16 +111,19 @@ void TestFundArchiveSyncWorker::signal_order_data()
 
     const json archive = json::array({SampleData::archive_row(0), SampleData::archive_row(1)});
     QTest::newRow("stored") << "sync_archive" << archive << false
-                            << QStringList{"result:开始同步基金档案...", "result:基金档案同步本地成功。", "finished"}
+                            << QStringList{"result:开始同步基金档案...", "result:基金档案同步本地成功。",
+                                           "finished"}
                             << "fund_archive" << 2;
-    QTest::newRow("no list") << "sync_archive" << json() << false << QStringList{"finished"} << "fund_archive" << 0;
+    QTest::newRow("no list") << "sync_archive" << json() << false << QStringList{"finished"} << "fund_archive"
+                             << 0;
     QTest::newRow("empty list") << "sync_fund_rating_all" << json::array() << false << QStringList{"finished"}
                                 << "fund_rating_all" << 0;
-    QTest::newRow("unknown step") << "sync_unknown" << archive << false << QStringList{"finished"} << "fund_archive"
-                                  << 0;
-    QTest::newRow("letter case") << "Sync_Archive" << archive << false << QStringList{"finished"} << "fund_archive"
-                                 << 0;
-    QTest::newRow("cancelled") << "sync_archive" << archive << true << QStringList{"finished"} << "fund_archive" << 0;
+    QTest::newRow("unknown step") << "sync_unknown" << archive << false << QStringList{"finished"}
+                                  << "fund_archive" << 0;
+    QTest::newRow("letter case") << "Sync_Archive" << archive << false << QStringList{"finished"}
+                                 << "fund_archive" << 0;
+    QTest::newRow("cancelled") << "sync_archive" << archive << true << QStringList{"finished"}
+                               << "fund_archive" << 0;
 
     // An earnings value that reads as no number refuses the whole batch.
     json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
@@ -131,8 +136,8 @@ void TestFundArchiveSyncWorker::signal_order_data()
     json not_object = json::array({SampleData::rating_row(0), 5});
     QTest::newRow("element not an object")
         << "sync_fund_rating_all" << not_object << false
-        << QStringList{"result:开始同步基金评级数据...", "error:第 2 行数据格式错误: 列表元素应为对象, 实为 number",
-                       "finished"}
+        << QStringList{"result:开始同步基金评级数据...",
+                       "error:第 2 行数据格式错误: 列表元素应为对象, 实为 number", "finished"}
         << "fund_rating_all" << 0;
 }
 
@@ -166,51 +171,120 @@ void TestFundArchiveSyncWorker::columns_follow_keys_data()
                                             "fund_pinyin_full_name"};
     QTest::newRow("open-end") << "sync_open_fund_net_value" << SampleData::open_fund_net_value_row(5)
                               << "fund_net_value"
-                              << QStringList{"fund_code", "fund_abbr", "today_net_asset_value",
-                                             "today_cumulative_net_value", "yesterday_net_asset_value",
-                                             "yesterday_cumulative_net_value", "daily_growth_value",
-                                             "daily_growth_rate", "subscription_status", "redemption_status",
-                                             "service_fee", "today_date", "yesterday_date"}
-                              << QStringList{"fund_code", "fund_abbr", "last_day_unit_net_value",
-                                             "last_day_cumulative_net_value", "last_day_before_unit_net_value",
-                                             "last_day_before_cumulative_net_value", "daily_growth_value",
-                                             "daily_growth_rate", "purchase_status", "redeem_status",
-                                             "service_fee", "last_day_date", "last_day_before_date"};
-    QTest::newRow("money-market") << "sync_money_fund_real_time_earnings" << SampleData::money_fund_earnings_row(3)
-                                  << "money_fund_real_time_earnings"
-                                  << QStringList{"fund_code", "fund_abbr", "last_day_earnings_per_ten_thousand_units",
-                                                 "last_day_seven_day_annualized_yield", "last_day_net_asset_value",
+                              << QStringList{"fund_code",
+                                             "fund_abbr",
+                                             "today_net_asset_value",
+                                             "today_cumulative_net_value",
+                                             "yesterday_net_asset_value",
+                                             "yesterday_cumulative_net_value",
+                                             "daily_growth_value",
+                                             "daily_growth_rate",
+                                             "subscription_status",
+                                             "redemption_status",
+                                             "service_fee",
+                                             "today_date",
+                                             "yesterday_date"}
+                              << QStringList{"fund_code",
+                                             "fund_abbr",
+                                             "last_day_unit_net_value",
+                                             "last_day_cumulative_net_value",
+                                             "last_day_before_unit_net_value",
+                                             "last_day_before_cumulative_net_value",
+                                             "daily_growth_value",
+                                             "daily_growth_rate",
+                                             "purchase_status",
+                                             "redeem_status",
+                                             "service_fee",
+                                             "last_day_date",
+                                             "last_day_before_date"};
+    QTest::newRow("money-market") << "sync_money_fund_real_time_earnings"
+                                  << SampleData::money_fund_earnings_row(3) << "money_fund_real_time_earnings"
+                                  << QStringList{"fund_code",
+                                                 "fund_abbr",
+                                                 "last_day_earnings_per_ten_thousand_units",
+                                                 "last_day_seven_day_annualized_yield",
+                                                 "last_day_net_asset_value",
                                                  "last_day_before_earnings_per_ten_thousand_units",
                                                  "last_day_before_seven_day_annualized_yield",
-                                                 "last_day_before_net_asset_value", "daily_increase",
-                                                 "establishment_date", "fund_manager", "service_fee", "buy_all",
-                                                 "today_date", "yesterday_date"}
-                                  << QStringList{"fund_code", "fund_abbr", "last_day_earnings_per_ten_thousand_units",
-                                                 "last_day_seven_day_annualized_yield", "last_day_net_asset_value",
+                                                 "last_day_before_net_asset_value",
+                                                 "daily_increase",
+                                                 "establishment_date",
+                                                 "fund_manager",
+                                                 "service_fee",
+                                                 "buy_all",
+                                                 "today_date",
+                                                 "yesterday_date"}
+                                  << QStringList{"fund_code",
+                                                 "fund_abbr",
+                                                 "last_day_earnings_per_ten_thousand_units",
+                                                 "last_day_seven_day_annualized_yield",
+                                                 "last_day_net_asset_value",
                                                  "last_day_before_earnings_per_ten_thousand_units",
                                                  "last_day_before_seven_day_annualized_yield",
-                                                 "last_day_before_net_asset_value", "daily_growth_rate",
-                                                 "establishment_date", "fund_manager", "service_fee", "buy_all",
-                                                 "last_day_date", "last_day_before_date"};
-    QTest::newRow("exchange-traded")
-        << "sync_exchange_traded_fund_net_value" << SampleData::exchange_traded_net_value_row(7)
-        << "exchange_traded_fund_net_value"
-        << QStringList{"fund_code", "fund_abbr", "fund_type", "last_day_net_value", "last_day_cumulative_net_value",
-                       "last_day_before_net_value", "last_day_before_cumulative_net_value", "increase_value",
-                       "increase_rate", "market_price", "discount_rate", "today_date", "yesterday_date"}
-        << QStringList{"fund_code", "fund_abbr", "fund_type", "last_day_unit_net_value",
-                       "last_day_cumulative_net_value", "last_day_before_unit_net_value",
-                       "last_day_before_cumulative_net_value", "daily_growth_value", "daily_growth_rate",
-                       "market_price", "discount_rate", "last_day_date", "last_day_before_date"};
+                                                 "last_day_before_net_asset_value",
+                                                 "daily_growth_rate",
+                                                 "establishment_date",
+                                                 "fund_manager",
+                                                 "service_fee",
+                                                 "buy_all",
+                                                 "last_day_date",
+                                                 "last_day_before_date"};
+    QTest::newRow("exchange-traded") << "sync_exchange_traded_fund_net_value"
+                                     << SampleData::exchange_traded_net_value_row(7)
+                                     << "exchange_traded_fund_net_value"
+                                     << QStringList{"fund_code",
+                                                    "fund_abbr",
+                                                    "fund_type",
+                                                    "last_day_net_value",
+                                                    "last_day_cumulative_net_value",
+                                                    "last_day_before_net_value",
+                                                    "last_day_before_cumulative_net_value",
+                                                    "increase_value",
+                                                    "increase_rate",
+                                                    "market_price",
+                                                    "discount_rate",
+                                                    "today_date",
+                                                    "yesterday_date"}
+                                     << QStringList{"fund_code",
+                                                    "fund_abbr",
+                                                    "fund_type",
+                                                    "last_day_unit_net_value",
+                                                    "last_day_cumulative_net_value",
+                                                    "last_day_before_unit_net_value",
+                                                    "last_day_before_cumulative_net_value",
+                                                    "daily_growth_value",
+                                                    "daily_growth_rate",
+                                                    "market_price",
+                                                    "discount_rate",
+                                                    "last_day_date",
+                                                    "last_day_before_date"};
     QTest::newRow("ratings") << "sync_fund_rating_all" << SampleData::rating_row(5) << "fund_rating_all"
-                             << QStringList{"fund_code", "fund_abbr", "fund_manager", "fund_company",
-                                            "five_star_rating", "shanghai_securities", "zhaoshang_securities",
-                                            "jianjinxing_securities", "chenxing_securities", "service_fee",
-                                            "fund_type", "create_time", "update_time"}
-                             << QStringList{"fund_code", "fund_abbr", "fund_manager", "fund_company",
-                                            "five_star_rating", "shanghai_securities", "zhaoshang_securities",
-                                            "jianjinxing_securities", "chenxing_securities", "service_fee",
-                                            "fund_type", "create_time", "update_time"};
+                             << QStringList{"fund_code",
+                                            "fund_abbr",
+                                            "fund_manager",
+                                            "fund_company",
+                                            "five_star_rating",
+                                            "shanghai_securities",
+                                            "zhaoshang_securities",
+                                            "jianjinxing_securities",
+                                            "chenxing_securities",
+                                            "service_fee",
+                                            "fund_type",
+                                            "create_time",
+                                            "update_time"}
+                             << QStringList{"fund_code",
+                                            "fund_abbr",
+                                            "fund_manager",
+                                            "fund_company",
+                                            "five_star_rating",
+                                            "shanghai_securities",
+                                            "zhaoshang_securities",
+                                            "jianjinxing_securities",
+                                            "chenxing_securities",
+                                            "service_fee",
+                                            "fund_type",
+                                            "create_time",
+                                            "update_time"};
 }
 
 void TestFundArchiveSyncWorker::columns_follow_keys()
@@ -233,7 +307,8 @@ void TestFundArchiveSyncWorker::columns_follow_keys()
         const json sent = element.value(keys.at(i).toStdString(), json());
         QVERIFY2(same_value(query.value(i), sent),
                  qPrintable(QStringLiteral("%1: stored %2, sent %3")
-                                .arg(columns.at(i), query.value(i).toString(), QString::fromStdString(sent.dump()))));
+                                .arg(columns.at(i), query.value(i).toString(),
+                                     QString::fromStdString(sent.dump()))));
     }
     QVERIFY(!query.next());
 }
@@ -242,14 +317,18 @@ void TestFundArchiveSyncWorker::missing_and_extra_keys()
 {
     clear_tables();
     // Keys in another order, one missing, one the row format does not name.
-    const json element = {{"fund_abbr", "测试基金"}, {"extra", 1}, {"fund_type", "混合型"}, {"fund_code", "123456"},
+    const json element = {{"fund_abbr", "测试基金"},
+                          {"extra", 1},
+                          {"fund_type", "混合型"},
+                          {"fund_code", "123456"},
                           {"fund_pinyin_full_name", "CESHIJIJIN"}};
     const auto events = run_worker("sync_archive", list_of(json::array({element})));
     QCOMPARE(events.last(), QString("finished"));
     const auto stored = OptionConfig::query_fund_archive_by_code("123456");
     QVERIFY(stored.has_value());
     QSqlQuery query(OptionConfig::get_db());
-    QVERIFY(query.exec("SELECT fund_pinyin, fund_abbr, fund_type FROM fund_archive WHERE fund_code = '123456'"));
+    QVERIFY(
+        query.exec("SELECT fund_pinyin, fund_abbr, fund_type FROM fund_archive WHERE fund_code = '123456'"));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), QString());
     QCOMPARE(query.value(1).toString(), QString("测试基金"));

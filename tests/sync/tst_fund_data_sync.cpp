@@ -23,16 +23,17 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const QStringList PATHS{"/fund/fund_archive_list", "/fund/open_fund_net_value_list",
-                        "/fund/money_fund_real_time_earnings_list", "/fund/exchange_traded_fund_net_value_list",
-                        "/fund/fund_rating_all"};
+                        "/fund/money_fund_real_time_earnings_list",
+                        "/fund/exchange_traded_fund_net_value_list", "/fund/fund_rating_all"};
 
 // The rows each bulk list of the service carries, in the order of the tables.
 QList<int> service_list_sizes(const LocalService &service)
 {
     QList<int> sizes;
-    for (auto list : {SampleData::BulkList::FundArchive, SampleData::BulkList::OpenFundNetValue,
-                      SampleData::BulkList::MoneyFundRealTimeEarnings, SampleData::BulkList::ExchangeTradedFundNetValue,
-                      SampleData::BulkList::FundRatingAll}) {
+    for (auto list :
+         {SampleData::BulkList::FundArchive, SampleData::BulkList::OpenFundNetValue,
+          SampleData::BulkList::MoneyFundRealTimeEarnings, SampleData::BulkList::ExchangeTradedFundNetValue,
+          SampleData::BulkList::FundRatingAll}) {
         const QByteArray &body = service.sample_data().bulk_body(list);
         sizes << int(json::parse(body.begin(), body.end())["data"]["funds"].size());
     }
@@ -118,7 +119,8 @@ void TestFundDataSync::init()
     sync = std::make_unique<FundDataSync>(window.get(), act, dock, edit);
     finished = std::make_unique<QSignalSpy>(sync.get(), &FundDataSync::sync_finished);
     notices.clear();
-    connect(sync.get(), &FundDataSync::notify_status_text, this, [this](const QString &text) { notices << text; });
+    connect(sync.get(), &FundDataSync::notify_status_text, this,
+            [this](const QString &text) { notices << text; });
 }
 
 void TestFundDataSync::cleanup()
@@ -227,8 +229,9 @@ void TestFundDataSync::download_failure_data()
     QTest::addColumn<bool>("box_exact");
 
     const QString failed = QStringLiteral("Data request failed:");
-    const char *parse_prefixes[] = {"解析基金档案信息失败:(", "解析获取基金净值打败:(", "解析货币基金收益数据失败:(",
-                                    "解析场内交易基金净值数据失败:(", "解析基金评级数据失败:("};
+    const char *parse_prefixes[] = {"解析基金档案信息失败:(", "解析获取基金净值打败:(",
+                                    "解析货币基金收益数据失败:(", "解析场内交易基金净值数据失败:(",
+                                    "解析基金评级数据失败:("};
     for (int step : {0, 2, 4}) {
         const QString parse = QString::fromUtf8(parse_prefixes[step]);
         const QByteArray n = QByteArray::number(step + 1);
@@ -236,14 +239,14 @@ void TestFundDataSync::download_failure_data()
         QTest::newRow("status, step " + n) << step << "status" << failed << false;
         QTest::newRow("body, step " + n) << step << "body" << parse << false;
         QTest::newRow("code, step " + n) << step << "code" << QStringLiteral("服务繁忙") << true;
-        QTest::newRow("payload, step " + n) << step << "payload" << parse + QStringLiteral("返回数据 data 不是对象)")
-                                           << true;
+        QTest::newRow("payload, step " + n)
+            << step << "payload" << parse + QStringLiteral("返回数据 data 不是对象)") << true;
     }
     QTest::newRow("code as text") << 1 << "code text" << QString() << true;
-    QTest::newRow("funds not a list") << 3 << "funds" << QStringLiteral("解析场内交易基金净值数据失败:(返回数据 funds 不是列表)")
-                                      << true;
-    QTest::newRow("body not an object") << 1 << "array" << QStringLiteral("解析获取基金净值打败:(返回数据不是对象)")
-                                        << true;
+    QTest::newRow("funds not a list")
+        << 3 << "funds" << QStringLiteral("解析场内交易基金净值数据失败:(返回数据 funds 不是列表)") << true;
+    QTest::newRow("body not an object")
+        << 1 << "array" << QStringLiteral("解析获取基金净值打败:(返回数据不是对象)") << true;
 }
 
 void TestFundDataSync::download_failure()
@@ -265,7 +268,8 @@ void TestFundDataSync::download_failure()
     else if (fault == QLatin1String("code text"))
         service->service().set_reply(path, 200, R"({"code":"200","data":{"funds":[]}})");
     else if (fault == QLatin1String("payload"))
-        service->service().set_reply(path, 200, R"({"code":200,"message":"ok","data":[{"fund_code":"000001"}]})");
+        service->service().set_reply(path, 200,
+                                     R"({"code":200,"message":"ok","data":[{"fund_code":"000001"}]})");
     else if (fault == QLatin1String("funds"))
         service->service().set_reply(path, 200, R"({"code":200,"message":"ok","data":{"funds":"000001"}})");
     else if (fault == QLatin1String("array"))
