@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -83,6 +85,12 @@ private slots:
         QCOMPARE(w.data_context(), QStringLiteral("remote"));
         QVERIFY(!w.selected_fund_primary_type.has_value());
         QCOMPARE(h.boxes.count(), 0);
+
+        // 85 % of the screen, centred on the primary screen.
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QSize size(int(screen.width() * 0.85), int(screen.height() * 0.85));
+        QCOMPARE(w.size(), size);
+        QCOMPARE(w.pos(), QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2));
     }
 
     void one_tab_per_key_refreshed_once()
