@@ -141,10 +141,19 @@ void FundDataSync::start_sync_data()
 
     open_log();
 
-    // The previous run's lists stay with its workers until this run replaces them.
-    for (auto &entry : dct_fund_data_)
-        previous_lists_.push_back(std::move(entry.second));
+    // The previous run's lists stay with its workers until this run replaces them; lists that no
+    // worker holds (a run that failed before its workers) are freed now.
+    for (auto &entry : dct_fund_data_) {
+        if (entry.second)
+            previous_lists_.push_back(std::move(entry.second));
+    }
     dct_fund_data_.clear();
+    std::vector<FundList> unused;
+    std::vector<FundList> held;
+    for (FundList &list : previous_lists_)
+        (list.use_count() == 1 ? unused : held).push_back(std::move(list));
+    previous_lists_.swap(held);
+    release_in_background(std::move(unused));
     start_sync_time_ = Clock::now();
 
     notify(QStringLiteral("开始请求远程基金档案数据..."));
