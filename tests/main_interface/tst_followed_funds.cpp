@@ -7,6 +7,7 @@
 #include "options/option_config.h"
 
 #include <QNetworkAccessManager>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -94,6 +95,21 @@ private slots:
         refresh_and_wait();
         QVERIFY(local_rows(user.id).isEmpty());
         QCOMPARE(local_rows(999).size(), 1);
+    }
+
+    void failed_insert_rolls_back_the_deletions()
+    {
+        // A row the database refuses: the whole reconciliation is undone.
+        QSqlQuery trigger(OptionConfig::get_db());
+        QVERIFY(trigger.exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON followed_fund WHEN NEW.fund_code = 'BAD' "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        service->service().with_state([this](ServiceState &state) {
+            state.followed(user.id) = {{"110022", "2025-06-06 11:00:00"}, {"BAD", "2025-06-06 11:00:00"}};
+        });
+        const auto before = local_rows(user.id);
+        refresh_and_wait();
+        QCOMPARE(h->boxes.texts(), QStringList{"批量插入我关注的基金数据失败。"});
+        QCOMPARE(local_rows(user.id), before); // the stale row was not removed either
     }
 
     void failures_change_nothing_data()
