@@ -116,7 +116,11 @@ void MainWindow::handle_fund_overview_response(QNetworkReply *reply, const QStri
     check.release_manager = true;
     const net::ReplyResult result = net::check_reply(reply, check);
     if (!result) {
-        MsgBox::error_box(this, result.error);
+        // JSON whose root is no object is an unusable body, not a refusal from the service.
+        if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+            MsgBox::error_box(this, QStringLiteral("查询基金档案异常: 返回内容不是对象"));
+        else
+            MsgBox::error_box(this, result.error);
         return;
     }
 

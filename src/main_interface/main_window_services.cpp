@@ -129,6 +129,9 @@ void MainWindow::handle_query_my_followed_funds_response(QNetworkReply *reply)
     check.payload_key = QString();
     const net::ReplyResult result = net::check_reply(reply, check);
     if (!result) {
+        // JSON that is not an object carries no failure message either: the refresh just ends.
+        if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+            return;
         MsgBox::error_box(this, result.error);
         return;
     }

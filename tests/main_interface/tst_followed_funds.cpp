@@ -123,6 +123,7 @@ private slots:
             << 200 << q("{'error':'e','message':'服务忙','funds':[]}") << "查询远程我关注的基金数据失败:服务忙";
         QTest::newRow("funds not a list") << 200 << q("{'funds':{}}") << "";
         QTest::newRow("entry not an object") << 200 << q("{'funds':[1]}") << "";
+        QTest::newRow("body not an object") << 200 << q("[{'funds':[]}]") << "";
     }
     void failures_change_nothing()
     {

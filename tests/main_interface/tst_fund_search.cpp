@@ -186,6 +186,7 @@ private slots:
                                       << "查询基金档案失败:坏了";
         QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}") << "查询基金档案异常: ";
         QTest::newRow("not json") << 200 << QByteArray("oops") << "查询基金档案异常: ";
+        QTest::newRow("root not an object") << 200 << q("[{'code':200,'data':[]}]") << "查询基金档案异常: ";
         QTest::newRow("no code member") << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: ";
         QTest::newRow("server error") << 500 << QByteArray("{}") << "查询基金档案响应失败: ";
     }
