@@ -216,6 +216,10 @@ void UpdateDialog::on_btn_update_clicked()
 
 void UpdateDialog::on_download_finished()
 {
+    // finished() is emitted just before the thread counts as stopped: wait for that moment, so
+    // the check below cannot see a still running thread and leave "Start download" disabled.
+    if (auto *finished = qobject_cast<DownloadThread *>(sender()))
+        finished->wait();
     if (!is_downloading())
         btn_update->setEnabled(!download_url.isEmpty());
 }
