@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -77,6 +78,13 @@ std::optional<qlonglong> FeedbackDialog::user_id_number(const QVariant &user_id)
     case QMetaType::Long:
     case QMetaType::ULong:
         return user_id.toLongLong();
+    case QMetaType::Double: {
+        // A sign-in reply may carry the id as 12.0: a whole value inside the range is the number.
+        const double value = user_id.toDouble();
+        if (!(value >= -9.2e18 && value <= 9.2e18) || value != std::trunc(value))
+            return std::nullopt;
+        return static_cast<qlonglong>(value);
+    }
     case QMetaType::QString: {
         // Digits only, as int() reads a user id kept as text.
         const QString text = user_id.toString().trimmed();

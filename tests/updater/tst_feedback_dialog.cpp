@@ -50,6 +50,8 @@ private slots:
         QTest::newRow("none") << QVariant() << qlonglong(-1);
         QTest::newRow("empty text") << QVariant(QString()) << qlonglong(-1);
         QTest::newRow("not a number") << QVariant(QStringLiteral("4x")) << qlonglong(-1);
+        QTest::newRow("whole real") << QVariant(12.0) << qlonglong(12);
+        QTest::newRow("fraction") << QVariant(12.5) << qlonglong(-1);
     }
     void user_id_forms()
     {
