@@ -7,6 +7,7 @@
 #include "updater/help_dialogs.h"
 #include "updater/platform_info.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -35,6 +36,15 @@ QString setting_or(const char *variable, const QString &fallback)
     HelpDialogs::set_about_opener([]() {
         AboutDialog dialog;
         dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.exec();
+    });
+    HelpDialogs::set_discuss_opener([](QWidget *parent) {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(QCoreApplication::translate("StartWidget", "Need help"));
+        dialog.setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+        auto *layout = new QVBoxLayout();
+        layout->addWidget(new AboutDiscuss());
+        dialog.setLayout(layout);
         dialog.exec();
     });
     return true;

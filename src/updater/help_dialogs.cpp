@@ -10,6 +10,12 @@ std::function<void()> &about_opener()
     return opener;
 }
 
+std::function<void(QWidget *)> &discuss_opener()
+{
+    static std::function<void(QWidget *)> opener;
+    return opener;
+}
+
 } // namespace
 
 void HelpDialogs::set_about_opener(std::function<void()> opener)
@@ -22,6 +28,19 @@ bool HelpDialogs::open_about()
     if (!about_opener())
         return false;
     about_opener()();
+    return true;
+}
+
+void HelpDialogs::set_discuss_opener(std::function<void(QWidget *parent)> opener)
+{
+    discuss_opener() = std::move(opener);
+}
+
+bool HelpDialogs::open_discuss(QWidget *parent)
+{
+    if (!discuss_opener())
+        return false;
+    discuss_opener()(parent);
     return true;
 }
 

@@ -135,6 +135,11 @@ void StartWidget::open_about_dialog()
     MsgBox::information_box(this, tr("ZoduruRoze fund client") + QStringLiteral(" V") + Settings::version_text());
 }
 
+void StartWidget::open_qq_group()
+{
+    HelpDialogs::open_discuss(this);
+}
+
 void StartWidget::open_update_dialog()
 {
     if (HelpDialogs::open_update())

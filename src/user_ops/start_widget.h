@@ -33,6 +33,8 @@ private:
     void request_query_version(const QString &os_name);
     void handle_query_version_response(QNetworkReply *reply);
     void open_update_dialog();
+    // The discussion-group page in a "Need help" dialog (offered by no command at present).
+    void open_qq_group();
 
     int internal_version;
     SignInTarget *main_window;

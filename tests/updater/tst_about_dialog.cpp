@@ -119,6 +119,25 @@ private slots:
         QCOMPARE(link->text(),
                  QStringLiteral("Open the link to join the group chat [ReridaZuzur Official Group]:") +
                      AboutDiscuss::group_link());
+
+        // The start window shows it in a "Need help" dialog of its own.
+        QWidget owner;
+        QString shown_title;
+        bool has_page = false;
+        QWidget *shown_parent = nullptr;
+        QTimer::singleShot(0, [&]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal) {
+                shown_title = modal->windowTitle();
+                has_page = modal->findChild<AboutDiscuss *>() != nullptr;
+                shown_parent = modal->parentWidget();
+                modal->close();
+            }
+        });
+        QVERIFY(HelpDialogs::open_discuss(&owner));
+        QCOMPARE(shown_title, QStringLiteral("Need help"));
+        QVERIFY(has_page);
+        QCOMPARE(shown_parent, &owner);
     }
 };
 
