@@ -82,6 +82,13 @@
     </message>
 </context>
 <context>
+    <name>StartWidget</name>
+    <message>
+        <source>Need help</source>
+        <translation>需要帮助</translation>
+    </message>
+</context>
+<context>
     <name>FeedbackDialog</name>
     <message>
         <source>User Feedback</source>
