@@ -228,6 +228,14 @@
         <translation>检查更新</translation>
     </message>
     <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>关于</translation>
     </message>

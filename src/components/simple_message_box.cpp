@@ -131,6 +131,14 @@ QMessageBox::StandardButton MsgBox::show_box(QWidget *parent, QMessageBox::Icon 
                                              const QString &text, QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton default_button)
 {
+    return show_box(parent, icon, title, text, buttons, default_button, {});
+}
+
+QMessageBox::StandardButton
+MsgBox::show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
+                 const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts)
+{
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setIcon(icon);
@@ -141,6 +149,10 @@ QMessageBox::StandardButton MsgBox::show_box(QWidget *parent, QMessageBox::Icon 
     if (buttons == QMessageBox::Ok) {
         if (QAbstractButton *ok = box.button(QMessageBox::Ok))
             ok->setText(QStringLiteral("确定"));
+    }
+    for (const auto &[which, label] : button_texts) {
+        if (QAbstractButton *button = box.button(which))
+            button->setText(label);
     }
     return run(box);
 }

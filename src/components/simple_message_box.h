@@ -40,6 +40,12 @@ public:
     show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
              QMessageBox::StandardButtons buttons = QMessageBox::Ok,
              QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+    // The same with some standard buttons relabelled (e.g. "OK"/"Cancel" through the caller's
+    // translation context).
+    static QMessageBox::StandardButton
+    show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
+             const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts);
     static QMessageBox::StandardButton
     question(QWidget *parent, const QString &title, const QString &text,
              QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,

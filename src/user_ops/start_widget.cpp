@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,13 @@ bool read_build_number(const nlohmann::ordered_json &body, long long &out)
         out = 0;
         return true;
     }
-    if (it->is_number_integer() || it->is_number_unsigned()) {
+    if (it->is_number_unsigned()) {
+        // Above the largest signed value: newer than any build.
+        const auto value = it->get<unsigned long long>();
+        out = value > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(value);
+        return true;
+    }
+    if (it->is_number_integer()) {
         out = it->get<long long>();
         return true;
     }
@@ -132,7 +139,8 @@ void StartWidget::open_about_dialog()
     if (HelpDialogs::open_about())
         return;
     // No about box registered (a build without the main window): a short note.
-    MsgBox::information_box(this, tr("ZoduruRoze fund client") + QStringLiteral(" V") + Settings::version_text());
+    MsgBox::information_box(this,
+                            tr("ZoduruRoze fund client") + QStringLiteral(" V") + Settings::version_text());
 }
 
 void StartWidget::open_qq_group()
@@ -160,8 +168,8 @@ void StartWidget::check_app_version()
 
 void StartWidget::request_query_version(const QString &os_name)
 {
-    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL()
-                   + QStringLiteral("/common/version?app_name=zodururoze&platform=") + os_name);
+    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() +
+                   QStringLiteral("/common/version?app_name=zodururoze&platform=") + os_name);
     QNetworkReply *reply = net::send(this, "GET", net::build_request(url));
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
 }
@@ -169,11 +177,11 @@ void StartWidget::request_query_version(const QString &os_name)
 QString StartWidget::update_prompt_text(const QString &version, const QString &internal_num,
                                         const QString &release_note)
 {
-    return tr("The current software version is not the latest version") + QStringLiteral("!\n")
-           + tr("The latest version is") + QStringLiteral(" V") + version + QStringLiteral("(")
-           + tr("Internal version number") + QStringLiteral(":") + internal_num + QStringLiteral(")，\n")
-           + tr("Update Details") + QStringLiteral(":\n") + release_note + QStringLiteral("\n")
-           + tr("Click to confirm and download") + QStringLiteral("......");
+    return tr("The current software version is not the latest version") + QStringLiteral("!\n") +
+           tr("The latest version is") + QStringLiteral(" V") + version + QStringLiteral("(") +
+           tr("Internal version number") + QStringLiteral(":") + internal_num + QStringLiteral(")，\n") +
+           tr("Update Details") + QStringLiteral(":\n") + release_note + QStringLiteral("\n") +
+           tr("Click to confirm and download") + QStringLiteral("......");
 }
 
 void StartWidget::handle_query_version_response(QNetworkReply *reply)
@@ -212,19 +220,22 @@ void StartWidget::handle_query_version_response(QNetworkReply *reply)
     release_note.replace(QStringLiteral(";"), QStringLiteral("\n"));
     release_note.replace(QStringLiteral("；"), QStringLiteral("\n"));
 
-    const QString text = update_prompt_text(json_text(body, "version"), json_text(body, "internal_num"), release_note);
-    const QMessageBox::StandardButton answer =
-        MsgBox::show_box(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":"),
-                         text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    const QString text =
+        update_prompt_text(json_text(body, "version"), json_text(body, "internal_num"), release_note);
+    const QMessageBox::StandardButton answer = MsgBox::show_box(
+        nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":"), text,
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+        {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
     if (answer != QMessageBox::Ok)
         return;
 #ifdef Q_OS_WIN
     open_update_dialog();
 #else
+    // The package address from the reply when it is a web address; otherwise the web site.
+    QUrl package_url;
     const auto url = body.find("package_url");
     if (url != body.end() && url->is_string())
-        open_in_browser(QString::fromStdString(url->get<std::string>()));
-    else
-        open_in_browser(SiteLinks::website());
+        package_url = QUrl(QString::fromStdString(url->get<std::string>()));
+    open_in_browser(is_browsable_url(package_url) ? package_url : QUrl(SiteLinks::website()));
 #endif
 }

@@ -7,6 +7,7 @@
 #include "temp_home.h"
 
 #include "common/settings.h"
+#include "common/site_links.h"
 #include "components/simple_message_box.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -31,6 +33,20 @@ public:
 
 public slots:
     void open(const QUrl &url) { urls << url; }
+};
+
+// Marks the prompt's button labels, so a test can tell they went through the window's own texts.
+class ButtonLabelTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "StartWidget") == 0 &&
+            (qstrcmp(source, "OK") == 0 || qstrcmp(source, "Cancel") == 0))
+            return QStringLiteral("<") + QLatin1String(source) + QStringLiteral(">");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
 };
 
 class TestStartWidget : public QObject
@@ -167,9 +183,11 @@ void TestStartWidget::page_switches_keep_texts()
     reg->findChild<QLineEdit *>(QStringLiteral("edit_username"))->setText(QStringLiteral("13700000001"));
     QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("btn_login_by_password")), Qt::LeftButton);
     QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
-    QCOMPARE(login->findChild<QLineEdit *>(QStringLiteral("edit_username"))->text(), QStringLiteral("13800000001"));
+    QCOMPARE(login->findChild<QLineEdit *>(QStringLiteral("edit_username"))->text(),
+             QStringLiteral("13800000001"));
     QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("btn_nav_reg")), Qt::LeftButton);
-    QCOMPARE(reg->findChild<QLineEdit *>(QStringLiteral("edit_username"))->text(), QStringLiteral("13700000001"));
+    QCOMPARE(reg->findChild<QLineEdit *>(QStringLiteral("edit_username"))->text(),
+             QStringLiteral("13700000001"));
 
     // The SMS page leads to both other pages.
     QWidget *sms = stack->widget(SignupWidget::SmsLoginPage);
@@ -205,8 +223,11 @@ void TestStartWidget::version_newer_offers_download()
 {
     const qint64 newer = Settings::INTERNAL_VERSION + 1;
     set_version(newer, QStringLiteral("https://downloads.tamrel.example/setup.deb"));
+    ButtonLabelTranslator labels;
+    QCoreApplication::installTranslator(&labels);
     check_update();
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCoreApplication::removeTranslator(&labels);
 
     const ServiceRequest request = service->service().last_request(QStringLiteral("/common/version"));
     QCOMPARE(request.query_value(QStringLiteral("app_name")), QStringLiteral("zodururoze"));
@@ -218,23 +239,40 @@ void TestStartWidget::version_newer_offers_download()
     QCOMPARE(prompt.icon, QMessageBox::Information);
     QVERIFY(!prompt.parent);
     QCOMPARE(prompt.text.split(QLatin1Char('\n')),
-             QStringList({"The current software version is not the latest version!",
-                          QStringLiteral("The latest version is V0.13.0(Internal version number:%1)，").arg(newer),
-                          "Update Details:", "修复问题", "新增功能", "优化", "Click to confirm and download......"}));
-    QCOMPARE(prompt.button_texts.size(), 2);
+             QStringList(
+                 {"The current software version is not the latest version!",
+                  QStringLiteral("The latest version is V0.13.0(Internal version number:%1)，").arg(newer),
+                  "Update Details:", "修复问题", "新增功能", "优化", "Click to confirm and download......"}));
+    QStringList buttons = prompt.button_texts;
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"<Cancel>", "<OK>"}));
     // The recorder answers OK (the default button): the download address opens in the browser.
-    QCOMPARE(catcher->urls, QList<QUrl>({QUrl(QStringLiteral("https://downloads.tamrel.example/setup.deb"))}));
+    QCOMPARE(catcher->urls,
+             QList<QUrl>({QUrl(QStringLiteral("https://downloads.tamrel.example/setup.deb"))}));
 
     // Cancel opens nothing; a text build number counts as a number.
     boxes->clear();
     catcher->urls.clear();
-    service->service().set_reply(QStringLiteral("/common/version"), 200,
-                                 QByteArray(R"({"internal_num":"999999999999","version":"1.0","release_note":"x"})"));
+    service->service().set_reply(
+        QStringLiteral("/common/version"), 200,
+        QByteArray(R"({"internal_num":"999999999999","version":"1.0","release_note":"x"})"));
     boxes->answer(QMessageBox::Cancel);
     check_update();
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
     QVERIFY(boxes->shown().first().text.contains(QStringLiteral("(Internal version number:999999999999)")));
     QVERIFY(catcher->urls.isEmpty());
+
+    // A build number beyond the signed range is newer still; a package address that is no web
+    // address gives way to the web site.
+    boxes->clear();
+    service->service().set_reply(
+        QStringLiteral("/common/version"), 200,
+        QByteArray(
+            R"({"internal_num":18446744073709551615,"version":"9","release_note":"x","package_url":"file:///etc/passwd"})"));
+    check_update();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("ZoduruRoze - Friendly Reminder:"));
+    QCOMPARE(catcher->urls, QList<QUrl>({QUrl(SiteLinks::website())}));
 }
 
 void TestStartWidget::version_check_failures_data()
