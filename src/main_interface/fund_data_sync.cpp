@@ -462,6 +462,7 @@ void FundDataSync::start_threads()
     previous_lists_.clear();
 
     manager_->start();
+    emit threads_started();
 }
 
 void FundDataSync::release_in_background(std::vector<FundList> lists)

@@ -88,6 +88,10 @@ signals:
     void status_bar_progress_finished();
     void request_progress_hidden();
 
+    // The run's five workers have been built and the first started; manager() is the new queue
+    // (the previous run's queue and workers are gone).
+    void threads_started();
+
     // A run has ended: `completed` after the last worker, false after a failed download or stop().
     void sync_finished(bool completed);
 

@@ -16,6 +16,8 @@ FundDataSync *MainWindow::fund_data_sync()
     connect(sync, &FundDataSync::status_bar_progress, this, &MainWindow::update_status_bar_progress);
     connect(sync, &FundDataSync::status_bar_progress_finished, this, &MainWindow::finish_status_bar_progress);
     connect(sync, &FundDataSync::request_progress_hidden, this, &MainWindow::hide_request_progress);
+    // The queue of the previous run is gone once a run reaches its workers.
+    connect(sync, &FundDataSync::threads_started, this, [this, sync]() { manager = sync->manager(); });
     connect(sync, &FundDataSync::sync_finished, this, [this, sync]() {
         manager = sync->manager();
         end_sync_time = sync->end_sync_time();

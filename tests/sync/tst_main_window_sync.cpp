@@ -54,14 +54,22 @@ void TestMainWindowSync::prompt_then_toolbar()
     w.on_edit_search_return_pressed();
     QCOMPARE(w.fund_tree_popup->topLevelItemCount(), 1);
 
-    // The toolbar command runs again.
+    // The toolbar command runs again; once its workers start, the window holds their queue (the
+    // first run's queue is gone by then).
     service->clear_requests();
+    SequentialThreadManager *held_while_writing = nullptr;
+    connect(w.fund_data_sync(), &FundDataSync::notify_status_text, this, [&](const QString &text) {
+        if (text == QStringLiteral("开始同步基金档案..."))
+            held_while_writing = w.manager;
+    });
     w.act_data_sync->trigger();
     QVERIFY(!w.act_data_sync->isEnabled());
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), true);
     QCOMPARE(service->request_count(QStringLiteral("/fund/fund_archive_list")), 1);
     QCOMPARE(service->request_count(QStringLiteral("/fund/fund_rating_all")), 1);
+    QVERIFY(held_while_writing);
+    QCOMPARE(held_while_writing, w.fund_data_sync()->manager());
 
     window.reset();
     MainWindow::set_start_window_factory({});
