@@ -32,7 +32,8 @@ QString to_hex(const QByteArray &bytes)
 
 } // namespace
 
-std::optional<QString> RememberedLogin::decrypt_password(const QString &password_hex, const QString &crypto_key_hex,
+std::optional<QString> RememberedLogin::decrypt_password(const QString &password_hex,
+                                                         const QString &crypto_key_hex,
                                                          const QString &pass_phrase)
 {
     const std::optional<QByteArray> key_bytes = from_hex(crypto_key_hex);
@@ -78,7 +79,8 @@ std::optional<RememberedLogin::Entry> RememberedLogin::load()
 
     // The pass phrase is only needed (and only made) for a salt-form row.
     const QString crypto_key = row->value(QStringLiteral("crypto_key")).toString();
-    const QString pass_phrase = crypto_key.size() == 2 * SALT_SIZE ? RememberPassPhrase::load(false) : QString();
+    const QString pass_phrase =
+        crypto_key.size() == 2 * SALT_SIZE ? RememberPassPhrase::load(false) : QString();
     const std::optional<QString> password =
         decrypt_password(row->value(QStringLiteral("password")).toString(), crypto_key, pass_phrase);
     if (!password)
@@ -90,20 +92,26 @@ std::optional<RememberedLogin::Entry> RememberedLogin::load()
 
 bool RememberedLogin::save(const QString &username, const QString &password, bool remember)
 {
-    if (!OptionConfig::check_table_exists(TABLE_NAME) && !OptionConfig::create_table_user_password()
-        && !OptionConfig::check_table_exists(TABLE_NAME))
+    if (!OptionConfig::check_table_exists(TABLE_NAME) && !OptionConfig::create_table_user_password() &&
+        !OptionConfig::check_table_exists(TABLE_NAME))
         return false;
 
     if (!remember)
         return OptionConfig::update_user_password(RECORD_ID, username, QString(), 0, QString());
 
+    // When the password cannot be kept (no pass phrase, no random source), the number alone
+    // replaces the row, so an older row of another user does not come back at the next start.
+    const auto keep_number_only = [&username]() {
+        OptionConfig::update_user_password(RECORD_ID, username, QString(), 0, QString());
+        return false;
+    };
     const QString pass_phrase = RememberPassPhrase::load(true);
     const QByteArray salt = CryptoUtil::random_bytes(SALT_SIZE);
     if (pass_phrase.isEmpty() || salt.size() != SALT_SIZE)
-        return false;
+        return keep_number_only();
     const QByteArray key = Utils::generate_key(pass_phrase, salt);
     const std::optional<QByteArray> encrypted = Utils::encrypt_data(password.toUtf8(), key);
     if (key.size() != KEY_SIZE || !encrypted)
-        return false;
+        return keep_number_only();
     return OptionConfig::update_user_password(RECORD_ID, username, to_hex(*encrypted), 1, to_hex(salt));
 }

@@ -32,7 +32,8 @@ public:
 
     // Replaces row 1 (creating the table when needed). With `remember` the password is encrypted
     // under a fresh salt and IV; without it no password, key or salt is stored. False when
-    // nothing could be saved.
+    // nothing could be saved, or when the password could not be kept (the number alone is then
+    // stored).
     static bool save(const QString &username, const QString &password, bool remember);
 
     // Decrypts a stored password with the key read from `crypto_key_hex` (salt or key form).

@@ -77,6 +77,7 @@ private slots:
     void unreadable_row_leaves_form_empty();
     void salt_row_without_pass_phrase_is_unreadable();
     void pass_phrase_file_made_once_owner_only();
+    void password_that_cannot_be_kept_leaves_number_only();
 
 private:
     std::unique_ptr<TempHome> home;
@@ -246,6 +247,23 @@ void TestRememberedLogin::pass_phrase_file_made_once_owner_only()
     QVERIFY(RememberedLogin::save(QStringLiteral("13800000001"), QStringLiteral("again"), true));
     QCOMPARE(RememberPassPhrase::load(false).size(), RememberPassPhrase::LENGTH);
     QCOMPARE(RememberedLogin::load()->password, QStringLiteral("again"));
+}
+
+void TestRememberedLogin::password_that_cannot_be_kept_leaves_number_only()
+{
+    // An older key-form row of another user, readable without a pass phrase.
+    const QByteArray key = random_bytes(32);
+    write_row(QStringLiteral("13900000000"), QString::fromLatin1(Utils::encrypt_data("theirs", key)->toHex()), 1,
+              QString::fromLatin1(key.toHex()));
+    // No pass phrase can be made: its place is taken by a folder.
+    QVERIFY(QDir().mkpath(RememberPassPhrase::file_path()));
+
+    QVERIFY(!RememberedLogin::save(QStringLiteral("13800000001"), QStringLiteral("mine"), true));
+    const FormState form = new_form_state();
+    QCOMPARE(form.username, QStringLiteral("13800000001"));
+    QVERIFY(form.password.isEmpty());
+    QVERIFY(!form.checked);
+    QVERIFY(stored_row().value(QStringLiteral("crypto_key")).toString().isEmpty());
 }
 
 QTEST_MAIN(TestRememberedLogin)
