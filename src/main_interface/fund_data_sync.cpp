@@ -103,6 +103,11 @@ FundDataSync::~FundDataSync()
     // The owner may be half destroyed already: end the run without reporting to it.
     blockSignals(true);
     stop();
+    // No thread outlives its owner, not even one that only frees memory.
+    for (const QPointer<QThread> &releaser : releasers_) {
+        if (releaser)
+            releaser->wait();
+    }
 }
 
 FundDataSync::FundList FundDataSync::fund_data(const QString &key) const
@@ -472,6 +477,8 @@ void FundDataSync::release_in_background(std::vector<FundList> lists)
         return;
     QThread *releaser = QThread::create([lists = std::move(lists)]() mutable { lists.clear(); });
     connect(releaser, &QThread::finished, releaser, &QObject::deleteLater);
+    std::erase_if(releasers_, [](const QPointer<QThread> &thread) { return thread.isNull(); });
+    releasers_.emplace_back(releaser);
     releaser->start();
 }
 

@@ -130,7 +130,7 @@ private:
     void continue_after_body(int step, BodyOutcome outcome);
     void fail_step(const QString &box_text);
     void notify(const QString &text);
-    static void release_in_background(std::vector<FundList> lists);
+    void release_in_background(std::vector<FundList> lists);
     void open_log();
     void close_log();
 
@@ -150,6 +150,7 @@ private:
     QPointer<QNetworkReply> reply_in_flight_;
     QByteArray body_;          // the body of the reply in flight, as far as it has arrived
     QPointer<QThread> parser_; // checks the body of the latest reply
+    std::vector<QPointer<QThread>> releasers_; // free big lists; waited for on destruction
     int run_id_ = 0;
     bool running_ = false;
 };

@@ -103,7 +103,9 @@ public:
     QString selected_fund_code;
     std::optional<FundPrimaryClassification> selected_fund_primary_type;
 
-    // The synchronisation's state (used by the fund data synchronisation).
+    // The synchronisation's state (used by the fund data synchronisation). `manager` is the queue
+    // of the latest run that reached its workers. The downloaded lists stay with the run itself
+    // (fund_data_sync()->fund_data(key)), unconverted; `dct_fund_data` is kept empty.
     SequentialThreadManager *manager = nullptr;
     QVariantMap dct_fund_data;
     QDateTime start_sync_time;
