@@ -148,8 +148,8 @@ private:
     std::unique_ptr<SequentialThreadManager> manager_;
     std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers_;
     QPointer<QNetworkReply> reply_in_flight_;
-    QByteArray body_;          // the body of the reply in flight, as far as it has arrived
-    QPointer<QThread> parser_; // checks the body of the latest reply
+    QByteArray body_;                          // the body of the reply in flight, as far as it has arrived
+    QPointer<QThread> parser_;                 // checks the body of the latest reply
     std::vector<QPointer<QThread>> releasers_; // free big lists; waited for on destruction
     int run_id_ = 0;
     bool running_ = false;
