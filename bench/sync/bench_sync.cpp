@@ -128,23 +128,23 @@ bool clear_table(const char *table)
 
 // The raw baseline: the list's values bound straight from the JSON (texts as text, numbers as
 // numbers, null as the empty text) into one prepared statement inside one transaction.
-double raw_write_ms(const QString &db_path, const ListSpec &spec, const json &list)
+double raw_write_ms(const QString &db_path, const ListSpec &list_def, const json &list)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open(db_path.toUtf8().constData(), &db) != SQLITE_OK)
         return -1;
-    sqlite3_exec(db, (std::string("DELETE FROM ") + spec.table).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, (std::string("DELETE FROM ") + list_def.table).c_str(), nullptr, nullptr, nullptr);
     QElapsedTimer timer;
     timer.start();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, spec.sql, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, list_def.sql, -1, &stmt, nullptr);
     bool ok = stmt != nullptr;
     for (const json &element : list) {
         if (!ok)
             break;
         int column = 1;
-        for (const char *key : spec.keys) {
+        for (const char *key : list_def.keys) {
             const auto it = element.find(key);
             if (it == element.end() || it->is_null()) {
                 sqlite3_bind_text(stmt, column, "", 0, SQLITE_STATIC);
@@ -172,10 +172,10 @@ double raw_write_ms(const QString &db_path, const ListSpec &spec, const json &li
 }
 
 // One list written by its worker, from start to the end of its thread.
-double worker_write_ms(const ListSpec &spec, const FundDataSync::FundList &list)
+double worker_write_ms(const ListSpec &list_def, const FundDataSync::FundList &list)
 {
-    clear_table(spec.table);
-    FundArchiveSyncWorker worker(QString::fromLatin1(spec.sync_type), list);
+    clear_table(list_def.table);
+    FundArchiveSyncWorker worker(QString::fromLatin1(list_def.sync_type), list);
     bool failed = false;
     QObject::connect(worker.signals_.get(), &WorkerSignals::error, [&](const QString &) { failed = true; });
     QElapsedTimer timer;
@@ -311,28 +311,28 @@ int main(int argc, char *argv[])
                 verdict(longest_gap_ns <= 100 * 1000000LL));
     std::printf("  peak memory          %8.1f MB  (%.1f MB before the run)\n", rss_peak / 1024.0,
                 rss_before / 1024.0);
-    for (const ListSpec &spec : lists()) {
+    for (const ListSpec &list_def : lists()) {
         QSqlQuery count(OptionConfig::get_db());
-        count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(spec.table)));
+        count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(list_def.table)));
         count.next();
-        std::printf("  rows in %-32s %6d\n", spec.table, count.value(0).toInt());
+        std::printf("  rows in %-32s %6d\n", list_def.table, count.value(0).toInt());
     }
 
     // The writes again, each list by its worker and by the raw C API, best of three.
     std::printf("Writes (rows built and written by the worker) beside the raw SQLite baseline, best of 3\n");
     double worker_total = 0, raw_total = 0;
-    for (const ListSpec &spec : lists()) {
-        const FundDataSync::FundList list = sync.fund_data(QString::fromLatin1(spec.key));
+    for (const ListSpec &list_def : lists()) {
+        const FundDataSync::FundList list = sync.fund_data(QString::fromLatin1(list_def.key));
         if (!list)
             continue;
         double worker_ms = 1e12, raw_ms = 1e12;
         for (int round = 0; round < 3; ++round) {
-            worker_ms = std::min(worker_ms, worker_write_ms(spec, list));
-            raw_ms = std::min(raw_ms, raw_write_ms(db_path, spec, *list));
+            worker_ms = std::min(worker_ms, worker_write_ms(list_def, list));
+            raw_ms = std::min(raw_ms, raw_write_ms(db_path, list_def, *list));
         }
         worker_total += worker_ms;
         raw_total += raw_ms;
-        std::printf("  %-32s %6zu rows  worker %7.1f ms  raw %7.1f ms  ratio %.2f\n", spec.table,
+        std::printf("  %-32s %6zu rows  worker %7.1f ms  raw %7.1f ms  ratio %.2f\n", list_def.table,
                     list->size(), worker_ms, raw_ms, worker_ms / raw_ms);
     }
     std::printf("  all five lists                          worker %7.1f ms  raw %7.1f ms  ratio %.2f  "

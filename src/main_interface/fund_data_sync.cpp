@@ -348,11 +348,11 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
 
 FundDataSync::BodyOutcome FundDataSync::check_bulk_body(const QByteArray &raw, int step)
 {
-    const Step &spec = STEPS[step];
+    const Step &step_def = STEPS[step];
     BodyOutcome outcome;
 
     net::ReplyCheck check;
-    check.parse_prefix = u8(spec.parse_prefix);
+    check.parse_prefix = u8(step_def.parse_prefix);
     check.envelope = net::Envelope::ApiResponse;
     check.envelope_prefix = QString();
     check.missing_detail = QString();
@@ -367,7 +367,7 @@ FundDataSync::BodyOutcome FundDataSync::check_bulk_body(const QByteArray &raw, i
         if (result.failed_at == net::Stage::Body)
             outcome.failure += QStringLiteral(")");
         else if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
-            outcome.failure = u8(spec.parse_prefix) + QStringLiteral("返回数据不是对象)");
+            outcome.failure = u8(step_def.parse_prefix) + QStringLiteral("返回数据不是对象)");
         return outcome;
     }
 
@@ -376,7 +376,7 @@ FundDataSync::BodyOutcome FundDataSync::check_bulk_body(const QByteArray &raw, i
     json &body = result.body;
     const auto data = body.find("data");
     if (data == body.end() || !data->is_object()) {
-        outcome.failure = u8(spec.parse_prefix) +
+        outcome.failure = u8(step_def.parse_prefix) +
                           (data == body.end() ? QStringLiteral("返回数据缺少 data")
                                               : QStringLiteral("返回数据 data 不是对象")) +
                           QStringLiteral(")");
@@ -385,7 +385,7 @@ FundDataSync::BodyOutcome FundDataSync::check_bulk_body(const QByteArray &raw, i
     const auto funds = data->find("funds");
     if (funds != data->end() && !funds->is_null()) {
         if (!funds->is_array()) {
-            outcome.failure = u8(spec.parse_prefix) + QStringLiteral("返回数据 funds 不是列表)");
+            outcome.failure = u8(step_def.parse_prefix) + QStringLiteral("返回数据 funds 不是列表)");
             return outcome;
         }
         outcome.list = std::make_shared<const json>(std::move(*funds));
@@ -396,14 +396,14 @@ FundDataSync::BodyOutcome FundDataSync::check_bulk_body(const QByteArray &raw, i
 
 void FundDataSync::continue_after_body(int step, BodyOutcome outcome)
 {
-    const Step &spec = STEPS[step];
+    const Step &step_def = STEPS[step];
     if (!outcome.ok) {
         fail_step(outcome.failure);
         return;
     }
-    dct_fund_data_[u8(spec.key)] = std::move(outcome.list);
+    dct_fund_data_[u8(step_def.key)] = std::move(outcome.list);
 
-    notify(u8(spec.after_reply));
+    notify(u8(step_def.after_reply));
     switch (step) {
     case 0:
         request_query_fund_net_value_list();
@@ -421,7 +421,7 @@ void FundDataSync::continue_after_body(int step, BodyOutcome outcome)
         start_threads();
         return;
     }
-    notify(u8(spec.after_next));
+    notify(u8(step_def.after_next));
 }
 
 void FundDataSync::fail_step(const QString &box_text)
