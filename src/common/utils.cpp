@@ -460,6 +460,15 @@ QList<QDate> Utils::get_last_two_workdays(int n)
     return days;
 }
 
+QString Utils::version_platform()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return get_package_manager();
+#endif
+}
+
 QString Utils::get_package_manager()
 {
     const auto [id, id_like] = read_os_release();

@@ -90,6 +90,8 @@ public:
     static QList<QDate> get_last_two_workdays(int n = 2);
     // "deb", "rpm" or "unknown" for the running system (os-release, then rpm/dpkg on PATH).
     static QString get_package_manager();
+    // The platform value of the version check: "windows" on Windows, else the package kind.
+    static QString version_platform();
     // The same decision from given facts; `has_executable` answers whether a tool is on PATH.
     static QString get_package_manager(const QString &distro_id, const QString &distro_id_like,
                                        const std::function<bool(const QString &)> &has_executable);

@@ -440,12 +440,7 @@ void MainWindow::showEvent(QShowEvent *)
 
 void MainWindow::check_app_version()
 {
-#ifdef Q_OS_WIN
-    const QString package_name = QStringLiteral("windows");
-#else
-    const QString package_name = Utils::get_package_manager();
-#endif
-    request_query_version(package_name);
+    request_query_version(Utils::version_platform());
 }
 
 void MainWindow::check_local_fund_data()

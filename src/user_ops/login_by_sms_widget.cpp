@@ -95,13 +95,7 @@ void LoginBySmsWidget::init_ui()
 
 void LoginBySmsWidget::load_style()
 {
-    if (!signup_style::use_light_style())
-        return;
-    edit_username->setStyleSheet(
-        signup_style::line_edit_sheet(QStringLiteral("rgb(20,20,20)"), QStringLiteral(":/assets/images/login_user.png")));
-    edit_password->setStyleSheet(
-        signup_style::line_edit_sheet(QStringLiteral("rgb(21,21,21)"), QStringLiteral(":/assets/images/login_pass.png")));
-    btn_login->setStyleSheet(signup_style::action_button_sheet());
+    signup_style::apply_login_form(edit_username, edit_password, btn_login);
 }
 
 void LoginBySmsWidget::load_preview_user()

@@ -68,13 +68,7 @@ void LoginWidget::init_ui()
 
 void LoginWidget::load_style()
 {
-    if (!signup_style::use_light_style())
-        return;
-    edit_username->setStyleSheet(
-        signup_style::line_edit_sheet(QStringLiteral("rgb(20,20,20)"), QStringLiteral(":/assets/images/login_user.png")));
-    edit_password->setStyleSheet(
-        signup_style::line_edit_sheet(QStringLiteral("rgb(21,21,21)"), QStringLiteral(":/assets/images/login_pass.png")));
-    btn_login->setStyleSheet(signup_style::action_button_sheet());
+    signup_style::apply_login_form(edit_username, edit_password, btn_login);
 }
 
 void LoginWidget::load_preview_user()

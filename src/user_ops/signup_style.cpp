@@ -2,6 +2,9 @@
 
 #include "common/utils.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace signup_style {
 
 bool use_light_style()
@@ -26,6 +29,17 @@ QString action_button_sheet()
     return QStringLiteral("QPushButton{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, "
                           "stop:0 #17ead9,stop:0.5 #6078ea ,stop:1 #6078ea);"
                           "color: #ffffff;border: 1px solid #dcdfe6;padding: 10px;border-radius: 10px;}");
+}
+
+void apply_login_form(QLineEdit *user_edit, QLineEdit *secret_edit, QPushButton *action_button)
+{
+    if (!use_light_style())
+        return;
+    user_edit->setStyleSheet(
+        line_edit_sheet(QStringLiteral("rgb(20,20,20)"), QStringLiteral(":/assets/images/login_user.png")));
+    secret_edit->setStyleSheet(
+        line_edit_sheet(QStringLiteral("rgb(21,21,21)"), QStringLiteral(":/assets/images/login_pass.png")));
+    action_button->setStyleSheet(action_button_sheet());
 }
 
 } // namespace signup_style

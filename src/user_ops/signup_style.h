@@ -19,4 +19,8 @@ QString line_edit_sheet(const QString &text_color, const QString &icon_path);
 // Gradient button from turquoise to blue-violet with white text.
 QString action_button_sheet();
 
+// The look of a sign-in form (user field, password or code field, action button), when the light
+// style is in use.
+void apply_login_form(QLineEdit *user_edit, QLineEdit *secret_edit, QPushButton *action_button);
+
 } // namespace signup_style

@@ -158,12 +158,7 @@ void StartWidget::open_update_dialog()
 
 void StartWidget::check_app_version()
 {
-#ifdef Q_OS_WIN
-    const QString os_name = QStringLiteral("windows");
-#else
-    const QString os_name = Utils::get_package_manager();
-#endif
-    request_query_version(os_name);
+    request_query_version(Utils::version_platform());
 }
 
 void StartWidget::request_query_version(const QString &os_name)
