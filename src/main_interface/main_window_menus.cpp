@@ -221,7 +221,7 @@ QToolBar *MainWindow::build_toolbar()
     auto *container = new QWidget();
     container->setLayout(layout);
 
-    fund_tree_popup = new QTreeWidget();
+    fund_tree_popup = new QTreeWidget(this);
     fund_tree_popup->setHeaderLabels({QStringLiteral("基金代码"), QStringLiteral("基金拼音"), QStringLiteral("基金名称")});
     fund_tree_popup->setFixedHeight(300);
     fund_tree_popup->setFixedWidth(350);
