@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "common/browser.h"
 #include "common/utils.h"
 
 namespace {
@@ -122,9 +123,7 @@ void RemoteImageControl::load()
     }
 
     const QUrl address(url_);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        address.host().isEmpty()) {
+    if (!is_browsable_url(address)) {
         // Only web addresses are fetched; anything else (local files, resources) is refused.
         fail(QStringLiteral("无效图片地址"));
         return;
