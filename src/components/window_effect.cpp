@@ -15,6 +15,19 @@ WindowEffect::RequestHook &request_hook()
     return hook;
 }
 
+#ifdef Q_OS_WIN
+// Extends the frame over the whole client area so the backdrop shows behind the window's content.
+// False when the window has no native window.
+bool extend_frame_into_client_area(QWidget *window)
+{
+    if (!window || window->winId() == 0)
+        return false;
+    const MARGINS margins{-1, -1, -1, -1};
+    DwmExtendFrameIntoClientArea(reinterpret_cast<HWND>(window->winId()), &margins);
+    return true;
+}
+#endif
+
 } // namespace
 
 WindowEffect::WindowEffect(QWidget *window) : window_(window) {}
@@ -48,10 +61,8 @@ bool WindowEffect::setSystemBackdrop(QWidget *window, quint32 backdrop_type)
 bool WindowEffect::setAcrylicEffect()
 {
 #ifdef Q_OS_WIN
-    if (!window_ || window_->winId() == 0)
+    if (!extend_frame_into_client_area(window_))
         return false;
-    const MARGINS margins{-1, -1, -1, -1};
-    DwmExtendFrameIntoClientArea(reinterpret_cast<HWND>(window_->winId()), &margins);
 #endif
     return setSystemBackdrop(window_, DWMSBT_TRANSIENTWINDOW);
 }
@@ -59,10 +70,8 @@ bool WindowEffect::setAcrylicEffect()
 bool WindowEffect::setMicaEffect(bool is_alt)
 {
 #ifdef Q_OS_WIN
-    if (!window_ || window_->winId() == 0)
+    if (!extend_frame_into_client_area(window_))
         return false;
-    const MARGINS margins{-1, -1, -1, -1};
-    DwmExtendFrameIntoClientArea(reinterpret_cast<HWND>(window_->winId()), &margins);
 #endif
     return setSystemBackdrop(window_, is_alt ? DWMSBT_TABBEDWINDOW : DWMSBT_MAINWINDOW);
 }
