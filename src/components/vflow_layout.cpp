@@ -99,6 +99,7 @@ std::pair<int, int> QVFlowLayout::doLayout(const QRect &rect, bool test_only) co
     const int x = rect.x();
     const int y = rect.y();
     const int spacing = horizontalSpacing();
+    const int v_space = verticalSpacing();
     const int available_height = rect.height();
 
     if (available_height <= 0 && test_only) {
@@ -107,7 +108,6 @@ std::pair<int, int> QVFlowLayout::doLayout(const QRect &rect, bool test_only) co
         int max_w = 0;
         for (QLayoutItem *item : item_list_) {
             const QSize hint = item->sizeHint();
-            const int v_space = verticalSpacing();
             if (current_y > 0)
                 current_y += v_space;
             current_y += hint.height();
@@ -123,7 +123,6 @@ std::pair<int, int> QVFlowLayout::doLayout(const QRect &rect, bool test_only) co
     int tallest = 0;
     for (QLayoutItem *item : item_list_) {
         const QSize hint = item->sizeHint();
-        const int v_space = verticalSpacing();
         const int next_y = current_y + hint.height();
         if (next_y > rect.bottom() && current_y > y) {
             current_x += max_col_width + spacing;
