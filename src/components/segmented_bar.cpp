@@ -41,10 +41,15 @@ void SegmentedBar::update_opaque()
 {
     // With all weights 0 nothing is drawn, so the parent's background shows through instead of
     // whatever the backing store held.
+    setAttribute(Qt::WA_OpaquePaintEvent, total_ratio() != 0);
+}
+
+double SegmentedBar::total_ratio() const
+{
     double total = 0;
     for (const Segment &s : segments_)
         total += s.ratio;
-    setAttribute(Qt::WA_OpaquePaintEvent, total != 0);
+    return total;
 }
 
 QList<QRectF> SegmentedBar::segment_rects() const
@@ -52,14 +57,12 @@ QList<QRectF> SegmentedBar::segment_rects() const
     QList<QRectF> rects;
     const int total_width = width();
     const int total_height = height();
-    double total_ratio = 0;
-    for (const Segment &s : segments_)
-        total_ratio += s.ratio;
-    if (total_ratio == 0)
+    const double total = total_ratio();
+    if (total == 0)
         return rects;
     double current_x = 0;
     for (int i = 0; i < segments_.size(); ++i) {
-        double segment_width = (segments_[i].ratio / total_ratio) * total_width;
+        double segment_width = (segments_[i].ratio / total) * total_width;
         if (i == segments_.size() - 1)
             segment_width = total_width - current_x;
         if (segment_width > 0)

@@ -36,6 +36,7 @@ protected:
 
 private:
     void update_opaque();
+    double total_ratio() const;
 
     QList<Segment> segments_;
 };
