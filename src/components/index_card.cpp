@@ -19,6 +19,14 @@ QString signed_text(double value)
     return value < 0 ? number_text(value) : QStringLiteral("+") + number_text(value);
 }
 
+// Text colour of a figure: green when it falls, red otherwise.
+QString colour_style(bool falling, int font_px)
+{
+    return QStringLiteral("color: %1; font-size: %2px;")
+        .arg(falling ? QStringLiteral("green") : QStringLiteral("red"))
+        .arg(font_px);
+}
+
 QLabel *plain_label(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -62,38 +70,27 @@ void IndexCardWidget::set_data(const QString &name, double n_value, std::optiona
 {
     lb_name->setText(name);
 
-    if (value_rate)
-        setStyleSheet(n_value < 0 ? FALL_BACKGROUND : RISE_BACKGROUND);
-    else if (increase_value)
-        setStyleSheet(*increase_value < 0 ? FALL_BACKGROUND : RISE_BACKGROUND);
+    // A rate card follows its own value, any other card its change; without a change the
+    // background stays as it was.
+    const bool falling = value_rate ? n_value < 0 : increase_value && *increase_value < 0;
+    if (value_rate || increase_value)
+        setStyleSheet(falling ? FALL_BACKGROUND : RISE_BACKGROUND);
 
-    if (value_rate) {
-        lb_value->setText(signed_text(n_value) + QStringLiteral("%"));
-        lb_value->setStyleSheet(n_value < 0 ? QStringLiteral("color: green; font-size: 18px;")
-                                            : QStringLiteral("color: red; font-size: 18px;"));
-    } else {
-        lb_value->setText(number_text(n_value));
-        const bool falling = increase_value && *increase_value < 0;
-        lb_value->setStyleSheet(falling ? QStringLiteral("color: green; font-size: 18px;")
-                                        : QStringLiteral("color: red; font-size: 18px;"));
-    }
+    lb_value->setText(value_rate ? signed_text(n_value) + QStringLiteral("%") : number_text(n_value));
+    lb_value->setStyleSheet(colour_style(falling, 18));
 
     // A label hidden once stays hidden: a card shows the same kind of figure all its life.
     if (!increase_value) {
         lb_increase_value->hide();
     } else {
         lb_increase_value->setText(signed_text(*increase_value));
-        lb_increase_value->setStyleSheet(*increase_value < 0
-                                             ? QStringLiteral("color: green; font-size: 11px;")
-                                             : QStringLiteral("color: red; font-size: 11px;"));
+        lb_increase_value->setStyleSheet(colour_style(*increase_value < 0, 11));
     }
     if (!increase_percent) {
         lb_increase_percent->hide();
     } else {
         lb_increase_percent->setText(signed_text(*increase_percent) + QStringLiteral("%"));
-        lb_increase_percent->setStyleSheet(*increase_percent < 0
-                                               ? QStringLiteral("color: green; font-size: 11px;")
-                                               : QStringLiteral("color: red; font-size: 11px;"));
+        lb_increase_percent->setStyleSheet(colour_style(*increase_percent < 0, 11));
     }
 
     setAutoFillBackground(true);
