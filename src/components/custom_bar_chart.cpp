@@ -189,7 +189,6 @@ void CustomBarChart::paintEvent(QPaintEvent *)
         painter.drawRect(bar);
 
         painter.setPen(white_pen);
-        painter.setFont(chart_font(8, false));
 
         // Name under the bar, slanted so that it rises to the right.
         painter.save();
@@ -198,7 +197,6 @@ void CustomBarChart::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(-80, 0, 160, 20), Qt::AlignCenter, name);
         painter.restore();
 
-        painter.setFont(chart_font(8, false));
         if (value != 0) {
             const double h = bar.height();
             const int top = value > 0 ? int(cy - h - 5) : int(cy + h + 15);
