@@ -34,10 +34,8 @@ bool CustomTreeWidgetItem::compare_special_column(const QString &a, const QStrin
 std::pair<double, bool> CustomTreeWidgetItem::parse_value(const QString &text)
 {
     QString t = text.trimmed();
-    if (t.endsWith(QLatin1Char('%'))) {
-        while (t.endsWith(QLatin1Char('%')))
-            t.chop(1);
-    }
+    while (t.endsWith(QLatin1Char('%')))
+        t.chop(1);
     if (t == QLatin1String("--"))
         return {0.0, false};
     // Blanks left in front of the removed "%" signs do not count.
@@ -47,17 +45,15 @@ std::pair<double, bool> CustomTreeWidgetItem::parse_value(const QString &text)
 
     // Ordinary decimal forms with optional sign and exponent, and the words for infinity and
     // not-a-number; the whole text must be used. Only ASCII is accepted (no grouping, no units).
+    // Anything outside ASCII fails the character test (toLatin1 turns what it cannot hold into '?').
     const QByteArray bytes = t.toLatin1();
-    if (QString::fromLatin1(bytes) != t)
-        return {0.0, false};
     for (char c : bytes) {
-        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' ||
-                             c == 'E' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' ||
+                             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (!allowed)
             return {0.0, false};
     }
-    const QString lower = t.toLower();
-    QString body = lower;
+    QString body = t.toLower();
     double sign = 1.0;
     if (body.startsWith(QLatin1Char('+')) || body.startsWith(QLatin1Char('-'))) {
         sign = body.startsWith(QLatin1Char('-')) ? -1.0 : 1.0;
