@@ -135,19 +135,12 @@ std::optional<QVariantMap> OptionConfig::query_option(const QString &username, c
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return std::nullopt;
-    std::optional<QVariantMap> result;
-    OptionSql::select(QStringLiteral("SELECT id, username, category, opt_name, opt_value FROM options "
-                                     "WHERE username = ? AND category = ? AND opt_name = ?"),
-                      {username, option_cate, option_name}, [&](const QSqlQuery &q) {
-                          if (result)
-                              return;
-                          result = QVariantMap{{QStringLiteral("id"), q.value(0)},
-                                               {QStringLiteral("username"), q.value(1)},
-                                               {QStringLiteral("category"), q.value(2)},
-                                               {QStringLiteral("opt_name"), q.value(3)},
-                                               {QStringLiteral("opt_value"), q.value(4)}};
-                      });
-    return result;
+    return OptionSql::select_first_map(
+        QStringLiteral("SELECT id, username, category, opt_name, opt_value FROM options "
+                       "WHERE username = ? AND category = ? AND opt_name = ?"),
+        {username, option_cate, option_name},
+        {QStringLiteral("id"), QStringLiteral("username"), QStringLiteral("category"),
+         QStringLiteral("opt_name"), QStringLiteral("opt_value")});
 }
 
 // ---- user_password ----
@@ -197,19 +190,12 @@ std::optional<QVariantMap> OptionConfig::query_default_user_password(const QVari
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return std::nullopt;
-    std::optional<QVariantMap> result;
-    OptionSql::select(
-        QStringLiteral("SELECT id, username, password, is_remember, crypto_key FROM user_password WHERE id = ?"),
-        {record_id}, [&](const QSqlQuery &q) {
-            if (result)
-                return;
-            result = QVariantMap{{QStringLiteral("id"), q.value(0)},
-                                 {QStringLiteral("username"), q.value(1)},
-                                 {QStringLiteral("password"), q.value(2)},
-                                 {QStringLiteral("is_remember"), q.value(3)},
-                                 {QStringLiteral("crypto_key"), q.value(4)}};
-        });
-    return result;
+    return OptionSql::select_first_map(
+        QStringLiteral(
+            "SELECT id, username, password, is_remember, crypto_key FROM user_password WHERE id = ?"),
+        {record_id},
+        {QStringLiteral("id"), QStringLiteral("username"), QStringLiteral("password"),
+         QStringLiteral("is_remember"), QStringLiteral("crypto_key")});
 }
 
 // ---- fund_archive ----

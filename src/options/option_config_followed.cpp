@@ -84,18 +84,12 @@ std::optional<QVariantMap> OptionConfig::query_fund_primary_type(const QString &
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return std::nullopt;
-    std::optional<QVariantMap> result;
-    OptionSql::select(QStringLiteral("SELECT a.fund_code, a.fund_abbr, a.fund_type, ") + OPEN_FIRST_CATEGORY
-                          + KIND_JOINS + QStringLiteral(" WHERE a.fund_code = ?"),
-                      {fund_code}, [&](const QSqlQuery &q) {
-                          if (result)
-                              return;
-                          result = QVariantMap{{QStringLiteral("fund_code"), q.value(0)},
-                                               {QStringLiteral("fund_abbr"), q.value(1)},
-                                               {QStringLiteral("fund_type"), q.value(2)},
-                                               {QStringLiteral("fund_cate"), q.value(3)}};
-                      });
-    return result;
+    return OptionSql::select_first_map(QStringLiteral("SELECT a.fund_code, a.fund_abbr, a.fund_type, ") +
+                                           OPEN_FIRST_CATEGORY + KIND_JOINS +
+                                           QStringLiteral(" WHERE a.fund_code = ?"),
+                                       {fund_code},
+                                       {QStringLiteral("fund_code"), QStringLiteral("fund_abbr"),
+                                        QStringLiteral("fund_type"), QStringLiteral("fund_cate")});
 }
 
 FundPrimaryClassification OptionConfig::query_fund_primary_classification(const QString &fund_code)
@@ -149,25 +143,19 @@ bool OptionConfig::batch_insert_my_followed_funds(const DataList &data_list)
 QList<QVariantMap> OptionConfig::query_my_fund_list(const QVariant &user_id)
 {
     const auto guard = OptionSql::lock();
-    QList<QVariantMap> result;
     if (!OptionSql::open())
-        return result;
-    OptionSql::select(QStringLiteral("SELECT id, fund_code, add_date FROM followed_fund WHERE user_id = ? "
-                                     "ORDER BY add_date DESC"),
-                      {user_id}, [&](const QSqlQuery &q) {
-                          result.append(QVariantMap{{QStringLiteral("id"), q.value(0)},
-                                                    {QStringLiteral("fund_code"), q.value(1)},
-                                                    {QStringLiteral("add_date"), q.value(2)}});
-                      });
-    return result;
+        return {};
+    return OptionSql::select_maps(
+        QStringLiteral("SELECT id, fund_code, add_date FROM followed_fund WHERE user_id = ? "
+                       "ORDER BY add_date DESC"),
+        {user_id}, {QStringLiteral("id"), QStringLiteral("fund_code"), QStringLiteral("add_date")});
 }
 
 QList<QVariantMap> OptionConfig::query_my_fund_list_detail(const QVariant &user_id, const QString &fund_type)
 {
     const auto guard = OptionSql::lock();
-    QList<QVariantMap> result;
     if (!OptionSql::open())
-        return result;
+        return {};
     QString sql = QStringLiteral("SELECT a.fund_code, a.fund_abbr, a.fund_type, f.add_date, ") + OPEN_FIRST_CATEGORY
                   + QStringLiteral(" FROM followed_fund f JOIN fund_archive a ON a.fund_code = f.fund_code"
                                    " LEFT JOIN fund_net_value n ON n.fund_code = a.fund_code"
@@ -180,14 +168,10 @@ QList<QVariantMap> OptionConfig::query_my_fund_list_detail(const QVariant &user_
         values << QStringLiteral("%") + fund_type + QStringLiteral("%");
     }
     sql += QStringLiteral(" ORDER BY f.add_date DESC");
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        result.append(QVariantMap{{QStringLiteral("fund_code"), q.value(0)},
-                                  {QStringLiteral("fund_abbr"), q.value(1)},
-                                  {QStringLiteral("fund_type"), q.value(2)},
-                                  {QStringLiteral("fund_cate"), q.value(4)},
-                                  {QStringLiteral("add_date"), q.value(3)}});
-    });
-    return result;
+    return OptionSql::select_maps(sql, values,
+                                  {QStringLiteral("fund_code"), QStringLiteral("fund_abbr"),
+                                   QStringLiteral("fund_type"), QStringLiteral("add_date"),
+                                   QStringLiteral("fund_cate")});
 }
 
 bool OptionConfig::delete_my_followed_fund(const QVariant &user_id, const QVariant &fund_code)

@@ -57,31 +57,6 @@ const QStringList AUTO_INVEST_KEYS = {
     QStringLiteral("created_date"),
 };
 
-QVariantMap row_map(const QSqlQuery &q, const QStringList &keys)
-{
-    QVariantMap row;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        row.insert(keys.at(i), q.value(int(i)));
-    return row;
-}
-
-QList<QVariantMap> select_maps(const QString &sql, const QVariantList &values, const QStringList &keys)
-{
-    QList<QVariantMap> result;
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) { result.append(row_map(q, keys)); });
-    return result;
-}
-
-std::optional<QVariantMap> select_first_map(const QString &sql, const QVariantList &values, const QStringList &keys)
-{
-    std::optional<QVariantMap> result;
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        if (!result)
-            result = row_map(q, keys);
-    });
-    return result;
-}
-
 bool run_plain(const QString &sql)
 {
     const auto guard = OptionSql::lock();
@@ -187,11 +162,12 @@ QList<QVariantMap> OptionConfig::query_ledger_list(const QVariant &user_id)
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return {};
-    return select_maps(QStringLiteral("SELECT id, ledger_name, description, created_date, updated_date "
-                                      "FROM fund_ledger WHERE user_id = ? ORDER BY created_date DESC"),
-                       {user_id},
-                       {QStringLiteral("id"), QStringLiteral("ledger_name"), QStringLiteral("description"),
-                        QStringLiteral("created_date"), QStringLiteral("updated_date")});
+    return OptionSql::select_maps(
+        QStringLiteral("SELECT id, ledger_name, description, created_date, updated_date "
+                       "FROM fund_ledger WHERE user_id = ? ORDER BY created_date DESC"),
+        {user_id},
+        {QStringLiteral("id"), QStringLiteral("ledger_name"), QStringLiteral("description"),
+         QStringLiteral("created_date"), QStringLiteral("updated_date")});
 }
 
 std::optional<QVariantMap> OptionConfig::query_ledger_by_id(const QVariant &ledger_id)
@@ -199,12 +175,12 @@ std::optional<QVariantMap> OptionConfig::query_ledger_by_id(const QVariant &ledg
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return std::nullopt;
-    return select_first_map(QStringLiteral("SELECT id, user_id, ledger_name, description, created_date, "
-                                           "updated_date FROM fund_ledger WHERE id = ?"),
-                            {ledger_id},
-                            {QStringLiteral("id"), QStringLiteral("user_id"), QStringLiteral("ledger_name"),
-                             QStringLiteral("description"), QStringLiteral("created_date"),
-                             QStringLiteral("updated_date")});
+    return OptionSql::select_first_map(
+        QStringLiteral("SELECT id, user_id, ledger_name, description, created_date, "
+                       "updated_date FROM fund_ledger WHERE id = ?"),
+        {ledger_id},
+        {QStringLiteral("id"), QStringLiteral("user_id"), QStringLiteral("ledger_name"),
+         QStringLiteral("description"), QStringLiteral("created_date"), QStringLiteral("updated_date")});
 }
 
 // ---- ledger_holding ----
@@ -272,10 +248,11 @@ QList<QVariantMap> OptionConfig::query_ledger_holdings(const QVariant &ledger_id
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return {};
-    return select_maps(QStringLiteral("SELECT %1 FROM ledger_holding WHERE ledger_id = ? AND status = ? "
-                                      "ORDER BY market_value DESC")
-                           .arg(HOLDING_KEYS.join(QStringLiteral(", "))),
-                       {ledger_id, status}, HOLDING_KEYS);
+    return OptionSql::select_maps(
+        QStringLiteral("SELECT %1 FROM ledger_holding WHERE ledger_id = ? AND status = ? "
+                       "ORDER BY market_value DESC")
+            .arg(HOLDING_KEYS.join(QStringLiteral(", "))),
+        {ledger_id, status}, HOLDING_KEYS);
 }
 
 std::optional<QVariantMap> OptionConfig::query_ledger_holding_by_fund(const QVariant &ledger_id,
@@ -284,9 +261,10 @@ std::optional<QVariantMap> OptionConfig::query_ledger_holding_by_fund(const QVar
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return std::nullopt;
-    return select_first_map(QStringLiteral("SELECT %1 FROM ledger_holding WHERE ledger_id = ? AND fund_code = ?")
-                                .arg(HOLDING_KEYS.join(QStringLiteral(", "))),
-                            {ledger_id, fund_code}, HOLDING_KEYS);
+    return OptionSql::select_first_map(
+        QStringLiteral("SELECT %1 FROM ledger_holding WHERE ledger_id = ? AND fund_code = ?")
+            .arg(HOLDING_KEYS.join(QStringLiteral(", "))),
+        {ledger_id, fund_code}, HOLDING_KEYS);
 }
 
 // ---- ledger_transaction ----
@@ -333,7 +311,7 @@ QList<QVariantMap> OptionConfig::query_ledger_transactions(const QVariant &ledge
         values << trade_type;
     }
     sql += QStringLiteral(" ORDER BY trade_date DESC");
-    return select_maps(sql, values, TRANSACTION_KEYS);
+    return OptionSql::select_maps(sql, values, TRANSACTION_KEYS);
 }
 
 bool OptionConfig::delete_ledger_transaction(const QVariant &transaction_id)
@@ -412,8 +390,8 @@ QList<QVariantMap> OptionConfig::query_ledger_auto_invest_list(const QVariant &l
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return {};
-    return select_maps(QStringLiteral("SELECT %1 FROM ledger_auto_invest WHERE ledger_id = ? "
-                                      "ORDER BY created_date DESC")
-                           .arg(AUTO_INVEST_KEYS.join(QStringLiteral(", "))),
-                       {ledger_id}, AUTO_INVEST_KEYS);
+    return OptionSql::select_maps(QStringLiteral("SELECT %1 FROM ledger_auto_invest WHERE ledger_id = ? "
+                                                 "ORDER BY created_date DESC")
+                                      .arg(AUTO_INVEST_KEYS.join(QStringLiteral(", "))),
+                                  {ledger_id}, AUTO_INVEST_KEYS);
 }

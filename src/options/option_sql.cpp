@@ -113,6 +113,14 @@ QString describe(const QVariant &value)
     return QStringLiteral("\"%1\"").arg(value.toString());
 }
 
+QVariantMap row_map(const QSqlQuery &q, const QStringList &keys)
+{
+    QVariantMap row;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        row.insert(keys.at(i), q.value(int(i)));
+    return row;
+}
+
 } // namespace
 
 std::unique_lock<QRecursiveMutex> OptionSql::lock()
@@ -212,6 +220,25 @@ void OptionSql::select(const QString &sql, const QVariantList &values,
         return;
     while (query.next())
         on_row(query);
+}
+
+QList<QVariantMap> OptionSql::select_maps(const QString &sql, const QVariantList &values,
+                                          const QStringList &keys)
+{
+    QList<QVariantMap> result;
+    select(sql, values, [&](const QSqlQuery &q) { result.append(row_map(q, keys)); });
+    return result;
+}
+
+std::optional<QVariantMap> OptionSql::select_first_map(const QString &sql, const QVariantList &values,
+                                                       const QStringList &keys)
+{
+    std::optional<QVariantMap> result;
+    select(sql, values, [&](const QSqlQuery &q) {
+        if (!result)
+            result = row_map(q, keys);
+    });
+    return result;
 }
 
 bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, const QList<Kind> &kinds)

@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 class QSqlQuery;
@@ -64,6 +66,12 @@ public:
     // A failing statement delivers no rows.
     static void select(const QString &sql, const QVariantList &values,
                        const std::function<void(const QSqlQuery &)> &on_row);
+    // Every delivered row as a map of `keys` to the selected columns, in column order.
+    static QList<QVariantMap> select_maps(const QString &sql, const QVariantList &values,
+                                          const QStringList &keys);
+    // The first delivered row as such a map; null when there is none.
+    static std::optional<QVariantMap> select_first_map(const QString &sql, const QVariantList &values,
+                                                       const QStringList &keys);
 
     // The batch write: one transaction, one prepared statement with one positional placeholder per
     // entry of `kinds`, each row's values converted by kind. The first row that cannot be converted or
