@@ -219,44 +219,46 @@ FundDetailBundle query_bundle(const QStringList &columns, const QString &from_an
     return bundle;
 }
 
-FundDetailBundle open_overview_bundle(const QString &fund_code, bool with_rating)
+// The overview bundle of an open-end or exchange-traded fund: archive, latest net value from
+// `net_value_table`, overview and, when asked for, the rating.
+FundDetailBundle overview_bundle(const QString &fund_code, bool with_rating,
+                                 const QStringList &net_value_columns, const QString &net_value_table,
+                                 FundDetailBundle::Record (*net_value_record)(const BundleRow &, bool))
 {
-    QStringList columns = ARCHIVE_COLUMNS + OPEN_NET_VALUE_COLUMNS;
+    QStringList columns = ARCHIVE_COLUMNS + net_value_columns;
     if (with_rating)
         columns += RATING_COLUMNS;
     columns += OVERVIEW_COLUMNS;
     QString joins = QStringLiteral("FROM fund_archive a"
-                                   " JOIN fund_net_value n ON n.fund_code = a.fund_code"
-                                   " JOIN fund_overview o ON o.fund_code = a.fund_code");
+                                   " JOIN %1 n ON n.fund_code = a.fund_code"
+                                   " JOIN fund_overview o ON o.fund_code = a.fund_code")
+                        .arg(net_value_table);
     if (with_rating)
         joins += QStringLiteral(" JOIN fund_rating_all rt ON rt.fund_code = a.fund_code");
-    return query_bundle(columns, joins, fund_code, [with_rating](const BundleRow &v, FundDetailBundle &b) {
+    return query_bundle(columns, joins, fund_code, [&](const BundleRow &v, FundDetailBundle &b) {
         b.insert(FundDetailBundle::ARCHIVE_INFO, archive_record(v));
-        b.insert(FundDetailBundle::NET_VALUE_INFO, open_net_value_record(v, with_rating));
+        b.insert(FundDetailBundle::NET_VALUE_INFO, net_value_record(v, with_rating));
         b.insert(FundDetailBundle::OVERVIEW_INFO, overview_record(v));
         if (with_rating)
             b.insert(FundDetailBundle::RATING_INFO, rating_record(v));
     });
 }
 
+FundDetailBundle open_overview_bundle(const QString &fund_code, bool with_rating)
+{
+    return overview_bundle(fund_code, with_rating, OPEN_NET_VALUE_COLUMNS, QStringLiteral("fund_net_value"),
+                           [](const BundleRow &v, bool rated) -> FundDetailBundle::Record {
+                               return open_net_value_record(v, rated);
+                           });
+}
+
 FundDetailBundle exchange_overview_bundle(const QString &fund_code, bool with_rating)
 {
-    QStringList columns = ARCHIVE_COLUMNS + ETF_NET_VALUE_COLUMNS;
-    if (with_rating)
-        columns += RATING_COLUMNS;
-    columns += OVERVIEW_COLUMNS;
-    QString joins = QStringLiteral("FROM fund_archive a"
-                                   " JOIN exchange_traded_fund_net_value n ON n.fund_code = a.fund_code"
-                                   " JOIN fund_overview o ON o.fund_code = a.fund_code");
-    if (with_rating)
-        joins += QStringLiteral(" JOIN fund_rating_all rt ON rt.fund_code = a.fund_code");
-    return query_bundle(columns, joins, fund_code, [with_rating](const BundleRow &v, FundDetailBundle &b) {
-        b.insert(FundDetailBundle::ARCHIVE_INFO, archive_record(v));
-        b.insert(FundDetailBundle::NET_VALUE_INFO, etf_net_value_record(v, with_rating));
-        b.insert(FundDetailBundle::OVERVIEW_INFO, overview_record(v));
-        if (with_rating)
-            b.insert(FundDetailBundle::RATING_INFO, rating_record(v));
-    });
+    return overview_bundle(fund_code, with_rating, ETF_NET_VALUE_COLUMNS,
+                           QStringLiteral("exchange_traded_fund_net_value"),
+                           [](const BundleRow &v, bool rated) -> FundDetailBundle::Record {
+                               return etf_net_value_record(v, rated);
+                           });
 }
 
 const QStringList OVERVIEW_TABLE_COLUMNS = {
