@@ -78,6 +78,26 @@ void add_period(const Period &period, const QString &date_column, QString *sql, 
 const QString OPEN_JOIN_ON =
     QStringLiteral("c.fund_code = u.fund_code AND c.net_value_date = u.net_value_date");
 
+// A series read by duration: `sql` ("SELECT ... WHERE <code> = ?") limited to the period counted back
+// from the latest date `anchor` gives, ordered by `order`; `record` makes each row a record. The anchor
+// is read under the same lock as the series.
+template <class Record>
+QList<Record> select_by_duration(std::optional<QString> (*anchor)(const QString &), const QString &fund_code,
+                                 const QString &duration, QString sql, const QString &date_column,
+                                 const QString &order, Record (*record)(const QSqlQuery &))
+{
+    const auto guard = OptionSql::lock();
+    QList<Record> result;
+    const auto period = period_for(anchor(fund_code), duration);
+    if (!period || !OptionSql::open())
+        return result;
+    QVariantList values{fund_code};
+    add_period(*period, date_column, &sql, &values);
+    sql += QStringLiteral(" ORDER BY ") + order;
+    OptionSql::select(sql, values, [&](const QSqlQuery &q) { result.append(record(q)); });
+    return result;
+}
+
 } // namespace
 
 // ---- batch writes ----
@@ -239,123 +259,84 @@ std::optional<QDate> OptionConfig::duration_first_date(const QDate &latest, cons
 QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_unit_net_value_by_duration(const QString &fund_code,
                                                                                             const QString &duration)
 {
-    const auto guard = OptionSql::lock();
-    QList<FundHistoryNetValue> result;
-    const auto period = period_for(query_open_fund_history_net_value_last_date(fund_code), duration);
-    if (!period || !OptionSql::open())
-        return result;
-    QString sql = QStringLiteral("SELECT id, fund_code, net_value_date, net_value, daily_growth_rate "
-                                 "FROM open_fund_history_net_value WHERE fund_code = ?");
-    QVariantList values{fund_code};
-    add_period(*period, QStringLiteral("net_value_date"), &sql, &values);
-    sql += QStringLiteral(" ORDER BY net_value_date ASC");
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        result.append(FundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3), 0.0, q.value(4)));
-    });
-    return result;
+    return select_by_duration<FundHistoryNetValue>(
+        &OptionConfig::query_open_fund_history_net_value_last_date, fund_code, duration,
+        QStringLiteral("SELECT id, fund_code, net_value_date, net_value, daily_growth_rate "
+                       "FROM open_fund_history_net_value WHERE fund_code = ?"),
+        QStringLiteral("net_value_date"), QStringLiteral("net_value_date ASC"), [](const QSqlQuery &q) {
+            return FundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3), 0.0, q.value(4));
+        });
 }
 
 QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(
     const QString &fund_code, const QString &duration)
 {
-    const auto guard = OptionSql::lock();
-    QList<FundHistoryNetValue> result;
     // The period follows the unit series, also for the cumulative one.
-    const auto period = period_for(query_open_fund_history_net_value_last_date(fund_code), duration);
-    if (!period || !OptionSql::open())
-        return result;
-    QString sql = QStringLiteral("SELECT id, fund_code, net_value_date, net_value, daily_growth_rate "
-                                 "FROM open_fund_history_cumulative_net_value WHERE fund_code = ?");
-    QVariantList values{fund_code};
-    add_period(*period, QStringLiteral("net_value_date"), &sql, &values);
-    sql += QStringLiteral(" ORDER BY net_value_date ASC");
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        result.append(FundHistoryNetValue(q.value(0), q.value(1), q.value(2), 0.0, q.value(3), q.value(4)));
-    });
-    return result;
+    return select_by_duration<FundHistoryNetValue>(
+        &OptionConfig::query_open_fund_history_net_value_last_date, fund_code, duration,
+        QStringLiteral("SELECT id, fund_code, net_value_date, net_value, daily_growth_rate "
+                       "FROM open_fund_history_cumulative_net_value WHERE fund_code = ?"),
+        QStringLiteral("net_value_date"), QStringLiteral("net_value_date ASC"), [](const QSqlQuery &q) {
+            return FundHistoryNetValue(q.value(0), q.value(1), q.value(2), 0.0, q.value(3), q.value(4));
+        });
 }
 
 QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_net_value_by_duration(const QString &fund_code,
                                                                                        const QString &duration)
 {
-    const auto guard = OptionSql::lock();
-    QList<FundHistoryNetValue> result;
-    const auto period = period_for(query_open_fund_history_net_value_last_date(fund_code), duration);
-    if (!period || !OptionSql::open())
-        return result;
-    QString sql = QStringLiteral("SELECT u.id, u.fund_code, u.net_value_date, u.net_value, "
-                                 "c.net_value AS cumulative_net_value, u.daily_growth_rate "
-                                 "FROM open_fund_history_net_value u JOIN open_fund_history_cumulative_net_value c ON ")
-                  + OPEN_JOIN_ON + QStringLiteral(" WHERE u.fund_code = ?");
-    QVariantList values{fund_code};
-    add_period(*period, QStringLiteral("u.net_value_date"), &sql, &values);
-    sql += QStringLiteral(" ORDER BY u.net_value_date ASC");
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        result.append(
-            FundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)));
-    });
-    return result;
+    return select_by_duration<FundHistoryNetValue>(
+        &OptionConfig::query_open_fund_history_net_value_last_date, fund_code, duration,
+        QStringLiteral(
+            "SELECT u.id, u.fund_code, u.net_value_date, u.net_value, "
+            "c.net_value AS cumulative_net_value, u.daily_growth_rate "
+            "FROM open_fund_history_net_value u JOIN open_fund_history_cumulative_net_value c ON ") +
+            OPEN_JOIN_ON + QStringLiteral(" WHERE u.fund_code = ?"),
+        QStringLiteral("u.net_value_date"), QStringLiteral("u.net_value_date ASC"), [](const QSqlQuery &q) {
+            return FundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
+                                       q.value(5));
+        });
 }
 
 QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_all_net_value_by_duration(const QString &fund_code,
                                                                                            const QString &duration)
 {
-    const auto guard = OptionSql::lock();
-    QList<FundHistoryNetValue> result;
-    const auto period = period_for(query_open_fund_history_net_value_last_date(fund_code), duration);
-    if (!period || !OptionSql::open())
-        return result;
-    QString sql = QStringLiteral("SELECT u.fund_code, u.net_value_date, u.net_value, "
-                                 "c.net_value AS cumulative_net_value, u.daily_growth_rate "
-                                 "FROM open_fund_history_net_value u JOIN open_fund_history_cumulative_net_value c ON ")
-                  + OPEN_JOIN_ON + QStringLiteral(" WHERE u.fund_code = ?");
-    QVariantList values{fund_code};
-    add_period(*period, QStringLiteral("u.net_value_date"), &sql, &values);
-    sql += QStringLiteral(" ORDER BY u.net_value_date ASC");
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        result.append(FundHistoryNetValue(0, q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)));
-    });
-    return result;
+    return select_by_duration<FundHistoryNetValue>(
+        &OptionConfig::query_open_fund_history_net_value_last_date, fund_code, duration,
+        QStringLiteral(
+            "SELECT u.fund_code, u.net_value_date, u.net_value, "
+            "c.net_value AS cumulative_net_value, u.daily_growth_rate "
+            "FROM open_fund_history_net_value u JOIN open_fund_history_cumulative_net_value c ON ") +
+            OPEN_JOIN_ON + QStringLiteral(" WHERE u.fund_code = ?"),
+        QStringLiteral("u.net_value_date"), QStringLiteral("u.net_value_date ASC"), [](const QSqlQuery &q) {
+            return FundHistoryNetValue(0, q.value(0), q.value(1), q.value(2), q.value(3), q.value(4));
+        });
 }
 
 QList<ExchangeFundHistoryNetValue> OptionConfig::query_exchange_fund_history_all_net_value_by_duration(
     const QString &fund_code, const QString &duration)
 {
-    const auto guard = OptionSql::lock();
-    QList<ExchangeFundHistoryNetValue> result;
-    const auto period = period_for(query_exchange_fund_history_net_value_last_date(fund_code), duration);
-    if (!period || !OptionSql::open())
-        return result;
-    QString sql = QStringLiteral("SELECT id, fund_code, net_value_date, unit_net_value, cumulative_net_value, "
-                                 "daily_growth_rate, purchase_status, redeem_status "
-                                 "FROM exchange_fund_history_net_value WHERE fund_code = ?");
-    QVariantList values{fund_code};
-    add_period(*period, QStringLiteral("net_value_date"), &sql, &values);
-    sql += QStringLiteral(" ORDER BY net_value_date DESC, id ASC");
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        result.append(ExchangeFundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
-                                                  q.value(5), q.value(6), q.value(7)));
-    });
-    return result;
+    return select_by_duration<ExchangeFundHistoryNetValue>(
+        &OptionConfig::query_exchange_fund_history_net_value_last_date, fund_code, duration,
+        QStringLiteral("SELECT id, fund_code, net_value_date, unit_net_value, cumulative_net_value, "
+                       "daily_growth_rate, purchase_status, redeem_status "
+                       "FROM exchange_fund_history_net_value WHERE fund_code = ?"),
+        QStringLiteral("net_value_date"), QStringLiteral("net_value_date DESC, id ASC"),
+        [](const QSqlQuery &q) {
+            return ExchangeFundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
+                                               q.value(5), q.value(6), q.value(7));
+        });
 }
 
 QList<MoneyFundHistoryEarnings> OptionConfig::query_money_fund_history_earnings_by_duration(const QString &fund_code,
                                                                                             const QString &duration)
 {
-    const auto guard = OptionSql::lock();
-    QList<MoneyFundHistoryEarnings> result;
-    const auto period = period_for(query_money_fund_history_earnings_last_date(fund_code), duration);
-    if (!period || !OptionSql::open())
-        return result;
-    QString sql = QStringLiteral("SELECT id, fund_code, value_date, earnings_per_ten_thousand_units, "
-                                 "seven_day_annualized_yield, purchase_status, redeem_status "
-                                 "FROM money_fund_history_earnings WHERE fund_code = ?");
-    QVariantList values{fund_code};
-    add_period(*period, QStringLiteral("value_date"), &sql, &values);
-    sql += QStringLiteral(" ORDER BY value_date DESC, id ASC");
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) {
-        result.append(MoneyFundHistoryEarnings(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
-                                               q.value(5), q.value(6)));
-    });
-    return result;
+    return select_by_duration<MoneyFundHistoryEarnings>(
+        &OptionConfig::query_money_fund_history_earnings_last_date, fund_code, duration,
+        QStringLiteral("SELECT id, fund_code, value_date, earnings_per_ten_thousand_units, "
+                       "seven_day_annualized_yield, purchase_status, redeem_status "
+                       "FROM money_fund_history_earnings WHERE fund_code = ?"),
+        QStringLiteral("value_date"), QStringLiteral("value_date DESC, id ASC"), [](const QSqlQuery &q) {
+            return MoneyFundHistoryEarnings(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4),
+                                            q.value(5), q.value(6));
+        });
 }
