@@ -15,6 +15,17 @@ void global_init()
     std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+QByteArray form_body(const BlockingHttpClient::Items &fields)
+{
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
 size_t write_to_buffer(char *data, size_t size, size_t count, void *user)
 {
     auto *buffer = static_cast<QByteArray *>(user);
@@ -87,7 +98,42 @@ struct Easy
         if (handle)
             curl_easy_cleanup(handle);
     }
+
+    // The options every call shares: address, error buffer, protocols, connect time-out and the
+    // extra headers (after `content_type` when one is given).
+    void set_common(const QByteArray &url, int connect_timeout_ms, const BlockingHttpClient::Items &extra,
+                    const QByteArray &content_type = {})
+    {
+        curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms));
+        if (!content_type.isEmpty())
+            headers = curl_slist_append(headers, ("Content-Type: " + content_type).constData());
+        for (const auto &[name, value] : extra)
+            headers = curl_slist_append(headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
+        if (headers)
+            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    }
+
+    // The transfer's failure text: libcurl's detailed message, or its short one for `code`.
+    QString error_text(CURLcode code) const
+    {
+        return error_buffer[0] ? QString::fromUtf8(error_buffer)
+                               : QString::fromUtf8(curl_easy_strerror(code));
+    }
 };
+
+// Why a call cannot start (address refused, no handle); empty when it can.
+QString refusal(const QString &url, const Easy &easy)
+{
+    if (!BlockingHttpClient::is_allowed_url(url))
+        return QStringLiteral("address not allowed: only https (or a loopback http) address");
+    if (!easy.handle)
+        return QStringLiteral("curl initialisation failed");
+    return {};
+}
 
 } // namespace
 
@@ -114,77 +160,50 @@ bool BlockingHttpClient::is_allowed_url(const QString &url)
 
 BlockingResponse BlockingHttpClient::get(const QString &url)
 {
-    return perform(url, QByteArray(), false, QByteArray());
+    return perform(url, QByteArray(), QByteArray(), QByteArray());
 }
 
 BlockingResponse BlockingHttpClient::post_form(const QString &url, const Items &fields)
 {
-    QByteArray body;
-    for (const auto &[name, value] : fields) {
-        if (!body.isEmpty())
-            body += '&';
-        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return perform(url, body, true, "application/x-www-form-urlencoded");
+    return perform(url, form_body(fields), "POST", "application/x-www-form-urlencoded");
 }
 
 BlockingResponse BlockingHttpClient::post_json(const QString &url, const QByteArray &json)
 {
-    return perform(url, json, true, "application/json;charset=UTF-8");
+    return perform(url, json, "POST", "application/json;charset=UTF-8");
 }
 
 BlockingResponse BlockingHttpClient::put_form(const QString &url, const Items &fields)
 {
-    method_ = "PUT";
-    BlockingResponse response = post_form(url, fields);
-    method_.clear();
-    return response;
+    return perform(url, form_body(fields), "PUT", "application/x-www-form-urlencoded");
 }
 
-BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArray &body, bool post,
-                                             const QByteArray &content_type)
+BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArray &body,
+                                             const QByteArray &method, const QByteArray &content_type)
 {
     BlockingResponse response;
-    if (!is_allowed_url(url)) {
-        response.error = QStringLiteral("address not allowed: only https (or a loopback http) address");
-        return response;
-    }
     Easy easy;
-    if (!easy.handle) {
-        response.error = QStringLiteral("curl initialisation failed");
+    response.error = refusal(url, easy);
+    if (!response.error.isEmpty())
         return response;
-    }
-    char *error_buffer = easy.error_buffer;
     const QByteArray url_bytes = QUrl(url).toEncoded();
-    curl_easy_setopt(easy.handle, CURLOPT_URL, url_bytes.constData());
-    curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy.handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    easy.set_common(url_bytes, connect_timeout_ms_, headers_, content_type);
     curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy.handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms_));
-    curl_easy_setopt(easy.handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
     curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_to_buffer);
     curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &response.body);
-    if (!content_type.isEmpty())
-        easy.headers = curl_slist_append(easy.headers, ("Content-Type: " + content_type).constData());
-    for (const auto &[name, value] : headers_)
-        easy.headers =
-            curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
-    if (easy.headers)
-        curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, easy.headers);
-    if (post) {
+    if (!method.isEmpty()) {
         curl_easy_setopt(easy.handle, CURLOPT_POST, 1L);
         curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        if (!method_.isEmpty())
-            curl_easy_setopt(easy.handle, CURLOPT_CUSTOMREQUEST, method_.constData());
+        if (method != "POST")
+            curl_easy_setopt(easy.handle, CURLOPT_CUSTOMREQUEST, method.constData());
     }
 
     const CURLcode code = curl_easy_perform(easy.handle);
     curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
     if (code != CURLE_OK) {
-        response.error =
-            error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
+        response.error = easy.error_text(code);
         return response;
     }
     if (response.status != expected_status_) {
@@ -199,15 +218,10 @@ BlockingResponse BlockingHttpClient::download(const QString &url, const QString 
                                               const Progress &progress, const std::atomic_bool *cancel)
 {
     BlockingResponse response;
-    if (!is_allowed_url(url)) {
-        response.error = QStringLiteral("address not allowed: only https (or a loopback http) address");
-        return response;
-    }
     Easy easy;
-    if (!easy.handle) {
-        response.error = QStringLiteral("curl initialisation failed");
+    response.error = refusal(url, easy);
+    if (!response.error.isEmpty())
         return response;
-    }
     QFile file(file_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         response.error = file.errorString();
@@ -220,17 +234,12 @@ BlockingResponse BlockingHttpClient::download(const QString &url, const QString 
     state.handle = easy.handle;
     state.headers_check = &headers_check_;
 
-    char *error_buffer = easy.error_buffer;
     const QByteArray url_bytes = QUrl(url).toEncoded();
-    curl_easy_setopt(easy.handle, CURLOPT_URL, url_bytes.constData());
-    curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy.handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    easy.set_common(url_bytes, connect_timeout_ms_, headers_);
     // Redirects are followed, but only to https addresses.
     curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy.handle, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy.handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy.handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms_));
     // A transfer that stalls (under 1 byte/s for the stall time) fails; a slow but moving one goes on.
     curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_TIME,
@@ -240,11 +249,6 @@ BlockingResponse BlockingHttpClient::download(const QString &url, const QString 
     curl_easy_setopt(easy.handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy.handle, CURLOPT_XFERINFOFUNCTION, download_progress);
     curl_easy_setopt(easy.handle, CURLOPT_XFERINFODATA, &state);
-    for (const auto &[name, value] : headers_)
-        easy.headers =
-            curl_slist_append(easy.headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
-    if (easy.headers)
-        curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, easy.headers);
 
     const CURLcode code = curl_easy_perform(easy.handle);
     curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
@@ -263,8 +267,7 @@ BlockingResponse BlockingHttpClient::download(const QString &url, const QString 
     } else if (state.write_failed) {
         response.error = QStringLiteral("writing %1 failed: %2").arg(file_path, file.errorString());
     } else if (code != CURLE_OK) {
-        response.error =
-            error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(curl_easy_strerror(code));
+        response.error = easy.error_text(code);
     } else if (response.status != expected_status_) {
         response.error = QStringLiteral("HTTP %1").arg(response.status);
     } else {

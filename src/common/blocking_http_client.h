@@ -62,7 +62,8 @@ public:
     static bool is_allowed_url(const QString &url);
 
 private:
-    BlockingResponse perform(const QString &url, const QByteArray &method_body, bool post,
+    // `method` empty sends a GET; otherwise `body` goes with that method ("POST", "PUT").
+    BlockingResponse perform(const QString &url, const QByteArray &body, const QByteArray &method,
                              const QByteArray &content_type);
 
     int timeout_ms_ = 15000;
@@ -71,5 +72,4 @@ private:
     long expected_status_ = 200;
     Items headers_;
     HeadersCheck headers_check_;
-    QByteArray method_; // sent instead of POST when set (put_form)
 };
