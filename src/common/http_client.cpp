@@ -88,17 +88,7 @@ bool HttpClient::send_request(const QByteArray &method, const QString &url, cons
     last_error_.clear();
     const QByteArray body = data.bytes();
 
-    QNetworkReply *reply = nullptr;
-    if (method == "GET")
-        reply = manager_->get(request);
-    else if (method == "POST")
-        reply = manager_->post(request, body);
-    else if (method == "PUT")
-        reply = manager_->put(request, body);
-    else if (method == "DELETE")
-        reply = manager_->deleteResource(request);
-    else
-        reply = manager_->sendCustomRequest(request, method, body);
+    QNetworkReply *reply = net::send_on(manager_, method, request, body);
 
     active_replies_.insert(reply);
     if (timeout_ > 0) {

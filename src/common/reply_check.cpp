@@ -92,19 +92,21 @@ QByteArray json_body(const nlohmann::ordered_json &body)
 QNetworkReply *send(QObject *owner, const QByteArray &method, const QNetworkRequest &request,
                     const QByteArray &body)
 {
-    auto *manager = new QNetworkAccessManager(owner);
-    QNetworkReply *reply = nullptr;
+    return send_on(new QNetworkAccessManager(owner), method, request, body);
+}
+
+QNetworkReply *send_on(QNetworkAccessManager *manager, const QByteArray &method,
+                       const QNetworkRequest &request, const QByteArray &body)
+{
     if (method == "GET")
-        reply = manager->get(request);
-    else if (method == "POST")
-        reply = manager->post(request, body);
-    else if (method == "PUT")
-        reply = manager->put(request, body);
-    else if (method == "DELETE")
-        reply = manager->deleteResource(request);
-    else
-        reply = manager->sendCustomRequest(request, method, body);
-    return reply;
+        return manager->get(request);
+    if (method == "POST")
+        return manager->post(request, body);
+    if (method == "PUT")
+        return manager->put(request, body);
+    if (method == "DELETE")
+        return manager->deleteResource(request);
+    return manager->sendCustomRequest(request, method, body);
 }
 
 // ---- Replies -----------------------------------------------------------------------------
@@ -217,45 +219,39 @@ bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text
     return true;
 }
 
+// Whether `body` passes the envelope test.
+bool envelope_passes(const nlohmann::ordered_json &body, Envelope envelope)
+{
+    if (envelope == Envelope::None)
+        return true;
+    if (!body.is_object())
+        return false;
+    const auto it = body.find("code");
+    switch (envelope) {
+    case Envelope::None:
+        return true;
+    case Envelope::ApiResponse:
+        // Compared as a number: 200 and 200.0 pass; the text "200", true or another number fail.
+        return it != body.end() && ((it->is_number_integer() && it->get<long long>() == 200) ||
+                                    (it->is_number_float() && it->get<double>() == 200.0));
+    case Envelope::AccountResponse:
+        return it != body.end() && it->is_string() && it->get_ref<const std::string &>() == "0";
+    case Envelope::NoErrorKey:
+        return !body.contains("error");
+    }
+    return false;
+}
+
 // Body, envelope and payload steps.
 ReplyResult check_parsed(ReplyResult result, const ReplyCheck &check)
 {
     const nlohmann::ordered_json &body = result.body;
-    switch (check.envelope) {
-    case Envelope::None:
-        break;
-    case Envelope::ApiResponse: {
-        const auto it = body.is_object() ? body.find("code") : body.end();
-        // Compared as a number: 200 and 200.0 pass; the text "200", true or another number fail.
-        const bool ok = body.is_object() && it != body.end() &&
-                        ((it->is_number_integer() && it->get<long long>() == 200) ||
-                         (it->is_number_float() && it->get<double>() == 200.0));
-        if (!ok) {
-            const QString key = check.detail_key.isEmpty() ? QStringLiteral("message") : check.detail_key;
-            return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
-                        member_text(body, key, check.missing_detail));
-        }
-        break;
-    }
-    case Envelope::AccountResponse: {
-        const auto it = body.is_object() ? body.find("code") : body.end();
-        const bool ok = body.is_object() && it != body.end() && it->is_string() &&
-                        it->get_ref<const std::string &>() == "0";
-        if (!ok) {
-            const QString key = check.detail_key.isEmpty() ? QStringLiteral("msg") : check.detail_key;
-            return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
-                        member_text(body, key, check.missing_detail));
-        }
-        break;
-    }
-    case Envelope::NoErrorKey: {
-        if (!body.is_object() || body.contains("error")) {
-            const QString key = check.detail_key.isEmpty() ? QStringLiteral("message") : check.detail_key;
-            return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
-                        member_text(body, key, check.missing_detail));
-        }
-        break;
-    }
+    if (!envelope_passes(body, check.envelope)) {
+        const QString own_key =
+            check.envelope == Envelope::AccountResponse ? QStringLiteral("msg") : QStringLiteral("message");
+        const QString key = check.detail_key.isEmpty() ? own_key : check.detail_key;
+        return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
+                    member_text(body, key, check.missing_detail));
     }
 
     if (check.payload_key.isEmpty()) {
@@ -392,8 +388,8 @@ bool read_paged(const nlohmann::ordered_json &result, PagedResult &out, QString 
         }
         long long value = 0;
         const bool is_count = std::string(field.key) == "count";
-        if (!json_int(*it, value) ||
-            (!is_count && (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())))
+        if (!json_int(*it, value) || (!is_count && (value < std::numeric_limits<int>::min() ||
+                                                    value > std::numeric_limits<int>::max())))
             return set_error(QStringLiteral("result 字段 %1 不是整数").arg(QLatin1String(field.key)));
         const std::string key = field.key;
         if (key == "page")

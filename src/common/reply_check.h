@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
 
@@ -49,6 +50,11 @@ QByteArray json_body(const nlohmann::ordered_json &body);
 // release_manager = true) so the manager goes with its reply.
 QNetworkReply *send(QObject *owner, const QByteArray &method, const QNetworkRequest &request,
                     const QByteArray &body = {});
+
+// Sends on `manager` with `method` ("GET", "POST", "PUT", "DELETE" or any other verb, which goes
+// with `body` as a custom request).
+QNetworkReply *send_on(QNetworkAccessManager *manager, const QByteArray &method,
+                       const QNetworkRequest &request, const QByteArray &body = {});
 
 // ---- Replies -----------------------------------------------------------------------------
 
