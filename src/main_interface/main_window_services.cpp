@@ -7,7 +7,6 @@
 #include "common/browser.h"
 #include "common/json_text.h"
 #include "common/reply_check.h"
-#include "common/settings.h"
 #include "common/site_links.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
@@ -17,7 +16,6 @@
 #define TAMREL_HAVE_UPDATE_DIALOG 1
 #endif
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -28,19 +26,19 @@
 
 void MainWindow::request_query_version(const QString &os_name)
 {
-    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL()
-                   + QStringLiteral("/common/version?app_name=zodururoze&platform=") + os_name);
-    QNetworkRequest request = net::build_request(url, net::Auth::None);
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, [this, manager](QNetworkReply *reply) {
-        handle_query_version_response(reply);
-        manager->deleteLater();
-    });
-    manager->get(request);
+    const QUrl url =
+        net::service_url(QStringLiteral("/common/version"),
+                         net::make_query({{QStringLiteral("app_name"), QStringLiteral("zodururoze")},
+                                          {QStringLiteral("platform"), os_name}}));
+    QNetworkReply *reply = net::send(this, "GET", net::build_request(url, net::Auth::None));
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
 }
 
 void MainWindow::handle_query_version_response(QNetworkReply *reply)
 {
+    // The reply goes together with its own network access manager.
+    if (reply->manager())
+        reply->manager()->deleteLater();
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() != 200) {
@@ -104,14 +102,11 @@ void MainWindow::handle_query_version_response(QNetworkReply *reply)
 
 void MainWindow::request_query_my_followed_funds()
 {
-    const QNetworkRequest request =
-        net::build_request(net::service_url(QStringLiteral("/user/my_followed_funds")), net::Auth::Token);
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, [this, manager](QNetworkReply *reply) {
-        handle_query_my_followed_funds_response(reply);
-        manager->deleteLater();
-    });
-    manager->get(request);
+    QNetworkReply *reply = net::send(
+        this, "GET",
+        net::build_request(net::service_url(QStringLiteral("/user/my_followed_funds")), net::Auth::Token));
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply]() { handle_query_my_followed_funds_response(reply); });
 }
 
 void MainWindow::handle_query_my_followed_funds_response(QNetworkReply *reply)
@@ -127,6 +122,7 @@ void MainWindow::handle_query_my_followed_funds_response(QNetworkReply *reply)
     check.detail_key = QStringLiteral("message");
     check.missing_detail = QStringLiteral("未知错误");
     check.payload_key = QString();
+    check.release_manager = true;
     const net::ReplyResult result = net::check_reply(reply, check);
     if (!result) {
         // JSON that is not an object carries no failure message either: the refresh just ends.
