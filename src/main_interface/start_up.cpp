@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "single_application.h"
 
+#include "common/utils.h"
 #include "components/simple_message_box.h"
 
 #include <QDeadlineTimer>
@@ -24,7 +25,8 @@ namespace start_up {
 
 QString get_locale_from_settings()
 {
-    QSettings settings(QDir::homePath() + QStringLiteral("/zodururoze/config/config.ini"), QSettings::IniFormat);
+    QSettings settings(Utils::user_folder_path(QStringLiteral("config")) + QStringLiteral("config.ini"),
+                       QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("startup"));
     const QString language = settings.value(QStringLiteral("language")).toString();
     settings.endGroup();
