@@ -3,6 +3,7 @@
 #include "download_thread.h"
 #include "installer_verifier.h"
 #include "platform_info.h"
+#include "version_check.h"
 
 #include "common/json_text.h"
 #include "common/reply_check.h"
@@ -20,27 +21,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
-namespace {
-
 using json = nlohmann::ordered_json;
-
-// A build number: a JSON number (its whole part) or a text holding a whole decimal number.
-bool read_build_number(const json &value, long long &out)
-{
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
-            return false;
-        out = static_cast<long long>(std::trunc(d));
-        return true;
-    }
-    return net::json_int(value, out);
-}
-
-} // namespace
 
 UpdateDialog::UpdateDialog() : QDialog(nullptr), internal_version(Settings::INTERNAL_VERSION)
 {
@@ -111,9 +94,7 @@ void UpdateDialog::check_app_version()
 
 void UpdateDialog::request_query_version(const QString &os_name)
 {
-    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() +
-                   QStringLiteral("/common/version?app_name=zodururoze&platform=") + os_name);
-    QNetworkReply *reply = net::send(this, "GET", net::build_request(url));
+    QNetworkReply *reply = net::send(this, "GET", net::build_request(VersionCheck::request_url(os_name)));
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
 }
 
@@ -139,7 +120,7 @@ void UpdateDialog::handle_query_version_response(QNetworkReply *reply)
     }
     long long internal_num = 0;
     const auto num_it = version_info.find("internal_num");
-    if (num_it != version_info.end() && !read_build_number(*num_it, internal_num)) {
+    if (num_it != version_info.end() && !VersionCheck::read_build_number(*num_it, internal_num)) {
         text_info->setPlainText(prefix + tr("the version information cannot be read"));
         return;
     }
@@ -156,9 +137,8 @@ void UpdateDialog::handle_query_version_response(QNetworkReply *reply)
         text_info->setPlainText(prefix + tr("the version information cannot be read"));
         return;
     }
-    QString release_note = QString::fromStdString(note_it->get<std::string>());
-    release_note.replace(QStringLiteral(";"), QStringLiteral("\n"));
-    release_note.replace(QStringLiteral("；"), QStringLiteral("\n"));
+    const QString release_note =
+        VersionCheck::release_note_lines(QString::fromStdString(note_it->get<std::string>()));
 
     const QString blanks = QStringLiteral("    ");
     const QString version_text = json_text(version_info, "version");

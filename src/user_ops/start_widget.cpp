@@ -12,6 +12,7 @@
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
 #include "updater/help_dialogs.h"
+#include "updater/version_check.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,13 +24,12 @@
 #include <QVBoxLayout>
 
 #include <climits>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace {
 
-// A build number read as a whole number: a JSON number (fractions truncated toward zero) or a
-// text holding a decimal whole number. Absent counts as 0.
+// The reply's build number; absent or null counts as 0, and a number above the signed range as
+// newer than any build.
 bool read_build_number(const nlohmann::ordered_json &body, long long &out)
 {
     const auto it = body.find("internal_num");
@@ -37,29 +37,11 @@ bool read_build_number(const nlohmann::ordered_json &body, long long &out)
         out = 0;
         return true;
     }
-    if (it->is_number_unsigned()) {
-        // Above the largest signed value: newer than any build.
-        const auto value = it->get<unsigned long long>();
-        out = value > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(value);
+    if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
+        out = LLONG_MAX;
         return true;
     }
-    if (it->is_number_integer()) {
-        out = it->get<long long>();
-        return true;
-    }
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        if (!std::isfinite(value) || std::fabs(value) > 9.0e18)
-            return false;
-        out = static_cast<long long>(std::trunc(value));
-        return true;
-    }
-    if (it->is_string()) {
-        bool ok = false;
-        out = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok, 10);
-        return ok;
-    }
-    return false;
+    return VersionCheck::read_build_number(*it, out);
 }
 
 } // namespace
@@ -163,9 +145,7 @@ void StartWidget::check_app_version()
 
 void StartWidget::request_query_version(const QString &os_name)
 {
-    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() +
-                   QStringLiteral("/common/version?app_name=zodururoze&platform=") + os_name);
-    QNetworkReply *reply = net::send(this, "GET", net::build_request(url));
+    QNetworkReply *reply = net::send(this, "GET", net::build_request(VersionCheck::request_url(os_name)));
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
 }
 
@@ -211,9 +191,7 @@ void StartWidget::handle_query_version_response(QNetworkReply *reply)
         MsgBox::error_box(this, failure + tr("the version reply has no release notes"));
         return;
     }
-    QString release_note = QString::fromStdString(note->get<std::string>());
-    release_note.replace(QStringLiteral(";"), QStringLiteral("\n"));
-    release_note.replace(QStringLiteral("；"), QStringLiteral("\n"));
+    const QString release_note = VersionCheck::release_note_lines(QString::fromStdString(note->get<std::string>()));
 
     const QString text =
         update_prompt_text(json_text(body, "version"), json_text(body, "internal_num"), release_note);
