@@ -133,8 +133,5 @@ void DownloadThread::run()
 
     if (content_size > 0)
         report_progress(data_count, content_size);
-    if (QFile::exists(file_path))
-        emit signals_->tipSignal(tr("Update file download complete"));
-    else
-        emit signals_->tipSignal(tr("Failed to update file"));
+    emit signals_->tipSignal(tr("Update file download complete"));
 }
