@@ -20,16 +20,26 @@
 
 namespace {
 
+using json = nlohmann::ordered_json;
+
 // The reply's `msg` as text, or `fallback` when the body is not an object with a `msg`.
-QString reply_message(const QByteArray &body, const QString &fallback)
+QString reply_message(const json &body, const QString &fallback)
 {
-    const auto parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    if (!body.is_object())
         return fallback;
-    const auto it = parsed.find("msg");
-    if (it == parsed.end() || it->is_null())
+    const auto it = body.find("msg");
+    if (it == body.end() || it->is_null())
         return fallback;
     return json_text(*it);
+}
+
+// A client for one of the two calls, with `timeout_ms` for the connection and the whole call.
+BlockingHttpClient make_client(int timeout_ms)
+{
+    BlockingHttpClient client;
+    client.set_timeout(timeout_ms);
+    client.set_connect_timeout(timeout_ms);
+    return client;
 }
 
 } // namespace
@@ -128,12 +138,10 @@ void RetrievePasswordDialog::init_ui()
 
 void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
 {
-    nlohmann::ordered_json body;
+    json body;
     body["mobile"] = edit_username->text().toStdString();
 
-    BlockingHttpClient client;
-    client.set_timeout(request_timeout_ms_);
-    client.set_connect_timeout(request_timeout_ms_);
+    BlockingHttpClient client = make_client(request_timeout_ms_);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const BlockingResponse response = client.post_json(
         Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/sms_code/"),
@@ -185,9 +193,7 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
         return;
     }
 
-    BlockingHttpClient client;
-    client.set_timeout(request_timeout_ms_);
-    client.set_connect_timeout(request_timeout_ms_);
+    BlockingHttpClient client = make_client(request_timeout_ms_);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const BlockingResponse response =
         client.put_form(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/mobile_update_pwd/"),
@@ -203,15 +209,13 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     }
     const QString fallback = tr("Password change failed") + QStringLiteral(" (HTTP ")
                              + QString::number(response.status) + QStringLiteral(")");
-    if (response.status != 200) {
-        MsgBox::simple_message_box(this, tr("Error"), reply_message(response.body, fallback), MsgBoxType::Warning);
-        return;
-    }
-    const auto parsed = nlohmann::ordered_json::parse(response.body.begin(), response.body.end(), nullptr, false);
-    const bool success = !parsed.is_discarded() && parsed.is_object() && parsed.contains("code")
-                         && parsed.at("code").is_string() && parsed.at("code").get<std::string>() == "0";
+    // Only status 200 with the text code "0" is a change; any other reply shows its `msg`.
+    const json parsed = json::parse(response.body.begin(), response.body.end(), nullptr, false);
+    const auto code = parsed.is_object() ? parsed.find("code") : parsed.end();
+    const bool success = response.status == 200 && parsed.is_object() && code != parsed.end() && code->is_string()
+                         && code->get_ref<const std::string &>() == "0";
     if (!success) {
-        MsgBox::simple_message_box(this, tr("Error"), reply_message(response.body, fallback), MsgBoxType::Warning);
+        MsgBox::simple_message_box(this, tr("Error"), reply_message(parsed, fallback), MsgBoxType::Warning);
         return;
     }
     MsgBox::simple_message_box(this, tr("Success"), tr("Password successfully changed"), MsgBoxType::Information);
