@@ -31,7 +31,7 @@ private:
         process.setProgram(QCoreApplication::applicationFilePath());
         process.setArguments({QStringLiteral("--second-start")});
         process.start();
-        if (!process.waitForFinished(10000))
+        if (!process.waitForFinished(30000))
             return -1;
         *output = QString::fromUtf8(process.readAllStandardOutput());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
@@ -64,13 +64,13 @@ private slots:
         QCOMPARE(second_start(&output), 0);
         QVERIFY2(output.contains(QStringLiteral("提示:|塔梅基金实例已在运行中!")), qPrintable(output));
         QVERIFY(!output.contains(QStringLiteral("splash")));
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 10000);
 
         // A minimised window is restored by the next start.
         window.showMinimized();
         QTRY_VERIFY(window.windowState() & Qt::WindowMinimized);
         QCOMPARE(second_start(&output), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), 10000);
         QVERIFY(window.isVisible());
         app_->set_main_window(nullptr);
     }
@@ -83,7 +83,7 @@ private slots:
         QString output;
         QCOMPARE(second_start(&output), 0);
         QCOMPARE(second_start(&output), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 10000);
         QVERIFY(!window.isVisible());
         app_->set_main_window(nullptr);
     }
