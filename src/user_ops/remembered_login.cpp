@@ -96,13 +96,16 @@ bool RememberedLogin::save(const QString &username, const QString &password, boo
         !OptionConfig::check_table_exists(TABLE_NAME))
         return false;
 
+    // Without a remembered password, `password` and `crypto_key` hold empty texts (a null QString
+    // would be bound as NULL).
+    const QString empty = QStringLiteral("");
     if (!remember)
-        return OptionConfig::update_user_password(RECORD_ID, username, QString(), 0, QString());
+        return OptionConfig::update_user_password(RECORD_ID, username, empty, 0, empty);
 
     // When the password cannot be kept (no pass phrase, no random source), the number alone
     // replaces the row, so an older row of another user does not come back at the next start.
-    const auto keep_number_only = [&username]() {
-        OptionConfig::update_user_password(RECORD_ID, username, QString(), 0, QString());
+    const auto keep_number_only = [&username, &empty]() {
+        OptionConfig::update_user_password(RECORD_ID, username, empty, 0, empty);
         return false;
     };
     const QString pass_phrase = RememberPassPhrase::load(true);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -150,6 +151,13 @@ void TestRememberedLogin::not_remembered_keeps_number_only()
     QVERIFY(row.value(QStringLiteral("password")).toString().isEmpty());
     QVERIFY(row.value(QStringLiteral("crypto_key")).toString().isEmpty());
     QCOMPARE(row.value(QStringLiteral("is_remember")).toInt(), 0);
+    // Empty texts, not NULL.
+    QSqlQuery types(OptionConfig::get_db());
+    QVERIFY(types.exec(
+        QStringLiteral("SELECT typeof(password), typeof(crypto_key) FROM user_password WHERE id = 1")));
+    QVERIFY(types.next());
+    QCOMPARE(types.value(0).toString(), QStringLiteral("text"));
+    QCOMPARE(types.value(1).toString(), QStringLiteral("text"));
 
     const FormState form = new_form_state();
     QCOMPARE(form.username, QStringLiteral("13800000002"));
