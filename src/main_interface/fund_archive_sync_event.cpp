@@ -1,6 +1,7 @@
 #include "fund_archive_sync_event.h"
 
 #include "options/option_config.h"
+#include "options/row_check.h"
 
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -9,85 +10,136 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// Column keys of each list, in the column order of its table.
-const QList<const char *> &archive_keys()
+using Kind = RowCheck::Kind;
+
+// Columns of each list, in the column order of its table: the key of the service's row and the kind
+// of value the column holds.
+const RowCheck::Columns &archive_columns()
 {
-    static const QList<const char *> keys{"fund_code", "fund_pinyin", "fund_abbr", "fund_type",
-                                          "fund_pinyin_full_name"};
-    return keys;
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_pinyin", Kind::Text},
+                                           {"fund_abbr", Kind::Text},
+                                           {"fund_type", Kind::Text},
+                                           {"fund_pinyin_full_name", Kind::Text}};
+    return columns;
 }
 
-const QList<const char *> &open_fund_net_value_keys()
+const RowCheck::Columns &open_fund_net_value_columns()
 {
-    static const QList<const char *> keys{"fund_code",
-                                          "fund_abbr",
-                                          "last_day_unit_net_value",
-                                          "last_day_cumulative_net_value",
-                                          "last_day_before_unit_net_value",
-                                          "last_day_before_cumulative_net_value",
-                                          "daily_growth_value",
-                                          "daily_growth_rate",
-                                          "purchase_status",
-                                          "redeem_status",
-                                          "service_fee",
-                                          "last_day_date",
-                                          "last_day_before_date"};
-    return keys;
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_abbr", Kind::Text},
+                                           {"last_day_unit_net_value", Kind::Number},
+                                           {"last_day_cumulative_net_value", Kind::Number},
+                                           {"last_day_before_unit_net_value", Kind::Number},
+                                           {"last_day_before_cumulative_net_value", Kind::Number},
+                                           {"daily_growth_value", Kind::Number},
+                                           {"daily_growth_rate", Kind::Number},
+                                           {"purchase_status", Kind::Text},
+                                           {"redeem_status", Kind::Text},
+                                           {"service_fee", Kind::Number},
+                                           {"last_day_date", Kind::Text},
+                                           {"last_day_before_date", Kind::Text}};
+    return columns;
 }
 
-const QList<const char *> &money_fund_real_time_earnings_keys()
+const RowCheck::Columns &money_fund_real_time_earnings_columns()
 {
-    static const QList<const char *> keys{"fund_code",
-                                          "fund_abbr",
-                                          "last_day_earnings_per_ten_thousand_units",
-                                          "last_day_seven_day_annualized_yield",
-                                          "last_day_net_asset_value",
-                                          "last_day_before_earnings_per_ten_thousand_units",
-                                          "last_day_before_seven_day_annualized_yield",
-                                          "last_day_before_net_asset_value",
-                                          "daily_growth_rate",
-                                          "establishment_date",
-                                          "fund_manager",
-                                          "service_fee",
-                                          "buy_all",
-                                          "last_day_date",
-                                          "last_day_before_date"};
-    return keys;
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_abbr", Kind::Text},
+                                           {"last_day_earnings_per_ten_thousand_units", Kind::Number},
+                                           {"last_day_seven_day_annualized_yield", Kind::Number},
+                                           {"last_day_net_asset_value", Kind::Number},
+                                           {"last_day_before_earnings_per_ten_thousand_units", Kind::Number},
+                                           {"last_day_before_seven_day_annualized_yield", Kind::Number},
+                                           {"last_day_before_net_asset_value", Kind::Number},
+                                           {"daily_growth_rate", Kind::Number},
+                                           {"establishment_date", Kind::Text},
+                                           {"fund_manager", Kind::Text},
+                                           {"service_fee", Kind::Number},
+                                           {"buy_all", Kind::Text},
+                                           {"last_day_date", Kind::Text},
+                                           {"last_day_before_date", Kind::Text}};
+    return columns;
 }
 
-const QList<const char *> &exchange_traded_fund_net_value_keys()
+const RowCheck::Columns &exchange_traded_fund_net_value_columns()
 {
-    static const QList<const char *> keys{"fund_code",
-                                          "fund_abbr",
-                                          "fund_type",
-                                          "last_day_unit_net_value",
-                                          "last_day_cumulative_net_value",
-                                          "last_day_before_unit_net_value",
-                                          "last_day_before_cumulative_net_value",
-                                          "daily_growth_value",
-                                          "daily_growth_rate",
-                                          "market_price",
-                                          "discount_rate",
-                                          "last_day_date",
-                                          "last_day_before_date"};
-    return keys;
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_abbr", Kind::Text},
+                                           {"fund_type", Kind::Text},
+                                           {"last_day_unit_net_value", Kind::Number},
+                                           {"last_day_cumulative_net_value", Kind::Number},
+                                           {"last_day_before_unit_net_value", Kind::Number},
+                                           {"last_day_before_cumulative_net_value", Kind::Number},
+                                           {"daily_growth_value", Kind::Number},
+                                           {"daily_growth_rate", Kind::Number},
+                                           {"market_price", Kind::Number},
+                                           {"discount_rate", Kind::Number},
+                                           {"last_day_date", Kind::Text},
+                                           {"last_day_before_date", Kind::Text}};
+    return columns;
 }
 
-const QList<const char *> &fund_rating_all_keys()
+const RowCheck::Columns &fund_rating_all_columns()
 {
-    static const QList<const char *> keys{"fund_code",
-                                          "fund_abbr",
-                                          "fund_manager",
-                                          "fund_company",
-                                          "five_star_rating",
-                                          "shanghai_securities",
-                                          "zhaoshang_securities",
-                                          "jianjinxing_securities",
-                                          "chenxing_securities",
-                                          "service_fee",
-                                          "fund_type",
-                                          "create_time",
-                                          "update_time"};
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_abbr", Kind::Text},
+                                           {"fund_manager", Kind::Text},
+                                           {"fund_company", Kind::Text},
+                                           {"five_star_rating", Kind::Number},
+                                           {"shanghai_securities", Kind::Number},
+                                           {"zhaoshang_securities", Kind::Number},
+                                           {"jianjinxing_securities", Kind::Number},
+                                           {"chenxing_securities", Kind::Number},
+                                           {"service_fee", Kind::Number},
+                                           {"fund_type", Kind::Text},
+                                           {"create_time", Kind::Text},
+                                           {"update_time", Kind::Text}};
+    return columns;
+}
+
+// The ranking lists carry the service's Chinese keys.
+const RowCheck::Columns &open_fund_rank_columns()
+{
+    static const RowCheck::Columns columns{
+        {"基金代码", Kind::FundCode}, {"基金简称", Kind::Text},   {"日期", Kind::Text},
+        {"单位净值", Kind::Number},   {"累计净值", Kind::Number}, {"日增长率", Kind::Number},
+        {"近1周", Kind::Number},      {"近1月", Kind::Number},    {"近3月", Kind::Number},
+        {"近6月", Kind::Number},      {"近1年", Kind::Number},    {"近2年", Kind::Number},
+        {"近3年", Kind::Number},      {"今年来", Kind::Number},   {"成立来", Kind::Number},
+        {"自定义", Kind::Number},     {"手续费", Kind::Number}};
+    return columns;
+}
+
+const RowCheck::Columns &money_fund_rank_columns()
+{
+    static const RowCheck::Columns columns{
+        {"基金代码", Kind::FundCode},     {"基金简称", Kind::Text},        {"日期", Kind::Text},
+        {"万份收益", Kind::Number},       {"年化收益率7日", Kind::Number}, {"年化收益率14日", Kind::Number},
+        {"年化收益率28日", Kind::Number}, {"近1月", Kind::Number},         {"近3月", Kind::Number},
+        {"近6月", Kind::Number},          {"近1年", Kind::Number},         {"近2年", Kind::Number},
+        {"近3年", Kind::Number},          {"近5年", Kind::Number},         {"今年来", Kind::Number},
+        {"成立来", Kind::Number},         {"手续费", Kind::Number}};
+    return columns;
+}
+
+const RowCheck::Columns &exchange_fund_rank_columns()
+{
+    static const RowCheck::Columns columns{
+        {"基金代码", Kind::FundCode}, {"基金简称", Kind::Text},   {"日期", Kind::Text},
+        {"单位净值", Kind::Number},   {"累计净值", Kind::Number}, {"近1周", Kind::Number},
+        {"近1月", Kind::Number},      {"近3月", Kind::Number},    {"近6月", Kind::Number},
+        {"近1年", Kind::Number},      {"近2年", Kind::Number},    {"近3年", Kind::Number},
+        {"今年来", Kind::Number},     {"成立来", Kind::Number},   {"成立日期", Kind::Text}};
+    return columns;
+}
+
+QList<const char *> keys_of(const RowCheck::Columns &columns)
+{
+    QList<const char *> keys;
+    keys.reserve(columns.size());
+    for (const RowCheck::Column &column : columns)
+        keys.append(column.key);
     return keys;
 }
 
@@ -139,15 +191,15 @@ FundArchiveSyncWorker::~FundArchiveSyncWorker()
 QList<const char *> FundArchiveSyncWorker::row_keys(const QString &sync_type)
 {
     if (sync_type == QLatin1String(SYNC_ARCHIVE))
-        return archive_keys();
+        return keys_of(archive_columns());
     if (sync_type == QLatin1String(SYNC_OPEN_FUND_NET_VALUE))
-        return open_fund_net_value_keys();
+        return keys_of(open_fund_net_value_columns());
     if (sync_type == QLatin1String(SYNC_MONEY_FUND_REAL_TIME_EARNINGS))
-        return money_fund_real_time_earnings_keys();
+        return keys_of(money_fund_real_time_earnings_columns());
     if (sync_type == QLatin1String(SYNC_EXCHANGE_TRADED_FUND_NET_VALUE))
-        return exchange_traded_fund_net_value_keys();
+        return keys_of(exchange_traded_fund_net_value_columns());
     if (sync_type == QLatin1String(SYNC_FUND_RATING_ALL))
-        return fund_rating_all_keys();
+        return keys_of(fund_rating_all_columns());
     return {};
 }
 
@@ -187,10 +239,13 @@ void FundArchiveSyncWorker::run()
     } catch (...) {
         emit signals_->error(QStringLiteral("未知错误"));
     }
+    // The thread's own connection goes now: a thread_local clean-up could still be pending when
+    // wait() has returned and the next worker (or the owner) goes on.
+    OptionConfig::release_thread_connection();
     emit signals_->finished();
 }
 
-void FundArchiveSyncWorker::sync_step(const json *fund_list, const QList<const char *> &keys,
+void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Columns &columns,
                                       BatchWrite batch_write, const QString &start_text,
                                       const QString &failure_text, const QString &success_text)
 {
@@ -208,6 +263,8 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const QList<const c
         return;
     }
 
+    // Every row is checked before the batch: one unusable row and nothing of the list is written.
+    const QList<const char *> keys = keys_of(columns);
     Rows rows;
     rows.reserve(static_cast<qsizetype>(fund_list->size()));
     QString error;
@@ -215,8 +272,8 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const QList<const c
     for (const json &element : *fund_list) {
         ++place;
         QVariantList row;
-        if (!build_row(element, keys, row, &error)) {
-            emit signals_->error(QStringLiteral("第 %1 行%2").arg(place).arg(error));
+        if (!RowCheck::check(element, columns, &error) || !build_row(element, keys, row, &error)) {
+            emit signals_->error(QStringLiteral("第 %1 行数据格式错误: %2").arg(place).arg(error));
             return;
         }
         rows.append(std::move(row));
@@ -230,20 +287,21 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const QList<const c
 
 void FundArchiveSyncWorker::sync_archive(const json *fund_list)
 {
-    sync_step(fund_list, archive_keys(), &OptionConfig::batch_insert_fund_archive, tr("开始同步基金档案..."),
-              QStringLiteral("基金档案同步本地失败。"), QStringLiteral("基金档案同步本地成功。"));
+    sync_step(fund_list, archive_columns(), &OptionConfig::batch_insert_fund_archive,
+              tr("开始同步基金档案..."), QStringLiteral("基金档案同步本地失败。"),
+              QStringLiteral("基金档案同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_open_fund_net_value(const json *fund_list)
 {
-    sync_step(fund_list, open_fund_net_value_keys(), &OptionConfig::batch_insert_fund_net_value,
+    sync_step(fund_list, open_fund_net_value_columns(), &OptionConfig::batch_insert_fund_net_value,
               QStringLiteral("开始同步开放式基金净值..."), QStringLiteral("开放式基金净值同步本地失败。"),
               QStringLiteral("开放式基金净值同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_money_fund_real_time_earnings(const json *fund_list)
 {
-    sync_step(fund_list, money_fund_real_time_earnings_keys(),
+    sync_step(fund_list, money_fund_real_time_earnings_columns(),
               &OptionConfig::batch_insert_money_fund_real_time_earnings,
               QStringLiteral("开始同步货币基金实时收益..."),
               QStringLiteral("货币型基金日增长数据同步本地失败。"),
@@ -252,7 +310,7 @@ void FundArchiveSyncWorker::sync_money_fund_real_time_earnings(const json *fund_
 
 void FundArchiveSyncWorker::sync_exchange_traded_fund_net_value(const json *fund_list)
 {
-    sync_step(fund_list, exchange_traded_fund_net_value_keys(),
+    sync_step(fund_list, exchange_traded_fund_net_value_columns(),
               &OptionConfig::batch_insert_exchange_traded_fund_net_value,
               QStringLiteral("开始同步场内交易基金净值..."),
               QStringLiteral("场内交易型基金净值数据同步本地失败。"),
@@ -261,7 +319,29 @@ void FundArchiveSyncWorker::sync_exchange_traded_fund_net_value(const json *fund
 
 void FundArchiveSyncWorker::sync_fund_rating_all(const json *fund_list)
 {
-    sync_step(fund_list, fund_rating_all_keys(), &OptionConfig::batch_insert_fund_rating_all,
+    sync_step(fund_list, fund_rating_all_columns(), &OptionConfig::batch_insert_fund_rating_all,
               QStringLiteral("开始同步基金评级数据..."), QStringLiteral("基金评级数据同步本地失败。"),
               QStringLiteral("基金评级数据同步本地成功。"));
+}
+
+void FundArchiveSyncWorker::sync_open_fund_rank(const json *fund_list)
+{
+    sync_step(fund_list, open_fund_rank_columns(), &OptionConfig::batch_insert_open_fund_rank,
+              QStringLiteral("开始同步开放式基金排行..."), QStringLiteral("开放式基金排行数据同步本地失败。"),
+              QStringLiteral("开放式基金排行数据同步本地成功。"));
+}
+
+void FundArchiveSyncWorker::sync_money_fund_rank(const json *fund_list)
+{
+    sync_step(fund_list, money_fund_rank_columns(), &OptionConfig::batch_insert_money_fund_rank,
+              QStringLiteral("开始同步货币型基金排行..."), QStringLiteral("货币型基金排行数据同步本地失败。"),
+              QStringLiteral("货币型基金排行数据同步本地成功。"));
+}
+
+void FundArchiveSyncWorker::sync_exchange_fund_rank(const json *fund_list)
+{
+    sync_step(fund_list, exchange_fund_rank_columns(), &OptionConfig::batch_insert_exchange_fund_rank,
+              QStringLiteral("开始同步场内交易基金排行..."),
+              QStringLiteral("场内交易基金排行数据同步本地失败。"),
+              QStringLiteral("场内交易基金排行数据同步本地成功。"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/row_check.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -27,9 +29,10 @@ signals:
     void progress(const QString &text, int percent);
 };
 
-// A thread that writes one downloaded bulk list into the local database in one batch: it turns
-// the list's JSON objects into rows of values in the step's column order and hands all rows to
-// the step's OptionConfig batch write. It reports through `signals_` only and touches no widget.
+// A thread that writes one downloaded bulk list into the local database in one batch: it checks
+// every JSON object of the list (RowCheck), turns them into rows of values in the step's column
+// order and hands all rows to the step's OptionConfig batch write. A list with an unusable row
+// writes nothing and reports the row. It reports through `signals_` only and touches no widget.
 class FundArchiveSyncWorker : public QThread
 {
     Q_OBJECT
@@ -72,13 +75,19 @@ public:
     void sync_money_fund_real_time_earnings(const nlohmann::ordered_json *fund_list);
     void sync_exchange_traded_fund_net_value(const nlohmann::ordered_json *fund_list);
     void sync_fund_rating_all(const nlohmann::ordered_json *fund_list);
+    // The ranking steps: each writes the service's ranking list (rows under its Chinese keys) into
+    // its ranking table. run() does not dispatch to them; a synchronisation does not download the
+    // ranking lists.
+    void sync_open_fund_rank(const nlohmann::ordered_json *fund_list);
+    void sync_money_fund_rank(const nlohmann::ordered_json *fund_list);
+    void sync_exchange_fund_rank(const nlohmann::ordered_json *fund_list);
 
 protected:
     void run() override;
 
 private:
     using BatchWrite = bool (*)(const Rows &);
-    void sync_step(const nlohmann::ordered_json *fund_list, const QList<const char *> &keys,
+    void sync_step(const nlohmann::ordered_json *fund_list, const RowCheck::Columns &columns,
                    BatchWrite batch_write, const QString &start_text, const QString &failure_text,
                    const QString &success_text);
 

@@ -8,6 +8,7 @@
 #include "common/utils.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
+#include "options/row_check.h"
 
 #include <QLineEdit>
 #include <QNetworkReply>
@@ -150,6 +151,12 @@ void MainWindow::handle_fund_overview_response(QNetworkReply *reply, const QStri
     // A reply for another fund is not stored under that fund's code.
     if (overview->fund_code.toString() != fund_code.left(6)) {
         unusable(QStringLiteral("返回的基金代码与请求不符: ") + overview->fund_code.toString());
+        return;
+    }
+    // A half-filled or mistyped overview is not stored: a stored overview is served from then on.
+    QString row_error;
+    if (!RowCheck::check_fund_overview(element, &row_error)) {
+        unusable(row_error);
         return;
     }
     if (!OptionConfig::insert_fund_overview(*overview)) {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 // JSON written with single quotes for readability.
@@ -24,6 +26,51 @@ QVariantList value_row(const QString &code, int columns)
     while (row.size() < columns)
         row.append(QStringLiteral("1.0"));
     return row;
+}
+
+using json = nlohmann::ordered_json;
+
+// The whole overview of 110022 as the service words it; a member may be null.
+json overview_element()
+{
+    json e = json::object();
+    e["基金代码"] = "110022.OF";
+    e["基金简称"] = "易方达消费行业";
+    e["基金全称"] = "易方达消费行业股票型证券投资基金";
+    e["基金类型"] = "股票型";
+    e["发行日期"] = "2010年07月26日";
+    e["成立日期/规模"] = "2010年08月20日 / 18.53亿份";
+    e["净资产规模"] = "120.50亿元（截止至：2026年03月31日）";
+    e["份额规模"] = "30.10亿份（截止至：2026年03月31日）";
+    e["基金管理人"] = "易方达基金";
+    e["基金托管人"] = "中国工商银行";
+    e["基金经理人"] = "萧楠";
+    e["成立来分红"] = "每份累计0.00元（0次）";
+    e["管理费率"] = "1.20%（每年）";
+    e["托管费率"] = "0.20%（每年）";
+    e["销售服务费率"] = "---（每年）";
+    e["最高认购费率"] = "1.20%（前端）";
+    e["最高申购费率"] = "1.50%（前端）";
+    e["最高赎回费率"] = "1.50%（前端）";
+    e["业绩比较基准"] = "中证内地消费主题指数收益率×85%+中债总指数收益率×15%";
+    e["跟踪标的"] = nullptr;
+    return e;
+}
+
+QByteArray overview_body(const json &element)
+{
+    const json body = {{"code", 200}, {"message", "ok"}, {"data", json::array({element})}};
+    return QByteArray::fromStdString(body.dump());
+}
+
+QByteArray overview_body_with(const char *key, const json &value)
+{
+    json element = overview_element();
+    if (value.is_discarded())
+        element.erase(key);
+    else
+        element[key] = value;
+    return overview_body(element);
 }
 
 struct Opened
@@ -158,9 +205,7 @@ private slots:
     void missing_overview_is_fetched_and_stored()
     {
         LocalServiceFixture service;
-        service->set_reply("/fund/fund_overview", 200,
-                           q("{'code':200,'message':'ok','data':[{'基金代码':'110022.OF','基金简称':'易方达消费行业',"
-                             "'基金全称':'易方达消费行业股票型证券投资基金','基金类型':'股票型'}]}"));
+        service->set_reply("/fund/fund_overview", 200, overview_body(overview_element()));
         QTreeWidgetItem *item = search_and_pick("110022");
         emit h->window->fund_tree_popup->itemClicked(item, 0);
         QVERIFY(opened.isEmpty()); // not before the fetch
@@ -189,6 +234,16 @@ private slots:
         QTest::newRow("root not an object") << 200 << q("[{'code':200,'data':[]}]") << "查询基金档案异常: ";
         QTest::newRow("no code member") << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: ";
         QTest::newRow("server error") << 500 << QByteArray("{}") << "查询基金档案响应失败: ";
+        // A half-filled or mistyped overview is not stored.
+        const json removed(json::value_t::discarded);
+        QTest::newRow("member missing")
+            << 200 << overview_body_with("份额规模", removed) << "查询基金档案异常: 缺少字段 份额规模";
+        QTest::newRow("number for text") << 200 << overview_body_with("净资产规模", 120.5)
+                                         << "查询基金档案异常: 字段 净资产规模 应为文本, 实为 number 120.5";
+        QTest::newRow("object value") << 200 << overview_body_with("基金经理人", json{{"name", "萧楠"}})
+                                      << "查询基金档案异常: 字段 基金经理人 应为文本, 实为 object";
+        QTest::newRow("array value") << 200 << overview_body_with("基金托管人", json::array({"x"}))
+                                     << "查询基金档案异常: 字段 基金托管人 应为文本, 实为 array";
     }
     void failed_fetch_stores_nothing()
     {

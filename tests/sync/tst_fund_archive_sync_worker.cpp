@@ -1,3 +1,4 @@
+#include "common/json_text.h"
 #include "main_interface/fund_archive_sync_event.h"
 #include "sample_data.h"
 #include "sync_database.h"
@@ -86,7 +87,12 @@ private slots:
     void signal_order();
     void columns_follow_keys_data();
     void columns_follow_keys();
-    void missing_and_extra_keys();
+    void extra_keys_order_and_nulls();
+    void malformed_rows_data();
+    void malformed_rows();
+    void ranking_steps_data();
+    void ranking_steps();
+    void connection_gone_after_wait();
     // Last: it leaves the database closed.
     void unopenable_database_is_a_failure();
 
@@ -125,9 +131,9 @@ void TestFundArchiveSyncWorker::signal_order_data()
     QTest::newRow("cancelled") << "sync_archive" << archive << true << QStringList{"finished"}
                                << "fund_archive" << 0;
 
-    // An earnings value that reads as no number refuses the whole batch.
+    // A null earnings value passes the row check but cannot be converted: the batch refuses the list.
     json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
-    bad[1]["last_day_earnings_per_ten_thousand_units"] = "abc";
+    bad[1]["last_day_earnings_per_ten_thousand_units"] = nullptr;
     QTest::newRow("refused batch") << "sync_money_fund_real_time_earnings" << bad << false
                                    << QStringList{"result:开始同步货币基金实时收益...",
                                                   "error:货币型基金日增长数据同步本地失败。", "finished"}
@@ -313,26 +319,306 @@ void TestFundArchiveSyncWorker::columns_follow_keys()
     QVERIFY(!query.next());
 }
 
-void TestFundArchiveSyncWorker::missing_and_extra_keys()
+void TestFundArchiveSyncWorker::extra_keys_order_and_nulls()
 {
     clear_tables();
-    // Keys in another order, one missing, one the row format does not name.
-    const json element = {{"fund_abbr", "测试基金"},
-                          {"extra", 1},
-                          {"fund_type", "混合型"},
-                          {"fund_code", "123456"},
-                          {"fund_pinyin_full_name", "CESHIJIJIN"}};
+    // Keys in another order, one the row format does not name, one null.
+    const json element = {{"fund_abbr", "测试基金"}, {"extra", 1},
+                          {"fund_type", "混合型"},   {"fund_pinyin", nullptr},
+                          {"fund_code", "123456"},   {"fund_pinyin_full_name", "CESHIJIJIN"}};
     const auto events = run_worker("sync_archive", list_of(json::array({element})));
-    QCOMPARE(events.last(), QString("finished"));
-    const auto stored = OptionConfig::query_fund_archive_by_code("123456");
-    QVERIFY(stored.has_value());
+    QCOMPARE(events,
+             (QStringList{"result:开始同步基金档案...", "result:基金档案同步本地成功。", "finished"}));
     QSqlQuery query(OptionConfig::get_db());
-    QVERIFY(
-        query.exec("SELECT fund_pinyin, fund_abbr, fund_type FROM fund_archive WHERE fund_code = '123456'"));
+    QVERIFY(query.exec("SELECT fund_pinyin, typeof(fund_pinyin), fund_abbr, fund_type FROM fund_archive "
+                       "WHERE fund_code = '123456'"));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), QString());
-    QCOMPARE(query.value(1).toString(), QString("测试基金"));
-    QCOMPARE(query.value(2).toString(), QString("混合型"));
+    QCOMPARE(query.value(1).toString(), QString("text"));
+    QCOMPARE(query.value(2).toString(), QString("测试基金"));
+    QCOMPARE(query.value(3).toString(), QString("混合型"));
+}
+
+namespace {
+
+// Every row of a table, each as its values joined, in a fixed order.
+QStringList table_contents(const QString &table)
+{
+    QStringList rows;
+    QSqlQuery query(OptionConfig::get_db());
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY fund_code").arg(table)))
+        return {"select failed"};
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << (query.value(i).isNull() ? QStringLiteral("<null>") : query.value(i).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+json sample_row(const QString &sync_type, int index)
+{
+    if (sync_type == "sync_archive")
+        return SampleData::archive_row(index);
+    if (sync_type == "sync_open_fund_net_value")
+        return SampleData::open_fund_net_value_row(index);
+    if (sync_type == "sync_money_fund_real_time_earnings")
+        return SampleData::money_fund_earnings_row(index);
+    if (sync_type == "sync_exchange_traded_fund_net_value")
+        return SampleData::exchange_traded_net_value_row(index);
+    return SampleData::rating_row(index);
+}
+
+} // namespace
+
+void TestFundArchiveSyncWorker::malformed_rows_data()
+{
+    QTest::addColumn<QString>("sync_type");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<json>("value"); // discarded: the key is removed
+    QTest::addColumn<QString>("reason");
+
+    const json removed = json(json::value_t::discarded);
+    QTest::newRow("missing key") << "sync_archive"
+                                 << "fund_type" << removed << "缺少字段 fund_type";
+    QTest::newRow("missing code") << "sync_fund_rating_all"
+                                  << "fund_code" << removed << "缺少字段 fund_code";
+    QTest::newRow("empty fund code") << "sync_archive"
+                                     << "fund_code" << json("")
+                                     << "字段 fund_code 应为六位数字文本, 实为 string \"\"";
+    QTest::newRow("null fund code") << "sync_exchange_traded_fund_net_value"
+                                    << "fund_code" << json()
+                                    << "字段 fund_code 应为六位数字文本, 实为 null null";
+    QTest::newRow("code 000123 as 123")
+        << "sync_open_fund_net_value"
+        << "fund_code" << json(123) << "字段 fund_code 应为六位数字文本, 实为 number 123";
+    QTest::newRow("five-digit code") << "sync_fund_rating_all"
+                                     << "fund_code" << json("12345")
+                                     << "字段 fund_code 应为六位数字文本, 实为 string \"12345\"";
+    QTest::newRow("number as object")
+        << "sync_open_fund_net_value"
+        << "last_day_unit_net_value" << json({{"value", 1.57}})
+        << "字段 last_day_unit_net_value 应为数值或数值文本, 实为 object {\"value\":1.57}";
+    QTest::newRow("array value") << "sync_exchange_traded_fund_net_value"
+                                 << "fund_abbr" << json::array({"x"})
+                                 << "字段 fund_abbr 应为文本, 实为 array [\"x\"]";
+    QTest::newRow("nested object") << "sync_fund_rating_all"
+                                   << "fund_manager" << json({{"name", {{"first", "王"}}}})
+                                   << "字段 fund_manager 应为文本, 实为 object {\"name\":{\"first\":\"王\"}}";
+    QTest::newRow("text as number") << "sync_archive"
+                                    << "fund_abbr" << json(123) << "字段 fund_abbr 应为文本, 实为 number 123";
+    QTest::newRow("date as number") << "sync_open_fund_net_value"
+                                    << "last_day_date" << json(20260526)
+                                    << "字段 last_day_date 应为文本, 实为 number 20260526";
+    QTest::newRow("word as number")
+        << "sync_money_fund_real_time_earnings"
+        << "last_day_earnings_per_ten_thousand_units" << json("abc")
+        << "字段 last_day_earnings_per_ten_thousand_units 应为数值或数值文本, 实为 "
+           "string \"abc\"";
+    QTest::newRow("boolean") << "sync_money_fund_real_time_earnings"
+                             << "buy_all" << json(true) << "字段 buy_all 应为文本, 实为 boolean true";
+}
+
+void TestFundArchiveSyncWorker::malformed_rows()
+{
+    QFETCH(QString, sync_type);
+    QFETCH(QString, key);
+    QFETCH(json, value);
+    QFETCH(QString, reason);
+
+    // Earlier lists and an earlier row of this list are stored.
+    clear_tables();
+    const json archive = json::array({SampleData::archive_row(0), SampleData::archive_row(1)});
+    QCOMPARE(run_worker("sync_archive", list_of(archive)).size(), 3);
+    const json earlier = sample_row(sync_type, 0);
+    QCOMPARE(run_worker(sync_type, list_of(json::array({earlier}))).size(), 3);
+    QCOMPARE(run_worker("sync_fund_rating_all", list_of(json::array({SampleData::rating_row(1)}))).size(), 3);
+    QStringList before;
+    for (const QString &table : SyncDatabase::tables())
+        before << table_contents(table);
+
+    // A new fund, then the earlier fund again with the bad value: nothing of the list is written,
+    // neither the good row before the bad one nor the bad one over the earlier row.
+    json bad = sample_row(sync_type, 0);
+    if (value.is_discarded())
+        bad.erase(key.toStdString());
+    else
+        bad[key.toStdString()] = value;
+    const json list = json::array({sample_row(sync_type, 2), bad});
+    const auto events = run_worker(sync_type, list_of(list));
+    QCOMPARE(events.size(), 3);
+    QVERIFY2(events.at(0).startsWith("result:开始同步"), qPrintable(events.join(" | ")));
+    QCOMPARE(events.at(1), QStringLiteral("error:第 2 行数据格式错误: ") + reason);
+    QCOMPARE(events.at(2), QString("finished"));
+
+    QStringList after;
+    for (const QString &table : SyncDatabase::tables())
+        after << table_contents(table);
+    QCOMPARE(after, before);
+}
+
+void TestFundArchiveSyncWorker::ranking_steps_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("open-end") << "open"
+                              << "open_fund_rank"
+                              << QStringList{"fund_code",
+                                             "fund_abbr",
+                                             "rank_date",
+                                             "unit_net_value",
+                                             "unit_cumulative_net_value",
+                                             "daily_growth_rate",
+                                             "past_week",
+                                             "past_month",
+                                             "past_3_month",
+                                             "past_6_month",
+                                             "past_year",
+                                             "past_2_year",
+                                             "past_3_year",
+                                             "this_year",
+                                             "since_establishment",
+                                             "custom",
+                                             "service_fee"}
+                              << QStringList{"基金代码", "基金简称", "日期",  "单位净值", "累计净值",
+                                             "日增长率", "近1周",    "近1月", "近3月",    "近6月",
+                                             "近1年",    "近2年",    "近3年", "今年来",   "成立来",
+                                             "自定义",   "手续费"};
+    QTest::newRow("money-market") << "money"
+                                  << "money_fund_rank"
+                                  << QStringList{"fund_code",
+                                                 "fund_abbr",
+                                                 "rank_date",
+                                                 "earnings_per_ten_thousand_units",
+                                                 "annualized_yield_7_days",
+                                                 "annualized_yield_14_days",
+                                                 "annualized_yield_28_days",
+                                                 "past_month",
+                                                 "past_3_month",
+                                                 "past_6_month",
+                                                 "past_year",
+                                                 "past_2_year",
+                                                 "past_3_year",
+                                                 "past_5_year",
+                                                 "this_year",
+                                                 "since_establishment",
+                                                 "service_fee"}
+                                  << QStringList{"基金代码",       "基金简称",      "日期",
+                                                 "万份收益",       "年化收益率7日", "年化收益率14日",
+                                                 "年化收益率28日", "近1月",         "近3月",
+                                                 "近6月",          "近1年",         "近2年",
+                                                 "近3年",          "近5年",         "今年来",
+                                                 "成立来",         "手续费"};
+    QTest::newRow("exchange-traded") << "exchange"
+                                     << "exchange_fund_rank" << QStringList{"fund_code",
+                                                                            "fund_abbr",
+                                                                            "rank_date",
+                                                                            "unit_net_value",
+                                                                            "unit_cumulative_net_value",
+                                                                            "past_week",
+                                                                            "past_month",
+                                                                            "past_3_month",
+                                                                            "past_6_month",
+                                                                            "past_year",
+                                                                            "past_2_year",
+                                                                            "past_3_year",
+                                                                            "this_year",
+                                                                            "since_establishment",
+                                                                            "establishment_date"}
+                                     << QStringList{"基金代码", "基金简称", "日期",   "单位净值", "累计净值",
+                                                    "近1周",    "近1月",    "近3月",  "近6月",    "近1年",
+                                                    "近2年",    "近3年",    "今年来", "成立来",   "成立日期"};
+}
+
+void TestFundArchiveSyncWorker::ranking_steps()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, keys);
+
+    QSqlQuery(OptionConfig::get_db()).exec(QStringLiteral("DELETE FROM %1").arg(table));
+    // Every column its own value, numbers and texts mixed; a fund ranked twice keeps its later row.
+    auto ranking_row = [&](const QString &code, int salt) {
+        json row = json::object();
+        row["ignored"] = "x";
+        for (int i = 0; i < keys.size(); ++i) {
+            const std::string key = keys.at(i).toStdString();
+            if (i == 0)
+                row[key] = code.toStdString();
+            else if (keys.at(i) == "基金简称")
+                row[key] = QStringLiteral("基金%1").arg(salt).toStdString();
+            else if (keys.at(i) == "日期" || keys.at(i) == "成立日期")
+                row[key] = QStringLiteral("2026-05-%1").arg(10 + i).toStdString();
+            else if (i % 2)
+                row[key] = salt + i / 100.0;
+            else
+                row[key] = QStringLiteral("%1.%2%").arg(salt).arg(i).toStdString();
+        }
+        return row;
+    };
+    const json first = ranking_row("000001", 1);
+    const json again = ranking_row("000001", 3);
+    const json other = ranking_row("000002", 2);
+    const json list = json::array({first, other, again});
+
+    FundArchiveSyncWorker worker(QStringLiteral("sync_unknown"), nullptr);
+    SignalLog log(worker);
+    auto run_step = [&](const json &rows) {
+        if (step == "open")
+            worker.sync_open_fund_rank(&rows);
+        else if (step == "money")
+            worker.sync_money_fund_rank(&rows);
+        else
+            worker.sync_exchange_fund_rank(&rows);
+    };
+    run_step(list);
+    QCOMPARE(log.events.size(), 2);
+    QVERIFY2(log.events.at(0).startsWith("result:开始同步") && log.events.at(1).endsWith("同步本地成功。"),
+             qPrintable(log.events.join(" | ")));
+
+    QSqlQuery query(OptionConfig::get_db());
+    QVERIFY(
+        query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY fund_code").arg(columns.join(", "), table)));
+    for (const json &sent : {again, other}) {
+        QVERIFY(query.next());
+        for (int i = 0; i < columns.size(); ++i) {
+            // Every value is stored as text.
+            const json &value = sent.at(keys.at(i).toStdString());
+            const QString expected = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                                       : float_text(value.get<double>());
+            QCOMPARE(query.value(i).toString(), expected);
+        }
+    }
+    QVERIFY(!query.next());
+
+    // A ranking list with an unusable row writes nothing of it.
+    json bad = ranking_row("000003", 4);
+    bad.erase(keys.last().toStdString());
+    log.events.clear();
+    run_step(json::array({ranking_row("000004", 5), bad}));
+    QCOMPARE(log.events.size(), 2);
+    QCOMPARE(log.events.at(1), QStringLiteral("error:第 2 行数据格式错误: 缺少字段 ") + keys.last());
+    QCOMPARE(SyncDatabase::count(table), 2);
+}
+
+void TestFundArchiveSyncWorker::connection_gone_after_wait()
+{
+    clear_tables();
+    const QStringList before = QSqlDatabase::connectionNames();
+    for (int i = 0; i < 5; ++i) {
+        FundArchiveSyncWorker worker(QStringLiteral("sync_archive"),
+                                     list_of(json::array({SampleData::archive_row(i)})));
+        worker.start();
+        QVERIFY(worker.wait(10000));
+        // The worker's own connection is gone the moment wait() returns, not some time later.
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+    }
+    QCOMPARE(SyncDatabase::count("fund_archive"), 5);
 }
 
 void TestFundArchiveSyncWorker::unopenable_database_is_a_failure()

@@ -1,0 +1,142 @@
+#include "options/row_check.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// The keys of the overview reply that the overview table stores, after the fund code.
+const char *const OVERVIEW_KEYS[] = {"基金简称",      "基金全称",     "基金类型",     "发行日期",
+                                     "成立日期/规模", "净资产规模",   "份额规模",     "基金管理人",
+                                     "基金托管人",    "基金经理人",   "成立来分红",   "管理费率",
+                                     "托管费率",      "销售服务费率", "最高认购费率", "最高申购费率",
+                                     "最高赎回费率",  "业绩比较基准", "跟踪标的"};
+const char OVERVIEW_CODE_KEY[] = "基金代码";
+
+// "number 123", "string \"\"", "object {...}": what a value holds, short enough for a message.
+QString describe(const json &value)
+{
+    QString text = QString::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (text.size() > 40)
+        text = text.left(37) + QStringLiteral("...");
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(value.type_name()), text);
+}
+
+QString key_text(const char *key)
+{
+    return QString::fromUtf8(key);
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool value_fits(const json &value, RowCheck::Kind kind)
+{
+    switch (kind) {
+    case RowCheck::Kind::FundCode:
+        return value.is_string() && RowCheck::is_fund_code(QString::fromStdString(value.get<std::string>()));
+    case RowCheck::Kind::Text:
+        return value.is_null() || value.is_string();
+    case RowCheck::Kind::Number: {
+        if (value.is_null())
+            return true;
+        if (value.is_number())
+            return !value.is_number_float() || std::isfinite(value.get<double>());
+        if (!value.is_string())
+            return false;
+        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+        static const QStringList no_value{QString(), QStringLiteral("-"), QStringLiteral("--"),
+                                          QStringLiteral("---")};
+        return no_value.contains(text) || RowCheck::is_numeric_text(text);
+    }
+    }
+    return false;
+}
+
+QString expected_text(RowCheck::Kind kind)
+{
+    switch (kind) {
+    case RowCheck::Kind::FundCode:
+        return QStringLiteral("六位数字文本");
+    case RowCheck::Kind::Text:
+        return QStringLiteral("文本");
+    case RowCheck::Kind::Number:
+        return QStringLiteral("数值或数值文本");
+    }
+    return QString();
+}
+
+} // namespace
+
+bool RowCheck::check(const json &element, const Columns &columns, QString *error)
+{
+    if (!element.is_object())
+        return fail(
+            error, QStringLiteral("列表元素应为对象, 实为 %1").arg(QString::fromLatin1(element.type_name())));
+    for (const Column &column : columns) {
+        const auto it = element.find(column.key);
+        if (it == element.end())
+            return fail(error, QStringLiteral("缺少字段 %1").arg(key_text(column.key)));
+        if (!value_fits(*it, column.kind)) {
+            return fail(error, QStringLiteral("字段 %1 应为%2, 实为 %3")
+                                   .arg(key_text(column.key), expected_text(column.kind), describe(*it)));
+        }
+    }
+    return true;
+}
+
+bool RowCheck::check_fund_overview(const json &element, QString *error)
+{
+    if (!element.is_object())
+        return fail(
+            error, QStringLiteral("基金概况应为对象, 实为 %1").arg(QString::fromLatin1(element.type_name())));
+    // The stored code is the first six characters of the reply's code ("110022.OF").
+    const auto code = element.find(OVERVIEW_CODE_KEY);
+    if (code == element.end())
+        return fail(error, QStringLiteral("缺少字段 %1").arg(key_text(OVERVIEW_CODE_KEY)));
+    if (!code->is_string() || !is_fund_code(QString::fromStdString(code->get<std::string>()).left(6))) {
+        return fail(error, QStringLiteral("字段 %1 应为以六位数字开头的文本, 实为 %2")
+                               .arg(key_text(OVERVIEW_CODE_KEY), describe(*code)));
+    }
+    Columns columns;
+    for (const char *key : OVERVIEW_KEYS)
+        columns.append({key, Kind::Text});
+    return check(element, columns, error);
+}
+
+bool RowCheck::is_fund_code(const QString &text)
+{
+    if (text.size() != 6)
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool RowCheck::is_numeric_text(const QString &text)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%')))
+        number.chop(1);
+    if (number.isEmpty())
+        return false;
+    // Plain decimal notation only: digits, one point, a leading sign, an exponent.
+    for (const QChar c : number) {
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') &&
+            c != QLatin1Char('+') && c != QLatin1Char('e') && c != QLatin1Char('E'))
+            return false;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && std::isfinite(value);
+}

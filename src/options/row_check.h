@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+// Checks rows that come from the service before anything of them is stored. A row is usable when it
+// is a JSON object that holds every key its table stores, with a value of the kind the column holds:
+// the fund code a text of six digits, text where a word, a name or a date is stored, a number or a
+// numeric text where a quantity is stored. Null is accepted everywhere but in the fund code (the
+// batch writes store it as the empty text); an object or an array is accepted nowhere. Keys the
+// table does not store are ignored.
+class RowCheck
+{
+public:
+    RowCheck() = delete;
+
+    enum class Kind {
+        FundCode, // a text of six digits
+        Text,     // a text, or null
+        Number, // a number, a numeric text ("1.25", "-0.8%"), a no-value mark ("", "-", "--", "---"), or null
+    };
+
+    struct Column
+    {
+        const char *key;
+        Kind kind;
+    };
+    using Columns = QList<Column>;
+
+    // True when `element` is a usable row; otherwise false with the reason in `error`, naming the key
+    // and what it holds ("缺少字段 fund_type", "字段 fund_code 应为六位数字文本, 实为 number 123").
+    static bool check(const nlohmann::ordered_json &element, const Columns &columns,
+                      QString *error = nullptr);
+
+    // The first element of a fund-overview reply: every key the overview table stores is present,
+    // "基金代码" is a text whose first six characters are digits, every other value is text or null.
+    static bool check_fund_overview(const nlohmann::ordered_json &element, QString *error = nullptr);
+
+    // A text of exactly six digits.
+    static bool is_fund_code(const QString &text);
+    // A decimal number after trimming, optionally followed by "%"; "nan" and "inf" are not numbers.
+    static bool is_numeric_text(const QString &text);
+};
