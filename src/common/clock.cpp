@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <chrono>
+
 namespace {
 QMutex &clock_mutex()
 {
@@ -12,6 +14,12 @@ QMutex &clock_mutex()
 QDateTime &fixed_now()
 {
     static QDateTime value;
+    return value;
+}
+// The microseconds of a fixed time below its millisecond.
+qint64 &fixed_extra_usecs()
+{
+    static qint64 value = 0;
     return value;
 }
 } // namespace
@@ -24,6 +32,15 @@ QDateTime Clock::now()
     return QDateTime::currentDateTime();
 }
 
+qint64 Clock::now_usecs()
+{
+    QMutexLocker locker(&clock_mutex());
+    if (fixed_now().isValid())
+        return fixed_now().toMSecsSinceEpoch() * 1000 + fixed_extra_usecs();
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 QDate Clock::today()
 {
     return now().date();
@@ -33,6 +50,15 @@ void Clock::set_fixed(const QDateTime &now)
 {
     QMutexLocker locker(&clock_mutex());
     fixed_now() = now;
+    fixed_extra_usecs() = 0;
+}
+
+void Clock::set_fixed_usecs(qint64 usecs_since_epoch)
+{
+    const qint64 msecs = usecs_since_epoch / 1000 - (usecs_since_epoch % 1000 < 0 ? 1 : 0);
+    QMutexLocker locker(&clock_mutex());
+    fixed_now() = QDateTime::fromMSecsSinceEpoch(msecs);
+    fixed_extra_usecs() = usecs_since_epoch - msecs * 1000;
 }
 
 void Clock::set_fixed(const QDate &today)
@@ -44,6 +70,7 @@ void Clock::reset()
 {
     QMutexLocker locker(&clock_mutex());
     fixed_now() = QDateTime();
+    fixed_extra_usecs() = 0;
 }
 
 bool Clock::is_fixed()

@@ -12,9 +12,13 @@ public:
 
     static QDateTime now();
     static QDate today();
+    // Microseconds since the epoch: the same clock as now(), finer than its milliseconds, for
+    // measuring how long something took.
+    static qint64 now_usecs();
 
     static void set_fixed(const QDateTime &now);
     static void set_fixed(const QDate &today); // midday of that date
+    static void set_fixed_usecs(qint64 usecs_since_epoch);
     static void reset();
     static bool is_fixed();
 };

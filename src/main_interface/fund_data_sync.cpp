@@ -61,14 +61,19 @@ struct WorkerStep
 {
     const char *sync_type;
     const char *key;
+    const char *empty_warning; // log line when the list came without rows
 };
 
 const WorkerStep WORKER_STEPS[] = {
-    {FundArchiveSyncWorker::SYNC_ARCHIVE, "fund_archive_list"},
-    {FundArchiveSyncWorker::SYNC_OPEN_FUND_NET_VALUE, "open_fund_net_value_list"},
-    {FundArchiveSyncWorker::SYNC_MONEY_FUND_REAL_TIME_EARNINGS, "money_fund_real_time_earnings_list"},
-    {FundArchiveSyncWorker::SYNC_EXCHANGE_TRADED_FUND_NET_VALUE, "exchange_traded_fund_net_value_list"},
-    {FundArchiveSyncWorker::SYNC_FUND_RATING_ALL, "fund_rating_list"},
+    {FundArchiveSyncWorker::SYNC_ARCHIVE, "fund_archive_list", "远程基金档案数据为空, 本地基金档案未更新。"},
+    {FundArchiveSyncWorker::SYNC_OPEN_FUND_NET_VALUE, "open_fund_net_value_list",
+     "远程开放式基金净值数据为空, 本地开放式基金净值未更新。"},
+    {FundArchiveSyncWorker::SYNC_MONEY_FUND_REAL_TIME_EARNINGS, "money_fund_real_time_earnings_list",
+     "远程货币型基金收益数据为空, 本地货币型基金收益未更新。"},
+    {FundArchiveSyncWorker::SYNC_EXCHANGE_TRADED_FUND_NET_VALUE, "exchange_traded_fund_net_value_list",
+     "远程场内交易基金净值数据为空, 本地场内交易基金净值未更新。"},
+    {FundArchiveSyncWorker::SYNC_FUND_RATING_ALL, "fund_rating_list",
+     "远程基金评级数据为空, 本地基金评级未更新。"},
 };
 
 QString u8(const char *text)
@@ -160,6 +165,7 @@ void FundDataSync::start_sync_data()
     previous_lists_.swap(held);
     release_in_background(std::move(unused));
     start_sync_time_ = Clock::now();
+    start_sync_usecs_ = Clock::now_usecs();
 
     notify(QStringLiteral("开始请求远程基金档案数据..."));
     request_query_fund_archive_list();
@@ -444,8 +450,13 @@ void FundDataSync::start_threads()
 {
     std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers;
     for (const WorkerStep &worker_step : WORKER_STEPS) {
-        auto worker = std::make_unique<FundArchiveSyncWorker>(
-            QString::fromLatin1(worker_step.sync_type), fund_data(QString::fromLatin1(worker_step.key)));
+        const FundList list = fund_data(QString::fromLatin1(worker_step.key));
+        // Its worker writes nothing (the table keeps what it holds); the log says so, as the
+        // completion text does not.
+        if (!list || list->is_null() || (list->is_array() && list->empty()))
+            sync_logger().warning(u8(worker_step.empty_warning));
+        auto worker =
+            std::make_unique<FundArchiveSyncWorker>(QString::fromLatin1(worker_step.sync_type), list);
         WorkerSignals *worker_signals = worker->signals_.get();
         connect(worker_signals, &WorkerSignals::error, this, &FundDataSync::on_handle_error);
         connect(worker_signals, &WorkerSignals::result, this, &FundDataSync::on_handle_result);
@@ -505,7 +516,8 @@ void FundDataSync::on_handle_finished()
     if (!running_)
         return;
     end_sync_time_ = Clock::now();
-    const double seconds = static_cast<double>(start_sync_time_.msecsTo(end_sync_time_)) / 1000.0;
+    // Seconds to the microsecond ("3.004512").
+    const double seconds = static_cast<double>(Clock::now_usecs() - start_sync_usecs_) / 1e6;
     const QString text = completion_text(seconds);
     sync_logger().info(text);
     close_log();

@@ -143,6 +143,7 @@ private:
     std::vector<FundList> previous_lists_; // the last run's lists, freed once its workers go
     QDateTime start_sync_time_;
     QDateTime end_sync_time_;
+    qint64 start_sync_usecs_ = 0; // the start in microseconds, for the elapsed time
     std::unique_ptr<FileLogHandler> file_handler_;
     std::unique_ptr<QTextEditLogger> logger_view_;
     std::unique_ptr<SequentialThreadManager> manager_;

@@ -52,7 +52,7 @@ QList<int> table_counts()
 QStringList messages_of(const QStringList &lines, QStringList *levels = nullptr)
 {
     static const QRegularExpression line_format(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2},\\d{3} - (INFO|ERROR) - (.*)$"));
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2},\\d{3} - (INFO|WARNING|ERROR) - (.*)$"));
     QStringList messages;
     for (const QString &line : lines) {
         const auto match = line_format.match(line);
@@ -76,6 +76,8 @@ private slots:
     void cleanup();
 
     void chain_in_order();
+    void completion_seconds_data();
+    void completion_seconds();
     void download_failure_data();
     void download_failure();
     void run_after_failure();
@@ -221,6 +223,32 @@ void TestFundDataSync::chain_in_order()
     QVERIFY(file_lines().first().startsWith(QStringLiteral("2026-05-26 09:30:00,000 - INFO - ")));
 }
 
+void TestFundDataSync::completion_seconds_data()
+{
+    QTest::addColumn<qint64>("elapsed_usecs");
+    QTest::addColumn<QString>("seconds");
+    QTest::newRow("microseconds") << qint64(3004512) << "3.004512";
+    QTest::newRow("whole seconds") << qint64(3000000) << "3.0";
+}
+
+void TestFundDataSync::completion_seconds()
+{
+    QFETCH(qint64, elapsed_usecs);
+    QFETCH(QString, seconds);
+
+    const qint64 t0 = QDateTime(QDate(2026, 5, 26), QTime(9, 30)).toMSecsSinceEpoch() * 1000 + 250;
+    Clock::set_fixed_usecs(t0);
+    connect(sync.get(), &FundDataSync::notify_status_text, this, [&](const QString &text) {
+        if (text == QStringLiteral("开始同步基金评级数据..."))
+            Clock::set_fixed_usecs(t0 + elapsed_usecs);
+    });
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    const QString completion = QStringLiteral("Synchronized completion,用时:%1秒.").arg(seconds);
+    QCOMPARE(notices.last(), completion);
+    QCOMPARE(messages_of(file_lines()).last(), completion);
+}
+
 void TestFundDataSync::download_failure_data()
 {
     QTest::addColumn<int>("step"); // 0..4
@@ -329,7 +357,8 @@ void TestFundDataSync::run_after_failure()
 
 void TestFundDataSync::worker_failure_goes_on()
 {
-    // The money-market list carries an earnings value that is no number: its batch is refused.
+    // The money-market list carries an earnings value that is no number: nothing of it is written,
+    // the lists before it stay and the lists after it are written.
     json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
     bad[1]["last_day_earnings_per_ten_thousand_units"] = "abc";
     const json body = {{"code", 200}, {"message", "ok"}, {"data", {{"funds", bad}}}};
@@ -340,7 +369,9 @@ void TestFundDataSync::worker_failure_goes_on()
     QTest::qWait(50);
     QCOMPARE(finished->size(), 0);
 
-    const QString failure = QStringLiteral("同步基金数据异常:货币型基金日增长数据同步本地失败。");
+    const QString failure = QStringLiteral("同步基金数据异常:第 2 行数据格式错误: 字段 "
+                                           "last_day_earnings_per_ten_thousand_units 应为数值或数值文本, "
+                                           "实为 string \"abc\"");
     QVERIFY(notices.contains(failure));
     QVERIFY(notices.last().startsWith(QStringLiteral("Synchronized completion,用时:")));
     QStringList levels;
@@ -367,6 +398,21 @@ void TestFundDataSync::missing_funds_list()
     expected[4] = 0;
     QCOMPARE(table_counts(), expected);
     QVERIFY(!notices.contains(QStringLiteral("开始同步开放式基金净值...")));
+
+    // The log tells which lists came without rows, in the dock and in the file.
+    QStringList levels;
+    const QStringList messages = messages_of(file_lines(), &levels);
+    QStringList warnings;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (levels.at(i) == QLatin1String("WARNING"))
+            warnings << messages.at(i);
+    }
+    QCOMPARE(warnings, (QStringList{"远程开放式基金净值数据为空, 本地开放式基金净值未更新。",
+                                    "远程基金评级数据为空, 本地基金评级未更新。"}));
+    QCOMPARE(dock_lines(), file_lines());
+    QVERIFY(messages.indexOf(warnings.first()) >
+            messages.indexOf(QStringLiteral("请求远程基金评级数据完成.")));
+    QVERIFY(messages.last().startsWith(QStringLiteral("Synchronized completion,用时:")));
 }
 
 void TestFundDataSync::stop_while_downloading()
