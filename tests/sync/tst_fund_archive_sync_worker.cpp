@@ -3,6 +3,7 @@
 #include "sample_data.h"
 #include "sync_database.h"
 
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -606,19 +607,48 @@ void TestFundArchiveSyncWorker::ranking_steps()
     QCOMPARE(SyncDatabase::count(table), 2);
 }
 
+namespace {
+
+// Holds up the end of the thread that touched it, after its run: thread_local objects go in the
+// reverse order of their making, so one made after the worker's connection goes before it, and the
+// connection cannot go by itself before the gate opens.
+struct ThreadEndGate
+{
+    QSemaphore *gate = nullptr;
+    ~ThreadEndGate()
+    {
+        if (gate)
+            gate->tryAcquire(1, 10000);
+    }
+};
+
+} // namespace
+
 void TestFundArchiveSyncWorker::connection_gone_after_wait()
 {
     clear_tables();
     const QStringList before = QSqlDatabase::connectionNames();
-    for (int i = 0; i < 5; ++i) {
-        FundArchiveSyncWorker worker(QStringLiteral("sync_archive"),
-                                     list_of(json::array({SampleData::archive_row(i)})));
-        worker.start();
-        QVERIFY(worker.wait(10000));
-        // The worker's own connection is gone the moment wait() returns, not some time later.
-        QCOMPARE(QSqlDatabase::connectionNames(), before);
-    }
-    QCOMPARE(SyncDatabase::count("fund_archive"), 5);
+    QSemaphore gate;
+    FundArchiveSyncWorker worker(QStringLiteral("sync_archive"),
+                                 list_of(json::array({SampleData::archive_row(0)})));
+    // On the worker's thread, once its batch (and so its connection) is done.
+    QObject::connect(
+        worker.signals_.get(), &WorkerSignals::result, worker.signals_.get(),
+        [&gate](const QString &text) {
+            if (text.endsWith(QStringLiteral("成功。"))) {
+                static thread_local ThreadEndGate end_gate;
+                end_gate.gate = &gate;
+            }
+        },
+        Qt::DirectConnection);
+    worker.start();
+    const bool ended = worker.wait(10000);
+    // The worker's own connection is gone the moment wait() returns.
+    const QStringList after = QSqlDatabase::connectionNames();
+    gate.release();
+    QVERIFY(ended);
+    QCOMPARE(after, before);
+    QCOMPARE(SyncDatabase::count("fund_archive"), 1);
 }
 
 void TestFundArchiveSyncWorker::unopenable_database_is_a_failure()
