@@ -232,7 +232,8 @@ QString Utils::ensure_user_folder(const QString &name)
             QFile::setPermissions(root, kOwnerOnlyFolder);
         return path;
     }
-    report_error(QStringLiteral("错误:"), QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path);
+    report_error(QStringLiteral("错误:"),
+                 QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path);
     return QString();
 }
 

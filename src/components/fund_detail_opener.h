@@ -15,7 +15,8 @@
 class FundDetailOpener
 {
 public:
-    using Handler = std::function<void(const QString &fund_code, std::optional<FundPrimaryClassification> type)>;
+    using Handler =
+        std::function<void(const QString &fund_code, std::optional<FundPrimaryClassification> type)>;
 
     FundDetailOpener() = delete;
 

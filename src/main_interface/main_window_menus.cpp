@@ -187,7 +187,8 @@ QToolBar *MainWindow::build_toolbar()
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setMovable(false);
 
-    act_data_sync = new QAction(image_icon(QStringLiteral("data_sync.png")), QStringLiteral("数据同步"), this);
+    act_data_sync =
+        new QAction(image_icon(QStringLiteral("data_sync.png")), QStringLiteral("数据同步"), this);
     connect(act_data_sync, &QAction::triggered, this, &MainWindow::on_fund_data_sync);
 
     edit_search = new QLineEdit(this);

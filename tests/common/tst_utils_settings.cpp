@@ -115,9 +115,10 @@ private slots:
         const auto restore = qScopeGuard([] { MsgBox::install_error_reporter(); });
         block_folder_tree();
         MsgBox::Recorder boxes;
-        QTest::ignoreMessage(QtWarningMsg,
-                             qUtf8Printable(QStringLiteral("错误: 本地创建目录失败，请确认对于该目录是否有写入权限:") +
-                                            home->path() + "/zodururoze/image_cache/"));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qUtf8Printable(QStringLiteral("错误: 本地创建目录失败，请确认对于该目录是否有写入权限:") +
+                           home->path() + "/zodururoze/image_cache/"));
         QVERIFY(Utils::ensure_user_folder("image_cache").isNull());
         QCOMPARE(boxes.count(), 0);
     }

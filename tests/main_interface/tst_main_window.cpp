@@ -29,9 +29,7 @@ class FakePage : public BasicWidget
     Q_OBJECT
 
 public:
-    explicit FakePage(PageHost *host, QWidget *parent = nullptr)
-        : BasicWidget(parent)
-        , host(host)
+    explicit FakePage(PageHost *host, QWidget *parent = nullptr) : BasicWidget(parent), host(host)
     {
         ++constructed;
     }
