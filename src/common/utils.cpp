@@ -2,7 +2,6 @@
 
 #include "common/clock.h"
 #include "common/crypto_util.h"
-#include "components/simple_message_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -188,6 +188,29 @@ const QSet<QString> Utils::RHEL_LIKE{QStringLiteral("rhel"), QStringLiteral("fed
 // ---------------------------------------------------------------------------------------------------
 // Folders and settings
 
+namespace {
+
+Utils::ErrorReporter &error_reporter()
+{
+    static Utils::ErrorReporter reporter;
+    return reporter;
+}
+
+} // namespace
+
+void Utils::set_error_reporter(ErrorReporter reporter)
+{
+    error_reporter() = std::move(reporter);
+}
+
+void Utils::report_error(const QString &title, const QString &text, QWidget *parent)
+{
+    if (error_reporter())
+        error_reporter()(title, text, parent);
+    else
+        qWarning("%s %s", qUtf8Printable(title), qUtf8Printable(text));
+}
+
 QString Utils::user_folder_path(const QString &name)
 {
     QString path = QDir::homePath() + QStringLiteral("/zodururoze/");
@@ -209,9 +232,8 @@ QString Utils::ensure_user_folder(const QString &name)
             QFile::setPermissions(root, kOwnerOnlyFolder);
         return path;
     }
-    MsgBox::simple_message_box(nullptr, QStringLiteral("错误:"),
-                               QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path,
-                               QStringLiteral("critical"));
+    report_error(QStringLiteral("错误:"),
+                 QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path);
     return QString();
 }
 

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // Class-level helpers shared by the whole program: the per-user folder tree under <home>/zodururoze/,
 // the settings file config.ini, the remembered-password key derivation and cipher, and date, number
 // and text conversions. Never constructed; keeps no state. Operations that can fail for bad input
@@ -24,13 +26,22 @@ class Utils
 public:
     Utils() = delete;
 
+    // --- reporting to the user ---
+
+    // How a routine here tells the user about a failure it cannot return (a folder that cannot be
+    // made): a critical box with `title` and `text` over `parent`. The widget library installs its
+    // message box at start; until then the failure goes to the log as a warning.
+    using ErrorReporter = std::function<void(const QString &title, const QString &text, QWidget *parent)>;
+    static void set_error_reporter(ErrorReporter reporter);
+    static void report_error(const QString &title, const QString &text, QWidget *parent = nullptr);
+
     // --- folders and settings ---
 
     // <home>/zodururoze/<name>/ (ending in "/"); <home>/zodururoze/ itself for an empty name.
     static QString user_folder_path(const QString &name);
-    // Makes <home>/zodururoze/<name>/ with its parents (owner-only) unless it exists. On failure shows
-    // the critical box "错误:" / "本地创建目录失败，请确认对于该目录是否有写入权限:" + path and returns a
-    // null text.
+    // Makes <home>/zodururoze/<name>/ with its parents (owner-only) unless it exists. On failure reports
+    // (report_error) the critical box "错误:" / "本地创建目录失败，请确认对于该目录是否有写入权限:" + path
+    // and returns a null text.
     static QString ensure_user_folder(const QString &name);
 
     // The theme stored under theme/name in config.ini, or empty when the file, group or key is missing.

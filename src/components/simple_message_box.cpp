@@ -1,5 +1,7 @@
 #include "simple_message_box.h"
 
+#include "common/utils.h"
+
 #include <QAbstractButton>
 #include <QIcon>
 #include <QPushButton>
@@ -110,6 +112,13 @@ void MsgBox::simple_message_box(QWidget *parent, const QString &title, const QSt
 void MsgBox::simple_message_box(QWidget *parent, const QString &title, const QString &text, std::nullopt_t)
 {
     one_button_box(parent, title, text, QMessageBox::NoIcon);
+}
+
+void MsgBox::install_error_reporter()
+{
+    Utils::set_error_reporter([](const QString &title, const QString &text, QWidget *parent) {
+        simple_message_box(parent, title, text, MsgBoxType::Critical);
+    });
 }
 
 void MsgBox::error_box(QWidget *parent, const QString &text)

@@ -30,6 +30,10 @@ public:
     static void simple_message_box(QWidget *parent, const QString &title, const QString &text,
                                    std::nullopt_t);
 
+    // Makes these boxes the way the shared routines of `common` report a failure
+    // (Utils::set_error_reporter): a critical box with their title and text. Done once at start.
+    static void install_error_reporter();
+
     static void error_box(QWidget *parent, const QString &text);       // "错误:", critical
     static void warning_box(QWidget *parent, const QString &text);     // "警告:", warning
     static void information_box(QWidget *parent, const QString &text); // "提示:", information

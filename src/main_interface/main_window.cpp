@@ -12,11 +12,7 @@
 #include "components/simple_message_box.h"
 #include "components/window_effect.h"
 #include "options/option_config.h"
-
-#if __has_include("user_ops/start_widget.h")
 #include "user_ops/start_widget.h"
-#define TAMREL_HAVE_START_WIDGET 1
-#endif
 
 #include <QDir>
 #include <QDockWidget>
@@ -219,7 +215,7 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
     }
     if (!factory)
         return nullptr;
-    BasicWidget *widget = factory.create(this);
+    BasicWidget *widget = factory.create(static_cast<PageHost *>(this));
     if (!widget)
         return nullptr;
     widget->setObjectName(tab_key);
@@ -236,6 +232,11 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
 void MainWindow::open_page(const QString &tab_key, const QString &tab_title)
 {
     show_fund_tab(tab_key, tab_title, page_factory(tab_key));
+}
+
+void MainWindow::show_page(const QString &tab_key)
+{
+    open_page(tab_key, page_titles_.value(tab_key));
 }
 
 void MainWindow::show_market_index_widget()
@@ -318,9 +319,7 @@ void MainWindow::start_as_signup()
     if (start_window_factory()) {
         start_window = start_window_factory()(this);
     } else {
-#ifdef TAMREL_HAVE_START_WIDGET
         start_window = new StartWidget(this);
-#endif
     }
     hide();
 }
@@ -450,9 +449,6 @@ void MainWindow::check_local_fund_data()
     const auto answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"),
                                          QStringLiteral("本地数据库为空，请确认是否立即同步数据？"),
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) {
-#ifdef TAMREL_HAVE_SYNC
+    if (answer == QMessageBox::Yes)
         start_sync_data();
-#endif
-    }
 }

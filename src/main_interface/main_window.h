@@ -3,8 +3,10 @@
 #include "user_ops/sign_in_target.h"
 
 #include "common/fund_type.h"
+#include "components/page_host.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -33,24 +35,25 @@ class SequentialThreadManager;
 
 // The program's one main window: the status bar every page reports through, the log dock, the
 // closable tab area in which the feature pages open, the menus, the toolbar with the fund search,
-// and the hand-over to and from the start window. Built hidden; a sign-in shows it.
-class MainWindow : public QMainWindow, public SignInTarget
+// and the hand-over to and from the start window. Built hidden; a sign-in shows it. Pages see it only
+// as their PageHost.
+class MainWindow : public QMainWindow, public SignInTarget, public PageHost
 {
     Q_OBJECT
 
 public:
-    // How to build a page for a tab (the page takes the main window as its only argument) and how
-    // to refresh it once it is in its tab.
+    // How to build a page for a tab (the page takes the host as its only argument) and how to
+    // refresh it once it is in its tab.
     struct PageFactory
     {
-        std::function<BasicWidget *(MainWindow *)> create;
+        std::function<BasicWidget *(PageHost *)> create;
         std::function<void(BasicWidget *)> refresh;
         explicit operator bool() const { return static_cast<bool>(create); }
     };
     template<class Page>
     static PageFactory page_of()
     {
-        return {[](MainWindow *window) -> BasicWidget * { return new Page(window); },
+        return {[](PageHost *host) -> BasicWidget * { return new Page(host); },
                 [](BasicWidget *page) { static_cast<Page *>(page)->refresh(); }};
     }
     // Creates the start window (it shows itself); replaceable so tests can sign in without one.
@@ -76,6 +79,13 @@ public:
 
     void show_market_distribution_widget();
 
+    // --- the pages' host (PageHost) ---
+    void show_page(const QString &tab_key) override;
+    QString access_token() const override { return token; }
+    QVariantMap signed_in_user() const override { return user_info; }
+    QString data_context() const override { return data_context_; }
+    QWidget *host_widget() override { return this; }
+
     // --- status bar ---
     void set_notify_status_text(const QString &text);
     void show_request_progress(const QString &label, int value);
@@ -99,7 +109,6 @@ public:
     QVariantMap user_info;         // the whole sign-in answer
     QString theme_name;
     QPointer<QWidget> start_window;
-    QString data_context() const { return data_context_; }
     QString selected_fund_code;
     std::optional<FundPrimaryClassification> selected_fund_primary_type;
 
@@ -182,9 +191,9 @@ public:
     static void register_page(const QString &tab_key, PageFactory factory);
 
 public slots:
-    void update_status_bar(const QString &message);
-    void update_status_bar_progress(const QString &message, int n_progress);
-    void finish_status_bar_progress();
+    void update_status_bar(const QString &message) override;
+    void update_status_bar_progress(const QString &message, int n_progress) override;
+    void finish_status_bar_progress() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -243,6 +252,7 @@ private:
 
     QString data_context_;
     int backdrop_type_;
+    QHash<QString, QString> page_titles_; // tab key -> title of its command, for show_page
 
     static StartWindowFactory &start_window_factory();
 

@@ -1,21 +1,12 @@
 // The main window's menus, toolbar and menu commands.
 #include "main_window.h"
 
+#include "about_dlg.h"
+#include "feedback.h"
+
 #include "common/browser.h"
 #include "common/site_links.h"
-
-#if __has_include("main_interface/about_dlg.h")
-#include "main_interface/about_dlg.h"
-#define TAMREL_HAVE_ABOUT_DIALOG 1
-#endif
-#if __has_include("main_interface/feedback.h")
-#include "main_interface/feedback.h"
-#define TAMREL_HAVE_FEEDBACK_DIALOG 1
-#endif
-#if defined(TAMREL_HAVE_UPDATER) && __has_include("updater/update_dialog.h")
 #include "updater/update_dialog.h"
-#define TAMREL_HAVE_UPDATE_DIALOG 1
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +31,7 @@ QAction *MainWindow::make_page_action(QMenu *menu, QObject *owner, const QString
                                       const QString &tab_key)
 {
     auto *action = new QAction(image_icon(icon), text, owner);
+    page_titles_.insert(tab_key, text);
     // Commands whose page is not part of this build stay visible but disabled.
     action->setEnabled(static_cast<bool>(page_factory(tab_key)));
     connect(action, &QAction::triggered, this, [this, tab_key, text] { open_page(tab_key, text); });
@@ -181,13 +173,6 @@ void MainWindow::build_help_menu()
     act_tamei_blog = new QAction(image_icon(QStringLiteral("out_blog.png")), tr("Visit blog"), this);
     connect(act_tamei_blog, &QAction::triggered, this, &MainWindow::on_action_tamei_blog);
 
-#ifndef TAMREL_HAVE_ABOUT_DIALOG
-    act_about->setEnabled(false);
-#endif
-#ifndef TAMREL_HAVE_FEEDBACK_DIALOG
-    act_feedback->setEnabled(false);
-#endif
-
     mn_help->addAction(act_about);
     mn_help->addAction(act_check_update);
     mn_help->addSeparator();
@@ -202,12 +187,9 @@ QToolBar *MainWindow::build_toolbar()
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setMovable(false);
 
-    act_data_sync = new QAction(image_icon(QStringLiteral("data_sync.png")), QStringLiteral("数据同步"), this);
-#ifdef TAMREL_HAVE_SYNC
+    act_data_sync =
+        new QAction(image_icon(QStringLiteral("data_sync.png")), QStringLiteral("数据同步"), this);
     connect(act_data_sync, &QAction::triggered, this, &MainWindow::on_fund_data_sync);
-#else
-    act_data_sync->setEnabled(false);
-#endif
 
     edit_search = new QLineEdit(this);
     edit_search->setPlaceholderText(QStringLiteral("基金代码/名称/拼音"));
@@ -260,30 +242,24 @@ void MainWindow::on_action_exit()
 
 void MainWindow::on_action_about()
 {
-#ifdef TAMREL_HAVE_ABOUT_DIALOG
     AboutDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
-#endif
 }
 
 void MainWindow::on_action_feedback()
 {
-#ifdef TAMREL_HAVE_FEEDBACK_DIALOG
     FeedbackDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
-#endif
 }
 
 void MainWindow::on_action_check_update()
 {
 #ifdef Q_OS_WIN
-#ifdef TAMREL_HAVE_UPDATE_DIALOG
     UpdateDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
-#endif
 #else
     check_app_version();
 #endif

@@ -1,5 +1,12 @@
 // The page behind each tab key. A page module that is part of the build gives its command a page;
 // the commands of pages not built in stay disabled.
+//
+// Each `__has_include` block below stands for a page library that is not in the tree yet, and only
+// for that. The change that adds a page library replaces its block by a plain include, its #ifdef by
+// a plain table entry, and links the library by name in CMakeLists.txt: a page that exists is never
+// switched on by the presence of a header, so a misspelt name fails the build. Every page is built
+// with `page_of<Page>()`, that is `new Page(PageHost *)`: pages reach the main window only through
+// components/page_host.h.
 #include "main_window.h"
 
 #include "components/basic_widget.h"

@@ -1,7 +1,7 @@
 // The fund search over the local archive and the opening of a fund's detail window.
 #include "main_window.h"
 
-#include "fund_detail_opener.h"
+#include "components/fund_detail_opener.h"
 
 #include "common/reply_check.h"
 #include "common/settings.h"

@@ -10,11 +10,7 @@
 #include "common/site_links.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
-
-#if defined(TAMREL_HAVE_UPDATER) && __has_include("updater/update_dialog.h")
 #include "updater/update_dialog.h"
-#define TAMREL_HAVE_UPDATE_DIALOG 1
-#endif
 
 #include <QNetworkReply>
 #include <QUrl>
@@ -80,11 +76,9 @@ void MainWindow::handle_query_version_response(QNetworkReply *reply)
     if (answer != QMessageBox::Ok)
         return;
 #ifdef Q_OS_WIN
-#ifdef TAMREL_HAVE_UPDATE_DIALOG
     UpdateDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
-#endif
 #else
     // Only an http/https address from the reply is opened; otherwise the web site.
     QUrl package_url;

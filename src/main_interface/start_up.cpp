@@ -1,5 +1,6 @@
 #include "start_up.h"
 
+#include "fund_detail_windows.h"
 #include "main_window.h"
 #include "single_application.h"
 
@@ -112,6 +113,10 @@ int run_checked(int &argc, char **argv)
 {
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     SingleApplication app(argc, argv);
+    // The seams of the lower libraries: failures of the shared routines show the message box, and a
+    // fund opens its detail window.
+    MsgBox::install_error_reporter();
+    FundDetailWindows::install();
     if (app.is_running()) {
         show_already_running_box();
         app.quit();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -47,6 +48,8 @@ private:
     void block_folder_tree() { write_file(home->path() + "/zodururoze", "not a folder"); }
 
 private slots:
+    // As at the program's start: the folder errors of these routines show the message box.
+    void initTestCase() { MsgBox::install_error_reporter(); }
     void init() { home = std::make_unique<TempHome>(); }
     void cleanup() { home.reset(); }
 
@@ -104,6 +107,20 @@ private slots:
         boxes.clear();
         QVERIFY(!Utils::save_editor_font_config("u", "k", "Consolas", 12, 20));
         QCOMPARE(boxes.count(), 1);
+    }
+
+    void folder_failure_without_reporter_only_warns()
+    {
+        Utils::set_error_reporter({});
+        const auto restore = qScopeGuard([] { MsgBox::install_error_reporter(); });
+        block_folder_tree();
+        MsgBox::Recorder boxes;
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qUtf8Printable(QStringLiteral("错误: 本地创建目录失败，请确认对于该目录是否有写入权限:") +
+                           home->path() + "/zodururoze/image_cache/"));
+        QVERIFY(Utils::ensure_user_folder("image_cache").isNull());
+        QCOMPARE(boxes.count(), 0);
     }
 
     void logger_path()

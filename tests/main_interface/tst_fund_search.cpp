@@ -1,7 +1,7 @@
 // The fund search over the local archive, the choice of the detail window and the overview fetch.
 #include "main_window_harness.h"
 
-#include "main_interface/fund_detail_opener.h"
+#include "components/fund_detail_opener.h"
 
 #include "local_service_fixture.h"
 #include "options/option_config.h"

@@ -22,17 +22,18 @@
 
 namespace {
 
-// A page that counts its refreshes and reports through the status signals.
+// A page that counts its refreshes and reports through the status signals; it keeps the host it was
+// built with.
 class FakePage : public BasicWidget
 {
     Q_OBJECT
 
 public:
-    explicit FakePage(QWidget *parent)
-        : BasicWidget(parent)
+    explicit FakePage(PageHost *host, QWidget *parent = nullptr) : BasicWidget(parent), host(host)
     {
         ++constructed;
     }
+    PageHost *host;
     void refresh()
     {
         ++refreshes;
@@ -180,6 +181,47 @@ private slots:
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("a"));
         w.update_status_bar(QStringLiteral("b"));
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("b"));
+    }
+
+    void page_reaches_the_main_window_through_its_host()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.act_open_end_fund_rank->trigger();
+        auto *page = qobject_cast<FakePage *>(w.tabs_view->widget(0));
+        QVERIFY(page);
+        PageHost *host = page->host;
+        QCOMPARE(host, static_cast<PageHost *>(&w));
+        QCOMPARE(host->host_widget(), &w);
+
+        // Another page by its tab key, with its command's title; an open one is only brought forward.
+        host->show_page(MAP_KEY);
+        QCOMPARE(w.tabs_view->count(), 2);
+        QCOMPARE(w.tabs_view->currentWidget()->objectName(), MAP_KEY);
+        QCOMPARE(w.tabs_view->tabText(1), QStringLiteral("基金地图"));
+        host->show_page(RANK_KEY);
+        QCOMPARE(w.tabs_view->count(), 2);
+        QCOMPARE(w.tabs_view->currentWidget(), page);
+        QCOMPARE(page->refreshes, 1);
+        // A key without a page in this build opens nothing.
+        host->show_page(QStringLiteral("no_such_widget"));
+        QCOMPARE(w.tabs_view->count(), 2);
+
+        host->update_status_bar(QStringLiteral("c"));
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("c"));
+        host->update_status_bar_progress(QStringLiteral("查询:"), 30);
+        QCOMPARE(w.progress_label->text(), QStringLiteral("查询:"));
+        QCOMPARE(w.progress_bar->value(), 30);
+        host->finish_status_bar_progress();
+        QVERIFY(w.progress_bar->isHidden());
+
+        QVERIFY(host->access_token().isEmpty());
+        QVERIFY(host->signed_in_user().isEmpty());
+        w.set_userinfo(nlohmann::ordered_json::parse(R"({"access_token":"tok-9","username":"u"})"));
+        w.set_data_context(QStringLiteral("local"));
+        QCOMPARE(host->access_token(), QStringLiteral("tok-9"));
+        QCOMPARE(host->signed_in_user().value(QStringLiteral("username")).toString(), QStringLiteral("u"));
+        QCOMPARE(host->data_context(), QStringLiteral("local"));
     }
 
     void sign_in_fills_login_state_and_log_out_empties_it()

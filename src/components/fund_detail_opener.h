@@ -7,24 +7,23 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 // The one way a fund's detail window is opened: a money-market fund opens the money-market detail
 // window, any other fund (no classification included) the general one, with the fund code and
 // classification; the window fills itself from the local database and runs modally. The detail
-// windows plug in through set_handler; until one does, opening does nothing.
+// windows live above this library: the program installs them with set_handler at start (tests
+// install a recorder); until a handler is set, opening does nothing.
 class FundDetailOpener
 {
 public:
-    using Handler = std::function<void(const QString &fund_code, std::optional<FundPrimaryClassification> type)>;
+    using Handler =
+        std::function<void(const QString &fund_code, std::optional<FundPrimaryClassification> type)>;
 
     FundDetailOpener() = delete;
 
     // Opens the detail window and returns when the user has closed it.
     static void open(const QString &fund_code, std::optional<FundPrimaryClassification> type);
 
-    // Replaces the handler (the detail windows, or a test recorder); an empty handler restores the default.
+    // Replaces the handler (the detail windows, or a test recorder); an empty handler restores the
+    // default, which opens nothing.
     static void set_handler(Handler handler);
-    // Whether the built-in detail windows are part of this build.
-    static bool has_detail_windows();
 };

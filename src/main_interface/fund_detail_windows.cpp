@@ -1,5 +1,9 @@
-#include "fund_detail_opener.h"
+#include "fund_detail_windows.h"
 
+#include "components/fund_detail_opener.h"
+
+// Detail windows not yet part of the tree are taken in when their header exists; the change that
+// adds one replaces its block by a plain include and links its library in CMakeLists.txt.
 #if __has_include("fund_detail/fund_detail_widget.h")
 #include "fund_detail/fund_detail_widget.h"
 #define TAMREL_HAVE_FUND_DETAIL 1
@@ -9,17 +13,13 @@
 #define TAMREL_HAVE_MONEY_FUND_DETAIL 1
 #endif
 
-#include <utility>
+#include <QString>
+
+#include <optional>
 
 namespace {
 
-FundDetailOpener::Handler &current_handler()
-{
-    static FundDetailOpener::Handler handler;
-    return handler;
-}
-
-void open_built_in(const QString &fund_code, std::optional<FundPrimaryClassification> type)
+void open_detail_window(const QString &fund_code, std::optional<FundPrimaryClassification> type)
 {
     if (type == FundPrimaryClassification::MoneyMarketFund) {
 #ifdef TAMREL_HAVE_MONEY_FUND_DETAIL
@@ -40,24 +40,7 @@ void open_built_in(const QString &fund_code, std::optional<FundPrimaryClassifica
 
 } // namespace
 
-void FundDetailOpener::open(const QString &fund_code, std::optional<FundPrimaryClassification> type)
+void FundDetailWindows::install()
 {
-    if (current_handler())
-        current_handler()(fund_code, type);
-    else
-        open_built_in(fund_code, type);
-}
-
-void FundDetailOpener::set_handler(Handler handler)
-{
-    current_handler() = std::move(handler);
-}
-
-bool FundDetailOpener::has_detail_windows()
-{
-#if defined(TAMREL_HAVE_FUND_DETAIL) || defined(TAMREL_HAVE_MONEY_FUND_DETAIL)
-    return true;
-#else
-    return false;
-#endif
+    FundDetailOpener::set_handler(open_detail_window);
 }
