@@ -3,12 +3,11 @@
 #include "signup_style.h"
 
 #include "common/json_text.h"
-#include "common/reply_check.h"
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -114,30 +113,21 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
     nlohmann::ordered_json body;
     body["username"] = username.toStdString();
     body["password"] = password.toStdString();
-    const QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/user/register")));
-    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_registry_response(reply); });
+    // 201 means the account exists, whatever the body says; another status shows the body's `error`.
+    net::ReplyCheck check = net::ReplyCheck::created(QString());
+    check.network_prefix = tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
+    check.missing_detail = tr("Registration failed");
+    const auto handle = [this](const net::ReplyResult &result) { handle_registry_response(result); };
+    net::call(net::Endpoint::post(QStringLiteral("/user/register"), body, check), this, handle, handle);
 }
 
-void RegWidget::handle_registry_response(QNetworkReply *reply)
+void RegWidget::handle_registry_response(const net::ReplyResult &result)
 {
     btn_reg->setEnabled(true);
     btn_reg->setText(tr("Sign up"));
 
-    net::ReplyCheck check = net::ReplyCheck::created(QString());
-    check.network_prefix = tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
-    check.missing_detail = tr("Registration failed");
-    check.parse_prefix = tr("The registration reply could not be read") + QStringLiteral(":");
-    check.release_manager = true;
-    const net::ReplyResult result = net::check_reply(reply, check);
-
     if (!result) {
         MsgBox::simple_message_box(this, tr("Error"), result.error, MsgBoxType::Critical);
-        return;
-    }
-    if (!result.body.is_object() || result.body.contains("error")) {
-        const QString text = result.body.is_object() ? json_text(result.body, "error") : check.missing_detail;
-        MsgBox::simple_message_box(this, tr("Error"), text, MsgBoxType::Critical);
         return;
     }
     MsgBox::simple_message_box(
