@@ -50,7 +50,8 @@ std::optional<long long> whole(const json &value)
     }
     if (value.is_string()) {
         bool ok = false;
-        const long long parsed = QString::fromStdString(value.get_ref<const std::string &>()).trimmed().toLongLong(&ok);
+        const long long parsed =
+            QString::fromStdString(value.get_ref<const std::string &>()).trimmed().toLongLong(&ok);
         if (!ok)
             return std::nullopt;
         return parsed;

@@ -241,8 +241,8 @@ bool code_of_wrong_type(const nlohmann::ordered_json &body, Envelope envelope)
     if (it == body.end())
         return false;
     if (envelope == Envelope::ApiResponse)
-        return it->is_string() && QString::fromStdString(it->get_ref<const std::string &>()).trimmed() ==
-                                      QLatin1String("200");
+        return it->is_string() &&
+               QString::fromStdString(it->get_ref<const std::string &>()).trimmed() == QLatin1String("200");
     if (envelope == Envelope::AccountResponse)
         return it->is_number() && it->get<double>() == 0.0;
     return false;
@@ -320,8 +320,8 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
 
     const bool status_test = check.expected_status != 0;
     if (status_test && !check.status_after_body && result.http_status != check.expected_status) {
-        const QString detail = check.status_shows_network_detail ? network_detail(reply, reply->readAll())
-                                                                 : QString();
+        const QString detail =
+            check.status_shows_network_detail ? network_detail(reply, reply->readAll()) : QString();
         return fail_status(std::move(result), check.status_text, detail);
     }
 
@@ -367,7 +367,8 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
     if (status != 0) {
         // The service's own text where its body carries one.
         QString service_text;
-        const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+        const nlohmann::ordered_json parsed =
+            nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
         if (!parsed.is_discarded() && parsed.is_object()) {
             for (const char *key : {"error", "message", "msg", "detail"}) {
                 const auto it = parsed.find(key);
@@ -378,8 +379,8 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
             }
         }
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString status_text =
-            reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : QStringLiteral("HTTP %1 %2").arg(status).arg(reason);
+        const QString status_text = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                                                     : QStringLiteral("HTTP %1 %2").arg(status).arg(reason);
         return service_text.isEmpty() ? QStringLiteral("服务返回 %1").arg(status_text)
                                       : QStringLiteral("%1（%2）").arg(service_text, status_text);
     }

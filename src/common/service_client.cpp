@@ -89,7 +89,8 @@ QNetworkAccessManager *ServiceClient::manager()
     } else {
         // Any other thread: the manager goes when the thread ends (finished is emitted on the
         // thread itself, so the manager is deleted where it lives).
-        QObject::connect(thread, &QThread::finished, made, [made]() { delete made; }, Qt::DirectConnection);
+        QObject::connect(
+            thread, &QThread::finished, made, [made]() { delete made; }, Qt::DirectConnection);
     }
     current = made;
     return made;
@@ -188,8 +189,8 @@ QNetworkRequest Endpoint::request() const
 QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure)
 {
-    return call(endpoint.method, endpoint.request(), endpoint.body, endpoint.timeout_ms, endpoint.check, context,
-                std::move(on_success), std::move(on_failure));
+    return call(endpoint.method, endpoint.request(), endpoint.body, endpoint.timeout_ms, endpoint.check,
+                context, std::move(on_success), std::move(on_failure));
 }
 
 QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
@@ -201,17 +202,17 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
     // The handler is bound to the context; when the context goes first, the handler is cut off
     // before the reply is aborted, so nothing of the reply reaches a half-destroyed context.
     auto finished = std::make_shared<QMetaObject::Connection>();
-    *finished = QObject::connect(reply, &QNetworkReply::finished, context,
-                                 [reply, check, on_success = std::move(on_success),
-                                  on_failure = std::move(on_failure)]() {
-                                     const ReplyResult result = check_reply(reply, check);
-                                     if (result.ok) {
-                                         if (on_success)
-                                             on_success(result);
-                                     } else if (on_failure) {
-                                         on_failure(result);
-                                     }
-                                 });
+    *finished = QObject::connect(
+        reply, &QNetworkReply::finished, context,
+        [reply, check, on_success = std::move(on_success), on_failure = std::move(on_failure)]() {
+            const ReplyResult result = check_reply(reply, check);
+            if (result.ok) {
+                if (on_success)
+                    on_success(result);
+            } else if (on_failure) {
+                on_failure(result);
+            }
+        });
     QObject::connect(context, &QObject::destroyed, reply, [reply, finished]() {
         QObject::disconnect(*finished);
         if (!reply->isFinished())

@@ -42,8 +42,8 @@ public:
     static bool is_changing(const QByteArray &method);
 
     // Sends on this thread's manager. `timeout_ms` < 0 takes the default; 0 arms none.
-    static QNetworkReply *send(const QByteArray &method, QNetworkRequest request,
-                               const QByteArray &body = {}, int timeout_ms = -1);
+    static QNetworkReply *send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {},
+                               int timeout_ms = -1);
 };
 
 // One service call: what is sent and how its reply is checked.
@@ -55,9 +55,9 @@ public:
 struct Endpoint
 {
     QByteArray method = "GET";
-    QString path;       // begins with "/"; appended to the service base address
-    QUrlQuery query;    // made with make_query/add_query_item
-    QByteArray body;    // compact JSON (json_body) for POST/PUT
+    QString path;    // begins with "/"; appended to the service base address
+    QUrlQuery query; // made with make_query/add_query_item
+    QByteArray body; // compact JSON (json_body) for POST/PUT
     Auth auth = Auth::None;
     QByteArray content_type = "application/json;charset=UTF-8";
     int timeout_ms = -1; // < 0: ServiceClient::default_timeout()

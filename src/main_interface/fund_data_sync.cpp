@@ -224,7 +224,8 @@ void FundDataSync::send_step(int step)
 
     const QNetworkRequest request = net::build_request(net::service_url(u8(STEPS[step].path)));
     QNetworkReply *reply = net::ServiceClient::send("GET", request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, handler = handlers[step]]() { (this->*handler)(reply); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, handler = handlers[step]]() { (this->*handler)(reply); });
     connect(reply, &QNetworkReply::downloadProgress, this,
             &FundDataSync::update_query_remote_request_progress);
     reply_in_flight_ = reply;

@@ -51,8 +51,7 @@ public:
         std::function<void(BasicWidget *)> refresh;
         explicit operator bool() const { return static_cast<bool>(create); }
     };
-    template<class Page>
-    static PageFactory page_of()
+    template <class Page> static PageFactory page_of()
     {
         return {[](MainWindow *window) -> BasicWidget * { return new Page(window); },
                 [](BasicWidget *page) { static_cast<Page *>(page)->refresh(); }};
@@ -99,8 +98,8 @@ public:
 
     // --- fields other parts read ---
     int internal_version;
-    QString token;                 // null until set_userinfo
-    QVariantMap user_info;         // the whole sign-in answer
+    QString token;         // null until set_userinfo
+    QVariantMap user_info; // the whole sign-in answer
     QString theme_name;
     QPointer<QWidget> start_window;
     QString data_context() const { return data_context_; }

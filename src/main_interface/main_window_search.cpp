@@ -102,8 +102,9 @@ void MainWindow::fetch_fund_overview(const QString &fund_code)
     check.envelope_prefix = QStringLiteral("查询基金档案失败:");
     check.payload_key = QStringLiteral("data");
     check.payload_prefix = QStringLiteral("查询基金档案异常: ");
-    net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund/fund_overview"), net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund/fund_overview"),
+                           net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
     endpoint.content_type.clear(); // this request carries no Content-Type
 
     // Only the newest fund asked for opens: a reply that a later click superseded is dropped.

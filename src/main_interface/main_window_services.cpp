@@ -5,8 +5,8 @@
 #include "followed_funds_store.h"
 
 #include "common/browser.h"
-#include "common/json_text.h"
 #include "common/json_read.h"
+#include "common/json_text.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/site_links.h"
@@ -46,11 +46,12 @@ void MainWindow::handle_query_version_response(const net::ReplyResult &result)
     if (!info || internal_version >= info->internal_num || !info->release_note)
         return;
 
-    const QString text = tr("The current software version is not the latest version") + QStringLiteral("!\n")
-        + tr("The latest version is") + QStringLiteral(" V") + info->version_text + QStringLiteral("(")
-        + tr("Internal version number") + QStringLiteral(":") + info->internal_text + QStringLiteral(")，\n")
-        + tr("Update Details") + QStringLiteral(":\n") + *info->release_note + QStringLiteral("\n")
-        + tr("Click to confirm and download") + QStringLiteral("......");
+    const QString text =
+        tr("The current software version is not the latest version") + QStringLiteral("!\n") +
+        tr("The latest version is") + QStringLiteral(" V") + info->version_text + QStringLiteral("(") +
+        tr("Internal version number") + QStringLiteral(":") + info->internal_text + QStringLiteral(")，\n") +
+        tr("Update Details") + QStringLiteral(":\n") + *info->release_note + QStringLiteral("\n") +
+        tr("Click to confirm and download") + QStringLiteral("......");
 
     const auto answer = MsgBox::show_box(nullptr, QMessageBox::Information,
                                          tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":"), text,

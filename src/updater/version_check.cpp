@@ -21,8 +21,8 @@ net::Endpoint VersionCheck::endpoint(const QString &platform, const QString &fai
     check.status_shows_network_detail = true;
     net::Endpoint endpoint;
     endpoint.path = QStringLiteral("/common/version");
-    endpoint.query = net::make_query({{QStringLiteral("app_name"), QStringLiteral("zodururoze")},
-                                      {QStringLiteral("platform"), platform}});
+    endpoint.query = net::make_query(
+        {{QStringLiteral("app_name"), QStringLiteral("zodururoze")}, {QStringLiteral("platform"), platform}});
     endpoint.check = check;
     return endpoint;
 }
@@ -35,7 +35,8 @@ bool VersionCheck::read_build_number(const nlohmann::ordered_json &value, long l
         out = 0;
         return true;
     }
-    if (value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(most)) {
+    if (value.is_number_unsigned() &&
+        value.get<unsigned long long>() > static_cast<unsigned long long>(most)) {
         out = most;
         return true;
     }

@@ -20,9 +20,9 @@ public:
     // The reply's fields as the windows use them.
     struct Info
     {
-        long long internal_num = 0;  // the newest build number (0 when absent)
-        QString internal_text;       // internal_num as received ("None" when absent)
-        QString version_text;        // version as received ("None" when absent)
+        long long internal_num = 0;          // the newest build number (0 when absent)
+        QString internal_text;               // internal_num as received ("None" when absent)
+        QString version_text;                // version as received ("None" when absent)
         std::optional<QString> release_note; // the notes as lines; absent when not a text
         std::optional<QString> package_url;  // absent when not a text
     };

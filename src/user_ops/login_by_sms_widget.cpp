@@ -156,14 +156,16 @@ void LoginBySmsWidget::request_get_sms_code(const QString &mobile_num)
 {
     nlohmann::ordered_json body;
     body["mobile"] = mobile_num.toStdString();
-    net::Endpoint endpoint = net::Endpoint::post(QStringLiteral("/sms_code/"), body, net::ReplyCheck::plain(QString()));
+    net::Endpoint endpoint =
+        net::Endpoint::post(QStringLiteral("/sms_code/"), body, net::ReplyCheck::plain(QString()));
     QNetworkRequest request = endpoint.request();
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
     // Only the status counts: a 200 sent the code whatever its body.
-    QNetworkReply *reply = net::call(
-        endpoint.method, request, endpoint.body, endpoint.timeout_ms, endpoint.check, this, nullptr,
-        [this](const net::ReplyResult &result) { handle_send_sms_response(result); });
+    QNetworkReply *reply =
+        net::call(endpoint.method, request, endpoint.body, endpoint.timeout_ms, endpoint.check, this, nullptr,
+                  [this](const net::ReplyResult &result) { handle_send_sms_response(result); });
     // A redirect is never confirmed: refuse it at once instead of leaving the reply waiting.
     connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::abort);
 }
@@ -178,8 +180,8 @@ void LoginBySmsWidget::handle_send_sms_response(const net::ReplyResult &result)
 void LoginBySmsWidget::count_next_send_sms_time()
 {
     remainder_seconds -= 1;
-    btn_get_code->setText(tr("Remaining") + QStringLiteral("(") + QString::number(remainder_seconds)
-                          + QStringLiteral(")") + tr("seconds") + QStringLiteral("."));
+    btn_get_code->setText(tr("Remaining") + QStringLiteral("(") + QString::number(remainder_seconds) +
+                          QStringLiteral(")") + tr("seconds") + QStringLiteral("."));
     if (remainder_seconds <= 0) {
         timer->stop();
         remainder_seconds = COUNTDOWN_SECONDS;
@@ -207,7 +209,8 @@ void LoginBySmsWidget::request_login_by_sms(const QString &mobile, const QString
     body["mobile"] = mobile.toStdString();
     body["sms_code"] = sms_code.toStdString();
     const auto handle = [this](const net::ReplyResult &result) { handle_login_response(result); };
-    net::call(net::Endpoint::post(QStringLiteral("/mobile_login/"), body, login_check()), this, handle, handle);
+    net::call(net::Endpoint::post(QStringLiteral("/mobile_login/"), body, login_check()), this, handle,
+              handle);
 }
 
 net::ReplyCheck LoginBySmsWidget::login_check()

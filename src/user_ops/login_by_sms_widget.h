@@ -8,7 +8,7 @@ class QLineEdit;
 namespace net {
 struct ReplyResult;
 struct ReplyCheck;
-}
+} // namespace net
 class QPushButton;
 class QTimer;
 class QVBoxLayout;

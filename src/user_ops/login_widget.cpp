@@ -136,7 +136,8 @@ void LoginWidget::handle_login_response(const net::ReplyResult &result)
     btn_login->setText(tr("Login"));
 
     if (!result) {
-        const QString title = result.failed_at == net::Stage::Network ? tr("Error") : tr("Error") + QStringLiteral(":");
+        const QString title =
+            result.failed_at == net::Stage::Network ? tr("Error") : tr("Error") + QStringLiteral(":");
         MsgBox::simple_message_box(this, title, result.error, MsgBoxType::Critical);
         return;
     }

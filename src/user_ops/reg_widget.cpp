@@ -70,8 +70,10 @@ void RegWidget::load_style()
     if (!signup_style::use_light_style())
         return;
     const QString color = QStringLiteral("rgb(20,20,20)");
-    edit_username->setStyleSheet(signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_user.png")));
-    const QString pass_sheet = signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_pass.png"));
+    edit_username->setStyleSheet(
+        signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_user.png")));
+    const QString pass_sheet =
+        signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_pass.png"));
     edit_password->setStyleSheet(pass_sheet);
     edit_password_another->setStyleSheet(pass_sheet);
     btn_reg->setStyleSheet(signup_style::action_button_sheet());
@@ -93,8 +95,10 @@ void RegWidget::on_reg_button_click()
     const QString username = edit_username->text();
     const QString password = edit_password->text();
     const QString password_another = edit_password_another->text();
-    if (username.trimmed().isEmpty() || password.trimmed().isEmpty() || password_another.trimmed().isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Warning"), tr("Username or password cannot be empty") + QStringLiteral("."),
+    if (username.trimmed().isEmpty() || password.trimmed().isEmpty() ||
+        password_another.trimmed().isEmpty()) {
+        MsgBox::simple_message_box(this, tr("Warning"),
+                                   tr("Username or password cannot be empty") + QStringLiteral("."),
                                    MsgBoxType::Warning);
         return;
     }
@@ -115,7 +119,8 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
     body["password"] = password.toStdString();
     // 201 means the account exists, whatever the body says; another status shows the body's `error`.
     net::ReplyCheck check = net::ReplyCheck::created(QString());
-    check.network_prefix = tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
+    check.network_prefix =
+        tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
     check.missing_detail = tr("Registration failed");
     const auto handle = [this](const net::ReplyResult &result) { handle_registry_response(result); };
     net::call(net::Endpoint::post(QStringLiteral("/user/register"), body, check), this, handle, handle);
@@ -130,9 +135,9 @@ void RegWidget::handle_registry_response(const net::ReplyResult &result)
         MsgBox::simple_message_box(this, tr("Error"), result.error, MsgBoxType::Critical);
         return;
     }
-    MsgBox::simple_message_box(
-        this, tr("Information"),
-        tr("Congratulations!your account has been successfully registered and will be redirected to the login page to sign in"),
-        MsgBoxType::Information);
+    MsgBox::simple_message_box(this, tr("Information"),
+                               tr("Congratulations!your account has been successfully registered and will be "
+                                  "redirected to the login page to sign in"),
+                               MsgBoxType::Information);
     switch_page(0);
 }

@@ -24,7 +24,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 StartWidget::StartWidget(SignInTarget *main_window)
     : BaseWindow(nullptr), internal_version(Settings::INTERNAL_VERSION), main_window(main_window)
 {

@@ -20,7 +20,8 @@ class TestReplyCheck : public QObject
     // Sends GET `path` through the per-request pattern and waits for the reply.
     QNetworkReply *fetch(const QString &path, net::Auth auth = net::Auth::None)
     {
-        QNetworkReply *reply = net::ServiceClient::send("GET", net::build_request(net::service_url(path), auth));
+        QNetworkReply *reply =
+            net::ServiceClient::send("GET", net::build_request(net::service_url(path), auth));
         QSignalSpy spy(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
             spy.wait(5000);
@@ -49,9 +50,8 @@ private slots:
             << 200 << QByteArray(R"({"code":200.0,"data":{"x":1}})") << "api" << ok << "";
         QTest::newRow("api code true")
             << 200 << QByteArray(R"({"code":true,"message":"m"})") << "api" << env << "P: m";
-        QTest::newRow("api code as text")
-            << 200 << QByteArray(R"({"code":"200","message":"success"})") << "api" << env
-            << "P: 返回的 code 类型不正确";
+        QTest::newRow("api code as text") << 200 << QByteArray(R"({"code":"200","message":"success"})")
+                                          << "api" << env << "P: 返回的 code 类型不正确";
         QTest::newRow("api empty message")
             << 200 << QByteArray(R"({"code":500,"message":""})") << "api" << env << "P: 未知错误";
         QTest::newRow("api failure with message")
@@ -71,9 +71,8 @@ private slots:
         QTest::newRow("empty body") << 200 << QByteArray() << "api" << body << "";
         QTest::newRow("account text 0")
             << 200 << QByteArray(R"({"code":"0","result":{"u":1}})") << "account" << ok << "";
-        QTest::newRow("account number 0")
-            << 200 << QByteArray(R"({"code":0,"msg":"success"})") << "account" << env
-            << "P: 返回的 code 类型不正确";
+        QTest::newRow("account number 0") << 200 << QByteArray(R"({"code":0,"msg":"success"})") << "account"
+                                          << env << "P: 返回的 code 类型不正确";
         QTest::newRow("follow error key")
             << 201 << QByteArray(R"({"error":"e","message":"已关注"})") << "follow" << env << "P: 已关注";
         QTest::newRow("follow ok") << 201 << QByteArray(R"({"fund_code":"000001"})") << "follow" << ok << "";
@@ -121,8 +120,8 @@ private slots:
         if (stage == int(net::Stage::Body)) {
             QVERIFY(result.error.startsWith(prefix));
             QVERIFY(result.detail == QStringLiteral("返回内容不是有效的 JSON") ||
-                result.detail == QStringLiteral("返回内容为空") ||
-                result.detail == QStringLiteral("返回内容不是有效的 UTF-8 文本"));
+                    result.detail == QStringLiteral("返回内容为空") ||
+                    result.detail == QStringLiteral("返回内容不是有效的 UTF-8 文本"));
         } else if (!result.ok) {
             QCOMPARE(result.error, error);
         }

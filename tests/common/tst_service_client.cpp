@@ -139,7 +139,8 @@ private slots:
         QTest::addColumn<bool>("drop"); // else: no answer until the time-out
         for (const char *method : {"POST", "PUT", "DELETE"}) {
             QTest::newRow(QByteArray(method).append(" dropped").constData()) << QByteArray(method) << true;
-            QTest::newRow(QByteArray(method).append(" unanswered").constData()) << QByteArray(method) << false;
+            QTest::newRow(QByteArray(method).append(" unanswered").constData())
+                << QByteArray(method) << false;
         }
     }
     void change_is_sent_once()
