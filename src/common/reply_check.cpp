@@ -312,8 +312,7 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
     if (reply->error() != QNetworkReply::NoError && !judged_by_status) {
         QString detail;
         if (check.network_detail) {
-            detail = check.network_raw_detail && !timed_out(reply) ? reply->errorString()
-                                                                   : network_detail(reply, reply->readAll());
+            detail = network_detail(reply, reply->readAll());
         }
         return fail(std::move(result), Stage::Network, check.network_prefix, detail);
     }

@@ -93,9 +93,6 @@ struct ReplyCheck
     QString payload_prefix;
     bool payload_optional = false;
 
-    // Network error with an HTTP status: the detail is the reply's own error text (for windows
-    // that show it as the toolkit gives it) rather than the readable status and service text.
-    bool network_raw_detail = false;
     // An HTTP status other than the expected one shows the network detail (the reply's status and
     // the service's text) behind `status_text`, as for a network error (the version check).
     bool status_shows_network_detail = false;
