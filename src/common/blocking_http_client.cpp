@@ -170,7 +170,7 @@ BlockingResponse BlockingHttpClient::post_form(const QString &url, const Items &
 
 BlockingResponse BlockingHttpClient::post_json(const QString &url, const QByteArray &json)
 {
-    return perform(url, json, "POST", "application/json;charset=UTF-8");
+    return perform(url, json, "POST", "application/json");
 }
 
 BlockingResponse BlockingHttpClient::put_form(const QString &url, const Items &fields)

@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include "reply_check.h"
+#include "service_client.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,13 +9,18 @@
 #include <QTimer>
 #include <QUrl>
 
-HttpClient::HttpClient(QObject *parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+HttpClient::HttpClient(QObject *parent) : QObject(parent) {}
 
 HttpClient::~HttpClient()
 {
-    // Replies still pending go with the manager; make sure none reports into a half-gone client.
-    for (QNetworkReply *reply : std::as_const(active_replies_))
+    // Replies still pending go with the client (the thread's manager stays); none reports into a
+    // half-gone client.
+    const QSet<QNetworkReply *> pending = active_replies_;
+    for (QNetworkReply *reply : pending) {
         disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 QString HttpClient::url_with_params(const QString &url, const Items &params)
@@ -88,7 +94,8 @@ bool HttpClient::send_request(const QByteArray &method, const QString &url, cons
     last_error_.clear();
     const QByteArray body = data.bytes();
 
-    QNetworkReply *reply = net::send_on(manager_, method, request, body);
+    // The client arms its own time-out below (it reports "Request timed out" itself).
+    QNetworkReply *reply = net::ServiceClient::send(method, request, body, 0);
 
     active_replies_.insert(reply);
     if (timeout_ > 0) {

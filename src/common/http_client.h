@@ -15,6 +15,8 @@ class QNetworkReply;
 #include <QNetworkRequest>
 
 // Sends HTTP requests without blocking and reports each reply through one of two signals.
+// Requests go through the thread's one network access manager (net::ServiceClient); a change
+// (POST, PUT, DELETE) is sent at most once.
 // One client per request is the usual use: create it with the requesting widget as parent,
 // connect both signals, call one send operation. Every reply is released after its signal ran.
 // A request that does not complete within the time-out gives one error_occurred
@@ -66,7 +68,6 @@ private:
     void handle_reply(QNetworkReply *reply);
     void handle_timeout(QPointer<QNetworkReply> reply);
 
-    QNetworkAccessManager *manager_;
     QString auth_token_;
     QString token_type_ = QStringLiteral("Bearer");
     int timeout_ = 10000;

@@ -1,6 +1,8 @@
 #include "reply_check.h"
 
+#include "json_read.h"
 #include "json_text.h"
+#include "service_client.h"
 #include "settings.h"
 #include "token_manager.h"
 
@@ -89,26 +91,6 @@ QByteArray json_body(const nlohmann::ordered_json &body)
         body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
-QNetworkReply *send(QObject *owner, const QByteArray &method, const QNetworkRequest &request,
-                    const QByteArray &body)
-{
-    return send_on(new QNetworkAccessManager(owner), method, request, body);
-}
-
-QNetworkReply *send_on(QNetworkAccessManager *manager, const QByteArray &method,
-                       const QNetworkRequest &request, const QByteArray &body)
-{
-    if (method == "GET")
-        return manager->get(request);
-    if (method == "POST")
-        return manager->post(request, body);
-    if (method == "PUT")
-        return manager->put(request, body);
-    if (method == "DELETE")
-        return manager->deleteResource(request);
-    return manager->sendCustomRequest(request, method, body);
-}
-
 // ---- Replies -----------------------------------------------------------------------------
 
 ReplyCheck ReplyCheck::with_prefix(const QString &prefix)
@@ -167,6 +149,7 @@ ReplyCheck ReplyCheck::created(const QString &prefix)
     ReplyCheck check = with_prefix(prefix);
     check.expected_status = 201;
     check.status_after_body = true;
+    check.success_needs_body = false;
     check.envelope = Envelope::None;
     check.payload_key.clear();
     return check;
@@ -180,7 +163,18 @@ ReplyResult fail(ReplyResult result, Stage stage, const QString &prefix, const Q
     result.failed_at = stage;
     result.detail = detail;
     result.error = prefix + detail;
+    if (result.error.trimmed().isEmpty()) {
+        // Never an empty box.
+        result.detail = QStringLiteral("未知错误");
+        result.error = prefix + result.detail;
+    }
     return result;
+}
+
+// A status failure: its fixed text, followed by the detail when there is one.
+ReplyResult fail_status(ReplyResult result, const QString &text, const QString &detail)
+{
+    return fail(std::move(result), Stage::Status, text, detail);
 }
 
 QString member_text(const nlohmann::ordered_json &body, const QString &key, const QString &missing)
@@ -190,7 +184,8 @@ QString member_text(const nlohmann::ordered_json &body, const QString &key, cons
     const auto it = body.find(key.toStdString());
     if (it == body.end() || it->is_null())
         return missing;
-    return json_text(*it);
+    const QString text = json_text(*it);
+    return text.trimmed().isEmpty() ? missing : text;
 }
 
 // Parses `raw` into result.body; false with the parser's text on failure.
@@ -199,20 +194,14 @@ bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder.decode(raw);
     if (decoder.hasError()) {
-        parser_text = QStringLiteral("body is not valid UTF-8");
+        parser_text = QStringLiteral("返回内容不是有效的 UTF-8 文本");
         return false;
     }
     Q_UNUSED(decoded);
     nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw.begin(), raw.end(), nullptr, false);
     if (parsed.is_discarded()) {
-        // Run the parser again with exceptions for its message; caught right here.
-        try {
-            const auto reparsed = nlohmann::ordered_json::parse(raw.begin(), raw.end());
-            Q_UNUSED(reparsed);
-            parser_text = QStringLiteral("invalid JSON");
-        } catch (const nlohmann::ordered_json::exception &e) {
-            parser_text = QString::fromUtf8(e.what());
-        }
+        parser_text = raw.trimmed().isEmpty() ? QStringLiteral("返回内容为空")
+                                              : QStringLiteral("返回内容不是有效的 JSON");
         return false;
     }
     result.body = std::move(parsed);
@@ -242,6 +231,23 @@ bool envelope_passes(const nlohmann::ordered_json &body, Envelope envelope)
     return false;
 }
 
+// Whether the envelope failed only because its success code came with the wrong type
+// (the text "200" for ApiResponse, the number 0 for AccountResponse).
+bool code_of_wrong_type(const nlohmann::ordered_json &body, Envelope envelope)
+{
+    if (!body.is_object())
+        return false;
+    const auto it = body.find("code");
+    if (it == body.end())
+        return false;
+    if (envelope == Envelope::ApiResponse)
+        return it->is_string() &&
+               QString::fromStdString(it->get_ref<const std::string &>()).trimmed() == QLatin1String("200");
+    if (envelope == Envelope::AccountResponse)
+        return it->is_number() && it->get<double>() == 0.0;
+    return false;
+}
+
 // Body, envelope and payload steps.
 ReplyResult check_parsed(ReplyResult result, const ReplyCheck &check)
 {
@@ -250,8 +256,12 @@ ReplyResult check_parsed(ReplyResult result, const ReplyCheck &check)
         const QString own_key =
             check.envelope == Envelope::AccountResponse ? QStringLiteral("msg") : QStringLiteral("message");
         const QString key = check.detail_key.isEmpty() ? own_key : check.detail_key;
-        return fail(std::move(result), Stage::Envelope, check.envelope_prefix,
-                    member_text(body, key, check.missing_detail));
+        // A success code of the wrong type fails the test; its message ("success") would
+        // contradict the failure, so the detail names the fault instead.
+        const QString detail = code_of_wrong_type(body, check.envelope)
+                                   ? QStringLiteral("返回的 code 类型不正确")
+                                   : member_text(body, key, check.missing_detail);
+        return fail(std::move(result), Stage::Envelope, check.envelope_prefix, detail);
     }
 
     if (check.payload_key.isEmpty()) {
@@ -287,42 +297,50 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
     ReplyResult result;
     if (!reply)
         return fail(std::move(result), Stage::Network, check.network_prefix,
-                    check.network_detail ? QStringLiteral("no reply") : QString());
+                    check.network_detail ? QStringLiteral("没有应答") : QString());
 
     struct Release
     {
         QNetworkReply *reply;
-        bool manager;
-        ~Release()
-        {
-            if (manager && reply->manager())
-                reply->manager()->deleteLater();
-            reply->deleteLater();
-        }
-    } release{reply, check.release_manager};
+        ~Release() { reply->deleteLater(); }
+    } release{reply};
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.http_status = status.isValid() ? status.toInt() : 0;
 
-    if (reply->error() != QNetworkReply::NoError) {
-        return fail(std::move(result), Stage::Network, check.network_prefix,
-                    check.network_detail ? reply->errorString() : QString());
+    const bool judged_by_status = check.status_before_network && result.http_status != 0;
+    if (reply->error() != QNetworkReply::NoError && !judged_by_status) {
+        QString detail;
+        if (check.network_detail) {
+            detail = network_detail(reply, reply->readAll());
+        }
+        return fail(std::move(result), Stage::Network, check.network_prefix, detail);
     }
 
     const bool status_test = check.expected_status != 0;
-    if (status_test && !check.status_after_body && result.http_status != check.expected_status)
-        return fail(std::move(result), Stage::Status, check.status_text, QString());
+    if (status_test && !check.status_after_body && result.http_status != check.expected_status) {
+        const QString detail =
+            check.status_shows_network_detail ? network_detail(reply, reply->readAll()) : QString();
+        return fail_status(std::move(result), check.status_text, detail);
+    }
 
     const QByteArray raw = reply->readAll();
     result.raw = raw;
     QString parser_text;
     const bool parsed = parse_body(raw, result, parser_text);
 
+    if (status_test && check.status_after_body && result.http_status == check.expected_status && !parsed &&
+        !check.success_needs_body) {
+        // The status alone says the request was accepted; the body is not needed.
+        result.ok = true;
+        result.failed_at = Stage::None;
+        return result;
+    }
     if (status_test && check.status_after_body && result.http_status != check.expected_status) {
         const QString detail = parsed
                                    ? member_text(result.body, QStringLiteral("error"), check.missing_detail)
                                    : check.missing_detail;
-        return fail(std::move(result), Stage::Status, check.status_text, detail);
+        return fail_status(std::move(result), check.status_text, detail);
     }
     if (!parsed)
         return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
@@ -331,35 +349,68 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
 
 bool json_int(const nlohmann::ordered_json &value, long long &out)
 {
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<unsigned long long>();
-        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-            return false;
-        out = static_cast<long long>(u);
-        return true;
+    const std::optional<long long> read = json_read::whole(value);
+    if (read)
+        out = *read;
+    return read.has_value();
+}
+
+QString network_detail(QNetworkReply *reply, const QByteArray &body)
+{
+    if (!reply)
+        return QStringLiteral("没有应答");
+    if (timed_out(reply))
+        return QStringLiteral("请求超时");
+    const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = status_value.isValid() ? status_value.toInt() : 0;
+    if (status != 0) {
+        // The service's own text where its body carries one.
+        QString service_text;
+        const nlohmann::ordered_json parsed =
+            nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object()) {
+            for (const char *key : {"error", "message", "msg", "detail"}) {
+                const auto it = parsed.find(key);
+                if (it != parsed.end() && it->is_string() && !it->get_ref<const std::string &>().empty()) {
+                    service_text = QString::fromStdString(it->get_ref<const std::string &>());
+                    break;
+                }
+            }
+        }
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString status_text = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
+                                                     : QStringLiteral("HTTP %1 %2").arg(status).arg(reason);
+        return service_text.isEmpty() ? QStringLiteral("服务返回 %1").arg(status_text)
+                                      : QStringLiteral("%1（%2）").arg(service_text, status_text);
     }
-    if (value.is_number_integer()) {
-        out = value.get<long long>();
-        return true;
+    switch (reply->error()) {
+    case QNetworkReply::NoError:
+        return QStringLiteral("未知错误");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("无法连接服务器（连接被拒绝）");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("连接在应答前被关闭");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("请求超时");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("请求已取消");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("安全连接失败");
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("网络不可用");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("服务器的重定向不被接受");
+    default:
+        break;
     }
-    if (value.is_number_float()) {
-        // Only a whole value inside the range converts (the cast alone would be undefined outside it).
-        const double d = value.get<double>();
-        if (!(d >= -9.2e18 && d <= 9.2e18) || d != std::trunc(d))
-            return false;
-        out = static_cast<long long>(d);
-        return true;
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const long long parsed =
-            QString::fromStdString(value.get_ref<const std::string &>()).trimmed().toLongLong(&ok);
-        if (!ok)
-            return false;
-        out = parsed;
-        return true;
-    }
-    return false;
+    const QString text = reply->errorString();
+    return text.trimmed().isEmpty() ? QStringLiteral("未知错误") : text;
 }
 
 bool read_paged(const nlohmann::ordered_json &result, PagedResult &out, QString *error, bool required)

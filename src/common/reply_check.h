@@ -45,17 +45,6 @@ QNetworkRequest build_request(const QUrl &url, Auth auth = Auth::None,
 // Compact UTF-8 JSON of a body object.
 QByteArray json_body(const nlohmann::ordered_json &body);
 
-// Sends with a new network access manager whose parent is `owner` (the per-request pattern).
-// `method` is "GET", "POST", "PUT" or "DELETE". Check the reply with check_reply(..., with
-// release_manager = true) so the manager goes with its reply.
-QNetworkReply *send(QObject *owner, const QByteArray &method, const QNetworkRequest &request,
-                    const QByteArray &body = {});
-
-// Sends on `manager` with `method` ("GET", "POST", "PUT", "DELETE" or any other verb, which goes
-// with `body` as a custom request).
-QNetworkReply *send_on(QNetworkAccessManager *manager, const QByteArray &method,
-                       const QNetworkRequest &request, const QByteArray &body = {});
-
 // ---- Replies -----------------------------------------------------------------------------
 
 enum class Envelope {
@@ -79,6 +68,13 @@ struct ReplyCheck
     int expected_status = 200;
     QString status_text;
     bool status_after_body = false;
+    // With `status_after_body`: whether the expected status still needs a readable body (false:
+    // the status alone is success, the body may be anything).
+    bool success_needs_body = true;
+    // A reply that carries an HTTP status is judged by its status even when the network layer
+    // reports it as an error (400 and above); only a reply without any status fails at the
+    // network step (feedback).
+    bool status_before_network = false;
 
     // Body: a body that is not UTF-8 JSON gives `parse_prefix` + the parser's text.
     QString parse_prefix;
@@ -97,8 +93,9 @@ struct ReplyCheck
     QString payload_prefix;
     bool payload_optional = false;
 
-    // Release the reply's network access manager too (per-request pattern).
-    bool release_manager = false;
+    // An HTTP status other than the expected one shows the network detail (the reply's status and
+    // the service's text) behind `status_text`, as for a network error (the version check).
+    bool status_shows_network_detail = false;
 
     // One prefix for every step (the usual case); the status failure then reads prefix + status.
     static ReplyCheck with_prefix(const QString &prefix);
@@ -108,7 +105,7 @@ struct ReplyCheck
     static ReplyCheck account(const QString &prefix);                        // AccountResponse
     static ReplyCheck plain(const QString &prefix);                          // whole body, status 200
     static ReplyCheck followed(const QString &prefix, int expected_status);  // no `error` key
-    static ReplyCheck created(const QString &prefix);                        // 201, detail `error`
+    static ReplyCheck created(const QString &prefix); // 201 (whatever the body), else detail `error`
 };
 
 struct ReplyResult
@@ -126,8 +123,10 @@ struct ReplyResult
 };
 
 // Runs the checks in their fixed order (network error, HTTP status, body, envelope, payload),
-// stops at the first failure and releases the reply with deleteLater on every path (and its
-// manager with `release_manager`). A null reply is a failure at the network step.
+// stops at the first failure and releases the reply with deleteLater on every path. A null reply
+// is a failure at the network step. Details are readable: an HTTP failure gives its status and
+// the service's own text, a transfer failure a short reason, an unreadable body a short reason
+// (never the parser's text), and "未知错误" where nothing is known; `error` is never empty.
 ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check);
 
 // Checks a body that arrived without a reply (HttpClient's finished signal): body, envelope
@@ -152,5 +151,9 @@ bool read_paged(const nlohmann::ordered_json &result, PagedResult &out, QString 
 
 // Reads an integer that may arrive as a number or as text; false when it is neither.
 bool json_int(const nlohmann::ordered_json &value, long long &out);
+
+// The readable detail of a failed transfer: "请求超时", the HTTP status with the service's own
+// text (its `error`, `message` or `msg`), or a short reason for the transfer error.
+QString network_detail(QNetworkReply *reply, const QByteArray &body);
 
 } // namespace net

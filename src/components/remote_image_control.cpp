@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include <QUrl>
 
 #include "common/browser.h"
+#include "common/service_client.h"
 #include "common/utils.h"
 
 namespace {
@@ -45,8 +45,6 @@ RemoteImageControl::RemoteImageControl(QWidget *parent, const QString &url, int 
     retry_timer_->setInterval(RETRY_DELAY_MS);
     connect(retry_timer_, &QTimer::timeout, this, &RemoteImageControl::load);
 
-    manager_ = new QNetworkAccessManager(this);
-
     setAlignment(Qt::AlignCenter);
     setMinimumSize(160, 120);
     set_pixmap(pix_placeholder_);
@@ -57,9 +55,12 @@ RemoteImageControl::RemoteImageControl(QWidget *parent, const QString &url, int 
 
 RemoteImageControl::~RemoteImageControl()
 {
-    // Replies still running die with the manager; none of them may reach this half-destroyed control.
-    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>())
+    // A reply still running goes with the control; it may not reach this half-destroyed control.
+    if (QNetworkReply *reply = reply_.data()) {
         reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 QPixmap RemoteImageControl::default_pix(const QColor &color)
@@ -130,7 +131,7 @@ void RemoteImageControl::load()
     }
 
     draw_spinner();
-    QNetworkReply *reply = manager_->get(QNetworkRequest(address));
+    QNetworkReply *reply = net::ServiceClient::send("GET", QNetworkRequest(address));
     reply_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, reply](qint64 recv, qint64 total) { on_progress(reply, recv, total); });

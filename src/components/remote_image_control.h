@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QPointer>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
@@ -65,6 +64,5 @@ private:
     QPixmap pixmap_;
     QTimer *timer_;
     QTimer *retry_timer_;
-    QNetworkAccessManager *manager_;
     QPointer<QNetworkReply> reply_;
 };

@@ -1,7 +1,7 @@
 #include "feedback.h"
 
 #include "common/json_text.h"
-#include "common/reply_check.h"
+#include "common/service_client.h"
 #include "common/settings.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
@@ -11,7 +11,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -140,37 +139,27 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
                                     tr("please sign in before sending feedback"));
         return;
     }
-    const QUrl url(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/common/feedback"));
-    const QByteArray body = feedback_body(*id, mobile, app_platform, version, app_name, content);
-    QNetworkReply *reply = net::send(this, "POST", net::build_request(url, net::Auth::Token), body);
+    const QString prefix = tr("Failed to submit feedback") + QStringLiteral(":");
+    // Judged by the status: 201 is accepted whatever the body; any other status shows the body's
+    // `error`. Only a reply without any status is a transfer failure.
+    net::Endpoint endpoint;
+    endpoint.method = "POST";
+    endpoint.path = QStringLiteral("/common/feedback");
+    endpoint.body = feedback_body(*id, mobile, app_platform, version, app_name, content);
+    endpoint.auth = net::Auth::Token;
+    endpoint.check = net::ReplyCheck::created(prefix);
+    endpoint.check.status_before_network = true;
+    endpoint.check.missing_detail.clear();
     btn_ok->setEnabled(false);
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_add_feedback_response(reply); });
+    net::call(
+        endpoint, this, [this](const net::ReplyResult &result) { handle_add_feedback_response(result); },
+        [this](const net::ReplyResult &result) { handle_add_feedback_response(result); });
 }
 
-void FeedbackDialog::handle_add_feedback_response(QNetworkReply *reply)
+void FeedbackDialog::handle_add_feedback_response(const net::ReplyResult &result)
 {
     btn_ok->setEnabled(true);
-    const QString prefix = tr("Failed to submit feedback") + QStringLiteral(":");
-    const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QString error_string = reply->errorString();
-    const QByteArray raw = status_value.isValid() ? reply->readAll() : QByteArray();
-    if (reply->manager())
-        reply->manager()->deleteLater();
-    reply->deleteLater();
-
-    if (!status_value.isValid()) {
-        // No HTTP answer at all: no connection, host not found, TLS failure.
-        MsgBox::error_box(this, prefix + error_string);
-        return;
-    }
-    const int status = status_value.toInt();
-    const json parsed = json::parse(raw.begin(), raw.end(), nullptr, false);
-    if (parsed.is_discarded()) {
-        MsgBox::error_box(this,
-                          prefix + tr("the reply cannot be read") + QStringLiteral(" (HTTP %1)").arg(status));
-        return;
-    }
-    if (status == 201) {
+    if (result) {
         MsgBox::information_box(this,
                                 tr("Thank you for your feedback. We will take your comments seriously and "
                                    "respond accordingly. Thanks again") +
@@ -178,10 +167,10 @@ void FeedbackDialog::handle_add_feedback_response(QNetworkReply *reply)
         close();
         return;
     }
-    QString detail;
-    if (parsed.is_object() && parsed.contains("error") && !parsed["error"].is_null())
-        detail = json_text(parsed["error"]);
-    else
-        detail = tr("the service answered with status %1").arg(status);
-    MsgBox::error_box(this, prefix + detail);
+    if (result.failed_at == net::Stage::Status && result.detail.isEmpty()) {
+        MsgBox::error_box(this, tr("Failed to submit feedback") + QStringLiteral(":") +
+                                    tr("the service answered with status %1").arg(result.http_status));
+        return;
+    }
+    MsgBox::error_box(this, result.error);
 }

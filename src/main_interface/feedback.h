@@ -8,7 +8,9 @@
 #include <optional>
 
 class QLineEdit;
-class QNetworkReply;
+namespace net {
+struct ReplyResult;
+}
 class QPushButton;
 class QTextEdit;
 
@@ -41,5 +43,5 @@ public slots:
 private:
     void request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
                               const QString &version, const QString &app_name, const QString &content);
-    void handle_add_feedback_response(QNetworkReply *reply);
+    void handle_add_feedback_response(const net::ReplyResult &result);
 };

@@ -9,6 +9,7 @@
 #include "common/log_formatter.h"
 #include "common/logger.h"
 #include "common/reply_check.h"
+#include "common/service_client.h"
 #include "common/thread_manager.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTextEdit>
 #include <QThread>
@@ -229,9 +229,9 @@ void FundDataSync::send_step(int step)
     };
 
     const QNetworkRequest request = net::build_request(net::service_url(u8(STEPS[step].path)));
-    auto *manager = new QNetworkAccessManager(window_ ? static_cast<QObject *>(window_.data()) : this);
-    connect(manager, &QNetworkAccessManager::finished, this, handlers[step]);
-    QNetworkReply *reply = manager->get(request);
+    QNetworkReply *reply = net::ServiceClient::send("GET", request);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, handler = handlers[step]]() { (this->*handler)(reply); });
     connect(reply, &QNetworkReply::downloadProgress, this,
             &FundDataSync::update_query_remote_request_progress);
     reply_in_flight_ = reply;
@@ -311,13 +311,12 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     if (reply_in_flight_ == reply)
         reply_in_flight_.clear();
 
-    // Network error and HTTP status here; the reply and its manager go on every path.
-    QNetworkAccessManager *manager = reply->manager();
+    // Network error and HTTP status here; the reply goes on every path.
     const QString request_failed = main_window_tr("Data request failed") + QStringLiteral(":");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString failure;
     if (reply->error() != QNetworkReply::NoError || status != 200)
-        failure = request_failed + reply->errorString();
+        failure = request_failed + net::network_detail(reply, body_ + reply->readAll());
     QByteArray raw;
     if (failure.isEmpty()) {
         body_.append(reply->readAll());
@@ -325,8 +324,6 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     }
     body_.clear();
     reply->deleteLater();
-    if (manager)
-        manager->deleteLater();
     if (!failure.isEmpty()) {
         fail_step(failure);
         return;
@@ -540,14 +537,9 @@ void FundDataSync::stop()
     if (reply_in_flight_) {
         QNetworkReply *reply = reply_in_flight_.data();
         reply_in_flight_.clear();
-        QNetworkAccessManager *manager = reply->manager();
         disconnect(reply, nullptr, this, nullptr);
-        if (manager)
-            disconnect(manager, nullptr, this, nullptr);
         reply->abort();
         reply->deleteLater();
-        if (manager)
-            manager->deleteLater();
     }
 
     // A body being checked is dropped when its check ends.

@@ -3,6 +3,7 @@
 #include "user_ops/sign_in_target.h"
 
 #include "common/fund_type.h"
+#include "common/request_generation.h"
 #include "components/page_host.h"
 
 #include <QDateTime>
@@ -24,6 +25,9 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QNetworkReply;
+namespace net {
+struct ReplyResult;
+}
 class QProgressBar;
 class QStatusBar;
 class QTabWidget;
@@ -50,8 +54,7 @@ public:
         std::function<void(BasicWidget *)> refresh;
         explicit operator bool() const { return static_cast<bool>(create); }
     };
-    template<class Page>
-    static PageFactory page_of()
+    template <class Page> static PageFactory page_of()
     {
         return {[](PageHost *host) -> BasicWidget * { return new Page(host); },
                 [](BasicWidget *page) { static_cast<Page *>(page)->refresh(); }};
@@ -105,8 +108,8 @@ public:
 
     // --- fields other parts read ---
     int internal_version;
-    QString token;                 // null until set_userinfo
-    QVariantMap user_info;         // the whole sign-in answer
+    QString token;         // null until set_userinfo
+    QVariantMap user_info; // the whole sign-in answer
     QString theme_name;
     QPointer<QWidget> start_window;
     QString selected_fund_code;
@@ -228,18 +231,20 @@ private:
     void check_app_version();
     void check_local_fund_data();
     void request_query_version(const QString &os_name);
-    void handle_query_version_response(QNetworkReply *reply);
+    void handle_query_version_response(const net::ReplyResult &result);
 
     // followed funds
     void request_query_my_followed_funds();
-    void handle_query_my_followed_funds_response(QNetworkReply *reply);
+    void handle_query_my_followed_funds_response(const net::ReplyResult &result);
 
     // search and detail opening
     void query_fund_search_tree(const QString &query_type, const QString &query_param);
     void on_fund_tree_item_clicked(QTreeWidgetItem *item, int column);
     void show_fund_detail_dialog(const QString &fund_code);
     void fetch_fund_overview(const QString &fund_code);
-    void handle_fund_overview_response(QNetworkReply *reply, const QString &fund_code);
+    void handle_fund_overview_response(const net::ReplyResult &result, const QString &fund_code);
+    // The overview fetches: only the newest one's reply is handled.
+    RequestGeneration overview_generation_;
 
     // menu commands
     void on_action_quit();

@@ -3,7 +3,7 @@
 
 #include "components/fund_detail_opener.h"
 
-#include "common/reply_check.h"
+#include "common/service_client.h"
 #include "common/settings.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
@@ -11,7 +11,6 @@
 #include "options/row_check.h"
 
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QTreeWidget>
 
 #include <nlohmann/json.hpp>
@@ -96,16 +95,6 @@ void MainWindow::show_fund_detail_dialog(const QString &fund_code)
 
 void MainWindow::fetch_fund_overview(const QString &fund_code)
 {
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("fund_code"), fund_code);
-    QNetworkRequest request(net::service_url(QStringLiteral("/fund/fund_overview"), query));
-    QNetworkReply *reply = net::send(this, "GET", request);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, fund_code] { handle_fund_overview_response(reply, fund_code); });
-}
-
-void MainWindow::handle_fund_overview_response(QNetworkReply *reply, const QString &fund_code)
-{
     net::ReplyCheck check;
     check.network_prefix = QStringLiteral("查询基金档案响应失败: ");
     check.expected_status = 0; // judged by the envelope
@@ -114,17 +103,33 @@ void MainWindow::handle_fund_overview_response(QNetworkReply *reply, const QStri
     check.envelope_prefix = QStringLiteral("查询基金档案失败:");
     check.payload_key = QStringLiteral("data");
     check.payload_prefix = QStringLiteral("查询基金档案异常: ");
-    check.release_manager = true;
-    const net::ReplyResult result = net::check_reply(reply, check);
-    if (!result) {
-        // JSON whose root is no object is an unusable body, not a refusal from the service.
-        if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
-            MsgBox::error_box(this, QStringLiteral("查询基金档案异常: 返回内容不是对象"));
-        else
-            MsgBox::error_box(this, result.error);
-        return;
-    }
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund/fund_overview"),
+                           net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
+    endpoint.content_type.clear(); // this request carries no Content-Type
 
+    // Only the newest fund asked for opens: a reply that a later click superseded is dropped.
+    const int generation = overview_generation_.next();
+    const auto current = [this, generation]() { return overview_generation_.is_current(generation); };
+    net::call(
+        endpoint, this,
+        [this, fund_code, current](const net::ReplyResult &result) {
+            if (current())
+                handle_fund_overview_response(result, fund_code);
+        },
+        [this, current](const net::ReplyResult &result) {
+            if (!current())
+                return;
+            // JSON whose root is no object is an unusable body, not a refusal from the service.
+            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+                MsgBox::error_box(this, QStringLiteral("查询基金档案异常: 返回内容不是对象"));
+            else
+                MsgBox::error_box(this, result.error);
+        });
+}
+
+void MainWindow::handle_fund_overview_response(const net::ReplyResult &result, const QString &fund_code)
+{
     const nlohmann::ordered_json &data = result.payload;
     auto unusable = [this](const QString &what) {
         MsgBox::error_box(this, QStringLiteral("查询基金档案异常: ") + what);

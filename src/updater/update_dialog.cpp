@@ -6,7 +6,7 @@
 #include "version_check.h"
 
 #include "common/json_text.h"
-#include "common/reply_check.h"
+#include "common/service_client.h"
 #include "common/settings.h"
 #include "components/simple_message_box.h"
 
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -94,55 +93,36 @@ void UpdateDialog::check_app_version()
 
 void UpdateDialog::request_query_version(const QString &os_name)
 {
-    QNetworkReply *reply = net::send(this, "GET", net::build_request(VersionCheck::request_url(os_name)));
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
+    // Failures are written into the dialog's text, not shown in a box.
+    const QString prefix = tr("Check version - data request failed") + QStringLiteral(":");
+    net::call(
+        VersionCheck::endpoint(os_name, prefix), this,
+        [this](const net::ReplyResult &result) { handle_query_version_response(result); },
+        [this](const net::ReplyResult &result) { text_info->setPlainText(result.error); });
 }
 
-void UpdateDialog::handle_query_version_response(QNetworkReply *reply)
+void UpdateDialog::handle_query_version_response(const net::ReplyResult &result)
 {
     const QString prefix = tr("Check version - data request failed") + QStringLiteral(":");
-    const QString error_string = reply->errorString();
-    net::ReplyCheck check = net::ReplyCheck::plain(prefix);
-    check.release_manager = true;
-    const net::ReplyResult result = net::check_reply(reply, check);
-    if (!result) {
-        if (result.failed_at == net::Stage::Status)
-            text_info->setPlainText(prefix + error_string);
-        else
-            text_info->setPlainText(result.error);
-        return;
-    }
-
-    const json &version_info = result.body;
-    if (!version_info.is_object()) {
+    const std::optional<VersionCheck::Info> info = VersionCheck::read(result.body);
+    if (!info) {
         text_info->setPlainText(prefix + tr("the version information cannot be read"));
         return;
     }
-    long long internal_num = 0;
-    const auto num_it = version_info.find("internal_num");
-    if (num_it != version_info.end() && !VersionCheck::read_build_number(*num_it, internal_num)) {
-        text_info->setPlainText(prefix + tr("the version information cannot be read"));
-        return;
-    }
-    if (internal_version >= internal_num) {
+    if (internal_version >= info->internal_num) {
         text_info->setPlainText(tr("Congratulations! You are now using the latest version") +
                                 QStringLiteral("."));
         return;
     }
-
-    const auto note_it = version_info.find("release_note");
-    const auto url_it = version_info.find("package_url");
-    if (note_it == version_info.end() || !note_it->is_string() || url_it == version_info.end() ||
-        !url_it->is_string()) {
+    if (!info->release_note || !info->package_url) {
         text_info->setPlainText(prefix + tr("the version information cannot be read"));
         return;
     }
-    const QString release_note =
-        VersionCheck::release_note_lines(QString::fromStdString(note_it->get<std::string>()));
+    const QString &release_note = *info->release_note;
 
     const QString blanks = QStringLiteral("    ");
-    const QString version_text = json_text(version_info, "version");
-    const QString internal_text = json_text(*num_it);
+    const QString &version_text = info->version_text;
+    const QString &internal_text = info->internal_text;
     const QString text = tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":,\n") + blanks +
                          tr("The current software version is not the latest version") +
                          QStringLiteral("!\n") + blanks + QStringLiteral("\n") + tr("The latest version is") +
@@ -151,7 +131,7 @@ void UpdateDialog::handle_query_version_response(QNetworkReply *reply)
                          QStringLiteral(")，\n") + blanks + QStringLiteral("\n") + tr("Update details") +
                          QStringLiteral(":\n") + release_note + QStringLiteral("\n") + blanks;
     text_info->setPlainText(text);
-    download_url = QString::fromStdString(url_it->get<std::string>());
+    download_url = *info->package_url;
     if (!is_downloading())
         btn_update->setEnabled(true);
 }

@@ -4,7 +4,9 @@
 #include <QString>
 
 class DownloadThread;
-class QNetworkReply;
+namespace net {
+struct ReplyResult;
+}
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -53,7 +55,7 @@ public slots:
 private:
     void check_app_version();
     void request_query_version(const QString &os_name);
-    void handle_query_version_response(QNetworkReply *reply);
+    void handle_query_version_response(const net::ReplyResult &result);
     // The download folder, made if missing; a null text (after an error box) when it cannot be made.
     QString build_download_directory();
     void stop_download();

@@ -3,7 +3,7 @@
 #include "sign_in_target.h"
 #include "signup_style.h"
 
-#include "common/reply_check.h"
+#include "common/service_client.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
 
@@ -156,30 +156,32 @@ void LoginBySmsWidget::request_get_sms_code(const QString &mobile_num)
 {
     nlohmann::ordered_json body;
     body["mobile"] = mobile_num.toStdString();
-    QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/sms_code/")));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    net::Endpoint endpoint =
+        net::Endpoint::post(QStringLiteral("/sms_code/"), body, net::ReplyCheck::plain(QString()));
+    QNetworkRequest request = endpoint.request();
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
-    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
+    // Only the status counts: a 200 sent the code whatever its body.
+    QNetworkReply *reply =
+        net::call(endpoint.method, request, endpoint.body, endpoint.timeout_ms, endpoint.check, this, nullptr,
+                  [this](const net::ReplyResult &result) { handle_send_sms_response(result); });
     // A redirect is never confirmed: refuse it at once instead of leaving the reply waiting.
     connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_send_sms_response(reply); });
 }
 
-void LoginBySmsWidget::handle_send_sms_response(QNetworkReply *reply)
+void LoginBySmsWidget::handle_send_sms_response(const net::ReplyResult &result)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() != 200)
-        MsgBox::error_box(this, tr("Send sms failed, please try again after a while."));
-    if (reply->manager())
-        reply->manager()->deleteLater();
-    reply->deleteLater();
+    if (result.failed_at == net::Stage::Body)
+        return;
+    MsgBox::error_box(this, tr("Send sms failed, please try again after a while."));
 }
 
 void LoginBySmsWidget::count_next_send_sms_time()
 {
     remainder_seconds -= 1;
-    btn_get_code->setText(tr("Remaining") + QStringLiteral("(") + QString::number(remainder_seconds)
-                          + QStringLiteral(")") + tr("seconds") + QStringLiteral("."));
+    btn_get_code->setText(tr("Remaining") + QStringLiteral("(") + QString::number(remainder_seconds) +
+                          QStringLiteral(")") + tr("seconds") + QStringLiteral("."));
     if (remainder_seconds <= 0) {
         timer->stop();
         remainder_seconds = COUNTDOWN_SECONDS;
@@ -206,17 +208,13 @@ void LoginBySmsWidget::request_login_by_sms(const QString &mobile, const QString
     nlohmann::ordered_json body;
     body["mobile"] = mobile.toStdString();
     body["sms_code"] = sms_code.toStdString();
-    const QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/mobile_login/")));
-    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_login_response(reply); });
+    const auto handle = [this](const net::ReplyResult &result) { handle_login_response(result); };
+    net::call(net::Endpoint::post(QStringLiteral("/mobile_login/"), body, login_check()), this, handle,
+              handle);
 }
 
-void LoginBySmsWidget::handle_login_response(QNetworkReply *reply)
+net::ReplyCheck LoginBySmsWidget::login_check()
 {
-    login_pending_ = false;
-    btn_login->setEnabled(true);
-    btn_login->setText(tr("Login"));
-
     const QString parse_prefix = QStringLiteral("解析短信验证码登录信息失败:");
     net::ReplyCheck check = net::ReplyCheck::account(QString());
     check.network_prefix = parse_prefix;
@@ -225,15 +223,22 @@ void LoginBySmsWidget::handle_login_response(QNetworkReply *reply)
     check.missing_detail = QStringLiteral("短信验证码登录失败。");
     check.payload_optional = false;
     check.payload_prefix = parse_prefix;
-    check.release_manager = true;
-    const net::ReplyResult result = net::check_reply(reply, check);
+    return check;
+}
 
+void LoginBySmsWidget::handle_login_response(const net::ReplyResult &result)
+{
+    login_pending_ = false;
+    btn_login->setEnabled(true);
+    btn_login->setText(tr("Login"));
+
+    const QString parse_prefix = QStringLiteral("解析短信验证码登录信息失败:");
     if (!result) {
         // A reply that reached the service but carries a failure status (the network layer
         // reports 400 and above as errors) reads "check network"; a reply without any status
         // never reached it and reads as the unreadable sign-in it is.
         if (result.failed_at == net::Stage::Network && result.http_status != 0 && result.http_status != 200)
-            MsgBox::error_box(this, check.status_text);
+            MsgBox::error_box(this, login_check().status_text);
         else
             MsgBox::error_box(this, result.error);
         return;

@@ -5,7 +5,10 @@
 #include <memory>
 
 class QLineEdit;
-class QNetworkReply;
+namespace net {
+struct ReplyResult;
+struct ReplyCheck;
+} // namespace net
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
@@ -45,8 +48,9 @@ private:
     void on_get_code_button_click();
     void request_get_sms_code(const QString &mobile_num);
     void request_login_by_sms(const QString &mobile, const QString &sms_code);
-    void handle_send_sms_response(QNetworkReply *reply);
-    void handle_login_response(QNetworkReply *reply);
+    void handle_send_sms_response(const net::ReplyResult &result);
+    void handle_login_response(const net::ReplyResult &result);
+    net::ReplyCheck login_check();
     void count_next_send_sms_time();
     void switch_page(int index);
 

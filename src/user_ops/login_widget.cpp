@@ -4,14 +4,14 @@
 #include "sign_in_target.h"
 #include "signup_style.h"
 
-#include "common/reply_check.h"
+#include "common/json_read.h"
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -121,35 +121,31 @@ void LoginWidget::request_login_by_password(const QString &username, const QStri
     nlohmann::ordered_json body;
     body["username"] = username.toStdString();
     body["password"] = password.toStdString();
-    const QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/user/login")));
-    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_login_response(reply); });
+    net::ReplyCheck check = net::ReplyCheck::plain(QString());
+    check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
+    check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
+    check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
+    const auto handle = [this](const net::ReplyResult &result) { handle_login_response(result); };
+    net::call(net::Endpoint::post(QStringLiteral("/user/login"), body, check), this, handle, handle);
 }
 
-void LoginWidget::handle_login_response(QNetworkReply *reply)
+void LoginWidget::handle_login_response(const net::ReplyResult &result)
 {
     login_pending_ = false;
     btn_login->setEnabled(true);
     btn_login->setText(tr("Login"));
 
-    net::ReplyCheck check = net::ReplyCheck::plain(QString());
-    check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
-    check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
-    check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
-    check.release_manager = true;
-    const net::ReplyResult result = net::check_reply(reply, check);
-
     if (!result) {
-        const QString title = result.failed_at == net::Stage::Network ? tr("Error") : tr("Error") + QStringLiteral(":");
+        const QString title =
+            result.failed_at == net::Stage::Network ? tr("Error") : tr("Error") + QStringLiteral(":");
         MsgBox::simple_message_box(this, title, result.error, MsgBoxType::Critical);
         return;
     }
 
     // Only a reply that carries an access token is a sign-in.
     const nlohmann::ordered_json &user_info = result.body;
-    const auto token = user_info.is_object() ? user_info.find("access_token") : user_info.end();
-    if (!user_info.is_object() || token == user_info.end() || !token->is_string()
-        || token->get_ref<const std::string &>().empty()) {
+    const std::optional<QString> token = json_read::text(user_info, "access_token");
+    if (!token || token->isEmpty()) {
         MsgBox::simple_message_box(this, tr("Error") + QStringLiteral(":"),
                                    QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。"),
                                    MsgBoxType::Critical);

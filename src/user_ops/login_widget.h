@@ -4,7 +4,9 @@
 
 class QCheckBox;
 class QLineEdit;
-class QNetworkReply;
+namespace net {
+struct ReplyResult;
+}
 class QPushButton;
 class QVBoxLayout;
 class SignInTarget;
@@ -35,7 +37,7 @@ private:
     void on_login_button_click();
     void on_reg_button_click();
     void request_login_by_password(const QString &username, const QString &password);
-    void handle_login_response(QNetworkReply *reply);
+    void handle_login_response(const net::ReplyResult &result);
 
     QWidget *start_window;
     SignInTarget *main_window;

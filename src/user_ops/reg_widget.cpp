@@ -3,12 +3,11 @@
 #include "signup_style.h"
 
 #include "common/json_text.h"
-#include "common/reply_check.h"
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -71,8 +70,10 @@ void RegWidget::load_style()
     if (!signup_style::use_light_style())
         return;
     const QString color = QStringLiteral("rgb(20,20,20)");
-    edit_username->setStyleSheet(signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_user.png")));
-    const QString pass_sheet = signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_pass.png"));
+    edit_username->setStyleSheet(
+        signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_user.png")));
+    const QString pass_sheet =
+        signup_style::line_edit_sheet(color, QStringLiteral(":/assets/images/login_pass.png"));
     edit_password->setStyleSheet(pass_sheet);
     edit_password_another->setStyleSheet(pass_sheet);
     btn_reg->setStyleSheet(signup_style::action_button_sheet());
@@ -94,8 +95,10 @@ void RegWidget::on_reg_button_click()
     const QString username = edit_username->text();
     const QString password = edit_password->text();
     const QString password_another = edit_password_another->text();
-    if (username.trimmed().isEmpty() || password.trimmed().isEmpty() || password_another.trimmed().isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Warning"), tr("Username or password cannot be empty") + QStringLiteral("."),
+    if (username.trimmed().isEmpty() || password.trimmed().isEmpty() ||
+        password_another.trimmed().isEmpty()) {
+        MsgBox::simple_message_box(this, tr("Warning"),
+                                   tr("Username or password cannot be empty") + QStringLiteral("."),
                                    MsgBoxType::Warning);
         return;
     }
@@ -114,35 +117,27 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
     nlohmann::ordered_json body;
     body["username"] = username.toStdString();
     body["password"] = password.toStdString();
-    const QNetworkRequest request = net::build_request(net::service_url(QStringLiteral("/user/register")));
-    QNetworkReply *reply = net::send(this, "POST", request, net::json_body(body));
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_registry_response(reply); });
+    // 201 means the account exists, whatever the body says; another status shows the body's `error`.
+    net::ReplyCheck check = net::ReplyCheck::created(QString());
+    check.network_prefix =
+        tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
+    check.missing_detail = tr("Registration failed");
+    const auto handle = [this](const net::ReplyResult &result) { handle_registry_response(result); };
+    net::call(net::Endpoint::post(QStringLiteral("/user/register"), body, check), this, handle, handle);
 }
 
-void RegWidget::handle_registry_response(QNetworkReply *reply)
+void RegWidget::handle_registry_response(const net::ReplyResult &result)
 {
     btn_reg->setEnabled(true);
     btn_reg->setText(tr("Sign up"));
-
-    net::ReplyCheck check = net::ReplyCheck::created(QString());
-    check.network_prefix = tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
-    check.missing_detail = tr("Registration failed");
-    check.parse_prefix = tr("The registration reply could not be read") + QStringLiteral(":");
-    check.release_manager = true;
-    const net::ReplyResult result = net::check_reply(reply, check);
 
     if (!result) {
         MsgBox::simple_message_box(this, tr("Error"), result.error, MsgBoxType::Critical);
         return;
     }
-    if (!result.body.is_object() || result.body.contains("error")) {
-        const QString text = result.body.is_object() ? json_text(result.body, "error") : check.missing_detail;
-        MsgBox::simple_message_box(this, tr("Error"), text, MsgBoxType::Critical);
-        return;
-    }
-    MsgBox::simple_message_box(
-        this, tr("Information"),
-        tr("Congratulations!your account has been successfully registered and will be redirected to the login page to sign in"),
-        MsgBoxType::Information);
+    MsgBox::simple_message_box(this, tr("Information"),
+                               tr("Congratulations!your account has been successfully registered and will be "
+                                  "redirected to the login page to sign in"),
+                               MsgBoxType::Information);
     switch_page(0);
 }

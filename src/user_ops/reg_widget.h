@@ -3,7 +3,9 @@
 #include <QWidget>
 
 class QLineEdit;
-class QNetworkReply;
+namespace net {
+struct ReplyResult;
+}
 class QPushButton;
 class QVBoxLayout;
 
@@ -24,7 +26,7 @@ private:
     void on_reg_button_click();
     void on_login_button_click();
     void request_registry(const QString &username, const QString &password);
-    void handle_registry_response(QNetworkReply *reply);
+    void handle_registry_response(const net::ReplyResult &result);
     void switch_page(int index);
 
     QLineEdit *edit_username = nullptr;

@@ -4,10 +4,10 @@
 
 #include "common/browser.h"
 #include "common/json_text.h"
-#include "common/reply_check.h"
 #include "common/settings.h"
 #include "common/site_links.h"
 #include "common/utils.h"
+#include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
@@ -17,34 +17,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <climits>
 #include <nlohmann/json.hpp>
-
-namespace {
-
-// The reply's build number; absent or null counts as 0, and a number above the signed range as
-// newer than any build.
-bool read_build_number(const nlohmann::ordered_json &body, long long &out)
-{
-    const auto it = body.find("internal_num");
-    if (it == body.end() || it->is_null()) {
-        out = 0;
-        return true;
-    }
-    if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
-        out = LLONG_MAX;
-        return true;
-    }
-    return VersionCheck::read_build_number(*it, out);
-}
-
-} // namespace
 
 StartWidget::StartWidget(SignInTarget *main_window)
     : BaseWindow(nullptr), internal_version(Settings::INTERNAL_VERSION), main_window(main_window)
@@ -145,8 +123,9 @@ void StartWidget::check_app_version()
 
 void StartWidget::request_query_version(const QString &os_name)
 {
-    QNetworkReply *reply = net::send(this, "GET", net::build_request(VersionCheck::request_url(os_name)));
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_query_version_response(reply); });
+    const QString failure = tr("Check Version,Remote request Failed") + QStringLiteral(":");
+    net::call(VersionCheck::endpoint(os_name, failure), this,
+              [this](const net::ReplyResult &result) { handle_query_version_response(result); });
 }
 
 QString StartWidget::update_prompt_text(const QString &version, const QString &internal_num,
@@ -159,42 +138,24 @@ QString StartWidget::update_prompt_text(const QString &version, const QString &i
            tr("Click to confirm and download") + QStringLiteral("......");
 }
 
-void StartWidget::handle_query_version_response(QNetworkReply *reply)
+void StartWidget::handle_query_version_response(const net::ReplyResult &result)
 {
     const QString failure = tr("Check Version,Remote request Failed") + QStringLiteral(":");
-    net::ReplyCheck check = net::ReplyCheck::plain(failure);
-    check.status_text = failure;
-    check.release_manager = true;
-    const QString reply_error = reply->errorString();
-    const net::ReplyResult result = net::check_reply(reply, check);
-    if (!result) {
-        if (result.failed_at == net::Stage::Status)
-            MsgBox::error_box(this, failure + reply_error);
-        else
-            MsgBox::error_box(this, result.error);
-        return;
-    }
-
-    const nlohmann::ordered_json &body = result.body;
-    long long latest = 0;
-    if (!body.is_object() || !read_build_number(body, latest)) {
+    const std::optional<VersionCheck::Info> info = VersionCheck::read(result.body);
+    if (!info) {
         MsgBox::error_box(this, failure + tr("the version reply could not be read"));
         return;
     }
-    if (internal_version >= latest) {
+    if (internal_version >= info->internal_num) {
         MsgBox::information_box(this, QStringLiteral("恭喜您！您使用的是最新版本!"));
         return;
     }
-
-    const auto note = body.find("release_note");
-    if (note == body.end() || !note->is_string()) {
+    if (!info->release_note) {
         MsgBox::error_box(this, failure + tr("the version reply has no release notes"));
         return;
     }
-    const QString release_note = VersionCheck::release_note_lines(QString::fromStdString(note->get<std::string>()));
 
-    const QString text =
-        update_prompt_text(json_text(body, "version"), json_text(body, "internal_num"), release_note);
+    const QString text = update_prompt_text(info->version_text, info->internal_text, *info->release_note);
     const QMessageBox::StandardButton answer = MsgBox::show_box(
         nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":"), text,
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
@@ -206,9 +167,8 @@ void StartWidget::handle_query_version_response(QNetworkReply *reply)
 #else
     // The package address from the reply when it is a web address; otherwise the web site.
     QUrl package_url;
-    const auto url = body.find("package_url");
-    if (url != body.end() && url->is_string())
-        package_url = QUrl(QString::fromStdString(url->get<std::string>()));
+    if (info->package_url)
+        package_url = QUrl(*info->package_url);
     open_in_browser(is_browsable_url(package_url) ? package_url : QUrl(SiteLinks::website()));
 #endif
 }

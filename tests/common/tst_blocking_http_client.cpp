@@ -56,6 +56,7 @@ private slots:
         r = run_blocking([&]() { return client.post_json(service.url("/t/ok"), R"({"a":1})"); });
         QVERIFY(r.ok);
         QCOMPARE(service->last_request("/t/ok").body, QByteArray(R"({"a":1})"));
+        QCOMPARE(service->last_request("/t/ok").header("Content-Type"), QByteArray("application/json"));
 
         service->set_reply("/t/bad", 500, R"({"error":"x"})");
         r = run_blocking([&]() { return client.get(service.url("/t/bad")); });

@@ -1,4 +1,5 @@
 #include "common/reply_check.h"
+#include "common/service_client.h"
 #include "common/token_manager.h"
 
 #include "local_service_fixture.h"
@@ -19,7 +20,8 @@ class TestReplyCheck : public QObject
     // Sends GET `path` through the per-request pattern and waits for the reply.
     QNetworkReply *fetch(const QString &path, net::Auth auth = net::Auth::None)
     {
-        QNetworkReply *reply = net::send(&owner_, "GET", net::build_request(net::service_url(path), auth));
+        QNetworkReply *reply =
+            net::ServiceClient::send("GET", net::build_request(net::service_url(path), auth));
         QSignalSpy spy(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
             spy.wait(5000);
@@ -48,8 +50,10 @@ private slots:
             << 200 << QByteArray(R"({"code":200.0,"data":{"x":1}})") << "api" << ok << "";
         QTest::newRow("api code true")
             << 200 << QByteArray(R"({"code":true,"message":"m"})") << "api" << env << "P: m";
-        QTest::newRow("api code as text")
-            << 200 << QByteArray(R"({"code":"200","message":"m"})") << "api" << env << "P: m";
+        QTest::newRow("api code as text") << 200 << QByteArray(R"({"code":"200","message":"success"})")
+                                          << "api" << env << "P: 返回的 code 类型不正确";
+        QTest::newRow("api empty message")
+            << 200 << QByteArray(R"({"code":500,"message":""})") << "api" << env << "P: 未知错误";
         QTest::newRow("api failure with message")
             << 200 << QByteArray(R"({"code":500,"message":"坏了"})") << "api" << env << "P: 坏了";
         QTest::newRow("api failure without message")
@@ -67,8 +71,8 @@ private slots:
         QTest::newRow("empty body") << 200 << QByteArray() << "api" << body << "";
         QTest::newRow("account text 0")
             << 200 << QByteArray(R"({"code":"0","result":{"u":1}})") << "account" << ok << "";
-        QTest::newRow("account number 0")
-            << 200 << QByteArray(R"({"code":0,"msg":"no"})") << "account" << env << "P: no";
+        QTest::newRow("account number 0") << 200 << QByteArray(R"({"code":0,"msg":"success"})") << "account"
+                                          << env << "P: 返回的 code 类型不正确";
         QTest::newRow("follow error key")
             << 201 << QByteArray(R"({"error":"e","message":"已关注"})") << "follow" << env << "P: 已关注";
         QTest::newRow("follow ok") << 201 << QByteArray(R"({"fund_code":"000001"})") << "follow" << ok << "";
@@ -115,7 +119,9 @@ private slots:
         QCOMPARE(result.http_status, status);
         if (stage == int(net::Stage::Body)) {
             QVERIFY(result.error.startsWith(prefix));
-            QVERIFY(result.detail.size() > 0); // the parser's own text
+            QVERIFY(result.detail == QStringLiteral("返回内容不是有效的 JSON") ||
+                    result.detail == QStringLiteral("返回内容为空") ||
+                    result.detail == QStringLiteral("返回内容不是有效的 UTF-8 文本"));
         } else if (!result.ok) {
             QCOMPARE(result.error, error);
         }
@@ -128,7 +134,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 1000);
     }
 
-    void network_error_releases_reply_and_manager()
+    void network_error_releases_reply()
     {
         quint16 port = 0;
         {
@@ -140,13 +146,14 @@ private slots:
         QPointer<QNetworkReply> reply = fetch("/fund/x");
         QPointer<QNetworkAccessManager> manager = reply->manager();
         net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("获取失败: "));
-        check.release_manager = true;
         const net::ReplyResult result = net::check_reply(reply, check);
         qunsetenv("TAMREL_FUND_SERVICE_BASE_URL");
         QCOMPARE(result.failed_at, net::Stage::Network);
         QVERIFY(result.error.startsWith(QStringLiteral("获取失败: ")));
-        QVERIFY(!result.detail.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull() && manager.isNull(), 1000);
+        QCOMPARE(result.detail, QStringLiteral("无法连接服务器（连接被拒绝）"));
+        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 1000);
+        // The thread's manager stays for the next request.
+        QCOMPARE(manager.data(), net::ServiceClient::manager());
     }
 
     void http_error_status_is_network_step()
@@ -190,7 +197,7 @@ private slots:
         QUrlQuery query = net::make_query({{"q", "a+b&c=d 中"}, {"page", "1"}});
         const QUrl url =
             net::service_url("/t/" + net::path_segment("a b") + "/" + net::path_segment("000+1"), query);
-        QNetworkReply *reply = net::send(&owner_, "GET", net::build_request(url, net::Auth::Token));
+        QNetworkReply *reply = net::ServiceClient::send("GET", net::build_request(url, net::Auth::Token));
         QVERIFY(service.wait_for_requests(1));
         QTRY_VERIFY(reply->isFinished());
         const ServiceRequest got = service->last_request();

@@ -6,7 +6,10 @@
 
 #include "options/option_config.h"
 
+#include "common/service_client.h"
+
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -43,7 +46,8 @@ class TestFollowedFunds : public QObject
         const int before = service->service().request_count("/user/my_followed_funds");
         h->window->update_my_followed_funds();
         QVERIFY(service->wait_for_requests(before + 1, 5000, "/user/my_followed_funds"));
-        QTRY_COMPARE(h->window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+        // Every reply is released once handled.
+        QTRY_COMPARE(net::ServiceClient::manager()->findChildren<QNetworkReply *>().size(), 0);
     }
 
 private slots:
@@ -101,8 +105,9 @@ private slots:
     {
         // A row the database refuses: the whole reconciliation is undone.
         QSqlQuery trigger(OptionConfig::get_db());
-        QVERIFY(trigger.exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON followed_fund WHEN NEW.fund_code = 'BAD' "
-                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(trigger.exec(
+            "CREATE TRIGGER refuse_bad BEFORE INSERT ON followed_fund WHEN NEW.fund_code = 'BAD' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         service->service().with_state([this](ServiceState &state) {
             state.followed(user.id) = {{"110022", "2025-06-06 11:00:00"}, {"BAD", "2025-06-06 11:00:00"}};
         });
@@ -117,10 +122,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("expired token") << 401 << q("{'error':'unauthorized','message':'x'}") << "查询我的基金失败.";
+        QTest::newRow("expired token")
+            << 401 << q("{'error':'unauthorized','message':'x'}") << "查询我的基金失败.";
         QTest::newRow("not json") << 200 << QByteArray("{oops") << "解析我的基金数据异常:";
-        QTest::newRow("error member")
-            << 200 << q("{'error':'e','message':'服务忙','funds':[]}") << "查询远程我关注的基金数据失败:服务忙";
+        QTest::newRow("error member") << 200 << q("{'error':'e','message':'服务忙','funds':[]}")
+                                      << "查询远程我关注的基金数据失败:服务忙";
         QTest::newRow("funds not a list") << 200 << q("{'funds':{}}") << "";
         QTest::newRow("entry not an object") << 200 << q("{'funds':[1]}") << "";
         QTest::newRow("body not an object") << 200 << q("[{'funds':[]}]") << "";
@@ -137,7 +143,8 @@ private slots:
             QCOMPARE(h->boxes.count(), 0);
         } else {
             QCOMPARE(h->boxes.count(), 1);
-            QVERIFY2(h->boxes.shown().first().text.startsWith(message), qPrintable(h->boxes.shown().first().text));
+            QVERIFY2(h->boxes.shown().first().text.startsWith(message),
+                     qPrintable(h->boxes.shown().first().text));
         }
         QCOMPARE(local_rows(user.id), before);
         QCOMPARE(before.size(), 2);

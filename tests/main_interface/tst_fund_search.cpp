@@ -112,9 +112,10 @@ private slots:
     {
         h = std::make_unique<MainWindowHarness>();
         opened.clear();
-        FundDetailOpener::set_handler([this](const QString &code, std::optional<FundPrimaryClassification> type) {
-            opened.append({code, type});
-        });
+        FundDetailOpener::set_handler(
+            [this](const QString &code, std::optional<FundPrimaryClassification> type) {
+                opened.append({code, type});
+            });
         QVERIFY(OptionConfig::batch_insert_fund_archive({
             {"000001", "HXCZ", "华夏成长", "混合型", "HUAXIACHENGZHANG"},
             {"000011", "HXDP", "华夏大盘精选", "混合型", "HUAXIADAPAN"},
@@ -122,7 +123,8 @@ private slots:
             {"000198", "TTYEB", "天弘余额宝", "货币型", "TIANHONG"},
             {"510300", "HTBR", "华泰柏瑞沪深300ETF", "指数型", "HUATAI"},
         }));
-        QVERIFY(OptionConfig::batch_insert_fund_net_value({value_row("000001", 13), value_row("000011", 13)}));
+        QVERIFY(
+            OptionConfig::batch_insert_fund_net_value({value_row("000001", 13), value_row("000011", 13)}));
         QVERIFY(OptionConfig::batch_insert_money_fund_real_time_earnings({value_row("000198", 15)}));
         QVERIFY(OptionConfig::batch_insert_exchange_traded_fund_net_value({value_row("510300", 13)}));
     }
@@ -184,8 +186,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, type);
         LocalServiceFixture service;
-        FundOverView overview(0, code, "abbr", "name", "type", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                              {}, {});
+        FundOverView overview(0, code, "abbr", "name", "type", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                              {}, {}, {}, {});
         QVERIFY(OptionConfig::insert_fund_overview(overview));
         QTreeWidgetItem *item = search_and_pick(code);
         QVERIFY(item);
@@ -211,7 +213,8 @@ private slots:
         QVERIFY(opened.isEmpty()); // not before the fetch
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first().code, QStringLiteral("110022"));
-        QCOMPARE(service->last_request("/fund/fund_overview").query_value("fund_code"), QStringLiteral("110022"));
+        QCOMPARE(service->last_request("/fund/fund_overview").query_value("fund_code"),
+                 QStringLiteral("110022"));
         const auto stored = OptionConfig::query_open_fund_overview("110022");
         QVERIFY(stored);
         QCOMPARE(stored->fund_abbr.toString(), QStringLiteral("易方达消费行业"));
@@ -227,12 +230,14 @@ private slots:
         QTest::newRow("other fund's code")
             << 200 << q("{'code':200,'message':'ok','data':[{'基金代码':'999999','基金简称':'x'}]}")
             << "查询基金档案异常: ";
-        QTest::newRow("code as text") << 200 << q("{'code':'200','message':'坏了','data':[]}")
-                                      << "查询基金档案失败:坏了";
-        QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}") << "查询基金档案异常: ";
+        QTest::newRow("code as text") << 200 << q("{'code':'200','message':'success','data':[]}")
+                                      << "查询基金档案失败:返回的 code 类型不正确";
+        QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}")
+                                    << "查询基金档案异常: ";
         QTest::newRow("not json") << 200 << QByteArray("oops") << "查询基金档案异常: ";
         QTest::newRow("root not an object") << 200 << q("[{'code':200,'data':[]}]") << "查询基金档案异常: ";
-        QTest::newRow("no code member") << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: ";
+        QTest::newRow("no code member")
+            << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: ";
         QTest::newRow("server error") << 500 << QByteArray("{}") << "查询基金档案响应失败: ";
         // A half-filled or mistyped overview is not stored.
         const json removed(json::value_t::discarded);
@@ -255,7 +260,8 @@ private slots:
         emit h->window->fund_tree_popup->itemClicked(search_and_pick("110022"), 0);
         QTRY_COMPARE(h->boxes.count(), 1);
         QCOMPARE(h->boxes.shown().first().title, QStringLiteral("错误:"));
-        QVERIFY2(h->boxes.shown().first().text.startsWith(message), qPrintable(h->boxes.shown().first().text));
+        QVERIFY2(h->boxes.shown().first().text.startsWith(message),
+                 qPrintable(h->boxes.shown().first().text));
         QVERIFY(opened.isEmpty());
         QVERIFY(!OptionConfig::query_open_fund_overview("110022"));
         QVERIFY(!OptionConfig::query_open_fund_overview("999999"));

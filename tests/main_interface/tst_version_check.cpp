@@ -4,10 +4,13 @@
 #include "local_service_fixture.h"
 #include "service_state.h"
 
+#include "common/service_client.h"
 #include <QAction>
 #include <QDesktopServices>
 #include <QUrl>
+
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -51,7 +54,8 @@ private:
         const int before = service->request_count("/common/version");
         h.window->act_check_update->trigger();
         QVERIFY(service.wait_for_requests(before + 1, 5000, "/common/version"));
-        QTRY_COMPARE(h.window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+        // Every reply is released once handled.
+        QTRY_COMPARE(net::ServiceClient::manager()->findChildren<QNetworkReply *>().size(), 0);
     }
 
 private slots:
@@ -63,16 +67,24 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("prompt");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("newer")
-            << 200 << q("{'internal_num':202605262,'version':'0.13.0','release_note':'a;b；c',"
-                                 "'package_url':'https://dl.example/setup.deb'}")
-            << true << "https://dl.example/setup.deb";
+        QTest::newRow("newer") << 200
+                               << q("{'internal_num':202605262,'version':'0.13.0','release_note':'a;b；c',"
+                                    "'package_url':'https://dl.example/setup.deb'}")
+                               << true << "https://dl.example/setup.deb";
         QTest::newRow("newer as text, no package")
             << 200 << q("{'internal_num':'202605262','version':'0.13.0','release_note':'x'}") << true
             << "https://site.example";
-        QTest::newRow("newer, link not http")
-            << 200 << q("{'internal_num':202605300,'version':'1','release_note':'x','package_url':'file:///etc/passwd'}")
-            << true << "https://site.example";
+        QTest::newRow("newer, link not http") << 200
+                                              << q("{'internal_num':202605300,'version':'1','release_note':'"
+                                                   "x','package_url':'file:///etc/passwd'}")
+                                              << true << "https://site.example";
+        // The same reading as the start window: a fraction is cut, a number beyond the range is newer.
+        QTest::newRow("newer, fractional")
+            << 200 << q("{'internal_num':202605262.5,'version':'1','release_note':'x'}") << true
+            << "https://site.example";
+        QTest::newRow("newer, beyond the range")
+            << 200 << q("{'internal_num':18446744073709551615,'version':'1','release_note':'x'}") << true
+            << "https://site.example";
         QTest::newRow("equal") << 200 << q("{'internal_num':202605261,'release_note':'x'}") << false << "";
         QTest::newRow("older") << 200 << q("{'internal_num':1,'release_note':'x'}") << false << "";
         QTest::newRow("absent number") << 200 << q("{'release_note':'x'}") << false << "";
@@ -146,7 +158,8 @@ private slots:
         QCOMPARE(h.boxes.count(), 1);
         QCOMPARE(h.boxes.shown().first().title, QStringLiteral("错误:"));
         QVERIFY(h.boxes.shown().first().text.startsWith("Check version - data request failed:"));
-        QVERIFY(h.boxes.shown().first().text.size() > QStringLiteral("Check version - data request failed:").size());
+        QVERIFY(h.boxes.shown().first().text.size() >
+                QStringLiteral("Check version - data request failed:").size());
     }
 };
 

@@ -270,7 +270,7 @@ void TestFundDataSync::download_failure_data()
         QTest::newRow("payload, step " + n)
             << step << "payload" << parse + QStringLiteral("返回数据 data 不是对象)") << true;
     }
-    QTest::newRow("code as text") << 1 << "code text" << QString() << true;
+    QTest::newRow("code as text") << 1 << "code text" << QStringLiteral("返回的 code 类型不正确") << true;
     QTest::newRow("funds not a list")
         << 3 << "funds" << QStringLiteral("解析场内交易基金净值数据失败:(返回数据 funds 不是列表)") << true;
     QTest::newRow("body not an object")

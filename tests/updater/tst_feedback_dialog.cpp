@@ -95,6 +95,33 @@ private slots:
                      .toUtf8());
     }
 
+    // 201 means the feedback is stored, whatever the body says: thanked, closed, sent once.
+    void accepted_whatever_the_body_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not json") << QByteArray("created");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("error member") << QByteArray(R"({"error":"x"})");
+    }
+    void accepted_whatever_the_body()
+    {
+        QFETCH(QByteArray, body);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const auto user = service.add_signed_in_user();
+        sign_in(user.id, user.token);
+        service->set_reply(QStringLiteral("/common/feedback"), 201, body);
+        MsgBox::Recorder boxes;
+        FeedbackDialog dialog;
+        dialog.show();
+        dialog.edit_content->setPlainText(QStringLiteral("意见"));
+        dialog.btn_ok->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 5000);
+        QCOMPARE(boxes.texts(), QStringList{thanks});
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(service->request_count(QStringLiteral("/common/feedback")), 1);
+    }
+
     void submit_fails_data()
     {
         QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: connection dropped
@@ -107,9 +134,6 @@ private slots:
         QTest::newRow("error without member")
             << 500 << QByteArray("{\"detail\":\"x\"}")
             << QStringLiteral("Failed to submit feedback:the service answered with status 500");
-        QTest::newRow("unreadable 201")
-            << 201 << QByteArray("created")
-            << QStringLiteral("Failed to submit feedback:the reply cannot be read*");
         QTest::newRow("dropped") << -1 << QByteArray() << QStringLiteral("Failed to submit feedback:*");
     }
     void submit_fails()

@@ -22,6 +22,8 @@ private slots:
     void init();
     void cleanup();
     void success_leads_to_sign_in_page();
+    void created_whatever_the_body_data();
+    void created_whatever_the_body();
     void refused_by_service_data();
     void refused_by_service();
     void checked_before_sending_data();
@@ -29,7 +31,10 @@ private slots:
 
 private:
     RegWidget *page() const { return stack->findChild<RegWidget *>(); }
-    template <typename T> T *child(const char *name) const { return page()->findChild<T *>(QLatin1String(name)); }
+    template <typename T> T *child(const char *name) const
+    {
+        return page()->findChild<T *>(QLatin1String(name));
+    }
     void fill(const QString &username, const QString &password, const QString &again)
     {
         child<QLineEdit>("edit_username")->setText(username);
@@ -88,6 +93,26 @@ void TestRegistration::success_leads_to_sign_in_page()
     QCOMPARE(stored, QStringLiteral(" pass word "));
 }
 
+// 201 means the account exists: the information box and the sign-in page, whatever the body.
+void TestRegistration::created_whatever_the_body_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("not json") << QByteArray("<html>");
+    QTest::newRow("error member") << QByteArray(R"({"error":"已存在"})");
+}
+
+void TestRegistration::created_whatever_the_body()
+{
+    QFETCH(QByteArray, body);
+    service->service().set_reply(QStringLiteral("/user/register"), 201, body);
+    fill(QStringLiteral("13700000001"), QStringLiteral("secret"), QStringLiteral("secret"));
+    QTest::mouseClick(child<QPushButton>("btn_reg"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Information"));
+    QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+    QCOMPARE(service->service().request_count(QStringLiteral("/user/register")), 1);
+}
+
 void TestRegistration::refused_by_service_data()
 {
     QTest::addColumn<int>("status");
@@ -97,9 +122,7 @@ void TestRegistration::refused_by_service_data()
     QTest::newRow("existing user") << 0 << QByteArray()
                                    << "Data request failed. If you are registered, please log in:";
     QTest::newRow("200 with error") << 200 << QByteArray(R"({"error":"暂停注册"})") << "暂停注册";
-    QTest::newRow("201 with error") << 201 << QByteArray(R"({"error":"已存在"})") << "已存在";
     QTest::newRow("200 without error") << 200 << QByteArray(R"({"id":1})") << "Registration failed";
-    QTest::newRow("201 not json") << 201 << QByteArray("<html>") << "The registration reply could not be read:";
 }
 
 void TestRegistration::refused_by_service()
@@ -132,11 +155,21 @@ void TestRegistration::checked_before_sending_data()
 
     const QString empty = QStringLiteral("Username or password cannot be empty.");
     const QString differ = QStringLiteral("The passwords entered do not match.");
-    QTest::newRow("passwords differ") << "13700000001" << "secret" << "secreT" << differ;
-    QTest::newRow("differ by a blank") << "13700000001" << "secret" << "secret " << differ;
-    QTest::newRow("no number") << "" << "secret" << "secret" << empty;
-    QTest::newRow("blank password") << "13700000001" << "   " << "   " << empty;
-    QTest::newRow("no repeat") << "13700000001" << "secret" << "" << empty;
+    QTest::newRow("passwords differ") << "13700000001"
+                                      << "secret"
+                                      << "secreT" << differ;
+    QTest::newRow("differ by a blank") << "13700000001"
+                                       << "secret"
+                                       << "secret " << differ;
+    QTest::newRow("no number") << ""
+                               << "secret"
+                               << "secret" << empty;
+    QTest::newRow("blank password") << "13700000001"
+                                    << "   "
+                                    << "   " << empty;
+    QTest::newRow("no repeat") << "13700000001"
+                               << "secret"
+                               << "" << empty;
 }
 
 void TestRegistration::checked_before_sending()

@@ -37,7 +37,10 @@ private slots:
 
 private:
     LoginBySmsWidget *page() const { return start->findChild<LoginBySmsWidget *>(); }
-    template <typename T> T *child(const char *name) const { return page()->findChild<T *>(QLatin1String(name)); }
+    template <typename T> T *child(const char *name) const
+    {
+        return page()->findChild<T *>(QLatin1String(name));
+    }
     QString config_ini() const { return home->path() + QStringLiteral("/zodururoze/config/config.ini"); }
     void tick() { QVERIFY(QMetaObject::invokeMethod(page()->countdown_timer(), "timeout")); }
 
@@ -110,10 +113,14 @@ void TestSmsLogin::code_request_failure_keeps_lock_data()
 {
     QTest::addColumn<QString>("mobile");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("number refused (400)") << "" << "";
-    QTest::newRow("status 500") << "13800000001" << "500";
-    QTest::newRow("status 201") << "13800000001" << "201";
-    QTest::newRow("connection dropped") << "13800000001" << "drop";
+    QTest::newRow("number refused (400)") << ""
+                                          << "";
+    QTest::newRow("status 500") << "13800000001"
+                                << "500";
+    QTest::newRow("status 201") << "13800000001"
+                                << "201";
+    QTest::newRow("connection dropped") << "13800000001"
+                                        << "drop";
 }
 
 void TestSmsLogin::code_request_failure_keeps_lock()
@@ -123,7 +130,8 @@ void TestSmsLogin::code_request_failure_keeps_lock()
     if (fault == QLatin1String("drop"))
         service->service().set_drop(QStringLiteral("/sms_code/"));
     else if (!fault.isEmpty())
-        service->service().set_reply(QStringLiteral("/sms_code/"), fault.toInt(), R"({"code":"1","msg":"x"})");
+        service->service().set_reply(QStringLiteral("/sms_code/"), fault.toInt(),
+                                     R"({"code":"1","msg":"x"})");
 
     child<QLineEdit>("edit_username")->setText(mobile);
     QTest::mouseClick(child<QPushButton>("btn_get_code"), Qt::LeftButton);
@@ -169,15 +177,17 @@ void TestSmsLogin::sign_in_failure_data()
     QTest::addColumn<QString>("text_start");
 
     QTest::newRow("wrong code") << 0 << QByteArray() << "验证码错误或已过期";
-    QTest::newRow("code as number") << 200 << QByteArray(R"({"code":0,"msg":"数字零","result":{}})") << "数字零";
+    QTest::newRow("code as number") << 200 << QByteArray(R"({"code":0,"msg":"success","result":{}})")
+                                    << "返回的 code 类型不正确";
     QTest::newRow("refused without msg") << 200 << QByteArray(R"({"code":"3"})") << "短信验证码登录失败。";
-    QTest::newRow("success without result") << 200 << QByteArray(R"({"code":"0","msg":"ok"})")
-                                            << "解析短信验证码登录信息失败:";
-    QTest::newRow("result not an object") << 200 << QByteArray(R"({"code":"0","msg":"ok","result":"x"})")
-                                          << "解析短信验证码登录信息失败:";
+    QTest::newRow("success without result")
+        << 200 << QByteArray(R"({"code":"0","msg":"ok"})") << "解析短信验证码登录信息失败:";
+    QTest::newRow("result not an object")
+        << 200 << QByteArray(R"({"code":"0","msg":"ok","result":"x"})") << "解析短信验证码登录信息失败:";
     QTest::newRow("list body") << 200 << QByteArray("[]") << "短信验证码登录失败。";
     QTest::newRow("not json") << 200 << QByteArray("oops") << "解析短信验证码登录信息失败:";
-    QTest::newRow("status 500") << 500 << QByteArray(R"({"code":"0"})") << "Remote request Failed,please check network";
+    QTest::newRow("status 500") << 500 << QByteArray(R"({"code":"0"})")
+                                << "Remote request Failed,please check network";
     QTest::newRow("status 204") << 204 << QByteArray() << "Remote request Failed,please check network";
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "reply_check.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrlQuery>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+
+namespace net {
+
+// The one network access manager of each thread and the sending of every service request.
+//
+// Every request of a thread goes through that thread's manager, so connections are reused and
+// nothing piles up per request; the manager goes when its thread ends (with the application
+// for the user-interface thread).
+//
+// Every request has a transfer time-out (an idle transfer is cut after it). A request that
+// changes data (POST, PUT, DELETE or any verb but GET and HEAD) goes out at most once: the
+// network layer re-sends a request whose connection closed before a reply came, which for a
+// change could apply it twice; here such a request fails instead ("连接在应答前被关闭").
+class ServiceClient
+{
+public:
+    ServiceClient() = delete;
+
+    static constexpr int DEFAULT_TIMEOUT_MS = 30000;
+
+    // This thread's manager, made on first use.
+    static QNetworkAccessManager *manager();
+
+    // The time-out of requests that name none (DEFAULT_TIMEOUT_MS; tests shorten it).
+    static int default_timeout();
+    static void set_default_timeout(int timeout_ms);
+
+    // Whether `method` changes data on the service (sent at most once).
+    static bool is_changing(const QByteArray &method);
+
+    // Sends on this thread's manager. `timeout_ms` < 0 takes the default; 0 arms none.
+    static QNetworkReply *send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {},
+                               int timeout_ms = -1);
+};
+
+// One service call: what is sent and how its reply is checked.
+//
+//   net::Endpoint ep = net::Endpoint::get(QStringLiteral("/fund/fund_overview"),
+//                                         net::make_query({{"fund_code", code}}),
+//                                         net::ReplyCheck::api(QStringLiteral("查询失败:")));
+//   net::call(ep, this, [this](const net::ReplyResult &r) { use(r.payload); });
+struct Endpoint
+{
+    QByteArray method = "GET";
+    QString path;    // begins with "/"; appended to the service base address
+    QUrlQuery query; // made with make_query/add_query_item
+    QByteArray body; // compact JSON (json_body) for POST/PUT
+    Auth auth = Auth::None;
+    QByteArray content_type = "application/json;charset=UTF-8";
+    int timeout_ms = -1; // < 0: ServiceClient::default_timeout()
+    ReplyCheck check;
+
+    static Endpoint get(const QString &path, const QUrlQuery &query, const ReplyCheck &check,
+                        Auth auth = Auth::None);
+    static Endpoint post(const QString &path, const nlohmann::ordered_json &body, const ReplyCheck &check,
+                         Auth auth = Auth::None);
+    static Endpoint put(const QString &path, const nlohmann::ordered_json &body, const ReplyCheck &check,
+                        Auth auth = Auth::None);
+    static Endpoint delete_(const QString &path, const ReplyCheck &check, Auth auth = Auth::None);
+
+    // The request as it is sent (address, Content-Type, Authorization where allowed).
+    QNetworkRequest request() const;
+};
+
+using ResultHandler = std::function<void(const ReplyResult &)>;
+
+// Sends `endpoint` and checks its reply with endpoint.check. `on_success` receives a passed
+// result, `on_failure` a failed one (its `error` is the whole text to show: prefix and a readable
+// detail). When `context` is destroyed first, the request is aborted and neither runs.
+// Handlers run on the calling thread. Returns the reply (owned by the call; do not delete).
+QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
+                    ResultHandler on_failure);
+
+// The same for a request built by hand (a fixed address, extra attributes).
+QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
+                    int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
+                    ResultHandler on_failure);
+
+// Whether the reply ended by its transfer time-out.
+bool timed_out(const QNetworkReply *reply);
+
+} // namespace net
