@@ -1,6 +1,6 @@
 #include "main_interface/fund_archive_sync_event.h"
 #include "sample_data.h"
-#include "sync_database.h"
+#include "test_database.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -93,11 +93,11 @@ private slots:
 private:
     void clear_tables()
     {
-        for (const QString &table : SyncDatabase::tables())
+        for (const QString &table : TestDatabase::sync_tables())
             QSqlQuery(OptionConfig::get_db()).exec(QStringLiteral("DELETE FROM %1").arg(table));
     }
 
-    SyncDatabase db;
+    TestDatabase db;
 };
 
 void TestFundArchiveSyncWorker::signal_order_data()
@@ -153,7 +153,7 @@ void TestFundArchiveSyncWorker::signal_order()
     clear_tables();
     const auto events = run_worker(sync_type, list.is_null() ? nullptr : list_of(list), cancel);
     QCOMPARE(events, expected);
-    QCOMPARE(SyncDatabase::count(table), rows);
+    QCOMPARE(TestDatabase::count(table), rows);
 }
 
 void TestFundArchiveSyncWorker::columns_follow_keys_data()
