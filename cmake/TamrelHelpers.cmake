@@ -35,6 +35,7 @@ function(tamrel_add_module name)
   add_library(${name} STATIC ${sources} ${ARG_EXTRA})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  tamrel_use_pch(${name})
 endfunction()
 
 # tamrel_add_tests(LIBS <libraries...> [ENV <VAR=value>...])
@@ -50,9 +51,54 @@ function(tamrel_add_tests)
     set(target "${folder}_${test_name}")
     add_executable(${target} "${test_source}")
     target_link_libraries(${target} PRIVATE test_support Qt6::Test ${ARG_LIBS})
+    tamrel_use_pch(${target} TEST)
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${TAMREL_PROGRAM_DIR}")
     set_tests_properties(${target} PROPERTIES
       TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
   endforeach()
+endfunction()
+
+# Precompiled headers: the Qt, nlohmann and standard headers nearly every file includes are
+# compiled once into tamrel_pch (libraries, the program) and once into tamrel_test_pch (tests,
+# with Qt Test), and every target reuses one of them. Headers here must be found on every user's
+# include path (Qt Core, Gui, Widgets, Network; nlohmann), so Sql, Charts and the like stay out.
+option(TAMREL_USE_PCH "Precompile the common Qt and nlohmann headers" ON)
+set(TAMREL_PCH_HEADERS
+  <QtGlobal> <QObject> <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QSet>
+  <QVariant> <QPointer> <QTimer> <QDate> <QDateTime> <QFile> <QDir> <QFileInfo> <QUrl> <QUrlQuery>
+  <QThread> <QMutex> <QCoreApplication> <QSettings> <QRegularExpression>
+  <QColor> <QFont> <QIcon> <QPixmap> <QPainter>
+  <QApplication> <QWidget> <QDialog> <QMainWindow> <QLabel> <QPushButton> <QLineEdit> <QTextEdit>
+  <QBoxLayout> <QTreeWidget> <QMenu> <QAction>
+  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
+  <nlohmann/json.hpp>
+  <algorithm> <atomic> <cmath> <functional> <memory> <mutex> <optional> <string> <utility> <vector>)
+
+if(TAMREL_USE_PCH)
+  add_library(tamrel_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp")
+  target_link_libraries(tamrel_pch PRIVATE
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network nlohmann_json::nlohmann_json)
+  target_precompile_headers(tamrel_pch PRIVATE ${TAMREL_PCH_HEADERS})
+  set_target_properties(tamrel_pch PROPERTIES AUTOMOC OFF)
+
+  add_library(tamrel_test_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp")
+  target_link_libraries(tamrel_test_pch PRIVATE
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test nlohmann_json::nlohmann_json)
+  target_precompile_headers(tamrel_test_pch PRIVATE ${TAMREL_PCH_HEADERS} <QTest> <QSignalSpy>)
+  set_target_properties(tamrel_test_pch PROPERTIES AUTOMOC OFF)
+endif()
+
+# tamrel_use_pch(<target> [TEST]): the target compiles with the shared precompiled header.
+# The target must link Qt Widgets and Network (and Qt Test with TEST), as the header's target does.
+function(tamrel_use_pch target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  if(NOT TAMREL_USE_PCH)
+    return()
+  endif()
+  if(ARG_TEST)
+    target_precompile_headers(${target} REUSE_FROM tamrel_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM tamrel_pch)
+  endif()
 endfunction()

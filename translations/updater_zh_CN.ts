@@ -8,14 +8,6 @@
         <translation>正在下载更新文件</translation>
     </message>
     <message>
-        <source>The file has been downloaded</source>
-        <translation>文件已下载</translation>
-    </message>
-    <message>
-        <source>Byte</source>
-        <translation>字节</translation>
-    </message>
-    <message>
         <source>Update file download complete</source>
         <translation>更新文件下载完成</translation>
     </message>
@@ -55,6 +47,10 @@
         <source>the file cannot be written</source>
         <translation>无法写入文件</translation>
     </message>
+    <message>
+        <source>The file has been downloaded:(%1 Byte/%2 Byte) %3%</source>
+        <translation>文件已下载:(%1 字节/%2 字节) %3%</translation>
+    </message>
 </context>
 <context>
     <name>InstallerVerifier</name>
@@ -75,7 +71,7 @@
         <translation>安装包文件不存在</translation>
     </message>
     <message>
-        <source>the installer's signature cannot be checked on this system</source>
+        <source>the installer&apos;s signature cannot be checked on this system</source>
         <translation>当前系统无法校验安装包签名</translation>
     </message>
 </context>

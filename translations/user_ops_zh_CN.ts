@@ -32,20 +32,16 @@
         <translation>短信发送失败，请稍后再试。</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>剩余</translation>
-    </message>
-    <message>
-        <source>seconds</source>
-        <translation>秒</translation>
-    </message>
-    <message>
         <source>Logging in</source>
         <translation>登录中</translation>
     </message>
     <message>
         <source>Remote request Failed,please check network</source>
         <translation>远程请求失败，请检查网络</translation>
+    </message>
+    <message>
+        <source>Remaining(%1)seconds.</source>
+        <translation>剩余(%1)秒.</translation>
     </message>
 </context>
 <context>
@@ -181,14 +177,6 @@
         <translation>短信发送失败，请稍后再试。</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>剩余</translation>
-    </message>
-    <message>
-        <source>seconds</source>
-        <translation>秒</translation>
-    </message>
-    <message>
         <source>Get verification code</source>
         <translation>获取验证码</translation>
     </message>
@@ -219,6 +207,10 @@
     <message>
         <source>Password successfully changed</source>
         <translation>密码修改成功</translation>
+    </message>
+    <message>
+        <source>Remaining(%1)seconds.</source>
+        <translation>剩余(%1)秒.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/app_version.h"
+
 #include <QString>
 
 // Fixed service constants. Never instantiated; every value is read as a class member.
@@ -18,10 +20,11 @@ public:
     static constexpr int PAGE_SIZE = 100;
     static constexpr int INTERNAL_VERSION = 202605261;
     static constexpr const char PUBLISH_DATE[] = "2026-05-26";
-    static constexpr int MAJOR_VERSION = 0;
-    static constexpr int MINOR_VERSION = 12;
-    static constexpr int REVISION_NUMBER = 0;
+    // The program's version: the project version of the build (generated common/app_version.h).
+    static constexpr int MAJOR_VERSION = TAMREL_VERSION_MAJOR;
+    static constexpr int MINOR_VERSION = TAMREL_VERSION_MINOR;
+    static constexpr int REVISION_NUMBER = TAMREL_VERSION_PATCH;
 
-    // "major.minor.revision", e.g. "0.12.0".
+    // "major.minor.revision", e.g. "1.2.0".
     static QString version_text();
 };

@@ -114,13 +114,12 @@ AboutBasicWidget::AboutBasicWidget()
 
 QString AboutBasicWidget::website_line()
 {
-    return QStringLiteral("Website: ") + SiteLinks::website();
+    return tr("Website: %1").arg(SiteLinks::website());
 }
 
 QString AboutBasicWidget::contact_line()
 {
-    return QStringLiteral("E-mail: ") +
-           setting_or("TAMREL_CONTACT_EMAIL", QStringLiteral("support@tamrel.example"));
+    return tr("E-mail: %1").arg(setting_or("TAMREL_CONTACT_EMAIL", QStringLiteral("support@tamrel.example")));
 }
 
 QString AboutBasicWidget::rights_notice()
@@ -140,8 +139,7 @@ QString AboutBasicWidget::information_text()
         QStringLiteral("塔梅基金"),
         QStringLiteral("基金有风险,投资须谨慎!"),
         QString(),
-        QStringLiteral("version: ") + version + QStringLiteral(" (") +
-            QString::fromLatin1(Settings::PUBLISH_DATE) + QStringLiteral(")"),
+        tr("version: %1 (%2)").arg(version, QString::fromLatin1(Settings::PUBLISH_DATE)),
         website_line(),
         contact_line(),
         QString(),

@@ -123,8 +123,9 @@ FundDataSync::FundList FundDataSync::fund_data(const QString &key) const
 
 QString FundDataSync::completion_text(double seconds)
 {
-    return main_window_tr("Synchronized completion") + QStringLiteral(",用时:") + float_text(seconds) +
-           QStringLiteral("秒.");
+    // One text with the seconds as its value, so that neither language shows a piece of the other.
+    return main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Synchronized completion, time used: %1 s."))
+        .arg(float_text(seconds));
 }
 
 // ---- Start ---------------------------------------------------------------------------------
@@ -312,7 +313,8 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
         reply_in_flight_.clear();
 
     // Network error and HTTP status here; the reply goes on every path.
-    const QString request_failed = main_window_tr("Data request failed") + QStringLiteral(":");
+    const QString request_failed =
+        main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Data request failed")) + QStringLiteral(":");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString failure;
     if (reply->error() != QNetworkReply::NoError || status != 200)

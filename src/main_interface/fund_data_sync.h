@@ -72,7 +72,7 @@ public:
     bool has_fund_data(const QString &key) const { return dct_fund_data_.count(key) > 0; }
 
     // The completion text for an elapsed time in seconds:
-    // "<Synchronized completion>,用时:<seconds>秒."
+    // "Synchronized completion, time used: <seconds> s.", in Chinese "同步完成,用时:<seconds>秒."
     static QString completion_text(double seconds);
 
     // Logger name and the log file's base name.

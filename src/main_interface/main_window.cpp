@@ -426,8 +426,8 @@ bool MainWindow::init_database()
     if (OptionConfig::init_db(options_database))
         return true;
     MsgBox::simple_message_box(this, tr("Error"),
-        tr("Failed to open configuration database") + QStringLiteral(":(") + options_database + QStringLiteral(")"),
-        QStringLiteral("critical"));
+                               tr("Failed to open configuration database:(%1)").arg(options_database),
+                               QStringLiteral("critical"));
     return false;
 }
 

@@ -45,9 +45,8 @@ QString DownloadThread::progress_text(qint64 data_count, qint64 content_size)
     QString percent = QString::fromLatin1(buffer);
     while (percent.endsWith(QLatin1Char('0')) && !percent.endsWith(QLatin1String(".0")))
         percent.chop(1);
-    return tr("The file has been downloaded") + QStringLiteral(":(") + QString::number(data_count) +
-           QStringLiteral(" ") + tr("Byte") + QStringLiteral("/") + QString::number(content_size) +
-           QStringLiteral(" ") + tr("Byte") + QStringLiteral(") ") + percent + QStringLiteral("%");
+    return tr("The file has been downloaded:(%1 Byte/%2 Byte) %3%")
+        .arg(QString::number(data_count), QString::number(content_size), percent);
 }
 
 int DownloadThread::progress_value(qint64 data_count, qint64 content_size)

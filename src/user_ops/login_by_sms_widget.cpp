@@ -180,8 +180,7 @@ void LoginBySmsWidget::handle_send_sms_response(const net::ReplyResult &result)
 void LoginBySmsWidget::count_next_send_sms_time()
 {
     remainder_seconds -= 1;
-    btn_get_code->setText(tr("Remaining") + QStringLiteral("(") + QString::number(remainder_seconds) +
-                          QStringLiteral(")") + tr("seconds") + QStringLiteral("."));
+    btn_get_code->setText(tr("Remaining(%1)seconds.").arg(remainder_seconds));
     if (remainder_seconds <= 0) {
         timer->stop();
         remainder_seconds = COUNTDOWN_SECONDS;

@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(Settings::TAMREL_FUND_SERVICE_BASE_URL(), QStringLiteral("http://127.0.0.1:5555"));
         qunsetenv("TAMREL_FUND_SERVICE_BASE_URL");
         QVERIFY(Settings::TAMREL_FUND_SERVICE_BASE_URL().startsWith("https://"));
-        QCOMPARE(Settings::version_text(), QStringLiteral("0.12.0"));
+        QCOMPARE(Settings::version_text(), QStringLiteral(TAMREL_VERSION_TEXT));
         QCOMPARE(QString::fromLatin1(Settings::TAMREL_FUND_AUTH_TYPE), QStringLiteral("Bearer "));
     }
 

@@ -78,7 +78,7 @@ private slots:
             QCOMPARE(out.events.first(), expected_prefix); // empty body
         else
             QVERIFY(out.events.first().startsWith(expected_prefix));
-        QTest::qWait(20);
+        QTest::qWait(20); // short bounded wait: proves that no second report follows
         QCOMPARE(out.events.size(), 1);
     }
 
@@ -112,9 +112,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 3000);
         QCOMPARE(out.events, QStringList{QStringLiteral("error:Request timed out")});
         QCOMPARE(client.active_reply_count(), 0);
-        QTest::qWait(50);
-        QCOMPARE(out.events.size(), 1); // the abort's cancellation is not reported again
         QTRY_VERIFY_WITH_TIMEOUT(out.replies.first().isNull(), 1000);
+        QCOMPARE(out.events.size(), 1); // the abort's cancellation is not reported again
     }
 
     void reply_in_time_ignores_timer()
@@ -129,10 +128,13 @@ private slots:
         client.set_timeout(400);
         Outcome out;
         watch(&client, &out);
+        QElapsedTimer since_request;
+        since_request.start();
         client.get(service.url("/t/slow"));
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 3000);
         QVERIFY(out.events.first().startsWith("finished:"));
-        QTest::qWait(450); // the time-out fires and finds nothing to do
+        // Proves that the time-out, once due, finds nothing to do: wait only until it is due.
+        QTest::qWait(std::max<qint64>(0, 450 - since_request.elapsed()));
         QCOMPARE(out.events.size(), 1);
     }
 
@@ -145,7 +147,8 @@ private slots:
         Outcome out;
         watch(&client, &out);
         client.get(service.url("/t/hang"));
-        QTest::qWait(100);
+        QVERIFY(service.wait_for_requests(1, 5000, "/t/hang"));
+        QTest::qWait(50); // short bounded wait: proves that nothing ends the request on its own
         QCOMPARE(out.events.size(), 0);
         QCOMPARE(client.active_reply_count(), 1);
     }
@@ -232,7 +235,7 @@ private slots:
         QVERIFY(!client.post(service.url("/t/b"), json::array({1, 2})));
         QCOMPARE(client.last_error(), QStringLiteral("Unsupported data type: array"));
         QCOMPARE(client.active_reply_count(), 0);
-        QTest::qWait(30);
+        QTest::qWait(30); // short bounded wait: proves that no request reaches the service
         QCOMPARE(service->request_count(), before);
     }
 };

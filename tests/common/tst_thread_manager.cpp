@@ -67,8 +67,8 @@ private slots:
         QVERIFY(last_done.wait(5000));
         QCOMPARE(log, (QStringList{"A:start", "A:end", "B:start", "B:end", "C:start", "C:end"}));
         QVERIFY(!overlap);
-        QTest::qWait(30);
-        QCOMPARE(log.size(), 6); // nothing runs after C
+        QTest::qWait(30); // short bounded wait: proves that nothing runs after C
+        QCOMPARE(log.size(), 6);
     }
 
     void later_add_extends_chain_once()
@@ -86,7 +86,7 @@ private slots:
         QSignalSpy last_done(&c, &QThread::finished);
         manager.start();
         QVERIFY(last_done.wait(5000));
-        QTest::qWait(30);
+        QTest::qWait(30); // short bounded wait: proves that B is not started a second time
         QCOMPARE(b_started.count(), 1);
         QCOMPARE(log, (QStringList{"A:start", "A:end", "B:start", "B:end", "C:start", "C:end"}));
     }

@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "components/remote_image_control.h"
 #include "local_service_fixture.h"
@@ -25,6 +28,14 @@ QByteArray png_bytes(const QSize &size, const QColor &color)
 QColor centre_colour(const QPixmap &pix)
 {
     return pix.toImage().pixelColor(pix.width() / 2, pix.height() / 2);
+}
+
+// A repeat of a failed download waits on a single-shot timer of the control: none armed, no repeat.
+bool repeat_armed(const QObject &control)
+{
+    const auto timers = control.findChildren<QTimer *>();
+    return std::any_of(timers.begin(), timers.end(),
+                       [](const QTimer *timer) { return timer->isSingleShot() && timer->isActive(); });
 }
 
 } // namespace
@@ -74,6 +85,8 @@ void TestRemoteImageControl::defaults_without_address()
     QCOMPARE(centre_colour(control.pixmap()), QColor(Qt::gray));
     QCOMPARE(control.minimumSize(), QSize(160, 120));
     QVERIFY(QDir(home_->path() + "/zodururoze/image_cache").exists());
+    // Proves that nothing is asked: a request would reach the in-process service within a few
+    // turns of the event loop, so a short bounded wait suffices.
     QTest::qWait(50);
     QCOMPARE((*service_)->request_count(), 0);
     QCOMPARE(loaded.count(), 0);
@@ -111,7 +124,7 @@ void TestRemoteImageControl::loads_and_caches()
     // A new control finds the file during construction.
     RemoteImageControl second(nullptr, url);
     QCOMPARE(second.pixmap().size(), QSize(120, 160));
-    QTest::qWait(50);
+    QTest::qWait(50); // short bounded wait: proves that no request follows (see above)
     QCOMPARE((*service_)->request_count("/images/manager_1.jpg"), 1);
 }
 
@@ -124,8 +137,8 @@ void TestRemoteImageControl::network_failure_retried_once_then_error()
 
     control.set_url(service_->url(path));
     QVERIFY(service_->wait_for_requests(1, 5000, path));
-    QTest::qWait(200);
-    QCOMPARE(failed.count(), 0); // the first failure is not final
+    QTRY_VERIFY_WITH_TIMEOUT(repeat_armed(control), 3000); // failed once, repeat waiting
+    QCOMPARE(failed.count(), 0);                           // the first failure is not final
     QVERIFY(failed.wait(3000));
     QCOMPARE((*service_)->request_count(path), 2);
     QCOMPARE(failed.count(), 1);
@@ -152,7 +165,7 @@ void TestRemoteImageControl::body_that_is_not_an_image()
     QVERIFY(failed.wait(5000));
     QCOMPARE(failed.first().at(0).toString(), QStringLiteral("无效图片数据"));
     QCOMPARE(centre_colour(control.pixmap()), QColor(Qt::red));
-    QTest::qWait(RemoteImageControl::RETRY_DELAY_MS / 4);
+    QVERIFY(!repeat_armed(control)); // a body that is no picture is not asked again
     QCOMPARE((*service_)->request_count(path), 1);
     QVERIFY(!QFile::exists(control.cache_path(service_->url(path))));
 
@@ -183,7 +196,9 @@ void TestRemoteImageControl::newest_load_wins()
     QCOMPARE(control.text(), QStringLiteral("⏳")); // busy sign while the download runs
     control.set_url(service_->url(fast));
     QVERIFY(loaded.wait(5000));
-    QTest::qWait(500); // the slow answer has come and gone
+    // Proves that the superseded slow answer changes nothing: it is due 300 ms after its request,
+    // so this short bounded wait outlasts it.
+    QTest::qWait(350);
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(control.pixmap().size(), QSize(50, 40));
@@ -203,7 +218,7 @@ void TestRemoteImageControl::new_address_cancels_armed_repeat()
 
     control.set_url(service_->url("/images/manager_2.jpg"));
     QVERIFY(loaded.wait(5000));
-    QTest::qWait(RemoteImageControl::RETRY_DELAY_MS + 100);
+    QVERIFY(!repeat_armed(control)); // the repeat of the old address is cancelled
     QCOMPARE((*service_)->request_count(missing), 1);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(loaded.count(), 1);

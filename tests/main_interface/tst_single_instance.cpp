@@ -51,7 +51,9 @@ private slots:
         QString output;
         QCOMPARE(second_start(&output), 0);
         QVERIFY2(output.contains(QStringLiteral("提示:|塔梅基金实例已在运行中!")), qPrintable(output));
-        QTest::qWait(50); // the connection is handled and ignored
+        // The refused start's connection is handled and ignored here, with no window set, before the
+        // next test sets one. The server offers no sign of that, so a short bounded wait.
+        QTest::qWait(50);
     }
 
     void second_start_is_refused_and_brings_window_forward()

@@ -2,8 +2,9 @@
 // its failure line, value conversions, the rank ordering, LIKE matching; the options and remembered-login
 // tables.
 
-#include "option_test_database.h"
 #include "options/option_sql.h"
+#include "stdout_capture.h"
+#include "test_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,8 +78,8 @@ void TestOptionConventions::failure_results_when_database_cannot_open()
 
 void TestOptionConventions::database_file_is_owner_only()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     const auto owner_only = [](const QString &path) {
         const auto permissions = QFileInfo(path).permissions();
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
@@ -139,8 +140,8 @@ void TestOptionConventions::init_db_refuses_what_is_no_database()
 
 void TestOptionConventions::batch_stops_at_failing_row()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(OptionConfig::batch_insert_fund_archive({{"000009", "KEEP", "已有", "混合型", "keep"}}));
     // The database refuses two of the rows; only the first refusal may be reached.
     QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON fund_archive "
@@ -169,8 +170,8 @@ void TestOptionConventions::batch_stops_at_failing_row()
 
 void TestOptionConventions::batch_with_unconvertible_value_rolls_back()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     StdoutCapture out;
     // Earnings that are no number, a history value that is no number, a row that is too short.
     QVERIFY(!OptionConfig::batch_insert_money_fund_real_time_earnings({
@@ -196,8 +197,8 @@ void TestOptionConventions::batch_with_unconvertible_value_rolls_back()
 
 void TestOptionConventions::empty_batch_commits()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(OptionConfig::batch_insert_fund_archive({{"000001", "A", "甲", "混合型", "a"}}));
     StdoutCapture out;
     QVERIFY(OptionConfig::batch_insert_fund_archive({}));
@@ -278,8 +279,8 @@ void TestOptionConventions::float_and_earnings_conversion()
 
 void TestOptionConventions::rank_ordering()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     // past_year of each fund; the null one comes through the one-row insert (a batch never stores null)
     const QList<std::pair<QString, QVariant>> funds = {
         {"000001", "9"},  {"000002", "12.5"}, {"000003", ""},  {"000004", "--"},
@@ -334,8 +335,8 @@ void TestOptionConventions::like_matching()
     QFETCH(QString, fund_pinyin);
     QFETCH(QString, fund_abbr);
     QFETCH(QStringList, codes);
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(OptionConfig::batch_insert_fund_archive({
         {"000001", "HXCZ", "华夏成长混合", "混合型", "huaxiachengzhang"},
         {"000011", "HXDP", "华夏债券", "债券型", "huaxiazhaiquan"},
@@ -351,8 +352,8 @@ void TestOptionConventions::like_matching()
 
 void TestOptionConventions::options_table()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(OptionConfig::create_table_options());
     QVERIFY(!OptionConfig::create_table_options());
     QVERIFY(OptionConfig::add_option("alice", "view", "columns", "code,name"));
@@ -373,8 +374,8 @@ void TestOptionConventions::options_table()
 
 void TestOptionConventions::remembered_login_table()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(!OptionConfig::check_table_exists(QStringLiteral("user_password")));
     QVERIFY(!OptionConfig::query_default_user_password(1));
     QVERIFY(OptionConfig::create_table_user_password());

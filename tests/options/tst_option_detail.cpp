@@ -1,6 +1,6 @@
 // Fund detail bundles and the fund overview cache.
 
-#include "option_test_database.h"
+#include "test_database.h"
 
 #include <QTest>
 
@@ -59,13 +59,13 @@ private slots:
     void overview_cache();
 
 private:
-    std::unique_ptr<OptionTestDatabase> db_;
+    std::unique_ptr<TestDatabase> db_;
 };
 
 void TestOptionDetail::init()
 {
-    db_ = std::make_unique<OptionTestDatabase>();
-    QVERIFY(db_->ready());
+    db_ = std::make_unique<TestDatabase>();
+    QVERIFY(db_->isValid());
     // 000001 has everything, 000002 no rating, 000003 no overview, 000004 only archive and overview
     QVERIFY(OptionConfig::batch_insert_fund_archive({
         {"000001", "JJY", "基金一", "混合型", "jijinyi"},

@@ -1,6 +1,6 @@
 // Net-value and earnings histories: storing, whole-series and last-date reads, series by duration.
 
-#include "option_test_database.h"
+#include "test_database.h"
 
 #include <QTest>
 
@@ -33,13 +33,13 @@ private slots:
     void unreadable_latest_date_gives_empty_series();
 
 private:
-    std::unique_ptr<OptionTestDatabase> db_;
+    std::unique_ptr<TestDatabase> db_;
 };
 
 void TestOptionHistory::init()
 {
-    db_ = std::make_unique<OptionTestDatabase>();
-    QVERIFY(db_->ready());
+    db_ = std::make_unique<TestDatabase>();
+    QVERIFY(db_->isValid());
 }
 
 void TestOptionHistory::cleanup()

@@ -1,6 +1,6 @@
 // The local ledger tables: ledgers, holdings, transactions and automatic-investment plans.
 
-#include "option_test_database.h"
+#include "test_database.h"
 
 #include <QTest>
 
@@ -40,8 +40,8 @@ private slots:
 
 void TestOptionLedger::ledgers_and_holdings()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(OptionConfig::create_table_fund_ledger());
     QVERIFY(OptionConfig::create_table_fund_ledger());
     QVERIFY(OptionConfig::create_table_ledger_holding());
@@ -89,8 +89,8 @@ void TestOptionLedger::ledgers_and_holdings()
 
 void TestOptionLedger::transactions_and_plans()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(OptionConfig::query_ledger_transactions(1).isEmpty()); // table not created yet
     QVERIFY(!OptionConfig::insert_ledger_transaction(transaction(1, "000001", "buy", "2024-01-05")));
     QVERIFY(OptionConfig::create_table_ledger_transaction());
@@ -137,8 +137,8 @@ void TestOptionLedger::transactions_and_plans()
 
 void TestOptionLedger::delete_ledger_removes_its_rows_only()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     QVERIFY(OptionConfig::create_table_fund_ledger());
     QVERIFY(OptionConfig::create_table_ledger_holding());
     QVERIFY(OptionConfig::insert_ledger(1, "甲", "", "2024-01-01", "2024-01-01"));

@@ -1,6 +1,6 @@
 // Cached lists: fund archive, latest values, rankings, ratings, fund kind and followed funds.
 
-#include "option_test_database.h"
+#include "test_database.h"
 
 #include <QTest>
 
@@ -40,13 +40,13 @@ private slots:
     void followed_funds();
 
 private:
-    std::unique_ptr<OptionTestDatabase> db_;
+    std::unique_ptr<TestDatabase> db_;
 };
 
 void TestOptionLists::init()
 {
-    db_ = std::make_unique<OptionTestDatabase>();
-    QVERIFY(db_->ready());
+    db_ = std::make_unique<TestDatabase>();
+    QVERIFY(db_->isValid());
 }
 
 void TestOptionLists::cleanup()

@@ -1,6 +1,7 @@
 // A worker thread's batch and user-interface reads on the same database.
 
-#include "option_test_database.h"
+#include "stdout_capture.h"
+#include "test_database.h"
 
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -20,8 +21,8 @@ private slots:
 
 void TestOptionThreads::reads_see_a_batch_whole_or_not_at_all()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     constexpr int rows = 4000;
     OptionConfig::DataList data;
     for (int i = 0; i < rows; ++i)
@@ -60,8 +61,8 @@ void TestOptionThreads::reads_see_a_batch_whole_or_not_at_all()
 
 void TestOptionThreads::worker_uses_its_own_connection()
 {
-    OptionTestDatabase db;
-    QVERIFY(db.ready());
+    TestDatabase db;
+    QVERIFY(db.isValid());
     const QString ui_connection = OptionConfig::get_db().connectionName();
     QString worker_connection;
     bool worker_wrote = false;

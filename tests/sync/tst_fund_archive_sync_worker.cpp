@@ -1,7 +1,7 @@
 #include "common/json_text.h"
 #include "main_interface/fund_archive_sync_event.h"
 #include "sample_data.h"
-#include "sync_database.h"
+#include "test_database.h"
 
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -100,11 +100,11 @@ private slots:
 private:
     void clear_tables()
     {
-        for (const QString &table : SyncDatabase::tables())
+        for (const QString &table : TestDatabase::sync_tables())
             QSqlQuery(OptionConfig::get_db()).exec(QStringLiteral("DELETE FROM %1").arg(table));
     }
 
-    SyncDatabase db;
+    TestDatabase db;
 };
 
 void TestFundArchiveSyncWorker::signal_order_data()
@@ -160,7 +160,7 @@ void TestFundArchiveSyncWorker::signal_order()
     clear_tables();
     const auto events = run_worker(sync_type, list.is_null() ? nullptr : list_of(list), cancel);
     QCOMPARE(events, expected);
-    QCOMPARE(SyncDatabase::count(table), rows);
+    QCOMPARE(TestDatabase::count(table), rows);
 }
 
 void TestFundArchiveSyncWorker::columns_follow_keys_data()
@@ -436,7 +436,7 @@ void TestFundArchiveSyncWorker::malformed_rows()
     QCOMPARE(run_worker(sync_type, list_of(json::array({earlier}))).size(), 3);
     QCOMPARE(run_worker("sync_fund_rating_all", list_of(json::array({SampleData::rating_row(1)}))).size(), 3);
     QStringList before;
-    for (const QString &table : SyncDatabase::tables())
+    for (const QString &table : TestDatabase::sync_tables())
         before << table_contents(table);
 
     // A new fund, then the earlier fund again with the bad value: nothing of the list is written,
@@ -454,7 +454,7 @@ void TestFundArchiveSyncWorker::malformed_rows()
     QCOMPARE(events.at(2), QString("finished"));
 
     QStringList after;
-    for (const QString &table : SyncDatabase::tables())
+    for (const QString &table : TestDatabase::sync_tables())
         after << table_contents(table);
     QCOMPARE(after, before);
 }
@@ -604,7 +604,7 @@ void TestFundArchiveSyncWorker::ranking_steps()
     run_step(json::array({ranking_row("000004", 5), bad}));
     QCOMPARE(log.events.size(), 2);
     QCOMPARE(log.events.at(1), QStringLiteral("error:第 2 行数据格式错误: 缺少字段 ") + keys.last());
-    QCOMPARE(SyncDatabase::count(table), 2);
+    QCOMPARE(TestDatabase::count(table), 2);
 }
 
 namespace {
@@ -648,7 +648,7 @@ void TestFundArchiveSyncWorker::connection_gone_after_wait()
     gate.release();
     QVERIFY(ended);
     QCOMPARE(after, before);
-    QCOMPARE(SyncDatabase::count("fund_archive"), 1);
+    QCOMPARE(TestDatabase::count("fund_archive"), 1);
 }
 
 void TestFundArchiveSyncWorker::unopenable_database_is_a_failure()

@@ -5,7 +5,7 @@
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
-#include "sync_database.h"
+#include "test_database.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -43,8 +43,8 @@ QList<int> service_list_sizes(const LocalService &service)
 QList<int> table_counts()
 {
     QList<int> counts;
-    for (const QString &table : SyncDatabase::tables())
-        counts << SyncDatabase::count(table);
+    for (const QString &table : TestDatabase::sync_tables())
+        counts << TestDatabase::count(table);
     return counts;
 }
 
@@ -91,7 +91,7 @@ private:
     QStringList file_lines() const;
     QStringList dock_lines() const;
 
-    std::unique_ptr<SyncDatabase> db;
+    std::unique_ptr<TestDatabase> db;
     std::unique_ptr<LocalServiceFixture> service;
     std::unique_ptr<MsgBox::Recorder> boxes;
     std::unique_ptr<QMainWindow> window;
@@ -105,7 +105,7 @@ private:
 
 void TestFundDataSync::init()
 {
-    db = std::make_unique<SyncDatabase>();
+    db = std::make_unique<TestDatabase>();
     QVERIFY(db->isValid());
     service = std::make_unique<LocalServiceFixture>(60);
     QVERIFY(service->isValid());
@@ -189,7 +189,7 @@ void TestFundDataSync::chain_in_order()
     QCOMPARE(OptionConfig::query_fund_archive_list(code).size(), 1);
     QVERIFY(!OptionConfig::query_fund_archive_list(QString(), SampleData::fund_pinyin(5)).isEmpty());
 
-    const QString completion = QStringLiteral("Synchronized completion,用时:12.5秒.");
+    const QString completion = QStringLiteral("Synchronized completion, time used: 12.5 s.");
     const QStringList expected_notices{
         "开始请求远程基金档案数据...",
         "请求远程基金档案数据完成.",
@@ -366,14 +366,14 @@ void TestFundDataSync::worker_failure_goes_on()
 
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), true);
-    QTest::qWait(50);
+    QTest::qWait(50); // short bounded wait: proves that no second report follows
     QCOMPARE(finished->size(), 0);
 
     const QString failure = QStringLiteral("同步基金数据异常:第 2 行数据格式错误: 字段 "
                                            "last_day_earnings_per_ten_thousand_units 应为数值或数值文本, "
                                            "实为 string \"abc\"");
     QVERIFY(notices.contains(failure));
-    QVERIFY(notices.last().startsWith(QStringLiteral("Synchronized completion,用时:")));
+    QVERIFY(notices.last().startsWith(QStringLiteral("Synchronized completion, time used: ")));
     QStringList levels;
     const QStringList messages = messages_of(file_lines(), &levels);
     QCOMPARE(levels.at(messages.indexOf(failure)), QStringLiteral("INFO"));
@@ -424,7 +424,7 @@ void TestFundDataSync::stop_while_downloading()
     QCOMPARE(finished->size(), 1);
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
     QVERIFY(act->isEnabled());
-    QTest::qWait(50);
+    QTest::qWait(50); // short bounded wait: proves that the stopped download shows no box
     QCOMPARE(boxes->count(), 0);
     QCOMPARE(table_counts(), QList<int>(5, 0));
     QCOMPARE(messages_of(file_lines()).last(), QStringLiteral("同步已中止。"));
@@ -442,7 +442,7 @@ void TestFundDataSync::stop_while_writing()
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
     QVERIFY(sync->manager());
     sync->manager()->wait_all();
-    QTest::qWait(100);
+    QTest::qWait(50); // the threads have ended; a short bounded wait lets any late report arrive
     QCOMPARE(finished->size(), 0);
     QList<int> expected(5, 0);
     expected[0] = service_list_sizes(service->service()).at(0);

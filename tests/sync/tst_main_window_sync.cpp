@@ -45,7 +45,7 @@ void TestMainWindowSync::prompt_then_toolbar()
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), true);
     QVERIFY(w.act_data_sync->isEnabled());
-    QVERIFY(w.notify_status_text->text().startsWith(QStringLiteral("Synchronized completion,用时:")));
+    QVERIFY(w.notify_status_text->text().startsWith(QStringLiteral("Synchronized completion, time used: ")));
     QVERIFY(w.manager);
 
     // The fund search finds a synchronised fund at once.

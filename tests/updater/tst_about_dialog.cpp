@@ -1,3 +1,4 @@
+#include "common/app_version.h"
 #include "main_interface/about_dlg.h"
 #include "updater/help_dialogs.h"
 
@@ -26,7 +27,7 @@ private slots:
         QCOMPARE(lines.at(0), QStringLiteral("塔梅基金"));
         QCOMPARE(lines.at(1), QStringLiteral("基金有风险,投资须谨慎!"));
         QCOMPARE(lines.at(2), QString());
-        QCOMPARE(lines.at(3), QStringLiteral("version: 0.12.0 (2026-05-26)"));
+        QCOMPARE(lines.at(3), QStringLiteral("version: " TAMREL_VERSION_TEXT " (2026-05-26)"));
         QCOMPARE(lines.at(4), AboutBasicWidget::website_line());
         QCOMPARE(lines.at(5), AboutBasicWidget::contact_line());
         QCOMPARE(lines.at(6), QString());

@@ -1,5 +1,6 @@
 #include "local_service_fixture.h"
 
+#include "common/app_version.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
 #include "main_interface/feedback.h"
@@ -90,8 +91,9 @@ private slots:
         QCOMPARE(request.body,
                  QStringLiteral("{\"app_name\":\"zoduru-roze\",\"content\":\"加粗的意见\\n第二行\","
                                 "\"mobile\":\" 13800000001 \",\"platform\":\"Linux\",\"user_id\":%1,"
-                                "\"version\":\"0.12.0\"}")
+                                "\"version\":\"%2\"}")
                      .arg(user.id)
+                     .arg(QStringLiteral(TAMREL_VERSION_TEXT))
                      .toUtf8());
     }
 
@@ -178,6 +180,8 @@ private slots:
         dialog.btn_ok->click();
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                     "Failed to submit feedback:please sign in before sending feedback")});
+        // Proves that nothing is sent: a request would reach the in-process service within a few
+        // turns of the event loop, so a short bounded wait suffices.
         QTest::qWait(50);
         QCOMPARE(service->request_count(), 0);
         QVERIFY(dialog.btn_ok->isEnabled());

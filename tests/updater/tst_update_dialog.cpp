@@ -17,11 +17,7 @@ namespace {
 
 bool wait_for_text(UpdateDialog &dialog, int timeout_ms = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (dialog.text_info->toPlainText().isEmpty() && timer.elapsed() < timeout_ms)
-        QTest::qWait(10);
-    return !dialog.text_info->toPlainText().isEmpty();
+    return QTest::qWaitFor([&dialog] { return !dialog.text_info->toPlainText().isEmpty(); }, timeout_ms);
 }
 
 bool wait_for_download(UpdateDialog &dialog, int timeout_ms = 10000)

@@ -173,7 +173,9 @@ void TestLogin::return_while_pending_sends_nothing_more()
     QTest::keyClick(child<QCheckBox>("checkbox_remember_pwd"), Qt::Key_Return);
 
     QTRY_COMPARE_WITH_TIMEOUT(target->calls.size(), 5, 5000);
-    QTest::qWait(100);
+    // A second request would have left at the second Return, well before the delayed answer; this
+    // short bounded wait only lets one that is still under way arrive.
+    QTest::qWait(50);
     QCOMPARE(service->service().request_count(QStringLiteral("/user/login")), 1);
     QCOMPARE(target->calls.size(), 5);
 

@@ -185,7 +185,7 @@ void TestRegistration::checked_before_sending()
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Warning"));
     QCOMPARE(boxes->shown().first().text, text);
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
-    QTest::qWait(50);
+    QTest::qWait(50); // short bounded wait: proves that no request reaches the service
     QCOMPARE(service->service().request_count(), 0);
 }
 

@@ -84,7 +84,7 @@ void TestSmsLogin::code_request_and_countdown()
     QVERIFY(page()->countdown_timer()->isActive());
     QCOMPARE(page()->countdown_timer()->interval(), 1000);
     QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/sms_code/")));
-    QTest::qWait(50);
+    QTRY_VERIFY(!service->service().last_sms_code(QStringLiteral("13800000001")).isEmpty());
     QCOMPARE(service->service().last_request(QStringLiteral("/sms_code/")).body,
              QByteArray(R"({"mobile":"13800000001"})"));
     QVERIFY(!service->service().last_sms_code(QStringLiteral("13800000001")).isEmpty());
@@ -223,7 +223,9 @@ void TestSmsLogin::return_while_pending_sends_nothing_more()
     QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Logging in..."));
     QTest::keyClick(child<QLineEdit>("edit_username"), Qt::Key_Enter);
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
-    QTest::qWait(100);
+    // A second request would have left at the second Enter, well before the delayed answer; this
+    // short bounded wait only lets one that is still under way arrive.
+    QTest::qWait(50);
     QCOMPARE(service->service().request_count(QStringLiteral("/mobile_login/")), 1);
 }
 

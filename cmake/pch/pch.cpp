@@ -1,0 +1,1 @@
+// Compiles the shared precompiled header (see cmake/TamrelHelpers.cmake); nothing else.
