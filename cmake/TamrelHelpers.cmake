@@ -87,6 +87,10 @@ if(TAMREL_USE_PCH)
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test nlohmann_json::nlohmann_json)
   target_precompile_headers(tamrel_test_pch PRIVATE ${TAMREL_PCH_HEADERS} <QTest> <QSignalSpy>)
   set_target_properties(tamrel_test_pch PROPERTIES AUTOMOC OFF)
+  # Qt Test defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR as each test's own folders (for
+  # QFINDTESTDATA, which the tests do not use); values that differ per target would make the
+  # precompiled header unusable.
+  target_compile_options(tamrel_test_pch PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endif()
 
 # tamrel_use_pch(<target> [TEST]): the target compiles with the shared precompiled header.
@@ -98,6 +102,7 @@ function(tamrel_use_pch target)
   endif()
   if(ARG_TEST)
     target_precompile_headers(${target} REUSE_FROM tamrel_test_pch)
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   else()
     target_precompile_headers(${target} REUSE_FROM tamrel_pch)
   endif()

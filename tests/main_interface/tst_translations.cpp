@@ -1,0 +1,88 @@
+// The Chinese catalogues of the program folder carry the visible texts that once showed in English
+// under the Chinese locale (title-bar tool tips, the about box's lines, the synchronisation's
+// completion), and a text with values keeps its values in place.
+#include "components/title_bar_button.h"
+#include "main_interface/about_dlg.h"
+#include "main_interface/fund_data_sync.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTranslator>
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+        for (const char *name : {"main_interface_zh_CN.qm", "user_ops_zh_CN.qm", "updater_zh_CN.qm"}) {
+            auto *translator = new QTranslator(this);
+            QVERIFY2(translator->load(QString::fromLatin1(name), folder), name);
+            QCoreApplication::installTranslator(translator);
+        }
+    }
+
+    void entries_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("minimise") << "TitleBarButton"
+                                  << "Minimize"
+                                  << "最小化";
+        QTest::newRow("maximise") << "TitleBarButton"
+                                  << "Maximize"
+                                  << "最大化";
+        QTest::newRow("restore") << "TitleBarButton"
+                                 << "Restore"
+                                 << "还原";
+        QTest::newRow("close") << "TitleBarButton"
+                               << "Close"
+                               << "关闭";
+        QTest::newRow("version") << "AboutBasicWidget"
+                                 << "version: %1 (%2)"
+                                 << "版本: %1 (%2)";
+        QTest::newRow("website") << "AboutBasicWidget"
+                                 << "Website: %1"
+                                 << "网站: %1";
+        QTest::newRow("e-mail") << "AboutBasicWidget"
+                                << "E-mail: %1"
+                                << "电子邮箱: %1";
+        QTest::newRow("request failed") << "MainWindow"
+                                        << "Data request failed"
+                                        << "数据请求失败";
+        QTest::newRow("countdown") << "LoginBySmsWidget"
+                                   << "Remaining(%1)seconds."
+                                   << "剩余(%1)秒.";
+        QTest::newRow("reset countdown") << "RetrievePasswordDialog"
+                                         << "Remaining(%1)seconds."
+                                         << "剩余(%1)秒.";
+        QTest::newRow("download progress") << "DownloadThread"
+                                           << "The file has been downloaded:(%1 Byte/%2 Byte) %3%"
+                                           << "文件已下载:(%1 字节/%2 字节) %3%";
+    }
+
+    void entries()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, chinese);
+        QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()),
+                 chinese);
+    }
+
+    void texts_in_use_are_translated()
+    {
+        TitleBarButton minimise(TitleBarButton::Kind::Minimize);
+        QCOMPARE(minimise.toolTip(), QStringLiteral("最小化"));
+        QVERIFY(AboutBasicWidget::information_text().contains(QStringLiteral("\n版本: ")));
+        QVERIFY(AboutBasicWidget::website_line().startsWith(QStringLiteral("网站: ")));
+        // The completion is all Chinese: no English piece beside the Chinese one.
+        QCOMPARE(FundDataSync::completion_text(12.5), QStringLiteral("同步完成,用时:12.5秒."));
+    }
+};
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
