@@ -60,6 +60,8 @@ public:
     QVariant fund_type;
     QVariant fund_pinyin_full_name;
 };
+// Six QVariants move by plain copy: a list of the whole archive grows without copying each row.
+Q_DECLARE_TYPEINFO(OpenFundArchive, Q_RELOCATABLE_TYPE);
 
 // A fund's basic facts, as the overview reply words them (cached in fund_overview).
 class FundOverView

@@ -316,6 +316,9 @@ void MainWindow::clear_login_state()
 void MainWindow::start_as_signup()
 {
     clear_login_state();
+    // The start window of the previous sign-in (closed, not deleted, by the sign-in) goes with it.
+    if (start_window)
+        start_window->deleteLater();
     if (start_window_factory()) {
         start_window = start_window_factory()(this);
     } else {

@@ -6,6 +6,7 @@
 
 #include "common/browser.h"
 #include "common/site_links.h"
+#include "components/anchored_popup.h"
 #include "updater/update_dialog.h"
 
 #include <QAction>
@@ -207,9 +208,16 @@ QToolBar *MainWindow::build_toolbar()
     fund_tree_popup->setHeaderLabels({QStringLiteral("基金代码"), QStringLiteral("基金拼音"), QStringLiteral("基金名称")});
     fund_tree_popup->setFixedHeight(300);
     fund_tree_popup->setFixedWidth(350);
-    fund_tree_popup->setWindowFlags(fund_tree_popup->windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
-    fund_tree_popup->setFocusPolicy(Qt::NoFocus);
+    // Every row is one line of text, so the view need not measure each of the archive's rows.
+    fund_tree_popup->setUniformRowHeights(true);
+    // A frameless list under the box that leaves the keyboard with the box and lets clicks elsewhere
+    // through (it closes on Esc and on a click outside).
+    new AnchoredPopup(fund_tree_popup, edit_search);
     connect(fund_tree_popup, &QTreeWidget::itemClicked, this, &MainWindow::on_fund_tree_item_clicked);
+    connect(edit_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            fund_tree_popup->hide();
+    });
 
     bar->addAction(act_data_sync);
     bar->addSeparator();

@@ -21,6 +21,11 @@ void MainWindow::on_edit_search_return_pressed()
     const QString kind = Utils::check_string_type(text);
     // Every kind searches: the empty text and mixed text list the whole archive.
     query_fund_search_tree(kind, text);
+    // Nothing found: no empty list to dismiss.
+    if (fund_tree_popup->topLevelItemCount() == 0) {
+        fund_tree_popup->hide();
+        return;
+    }
     position_fund_tree_popup();
     fund_tree_popup->show();
     fund_tree_popup->raise();
@@ -46,14 +51,19 @@ void MainWindow::query_fund_search_tree(const QString &query_type, const QString
     else
         funds = OptionConfig::query_fund_archive_list();
 
-    fund_tree_popup->clear();
     QList<QTreeWidgetItem *> rows;
     rows.reserve(funds.size());
     for (const OpenFundArchive &fund : funds) {
         rows.append(new QTreeWidgetItem(
             QStringList{fund.fund_code.toString(), fund.fund_pinyin.toString(), fund.fund_abbr.toString()}));
     }
+    // The whole archive can be 20,000 rows: swap them with the view's updates off, all in one call,
+    // in the archive's order.
+    fund_tree_popup->setUpdatesEnabled(false);
+    fund_tree_popup->setSortingEnabled(false);
+    fund_tree_popup->clear();
     fund_tree_popup->addTopLevelItems(rows);
+    fund_tree_popup->setUpdatesEnabled(true);
 }
 
 void MainWindow::on_fund_tree_item_clicked(QTreeWidgetItem *item, int /*column*/)

@@ -252,7 +252,12 @@ QList<OpenFundArchive> OptionConfig::query_fund_archive_list(const QString &fund
         sql += QStringLiteral(" WHERE %1 LIKE ?").arg(column);
         values << QStringLiteral("%") + text + QStringLiteral("%");
     }
-    OptionSql::select(sql, values, [&](const QSqlQuery &q) { result.append(archive_from_row(q)); });
+    // The empty and the mixed search list the whole archive: read it past QSqlQuery's per-value cost.
+    const bool native = OptionSql::select_native(sql, values, 6, [&](const QVariant *cells) {
+        result.append(OpenFundArchive(cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]));
+    });
+    if (!native)
+        OptionSql::select(sql, values, [&](const QSqlQuery &q) { result.append(archive_from_row(q)); });
     return result;
 }
 

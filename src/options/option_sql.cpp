@@ -222,6 +222,50 @@ void OptionSql::select(const QString &sql, const QVariantList &values,
         on_row(query);
 }
 
+bool OptionSql::select_native(const QString &sql, const QVariantList &values, int column_count,
+                              const std::function<void(const QVariant *cells)> &on_row)
+{
+    sqlite3 *handle = native_handle(connection());
+    if (!handle)
+        return false;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return true;
+    }
+    std::vector<QByteArray> texts(static_cast<size_t>(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bind_native(statement, int(i) + 1, values.at(i), &texts[size_t(i)]);
+    std::vector<QVariant> cells(static_cast<size_t>(column_count));
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < column_count; ++c) {
+            QVariant &cell = cells[size_t(c)];
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                cell = QVariant(qlonglong(sqlite3_column_int64(statement, c)));
+                break;
+            case SQLITE_FLOAT:
+                cell = QVariant(sqlite3_column_double(statement, c));
+                break;
+            case SQLITE_BLOB:
+                cell = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, c)),
+                                           sqlite3_column_bytes(statement, c)));
+                break;
+            case SQLITE_NULL:
+                cell = QVariant(QMetaType::fromType<QString>());
+                break;
+            default:
+                cell = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                                                  sqlite3_column_bytes(statement, c)));
+                break;
+            }
+        }
+        on_row(cells.data());
+    }
+    sqlite3_finalize(statement);
+    return true;
+}
+
 QList<QVariantMap> OptionSql::select_maps(const QString &sql, const QVariantList &values,
                                           const QStringList &keys)
 {

@@ -66,6 +66,12 @@ public:
     // A failing statement delivers no rows.
     static void select(const QString &sql, const QVariantList &values,
                        const std::function<void(const QSqlQuery &)> &on_row);
+    // The same select read through the driver's own SQLite handle, for selects of many rows: `on_row`
+    // gets the row's `column_count` cells as QSqlQuery would give them (integer, floating value, text,
+    // bytes; SQL NULL as a null text). False, with no row delivered, when there is no such handle, so
+    // the caller can use select() instead; true otherwise, also for a failing statement.
+    static bool select_native(const QString &sql, const QVariantList &values, int column_count,
+                              const std::function<void(const QVariant *cells)> &on_row);
     // Every delivered row as a map of `keys` to the selected columns, in column order.
     static QList<QVariantMap> select_maps(const QString &sql, const QVariantList &values,
                                           const QStringList &keys);

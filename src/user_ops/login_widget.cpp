@@ -6,6 +6,7 @@
 
 #include "common/json_read.h"
 #include "common/service_client.h"
+#include "components/masked_field_cursor.h"
 #include "components/simple_message_box.h"
 
 #include <QCheckBox>
@@ -33,6 +34,7 @@ void LoginWidget::init_ui()
     edit_username->setPlaceholderText(tr("Please input mobile number"));
     edit_username->setFixedHeight(30);
     edit_username->setInputMask(QStringLiteral("00000000000"));
+    MaskedFieldCursor::install(edit_username);
 
     edit_password = new QLineEdit(this);
     edit_password->setObjectName(QStringLiteral("edit_password"));
@@ -64,6 +66,16 @@ void LoginWidget::init_ui()
     layout->addWidget(checkbox_remember_pwd);
     layout->addLayout(bottom_layout);
     setLayout(layout);
+}
+
+void LoginWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The start window opens with the keyboard in the mobile-number field.
+    if (!focus_given_) {
+        focus_given_ = true;
+        edit_username->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void LoginWidget::load_style()

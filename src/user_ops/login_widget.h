@@ -27,6 +27,7 @@ public:
 protected:
     // Return and Enter start the sign-in, as a click on "Login" does.
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void init_ui();
@@ -47,4 +48,5 @@ private:
     QCheckBox *checkbox_remember_pwd = nullptr;
     QVBoxLayout *layout = nullptr;
     bool login_pending_ = false;
+    bool focus_given_ = false;
 };

@@ -6,8 +6,13 @@
 #include "local_service_fixture.h"
 #include "options/option_config.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <nlohmann/json.hpp>
@@ -87,6 +92,7 @@ class TestFundSearch : public QObject
 
     std::unique_ptr<MainWindowHarness> h;
     QList<Opened> opened;
+    std::unique_ptr<LocalServiceFixture> service;
 
     QStringList popup_codes() const
     {
@@ -105,6 +111,29 @@ class TestFundSearch : public QObject
             if (popup->topLevelItem(i)->text(0) == code)
                 return popup->topLevelItem(i);
         return nullptr;
+    }
+
+    // Shows the main window as after a sign-in; its start checks ask the stand-in service.
+    MainWindow *show_window()
+    {
+        service = std::make_unique<LocalServiceFixture>();
+        MainWindow *w = h->window.get();
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            return w;
+        w->edit_search->setFocus();
+        return w;
+    }
+
+    static QWidgetList visible_windows()
+    {
+        QWidgetList shown;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                shown.append(widget);
+        std::sort(shown.begin(), shown.end());
+        return shown;
     }
 
 private slots:
@@ -133,6 +162,7 @@ private slots:
     {
         FundDetailOpener::set_handler({});
         h.reset();
+        service.reset();
     }
 
     void each_kind_searches_its_column_data()
@@ -159,7 +189,8 @@ private slots:
         w.edit_search->setText(text);
         w.on_edit_search_return_pressed();
         QCOMPARE(popup_codes(), codes);
-        QVERIFY(w.fund_tree_popup->isVisible());
+        // A search without a match opens nothing.
+        QCOMPARE(w.fund_tree_popup->isVisible(), !codes.isEmpty());
         QCOMPARE(w.fund_tree_popup->width(), w.edit_search->width());
         if (!codes.isEmpty()) {
             QCOMPARE(w.fund_tree_popup->topLevelItem(0)->text(1).isEmpty(), false);
@@ -170,6 +201,121 @@ private slots:
         w.on_edit_search_return_pressed();
         QCOMPARE(popup_codes(), QStringList{"000198"});
         w.fund_tree_popup->hide();
+    }
+
+    // The pop-up under the search box traps nothing: the box keeps the keyboard, Esc and a click
+    // elsewhere close it, and that click still does what it was aimed at.
+    void popup_leaves_keyboard_with_search_box_and_closes_on_escape()
+    {
+        MainWindow &w = *show_window();
+        QTest::keyClicks(w.edit_search, QStringLiteral("hx"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QVERIFY(w.fund_tree_popup->isVisible());
+        QCOMPARE(popup_codes(), (QStringList{"000001", "000011"}));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edit_search));
+        QVERIFY(!QApplication::activePopupWidget());
+        // Typing goes on in the box, and a new Enter searches again.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cz"));
+        QCOMPARE(w.edit_search->text(), QStringLiteral("hxcz"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(popup_codes(), QStringList{"000001"});
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.fund_tree_popup->isVisible());
+        QCOMPARE(w.edit_search->text(), QStringLiteral("hxcz"));
+        QVERIFY(w.edit_search->hasFocus());
+    }
+
+    void click_outside_closes_popup_and_reaches_its_target_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("tool bar button") << "toolbar";
+        QTest::newRow("menu bar") << "menubar";
+        QTest::newRow("search box") << "search";
+    }
+    void click_outside_closes_popup_and_reaches_its_target()
+    {
+        QFETCH(QString, target);
+        MainWindow &w = *show_window();
+        auto *probe = w.toolbar->addAction(QStringLiteral("probe"));
+        QSignalSpy triggered(probe, &QAction::triggered);
+        w.edit_search->setText(QStringLiteral("华夏"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QVERIFY(w.fund_tree_popup->isVisible());
+
+        if (target == QLatin1String("toolbar")) {
+            QTest::mouseClick(w.toolbar->widgetForAction(probe), Qt::LeftButton);
+            QCOMPARE(triggered.count(), 1);
+        } else if (target == QLatin1String("menubar")) {
+            const QRect title = w.menubar->actionGeometry(w.mn_file->menuAction());
+            QTest::mouseClick(w.menubar, Qt::LeftButton, {}, title.center());
+            QTRY_VERIFY(w.mn_file->isVisible());
+            w.mn_file->close();
+        } else {
+            QTest::mouseClick(w.edit_search, Qt::LeftButton, {}, QPoint(5, 15));
+            QCOMPARE(w.edit_search->cursorPosition(), 0);
+            QVERIFY(w.edit_search->hasFocus());
+        }
+        QVERIFY(!w.fund_tree_popup->isVisible());
+    }
+
+    void click_on_a_row_still_opens_the_fund()
+    {
+        MainWindow &w = *show_window();
+        FundOverView overview(0, "000011", "abbr", "name", "type", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                              {}, {}, {});
+        QVERIFY(OptionConfig::insert_fund_overview(overview));
+        w.edit_search->setText(QStringLiteral("hx"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QTreeWidget *popup = w.fund_tree_popup;
+        const QRect row = popup->visualItemRect(popup->topLevelItem(1));
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().code, QStringLiteral("000011"));
+        QVERIFY(!popup->isVisible());
+        QVERIFY(w.edit_search->hasFocus());
+    }
+
+    void clearing_text_or_finding_nothing_leaves_nothing_open_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("text cleared") << "clear";
+        QTest::newRow("text erased key by key") << "erase";
+        QTest::newRow("search without a match") << "nomatch";
+    }
+    void clearing_text_or_finding_nothing_leaves_nothing_open()
+    {
+        QFETCH(QString, action);
+        MainWindow &w = *show_window();
+        const QWidgetList before = visible_windows();
+        QTest::keyClicks(w.edit_search, QStringLiteral("YF"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QVERIFY(w.fund_tree_popup->isVisible());
+
+        if (action == QLatin1String("clear")) {
+            w.edit_search->clear();
+        } else if (action == QLatin1String("erase")) {
+            QTest::keyClick(w.edit_search, Qt::Key_Backspace);
+            QVERIFY(w.fund_tree_popup->isVisible()); // typing alone neither refills nor closes
+            QTest::keyClick(w.edit_search, Qt::Key_Backspace);
+        } else {
+            w.edit_search->setText(QStringLiteral("-1"));
+            QTest::keyClick(w.edit_search, Qt::Key_Return);
+        }
+        QVERIFY(!w.fund_tree_popup->isVisible());
+        QCOMPARE(visible_windows(), before);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(w.edit_search->hasFocus());
+    }
+
+    void popup_closes_when_the_window_moves()
+    {
+        MainWindow &w = *show_window();
+        w.on_edit_search_return_pressed();
+        QVERIFY(w.fund_tree_popup->isVisible());
+        w.move(w.pos() + QPoint(40, 30));
+        QTRY_VERIFY(!w.fund_tree_popup->isVisible());
     }
 
     void stored_overview_opens_at_once_data()

@@ -5,6 +5,7 @@
 #include "components/basic_widget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QScreen>
@@ -263,6 +264,27 @@ private slots:
         QCOMPARE(tm.token(), QStringLiteral("tok-2"));
         QVERIFY(tm.user_name().isNull());
         QVERIFY(!tm.user_id().isValid());
+    }
+
+    void log_outs_keep_one_start_window_alive()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        auto alive_start_windows = [] {
+            int alive = 0;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                alive += widget->objectName() == QLatin1String("start_window");
+            return alive;
+        };
+        QCOMPARE(alive_start_windows(), 1);
+        for (int round = 0; round < 2; ++round) {
+            w.start_window->close(); // as a sign-in does
+            w.set_userinfo(nlohmann::ordered_json::parse(R"({"access_token":"tok"})"));
+            w.act_log_out->trigger();
+            QVERIFY(w.start_window && w.start_window->isVisible());
+        }
+        QCOMPARE(h.start_windows, 3);
+        QTRY_COMPARE(alive_start_windows(), 1);
     }
 
     void later_start_brings_start_window_or_main_window_forward()

@@ -244,7 +244,7 @@ void TestFundDataSync::completion_seconds()
     });
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), true);
-    const QString completion = QStringLiteral("Synchronized completion,用时:%1秒.").arg(seconds);
+    const QString completion = QStringLiteral("Synchronized completion, time used: %1 s.").arg(seconds);
     QCOMPARE(notices.last(), completion);
     QCOMPARE(messages_of(file_lines()).last(), completion);
 }
@@ -412,7 +412,7 @@ void TestFundDataSync::missing_funds_list()
     QCOMPARE(dock_lines(), file_lines());
     QVERIFY(messages.indexOf(warnings.first()) >
             messages.indexOf(QStringLiteral("请求远程基金评级数据完成.")));
-    QVERIFY(messages.last().startsWith(QStringLiteral("Synchronized completion,用时:")));
+    QVERIFY(messages.last().startsWith(QStringLiteral("Synchronized completion, time used: ")));
 }
 
 void TestFundDataSync::stop_while_downloading()

@@ -14,6 +14,7 @@
 #include "user_ops/signup_widget.h"
 #include "user_ops/start_widget.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,7 @@ private slots:
     void centred_position_data();
     void centred_position();
     void page_switches_keep_texts();
+    void mobile_field_has_focus_and_keeps_every_digit();
     void version_current_data();
     void version_current();
     void version_newer_offers_download();
@@ -197,6 +199,23 @@ void TestStartWidget::page_switches_keep_texts()
     stack->setCurrentIndex(SignupWidget::SmsLoginPage);
     QTest::mouseClick(sms->findChild<QPushButton *>(QStringLiteral("btn_login_by_password")), Qt::LeftButton);
     QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+}
+
+void TestStartWidget::mobile_field_has_focus_and_keeps_every_digit()
+{
+    start->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(start.get()));
+    auto *login = start->findChild<SignupWidget *>()->widget(SignupWidget::PasswordLoginPage);
+    auto *mobile = login->findChild<QLineEdit *>(QStringLiteral("edit_username"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(mobile));
+    QCOMPARE(mobile->cursorPosition(), 0);
+
+    // A click at the right of the empty masked field, then eleven digits: all of them arrive.
+    QTest::mouseClick(login->findChild<QLineEdit *>(QStringLiteral("edit_password")), Qt::LeftButton);
+    QTest::mouseClick(mobile, Qt::LeftButton, {}, QPoint(mobile->width() - 8, mobile->height() / 2));
+    QTRY_VERIFY(mobile->hasFocus());
+    QTest::keyClicks(mobile, QStringLiteral("13800000001"));
+    QCOMPARE(mobile->text(), QStringLiteral("13800000001"));
 }
 
 void TestStartWidget::version_current_data()
