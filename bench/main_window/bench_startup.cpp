@@ -32,11 +32,11 @@ int run_program_child(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     start_up::install_font_substitutions();
     const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
-    MsgBox::Recorder boxes;           // the empty-archive question is answered "No"
+    MsgBox::Recorder boxes; // the empty-archive question is answered "No"
     boxes.answer(QMessageBox::No);
-    MainWindow window;                // prepares the database, builds the frame, opens the start window
+    MainWindow window; // prepares the database, builds the frame, opens the start window
     app.set_main_window(&window);
-    window.show();                    // as after a sign-in
+    window.show(); // as after a sign-in
     return report_when_shown(window);
 }
 

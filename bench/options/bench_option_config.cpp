@@ -32,12 +32,13 @@ const char *const ARCHIVE_SQL =
 
 const char *const NET_VALUE_SQL =
     "INSERT OR REPLACE INTO fund_net_value (fund_code, fund_abbr, today_net_asset_value, "
-    "today_cumulative_net_value, yesterday_net_asset_value, yesterday_cumulative_net_value, daily_growth_value, "
+    "today_cumulative_net_value, yesterday_net_asset_value, yesterday_cumulative_net_value, "
+    "daily_growth_value, "
     "daily_growth_rate, subscription_status, redemption_status, service_fee, today_date, yesterday_date) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-const char *const SYLLABLES[] = {"hua", "xia", "yi", "fang", "da", "zhao", "shang", "guang", "fa", "nan",
-                                 "bo", "shi", "jia", "xin", "an", "fu", "guo", "tai", "jing", "shun"};
+const char *const SYLLABLES[] = {"hua", "xia", "yi",  "fang", "da", "zhao", "shang", "guang", "fa",   "nan",
+                                 "bo",  "shi", "jia", "xin",  "an", "fu",   "guo",   "tai",   "jing", "shun"};
 const char *const NAMES[] = {"成长", "价值", "消费", "医疗", "科技", "红利", "稳健", "债券", "货币", "指数"};
 const char *const TYPES[] = {"混合型-偏股", "股票型", "债券型-长债", "指数型-股票", "QDII", "货币型"};
 
@@ -55,21 +56,33 @@ const Data &data()
         Data result;
         for (int i = 0; i < ROWS; ++i) {
             const QString code = QStringLiteral("%1").arg(i * 7 % 1000000, 6, 10, QLatin1Char('0'));
-            const QString pinyin = QString::fromLatin1(SYLLABLES[i % 20]).toUpper().left(2)
-                                   + QString::fromLatin1(SYLLABLES[(i / 20) % 20]).toUpper().left(2);
-            const QString full = QString::fromLatin1(SYLLABLES[i % 20]) + QString::fromLatin1(SYLLABLES[(i / 20) % 20])
-                                 + QString::fromLatin1(SYLLABLES[(i / 400) % 20]);
-            const QString name = QStringLiteral("塔梅") + QString::fromUtf8(NAMES[i % 10])
-                                 + QString::fromUtf8(NAMES[(i / 10) % 10]) + QStringLiteral("%1").arg(i % 3 ? "A" : "C");
+            const QString pinyin = QString::fromLatin1(SYLLABLES[i % 20]).toUpper().left(2) +
+                                   QString::fromLatin1(SYLLABLES[(i / 20) % 20]).toUpper().left(2);
+            const QString full = QString::fromLatin1(SYLLABLES[i % 20]) +
+                                 QString::fromLatin1(SYLLABLES[(i / 20) % 20]) +
+                                 QString::fromLatin1(SYLLABLES[(i / 400) % 20]);
+            const QString name = QStringLiteral("塔梅") + QString::fromUtf8(NAMES[i % 10]) +
+                                 QString::fromUtf8(NAMES[(i / 10) % 10]) +
+                                 QStringLiteral("%1").arg(i % 3 ? "A" : "C");
             const QString type = QString::fromUtf8(TYPES[i % 6]);
             result.archive.append({code, pinyin, name, type, full});
             result.archive_text.push_back({code.toStdString(), pinyin.toStdString(), name.toStdString(),
                                            type.toStdString(), full.toStdString()});
 
             const double nav = 1.0 + (i % 997) / 1000.0;
-            const QVariantList values = {code, name, nav, nav + 1.0, nav - 0.01, nav + 0.99, 0.01, 0.35,
-                                         QStringLiteral("开放申购"), QStringLiteral("开放赎回"), QStringLiteral("0.15%"),
-                                         QStringLiteral("2024-03-29"), QStringLiteral("2024-03-28")};
+            const QVariantList values = {code,
+                                         name,
+                                         nav,
+                                         nav + 1.0,
+                                         nav - 0.01,
+                                         nav + 0.99,
+                                         0.01,
+                                         0.35,
+                                         QStringLiteral("开放申购"),
+                                         QStringLiteral("开放赎回"),
+                                         QStringLiteral("0.15%"),
+                                         QStringLiteral("2024-03-29"),
+                                         QStringLiteral("2024-03-28")};
             result.net_values.append(values);
             std::vector<std::string> text;
             for (const QVariant &value : values)
@@ -91,7 +104,8 @@ struct Files
 
     Files()
     {
-        const QString template_db = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db");
+        const QString template_db =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db");
         ours = dir.filePath(QStringLiteral("ours.db"));
         raw = dir.filePath(QStringLiteral("raw.db"));
         if (!QFile::copy(template_db, ours) || !QFile::copy(template_db, raw))

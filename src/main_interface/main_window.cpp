@@ -35,7 +35,8 @@
 namespace {
 
 const char *const TABS_STYLE_SHEET =
-    "QTabWidget::pane { border: 1px solid #444444; background-color: #2b2b2b; border-radius: 4px; top: -1px; }"
+    "QTabWidget::pane { border: 1px solid #444444; background-color: #2b2b2b; border-radius: 4px; top: -1px; "
+    "}"
     "QTabBar { qproperty-drawBase: 0; outline: none; }"
     "QTabBar::tab { background-color: #00272E; color: #aaaaaa; padding: 8px 20px; margin-right: 2px;"
     " border: 1px solid #015B62; border-top-left-radius: 4px; border-top-right-radius: 4px;"
@@ -74,13 +75,10 @@ void MainWindow::set_start_window_factory(StartWindowFactory factory)
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
-    , internal_version(Settings::INTERNAL_VERSION)
-    , theme_name(QStringLiteral("default"))
-    , start_sync_time(QDateTime::currentDateTime())
-    , end_sync_time(QDateTime::currentDateTime())
-    , data_context_(QStringLiteral("remote"))
-    , backdrop_type_(static_cast<int>(WindowEffect::DWMSBT_TRANSIENTWINDOW))
+    : QMainWindow(parent), internal_version(Settings::INTERNAL_VERSION),
+      theme_name(QStringLiteral("default")), start_sync_time(QDateTime::currentDateTime()),
+      end_sync_time(QDateTime::currentDateTime()), data_context_(QStringLiteral("remote")),
+      backdrop_type_(static_cast<int>(WindowEffect::DWMSBT_TRANSIENTWINDOW))
 {
 #ifdef Q_OS_WIN
     set_mica_effect_enabled(true);
@@ -207,7 +205,8 @@ QWidget *MainWindow::find_widget_for_tabs(const QString &widget_name) const
     return nullptr;
 }
 
-BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &tab_title, const PageFactory &factory)
+BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &tab_title,
+                                       const PageFactory &factory)
 {
     if (auto *open = qobject_cast<BasicWidget *>(find_widget_for_tabs(tab_key))) {
         tabs_view->setCurrentWidget(open);
@@ -221,7 +220,8 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
     widget->setObjectName(tab_key);
     connect(widget, &BasicWidget::status_bar_text_changed, this, &MainWindow::update_status_bar);
     connect(widget, &BasicWidget::status_bar_progress_updated, this, &MainWindow::update_status_bar_progress);
-    connect(widget, &BasicWidget::status_bar_progress_finished, this, &MainWindow::finish_status_bar_progress);
+    connect(widget, &BasicWidget::status_bar_progress_finished, this,
+            &MainWindow::finish_status_bar_progress);
     tabs_view->addTab(widget, tab_title);
     if (factory.refresh)
         factory.refresh(widget);
@@ -382,9 +382,7 @@ void MainWindow::update_my_followed_funds()
     request_query_my_followed_funds();
 }
 
-void MainWindow::refresh()
-{
-}
+void MainWindow::refresh() {}
 
 void MainWindow::show_main_window()
 {
@@ -404,12 +402,14 @@ bool MainWindow::init_database()
     if (!config_dir.exists()) {
         if (!QDir().mkpath(config_path)) {
             MsgBox::simple_message_box(this, tr("Error"),
-                tr("Failed to create the local directory. Please check if you have write permission for this directory")
-                    + QStringLiteral(":") + config_path,
-                QStringLiteral("critical"));
+                                       tr("Failed to create the local directory. Please check if you have "
+                                          "write permission for this directory") +
+                                           QStringLiteral(":") + config_path,
+                                       QStringLiteral("critical"));
             return false;
         }
-        QFile::setPermissions(config_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(config_path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     const QString options_database = QDir(config_path).filePath(QStringLiteral("config.db"));
@@ -418,9 +418,10 @@ bool MainWindow::init_database()
         QString error;
         if (!copy_template_database(src_db_path, options_database, &error)) {
             MsgBox::simple_message_box(this, tr("Error"),
-                tr("Failed to initialize the configuration data file. Please check if the directory has the necessary permissions")
-                    + QStringLiteral(":") + error,
-                QStringLiteral("critical"));
+                                       tr("Failed to initialize the configuration data file. Please check if "
+                                          "the directory has the necessary permissions") +
+                                           QStringLiteral(":") + error,
+                                       QStringLiteral("critical"));
             return false;
         }
     }

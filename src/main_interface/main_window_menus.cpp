@@ -67,9 +67,9 @@ void MainWindow::build_file_menu()
     mn_file = new QMenu(QStringLiteral("理财主页(&F)"), this);
     act_home_page = make_page_action(mn_file, this, QStringLiteral("市场首页"), QStringLiteral("home.png"),
                                      QStringLiteral("market_index_widget"));
-    act_market_distribution = make_page_action(mn_file, this, QStringLiteral("市场行情"),
-                                               QStringLiteral("market_distribution.png"),
-                                               QStringLiteral("market_distribution_widget"));
+    act_market_distribution =
+        make_page_action(mn_file, this, QStringLiteral("市场行情"), QStringLiteral("market_distribution.png"),
+                         QStringLiteral("market_distribution_widget"));
     mn_file->addSeparator();
     act_log_out = new QAction(image_icon(QStringLiteral("system-log-out.png")), tr("Log out"), mn_file);
     connect(act_log_out, &QAction::triggered, this, &MainWindow::on_action_quit);
@@ -81,43 +81,51 @@ void MainWindow::build_file_menu()
 
     // "上一页" and "下一页" exist but are placed in no menu or toolbar.
     act_prev_page = new QAction(image_icon(QStringLiteral("left_arrow.png")), QStringLiteral("上一页"), this);
-    act_next_page = new QAction(image_icon(QStringLiteral("right_arrow.png")), QStringLiteral("下一页"), this);
+    act_next_page =
+        new QAction(image_icon(QStringLiteral("right_arrow.png")), QStringLiteral("下一页"), this);
 }
 
 void MainWindow::build_my_fund_menu()
 {
     mn_my_fund = new QMenu(QStringLiteral("我的基金(&M)"), this);
-    act_my_followed_fund = make_page_action(mn_my_fund, mn_my_fund, QStringLiteral("我关注的基金"),
-                                            QStringLiteral("star.png"), QStringLiteral("my_followed_fund_widget"));
-    act_fund_ledger = make_page_action(mn_my_fund, mn_my_fund, QStringLiteral("基金账本"),
-                                       QStringLiteral("fund_ledger.png"), QStringLiteral("fund_ledger_widget"));
+    act_my_followed_fund =
+        make_page_action(mn_my_fund, mn_my_fund, QStringLiteral("我关注的基金"), QStringLiteral("star.png"),
+                         QStringLiteral("my_followed_fund_widget"));
+    act_fund_ledger =
+        make_page_action(mn_my_fund, mn_my_fund, QStringLiteral("基金账本"),
+                         QStringLiteral("fund_ledger.png"), QStringLiteral("fund_ledger_widget"));
 }
 
 void MainWindow::build_fund_net_value_menu()
 {
     QMenu *m = mn_fund_net_value = new QMenu(QStringLiteral("基金净值(&V)"), this);
-    act_open_end_fund_net_value = make_page_action(m, m, QStringLiteral("开放式基金净值"), QStringLiteral("open_fund.png"),
-                                                   QStringLiteral("open_end_fund_net_value_widget"));
-    act_money_fund_income = make_page_action(m, m, QStringLiteral("货币型基金收益"), QStringLiteral("money_fund.png"),
-                                             QStringLiteral("money_fund_real_time_income_widget"));
-    act_exchange_traded_fund_net_value = make_page_action(m, m, QStringLiteral("场内交易基金净值"),
-                                                          QStringLiteral("exchange_traded_fund.png"),
-                                                          QStringLiteral("exchange_traded_fund_net_value_widget"));
+    act_open_end_fund_net_value =
+        make_page_action(m, m, QStringLiteral("开放式基金净值"), QStringLiteral("open_fund.png"),
+                         QStringLiteral("open_end_fund_net_value_widget"));
+    act_money_fund_income =
+        make_page_action(m, m, QStringLiteral("货币型基金收益"), QStringLiteral("money_fund.png"),
+                         QStringLiteral("money_fund_real_time_income_widget"));
+    act_exchange_traded_fund_net_value =
+        make_page_action(m, m, QStringLiteral("场内交易基金净值"), QStringLiteral("exchange_traded_fund.png"),
+                         QStringLiteral("exchange_traded_fund_net_value_widget"));
     m->addSeparator();
-    act_reits_realtime_data = make_page_action(m, m, QStringLiteral("REITs实时行情"), QStringLiteral("reits.png"),
-                                               QStringLiteral("reits_realtime_data_widget"));
+    act_reits_realtime_data =
+        make_page_action(m, m, QStringLiteral("REITs实时行情"), QStringLiteral("reits.png"),
+                         QStringLiteral("reits_realtime_data_widget"));
 }
 
 void MainWindow::build_fund_rank_menu()
 {
     QMenu *m = mn_fund_rank = new QMenu(QStringLiteral("基金排行(&R)"), this);
-    act_open_end_fund_rank = make_page_action(m, m, QStringLiteral("开放式基金排行"), QStringLiteral("fund_rank.png"),
-                                              QStringLiteral("open_fund_rank_widget"));
-    act_money_fund_rank = make_page_action(m, m, QStringLiteral("货币型基金排行"), QStringLiteral("money_rank.png"),
-                                           QStringLiteral("money_fund_rank_widget"));
-    act_exchange_fund_rank = make_page_action(m, m, QStringLiteral("场内交易基金排行"),
-                                              QStringLiteral("exchange_rank.png"),
-                                              QStringLiteral("exchange_fund_rank_widget"));
+    act_open_end_fund_rank =
+        make_page_action(m, m, QStringLiteral("开放式基金排行"), QStringLiteral("fund_rank.png"),
+                         QStringLiteral("open_fund_rank_widget"));
+    act_money_fund_rank =
+        make_page_action(m, m, QStringLiteral("货币型基金排行"), QStringLiteral("money_rank.png"),
+                         QStringLiteral("money_fund_rank_widget"));
+    act_exchange_fund_rank =
+        make_page_action(m, m, QStringLiteral("场内交易基金排行"), QStringLiteral("exchange_rank.png"),
+                         QStringLiteral("exchange_fund_rank_widget"));
 }
 
 void MainWindow::build_fund_data_menu()
@@ -137,27 +145,33 @@ void MainWindow::build_fund_data_menu()
                                          QStringLiteral("fund_dividend_widget"));
     act_fund_split = make_page_action(m, m, QStringLiteral("基金拆分"), QStringLiteral("split.png"),
                                       QStringLiteral("fund_split_widget"));
-    act_fund_dividend_rank = make_page_action(m, m, QStringLiteral("基金分红排行"), QStringLiteral("dividend_rank.png"),
-                                              QStringLiteral("fund_dividend_rank_widget"));
+    act_fund_dividend_rank =
+        make_page_action(m, m, QStringLiteral("基金分红排行"), QStringLiteral("dividend_rank.png"),
+                         QStringLiteral("fund_dividend_rank_widget"));
     m->addSeparator();
-    act_fund_scale_change = make_page_action(m, m, QStringLiteral("规模变动"), QStringLiteral("scale_change.png"),
-                                             QStringLiteral("fund_scale_change"));
-    act_fund_hold_structure = make_page_action(m, m, QStringLiteral("持有人结构"), QStringLiteral("hold_structure.png"),
-                                               QStringLiteral("fund_hold_structure"));
+    act_fund_scale_change =
+        make_page_action(m, m, QStringLiteral("规模变动"), QStringLiteral("scale_change.png"),
+                         QStringLiteral("fund_scale_change"));
+    act_fund_hold_structure =
+        make_page_action(m, m, QStringLiteral("持有人结构"), QStringLiteral("hold_structure.png"),
+                         QStringLiteral("fund_hold_structure"));
     m->addSeparator();
-    act_fund_heavily_held_stock = make_page_action(m, m, QStringLiteral("基金重仓股"), QStringLiteral("stock.png"),
-                                                   QStringLiteral("fund_heavily_held_stock"));
-    act_fund_industry_allocation = make_page_action(m, m, QStringLiteral("基金行业配置"), QStringLiteral("industry.png"),
-                                                    QStringLiteral("fund_industry_allocation"));
-    act_fund_asset_allocation = make_page_action(m, m, QStringLiteral("基金资产配置"), QStringLiteral("asset.png"),
-                                                 QStringLiteral("fund_asset_allocation"));
+    act_fund_heavily_held_stock =
+        make_page_action(m, m, QStringLiteral("基金重仓股"), QStringLiteral("stock.png"),
+                         QStringLiteral("fund_heavily_held_stock"));
+    act_fund_industry_allocation =
+        make_page_action(m, m, QStringLiteral("基金行业配置"), QStringLiteral("industry.png"),
+                         QStringLiteral("fund_industry_allocation"));
+    act_fund_asset_allocation =
+        make_page_action(m, m, QStringLiteral("基金资产配置"), QStringLiteral("asset.png"),
+                         QStringLiteral("fund_asset_allocation"));
 }
 
 void MainWindow::build_fund_analysis_menu()
 {
     mn_fund_analysis = new QMenu(QStringLiteral("基金分析(&A)"), this);
-    act_fund_map = make_page_action(mn_fund_analysis, this, QStringLiteral("基金地图"), QStringLiteral("fund_map.png"),
-                                    QStringLiteral("fund_map_widget"));
+    act_fund_map = make_page_action(mn_fund_analysis, this, QStringLiteral("基金地图"),
+                                    QStringLiteral("fund_map.png"), QStringLiteral("fund_map_widget"));
 }
 
 void MainWindow::build_help_menu()
@@ -169,7 +183,8 @@ void MainWindow::build_help_menu()
     connect(act_check_update, &QAction::triggered, this, &MainWindow::on_action_check_update);
     act_feedback = new QAction(image_icon(QStringLiteral("mail-message-new.png")), tr("Feedback"), this);
     connect(act_feedback, &QAction::triggered, this, &MainWindow::on_action_feedback);
-    act_visit_website = new QAction(image_icon(QStringLiteral("internet-web-browser.png")), tr("Visit website"), this);
+    act_visit_website =
+        new QAction(image_icon(QStringLiteral("internet-web-browser.png")), tr("Visit website"), this);
     connect(act_visit_website, &QAction::triggered, this, &MainWindow::on_action_visit_website);
     act_tamei_blog = new QAction(image_icon(QStringLiteral("out_blog.png")), tr("Visit blog"), this);
     connect(act_tamei_blog, &QAction::triggered, this, &MainWindow::on_action_tamei_blog);
@@ -205,7 +220,8 @@ QToolBar *MainWindow::build_toolbar()
     container->setLayout(layout);
 
     fund_tree_popup = new QTreeWidget(this);
-    fund_tree_popup->setHeaderLabels({QStringLiteral("基金代码"), QStringLiteral("基金拼音"), QStringLiteral("基金名称")});
+    fund_tree_popup->setHeaderLabels(
+        {QStringLiteral("基金代码"), QStringLiteral("基金拼音"), QStringLiteral("基金名称")});
     fund_tree_popup->setFixedHeight(300);
     fund_tree_popup->setFixedWidth(350);
     // Every row is one line of text, so the view need not measure each of the archive's rows.

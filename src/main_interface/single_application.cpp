@@ -7,8 +7,7 @@
 
 #include <utility>
 
-SingleApplication::SingleApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+SingleApplication::SingleApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     server_name_ = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     init_local_connection();

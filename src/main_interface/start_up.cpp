@@ -9,9 +9,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFont>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QLocale>
 #include <QPixmap>
 #include <QProgressBar>
@@ -44,11 +44,13 @@ std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, c
                                                             const QString &directory)
 {
     const QString folder = directory.isEmpty()
-        ? QDir::fromNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))
-        : QDir::fromNativeSeparators(directory);
+                               ? QDir::fromNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                            QStringLiteral("/translations"))
+                               : QDir::fromNativeSeparators(directory);
 
     std::vector<std::unique_ptr<QTranslator>> translators;
-    static const char *const prefixes[] = {"user_ops_", "main_interface_", "options_", "ai_", "updater_", "qt_"};
+    static const char *const prefixes[] = {"user_ops_", "main_interface_", "options_",
+                                           "ai_",       "updater_",        "qt_"};
     for (const char *prefix : prefixes) {
         auto translator = std::make_unique<QTranslator>();
         const QString file_name = QLatin1String(prefix) + locale + QStringLiteral(".qm");
@@ -73,10 +75,11 @@ std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_
 
     auto *bar = new QProgressBar(splash.get());
     bar->setObjectName(QStringLiteral("splash_progress"));
-    bar->setStyleSheet(QStringLiteral(
-        "QProgressBar::chunk { border-radius: 3px; background: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0,"
-        " stop:0 #72d572, stop:1 #2baf2b); }"
-        "QProgressBar { height: 5px; border-radius: 3px; background: #1D5573; }"));
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar::chunk { border-radius: 3px; background: qlineargradient(spread:pad, "
+                       "x1:0, y1:0, x2:1, y2:0,"
+                       " stop:0 #72d572, stop:1 #2baf2b); }"
+                       "QProgressBar { height: 5px; border-radius: 3px; background: #1D5573; }"));
     bar->setTextVisible(false);
     bar->setMaximum(10);
     bar->setGeometry(0, picture.height() - 12, picture.width(), 5);

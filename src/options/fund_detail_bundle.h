@@ -41,8 +41,7 @@ public:
     void insert(const QString &key, Record record);
 
     // The record under `key` when there is one and it is of type T.
-    template <class T>
-    std::optional<T> get(const QString &key) const
+    template <class T> std::optional<T> get(const QString &key) const
     {
         for (const auto &[entry_key, record] : entries_) {
             if (entry_key == key) {

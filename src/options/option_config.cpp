@@ -10,7 +10,7 @@
 namespace {
 
 const QStringList ARCHIVE_COLUMNS = {
-    QStringLiteral("fund_code"), QStringLiteral("fund_pinyin"), QStringLiteral("fund_abbr"),
+    QStringLiteral("fund_code"), QStringLiteral("fund_pinyin"),           QStringLiteral("fund_abbr"),
     QStringLiteral("fund_type"), QStringLiteral("fund_pinyin_full_name"),
 };
 
@@ -105,8 +105,8 @@ bool OptionConfig::create_table_options()
                                                 "opt_value TEXT)"));
 }
 
-bool OptionConfig::add_option(const QVariant &username, const QVariant &option_cate, const QVariant &option_name,
-                              const QVariant &option_value)
+bool OptionConfig::add_option(const QVariant &username, const QVariant &option_cate,
+                              const QVariant &option_name, const QVariant &option_value)
 {
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
@@ -125,8 +125,9 @@ bool OptionConfig::update_option_value(const QVariant &opt_id, const QVariant &o
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return false;
-    return OptionSql::exec_named(QStringLiteral("UPDATE options SET opt_value = :opt_value WHERE id = :id"),
-                                 {{QStringLiteral(":opt_value"), opt_value}, {QStringLiteral(":id"), opt_id}});
+    return OptionSql::exec_named(
+        QStringLiteral("UPDATE options SET opt_value = :opt_value WHERE id = :id"),
+        {{QStringLiteral(":opt_value"), opt_value}, {QStringLiteral(":id"), opt_id}});
 }
 
 std::optional<QVariantMap> OptionConfig::query_option(const QString &username, const QString &option_cate,
@@ -169,15 +170,17 @@ bool OptionConfig::create_table_user_password()
                                                 "crypto_key TEXT)"));
 }
 
-bool OptionConfig::update_user_password(const QVariant &record_id, const QVariant &username, const QVariant &password,
-                                        const QVariant &is_remember, const QVariant &crypto_key)
+bool OptionConfig::update_user_password(const QVariant &record_id, const QVariant &username,
+                                        const QVariant &password, const QVariant &is_remember,
+                                        const QVariant &crypto_key)
 {
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return false;
     return OptionSql::exec_named(
-        QStringLiteral("INSERT OR REPLACE INTO user_password (id, username, password, is_remember, crypto_key) "
-                       "VALUES (:id, :username, :password, :is_remember, :crypto_key)"),
+        QStringLiteral(
+            "INSERT OR REPLACE INTO user_password (id, username, password, is_remember, crypto_key) "
+            "VALUES (:id, :username, :password, :is_remember, :crypto_key)"),
         {{QStringLiteral(":id"), record_id},
          {QStringLiteral(":username"), username},
          {QStringLiteral(":password"), password},
@@ -219,14 +222,15 @@ bool OptionConfig::batch_insert_fund_archive(const DataList &data_list)
     using K = OptionSql::Kind;
     static const QString sql =
         OptionSql::insert_sql(QStringLiteral("INSERT INTO"), QStringLiteral("fund_archive"), ARCHIVE_COLUMNS,
-                              false)
-        + QStringLiteral(" ON CONFLICT(fund_code) DO UPDATE SET fund_pinyin = excluded.fund_pinyin, "
-                         "fund_abbr = excluded.fund_abbr, fund_type = excluded.fund_type, "
-                         "fund_pinyin_full_name = excluded.fund_pinyin_full_name");
+                              false) +
+        QStringLiteral(" ON CONFLICT(fund_code) DO UPDATE SET fund_pinyin = excluded.fund_pinyin, "
+                       "fund_abbr = excluded.fund_abbr, fund_type = excluded.fund_type, "
+                       "fund_pinyin_full_name = excluded.fund_pinyin_full_name");
     return OptionSql::run_batch(sql, data_list, {K::Text, K::Text, K::Text, K::Text, K::Text});
 }
 
-QList<OpenFundArchive> OptionConfig::query_fund_archive_list(const QString &fund_code, const QString &fund_pinyin,
+QList<OpenFundArchive> OptionConfig::query_fund_archive_list(const QString &fund_code,
+                                                             const QString &fund_pinyin,
                                                              const QString &fund_abbr)
 {
     QString column;

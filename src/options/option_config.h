@@ -63,16 +63,19 @@ public:
     // True when the database holds a table of exactly that name (letter case included).
     static bool check_table_exists(const QString &table_name);
     static bool create_table_user_password();
-    static bool update_user_password(const QVariant &record_id, const QVariant &username, const QVariant &password,
-                                     const QVariant &is_remember, const QVariant &crypto_key);
+    static bool update_user_password(const QVariant &record_id, const QVariant &username,
+                                     const QVariant &password, const QVariant &is_remember,
+                                     const QVariant &crypto_key);
     // Keys "id", "username", "password", "is_remember", "crypto_key".
     static std::optional<QVariantMap> query_default_user_password(const QVariant &record_id);
 
     // ---- Fund archive ----
 
-    static bool insert_fund_archive(const QVariant &fund_code, const QVariant &fund_pinyin, const QVariant &fund_abbr,
-                                    const QVariant &fund_type, const QVariant &fund_pinyin_full_name);
-    // Rows of fund_code, fund_pinyin, fund_abbr, fund_type, fund_pinyin_full_name; a stored fund keeps its id.
+    static bool insert_fund_archive(const QVariant &fund_code, const QVariant &fund_pinyin,
+                                    const QVariant &fund_abbr, const QVariant &fund_type,
+                                    const QVariant &fund_pinyin_full_name);
+    // Rows of fund_code, fund_pinyin, fund_abbr, fund_type, fund_pinyin_full_name; a stored fund keeps its
+    // id.
     static bool batch_insert_fund_archive(const DataList &data_list);
     // Substring match on the first non-empty of code, pinyin and short name; every fund when all are empty.
     static QList<OpenFundArchive> query_fund_archive_list(const QString &fund_code = QString(),
@@ -83,7 +86,8 @@ public:
     // ---- Open-end fund latest net values ----
 
     static bool insert_fund_net_value(const QVariant &fund_code, const QVariant &fund_abbr,
-                                      const QVariant &today_net_asset_value, const QVariant &today_cumulative_net_value,
+                                      const QVariant &today_net_asset_value,
+                                      const QVariant &today_cumulative_net_value,
                                       const QVariant &yesterday_net_asset_value,
                                       const QVariant &yesterday_cumulative_net_value,
                                       const QVariant &daily_growth_value, const QVariant &daily_growth_rate,
@@ -99,13 +103,14 @@ public:
     // ---- Money-market fund real-time earnings ----
 
     static bool insert_money_fund_real_time_earnings(
-        const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &last_day_earnings_per_ten_thousand_units,
+        const QVariant &fund_code, const QVariant &fund_abbr,
+        const QVariant &last_day_earnings_per_ten_thousand_units,
         const QVariant &last_day_seven_day_annualized_yield, const QVariant &last_day_net_asset_value,
         const QVariant &last_day_before_earnings_per_ten_thousand_units,
-        const QVariant &last_day_before_seven_day_annualized_yield, const QVariant &last_day_before_net_asset_value,
-        const QVariant &daily_increase, const QVariant &establishment_date, const QVariant &fund_manager,
-        const QVariant &service_fee, const QVariant &buy_all, const QVariant &today_date,
-        const QVariant &yesterday_date);
+        const QVariant &last_day_before_seven_day_annualized_yield,
+        const QVariant &last_day_before_net_asset_value, const QVariant &daily_increase,
+        const QVariant &establishment_date, const QVariant &fund_manager, const QVariant &service_fee,
+        const QVariant &buy_all, const QVariant &today_date, const QVariant &yesterday_date);
     // Earnings "---" are stored as 0; an earnings value that is no number fails the whole batch.
     static bool batch_insert_money_fund_real_time_earnings(const DataList &data_list);
     static bool delete_money_fund_real_time_earnings();
@@ -122,37 +127,34 @@ public:
     static bool batch_insert_exchange_traded_fund_net_value(const DataList &data_list);
     static bool delete_exchange_traded_fund_net_value();
     // A non-empty `fund_type` keeps the funds whose short name contains it.
-    static QList<ExchangeTradedFundNetValue> query_exchange_traded_fund_net_value_list(
-        const QString &fund_type = QString());
+    static QList<ExchangeTradedFundNetValue>
+    query_exchange_traded_fund_net_value_list(const QString &fund_type = QString());
 
     // ---- Fund rankings ----
 
-    static bool insert_open_fund_rank(const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &rank_date,
-                                      const QVariant &unit_net_value, const QVariant &unit_cumulative_net_value,
+    static bool insert_open_fund_rank(const QVariant &fund_code, const QVariant &fund_abbr,
+                                      const QVariant &rank_date, const QVariant &unit_net_value,
+                                      const QVariant &unit_cumulative_net_value,
                                       const QVariant &daily_growth_rate, const QVariant &past_week,
                                       const QVariant &past_month, const QVariant &past_3_month,
                                       const QVariant &past_6_month, const QVariant &past_year,
                                       const QVariant &past_2_year, const QVariant &past_3_year,
                                       const QVariant &this_year, const QVariant &since_establishment,
                                       const QVariant &custom, const QVariant &service_fee);
-    static bool insert_money_fund_rank(const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &rank_date,
-                                       const QVariant &earnings_per_ten_thousand_units,
-                                       const QVariant &annualized_yield_7_days,
-                                       const QVariant &annualized_yield_14_days,
-                                       const QVariant &annualized_yield_28_days, const QVariant &past_month,
-                                       const QVariant &past_3_month, const QVariant &past_6_month,
-                                       const QVariant &past_year, const QVariant &past_2_year,
-                                       const QVariant &past_3_year, const QVariant &past_5_year,
-                                       const QVariant &this_year, const QVariant &since_establishment,
-                                       const QVariant &service_fee);
-    static bool insert_exchange_fund_rank(const QVariant &fund_code, const QVariant &fund_abbr,
-                                          const QVariant &rank_date, const QVariant &unit_net_value,
-                                          const QVariant &unit_cumulative_net_value, const QVariant &past_week,
-                                          const QVariant &past_month, const QVariant &past_3_month,
-                                          const QVariant &past_6_month, const QVariant &past_year,
-                                          const QVariant &past_2_year, const QVariant &past_3_year,
-                                          const QVariant &this_year, const QVariant &since_establishment,
-                                          const QVariant &establishment_date);
+    static bool insert_money_fund_rank(
+        const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &rank_date,
+        const QVariant &earnings_per_ten_thousand_units, const QVariant &annualized_yield_7_days,
+        const QVariant &annualized_yield_14_days, const QVariant &annualized_yield_28_days,
+        const QVariant &past_month, const QVariant &past_3_month, const QVariant &past_6_month,
+        const QVariant &past_year, const QVariant &past_2_year, const QVariant &past_3_year,
+        const QVariant &past_5_year, const QVariant &this_year, const QVariant &since_establishment,
+        const QVariant &service_fee);
+    static bool insert_exchange_fund_rank(
+        const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &rank_date,
+        const QVariant &unit_net_value, const QVariant &unit_cumulative_net_value, const QVariant &past_week,
+        const QVariant &past_month, const QVariant &past_3_month, const QVariant &past_6_month,
+        const QVariant &past_year, const QVariant &past_2_year, const QVariant &past_3_year,
+        const QVariant &this_year, const QVariant &since_establishment, const QVariant &establishment_date);
     static bool batch_insert_open_fund_rank(const DataList &data_list);
     static bool batch_insert_money_fund_rank(const DataList &data_list);
     static bool batch_insert_exchange_fund_rank(const DataList &data_list);
@@ -179,23 +181,25 @@ public:
 
     // ---- Followed funds ----
 
-    static bool insert_my_follow_funds(const QVariant &user_id, const QVariant &fund_code, const QVariant &add_date);
+    static bool insert_my_follow_funds(const QVariant &user_id, const QVariant &fund_code,
+                                       const QVariant &add_date);
     // Rows of user id, fund code, follow time; funds already stored keep their first follow time.
     static bool batch_insert_my_followed_funds(const DataList &data_list);
     // Keys "id", "fund_code", "add_date"; latest follow first.
     static QList<QVariantMap> query_my_fund_list(const QVariant &user_id);
     // Keys "fund_code", "fund_abbr", "fund_type", "fund_cate", "add_date"; "全部" means every type.
     static QList<QVariantMap> query_my_fund_list_detail(const QVariant &user_id,
-                                                       const QString &fund_type = QStringLiteral("全部"));
+                                                        const QString &fund_type = QStringLiteral("全部"));
     static bool delete_my_followed_fund(const QVariant &user_id, const QVariant &fund_code);
 
     // ---- Local ledger: ledgers and holdings ----
 
     static bool create_table_fund_ledger();
-    static bool insert_ledger(const QVariant &user_id, const QVariant &ledger_name, const QVariant &description,
-                              const QVariant &created_date, const QVariant &updated_date);
-    static bool update_ledger(const QVariant &ledger_id, const QVariant &ledger_name, const QVariant &description,
+    static bool insert_ledger(const QVariant &user_id, const QVariant &ledger_name,
+                              const QVariant &description, const QVariant &created_date,
                               const QVariant &updated_date);
+    static bool update_ledger(const QVariant &ledger_id, const QVariant &ledger_name,
+                              const QVariant &description, const QVariant &updated_date);
     // Removes the ledger with its holdings, transactions and plans in one transaction.
     static bool delete_ledger(const QVariant &ledger_id);
     // Keys "id", "ledger_name", "description", "created_date", "updated_date"; newest first.
@@ -270,7 +274,8 @@ public:
 
     // Latest stored date text of the fund's series.
     static std::optional<QString> query_open_fund_history_net_value_last_date(const QString &fund_code);
-    static std::optional<QString> query_open_fund_history_cumulative_net_value_last_date(const QString &fund_code);
+    static std::optional<QString>
+    query_open_fund_history_cumulative_net_value_last_date(const QString &fund_code);
     static std::optional<QString> query_exchange_fund_history_net_value_last_date(const QString &fund_code);
     static std::optional<QString> query_money_fund_history_earnings_last_date(const QString &fund_code);
 
@@ -280,18 +285,24 @@ public:
     // "three_year_ago", "five_year_ago", "this_year" (any other text counts as "this_year"). Periods end on
     // the latest stored date of the anchoring series and count back from it; both ends are inclusive.
     // The open-end results come oldest first, the exchange-traded and money-market results newest first.
-    static QList<FundHistoryNetValue> query_open_fund_history_unit_net_value_by_duration(
-        const QString &fund_code, const QString &duration = QStringLiteral("all"));
-    static QList<FundHistoryNetValue> query_open_fund_history_cumulative_net_value_by_duration(
-        const QString &fund_code, const QString &duration = QStringLiteral("all"));
-    static QList<FundHistoryNetValue> query_open_fund_history_net_value_by_duration(
-        const QString &fund_code, const QString &duration = QStringLiteral("all"));
-    static QList<FundHistoryNetValue> query_open_fund_history_all_net_value_by_duration(
-        const QString &fund_code, const QString &duration = QStringLiteral("all"));
-    static QList<ExchangeFundHistoryNetValue> query_exchange_fund_history_all_net_value_by_duration(
-        const QString &fund_code, const QString &duration = QStringLiteral("all"));
-    static QList<MoneyFundHistoryEarnings> query_money_fund_history_earnings_by_duration(
-        const QString &fund_code, const QString &duration = QStringLiteral("all"));
+    static QList<FundHistoryNetValue>
+    query_open_fund_history_unit_net_value_by_duration(const QString &fund_code,
+                                                       const QString &duration = QStringLiteral("all"));
+    static QList<FundHistoryNetValue>
+    query_open_fund_history_cumulative_net_value_by_duration(const QString &fund_code,
+                                                             const QString &duration = QStringLiteral("all"));
+    static QList<FundHistoryNetValue>
+    query_open_fund_history_net_value_by_duration(const QString &fund_code,
+                                                  const QString &duration = QStringLiteral("all"));
+    static QList<FundHistoryNetValue>
+    query_open_fund_history_all_net_value_by_duration(const QString &fund_code,
+                                                      const QString &duration = QStringLiteral("all"));
+    static QList<ExchangeFundHistoryNetValue>
+    query_exchange_fund_history_all_net_value_by_duration(const QString &fund_code,
+                                                          const QString &duration = QStringLiteral("all"));
+    static QList<MoneyFundHistoryEarnings>
+    query_money_fund_history_earnings_by_duration(const QString &fund_code,
+                                                  const QString &duration = QStringLiteral("all"));
 
     // First day of the period `duration` that ends on `latest`; none for "all".
     static std::optional<QDate> duration_first_date(const QDate &latest, const QString &duration);

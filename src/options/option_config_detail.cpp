@@ -9,8 +9,11 @@
 namespace {
 
 const QStringList ARCHIVE_COLUMNS = {
-    QStringLiteral("a.fund_code"), QStringLiteral("a.fund_abbr"), QStringLiteral("a.fund_type"),
-    QStringLiteral("a.fund_pinyin"), QStringLiteral("a.fund_pinyin_full_name"),
+    QStringLiteral("a.fund_code"),
+    QStringLiteral("a.fund_abbr"),
+    QStringLiteral("a.fund_type"),
+    QStringLiteral("a.fund_pinyin"),
+    QStringLiteral("a.fund_pinyin_full_name"),
 };
 
 const QStringList OPEN_NET_VALUE_COLUMNS = {
@@ -83,11 +86,21 @@ const QStringList OVERVIEW_COLUMNS = {
 };
 
 const QStringList OPEN_RANK_COLUMNS = {
-    QStringLiteral("r.rank_date"),    QStringLiteral("r.unit_net_value"), QStringLiteral("r.unit_cumulative_net_value"),
-    QStringLiteral("r.daily_growth_rate"), QStringLiteral("r.past_week"), QStringLiteral("r.past_month"),
-    QStringLiteral("r.past_3_month"), QStringLiteral("r.past_6_month"),   QStringLiteral("r.past_year"),
-    QStringLiteral("r.past_2_year"),  QStringLiteral("r.past_3_year"),    QStringLiteral("r.this_year"),
-    QStringLiteral("r.since_establishment"), QStringLiteral("r.custom"),  QStringLiteral("r.service_fee"),
+    QStringLiteral("r.rank_date"),
+    QStringLiteral("r.unit_net_value"),
+    QStringLiteral("r.unit_cumulative_net_value"),
+    QStringLiteral("r.daily_growth_rate"),
+    QStringLiteral("r.past_week"),
+    QStringLiteral("r.past_month"),
+    QStringLiteral("r.past_3_month"),
+    QStringLiteral("r.past_6_month"),
+    QStringLiteral("r.past_year"),
+    QStringLiteral("r.past_2_year"),
+    QStringLiteral("r.past_3_year"),
+    QStringLiteral("r.this_year"),
+    QStringLiteral("r.since_establishment"),
+    QStringLiteral("r.custom"),
+    QStringLiteral("r.service_fee"),
 };
 
 const QStringList MONEY_RANK_COLUMNS = {
@@ -129,17 +142,18 @@ private:
 
 OpenFundArchive archive_record(const BundleRow &v)
 {
-    return OpenFundArchive(QVariant(), v("a.fund_code"), v("a.fund_pinyin"), v("a.fund_abbr"), v("a.fund_type"),
-                           v("a.fund_pinyin_full_name"));
+    return OpenFundArchive(QVariant(), v("a.fund_code"), v("a.fund_pinyin"), v("a.fund_abbr"),
+                           v("a.fund_type"), v("a.fund_pinyin_full_name"));
 }
 
 FundOverView overview_record(const BundleRow &v)
 {
     return FundOverView(QVariant(), v("a.fund_code"), v("a.fund_abbr"), v("o.fund_name"), v("a.fund_type"),
-                        v("o.publish_date"), v("o.establishment_date"), v("o.asset_size"), v("o.market_share_size"),
-                        v("o.fund_company"), v("o.fund_hosting"), v("o.fund_manager"),
-                        v("o.distribute_since_establishment"), v("o.manage_fee_rate"), v("o.hosting_fee_rate"),
-                        v("o.sell_service_fee_rate"), v("o.max_subscription_fee_rate"), v("o.max_purchase_fee_rate"),
+                        v("o.publish_date"), v("o.establishment_date"), v("o.asset_size"),
+                        v("o.market_share_size"), v("o.fund_company"), v("o.fund_hosting"),
+                        v("o.fund_manager"), v("o.distribute_since_establishment"), v("o.manage_fee_rate"),
+                        v("o.hosting_fee_rate"), v("o.sell_service_fee_rate"),
+                        v("o.max_subscription_fee_rate"), v("o.max_purchase_fee_rate"),
                         v("o.max_redeem_fee_rate"), v("o.performance_benchmark"), v("o.tracked_target"));
 }
 
@@ -152,14 +166,13 @@ FundRatingSummary rating_record(const BundleRow &v)
 
 FundNetValue open_net_value_record(const BundleRow &v, bool with_rating)
 {
-    return FundNetValue(QVariant(), v("a.fund_code"), v("a.fund_abbr"), v("a.fund_type"),
-                        v("n.today_net_asset_value"), v("n.today_cumulative_net_value"),
-                        v("n.yesterday_net_asset_value"), v("n.yesterday_cumulative_net_value"),
-                        v("n.daily_growth_value"), v("n.daily_growth_rate"),
-                        with_rating ? v("rt.chenxing_securities") : QVariant(ZERO_RATING),
-                        with_rating ? v("rt.zhaoshang_securities") : QVariant(ZERO_RATING),
-                        v("n.subscription_status"), v("n.redemption_status"), v("n.service_fee"), v("n.today_date"),
-                        v("n.yesterday_date"));
+    return FundNetValue(
+        QVariant(), v("a.fund_code"), v("a.fund_abbr"), v("a.fund_type"), v("n.today_net_asset_value"),
+        v("n.today_cumulative_net_value"), v("n.yesterday_net_asset_value"),
+        v("n.yesterday_cumulative_net_value"), v("n.daily_growth_value"), v("n.daily_growth_rate"),
+        with_rating ? v("rt.chenxing_securities") : QVariant(ZERO_RATING),
+        with_rating ? v("rt.zhaoshang_securities") : QVariant(ZERO_RATING), v("n.subscription_status"),
+        v("n.redemption_status"), v("n.service_fee"), v("n.today_date"), v("n.yesterday_date"));
 }
 
 ExchangeTradedFundNetValue etf_net_value_record(const BundleRow &v, bool with_rating)
@@ -178,10 +191,11 @@ MoneyFundRealTimeEarnings earnings_record(const BundleRow &v)
     return MoneyFundRealTimeEarnings(
         QVariant(), v("a.fund_code"), v("a.fund_abbr"), v("n.last_day_earnings_per_ten_thousand_units"),
         v("n.last_day_seven_day_annualized_yield"), v("n.last_day_net_asset_value"),
-        v("n.last_day_before_earnings_per_ten_thousand_units"), v("n.last_day_before_seven_day_annualized_yield"),
-        v("n.last_day_before_net_asset_value"), v("n.daily_increase"), v("rt.chenxing_securities"),
-        v("rt.jianjinxing_securities"), v("n.establishment_date"), v("n.fund_manager"), v("n.service_fee"),
-        v("n.buy_all"), v("n.today_date"), v("n.yesterday_date"));
+        v("n.last_day_before_earnings_per_ten_thousand_units"),
+        v("n.last_day_before_seven_day_annualized_yield"), v("n.last_day_before_net_asset_value"),
+        v("n.daily_increase"), v("rt.chenxing_securities"), v("rt.jianjinxing_securities"),
+        v("n.establishment_date"), v("n.fund_manager"), v("n.service_fee"), v("n.buy_all"), v("n.today_date"),
+        v("n.yesterday_date"));
 }
 
 OpenFundRank open_rank_record(const BundleRow &v)
@@ -298,12 +312,13 @@ FundDetailBundle OptionConfig::query_open_fund_overview_detail_without_rating(co
 
 FundDetailBundle OptionConfig::query_fund_archive_and_overview(const QString &fund_code)
 {
-    return query_bundle(ARCHIVE_COLUMNS + OVERVIEW_COLUMNS,
-                        QStringLiteral("FROM fund_archive a JOIN fund_overview o ON o.fund_code = a.fund_code"),
-                        fund_code, [](const BundleRow &v, FundDetailBundle &b) {
-                            b.insert(FundDetailBundle::ARCHIVE_INFO, archive_record(v));
-                            b.insert(FundDetailBundle::OVERVIEW_INFO, overview_record(v));
-                        });
+    return query_bundle(
+        ARCHIVE_COLUMNS + OVERVIEW_COLUMNS,
+        QStringLiteral("FROM fund_archive a JOIN fund_overview o ON o.fund_code = a.fund_code"), fund_code,
+        [](const BundleRow &v, FundDetailBundle &b) {
+            b.insert(FundDetailBundle::ARCHIVE_INFO, archive_record(v));
+            b.insert(FundDetailBundle::OVERVIEW_INFO, overview_record(v));
+        });
 }
 
 FundDetailBundle OptionConfig::query_open_fund_detail(const QString &fund_code)
@@ -335,7 +350,8 @@ FundDetailBundle OptionConfig::query_money_fund_overview_detail(const QString &f
 {
     // The ranking and rating rows are optional: the template brings no money-market ranking, and a fund
     // without one still has a header to show.
-    return query_bundle(ARCHIVE_COLUMNS + EARNINGS_COLUMNS + RATING_COLUMNS + MONEY_RANK_COLUMNS + OVERVIEW_COLUMNS,
+    return query_bundle(ARCHIVE_COLUMNS + EARNINGS_COLUMNS + RATING_COLUMNS + MONEY_RANK_COLUMNS +
+                            OVERVIEW_COLUMNS,
                         QStringLiteral("FROM fund_archive a"
                                        " JOIN money_fund_real_time_earnings n ON n.fund_code = a.fund_code"
                                        " LEFT JOIN money_fund_rank r ON r.fund_code = a.fund_code"
@@ -379,6 +395,7 @@ bool OptionConfig::insert_fund_overview(const FundOverView &fund_overview)
     for (const QString &column : OVERVIEW_TABLE_COLUMNS)
         values << fund_overview.field(column);
     return OptionSql::exec_named(OptionSql::insert_sql(QStringLiteral("INSERT OR REPLACE INTO"),
-                                                       QStringLiteral("fund_overview"), OVERVIEW_TABLE_COLUMNS, true),
+                                                       QStringLiteral("fund_overview"),
+                                                       OVERVIEW_TABLE_COLUMNS, true),
                                  OptionSql::named_values(OVERVIEW_TABLE_COLUMNS, values));
 }

@@ -27,18 +27,17 @@ const QStringList RATING_COLUMNS = {
 };
 
 // The archive row of one fund with the three latest-value tables left-joined to it.
-const QString KIND_JOINS = QStringLiteral(
-    " FROM fund_archive a"
-    " LEFT JOIN fund_net_value n ON n.fund_code = a.fund_code"
-    " LEFT JOIN exchange_traded_fund_net_value e ON e.fund_code = a.fund_code"
-    " LEFT JOIN money_fund_real_time_earnings m ON m.fund_code = a.fund_code");
+const QString KIND_JOINS =
+    QStringLiteral(" FROM fund_archive a"
+                   " LEFT JOIN fund_net_value n ON n.fund_code = a.fund_code"
+                   " LEFT JOIN exchange_traded_fund_net_value e ON e.fund_code = a.fund_code"
+                   " LEFT JOIN money_fund_real_time_earnings m ON m.fund_code = a.fund_code");
 
 // Category with open-end tested first.
-const QString OPEN_FIRST_CATEGORY = QStringLiteral(
-    "CASE WHEN n.fund_code IS NOT NULL THEN 'open_fund'"
-    " WHEN e.fund_code IS NOT NULL THEN 'exchange_fund'"
-    " WHEN m.fund_code IS NOT NULL THEN 'money_fund'"
-    " ELSE 'unknow_fund' END AS fund_cate");
+const QString OPEN_FIRST_CATEGORY = QStringLiteral("CASE WHEN n.fund_code IS NOT NULL THEN 'open_fund'"
+                                                   " WHEN e.fund_code IS NOT NULL THEN 'exchange_fund'"
+                                                   " WHEN m.fund_code IS NOT NULL THEN 'money_fund'"
+                                                   " ELSE 'unknow_fund' END AS fund_cate");
 
 const QString MONEY_PATTERN = QStringLiteral("%货币%");
 
@@ -56,8 +55,8 @@ bool OptionConfig::delete_fund_rating_all()
 
 bool OptionConfig::batch_insert_fund_rating_all(const DataList &data_list)
 {
-    static const QString sql = OptionSql::insert_sql(QStringLiteral("INSERT OR REPLACE INTO"),
-                                                     QStringLiteral("fund_rating_all"), RATING_COLUMNS, false);
+    static const QString sql = OptionSql::insert_sql(
+        QStringLiteral("INSERT OR REPLACE INTO"), QStringLiteral("fund_rating_all"), RATING_COLUMNS, false);
     return OptionSql::run_batch(sql, data_list, QList<K>(RATING_COLUMNS.size(), K::Text));
 }
 
@@ -98,16 +97,17 @@ FundPrimaryClassification OptionConfig::query_fund_primary_classification(const 
     if (!OptionSql::open())
         return FundPrimaryClassification::UnknownFund;
     std::optional<QString> category;
-    OptionSql::select(QStringLiteral("SELECT a.fund_code, a.fund_abbr, a.fund_type, "
-                                     "CASE WHEN a.fund_type LIKE ? OR m.fund_code IS NOT NULL THEN 'money_fund'"
-                                     " WHEN e.fund_code IS NOT NULL THEN 'exchange_fund'"
-                                     " WHEN n.fund_code IS NOT NULL THEN 'open_fund'"
-                                     " ELSE 'unknow_fund' END AS fund_cate")
-                          + KIND_JOINS + QStringLiteral(" WHERE a.fund_code = ?"),
-                      {MONEY_PATTERN, fund_code}, [&](const QSqlQuery &q) {
-                          if (!category)
-                              category = q.value(3).toString();
-                      });
+    OptionSql::select(
+        QStringLiteral("SELECT a.fund_code, a.fund_abbr, a.fund_type, "
+                       "CASE WHEN a.fund_type LIKE ? OR m.fund_code IS NOT NULL THEN 'money_fund'"
+                       " WHEN e.fund_code IS NOT NULL THEN 'exchange_fund'"
+                       " WHEN n.fund_code IS NOT NULL THEN 'open_fund'"
+                       " ELSE 'unknow_fund' END AS fund_cate") +
+            KIND_JOINS + QStringLiteral(" WHERE a.fund_code = ?"),
+        {MONEY_PATTERN, fund_code}, [&](const QSqlQuery &q) {
+            if (!category)
+                category = q.value(3).toString();
+        });
     if (!category)
         return FundPrimaryClassification::UnknownFund;
     if (*category == QLatin1String("open_fund"))
@@ -121,23 +121,26 @@ FundPrimaryClassification OptionConfig::query_fund_primary_classification(const 
 
 // ---- followed_fund ----
 
-bool OptionConfig::insert_my_follow_funds(const QVariant &user_id, const QVariant &fund_code, const QVariant &add_date)
+bool OptionConfig::insert_my_follow_funds(const QVariant &user_id, const QVariant &fund_code,
+                                          const QVariant &add_date)
 {
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return false;
-    return OptionSql::exec_named(QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
-                                                "VALUES (:user_id, :fund_code, :add_date)"),
-                                 {{QStringLiteral(":user_id"), user_id},
-                                  {QStringLiteral(":fund_code"), fund_code},
-                                  {QStringLiteral(":add_date"), add_date}});
+    return OptionSql::exec_named(
+        QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
+                       "VALUES (:user_id, :fund_code, :add_date)"),
+        {{QStringLiteral(":user_id"), user_id},
+         {QStringLiteral(":fund_code"), fund_code},
+         {QStringLiteral(":add_date"), add_date}});
 }
 
 bool OptionConfig::batch_insert_my_followed_funds(const DataList &data_list)
 {
-    return OptionSql::run_batch(QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
-                                               "VALUES (?, ?, ?)"),
-                                data_list, {K::Text, K::Text, K::Text});
+    return OptionSql::run_batch(
+        QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
+                       "VALUES (?, ?, ?)"),
+        data_list, {K::Text, K::Text, K::Text});
 }
 
 QList<QVariantMap> OptionConfig::query_my_fund_list(const QVariant &user_id)
@@ -156,12 +159,13 @@ QList<QVariantMap> OptionConfig::query_my_fund_list_detail(const QVariant &user_
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return {};
-    QString sql = QStringLiteral("SELECT a.fund_code, a.fund_abbr, a.fund_type, f.add_date, ") + OPEN_FIRST_CATEGORY
-                  + QStringLiteral(" FROM followed_fund f JOIN fund_archive a ON a.fund_code = f.fund_code"
-                                   " LEFT JOIN fund_net_value n ON n.fund_code = a.fund_code"
-                                   " LEFT JOIN exchange_traded_fund_net_value e ON e.fund_code = a.fund_code"
-                                   " LEFT JOIN money_fund_real_time_earnings m ON m.fund_code = a.fund_code"
-                                   " WHERE f.user_id = ?");
+    QString sql = QStringLiteral("SELECT a.fund_code, a.fund_abbr, a.fund_type, f.add_date, ") +
+                  OPEN_FIRST_CATEGORY +
+                  QStringLiteral(" FROM followed_fund f JOIN fund_archive a ON a.fund_code = f.fund_code"
+                                 " LEFT JOIN fund_net_value n ON n.fund_code = a.fund_code"
+                                 " LEFT JOIN exchange_traded_fund_net_value e ON e.fund_code = a.fund_code"
+                                 " LEFT JOIN money_fund_real_time_earnings m ON m.fund_code = a.fund_code"
+                                 " WHERE f.user_id = ?");
     QVariantList values{user_id};
     if (fund_type != QStringLiteral("全部")) {
         sql += QStringLiteral(" AND a.fund_type LIKE ?");

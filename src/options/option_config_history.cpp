@@ -147,8 +147,9 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_net_value(const
     OptionSql::select(QStringLiteral("SELECT u.id, u.fund_code, u.net_value_date, u.net_value, "
                                      "c.net_value AS cumulative_net_value, u.daily_growth_rate "
                                      "FROM open_fund_history_net_value u "
-                                     "JOIN open_fund_history_cumulative_net_value c ON ")
-                          + OPEN_JOIN_ON + QStringLiteral(" WHERE u.fund_code = ? ORDER BY u.net_value_date ASC"),
+                                     "JOIN open_fund_history_cumulative_net_value c ON ") +
+                          OPEN_JOIN_ON +
+                          QStringLiteral(" WHERE u.fund_code = ? ORDER BY u.net_value_date ASC"),
                       {fund_code}, [&](const QSqlQuery &q) {
                           result.append(FundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3),
                                                             q.value(4), q.value(5)));
@@ -156,7 +157,8 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_net_value(const
     return result;
 }
 
-QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_cumulative_net_value(const QString &fund_code)
+QList<FundHistoryNetValue>
+OptionConfig::query_open_fund_history_cumulative_net_value(const QString &fund_code)
 {
     const auto guard = OptionSql::lock();
     QList<FundHistoryNetValue> result;
@@ -165,8 +167,9 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_cumulative_net_
     OptionSql::select(QStringLiteral("SELECT c.id, c.fund_code, c.net_value_date, u.net_value, "
                                      "c.net_value AS cumulative_net_value, u.daily_growth_rate "
                                      "FROM open_fund_history_cumulative_net_value c "
-                                     "JOIN open_fund_history_net_value u ON ")
-                          + OPEN_JOIN_ON + QStringLiteral(" WHERE c.fund_code = ? ORDER BY c.net_value_date ASC"),
+                                     "JOIN open_fund_history_net_value u ON ") +
+                          OPEN_JOIN_ON +
+                          QStringLiteral(" WHERE c.fund_code = ? ORDER BY c.net_value_date ASC"),
                       {fund_code}, [&](const QSqlQuery &q) {
                           result.append(FundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3),
                                                             q.value(4), q.value(5)));
@@ -174,25 +177,27 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_cumulative_net_
     return result;
 }
 
-QList<ExchangeFundHistoryNetValue> OptionConfig::query_exchange_fund_history_net_value(const QString &fund_code)
+QList<ExchangeFundHistoryNetValue>
+OptionConfig::query_exchange_fund_history_net_value(const QString &fund_code)
 {
     const auto guard = OptionSql::lock();
     QList<ExchangeFundHistoryNetValue> result;
     if (!OptionSql::open())
         return result;
-    OptionSql::select(QStringLiteral("SELECT id, fund_code, net_value_date, unit_net_value, cumulative_net_value, "
-                                     "daily_growth_rate, purchase_status, redeem_status "
-                                     "FROM exchange_fund_history_net_value WHERE fund_code = ? "
-                                     "ORDER BY net_value_date ASC, id ASC"),
-                      {fund_code}, [&](const QSqlQuery &q) {
-                          result.append(ExchangeFundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3),
-                                                                    q.value(4), q.value(5), q.value(6),
-                                                                    q.value(7)));
-                      });
+    OptionSql::select(
+        QStringLiteral("SELECT id, fund_code, net_value_date, unit_net_value, cumulative_net_value, "
+                       "daily_growth_rate, purchase_status, redeem_status "
+                       "FROM exchange_fund_history_net_value WHERE fund_code = ? "
+                       "ORDER BY net_value_date ASC, id ASC"),
+        {fund_code}, [&](const QSqlQuery &q) {
+            result.append(ExchangeFundHistoryNetValue(q.value(0), q.value(1), q.value(2), q.value(3),
+                                                      q.value(4), q.value(5), q.value(6), q.value(7)));
+        });
     return result;
 }
 
-QList<MoneyFundHistoryEarnings> OptionConfig::query_money_fund_history_earnings_value(const QString &fund_code)
+QList<MoneyFundHistoryEarnings>
+OptionConfig::query_money_fund_history_earnings_value(const QString &fund_code)
 {
     const auto guard = OptionSql::lock();
     QList<MoneyFundHistoryEarnings> result;
@@ -203,8 +208,9 @@ QList<MoneyFundHistoryEarnings> OptionConfig::query_money_fund_history_earnings_
                                      "FROM money_fund_history_earnings WHERE fund_code = ? "
                                      "ORDER BY value_date ASC, id ASC"),
                       {fund_code}, [&](const QSqlQuery &q) {
-                          result.append(MoneyFundHistoryEarnings(q.value(0), q.value(1), q.value(2), q.value(3),
-                                                                 q.value(4), q.value(5), q.value(6)));
+                          result.append(MoneyFundHistoryEarnings(q.value(0), q.value(1), q.value(2),
+                                                                 q.value(3), q.value(4), q.value(5),
+                                                                 q.value(6)));
                       });
     return result;
 }
@@ -213,13 +219,15 @@ QList<MoneyFundHistoryEarnings> OptionConfig::query_money_fund_history_earnings_
 
 std::optional<QString> OptionConfig::query_open_fund_history_net_value_last_date(const QString &fund_code)
 {
-    return last_date(QStringLiteral("open_fund_history_net_value"), QStringLiteral("net_value_date"), fund_code);
+    return last_date(QStringLiteral("open_fund_history_net_value"), QStringLiteral("net_value_date"),
+                     fund_code);
 }
 
-std::optional<QString> OptionConfig::query_open_fund_history_cumulative_net_value_last_date(const QString &fund_code)
+std::optional<QString>
+OptionConfig::query_open_fund_history_cumulative_net_value_last_date(const QString &fund_code)
 {
-    return last_date(QStringLiteral("open_fund_history_cumulative_net_value"), QStringLiteral("net_value_date"),
-                     fund_code);
+    return last_date(QStringLiteral("open_fund_history_cumulative_net_value"),
+                     QStringLiteral("net_value_date"), fund_code);
 }
 
 std::optional<QString> OptionConfig::query_exchange_fund_history_net_value_last_date(const QString &fund_code)
@@ -256,8 +264,9 @@ std::optional<QDate> OptionConfig::duration_first_date(const QDate &latest, cons
     return QDate(latest.year(), 1, 1);
 }
 
-QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_unit_net_value_by_duration(const QString &fund_code,
-                                                                                            const QString &duration)
+QList<FundHistoryNetValue>
+OptionConfig::query_open_fund_history_unit_net_value_by_duration(const QString &fund_code,
+                                                                 const QString &duration)
 {
     return select_by_duration<FundHistoryNetValue>(
         &OptionConfig::query_open_fund_history_net_value_last_date, fund_code, duration,
@@ -268,8 +277,9 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_unit_net_value_
         });
 }
 
-QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(
-    const QString &fund_code, const QString &duration)
+QList<FundHistoryNetValue>
+OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(const QString &fund_code,
+                                                                       const QString &duration)
 {
     // The period follows the unit series, also for the cumulative one.
     return select_by_duration<FundHistoryNetValue>(
@@ -281,8 +291,8 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_cumulative_net_
         });
 }
 
-QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_net_value_by_duration(const QString &fund_code,
-                                                                                       const QString &duration)
+QList<FundHistoryNetValue>
+OptionConfig::query_open_fund_history_net_value_by_duration(const QString &fund_code, const QString &duration)
 {
     return select_by_duration<FundHistoryNetValue>(
         &OptionConfig::query_open_fund_history_net_value_last_date, fund_code, duration,
@@ -297,8 +307,9 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_net_value_by_du
         });
 }
 
-QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_all_net_value_by_duration(const QString &fund_code,
-                                                                                           const QString &duration)
+QList<FundHistoryNetValue>
+OptionConfig::query_open_fund_history_all_net_value_by_duration(const QString &fund_code,
+                                                                const QString &duration)
 {
     return select_by_duration<FundHistoryNetValue>(
         &OptionConfig::query_open_fund_history_net_value_last_date, fund_code, duration,
@@ -312,8 +323,9 @@ QList<FundHistoryNetValue> OptionConfig::query_open_fund_history_all_net_value_b
         });
 }
 
-QList<ExchangeFundHistoryNetValue> OptionConfig::query_exchange_fund_history_all_net_value_by_duration(
-    const QString &fund_code, const QString &duration)
+QList<ExchangeFundHistoryNetValue>
+OptionConfig::query_exchange_fund_history_all_net_value_by_duration(const QString &fund_code,
+                                                                    const QString &duration)
 {
     return select_by_duration<ExchangeFundHistoryNetValue>(
         &OptionConfig::query_exchange_fund_history_net_value_last_date, fund_code, duration,
@@ -327,8 +339,8 @@ QList<ExchangeFundHistoryNetValue> OptionConfig::query_exchange_fund_history_all
         });
 }
 
-QList<MoneyFundHistoryEarnings> OptionConfig::query_money_fund_history_earnings_by_duration(const QString &fund_code,
-                                                                                            const QString &duration)
+QList<MoneyFundHistoryEarnings>
+OptionConfig::query_money_fund_history_earnings_by_duration(const QString &fund_code, const QString &duration)
 {
     return select_by_duration<MoneyFundHistoryEarnings>(
         &OptionConfig::query_money_fund_history_earnings_last_date, fund_code, duration,

@@ -26,20 +26,11 @@ const QStringList HOLDING_KEYS = {
 };
 
 const QStringList TRANSACTION_KEYS = {
-    QStringLiteral("id"),
-    QStringLiteral("fund_code"),
-    QStringLiteral("fund_abbr"),
-    QStringLiteral("trade_type"),
-    QStringLiteral("trade_date"),
-    QStringLiteral("confirm_date"),
-    QStringLiteral("trade_amount"),
-    QStringLiteral("trade_shares"),
-    QStringLiteral("trade_net_value"),
-    QStringLiteral("fee"),
-    QStringLiteral("target_fund_code"),
-    QStringLiteral("target_fund_abbr"),
-    QStringLiteral("remark"),
-    QStringLiteral("created_date"),
+    QStringLiteral("id"),           QStringLiteral("fund_code"),        QStringLiteral("fund_abbr"),
+    QStringLiteral("trade_type"),   QStringLiteral("trade_date"),       QStringLiteral("confirm_date"),
+    QStringLiteral("trade_amount"), QStringLiteral("trade_shares"),     QStringLiteral("trade_net_value"),
+    QStringLiteral("fee"),          QStringLiteral("target_fund_code"), QStringLiteral("target_fund_abbr"),
+    QStringLiteral("remark"),       QStringLiteral("created_date"),
 };
 
 const QStringList AUTO_INVEST_KEYS = {
@@ -110,28 +101,31 @@ bool OptionConfig::create_table_fund_ledger()
                                     "UNIQUE (user_id, ledger_name))"));
 }
 
-bool OptionConfig::insert_ledger(const QVariant &user_id, const QVariant &ledger_name, const QVariant &description,
-                                 const QVariant &created_date, const QVariant &updated_date)
-{
-    return run_named(QStringLiteral("INSERT INTO fund_ledger (user_id, ledger_name, description, created_date, "
-                                    "updated_date) VALUES (:user_id, :ledger_name, :description, :created_date, "
-                                    ":updated_date)"),
-                     {{QStringLiteral(":user_id"), user_id},
-                      {QStringLiteral(":ledger_name"), ledger_name},
-                      {QStringLiteral(":description"), description},
-                      {QStringLiteral(":created_date"), created_date},
-                      {QStringLiteral(":updated_date"), updated_date}});
-}
-
-bool OptionConfig::update_ledger(const QVariant &ledger_id, const QVariant &ledger_name, const QVariant &description,
+bool OptionConfig::insert_ledger(const QVariant &user_id, const QVariant &ledger_name,
+                                 const QVariant &description, const QVariant &created_date,
                                  const QVariant &updated_date)
 {
-    return run_named(QStringLiteral("UPDATE fund_ledger SET ledger_name = :ledger_name, description = :description, "
-                                    "updated_date = :updated_date WHERE id = :id"),
-                     {{QStringLiteral(":ledger_name"), ledger_name},
-                      {QStringLiteral(":description"), description},
-                      {QStringLiteral(":updated_date"), updated_date},
-                      {QStringLiteral(":id"), ledger_id}});
+    return run_named(
+        QStringLiteral("INSERT INTO fund_ledger (user_id, ledger_name, description, created_date, "
+                       "updated_date) VALUES (:user_id, :ledger_name, :description, :created_date, "
+                       ":updated_date)"),
+        {{QStringLiteral(":user_id"), user_id},
+         {QStringLiteral(":ledger_name"), ledger_name},
+         {QStringLiteral(":description"), description},
+         {QStringLiteral(":created_date"), created_date},
+         {QStringLiteral(":updated_date"), updated_date}});
+}
+
+bool OptionConfig::update_ledger(const QVariant &ledger_id, const QVariant &ledger_name,
+                                 const QVariant &description, const QVariant &updated_date)
+{
+    return run_named(
+        QStringLiteral("UPDATE fund_ledger SET ledger_name = :ledger_name, description = :description, "
+                       "updated_date = :updated_date WHERE id = :id"),
+        {{QStringLiteral(":ledger_name"), ledger_name},
+         {QStringLiteral(":description"), description},
+         {QStringLiteral(":updated_date"), updated_date},
+         {QStringLiteral(":id"), ledger_id}});
 }
 
 bool OptionConfig::delete_ledger(const QVariant &ledger_id)
@@ -209,8 +203,8 @@ bool OptionConfig::create_table_ledger_holding()
 bool OptionConfig::insert_ledger_holding(const LedgerHolding &holding)
 {
     const QStringList columns = LedgerHolding::field_names().mid(1);
-    return run_named(OptionSql::insert_sql(QStringLiteral("INSERT OR IGNORE INTO"), QStringLiteral("ledger_holding"),
-                                           columns, true),
+    return run_named(OptionSql::insert_sql(QStringLiteral("INSERT OR IGNORE INTO"),
+                                           QStringLiteral("ledger_holding"), columns, true),
                      record_values(holding.to_fields(), columns));
 }
 
@@ -221,15 +215,20 @@ bool OptionConfig::update_ledger_holding_shares(const QVariant &holding_id, cons
                                                 const QVariant &status)
 {
     QList<OptionSql::NamedValue> values = {
-        {QStringLiteral(":total_shares"), total_shares},       {QStringLiteral(":total_cost"), total_cost},
-        {QStringLiteral(":avg_cost_price"), avg_cost_price},   {QStringLiteral(":market_value"), market_value},
-        {QStringLiteral(":total_profit"), total_profit},       {QStringLiteral(":profit_rate"), profit_rate},
-        {QStringLiteral(":last_trade_date"), last_trade_date}, {QStringLiteral(":id"), holding_id},
+        {QStringLiteral(":total_shares"), total_shares},
+        {QStringLiteral(":total_cost"), total_cost},
+        {QStringLiteral(":avg_cost_price"), avg_cost_price},
+        {QStringLiteral(":market_value"), market_value},
+        {QStringLiteral(":total_profit"), total_profit},
+        {QStringLiteral(":profit_rate"), profit_rate},
+        {QStringLiteral(":last_trade_date"), last_trade_date},
+        {QStringLiteral(":id"), holding_id},
     };
-    QString sql = QStringLiteral("UPDATE ledger_holding SET total_shares = :total_shares, total_cost = :total_cost, "
-                                 "avg_cost_price = :avg_cost_price, market_value = :market_value, "
-                                 "total_profit = :total_profit, profit_rate = :profit_rate, "
-                                 "last_trade_date = :last_trade_date");
+    QString sql =
+        QStringLiteral("UPDATE ledger_holding SET total_shares = :total_shares, total_cost = :total_cost, "
+                       "avg_cost_price = :avg_cost_price, market_value = :market_value, "
+                       "total_profit = :total_profit, profit_rate = :profit_rate, "
+                       "last_trade_date = :last_trade_date");
     if (!text_of(status).isEmpty()) {
         sql += QStringLiteral(", status = :status");
         values.append({QStringLiteral(":status"), status});
@@ -240,7 +239,8 @@ bool OptionConfig::update_ledger_holding_shares(const QVariant &holding_id, cons
 
 bool OptionConfig::delete_ledger_holding(const QVariant &holding_id)
 {
-    return run_named(QStringLiteral("DELETE FROM ledger_holding WHERE id = :id"), {{QStringLiteral(":id"), holding_id}});
+    return run_named(QStringLiteral("DELETE FROM ledger_holding WHERE id = :id"),
+                     {{QStringLiteral(":id"), holding_id}});
 }
 
 QList<QVariantMap> OptionConfig::query_ledger_holdings(const QVariant &ledger_id, const QVariant &status)
@@ -292,12 +292,13 @@ bool OptionConfig::create_table_ledger_transaction()
 bool OptionConfig::insert_ledger_transaction(const LedgerTransaction &txn)
 {
     const QStringList columns = LedgerTransaction::field_names().mid(1);
-    return run_named(OptionSql::insert_sql(QStringLiteral("INSERT INTO"), QStringLiteral("ledger_transaction"),
-                                           columns, true),
+    return run_named(OptionSql::insert_sql(QStringLiteral("INSERT INTO"),
+                                           QStringLiteral("ledger_transaction"), columns, true),
                      record_values(txn.to_fields(), columns));
 }
 
-QList<QVariantMap> OptionConfig::query_ledger_transactions(const QVariant &ledger_id, const QVariant &trade_type)
+QList<QVariantMap> OptionConfig::query_ledger_transactions(const QVariant &ledger_id,
+                                                           const QVariant &trade_type)
 {
     const QString type_text = text_of(trade_type);
     const auto guard = OptionSql::lock();
@@ -323,7 +324,8 @@ bool OptionConfig::delete_ledger_transaction(const QVariant &transaction_id)
 bool OptionConfig::delete_ledger_transactions_by_fund(const QVariant &ledger_id, const QVariant &fund_code)
 {
     return run_named(
-        QStringLiteral("DELETE FROM ledger_transaction WHERE ledger_id = :ledger_id AND fund_code = :fund_code"),
+        QStringLiteral(
+            "DELETE FROM ledger_transaction WHERE ledger_id = :ledger_id AND fund_code = :fund_code"),
         {{QStringLiteral(":ledger_id"), ledger_id}, {QStringLiteral(":fund_code"), fund_code}});
 }
 
@@ -365,9 +367,15 @@ bool OptionConfig::update_ledger_auto_invest_status(const QVariant &invest_id, c
 bool OptionConfig::update_ledger_auto_invest(const LedgerAutoInvest &invest)
 {
     const QStringList columns = {
-        QStringLiteral("fund_abbr"),  QStringLiteral("invest_amount"),        QStringLiteral("frequency"),
-        QStringLiteral("invest_day"), QStringLiteral("start_date"),           QStringLiteral("end_date"),
-        QStringLiteral("status"),     QStringLiteral("total_invested_count"), QStringLiteral("total_invested_amount"),
+        QStringLiteral("fund_abbr"),
+        QStringLiteral("invest_amount"),
+        QStringLiteral("frequency"),
+        QStringLiteral("invest_day"),
+        QStringLiteral("start_date"),
+        QStringLiteral("end_date"),
+        QStringLiteral("status"),
+        QStringLiteral("total_invested_count"),
+        QStringLiteral("total_invested_amount"),
     };
     QStringList assignments;
     for (const QString &column : columns)

@@ -64,14 +64,22 @@ const QStringList ETF_COLUMNS = {
 };
 
 const QStringList OPEN_RANK_COLUMNS = {
-    QStringLiteral("fund_code"),        QStringLiteral("fund_abbr"),
-    QStringLiteral("rank_date"),        QStringLiteral("unit_net_value"),
-    QStringLiteral("unit_cumulative_net_value"), QStringLiteral("daily_growth_rate"),
-    QStringLiteral("past_week"),        QStringLiteral("past_month"),
-    QStringLiteral("past_3_month"),     QStringLiteral("past_6_month"),
-    QStringLiteral("past_year"),        QStringLiteral("past_2_year"),
-    QStringLiteral("past_3_year"),      QStringLiteral("this_year"),
-    QStringLiteral("since_establishment"), QStringLiteral("custom"),
+    QStringLiteral("fund_code"),
+    QStringLiteral("fund_abbr"),
+    QStringLiteral("rank_date"),
+    QStringLiteral("unit_net_value"),
+    QStringLiteral("unit_cumulative_net_value"),
+    QStringLiteral("daily_growth_rate"),
+    QStringLiteral("past_week"),
+    QStringLiteral("past_month"),
+    QStringLiteral("past_3_month"),
+    QStringLiteral("past_6_month"),
+    QStringLiteral("past_year"),
+    QStringLiteral("past_2_year"),
+    QStringLiteral("past_3_year"),
+    QStringLiteral("this_year"),
+    QStringLiteral("since_establishment"),
+    QStringLiteral("custom"),
     QStringLiteral("service_fee"),
 };
 
@@ -96,13 +104,20 @@ const QStringList MONEY_RANK_COLUMNS = {
 };
 
 const QStringList EXCHANGE_RANK_COLUMNS = {
-    QStringLiteral("fund_code"),        QStringLiteral("fund_abbr"),
-    QStringLiteral("rank_date"),        QStringLiteral("unit_net_value"),
-    QStringLiteral("unit_cumulative_net_value"), QStringLiteral("past_week"),
-    QStringLiteral("past_month"),       QStringLiteral("past_3_month"),
-    QStringLiteral("past_6_month"),     QStringLiteral("past_year"),
-    QStringLiteral("past_2_year"),      QStringLiteral("past_3_year"),
-    QStringLiteral("this_year"),        QStringLiteral("since_establishment"),
+    QStringLiteral("fund_code"),
+    QStringLiteral("fund_abbr"),
+    QStringLiteral("rank_date"),
+    QStringLiteral("unit_net_value"),
+    QStringLiteral("unit_cumulative_net_value"),
+    QStringLiteral("past_week"),
+    QStringLiteral("past_month"),
+    QStringLiteral("past_3_month"),
+    QStringLiteral("past_6_month"),
+    QStringLiteral("past_year"),
+    QStringLiteral("past_2_year"),
+    QStringLiteral("past_3_year"),
+    QStringLiteral("this_year"),
+    QStringLiteral("since_establishment"),
     QStringLiteral("establishment_date"),
 };
 
@@ -111,8 +126,9 @@ bool insert_or_ignore(const QString &table, const QStringList &columns, const QV
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return false;
-    return OptionSql::exec_named(OptionSql::insert_sql(QStringLiteral("INSERT OR IGNORE INTO"), table, columns, true),
-                                 OptionSql::named_values(columns, values));
+    return OptionSql::exec_named(
+        OptionSql::insert_sql(QStringLiteral("INSERT OR IGNORE INTO"), table, columns, true),
+        OptionSql::named_values(columns, values));
 }
 
 bool replace_batch(const QString &table, const QStringList &columns, const OptionConfig::DataList &rows,
@@ -186,7 +202,8 @@ QList<FundNetValue> query_net_values(bool with_rating, const QString &where, con
     if (!OptionSql::open())
         return result;
     QString sql = QStringLiteral(
-        "SELECT a.fund_code, a.fund_abbr, a.fund_type, n.today_net_asset_value, n.today_cumulative_net_value, "
+        "SELECT a.fund_code, a.fund_abbr, a.fund_type, n.today_net_asset_value, "
+        "n.today_cumulative_net_value, "
         "n.yesterday_net_asset_value, n.yesterday_cumulative_net_value, n.daily_growth_value, "
         "n.daily_growth_rate, n.subscription_status, n.redemption_status, n.service_fee, n.today_date, "
         "n.yesterday_date");
@@ -212,21 +229,18 @@ QList<FundNetValue> query_net_values(bool with_rating, const QString &where, con
 
 // ---- fund_net_value ----
 
-bool OptionConfig::insert_fund_net_value(const QVariant &fund_code, const QVariant &fund_abbr,
-                                         const QVariant &today_net_asset_value,
-                                         const QVariant &today_cumulative_net_value,
-                                         const QVariant &yesterday_net_asset_value,
-                                         const QVariant &yesterday_cumulative_net_value,
-                                         const QVariant &daily_growth_value, const QVariant &daily_growth_rate,
-                                         const QVariant &subscription_status, const QVariant &redemption_status,
-                                         const QVariant &service_fee, const QVariant &today_date,
-                                         const QVariant &yesterday_date)
+bool OptionConfig::insert_fund_net_value(
+    const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &today_net_asset_value,
+    const QVariant &today_cumulative_net_value, const QVariant &yesterday_net_asset_value,
+    const QVariant &yesterday_cumulative_net_value, const QVariant &daily_growth_value,
+    const QVariant &daily_growth_rate, const QVariant &subscription_status, const QVariant &redemption_status,
+    const QVariant &service_fee, const QVariant &today_date, const QVariant &yesterday_date)
 {
     return insert_or_ignore(QStringLiteral("fund_net_value"), NET_VALUE_COLUMNS,
                             {fund_code, fund_abbr, today_net_asset_value, today_cumulative_net_value,
                              yesterday_net_asset_value, yesterday_cumulative_net_value, daily_growth_value,
-                             daily_growth_rate, subscription_status, redemption_status, service_fee, today_date,
-                             yesterday_date});
+                             daily_growth_rate, subscription_status, redemption_status, service_fee,
+                             today_date, yesterday_date});
 }
 
 bool OptionConfig::batch_insert_fund_net_value(const DataList &data_list)
@@ -249,7 +263,8 @@ QList<FundNetValue> OptionConfig::query_fund_net_value_list()
 
 QList<FundNetValue> OptionConfig::query_fund_net_value_by_type(const QString &fund_type)
 {
-    return query_net_values(true, QStringLiteral("WHERE a.fund_type LIKE ?"), {fund_type + QStringLiteral("%")});
+    return query_net_values(true, QStringLiteral("WHERE a.fund_type LIKE ?"),
+                            {fund_type + QStringLiteral("%")});
 }
 
 QList<FundNetValue> OptionConfig::query_fund_net_value_by_code(const QString &fund_code)
@@ -260,20 +275,21 @@ QList<FundNetValue> OptionConfig::query_fund_net_value_by_code(const QString &fu
 // ---- money_fund_real_time_earnings ----
 
 bool OptionConfig::insert_money_fund_real_time_earnings(
-    const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &last_day_earnings_per_ten_thousand_units,
+    const QVariant &fund_code, const QVariant &fund_abbr,
+    const QVariant &last_day_earnings_per_ten_thousand_units,
     const QVariant &last_day_seven_day_annualized_yield, const QVariant &last_day_net_asset_value,
     const QVariant &last_day_before_earnings_per_ten_thousand_units,
-    const QVariant &last_day_before_seven_day_annualized_yield, const QVariant &last_day_before_net_asset_value,
-    const QVariant &daily_increase, const QVariant &establishment_date, const QVariant &fund_manager,
-    const QVariant &service_fee, const QVariant &buy_all, const QVariant &today_date, const QVariant &yesterday_date)
+    const QVariant &last_day_before_seven_day_annualized_yield,
+    const QVariant &last_day_before_net_asset_value, const QVariant &daily_increase,
+    const QVariant &establishment_date, const QVariant &fund_manager, const QVariant &service_fee,
+    const QVariant &buy_all, const QVariant &today_date, const QVariant &yesterday_date)
 {
-    return insert_or_ignore(QStringLiteral("money_fund_real_time_earnings"), EARNINGS_COLUMNS,
-                            {fund_code, fund_abbr, last_day_earnings_per_ten_thousand_units,
-                             last_day_seven_day_annualized_yield, last_day_net_asset_value,
-                             last_day_before_earnings_per_ten_thousand_units,
-                             last_day_before_seven_day_annualized_yield, last_day_before_net_asset_value,
-                             daily_increase, establishment_date, fund_manager, service_fee, buy_all, today_date,
-                             yesterday_date});
+    return insert_or_ignore(
+        QStringLiteral("money_fund_real_time_earnings"), EARNINGS_COLUMNS,
+        {fund_code, fund_abbr, last_day_earnings_per_ten_thousand_units, last_day_seven_day_annualized_yield,
+         last_day_net_asset_value, last_day_before_earnings_per_ten_thousand_units,
+         last_day_before_seven_day_annualized_yield, last_day_before_net_asset_value, daily_increase,
+         establishment_date, fund_manager, service_fee, buy_all, today_date, yesterday_date});
 }
 
 bool OptionConfig::batch_insert_money_fund_real_time_earnings(const DataList &data_list)
@@ -304,13 +320,13 @@ QList<MoneyFundRealTimeEarnings> OptionConfig::query_money_fund_real_time_earnin
                        "n.today_date, n.yesterday_date, rt.chenxing_securities, rt.jianjinxing_securities "
                        "FROM fund_archive a "
                        "JOIN money_fund_real_time_earnings n ON n.fund_code = a.fund_code "
-                       "JOIN fund_rating_all rt ON rt.fund_code = a.fund_code ")
-        + OptionSql::rank_order(QStringLiteral("n.last_day_seven_day_annualized_yield"));
+                       "JOIN fund_rating_all rt ON rt.fund_code = a.fund_code ") +
+        OptionSql::rank_order(QStringLiteral("n.last_day_seven_day_annualized_yield"));
     OptionSql::select(sql, {}, [&](const QSqlQuery &q) {
         result.append(MoneyFundRealTimeEarnings(q.value(0), q.value(0), q.value(1), q.value(2), q.value(3),
                                                 q.value(4), q.value(5), q.value(6), q.value(7), q.value(8),
-                                                q.value(15), q.value(16), q.value(9), q.value(10), q.value(11),
-                                                q.value(12), q.value(13), q.value(14)));
+                                                q.value(15), q.value(16), q.value(9), q.value(10),
+                                                q.value(11), q.value(12), q.value(13), q.value(14)));
     });
     return result;
 }
@@ -318,16 +334,17 @@ QList<MoneyFundRealTimeEarnings> OptionConfig::query_money_fund_real_time_earnin
 // ---- exchange_traded_fund_net_value ----
 
 bool OptionConfig::insert_exchange_traded_fund_net_value(
-    const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &fund_type, const QVariant &last_day_net_value,
-    const QVariant &last_day_cumulative_net_value, const QVariant &last_day_before_net_value,
-    const QVariant &last_day_before_cumulative_net_value, const QVariant &increase_value,
-    const QVariant &increase_rate, const QVariant &market_price, const QVariant &discount_rate,
-    const QVariant &today_date, const QVariant &yesterday_date)
+    const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &fund_type,
+    const QVariant &last_day_net_value, const QVariant &last_day_cumulative_net_value,
+    const QVariant &last_day_before_net_value, const QVariant &last_day_before_cumulative_net_value,
+    const QVariant &increase_value, const QVariant &increase_rate, const QVariant &market_price,
+    const QVariant &discount_rate, const QVariant &today_date, const QVariant &yesterday_date)
 {
     return insert_or_ignore(QStringLiteral("exchange_traded_fund_net_value"), ETF_COLUMNS,
-                            {fund_code, fund_abbr, fund_type, last_day_net_value, last_day_cumulative_net_value,
-                             last_day_before_net_value, last_day_before_cumulative_net_value, increase_value,
-                             increase_rate, market_price, discount_rate, today_date, yesterday_date});
+                            {fund_code, fund_abbr, fund_type, last_day_net_value,
+                             last_day_cumulative_net_value, last_day_before_net_value,
+                             last_day_before_cumulative_net_value, increase_value, increase_rate,
+                             market_price, discount_rate, today_date, yesterday_date});
 }
 
 bool OptionConfig::batch_insert_exchange_traded_fund_net_value(const DataList &data_list)
@@ -341,15 +358,18 @@ bool OptionConfig::delete_exchange_traded_fund_net_value()
     return delete_all(QStringLiteral("exchange_traded_fund_net_value"));
 }
 
-QList<ExchangeTradedFundNetValue> OptionConfig::query_exchange_traded_fund_net_value_list(const QString &fund_type)
+QList<ExchangeTradedFundNetValue>
+OptionConfig::query_exchange_traded_fund_net_value_list(const QString &fund_type)
 {
     const auto guard = OptionSql::lock();
     QList<ExchangeTradedFundNetValue> result;
     if (!OptionSql::open())
         return result;
     QString sql = QStringLiteral(
-        "SELECT a.fund_code, a.fund_abbr, a.fund_type, n.last_day_net_value, n.last_day_cumulative_net_value, "
-        "n.last_day_before_net_value, n.last_day_before_cumulative_net_value, n.increase_value, n.increase_rate, "
+        "SELECT a.fund_code, a.fund_abbr, a.fund_type, n.last_day_net_value, "
+        "n.last_day_cumulative_net_value, "
+        "n.last_day_before_net_value, n.last_day_before_cumulative_net_value, n.increase_value, "
+        "n.increase_rate, "
         "n.market_price, n.discount_rate, n.today_date, n.yesterday_date, rt.chenxing_securities, "
         "rt.zhaoshang_securities "
         "FROM fund_archive a "
@@ -365,8 +385,8 @@ QList<ExchangeTradedFundNetValue> OptionConfig::query_exchange_traded_fund_net_v
     OptionSql::select(sql, values, [&](const QSqlQuery &q) {
         result.append(ExchangeTradedFundNetValue(q.value(0), q.value(0), q.value(1), q.value(2), q.value(3),
                                                  q.value(4), q.value(5), q.value(6), q.value(7), q.value(8),
-                                                 q.value(13), q.value(14), q.value(9), q.value(10), q.value(11),
-                                                 q.value(12)));
+                                                 q.value(13), q.value(14), q.value(9), q.value(10),
+                                                 q.value(11), q.value(12)));
     });
     return result;
 }
@@ -375,13 +395,13 @@ QList<ExchangeTradedFundNetValue> OptionConfig::query_exchange_traded_fund_net_v
 
 bool OptionConfig::insert_open_fund_rank(const QVariant &fund_code, const QVariant &fund_abbr,
                                          const QVariant &rank_date, const QVariant &unit_net_value,
-                                         const QVariant &unit_cumulative_net_value, const QVariant &daily_growth_rate,
-                                         const QVariant &past_week, const QVariant &past_month,
-                                         const QVariant &past_3_month, const QVariant &past_6_month,
-                                         const QVariant &past_year, const QVariant &past_2_year,
-                                         const QVariant &past_3_year, const QVariant &this_year,
-                                         const QVariant &since_establishment, const QVariant &custom,
-                                         const QVariant &service_fee)
+                                         const QVariant &unit_cumulative_net_value,
+                                         const QVariant &daily_growth_rate, const QVariant &past_week,
+                                         const QVariant &past_month, const QVariant &past_3_month,
+                                         const QVariant &past_6_month, const QVariant &past_year,
+                                         const QVariant &past_2_year, const QVariant &past_3_year,
+                                         const QVariant &this_year, const QVariant &since_establishment,
+                                         const QVariant &custom, const QVariant &service_fee)
 {
     return insert_or_ignore(QStringLiteral("open_fund_rank"), OPEN_RANK_COLUMNS,
                             {fund_code, fund_abbr, rank_date, unit_net_value, unit_cumulative_net_value,
@@ -389,37 +409,33 @@ bool OptionConfig::insert_open_fund_rank(const QVariant &fund_code, const QVaria
                              past_2_year, past_3_year, this_year, since_establishment, custom, service_fee});
 }
 
-bool OptionConfig::insert_money_fund_rank(const QVariant &fund_code, const QVariant &fund_abbr,
-                                          const QVariant &rank_date, const QVariant &earnings_per_ten_thousand_units,
-                                          const QVariant &annualized_yield_7_days,
-                                          const QVariant &annualized_yield_14_days,
-                                          const QVariant &annualized_yield_28_days, const QVariant &past_month,
-                                          const QVariant &past_3_month, const QVariant &past_6_month,
-                                          const QVariant &past_year, const QVariant &past_2_year,
-                                          const QVariant &past_3_year, const QVariant &past_5_year,
-                                          const QVariant &this_year, const QVariant &since_establishment,
-                                          const QVariant &service_fee)
+bool OptionConfig::insert_money_fund_rank(
+    const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &rank_date,
+    const QVariant &earnings_per_ten_thousand_units, const QVariant &annualized_yield_7_days,
+    const QVariant &annualized_yield_14_days, const QVariant &annualized_yield_28_days,
+    const QVariant &past_month, const QVariant &past_3_month, const QVariant &past_6_month,
+    const QVariant &past_year, const QVariant &past_2_year, const QVariant &past_3_year,
+    const QVariant &past_5_year, const QVariant &this_year, const QVariant &since_establishment,
+    const QVariant &service_fee)
 {
     return insert_or_ignore(QStringLiteral("money_fund_rank"), MONEY_RANK_COLUMNS,
                             {fund_code, fund_abbr, rank_date, earnings_per_ten_thousand_units,
-                             annualized_yield_7_days, annualized_yield_14_days, annualized_yield_28_days, past_month,
-                             past_3_month, past_6_month, past_year, past_2_year, past_3_year, past_5_year, this_year,
-                             since_establishment, service_fee});
+                             annualized_yield_7_days, annualized_yield_14_days, annualized_yield_28_days,
+                             past_month, past_3_month, past_6_month, past_year, past_2_year, past_3_year,
+                             past_5_year, this_year, since_establishment, service_fee});
 }
 
-bool OptionConfig::insert_exchange_fund_rank(const QVariant &fund_code, const QVariant &fund_abbr,
-                                             const QVariant &rank_date, const QVariant &unit_net_value,
-                                             const QVariant &unit_cumulative_net_value, const QVariant &past_week,
-                                             const QVariant &past_month, const QVariant &past_3_month,
-                                             const QVariant &past_6_month, const QVariant &past_year,
-                                             const QVariant &past_2_year, const QVariant &past_3_year,
-                                             const QVariant &this_year, const QVariant &since_establishment,
-                                             const QVariant &establishment_date)
+bool OptionConfig::insert_exchange_fund_rank(
+    const QVariant &fund_code, const QVariant &fund_abbr, const QVariant &rank_date,
+    const QVariant &unit_net_value, const QVariant &unit_cumulative_net_value, const QVariant &past_week,
+    const QVariant &past_month, const QVariant &past_3_month, const QVariant &past_6_month,
+    const QVariant &past_year, const QVariant &past_2_year, const QVariant &past_3_year,
+    const QVariant &this_year, const QVariant &since_establishment, const QVariant &establishment_date)
 {
     return insert_or_ignore(QStringLiteral("exchange_fund_rank"), EXCHANGE_RANK_COLUMNS,
-                            {fund_code, fund_abbr, rank_date, unit_net_value, unit_cumulative_net_value, past_week,
-                             past_month, past_3_month, past_6_month, past_year, past_2_year, past_3_year, this_year,
-                             since_establishment, establishment_date});
+                            {fund_code, fund_abbr, rank_date, unit_net_value, unit_cumulative_net_value,
+                             past_week, past_month, past_3_month, past_6_month, past_year, past_2_year,
+                             past_3_year, this_year, since_establishment, establishment_date});
 }
 
 bool OptionConfig::batch_insert_open_fund_rank(const DataList &data_list)
@@ -457,16 +473,18 @@ bool OptionConfig::delete_exchange_fund_rank()
 
 QList<OpenFundRank> OptionConfig::query_open_fund_rank_list(const QString &fund_type)
 {
-    return query_rank_list<OpenFundRank>(QStringLiteral("open_fund_rank"), OPEN_RANK_COLUMNS, true, fund_type);
+    return query_rank_list<OpenFundRank>(QStringLiteral("open_fund_rank"), OPEN_RANK_COLUMNS, true,
+                                         fund_type);
 }
 
 QList<MoneyFundRank> OptionConfig::query_money_fund_rank_list()
 {
-    return query_rank_list<MoneyFundRank>(QStringLiteral("money_fund_rank"), MONEY_RANK_COLUMNS, false, QString());
+    return query_rank_list<MoneyFundRank>(QStringLiteral("money_fund_rank"), MONEY_RANK_COLUMNS, false,
+                                          QString());
 }
 
 QList<ExchangeFundRank> OptionConfig::query_exchange_fund_rank_list()
 {
-    return query_rank_list<ExchangeFundRank>(QStringLiteral("exchange_fund_rank"), EXCHANGE_RANK_COLUMNS, true,
-                                             QString());
+    return query_rank_list<ExchangeFundRank>(QStringLiteral("exchange_fund_rank"), EXCHANGE_RANK_COLUMNS,
+                                             true, QString());
 }

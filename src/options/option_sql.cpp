@@ -255,8 +255,9 @@ bool OptionSql::select_native(const QString &sql, const QVariantList &values, in
                 cell = QVariant(QMetaType::fromType<QString>());
                 break;
             default:
-                cell = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
-                                                  sqlite3_column_bytes(statement, c)));
+                cell = QVariant(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                                      sqlite3_column_bytes(statement, c)));
                 break;
             }
         }
@@ -316,8 +317,8 @@ bool OptionSql::check_row(int row_number, const QVariantList &row, qsizetype col
 {
     if (row.size() >= column_count)
         return true;
-    write_failure_line(row_number,
-                       QStringLiteral("the row holds %1 values, %2 expected").arg(row.size()).arg(column_count));
+    write_failure_line(
+        row_number, QStringLiteral("the row holds %1 values, %2 expected").arg(row.size()).arg(column_count));
     return false;
 }
 
@@ -347,9 +348,8 @@ bool OptionSql::run_native_batch(sqlite3 *handle, const QString &sql, const QLis
             const QVariant &value = row.at(i);
             const Kind kind = kinds.at(i);
             // Values that need no conversion are bound as they are.
-            if (kind == Kind::Raw
-                || (kind == Kind::Text && value.typeId() == QMetaType::QString
-                    && !static_cast<const QString *>(value.constData())->isEmpty())) {
+            if (kind == Kind::Raw || (kind == Kind::Text && value.typeId() == QMetaType::QString &&
+                                      !static_cast<const QString *>(value.constData())->isEmpty())) {
                 bind_native(statement, int(i) + 1, value, &texts[size_t(i)]);
                 continue;
             }
@@ -396,14 +396,16 @@ void OptionSql::bind_native(sqlite3_stmt *statement, int position, const QVarian
             text->resize(needed);
         QStringEncoder encoder(QStringEncoder::Utf8);
         char *end = encoder.appendToBuffer(text->data(), *string);
-        sqlite3_bind_text(statement, position, text->constData(), int(end - text->constData()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, position, text->constData(), int(end - text->constData()),
+                          SQLITE_STATIC);
         return;
     }
     if (type_id == QMetaType::Bool) {
         sqlite3_bind_int(statement, position, value.toBool() ? 1 : 0);
         return;
     }
-    if (type_id == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+    if (type_id == QMetaType::ULongLong &&
+        value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
         *text = QByteArray::number(value.toULongLong());
         sqlite3_bind_text(statement, position, text->constData(), int(text->size()), SQLITE_STATIC);
         return;
@@ -513,8 +515,8 @@ bool OptionSql::to_earnings(const QVariant &value, QVariant *out, QString *error
             *out = *number;
             return true;
         }
-    } else if (value.isValid() && !value.isNull()
-               && (is_integer_type(type_id) || is_float_type(type_id) || type_id == QMetaType::Bool)) {
+    } else if (value.isValid() && !value.isNull() &&
+               (is_integer_type(type_id) || is_float_type(type_id) || type_id == QMetaType::Bool)) {
         *out = value.toDouble();
         return true;
     }
@@ -542,7 +544,8 @@ bool OptionSql::to_float(const QVariant &value, QVariant *out, QString *error)
     return false;
 }
 
-QString OptionSql::insert_sql(const QString &verb, const QString &table, const QStringList &columns, bool named)
+QString OptionSql::insert_sql(const QString &verb, const QString &table, const QStringList &columns,
+                              bool named)
 {
     QStringList placeholders;
     placeholders.reserve(columns.size());
@@ -568,8 +571,7 @@ QString OptionSql::rank_order(const QString &column)
 
 void OptionSql::write_failure_line(int row, const QString &error)
 {
-    const QByteArray line =
-        QStringLiteral("第 %1 行插入失败: %2\n").arg(row).arg(error).toUtf8();
+    const QByteArray line = QStringLiteral("第 %1 行插入失败: %2\n").arg(row).arg(error).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }

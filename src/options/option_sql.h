@@ -98,7 +98,8 @@ public:
 
     // "<verb> <table> (<columns>) VALUES (<placeholders>)" with ":column" placeholders when `named`,
     // "?" otherwise. Table and column names come from the code, never from callers.
-    static QString insert_sql(const QString &verb, const QString &table, const QStringList &columns, bool named);
+    static QString insert_sql(const QString &verb, const QString &table, const QStringList &columns,
+                              bool named);
     // The column values of `values` bound by name, in column order.
     static QList<NamedValue> named_values(const QStringList &columns, const QVariantList &values);
     // Rows with a value before rows whose `column` is the empty text, then by the column read as a

@@ -85,7 +85,8 @@ void RetrievePasswordDialog::init_ui()
     btn_get_verify_code = new QPushButton(tr("Get Verification Code"), this);
     btn_get_verify_code->setObjectName(QStringLiteral("btn_get_verify_code"));
     btn_get_verify_code->setFixedHeight(30);
-    connect(btn_get_verify_code, &QPushButton::clicked, this, &RetrievePasswordDialog::on_btn_get_verify_code_clicked);
+    connect(btn_get_verify_code, &QPushButton::clicked, this,
+            &RetrievePasswordDialog::on_btn_get_verify_code_clicked);
 
     auto *code_layout = new QHBoxLayout();
     code_layout->addWidget(edit_verify_code, 6);
@@ -143,15 +144,16 @@ void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
 
     BlockingHttpClient client = make_client(request_timeout_ms_);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const BlockingResponse response = client.post_json(
-        Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/sms_code/"),
-        QByteArray::fromStdString(body.dump()));
+    const BlockingResponse response =
+        client.post_json(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/sms_code/"),
+                         QByteArray::fromStdString(body.dump()));
     QGuiApplication::restoreOverrideCursor();
 
     if (response.status != 200) {
         // The service's text (or, without a reply, why there was none) follows the fixed text.
         const QString detail = response.status == 0 ? response.error : QString::fromUtf8(response.body);
-        MsgBox::simple_message_box(this, tr("Error"), tr("Send sms failed, please try again after a while.") + detail,
+        MsgBox::simple_message_box(this, tr("Error"),
+                                   tr("Send sms failed, please try again after a while.") + detail,
                                    MsgBoxType::Critical);
         return;
     }
@@ -182,12 +184,14 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     }
     const QString sms_code = edit_verify_code->text().trimmed();
     if (sms_code.isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Error"), tr("The SMS verification code cannot be empty") + QStringLiteral("！"),
+        MsgBox::simple_message_box(this, tr("Error"),
+                                   tr("The SMS verification code cannot be empty") + QStringLiteral("！"),
                                    MsgBoxType::Warning);
         return;
     }
     if (new_password.trimmed().isEmpty() || new_password_confirm.trimmed().isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Error"), tr("The new password cannot be empty") + QStringLiteral("!"),
+        MsgBox::simple_message_box(this, tr("Error"),
+                                   tr("The new password cannot be empty") + QStringLiteral("!"),
                                    MsgBoxType::Warning);
         return;
     }
@@ -202,21 +206,23 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     QGuiApplication::restoreOverrideCursor();
 
     if (response.status == 0) {
-        MsgBox::simple_message_box(this, tr("Error"), tr("Password change failed") + QStringLiteral(":") + response.error,
+        MsgBox::simple_message_box(this, tr("Error"),
+                                   tr("Password change failed") + QStringLiteral(":") + response.error,
                                    MsgBoxType::Warning);
         return;
     }
-    const QString fallback = tr("Password change failed") + QStringLiteral(" (HTTP ")
-                             + QString::number(response.status) + QStringLiteral(")");
+    const QString fallback = tr("Password change failed") + QStringLiteral(" (HTTP ") +
+                             QString::number(response.status) + QStringLiteral(")");
     // Only status 200 with the text code "0" is a change; any other reply shows its `msg`.
     const json parsed = json::parse(response.body.begin(), response.body.end(), nullptr, false);
     const auto code = parsed.is_object() ? parsed.find("code") : parsed.end();
-    const bool success = response.status == 200 && parsed.is_object() && code != parsed.end() && code->is_string()
-                         && code->get_ref<const std::string &>() == "0";
+    const bool success = response.status == 200 && parsed.is_object() && code != parsed.end() &&
+                         code->is_string() && code->get_ref<const std::string &>() == "0";
     if (!success) {
         MsgBox::simple_message_box(this, tr("Error"), reply_message(parsed, fallback), MsgBoxType::Warning);
         return;
     }
-    MsgBox::simple_message_box(this, tr("Success"), tr("Password successfully changed"), MsgBoxType::Information);
+    MsgBox::simple_message_box(this, tr("Success"), tr("Password successfully changed"),
+                               MsgBoxType::Information);
     close();
 }

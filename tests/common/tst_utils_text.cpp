@@ -286,8 +286,9 @@ private slots:
             {"sha3_256", QCryptographicHash::Sha3_256},
             {"blake2b", QCryptographicHash::Blake2b_512}};
         for (const auto &[name, algorithm] : spellings)
-            QCOMPARE(Utils::get_file_hash(path, name).value(),
-                     QString::fromLatin1(QCryptographicHash::hash(QByteArray(20000, 'a'), algorithm).toHex()));
+            QCOMPARE(
+                Utils::get_file_hash(path, name).value(),
+                QString::fromLatin1(QCryptographicHash::hash(QByteArray(20000, 'a'), algorithm).toHex()));
         QString error;
         QVERIFY(!Utils::get_file_hash(path, "shake_128", &error)); // no fixed length
         QVERIFY(!Utils::get_file_hash(path, "no-such-digest", &error));

@@ -262,8 +262,8 @@ private slots:
     void click_on_a_row_still_opens_the_fund()
     {
         MainWindow &w = *show_window();
-        FundOverView overview(0, "000011", "abbr", "name", "type", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                              {}, {}, {});
+        FundOverView overview(0, "000011", "abbr", "name", "type", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                              {}, {}, {}, {}, {});
         QVERIFY(OptionConfig::insert_fund_overview(overview));
         w.edit_search->setText(QStringLiteral("hx"));
         QTest::keyClick(w.edit_search, Qt::Key_Return);

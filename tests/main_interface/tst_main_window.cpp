@@ -8,13 +8,13 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -313,8 +313,8 @@ private slots:
         QStringList titles;
         for (QAction *menu : menus)
             titles << menu->text();
-        QCOMPARE(titles, (QStringList{"理财主页(&F)", "我的基金(&M)", "基金净值(&V)", "基金排行(&R)", "基金数据(&D)",
-                                      "基金分析(&A)", "Help(&H)"}));
+        QCOMPARE(titles, (QStringList{"理财主页(&F)", "我的基金(&M)", "基金净值(&V)", "基金排行(&R)",
+                                      "基金数据(&D)", "基金分析(&A)", "Help(&H)"}));
 
         auto texts = [](QMenu *menu) {
             QStringList out;
@@ -326,9 +326,9 @@ private slots:
         QCOMPARE(texts(w.mn_fund_net_value),
                  (QStringList{"开放式基金净值", "货币型基金收益", "场内交易基金净值", "—", "REITs实时行情"}));
         QCOMPARE(texts(w.mn_fund_data),
-                 (QStringList{"新发基金", "基金评级", "—", "基金公司", "基金经理", "—", "基金分红", "基金拆分",
-                              "基金分红排行", "—", "规模变动", "持有人结构", "—", "基金重仓股", "基金行业配置",
-                              "基金资产配置"}));
+                 (QStringList{"新发基金", "基金评级", "—", "基金公司", "基金经理", "—", "基金分红",
+                              "基金拆分", "基金分红排行", "—", "规模变动", "持有人结构", "—", "基金重仓股",
+                              "基金行业配置", "基金资产配置"}));
         QCOMPARE(texts(w.mn_help), (QStringList{"About ZoduruRoze", "Check update", "—", "Feedback",
                                                 "Visit website", "Visit blog"}));
         QCOMPARE(w.act_exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -340,8 +340,8 @@ private slots:
         QStringList bar;
         for (QAction *a : w.toolbar->actions())
             bar << (a->isSeparator() ? QStringLiteral("—") : a->text());
-        QCOMPARE(bar.mid(0, 10), (QStringList{"数据同步", "—", "市场首页", "—", "我关注的基金", "基金账本", "—",
-                                              "开放式基金净值", "开放式基金排行", "—"}));
+        QCOMPARE(bar.mid(0, 10), (QStringList{"数据同步", "—", "市场首页", "—", "我关注的基金", "基金账本",
+                                              "—", "开放式基金净值", "开放式基金排行", "—"}));
         QCOMPARE(w.edit_search->size(), QSize(350, 30));
         QCOMPARE(w.edit_search->placeholderText(), QStringLiteral("基金代码/名称/拼音"));
     }

@@ -18,10 +18,7 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 public:
-    explicit TestSingleInstance(SingleApplication *app)
-        : app_(app)
-    {
-    }
+    explicit TestSingleInstance(SingleApplication *app) : app_(app) {}
 
 private:
     // Runs a second start of this executable; returns its exit code and fills its output.

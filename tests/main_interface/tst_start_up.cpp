@@ -50,8 +50,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString system = QLocale::system().name();
         const QString by_system = (system == "en" || system == "zh_CN") ? system : QStringLiteral("en");
-        QTest::newRow("stored zh_CN") << true << "zh_CN" << "zh_CN";
-        QTest::newRow("any stored name") << true << "fr_FR" << "fr_FR";
+        QTest::newRow("stored zh_CN") << true << "zh_CN"
+                                      << "zh_CN";
+        QTest::newRow("any stored name") << true << "fr_FR"
+                                         << "fr_FR";
         QTest::newRow("default") << true << "default" << by_system;
         QTest::newRow("empty") << true << "" << by_system;
         QTest::newRow("absent") << false << "" << by_system;
@@ -75,7 +77,8 @@ private slots:
         QVERIFY(available.contains("qt_zh_CN.qm"));
         QVERIFY(QFile::copy(source + "qt_zh_CN.qm", dir.filePath("qt_zh_CN.qm")));
         // Qt's catalogue is an index that needs the catalogues it names beside it.
-        for (const QString &name : {QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qtmultimedia_zh_CN.qm")})
+        for (const QString &name :
+             {QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qtmultimedia_zh_CN.qm")})
             if (available.contains(name))
                 QVERIFY(QFile::copy(source + name, dir.filePath(name)));
         QVERIFY(available.contains("main_interface_zh_CN.qm"));
@@ -163,7 +166,8 @@ private slots:
             MainWindow first;
             QVERIFY(QFile::exists(db_path));
             QVERIFY(OptionConfig::check_table_exists("fund_archive"));
-            QVERIFY(OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
+            QVERIFY(
+                OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
         }
         {
             // The file present: opened unchanged, not copied again.
@@ -197,8 +201,8 @@ private slots:
         MainWindow::set_start_window_factory({});
         QVERIFY(boxes.count() >= 1);
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Error"));
-        QVERIFY(boxes.shown().first().text.startsWith(
-            "Failed to create the local directory. Please check if you have write permission for this directory:"));
+        QVERIFY(boxes.shown().first().text.startsWith("Failed to create the local directory. Please check if "
+                                                      "you have write permission for this directory:"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
     }
 };

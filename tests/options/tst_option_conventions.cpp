@@ -48,7 +48,8 @@ void TestOptionConventions::failure_results_when_database_cannot_open()
     QVERIFY(!OptionConfig::insert_fund_archive("000001", "HXCZ", "华夏成长", "混合型", "huaxia"));
     QVERIFY(!OptionConfig::delete_fund_net_value());
     QVERIFY(!OptionConfig::insert_my_follow_funds("7", "000001", "2024-01-01"));
-    QVERIFY(!OptionConfig::insert_fund_overview(*FundOverView::from_values(QVariantList(21, QStringLiteral("x")))));
+    QVERIFY(!OptionConfig::insert_fund_overview(
+        *FundOverView::from_values(QVariantList(21, QStringLiteral("x")))));
     // every batch family: false, nothing written
     const OptionConfig::DataList one_row = {QVariantList(17, QStringLiteral("1"))};
     QVERIFY(!OptionConfig::batch_insert_fund_archive(one_row));
@@ -64,7 +65,8 @@ void TestOptionConventions::failure_results_when_database_cannot_open()
     QVERIFY(!OptionConfig::query_fund_primary_type("000001"));
     QVERIFY(!OptionConfig::query_open_fund_overview("000001"));
     QVERIFY(!OptionConfig::query_open_fund_history_net_value_last_date("000001"));
-    QCOMPARE(OptionConfig::query_fund_primary_classification("000001"), FundPrimaryClassification::UnknownFund);
+    QCOMPARE(OptionConfig::query_fund_primary_classification("000001"),
+             FundPrimaryClassification::UnknownFund);
     // list reads: empty; bundles: empty
     QVERIFY(OptionConfig::query_fund_archive_list().isEmpty());
     QVERIFY(OptionConfig::query_fund_net_value_list().isEmpty());
@@ -82,10 +84,10 @@ void TestOptionConventions::database_file_is_owner_only()
     QVERIFY(db.isValid());
     const auto owner_only = [](const QString &path) {
         const auto permissions = QFileInfo(path).permissions();
-        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                            | QFileDevice::WriteOther;
-        return (permissions & QFileDevice::ReadOwner) && (permissions & QFileDevice::WriteOwner)
-               && !(permissions & others);
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther;
+        return (permissions & QFileDevice::ReadOwner) && (permissions & QFileDevice::WriteOwner) &&
+               !(permissions & others);
     };
     QVERIFY(owner_only(db.path()));
 
@@ -144,8 +146,9 @@ void TestOptionConventions::batch_stops_at_failing_row()
     QVERIFY(db.isValid());
     QVERIFY(OptionConfig::batch_insert_fund_archive({{"000009", "KEEP", "已有", "混合型", "keep"}}));
     // The database refuses two of the rows; only the first refusal may be reached.
-    QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON fund_archive "
-                                   "WHEN NEW.fund_code LIKE 'BAD%' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON fund_archive "
+                               "WHEN NEW.fund_code LIKE 'BAD%' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
 
     StdoutCapture out;
     const bool ok = OptionConfig::batch_insert_fund_archive({
@@ -175,8 +178,10 @@ void TestOptionConventions::batch_with_unconvertible_value_rolls_back()
     StdoutCapture out;
     // Earnings that are no number, a history value that is no number, a row that is too short.
     QVERIFY(!OptionConfig::batch_insert_money_fund_real_time_earnings({
-        {"000001", "甲", "0.45", "1.8", "1.0", "0.44", "1.7", "1.0", "", "", "", "", "", "2024-01-02", "2024-01-01"},
-        {"000002", "乙", "n/a", "1.8", "1.0", "0.44", "1.7", "1.0", "", "", "", "", "", "2024-01-02", "2024-01-01"},
+        {"000001", "甲", "0.45", "1.8", "1.0", "0.44", "1.7", "1.0", "", "", "", "", "", "2024-01-02",
+         "2024-01-01"},
+        {"000002", "乙", "n/a", "1.8", "1.0", "0.44", "1.7", "1.0", "", "", "", "", "", "2024-01-02",
+         "2024-01-01"},
     }));
     QVERIFY(!OptionConfig::batch_insert_open_fund_history_net_value({
         {"000001", "2024-01-02", 1.01, 0.5},
@@ -246,7 +251,8 @@ void TestOptionConventions::float_and_earnings_conversion_data()
     QTest::addColumn<bool>("earnings_ok");
     QTest::addColumn<QVariant>("as_earnings");
     QTest::newRow("placeholder") << QVariant("---") << false << QVariant() << true << QVariant(0);
-    QTest::newRow("text number") << QVariant("0.4512") << true << QVariant(0.4512) << true << QVariant(0.4512);
+    QTest::newRow("text number") << QVariant("0.4512") << true << QVariant(0.4512) << true
+                                 << QVariant(0.4512);
     QTest::newRow("number") << QVariant(0.4512) << true << QVariant(0.4512) << true << QVariant(0.4512);
     QTest::newRow("int zero") << QVariant(0) << true << QVariant(0.0) << true << QVariant(0.0);
     QTest::newRow("null") << QVariant() << true << QVariant(0.0) << false << QVariant();
@@ -283,7 +289,7 @@ void TestOptionConventions::rank_ordering()
     QVERIFY(db.isValid());
     // past_year of each fund; the null one comes through the one-row insert (a batch never stores null)
     const QList<std::pair<QString, QVariant>> funds = {
-        {"000001", "9"},  {"000002", "12.5"}, {"000003", ""},  {"000004", "--"},
+        {"000001", "9"},  {"000002", "12.5"}, {"000003", ""},      {"000004", "--"},
         {"000005", "-4"}, {"000006", "3.1"},  {"000007", "12.6%"},
     };
     OptionConfig::DataList archive;
@@ -301,16 +307,17 @@ void TestOptionConventions::rank_ordering()
     QVariantList null_row(17, QStringLiteral("1"));
     null_row[0] = QStringLiteral("000008");
     null_row[10] = QVariant();
-    QVERIFY(OptionConfig::insert_open_fund_rank(null_row[0], null_row[1], null_row[2], null_row[3], null_row[4],
-                                                null_row[5], null_row[6], null_row[7], null_row[8], null_row[9],
-                                                null_row[10], null_row[11], null_row[12], null_row[13],
-                                                null_row[14], null_row[15], null_row[16]));
+    QVERIFY(OptionConfig::insert_open_fund_rank(
+        null_row[0], null_row[1], null_row[2], null_row[3], null_row[4], null_row[5], null_row[6],
+        null_row[7], null_row[8], null_row[9], null_row[10], null_row[11], null_row[12], null_row[13],
+        null_row[14], null_row[15], null_row[16]));
 
     QStringList order;
     for (const OpenFundRank &rank : OptionConfig::query_open_fund_rank_list())
         order << rank.fund_code.toString();
     // null first, then numerically largest first ("12.6%" reads as 12.6, "--" as 0), the empty text last
-    QCOMPARE(order, QStringList({"000008", "000007", "000002", "000001", "000006", "000004", "000005", "000003"}));
+    QCOMPARE(order,
+             QStringList({"000008", "000007", "000002", "000001", "000006", "000004", "000005", "000003"}));
 }
 
 void TestOptionConventions::like_matching_data()
@@ -319,14 +326,30 @@ void TestOptionConventions::like_matching_data()
     QTest::addColumn<QString>("fund_pinyin");
     QTest::addColumn<QString>("fund_abbr");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("all empty") << "" << "" << "" << QStringList({"000001", "000011", "110022", "519001"});
-    QTest::newRow("code substring") << "001" << "" << "" << QStringList({"000001", "000011", "519001"});
-    QTest::newRow("code wins over name") << "001" << "" << "债券" << QStringList({"000001", "000011", "519001"});
-    QTest::newRow("pinyin any case") << "" << "hxcz" << "" << QStringList({"000001"});
-    QTest::newRow("name") << "" << "" << "债券" << QStringList({"000011"});
-    QTest::newRow("percent is a wildcard") << "" << "" << "%" << QStringList({"000001", "000011", "110022", "519001"});
-    QTest::newRow("underscore is a wildcard") << "0_0" << "" << "" << QStringList({"000001", "000011"});
-    QTest::newRow("quote is plain text") << "'" << "" << "" << QStringList();
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "" << QStringList({"000001", "000011", "110022", "519001"});
+    QTest::newRow("code substring") << "001"
+                                    << ""
+                                    << "" << QStringList({"000001", "000011", "519001"});
+    QTest::newRow("code wins over name") << "001"
+                                         << ""
+                                         << "债券" << QStringList({"000001", "000011", "519001"});
+    QTest::newRow("pinyin any case") << ""
+                                     << "hxcz"
+                                     << "" << QStringList({"000001"});
+    QTest::newRow("name") << ""
+                          << ""
+                          << "债券" << QStringList({"000011"});
+    QTest::newRow("percent is a wildcard") << ""
+                                           << ""
+                                           << "%" << QStringList({"000001", "000011", "110022", "519001"});
+    QTest::newRow("underscore is a wildcard") << "0_0"
+                                              << ""
+                                              << "" << QStringList({"000001", "000011"});
+    QTest::newRow("quote is plain text") << "'"
+                                         << ""
+                                         << "" << QStringList();
 }
 
 void TestOptionConventions::like_matching()
@@ -344,7 +367,8 @@ void TestOptionConventions::like_matching()
         {"519001", "YHJX", "银华价值", "混合型", "yinhua"},
     }));
     QStringList found;
-    for (const OpenFundArchive &fund : OptionConfig::query_fund_archive_list(fund_code, fund_pinyin, fund_abbr))
+    for (const OpenFundArchive &fund :
+         OptionConfig::query_fund_archive_list(fund_code, fund_pinyin, fund_abbr))
         found << fund.fund_code.toString();
     found.sort();
     QCOMPARE(found, codes);

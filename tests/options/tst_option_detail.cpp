@@ -27,18 +27,20 @@ QVariantList rating_row(const QString &code)
 
 QVariantList net_value_row(const QString &code)
 {
-    return {code, "nv abbr", 1.5, 2.5, 1.4, 2.4, 0.1, 7.1, "开放", "开放", "0.15%", "2024-03-29", "2024-03-28"};
+    return {code, "nv abbr", 1.5,    2.5,     1.4,          2.4,         0.1,
+            7.1,  "开放",    "开放", "0.15%", "2024-03-29", "2024-03-28"};
 }
 
 QVariantList etf_row(const QString &code)
 {
-    return {code, "etf abbr", "ETF", "1.1", "2.1", "1.0", "2.0", "0.1", "10.0", "1.11", "0.5%", "2024-03-29", "2024-03-28"};
+    return {code,  "etf abbr", "ETF",  "1.1",  "2.1",        "1.0",       "2.0",
+            "0.1", "10.0",     "1.11", "0.5%", "2024-03-29", "2024-03-28"};
 }
 
 QVariantList earnings_row(const QString &code)
 {
-    return {code, "mm abbr", 0.45, "1.80", "1.0", 0.44, "1.79", "1.0", "0.01", "2015-05-05", "收益经理", "0.00%", "是",
-            "2024-03-29", "2024-03-28"};
+    return {code,   "mm abbr",    0.45,       "1.80",  "1.0", 0.44,         "1.79",      "1.0",
+            "0.01", "2015-05-05", "收益经理", "0.00%", "是",  "2024-03-29", "2024-03-28"};
 }
 
 } // namespace
@@ -80,7 +82,8 @@ void TestOptionDetail::init()
         {net_value_row("000001"), net_value_row("000002"), net_value_row("000003")}));
     QVERIFY(OptionConfig::batch_insert_fund_rating_all(
         {rating_row("000001"), rating_row("000003"), rating_row("510300"), rating_row("000009")}));
-    QVERIFY(OptionConfig::batch_insert_exchange_traded_fund_net_value({etf_row("510300"), etf_row("510500")}));
+    QVERIFY(
+        OptionConfig::batch_insert_exchange_traded_fund_net_value({etf_row("510300"), etf_row("510500")}));
     QVERIFY(OptionConfig::batch_insert_money_fund_real_time_earnings({earnings_row("000009")}));
     for (const QString code : {"000001", "000002", "000004", "510300", "510500", "000009"})
         QVERIFY(OptionConfig::insert_fund_overview(overview(code)));
@@ -95,7 +98,8 @@ void TestOptionDetail::open_end_bundles()
 {
     using B = FundDetailBundle;
     const auto rated = OptionConfig::query_open_fund_overview_detail("000001");
-    QCOMPARE(rated.keys(), QStringList({B::ARCHIVE_INFO, B::NET_VALUE_INFO, B::OVERVIEW_INFO, B::RATING_INFO}));
+    QCOMPARE(rated.keys(),
+             QStringList({B::ARCHIVE_INFO, B::NET_VALUE_INFO, B::OVERVIEW_INFO, B::RATING_INFO}));
     const auto value = rated.get<FundNetValue>(B::NET_VALUE_INFO);
     const auto rating = rated.get<FundRatingSummary>(B::RATING_INFO);
     const auto over = rated.get<FundOverView>(B::OVERVIEW_INFO);
@@ -151,7 +155,8 @@ void TestOptionDetail::open_fund_rank_bundle()
     const auto bundle = OptionConfig::query_open_fund_detail("000001");
     QCOMPARE(bundle.keys(), QStringList({B::BASIC_INFO, B::NET_VALUE_INFO, B::RANK_INFO, B::RATING_INFO}));
     QVERIFY(!bundle.contains(B::ARCHIVE_INFO));
-    QCOMPARE(bundle.get<OpenFundRank>(B::RANK_INFO)->daily_growth_rate.toString(), QStringLiteral("rank rate"));
+    QCOMPARE(bundle.get<OpenFundRank>(B::RANK_INFO)->daily_growth_rate.toString(),
+             QStringLiteral("rank rate"));
     QCOMPARE(bundle.get<OpenFundRank>(B::RANK_INFO)->service_fee.toString(), QStringLiteral("rank fee"));
     QCOMPARE(bundle.get<FundNetValue>(B::NET_VALUE_INFO)->daily_growth_rate.toDouble(), 7.1);
     QCOMPARE(bundle.get<FundNetValue>(B::NET_VALUE_INFO)->service_fee.toString(), QStringLiteral("0.15%"));
@@ -162,7 +167,8 @@ void TestOptionDetail::exchange_traded_bundles()
 {
     using B = FundDetailBundle;
     const auto rated = OptionConfig::query_exchange_fund_overview_detail("510300");
-    QCOMPARE(rated.keys(), QStringList({B::ARCHIVE_INFO, B::NET_VALUE_INFO, B::OVERVIEW_INFO, B::RATING_INFO}));
+    QCOMPARE(rated.keys(),
+             QStringList({B::ARCHIVE_INFO, B::NET_VALUE_INFO, B::OVERVIEW_INFO, B::RATING_INFO}));
     const auto value = rated.get<ExchangeTradedFundNetValue>(B::NET_VALUE_INFO);
     QVERIFY(value);
     QCOMPARE(value->daily_growth_value.toString(), QStringLiteral("0.1"));
@@ -181,7 +187,8 @@ void TestOptionDetail::exchange_traded_bundles()
 void TestOptionDetail::money_market_bundle()
 {
     using B = FundDetailBundle;
-    const QStringList keys = {B::ARCHIVE_INFO, B::NET_VALUE_INFO, B::RANK_INFO, B::OVERVIEW_INFO, B::RATING_INFO};
+    const QStringList keys = {B::ARCHIVE_INFO, B::NET_VALUE_INFO, B::RANK_INFO, B::OVERVIEW_INFO,
+                              B::RATING_INFO};
 
     // The ranking table is empty: the header still gets archive, earnings and overview.
     const auto without_rank = OptionConfig::query_money_fund_overview_detail("000009");
@@ -206,7 +213,8 @@ void TestOptionDetail::money_market_bundle()
     rank[16] = QStringLiteral("rank fee");
     QVERIFY(OptionConfig::batch_insert_money_fund_rank({rank}));
     const auto with_rank = OptionConfig::query_money_fund_overview_detail("000009");
-    QCOMPARE(with_rank.get<MoneyFundRank>(B::RANK_INFO)->annualized_yield_14_days.toString(), QStringLiteral("2.05"));
+    QCOMPARE(with_rank.get<MoneyFundRank>(B::RANK_INFO)->annualized_yield_14_days.toString(),
+             QStringLiteral("2.05"));
     QCOMPARE(with_rank.get<MoneyFundRank>(B::RANK_INFO)->service_fee.toString(), QStringLiteral("0.00%"));
     QCOMPARE(with_rank.get<FundRatingSummary>(B::RATING_INFO)->id, QVariant(0));
 

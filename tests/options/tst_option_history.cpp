@@ -93,8 +93,9 @@ void TestOptionHistory::store_skips_stored_days()
         {"000001", "2024-03-05", "1.03", ""},
     }));
     QCOMPARE(db_->scalar("SELECT COUNT(*) FROM open_fund_history_net_value").toInt(), 3);
-    QCOMPARE(db_->scalar("SELECT net_value FROM open_fund_history_net_value WHERE net_value_date = '2024-03-01'"),
-             QVariant(1.01));
+    QCOMPARE(
+        db_->scalar("SELECT net_value FROM open_fund_history_net_value WHERE net_value_date = '2024-03-01'"),
+        QVariant(1.01));
     QCOMPARE(db_->scalar("SELECT net_value || '|' || daily_growth_rate FROM open_fund_history_net_value "
                          "WHERE net_value_date = '2024-03-05'"),
              QVariant("1.03|0.0"));
@@ -102,12 +103,15 @@ void TestOptionHistory::store_skips_stored_days()
     QVERIFY(OptionConfig::batch_insert_money_fund_history_earnings({
         {"000009", "2024-03-01", 0, "0.0000", QVariant(), "开放赎回"},
     }));
-    QCOMPARE(db_->scalar("SELECT earnings_per_ten_thousand_units || '|' || seven_day_annualized_yield || '|' || "
-                         "purchase_status FROM money_fund_history_earnings"),
-             QVariant("|0.0000|"));
-    QCOMPARE(OptionConfig::query_open_fund_history_net_value_last_date("000001"), std::optional<QString>("2024-03-05"));
+    QCOMPARE(
+        db_->scalar("SELECT earnings_per_ten_thousand_units || '|' || seven_day_annualized_yield || '|' || "
+                    "purchase_status FROM money_fund_history_earnings"),
+        QVariant("|0.0000|"));
+    QCOMPARE(OptionConfig::query_open_fund_history_net_value_last_date("000001"),
+             std::optional<QString>("2024-03-05"));
     QVERIFY(!OptionConfig::query_open_fund_history_net_value_last_date("000002"));
-    QCOMPARE(OptionConfig::query_money_fund_history_earnings_last_date("000009"), std::optional<QString>("2024-03-01"));
+    QCOMPARE(OptionConfig::query_money_fund_history_earnings_last_date("000009"),
+             std::optional<QString>("2024-03-01"));
 }
 
 void TestOptionHistory::whole_series_oldest_first()
@@ -168,11 +172,13 @@ void TestOptionHistory::open_end_series_by_duration()
     }));
 
     // both ends inclusive; ascending dates; unit rows carry 0 as cumulative value
-    const auto month = OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001", "one_month_ago");
+    const auto month =
+        OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001", "one_month_ago");
     QCOMPARE(dates_of(month), QStringList({"2024-02-29", "2024-03-15", "2024-03-31"}));
     QCOMPARE(month.first().cumulative_net_value.toDouble(), 0.0);
-    QCOMPARE(dates_of(OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001", "this_year")),
-             QStringList({"2024-02-28", "2024-02-29", "2024-03-15", "2024-03-31"}));
+    QCOMPARE(
+        dates_of(OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001", "this_year")),
+        QStringList({"2024-02-28", "2024-02-29", "2024-03-15", "2024-03-31"}));
     QCOMPARE(OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001").size(), 5);
 
     // the cumulative read is anchored on the unit series
@@ -181,10 +187,12 @@ void TestOptionHistory::open_end_series_by_duration()
     QCOMPARE(dates_of(cumulative), QStringList({"2024-02-29", "2024-03-31"}));
     QCOMPARE(cumulative.first().net_value.toDouble(), 0.0);
     QCOMPARE(cumulative.first().cumulative_net_value.toDouble(), 2.00);
-    QCOMPARE(OptionConfig::query_open_fund_history_cumulative_net_value_by_duration("000001", "all").size(), 3);
+    QCOMPARE(OptionConfig::query_open_fund_history_cumulative_net_value_by_duration("000001", "all").size(),
+             3);
 
     // the joined reads list the days both series hold
-    const auto joined = OptionConfig::query_open_fund_history_net_value_by_duration("000001", "six_month_ago");
+    const auto joined =
+        OptionConfig::query_open_fund_history_net_value_by_duration("000001", "six_month_ago");
     QCOMPARE(dates_of(joined), QStringList({"2024-02-29", "2024-03-31"}));
     QCOMPARE(joined.last().net_value.toDouble(), 1.02);
     QCOMPARE(joined.last().cumulative_net_value.toDouble(), 2.02);
@@ -193,8 +201,10 @@ void TestOptionHistory::open_end_series_by_duration()
     QCOMPARE(all.first().id, QVariant(0));
 
     // no unit series: nothing, even with a cumulative series stored
-    QVERIFY(OptionConfig::batch_insert_open_fund_history_cumulative_net_value({{"000002", "2024-03-01", 2.0, 0}}));
-    QVERIFY(OptionConfig::query_open_fund_history_cumulative_net_value_by_duration("000002", "all").isEmpty());
+    QVERIFY(OptionConfig::batch_insert_open_fund_history_cumulative_net_value(
+        {{"000002", "2024-03-01", 2.0, 0}}));
+    QVERIFY(
+        OptionConfig::query_open_fund_history_cumulative_net_value_by_duration("000002", "all").isEmpty());
     QVERIFY(OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001'", "all").isEmpty());
 }
 
@@ -206,7 +216,8 @@ void TestOptionHistory::exchange_and_money_series_by_duration()
         {"510300", "2024-03-01", 1.1, 2.1, 0.1, "", ""},
     }));
     QStringList dates;
-    for (const auto &row : OptionConfig::query_exchange_fund_history_all_net_value_by_duration("510300", "one_month_ago"))
+    for (const auto &row :
+         OptionConfig::query_exchange_fund_history_all_net_value_by_duration("510300", "one_month_ago"))
         dates << row.net_value_date.toString();
     QCOMPARE(dates, QStringList({"2024-03-29", "2024-03-01"}));
     QCOMPARE(OptionConfig::query_exchange_fund_history_all_net_value_by_duration("510300", "all").size(), 3);
@@ -225,7 +236,8 @@ void TestOptionHistory::exchange_and_money_series_by_duration()
 void TestOptionHistory::unreadable_latest_date_gives_empty_series()
 {
     QVERIFY(OptionConfig::batch_insert_open_fund_history_net_value({{"000001", "not a date", 1.0, 0.1}}));
-    QVERIFY(OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001", "one_year_ago").isEmpty());
+    QVERIFY(
+        OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001", "one_year_ago").isEmpty());
     QVERIFY(OptionConfig::query_open_fund_history_unit_net_value_by_duration("000001", "all").isEmpty());
     QVERIFY(OptionConfig::batch_insert_money_fund_history_earnings({{"000009", "", "0.4", "1.7", "", ""}}));
     QVERIFY(OptionConfig::query_money_fund_history_earnings_by_duration("000009", "all").isEmpty());

@@ -8,8 +8,8 @@ namespace {
 
 LedgerHolding holding(const QVariant &ledger_id, const QString &code, double market_value)
 {
-    return LedgerHolding(0, ledger_id, code, "简称", "混合型", 100.0, 120.0, 1.2, 1.3, market_value, 10.0, 0.08,
-                         "2024-01-02", "2024-03-01", "holding");
+    return LedgerHolding(0, ledger_id, code, "简称", "混合型", 100.0, 120.0, 1.2, 1.3, market_value, 10.0,
+                         0.08, "2024-01-02", "2024-03-01", "holding");
 }
 
 LedgerTransaction transaction(const QVariant &ledger_id, const QString &code, const QString &type,
@@ -22,8 +22,8 @@ LedgerTransaction transaction(const QVariant &ledger_id, const QString &code, co
 LedgerAutoInvest plan(const QVariant &id, const QVariant &ledger_id, const QString &code, double amount,
                       const QString &created)
 {
-    return LedgerAutoInvest(id, ledger_id, code, "简称", amount, "monthly", 5, "2024-01-01", "", "active", 0, 0.0,
-                            created);
+    return LedgerAutoInvest(id, ledger_id, code, "简称", amount, "monthly", 5, "2024-01-01", "", "active", 0,
+                            0.0, created);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ void TestOptionLedger::ledgers_and_holdings()
 
     QVERIFY(OptionConfig::insert_ledger_holding(holding(main_id, "000001", 130.0)));
     QVERIFY(OptionConfig::insert_ledger_holding(holding(main_id, "000002", 500.0)));
-    QVERIFY(OptionConfig::insert_ledger_holding(holding(main_id, "000001", 999.0))); // skipped
+    QVERIFY(OptionConfig::insert_ledger_holding(holding(main_id, "000001", 999.0)));  // skipped
     QVERIFY(OptionConfig::insert_ledger_holding(holding(QVariant(), "000003", 1.0))); // skipped: null ledger
     auto held = OptionConfig::query_ledger_holdings(main_id);
     QCOMPARE(held.size(), 2);
@@ -75,10 +75,12 @@ void TestOptionLedger::ledgers_and_holdings()
     QCOMPARE(held.first().keys().size(), 14);
 
     const QVariant first_id = held.last().value("id");
-    QVERIFY(OptionConfig::update_ledger_holding_shares(first_id, 50.0, 60.0, 1.2, 65.0, 5.0, 0.08, "2024-04-01"));
+    QVERIFY(
+        OptionConfig::update_ledger_holding_shares(first_id, 50.0, 60.0, 1.2, 65.0, 5.0, 0.08, "2024-04-01"));
     QCOMPARE(OptionConfig::query_ledger_holding_by_fund(main_id, "000001")->value("status").toString(),
              QStringLiteral("holding"));
-    QVERIFY(OptionConfig::update_ledger_holding_shares(first_id, 0.0, 0.0, 0.0, 0.0, 5.0, 0.0, "2024-04-02", "cleared"));
+    QVERIFY(OptionConfig::update_ledger_holding_shares(first_id, 0.0, 0.0, 0.0, 0.0, 5.0, 0.0, "2024-04-02",
+                                                       "cleared"));
     QCOMPARE(OptionConfig::query_ledger_holdings(main_id).size(), 1);
     QCOMPARE(OptionConfig::query_ledger_holdings(main_id, "cleared").size(), 1);
     QCOMPARE(OptionConfig::query_ledger_holding_by_fund(main_id, "000001")->value("status").toString(),

@@ -84,7 +84,8 @@ void TestOptionLists::archive_batch_updates_in_place()
 
     // the one-row insert leaves a stored fund alone
     QVERIFY(OptionConfig::insert_fund_archive("000001", "X", "改", "X", "x"));
-    QCOMPARE(OptionConfig::query_fund_archive_by_code("000001")->fund_abbr.toString(), QStringLiteral("华夏成长二"));
+    QCOMPARE(OptionConfig::query_fund_archive_by_code("000001")->fund_abbr.toString(),
+             QStringLiteral("华夏成长二"));
     QVERIFY(!OptionConfig::query_fund_archive_by_code("999999"));
 }
 
@@ -98,27 +99,37 @@ void TestOptionLists::open_net_values()
         {"000005", "E", "戊", "股票型", "e"},
         {"000006", "F", "己", "股票型", "f"},
     }));
-    QVERIFY(OptionConfig::batch_insert_fund_rating_all(
-        {rating_row("000001"), rating_row("000002"), rating_row("000003"), rating_row("000004"), rating_row("000005")}));
+    QVERIFY(OptionConfig::batch_insert_fund_rating_all({rating_row("000001"), rating_row("000002"),
+                                                        rating_row("000003"), rating_row("000004"),
+                                                        rating_row("000005")}));
     auto row = [](const QString &code, const QVariant &rate) {
-        return QVariantList{code, "abbr", 1.5, "1.6", 1.4, 1.5, 0.1, rate, "开放申购", "开放赎回", 1.5, "2024-03-29", QVariant()};
+        return QVariantList{code, "abbr",     1.5,        "1.6", 1.4,          1.5,       0.1,
+                            rate, "开放申购", "开放赎回", 1.5,   "2024-03-29", QVariant()};
     };
     QVERIFY(OptionConfig::batch_insert_fund_net_value({
-        row("000001", 9.8), row("000002", QVariant()), row("000003", ""), row("000004", 10.2),
-        row("000005", -0.3), row("000006", 1.0),
+        row("000001", 9.8),
+        row("000002", QVariant()),
+        row("000003", ""),
+        row("000004", 10.2),
+        row("000005", -0.3),
+        row("000006", 1.0),
     }));
 
     // figures keep their type; text columns are converted
-    QCOMPARE(db_->scalar("SELECT typeof(today_net_asset_value) FROM fund_net_value WHERE fund_code = '000001'"),
-             QVariant("real"));
-    QCOMPARE(db_->scalar("SELECT typeof(today_cumulative_net_value) FROM fund_net_value WHERE fund_code = '000001'"),
+    QCOMPARE(
+        db_->scalar("SELECT typeof(today_net_asset_value) FROM fund_net_value WHERE fund_code = '000001'"),
+        QVariant("real"));
+    QCOMPARE(db_->scalar(
+                 "SELECT typeof(today_cumulative_net_value) FROM fund_net_value WHERE fund_code = '000001'"),
              QVariant("text"));
     QCOMPARE(db_->scalar("SELECT typeof(daily_growth_rate) FROM fund_net_value WHERE fund_code = '000002'"),
              QVariant("null"));
-    QCOMPARE(db_->scalar("SELECT service_fee || '|' || typeof(service_fee) FROM fund_net_value WHERE fund_code = "
-                         "'000001'"),
-             QVariant("1.5|text"));
-    QCOMPARE(db_->scalar("SELECT yesterday_date FROM fund_net_value WHERE fund_code = '000001'"), QVariant(""));
+    QCOMPARE(
+        db_->scalar("SELECT service_fee || '|' || typeof(service_fee) FROM fund_net_value WHERE fund_code = "
+                    "'000001'"),
+        QVariant("1.5|text"));
+    QCOMPARE(db_->scalar("SELECT yesterday_date FROM fund_net_value WHERE fund_code = '000001'"),
+             QVariant(""));
 
     // null rate first, then largest first, the empty text last; 000006 has no rating row
     const auto list = OptionConfig::query_fund_net_value_list();
@@ -140,7 +151,9 @@ void TestOptionLists::open_net_values()
 
     // the one-row insert keeps the stored row; the delete empties the table
     QVERIFY(OptionConfig::insert_fund_net_value("000001", "x", 9, 9, 9, 9, 9, 9, "x", "x", "x", "x", "x"));
-    QCOMPARE(db_->scalar("SELECT today_net_asset_value FROM fund_net_value WHERE fund_code = '000001'").toDouble(), 1.5);
+    QCOMPARE(
+        db_->scalar("SELECT today_net_asset_value FROM fund_net_value WHERE fund_code = '000001'").toDouble(),
+        1.5);
     QVERIFY(OptionConfig::delete_fund_net_value());
     QVERIFY(OptionConfig::query_fund_net_value_list().isEmpty());
 }
@@ -153,24 +166,28 @@ void TestOptionLists::money_fund_earnings()
         {"000003", "C", "丙货币", "货币型", "c"},
     }));
     QVERIFY(OptionConfig::batch_insert_fund_rating_all({rating_row("000001"), rating_row("000002")}));
-    auto row = [](const QString &code, const QVariant &earnings, const QVariant &before, const QVariant &yield) {
-        return QVariantList{code, "abbr", earnings, yield, "1.0000", before, "1.7", "---", 0, QVariant(),
-                            "经理", "", "限大额", "2024-03-29", "2024-03-28"};
+    auto row = [](const QString &code, const QVariant &earnings, const QVariant &before,
+                  const QVariant &yield) {
+        return QVariantList{code, "abbr",     earnings, yield, "1.0000", before,       "1.7",       "---",
+                            0,    QVariant(), "经理",   "",    "限大额", "2024-03-29", "2024-03-28"};
     };
     QVERIFY(OptionConfig::batch_insert_money_fund_real_time_earnings({
         row("000001", "---", 0.4512, "1.80"),
         row("000002", "0.4512", 0, "2.10"),
         row("000003", 0.5, 0.5, ""),
     }));
-    QCOMPARE(db_->scalar("SELECT last_day_earnings_per_ten_thousand_units || '|' || "
-                         "typeof(last_day_earnings_per_ten_thousand_units) FROM money_fund_real_time_earnings "
-                         "WHERE fund_code = '000001'"),
-             QVariant("0.0|real"));
-    QCOMPARE(db_->scalar("SELECT last_day_before_earnings_per_ten_thousand_units FROM money_fund_real_time_earnings "
-                         "WHERE fund_code = '000002'"),
+    QCOMPARE(
+        db_->scalar("SELECT last_day_earnings_per_ten_thousand_units || '|' || "
+                    "typeof(last_day_earnings_per_ten_thousand_units) FROM money_fund_real_time_earnings "
+                    "WHERE fund_code = '000001'"),
+        QVariant("0.0|real"));
+    QCOMPARE(db_->scalar(
+                 "SELECT last_day_before_earnings_per_ten_thousand_units FROM money_fund_real_time_earnings "
+                 "WHERE fund_code = '000002'"),
              QVariant(0.0));
-    QCOMPARE(db_->scalar("SELECT last_day_earnings_per_ten_thousand_units FROM money_fund_real_time_earnings WHERE "
-                         "fund_code = '000002'"),
+    QCOMPARE(db_->scalar(
+                 "SELECT last_day_earnings_per_ten_thousand_units FROM money_fund_real_time_earnings WHERE "
+                 "fund_code = '000002'"),
              QVariant(0.4512));
     // "---" outside the earnings columns is text; zero and missing text values are the empty text
     QCOMPARE(db_->scalar("SELECT last_day_before_net_asset_value || '|' || daily_increase || '|' || "
@@ -195,16 +212,19 @@ void TestOptionLists::exchange_traded_net_values()
         {"510500", "B", "中证500etf联接", "指数型", "b"},
         {"160001", "C", "某LOF", "混合型", "c"},
     }));
-    QVERIFY(OptionConfig::batch_insert_fund_rating_all({rating_row("510300"), rating_row("510500"), rating_row("160001")}));
+    QVERIFY(OptionConfig::batch_insert_fund_rating_all(
+        {rating_row("510300"), rating_row("510500"), rating_row("160001")}));
     auto row = [](const QString &code, const QVariant &rate) {
-        return QVariantList{code, "abbr", "ETF-场内", 1.234, 1.3, 0, 1.2, 0.01, rate, 1.235, "0.1%", "2024-03-29", QVariant()};
+        return QVariantList{code, "abbr", "ETF-场内", 1.234,  1.3,          0,         1.2,
+                            0.01, rate,   1.235,      "0.1%", "2024-03-29", QVariant()};
     };
     QVERIFY(OptionConfig::batch_insert_exchange_traded_fund_net_value(
         {row("510300", "9.8"), row("510500", "10.2"), row("160001", "")}));
-    QCOMPARE(db_->scalar("SELECT last_day_net_value || '|' || typeof(last_day_net_value) || '|' || "
-                         "last_day_before_net_value || '|' || yesterday_date FROM exchange_traded_fund_net_value "
-                         "WHERE fund_code = '510300'"),
-             QVariant("1.234|text||"));
+    QCOMPARE(
+        db_->scalar("SELECT last_day_net_value || '|' || typeof(last_day_net_value) || '|' || "
+                    "last_day_before_net_value || '|' || yesterday_date FROM exchange_traded_fund_net_value "
+                    "WHERE fund_code = '510300'"),
+        QVariant("1.234|text||"));
 
     const auto all = OptionConfig::query_exchange_traded_fund_net_value_list();
     QCOMPARE(codes_of(all), QStringList({"510500", "510300", "160001"}));
@@ -238,8 +258,8 @@ void TestOptionLists::rankings()
     QVariantList orphan(17, QStringLiteral("1"));
     orphan[0] = QStringLiteral("000099");
     QVERIFY(OptionConfig::batch_insert_open_fund_rank({first, other, orphan, distinct}));
-    QVERIFY(OptionConfig::insert_open_fund_rank("000001", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x",
-                                                "x", "x", "x", "x"));
+    QVERIFY(OptionConfig::insert_open_fund_rank("000001", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x",
+                                                "x", "x", "x", "x", "x", "x"));
 
     const auto list = OptionConfig::query_open_fund_rank_list();
     QCOMPARE(codes_of(list), QStringList({"000001", "000002"}));
@@ -263,7 +283,8 @@ void TestOptionLists::rankings()
     exchange[0] = QStringLiteral("000001");
     exchange[14] = QStringLiteral("2010-01-01");
     QVERIFY(OptionConfig::batch_insert_exchange_fund_rank({exchange}));
-    QCOMPARE(OptionConfig::query_money_fund_rank_list().first().past_5_year.toString(), QStringLiteral("five years"));
+    QCOMPARE(OptionConfig::query_money_fund_rank_list().first().past_5_year.toString(),
+             QStringLiteral("five years"));
     QCOMPARE(OptionConfig::query_exchange_fund_rank_list().first().establishment_date.toString(),
              QStringLiteral("2010-01-01"));
 
@@ -275,7 +296,8 @@ void TestOptionLists::rankings()
 
 void TestOptionLists::ratings()
 {
-    QVERIFY(OptionConfig::batch_insert_fund_rating_all({rating_row("000001", "3"), rating_row("000001", "5")}));
+    QVERIFY(
+        OptionConfig::batch_insert_fund_rating_all({rating_row("000001", "3"), rating_row("000001", "5")}));
     const auto ratings = OptionConfig::query_fund_rating_by_fund_code("000001");
     QCOMPARE(ratings.size(), 1);
     QCOMPARE(ratings.first().chenxing_securities.toString(), QStringLiteral("5"));
@@ -294,13 +316,20 @@ void TestOptionLists::fund_kind_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<FundPrimaryClassification>("classification");
     using F = FundPrimaryClassification;
-    QTest::newRow("open") << true << false << false << "混合型" << "open_fund" << F::OpenEndFund;
-    QTest::newRow("exchange") << false << true << false << "指数型" << "exchange_fund" << F::ExchangeTradedFund;
-    QTest::newRow("money") << false << false << true << "货币型" << "money_fund" << F::MoneyMarketFund;
-    QTest::newRow("open and money") << true << false << true << "混合型" << "open_fund" << F::MoneyMarketFund;
-    QTest::newRow("open and exchange") << true << true << false << "指数型" << "open_fund" << F::ExchangeTradedFund;
-    QTest::newRow("money type only") << false << false << false << "货币型A" << "unknow_fund" << F::MoneyMarketFund;
-    QTest::newRow("nowhere") << false << false << false << "混合型" << "unknow_fund" << F::UnknownFund;
+    QTest::newRow("open") << true << false << false << "混合型"
+                          << "open_fund" << F::OpenEndFund;
+    QTest::newRow("exchange") << false << true << false << "指数型"
+                              << "exchange_fund" << F::ExchangeTradedFund;
+    QTest::newRow("money") << false << false << true << "货币型"
+                           << "money_fund" << F::MoneyMarketFund;
+    QTest::newRow("open and money") << true << false << true << "混合型"
+                                    << "open_fund" << F::MoneyMarketFund;
+    QTest::newRow("open and exchange") << true << true << false << "指数型"
+                                       << "open_fund" << F::ExchangeTradedFund;
+    QTest::newRow("money type only") << false << false << false << "货币型A"
+                                     << "unknow_fund" << F::MoneyMarketFund;
+    QTest::newRow("nowhere") << false << false << false << "混合型"
+                             << "unknow_fund" << F::UnknownFund;
 }
 
 void TestOptionLists::fund_kind()
@@ -330,7 +359,8 @@ void TestOptionLists::fund_kind()
     // a code outside the archive is unknown whatever the value tables hold
     QVERIFY(OptionConfig::batch_insert_fund_net_value({QVariantList(13, QStringLiteral("999999"))}));
     QVERIFY(!OptionConfig::query_fund_primary_type("999999"));
-    QCOMPARE(OptionConfig::query_fund_primary_classification("999999"), FundPrimaryClassification::UnknownFund);
+    QCOMPARE(OptionConfig::query_fund_primary_classification("999999"),
+             FundPrimaryClassification::UnknownFund);
 }
 
 void TestOptionLists::followed_funds()
@@ -362,10 +392,12 @@ void TestOptionLists::followed_funds()
     auto detail_codes = [](const QString &type) {
         QStringList result;
         for (const QVariantMap &row : OptionConfig::query_my_fund_list_detail("7", type))
-            result << row.value("fund_code").toString() + QLatin1Char(':') + row.value("fund_cate").toString();
+            result << row.value("fund_code").toString() + QLatin1Char(':') +
+                          row.value("fund_cate").toString();
         return result;
     };
-    QCOMPARE(detail_codes("全部"), QStringList({"000002:unknow_fund", "000001:unknow_fund", "000003:unknow_fund"}));
+    QCOMPARE(detail_codes("全部"),
+             QStringList({"000002:unknow_fund", "000001:unknow_fund", "000003:unknow_fund"}));
     QCOMPARE(detail_codes("货币"), QStringList({"000002:unknow_fund"}));
     QCOMPARE(detail_codes(""), QStringList({"000002:unknow_fund", "000001:unknow_fund"}));
     QVERIFY(OptionConfig::batch_insert_fund_net_value({QVariantList(13, QStringLiteral("000001"))}));

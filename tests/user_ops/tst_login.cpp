@@ -32,7 +32,10 @@ private slots:
 
 private:
     LoginWidget *form() const { return start->findChild<LoginWidget *>(); }
-    template <typename T> T *child(const char *name) const { return form()->findChild<T *>(QLatin1String(name)); }
+    template <typename T> T *child(const char *name) const
+    {
+        return form()->findChild<T *>(QLatin1String(name));
+    }
     void fill(const QString &username, const QString &password, bool remember)
     {
         child<QLineEdit>("edit_username")->setText(username);
@@ -77,7 +80,8 @@ void TestLogin::cleanup()
 
 void TestLogin::success_hands_over_in_order()
 {
-    const auto user = service->add_signed_in_user(QStringLiteral("13800000001"), QStringLiteral("密码 secret"));
+    const auto user =
+        service->add_signed_in_user(QStringLiteral("13800000001"), QStringLiteral("密码 secret"));
     fill(user.username, user.password, true);
     QTest::mouseClick(child<QPushButton>("btn_login"), Qt::LeftButton);
     QVERIFY(!child<QPushButton>("btn_login")->isEnabled());
@@ -120,7 +124,8 @@ void TestLogin::failure_keeps_start_window_data()
     const QString wrong_status = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
     QTest::newRow("wrong password") << "wrong" << 0 << QByteArray() << "Error" << refused;
     QTest::newRow("no token") << "secret-1" << 200 << QByteArray(R"({"token_type":"bearer","user_id":1})")
-                              << "Error:" << "登录失败，服务返回的登录信息中没有访问令牌";
+                              << "Error:"
+                              << "登录失败，服务返回的登录信息中没有访问令牌";
     QTest::newRow("empty token") << "secret-1" << 200 << QByteArray(R"({"access_token":""})") << "Error:"
                                  << "登录失败，服务返回的登录信息中没有访问令牌";
     QTest::newRow("token not text") << "secret-1" << 200 << QByteArray(R"({"access_token":12})") << "Error:"
@@ -129,9 +134,10 @@ void TestLogin::failure_keeps_start_window_data()
                                << "登录失败，服务返回的登录信息中没有访问令牌";
     QTest::newRow("not json") << "secret-1" << 200 << QByteArray("<html>") << "Error:"
                               << "登录失败，服务返回的登录信息无法解析:";
-    QTest::newRow("status 201") << "secret-1" << 201 << QByteArray(R"({"access_token":"t"})") << "Error:"
-                                << wrong_status;
-    QTest::newRow("server error") << "secret-1" << 500 << QByteArray(R"({"error":"x"})") << "Error" << refused;
+    QTest::newRow("status 201") << "secret-1" << 201 << QByteArray(R"({"access_token":"t"})")
+                                << "Error:" << wrong_status;
+    QTest::newRow("server error") << "secret-1" << 500 << QByteArray(R"({"error":"x"})") << "Error"
+                                  << refused;
 }
 
 void TestLogin::failure_keeps_start_window()

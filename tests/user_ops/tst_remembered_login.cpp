@@ -22,8 +22,8 @@
 namespace {
 
 constexpr auto OWNER_RW = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr auto OTHERS = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr auto OTHERS = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QVariantMap stored_row()
 {
@@ -39,7 +39,8 @@ QByteArray random_bytes(int count)
 }
 
 // Writes row 1 by hand, as an earlier release or a damaged file would have it.
-void write_row(const QString &username, const QString &password_hex, int is_remember, const QString &crypto_key)
+void write_row(const QString &username, const QString &password_hex, int is_remember,
+               const QString &crypto_key)
 {
     if (!OptionConfig::check_table_exists(QStringLiteral("user_password")))
         QVERIFY(OptionConfig::create_table_user_password());
@@ -193,7 +194,8 @@ void TestRememberedLogin::unreadable_row_leaves_form_empty_data()
     const QByteArray key = random_bytes(32);
     const QString key_hex = QString::fromLatin1(key.toHex());
     const QString good_cipher = QString::fromLatin1(Utils::encrypt_data("secret", key)->toHex());
-    const QString bad_utf8 = QString::fromLatin1(Utils::encrypt_data(QByteArray("\xff\xfe\x80", 3), key)->toHex());
+    const QString bad_utf8 =
+        QString::fromLatin1(Utils::encrypt_data(QByteArray("\xff\xfe\x80", 3), key)->toHex());
 
     QTest::newRow("key not hex") << good_cipher << QString(64, QLatin1Char('z'));
     QTest::newRow("key of 20 bytes") << good_cipher << QString::fromLatin1(random_bytes(20).toHex());
@@ -261,8 +263,8 @@ void TestRememberedLogin::password_that_cannot_be_kept_leaves_number_only()
 {
     // An older key-form row of another user, readable without a pass phrase.
     const QByteArray key = random_bytes(32);
-    write_row(QStringLiteral("13900000000"), QString::fromLatin1(Utils::encrypt_data("theirs", key)->toHex()), 1,
-              QString::fromLatin1(key.toHex()));
+    write_row(QStringLiteral("13900000000"), QString::fromLatin1(Utils::encrypt_data("theirs", key)->toHex()),
+              1, QString::fromLatin1(key.toHex()));
     // No pass phrase can be made: its place is taken by a folder.
     QVERIFY(QDir().mkpath(RememberPassPhrase::file_path()));
 

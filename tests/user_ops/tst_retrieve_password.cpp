@@ -33,7 +33,10 @@ private slots:
     void calls_time_out();
 
 private:
-    template <typename T> T *child(const char *name) const { return dialog->findChild<T *>(QLatin1String(name)); }
+    template <typename T> T *child(const char *name) const
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
     void set(const char *name, const QString &text) { child<QLineEdit>(name)->setText(text); }
     void click(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
     void tick() { QVERIFY(QMetaObject::invokeMethod(dialog->countdown_timer(), "timeout")); }
@@ -107,9 +110,11 @@ void TestRetrievePassword::reset_success()
     QVERIFY(request.header("Authorization").isEmpty());
     QByteArray form = request.body;
     const QUrlQuery fields(QString::fromUtf8(form.replace('+', "%20")));
-    QCOMPARE(fields.queryItemValue(QStringLiteral("mobile"), QUrl::FullyDecoded), QStringLiteral("13600000001"));
+    QCOMPARE(fields.queryItemValue(QStringLiteral("mobile"), QUrl::FullyDecoded),
+             QStringLiteral("13600000001"));
     QCOMPARE(fields.queryItemValue(QStringLiteral("sms_code"), QUrl::FullyDecoded), code);
-    QCOMPARE(fields.queryItemValue(QStringLiteral("new_password"), QUrl::FullyDecoded), QStringLiteral(" 新 pw "));
+    QCOMPARE(fields.queryItemValue(QStringLiteral("new_password"), QUrl::FullyDecoded),
+             QStringLiteral(" 新 pw "));
 }
 
 void TestRetrievePassword::change_refused_data()
@@ -158,11 +163,18 @@ void TestRetrievePassword::checked_before_sending_data()
     QTest::addColumn<QString>("text");
 
     const QString differ = QStringLiteral("The new passwords entered twice do not match");
-    QTest::newRow("differ (first test wins)") << "" << " pw" << "pw" << "Warning" << differ;
-    QTest::newRow("blank code") << "  " << "pw" << "pw" << "Error"
-                                << QStringLiteral("The SMS verification code cannot be empty！");
-    QTest::newRow("blank password") << "123456" << "   " << "   " << "Error"
-                                    << QStringLiteral("The new password cannot be empty!");
+    QTest::newRow("differ (first test wins)") << ""
+                                              << " pw"
+                                              << "pw"
+                                              << "Warning" << differ;
+    QTest::newRow("blank code") << "  "
+                                << "pw"
+                                << "pw"
+                                << "Error" << QStringLiteral("The SMS verification code cannot be empty！");
+    QTest::newRow("blank password") << "123456"
+                                    << "   "
+                                    << "   "
+                                    << "Error" << QStringLiteral("The new password cannot be empty!");
 }
 
 void TestRetrievePassword::checked_before_sending()
@@ -193,7 +205,8 @@ void TestRetrievePassword::code_request_failure()
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
     const QString text = boxes->shown().first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("Send sms failed, please try again after a while.{")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Send sms failed, please try again after a while.{")),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("手机号码格式不正确")));
     QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
     QVERIFY(!dialog->countdown_timer()->isActive());
@@ -226,8 +239,10 @@ void TestRetrievePassword::calls_time_out()
     set("edit_username", QStringLiteral("13600000001"));
     click("btn_get_verify_code");
     QCOMPARE(boxes->count(), 1);
-    QVERIFY(boxes->shown().at(0).text.startsWith(QStringLiteral("Send sms failed, please try again after a while.")));
-    QVERIFY(boxes->shown().at(0).text.size() > QStringLiteral("Send sms failed, please try again after a while.").size());
+    QVERIFY(boxes->shown().at(0).text.startsWith(
+        QStringLiteral("Send sms failed, please try again after a while.")));
+    QVERIFY(boxes->shown().at(0).text.size() >
+            QStringLiteral("Send sms failed, please try again after a while.").size());
     QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
 
     set("edit_verify_code", QStringLiteral("123456"));

@@ -41,8 +41,8 @@ int main(int argc, char *argv[])
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                                   | QPainter::SmoothPixmapTransform);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                   QPainter::SmoothPixmapTransform);
             renderer.render(&painter, QRectF(0, 0, width, height));
         }
         QDir().mkpath(QFileInfo(out).absolutePath());
