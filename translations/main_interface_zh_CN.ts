@@ -124,10 +124,6 @@
         <translation>请先登录再提交反馈</translation>
     </message>
     <message>
-        <source>the reply cannot be read</source>
-        <translation>无法读取服务器的应答</translation>
-    </message>
-    <message>
         <source>the service answered with status %1</source>
         <translation>服务器返回状态码 %1</translation>
     </message>
@@ -248,6 +244,14 @@
     <message>
         <source>Failed to open configuration database:(%1)</source>
         <translation>打开配置数据库失败:(%1)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

@@ -118,10 +118,6 @@
         <translation>注册失败</translation>
     </message>
     <message>
-        <source>The registration reply could not be read</source>
-        <translation>无法读取注册结果</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>错误</translation>
     </message>
