@@ -48,8 +48,7 @@ public:
     BlockingResponse get(const QString &url);
     // Form fields, sent as application/x-www-form-urlencoded.
     BlockingResponse post_form(const QString &url, const Items &fields);
-    // A JSON body, sent as application/json;charset=UTF-8.
-    // Content-Type "application/json" exactly (no charset).
+    // A JSON body, sent with the Content-Type "application/json" exactly (no charset).
     BlockingResponse post_json(const QString &url, const QByteArray &json);
     // Form fields sent with PUT as application/x-www-form-urlencoded.
     BlockingResponse put_form(const QString &url, const Items &fields);

@@ -88,6 +88,9 @@ void TestRetrievePassword::reset_success()
     QVERIFY(dialog->countdown_timer()->isActive());
     const QString code = service->service().last_sms_code(QStringLiteral("13600000001"));
     QVERIFY(!code.isEmpty());
+    // The code request names its body type exactly, without a character set.
+    QCOMPARE(service->service().last_request(QStringLiteral("/sms_code/")).header("Content-Type"),
+             QByteArray("application/json"));
 
     // Blanks around the number and the code are trimmed; the password is sent as typed.
     set("edit_username", QStringLiteral(" 13600000001 "));
