@@ -68,12 +68,12 @@ void DownloadThread::report_progress(qint64 data_count, qint64 content_size)
 
 void DownloadThread::run()
 {
-    emit signals_->tipSignal(tr("Downloading update files") + QStringLiteral("..."));
+    emit signals_->tipSignal(tr("Downloading update files..."));
     last_value_ = -1;
     const QString file_path = file_name_;
     const QString part_path = file_path + QStringLiteral(".part");
     const auto fail = [this](const QString &cause) {
-        emit signals_->tipSignal(tr("Failed to update file") + QStringLiteral(":") + cause);
+        emit signals_->tipSignal(tr("Failed to update file:%1").arg(cause));
     };
 
     if (file_path.isEmpty()) {
@@ -81,8 +81,7 @@ void DownloadThread::run()
         return;
     }
     if (!BlockingHttpClient::is_allowed_url(download_url_)) {
-        fail(tr("the download address is not a secure (https) address") + QStringLiteral(": ") +
-             download_url_);
+        fail(tr("the download address is not a secure (https) address: %1").arg(download_url_));
         return;
     }
 
@@ -115,18 +114,17 @@ void DownloadThread::run()
     const qint64 data_count = QFileInfo(part_path).size();
     if (content_size < 0 || data_count != content_size) {
         QFile::remove(part_path);
-        fail(tr("the file arrived incomplete") +
-             QStringLiteral(" (%1/%2)").arg(data_count).arg(content_size));
+        fail(tr("the file arrived incomplete (%1/%2)").arg(data_count).arg(content_size));
         return;
     }
     if (QFile::exists(file_path) && !QFile::remove(file_path)) {
         QFile::remove(part_path);
-        fail(tr("the old file cannot be replaced") + QStringLiteral(": ") + file_path);
+        fail(tr("the old file cannot be replaced: %1").arg(file_path));
         return;
     }
     if (!QFile::rename(part_path, file_path)) {
         QFile::remove(part_path);
-        fail(tr("the file cannot be written") + QStringLiteral(": ") + file_path);
+        fail(tr("the file cannot be written: %1").arg(file_path));
         return;
     }
 

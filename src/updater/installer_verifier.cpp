@@ -47,9 +47,9 @@ bool verify_authenticode(const QString &file_path, const QString &publisher, QSt
     const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     bool accepted = false;
     if (status != ERROR_SUCCESS) {
-        set_reason(reason,
-                   QCoreApplication::translate("InstallerVerifier", "the signature is missing or not valid") +
-                       QStringLiteral(" (0x%1)").arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
+        set_reason(reason, QCoreApplication::translate("InstallerVerifier",
+                                                       "the signature is missing or not valid (0x%1)")
+                               .arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
     } else {
         CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(data.hWVTStateData);
         CRYPT_PROVIDER_SGNR *signer =
@@ -64,8 +64,8 @@ bool verify_authenticode(const QString &file_path, const QString &publisher, QSt
             accepted = signer_name == publisher;
             if (!accepted)
                 set_reason(reason, QCoreApplication::translate("InstallerVerifier",
-                                                               "signed by an unexpected publisher") +
-                                       QStringLiteral(" (") + signer_name + QStringLiteral(")"));
+                                                               "signed by an unexpected publisher (%1)")
+                                       .arg(signer_name));
         }
     }
     data.dwStateAction = WTD_STATEACTION_CLOSE;

@@ -51,7 +51,7 @@ UpdateDialog::UpdateDialog() : QDialog(nullptr), internal_version(Settings::INTE
     progress_bar->setRange(0, 100);
     progress_bar->setValue(0);
     progress_bar->setTextVisible(true);
-    progress_bar->setFormat(QStringLiteral(" ") + tr("Download progress") + QStringLiteral(":%p%"));
+    progress_bar->setFormat(tr(" Download progress:%p%"));
 
     btn_restart = new QPushButton(tr("Close this app and install the update"), this);
     btn_restart->setObjectName(QStringLiteral("btn_restart"));
@@ -94,7 +94,7 @@ void UpdateDialog::check_app_version()
 void UpdateDialog::request_query_version(const QString &os_name)
 {
     // Failures are written into the dialog's text, not shown in a box.
-    const QString prefix = tr("Check version - data request failed") + QStringLiteral(":");
+    const QString prefix = tr("Check version - data request failed:");
     net::call(
         VersionCheck::endpoint(os_name, prefix), this,
         [this](const net::ReplyResult &result) { handle_query_version_response(result); },
@@ -103,33 +103,33 @@ void UpdateDialog::request_query_version(const QString &os_name)
 
 void UpdateDialog::handle_query_version_response(const net::ReplyResult &result)
 {
-    const QString prefix = tr("Check version - data request failed") + QStringLiteral(":");
+    const QString unreadable =
+        tr("Check version - data request failed:%1").arg(tr("the version information cannot be read"));
     const std::optional<VersionCheck::Info> info = VersionCheck::read(result.body);
     if (!info) {
-        text_info->setPlainText(prefix + tr("the version information cannot be read"));
+        text_info->setPlainText(unreadable);
         return;
     }
     if (internal_version >= info->internal_num) {
-        text_info->setPlainText(tr("Congratulations! You are now using the latest version") +
-                                QStringLiteral("."));
+        text_info->setPlainText(tr("Congratulations! You are now using the latest version."));
         return;
     }
     if (!info->release_note || !info->package_url) {
-        text_info->setPlainText(prefix + tr("the version information cannot be read"));
+        text_info->setPlainText(unreadable);
         return;
     }
     const QString &release_note = *info->release_note;
 
-    const QString blanks = QStringLiteral("    ");
-    const QString &version_text = info->version_text;
-    const QString &internal_text = info->internal_text;
-    const QString text = tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":,\n") + blanks +
-                         tr("The current software version is not the latest version") +
-                         QStringLiteral("!\n") + blanks + QStringLiteral("\n") + tr("The latest version is") +
-                         QStringLiteral(" V") + version_text + QStringLiteral("(") +
-                         tr("Internal version number") + QStringLiteral(":") + internal_text +
-                         QStringLiteral(")，\n") + blanks + QStringLiteral("\n") + tr("Update details") +
-                         QStringLiteral(":\n") + release_note + QStringLiteral("\n") + blanks;
+    // %1 version, %2 internal version number, %3 release notes; the indents are four blanks.
+    const QString text = tr("ZoduruRoze - Friendly Reminder:,\n"
+                            "    The current software version is not the latest version!\n"
+                            "    \n"
+                            "The latest version is V%1(Internal version number:%2)，\n"
+                            "    \n"
+                            "Update details:\n"
+                            "%3\n"
+                            "    ")
+                             .arg(info->version_text, info->internal_text, release_note);
     text_info->setPlainText(text);
     download_url = *info->package_url;
     if (!is_downloading())
@@ -146,8 +146,8 @@ QString UpdateDialog::build_download_directory()
     MsgBox::simple_message_box(
         nullptr, tr("Error"),
         tr("Failed to create the local directory. Please check if you have write permission "
-           "for this directory") +
-            QStringLiteral(":") + folder,
+           "for this directory:%1")
+            .arg(folder),
         QStringLiteral("critical"));
     return QString();
 }
@@ -158,8 +158,7 @@ void UpdateDialog::on_btn_update_clicked()
         return;
     const QString folder = build_download_directory();
     if (folder.isNull()) {
-        text_info->setPlainText(QStringLiteral("(") + download_directory() + QStringLiteral(")") +
-                                tr("No write permission") + QStringLiteral("."));
+        text_info->setPlainText(tr("(%1)No write permission.").arg(download_directory()));
         return;
     }
     file_name = QDir(folder).filePath(installer_file_name());
@@ -212,8 +211,7 @@ void UpdateDialog::on_btn_restart_clicked()
         }
         reason = tr("the installer could not be started");
     }
-    MsgBox::simple_message_box(this, tr("Error"),
-                               tr("Failed to run the installer") + QStringLiteral(":") + reason,
+    MsgBox::simple_message_box(this, tr("Error"), tr("Failed to run the installer:%1").arg(reason),
                                QStringLiteral("critical"));
 }
 
