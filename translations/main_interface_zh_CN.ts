@@ -4,54 +4,6 @@
 <context>
     <name>AboutBasicWidget</name>
     <message>
-        <source>Operating System Information</source>
-        <translation>操作系统信息</translation>
-    </message>
-    <message>
-        <source>Operating System Type</source>
-        <translation>操作系统类型</translation>
-    </message>
-    <message>
-        <source>Operating system bit version</source>
-        <translation>操作系统位数</translation>
-    </message>
-    <message>
-        <source>System Kernel</source>
-        <translation>系统内核</translation>
-    </message>
-    <message>
-        <source>Processor architecture</source>
-        <translation>处理器架构</translation>
-    </message>
-    <message>
-        <source>Compiler Processor Architecture</source>
-        <translation>编译处理器架构</translation>
-    </message>
-    <message>
-        <source>Processor Information</source>
-        <translation>处理器信息</translation>
-    </message>
-    <message>
-        <source>Application Binary Interface type</source>
-        <translation>应用程序二进制接口类型</translation>
-    </message>
-    <message>
-        <source>Information</source>
-        <translation>信息</translation>
-    </message>
-    <message>
-        <source>Version</source>
-        <translation>版本</translation>
-    </message>
-    <message>
-        <source>Compiler</source>
-        <translation>编译器</translation>
-    </message>
-    <message>
-        <source>Achieve</source>
-        <translation>实现</translation>
-    </message>
-    <message>
         <source>Website: %1</source>
         <translation>网站: %1</translation>
     </message>
@@ -62,6 +14,54 @@
     <message>
         <source>version: %1 (%2)</source>
         <translation>版本: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Operating System Information:</source>
+        <translation>操作系统信息:</translation>
+    </message>
+    <message>
+        <source>Operating System Type:%1</source>
+        <translation>操作系统类型:%1</translation>
+    </message>
+    <message>
+        <source>Operating system bit version:%1</source>
+        <translation>操作系统位数:%1</translation>
+    </message>
+    <message>
+        <source>System Kernel：%1 %2</source>
+        <translation>系统内核：%1 %2</translation>
+    </message>
+    <message>
+        <source>Processor architecture:%1</source>
+        <translation>处理器架构:%1</translation>
+    </message>
+    <message>
+        <source>Compiler Processor Architecture:%1</source>
+        <translation>编译处理器架构:%1</translation>
+    </message>
+    <message>
+        <source>Processor Information:%1</source>
+        <translation>处理器信息:%1</translation>
+    </message>
+    <message>
+        <source>Application Binary Interface type%1</source>
+        <translation>应用程序二进制接口类型%1</translation>
+    </message>
+    <message>
+        <source>%1 Information:</source>
+        <translation>%1 信息:</translation>
+    </message>
+    <message>
+        <source>%1 Version:%2</source>
+        <translation>%1 版本:%2</translation>
+    </message>
+    <message>
+        <source>%1 Compiler:%2</source>
+        <translation>%1 编译器:%2</translation>
+    </message>
+    <message>
+        <source>%1 Achieve:%2</source>
+        <translation>%1 实现:%2</translation>
     </message>
 </context>
 <context>
@@ -78,8 +78,8 @@
 <context>
     <name>AboutDiscuss</name>
     <message>
-        <source>Open the link to join the group chat [ReridaZuzur Official Group]</source>
-        <translation>打开链接加入群聊【ReridaZuzur 官方群】</translation>
+        <source>Open the link to join the group chat [ReridaZuzur Official Group]:%1</source>
+        <translation>打开链接加入群聊【ReridaZuzur 官方群】:%1</translation>
     </message>
 </context>
 <context>
@@ -100,24 +100,12 @@
         <translation>用户反馈</translation>
     </message>
     <message>
-        <source>Phone number</source>
-        <translation>手机号码</translation>
-    </message>
-    <message>
-        <source>Feedback content</source>
-        <translation>反馈内容</translation>
-    </message>
-    <message>
         <source>Submit</source>
         <translation>提交</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
-    </message>
-    <message>
-        <source>Failed to submit feedback</source>
-        <translation>提交反馈失败</translation>
     </message>
     <message>
         <source>please sign in before sending feedback</source>
@@ -128,8 +116,24 @@
         <translation>服务器返回状态码 %1</translation>
     </message>
     <message>
-        <source>Thank you for your feedback. We will take your comments seriously and respond accordingly. Thanks again</source>
-        <translation>感谢您的反馈，我们会认真对待您的意见并及时回复，再次感谢</translation>
+        <source>Phone number:</source>
+        <translation>手机号码:</translation>
+    </message>
+    <message>
+        <source>Feedback content:</source>
+        <translation>反馈内容:</translation>
+    </message>
+    <message>
+        <source>Failed to submit feedback:%1</source>
+        <translation>提交反馈失败:%1</translation>
+    </message>
+    <message>
+        <source>Failed to submit feedback:</source>
+        <translation>提交反馈失败:</translation>
+    </message>
+    <message>
+        <source>Thank you for your feedback. We will take your comments seriously and respond accordingly. Thanks again!</source>
+        <translation>感谢您的反馈，我们会认真对待您的意见并及时回复，再次感谢!</translation>
     </message>
 </context>
 <context>
@@ -170,10 +174,6 @@
         <translation>退出</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>帮助</translation>
-    </message>
-    <message>
         <source>About ZoduruRoze</source>
         <translation>关于塔梅基金</translation>
     </message>
@@ -198,42 +198,6 @@
         <translation>错误</translation>
     </message>
     <message>
-        <source>Failed to create the local directory. Please check if you have write permission for this directory</source>
-        <translation>本地创建目录失败，请确认对于该目录是否有写入权限</translation>
-    </message>
-    <message>
-        <source>Failed to initialize the configuration data file. Please check if the directory has the necessary permissions</source>
-        <translation>初始化配置数据文件失败，请确认该目录是否具有相应权限</translation>
-    </message>
-    <message>
-        <source>Check version - data request failed</source>
-        <translation>检查版本-数据请求失败</translation>
-    </message>
-    <message>
-        <source>The current software version is not the latest version</source>
-        <translation>当前软件版本不是最新版本</translation>
-    </message>
-    <message>
-        <source>The latest version is</source>
-        <translation>最新版本为</translation>
-    </message>
-    <message>
-        <source>Internal version number</source>
-        <translation>内部版本号</translation>
-    </message>
-    <message>
-        <source>Update Details</source>
-        <translation>更新内容</translation>
-    </message>
-    <message>
-        <source>Click to confirm and download</source>
-        <translation>点击确定开始下载</translation>
-    </message>
-    <message>
-        <source>ZoduruRoze - Friendly Reminder</source>
-        <translation>塔梅基金-温馨提示</translation>
-    </message>
-    <message>
         <source>Synchronized completion, time used: %1 s.</source>
         <translation>同步完成,用时:%1秒.</translation>
     </message>
@@ -252,6 +216,38 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Failed to create the local directory. Please check if you have write permission for this directory:%1</source>
+        <translation>本地创建目录失败，请确认对于该目录是否有写入权限:%1</translation>
+    </message>
+    <message>
+        <source>Failed to initialize the configuration data file. Please check if the directory has the necessary permissions:%1</source>
+        <translation>初始化配置数据文件失败，请确认该目录是否具有相应权限:%1</translation>
+    </message>
+    <message>
+        <source>Help(&amp;H)</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Check version - data request failed:</source>
+        <translation>检查版本-数据请求失败:</translation>
+    </message>
+    <message>
+        <source>The current software version is not the latest version!
+The latest version is V%1(Internal version number:%2)，
+Update Details:
+%3
+Click to confirm and download......</source>
+        <translation>当前软件版本不是最新版本!
+最新版本为 V%1(内部版本号:%2)，
+更新内容:
+%3
+点击确定开始下载......</translation>
+    </message>
+    <message>
+        <source>ZoduruRoze - Friendly Reminder:</source>
+        <translation>塔梅基金-温馨提示:</translation>
     </message>
 </context>
 <context>

@@ -146,26 +146,23 @@ QString AboutBasicWidget::information_text()
         rights_notice(),
         QStringLiteral("        "),
         rule,
-        tr("Operating System Information") + QStringLiteral(":"),
-        tr("Operating System Type") + QStringLiteral(":") + QSysInfo::prettyProductName(),
-        tr("Operating system bit version") + QStringLiteral(":") + PlatformInfo::executable_architecture(),
-        tr("System Kernel") + QStringLiteral("：") + QSysInfo::kernelType() + QStringLiteral(" ") +
-            QSysInfo::kernelVersion(),
-        tr("Processor architecture") + QStringLiteral(":") + QSysInfo::currentCpuArchitecture(),
-        tr("Compiler Processor Architecture") + QStringLiteral(":") + QSysInfo::buildCpuArchitecture(),
-        tr("Processor Information") + QStringLiteral(":") + PlatformInfo::processor(),
-        tr("Application Binary Interface type") + QSysInfo::buildAbi(),
+        tr("Operating System Information:"),
+        tr("Operating System Type:%1").arg(QSysInfo::prettyProductName()),
+        tr("Operating system bit version:%1").arg(PlatformInfo::executable_architecture()),
+        tr("System Kernel：%1 %2").arg(QSysInfo::kernelType(), QSysInfo::kernelVersion()),
+        tr("Processor architecture:%1").arg(QSysInfo::currentCpuArchitecture()),
+        tr("Compiler Processor Architecture:%1").arg(QSysInfo::buildCpuArchitecture()),
+        tr("Processor Information:%1").arg(PlatformInfo::processor()),
+        tr("Application Binary Interface type%1").arg(QSysInfo::buildAbi()),
         rule,
-        runtime + QStringLiteral(" ") + tr("Information") + QStringLiteral(":"),
-        runtime + QStringLiteral(" ") + tr("Version") + QStringLiteral(":") + PlatformInfo::runtime_version(),
-        runtime + QStringLiteral(" ") + tr("Compiler") + QStringLiteral(":") +
-            PlatformInfo::runtime_compiler(),
-        runtime + QStringLiteral(" ") + tr("Achieve") + QStringLiteral(":") +
-            PlatformInfo::runtime_implementation(),
+        // %1 is the runtime's or the library's name, %2 the value.
+        tr("%1 Information:").arg(runtime),
+        tr("%1 Version:%2").arg(runtime, PlatformInfo::runtime_version()),
+        tr("%1 Compiler:%2").arg(runtime, PlatformInfo::runtime_compiler()),
+        tr("%1 Achieve:%2").arg(runtime, PlatformInfo::runtime_implementation()),
         rule,
-        QStringLiteral("QT ") + tr("Version") + QStringLiteral(":") + QString::fromLatin1(qVersion()),
-        PlatformInfo::qt_layer_name() + QStringLiteral(" ") + tr("Version") + QStringLiteral(":") +
-            PlatformInfo::qt_layer_version(),
+        tr("%1 Version:%2").arg(QStringLiteral("QT"), QString::fromLatin1(qVersion())),
+        tr("%1 Version:%2").arg(PlatformInfo::qt_layer_name(), PlatformInfo::qt_layer_version()),
     };
     QString text;
     for (const QString &line : lines)
@@ -217,8 +214,8 @@ AboutDiscuss::AboutDiscuss()
     auto *edit_link = new QLineEdit();
     edit_link->setObjectName(QStringLiteral("edit_link"));
     edit_link->setReadOnly(true);
-    edit_link->setText(tr("Open the link to join the group chat [ReridaZuzur Official Group]") +
-                       QStringLiteral(":") + group_link());
+    edit_link->setText(
+        tr("Open the link to join the group chat [ReridaZuzur Official Group]:%1").arg(group_link()));
 
     auto *layout = new QVBoxLayout();
     layout->addWidget(lbl_group);

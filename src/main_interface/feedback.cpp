@@ -38,11 +38,11 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
     edit_content->setObjectName(QStringLiteral("edit_content"));
 
     auto *hbox_mobile = new QHBoxLayout();
-    hbox_mobile->addWidget(new QLabel(tr("Phone number") + QStringLiteral(":")), 1);
+    hbox_mobile->addWidget(new QLabel(tr("Phone number:")), 1);
     hbox_mobile->addWidget(edit_mobile, 9);
 
     auto *hbox_content = new QHBoxLayout();
-    hbox_content->addWidget(new QLabel(tr("Feedback content") + QStringLiteral(":")), 1, Qt::AlignTop);
+    hbox_content->addWidget(new QLabel(tr("Feedback content:")), 1, Qt::AlignTop);
     hbox_content->addWidget(edit_content, 9);
 
     btn_ok = new QPushButton(tr("Submit"));
@@ -135,11 +135,11 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
 {
     const std::optional<qlonglong> id = user_id_number(user_id);
     if (!id || TokenManager::instance().token().isEmpty()) {
-        MsgBox::error_box(this, tr("Failed to submit feedback") + QStringLiteral(":") +
-                                    tr("please sign in before sending feedback"));
+        MsgBox::error_box(
+            this, tr("Failed to submit feedback:%1").arg(tr("please sign in before sending feedback")));
         return;
     }
-    const QString prefix = tr("Failed to submit feedback") + QStringLiteral(":");
+    const QString prefix = tr("Failed to submit feedback:");
     // Judged by the status: 201 is accepted whatever the body; any other status shows the body's
     // `error`. Only a reply without any status is a transfer failure.
     net::Endpoint endpoint;
@@ -162,14 +162,13 @@ void FeedbackDialog::handle_add_feedback_response(const net::ReplyResult &result
     if (result) {
         MsgBox::information_box(this,
                                 tr("Thank you for your feedback. We will take your comments seriously and "
-                                   "respond accordingly. Thanks again") +
-                                    QStringLiteral("!"));
+                                   "respond accordingly. Thanks again!"));
         close();
         return;
     }
     if (result.failed_at == net::Stage::Status && result.detail.isEmpty()) {
-        MsgBox::error_box(this, tr("Failed to submit feedback") + QStringLiteral(":") +
-                                    tr("the service answered with status %1").arg(result.http_status));
+        MsgBox::error_box(this, tr("Failed to submit feedback:%1")
+                                    .arg(tr("the service answered with status %1").arg(result.http_status)));
         return;
     }
     MsgBox::error_box(this, result.error);

@@ -403,8 +403,8 @@ bool MainWindow::init_database()
         if (!QDir().mkpath(config_path)) {
             MsgBox::simple_message_box(this, tr("Error"),
                                        tr("Failed to create the local directory. Please check if you have "
-                                          "write permission for this directory") +
-                                           QStringLiteral(":") + config_path,
+                                          "write permission for this directory:%1")
+                                           .arg(config_path),
                                        QStringLiteral("critical"));
             return false;
         }
@@ -419,8 +419,8 @@ bool MainWindow::init_database()
         if (!copy_template_database(src_db_path, options_database, &error)) {
             MsgBox::simple_message_box(this, tr("Error"),
                                        tr("Failed to initialize the configuration data file. Please check if "
-                                          "the directory has the necessary permissions") +
-                                           QStringLiteral(":") + error,
+                                          "the directory has the necessary permissions:%1")
+                                           .arg(error),
                                        QStringLiteral("critical"));
             return false;
         }

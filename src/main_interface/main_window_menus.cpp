@@ -176,7 +176,7 @@ void MainWindow::build_fund_analysis_menu()
 
 void MainWindow::build_help_menu()
 {
-    mn_help = new QMenu(tr("Help") + QStringLiteral("(&H)"), this);
+    mn_help = new QMenu(tr("Help(&H)"), this);
     act_about = new QAction(image_icon(QStringLiteral("help-browser.png")), tr("About ZoduruRoze"), this);
     connect(act_about, &QAction::triggered, this, &MainWindow::on_action_about);
     act_check_update = new QAction(image_icon(QStringLiteral("check_update.png")), tr("Check update"), this);

@@ -26,7 +26,7 @@
 void MainWindow::request_query_version(const QString &os_name)
 {
     // Any failure before the body shows the box; an unreadable body ends the check in silence.
-    const QString failure = tr("Check version - data request failed") + QStringLiteral(":");
+    const QString failure = tr("Check version - data request failed:");
     net::call(
         VersionCheck::endpoint(os_name, failure), this,
         [this](const net::ReplyResult &result) { handle_query_version_response(result); },
@@ -42,17 +42,18 @@ void MainWindow::handle_query_version_response(const net::ReplyResult &result)
     if (!info || internal_version >= info->internal_num || !info->release_note)
         return;
 
-    const QString text =
-        tr("The current software version is not the latest version") + QStringLiteral("!\n") +
-        tr("The latest version is") + QStringLiteral(" V") + info->version_text + QStringLiteral("(") +
-        tr("Internal version number") + QStringLiteral(":") + info->internal_text + QStringLiteral(")，\n") +
-        tr("Update Details") + QStringLiteral(":\n") + *info->release_note + QStringLiteral("\n") +
-        tr("Click to confirm and download") + QStringLiteral("......");
+    // %1 version, %2 internal version number, %3 release notes.
+    const QString text = tr("The current software version is not the latest version!\n"
+                            "The latest version is V%1(Internal version number:%2)，\n"
+                            "Update Details:\n"
+                            "%3\n"
+                            "Click to confirm and download......")
+                             .arg(info->version_text, info->internal_text, *info->release_note);
 
-    const auto answer = MsgBox::show_box(nullptr, QMessageBox::Information,
-                                         tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":"), text,
-                                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
-                                         {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
+    const auto answer =
+        MsgBox::show_box(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
+                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+                         {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
     if (answer != QMessageBox::Ok)
         return;
 #ifdef Q_OS_WIN
