@@ -32,16 +32,16 @@
         <translation>短信发送失败，请稍后再试。</translation>
     </message>
     <message>
-        <source>Logging in</source>
-        <translation>登录中</translation>
-    </message>
-    <message>
         <source>Remote request Failed,please check network</source>
         <translation>远程请求失败，请检查网络</translation>
     </message>
     <message>
         <source>Remaining(%1)seconds.</source>
         <translation>剩余(%1)秒.</translation>
+    </message>
+    <message>
+        <source>Logging in...</source>
+        <translation>登录中...</translation>
     </message>
 </context>
 <context>
@@ -67,12 +67,16 @@
         <translation>注册</translation>
     </message>
     <message>
-        <source>Logging in</source>
-        <translation>登录中</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>错误</translation>
+    </message>
+    <message>
+        <source>Logging in...</source>
+        <translation>登录中...</translation>
+    </message>
+    <message>
+        <source>Error:</source>
+        <translation>错误:</translation>
     </message>
 </context>
 <context>
@@ -102,16 +106,8 @@
         <translation>警告</translation>
     </message>
     <message>
-        <source>Username or password cannot be empty</source>
-        <translation>用户名或密码不能为空</translation>
-    </message>
-    <message>
         <source>The passwords entered do not match.</source>
         <translation>两次输入的密码不一致。</translation>
-    </message>
-    <message>
-        <source>Data request failed. If you are registered, please log in</source>
-        <translation>数据请求失败。如您已注册，请直接登录</translation>
     </message>
     <message>
         <source>Registration failed</source>
@@ -128,6 +124,14 @@
     <message>
         <source>Congratulations!your account has been successfully registered and will be redirected to the login page to sign in</source>
         <translation>恭喜您！账号注册成功，即将转到登录页面登录</translation>
+    </message>
+    <message>
+        <source>Username or password cannot be empty.</source>
+        <translation>用户名或密码不能为空.</translation>
+    </message>
+    <message>
+        <source>Data request failed. If you are registered, please log in:</source>
+        <translation>数据请求失败。如您已注册，请直接登录:</translation>
     </message>
 </context>
 <context>
@@ -169,10 +173,6 @@
         <translation>错误</translation>
     </message>
     <message>
-        <source>Send sms failed, please try again after a while.</source>
-        <translation>短信发送失败，请稍后再试。</translation>
-    </message>
-    <message>
         <source>Get verification code</source>
         <translation>获取验证码</translation>
     </message>
@@ -185,18 +185,6 @@
         <translation>两次输入的新密码不一致</translation>
     </message>
     <message>
-        <source>The SMS verification code cannot be empty</source>
-        <translation>短信验证码不能为空</translation>
-    </message>
-    <message>
-        <source>The new password cannot be empty</source>
-        <translation>新密码不能为空</translation>
-    </message>
-    <message>
-        <source>Password change failed</source>
-        <translation>密码修改失败</translation>
-    </message>
-    <message>
         <source>Success</source>
         <translation>成功</translation>
     </message>
@@ -207,6 +195,26 @@
     <message>
         <source>Remaining(%1)seconds.</source>
         <translation>剩余(%1)秒.</translation>
+    </message>
+    <message>
+        <source>Send sms failed, please try again after a while.%1</source>
+        <translation>短信发送失败，请稍后再试。%1</translation>
+    </message>
+    <message>
+        <source>The SMS verification code cannot be empty！</source>
+        <translation>短信验证码不能为空！</translation>
+    </message>
+    <message>
+        <source>The new password cannot be empty!</source>
+        <translation>新密码不能为空!</translation>
+    </message>
+    <message>
+        <source>Password change failed:%1</source>
+        <translation>密码修改失败:%1</translation>
+    </message>
+    <message>
+        <source>Password change failed (HTTP %1)</source>
+        <translation>密码修改失败 (HTTP %1)</translation>
     </message>
 </context>
 <context>
@@ -228,34 +236,6 @@
         <translation>关于</translation>
     </message>
     <message>
-        <source>ZoduruRoze fund client</source>
-        <translation>塔梅基金客户端</translation>
-    </message>
-    <message>
-        <source>The current software version is not the latest version</source>
-        <translation>当前软件版本不是最新版本</translation>
-    </message>
-    <message>
-        <source>The latest version is</source>
-        <translation>最新版本为</translation>
-    </message>
-    <message>
-        <source>Internal version number</source>
-        <translation>内部版本号</translation>
-    </message>
-    <message>
-        <source>Update Details</source>
-        <translation>更新内容</translation>
-    </message>
-    <message>
-        <source>Click to confirm and download</source>
-        <translation>点击确定开始下载</translation>
-    </message>
-    <message>
-        <source>Check Version,Remote request Failed</source>
-        <translation>检查版本，远程请求失败</translation>
-    </message>
-    <message>
         <source>the version reply could not be read</source>
         <translation>无法读取版本信息</translation>
     </message>
@@ -264,8 +244,32 @@
         <translation>版本信息缺少更新说明</translation>
     </message>
     <message>
-        <source>ZoduruRoze - Friendly Reminder</source>
-        <translation>塔梅基金 - 温馨提示</translation>
+        <source>ZoduruRoze fund client V%1</source>
+        <translation>塔梅基金客户端 V%1</translation>
+    </message>
+    <message>
+        <source>Check Version,Remote request Failed:</source>
+        <translation>检查版本，远程请求失败:</translation>
+    </message>
+    <message>
+        <source>The current software version is not the latest version!
+The latest version is V%1(Internal version number:%2)，
+Update Details:
+%3
+Click to confirm and download......</source>
+        <translation>当前软件版本不是最新版本!
+最新版本为 V%1(内部版本号:%2)，
+更新内容:
+%3
+点击确定开始下载......</translation>
+    </message>
+    <message>
+        <source>Check Version,Remote request Failed:%1</source>
+        <translation>检查版本，远程请求失败:%1</translation>
+    </message>
+    <message>
+        <source>ZoduruRoze - Friendly Reminder:</source>
+        <translation>塔梅基金 - 温馨提示:</translation>
     </message>
 </context>
 </TS>

@@ -197,7 +197,7 @@ void LoginBySmsWidget::on_login_button_click()
     const QString mobile = edit_username->text();
     const QString sms_code = edit_password->text();
     btn_login->setEnabled(false);
-    btn_login->setText(tr("Logging in") + QStringLiteral("..."));
+    btn_login->setText(tr("Logging in..."));
     login_pending_ = true;
     request_login_by_sms(mobile, sms_code);
 }

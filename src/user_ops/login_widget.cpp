@@ -117,7 +117,7 @@ void LoginWidget::on_login_button_click()
     const QString username = edit_username->text();
     const QString password = edit_password->text();
     btn_login->setEnabled(false);
-    btn_login->setText(tr("Logging in") + QStringLiteral("..."));
+    btn_login->setText(tr("Logging in..."));
     login_pending_ = true;
     request_login_by_password(username, password);
 }
@@ -148,8 +148,7 @@ void LoginWidget::handle_login_response(const net::ReplyResult &result)
     btn_login->setText(tr("Login"));
 
     if (!result) {
-        const QString title =
-            result.failed_at == net::Stage::Network ? tr("Error") : tr("Error") + QStringLiteral(":");
+        const QString title = result.failed_at == net::Stage::Network ? tr("Error") : tr("Error:");
         MsgBox::simple_message_box(this, title, result.error, MsgBoxType::Critical);
         return;
     }
@@ -158,7 +157,7 @@ void LoginWidget::handle_login_response(const net::ReplyResult &result)
     const nlohmann::ordered_json &user_info = result.body;
     const std::optional<QString> token = json_read::text(user_info, "access_token");
     if (!token || token->isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Error") + QStringLiteral(":"),
+        MsgBox::simple_message_box(this, tr("Error:"),
                                    QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。"),
                                    MsgBoxType::Critical);
         return;

@@ -97,8 +97,7 @@ void RegWidget::on_reg_button_click()
     const QString password_another = edit_password_another->text();
     if (username.trimmed().isEmpty() || password.trimmed().isEmpty() ||
         password_another.trimmed().isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Warning"),
-                                   tr("Username or password cannot be empty") + QStringLiteral("."),
+        MsgBox::simple_message_box(this, tr("Warning"), tr("Username or password cannot be empty."),
                                    MsgBoxType::Warning);
         return;
     }
@@ -119,8 +118,7 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
     body["password"] = password.toStdString();
     // 201 means the account exists, whatever the body says; another status shows the body's `error`.
     net::ReplyCheck check = net::ReplyCheck::created(QString());
-    check.network_prefix =
-        tr("Data request failed. If you are registered, please log in") + QStringLiteral(":");
+    check.network_prefix = tr("Data request failed. If you are registered, please log in:");
     check.missing_detail = tr("Registration failed");
     const auto handle = [this](const net::ReplyResult &result) { handle_registry_response(result); };
     net::call(net::Endpoint::post(QStringLiteral("/user/register"), body, check), this, handle, handle);

@@ -153,7 +153,7 @@ void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
         // The service's text (or, without a reply, why there was none) follows the fixed text.
         const QString detail = response.status == 0 ? response.error : QString::fromUtf8(response.body);
         MsgBox::simple_message_box(this, tr("Error"),
-                                   tr("Send sms failed, please try again after a while.") + detail,
+                                   tr("Send sms failed, please try again after a while.%1").arg(detail),
                                    MsgBoxType::Critical);
         return;
     }
@@ -184,14 +184,12 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     }
     const QString sms_code = edit_verify_code->text().trimmed();
     if (sms_code.isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Error"),
-                                   tr("The SMS verification code cannot be empty") + QStringLiteral("！"),
+        MsgBox::simple_message_box(this, tr("Error"), tr("The SMS verification code cannot be empty！"),
                                    MsgBoxType::Warning);
         return;
     }
     if (new_password.trimmed().isEmpty() || new_password_confirm.trimmed().isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Error"),
-                                   tr("The new password cannot be empty") + QStringLiteral("!"),
+        MsgBox::simple_message_box(this, tr("Error"), tr("The new password cannot be empty!"),
                                    MsgBoxType::Warning);
         return;
     }
@@ -206,13 +204,11 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     QGuiApplication::restoreOverrideCursor();
 
     if (response.status == 0) {
-        MsgBox::simple_message_box(this, tr("Error"),
-                                   tr("Password change failed") + QStringLiteral(":") + response.error,
+        MsgBox::simple_message_box(this, tr("Error"), tr("Password change failed:%1").arg(response.error),
                                    MsgBoxType::Warning);
         return;
     }
-    const QString fallback = tr("Password change failed") + QStringLiteral(" (HTTP ") +
-                             QString::number(response.status) + QStringLiteral(")");
+    const QString fallback = tr("Password change failed (HTTP %1)").arg(response.status);
     // Only status 200 with the text code "0" is a change; any other reply shows its `msg`.
     const json parsed = json::parse(response.body.begin(), response.body.end(), nullptr, false);
     const auto code = parsed.is_object() ? parsed.find("code") : parsed.end();

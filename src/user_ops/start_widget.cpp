@@ -99,8 +99,7 @@ void StartWidget::open_about_dialog()
     if (HelpDialogs::open_about())
         return;
     // No about box registered (a build without the main window): a short note.
-    MsgBox::information_box(this,
-                            tr("ZoduruRoze fund client") + QStringLiteral(" V") + Settings::version_text());
+    MsgBox::information_box(this, tr("ZoduruRoze fund client V%1").arg(Settings::version_text()));
 }
 
 void StartWidget::open_qq_group()
@@ -123,7 +122,7 @@ void StartWidget::check_app_version()
 
 void StartWidget::request_query_version(const QString &os_name)
 {
-    const QString failure = tr("Check Version,Remote request Failed") + QStringLiteral(":");
+    const QString failure = tr("Check Version,Remote request Failed:");
     net::call(VersionCheck::endpoint(os_name, failure), this,
               [this](const net::ReplyResult &result) { handle_query_version_response(result); });
 }
@@ -131,19 +130,23 @@ void StartWidget::request_query_version(const QString &os_name)
 QString StartWidget::update_prompt_text(const QString &version, const QString &internal_num,
                                         const QString &release_note)
 {
-    return tr("The current software version is not the latest version") + QStringLiteral("!\n") +
-           tr("The latest version is") + QStringLiteral(" V") + version + QStringLiteral("(") +
-           tr("Internal version number") + QStringLiteral(":") + internal_num + QStringLiteral(")，\n") +
-           tr("Update Details") + QStringLiteral(":\n") + release_note + QStringLiteral("\n") +
-           tr("Click to confirm and download") + QStringLiteral("......");
+    // %1 version, %2 internal version number, %3 release notes.
+    return tr("The current software version is not the latest version!\n"
+              "The latest version is V%1(Internal version number:%2)，\n"
+              "Update Details:\n"
+              "%3\n"
+              "Click to confirm and download......")
+        .arg(version, internal_num, release_note);
 }
 
 void StartWidget::handle_query_version_response(const net::ReplyResult &result)
 {
-    const QString failure = tr("Check Version,Remote request Failed") + QStringLiteral(":");
+    const auto failure = [](const QString &detail) {
+        return tr("Check Version,Remote request Failed:%1").arg(detail);
+    };
     const std::optional<VersionCheck::Info> info = VersionCheck::read(result.body);
     if (!info) {
-        MsgBox::error_box(this, failure + tr("the version reply could not be read"));
+        MsgBox::error_box(this, failure(tr("the version reply could not be read")));
         return;
     }
     if (internal_version >= info->internal_num) {
@@ -151,15 +154,15 @@ void StartWidget::handle_query_version_response(const net::ReplyResult &result)
         return;
     }
     if (!info->release_note) {
-        MsgBox::error_box(this, failure + tr("the version reply has no release notes"));
+        MsgBox::error_box(this, failure(tr("the version reply has no release notes")));
         return;
     }
 
     const QString text = update_prompt_text(info->version_text, info->internal_text, *info->release_note);
-    const QMessageBox::StandardButton answer = MsgBox::show_box(
-        nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder") + QStringLiteral(":"), text,
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
-        {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
+    const QMessageBox::StandardButton answer =
+        MsgBox::show_box(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
+                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+                         {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
     if (answer != QMessageBox::Ok)
         return;
 #ifdef Q_OS_WIN
