@@ -10,6 +10,7 @@
 #include "main_window.h"
 
 #include "components/basic_widget.h"
+#include "my_fund/my_followed_fund_widget.h"
 
 #include <QHash>
 
@@ -20,10 +21,6 @@
 #if __has_include("market_index/market_distribution_widget.h")
 #include "market_index/market_distribution_widget.h"
 #define TAMREL_PAGE_MARKET_DISTRIBUTION 1
-#endif
-#if __has_include("my_fund/my_followed_fund_widget.h")
-#include "my_fund/my_followed_fund_widget.h"
-#define TAMREL_PAGE_MY_FOLLOWED_FUND 1
 #endif
 #if __has_include("fund_ledger/fund_ledger_widget.h")
 #include "fund_ledger/fund_ledger_widget.h"
@@ -127,16 +124,16 @@ Factories built_in_pages()
     table.insert(QStringLiteral("market_index_widget"), MainWindow::page_of<MarketIndexWidget>());
 #endif
 #ifdef TAMREL_PAGE_MARKET_DISTRIBUTION
-    table.insert(QStringLiteral("market_distribution_widget"), MainWindow::page_of<MarketDistributionWidget>());
+    table.insert(QStringLiteral("market_distribution_widget"),
+                 MainWindow::page_of<MarketDistributionWidget>());
 #endif
-#ifdef TAMREL_PAGE_MY_FOLLOWED_FUND
     table.insert(QStringLiteral("my_followed_fund_widget"), MainWindow::page_of<MyFollowedFundWidget>());
-#endif
 #ifdef TAMREL_PAGE_FUND_LEDGER
     table.insert(QStringLiteral("fund_ledger_widget"), MainWindow::page_of<FundLedgerWidget>());
 #endif
 #ifdef TAMREL_PAGE_OPEN_END_FUND_NET_VALUE
-    table.insert(QStringLiteral("open_end_fund_net_value_widget"), MainWindow::page_of<OpenEndFundNetValueWidget>());
+    table.insert(QStringLiteral("open_end_fund_net_value_widget"),
+                 MainWindow::page_of<OpenEndFundNetValueWidget>());
 #endif
 #ifdef TAMREL_PAGE_MONEY_FUND_INCOME
     table.insert(QStringLiteral("money_fund_real_time_income_widget"),
@@ -147,7 +144,8 @@ Factories built_in_pages()
                  MainWindow::page_of<ExchangeTradedFundNetValueWidget>());
 #endif
 #ifdef TAMREL_PAGE_REITS
-    table.insert(QStringLiteral("reits_realtime_data_widget"), MainWindow::page_of<ReitsRealtimeDataWidget>());
+    table.insert(QStringLiteral("reits_realtime_data_widget"),
+                 MainWindow::page_of<ReitsRealtimeDataWidget>());
 #endif
 #ifdef TAMREL_PAGE_OPEN_FUND_RANK
     table.insert(QStringLiteral("open_fund_rank_widget"), MainWindow::page_of<OpenFundRankWidget>());
@@ -171,7 +169,8 @@ Factories built_in_pages()
     table.insert(QStringLiteral("fund_manager_widget"), MainWindow::page_of<fund_data::FundManagerWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_DIVIDEND
-    table.insert(QStringLiteral("fund_dividend_widget"), MainWindow::page_of<fund_data::FundDividendWidget>());
+    table.insert(QStringLiteral("fund_dividend_widget"),
+                 MainWindow::page_of<fund_data::FundDividendWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_SPLIT
     table.insert(QStringLiteral("fund_split_widget"), MainWindow::page_of<fund_data::FundSplitWidget>());
@@ -186,10 +185,12 @@ Factories built_in_pages()
     table.insert(QStringLiteral("fund_hold_structure"), MainWindow::page_of<FundHoldStructureWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_HEAVILY_HELD_STOCK
-    table.insert(QStringLiteral("fund_heavily_held_stock"), MainWindow::page_of<FundHeavilyHeldStockWidget>());
+    table.insert(QStringLiteral("fund_heavily_held_stock"),
+                 MainWindow::page_of<FundHeavilyHeldStockWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_INDUSTRY_ALLOCATION
-    table.insert(QStringLiteral("fund_industry_allocation"), MainWindow::page_of<FundIndustryAllocationWidget>());
+    table.insert(QStringLiteral("fund_industry_allocation"),
+                 MainWindow::page_of<FundIndustryAllocationWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_ASSET_ALLOCATION
     table.insert(QStringLiteral("fund_asset_allocation"), MainWindow::page_of<FundAssetAllocationWidget>());
