@@ -124,16 +124,14 @@ Factories built_in_pages()
     table.insert(QStringLiteral("market_index_widget"), MainWindow::page_of<MarketIndexWidget>());
 #endif
 #ifdef TAMREL_PAGE_MARKET_DISTRIBUTION
-    table.insert(QStringLiteral("market_distribution_widget"),
-                 MainWindow::page_of<MarketDistributionWidget>());
+    table.insert(QStringLiteral("market_distribution_widget"), MainWindow::page_of<MarketDistributionWidget>());
 #endif
     table.insert(QStringLiteral("my_followed_fund_widget"), MainWindow::page_of<MyFollowedFundWidget>());
 #ifdef TAMREL_PAGE_FUND_LEDGER
     table.insert(QStringLiteral("fund_ledger_widget"), MainWindow::page_of<FundLedgerWidget>());
 #endif
 #ifdef TAMREL_PAGE_OPEN_END_FUND_NET_VALUE
-    table.insert(QStringLiteral("open_end_fund_net_value_widget"),
-                 MainWindow::page_of<OpenEndFundNetValueWidget>());
+    table.insert(QStringLiteral("open_end_fund_net_value_widget"), MainWindow::page_of<OpenEndFundNetValueWidget>());
 #endif
 #ifdef TAMREL_PAGE_MONEY_FUND_INCOME
     table.insert(QStringLiteral("money_fund_real_time_income_widget"),
@@ -144,8 +142,7 @@ Factories built_in_pages()
                  MainWindow::page_of<ExchangeTradedFundNetValueWidget>());
 #endif
 #ifdef TAMREL_PAGE_REITS
-    table.insert(QStringLiteral("reits_realtime_data_widget"),
-                 MainWindow::page_of<ReitsRealtimeDataWidget>());
+    table.insert(QStringLiteral("reits_realtime_data_widget"), MainWindow::page_of<ReitsRealtimeDataWidget>());
 #endif
 #ifdef TAMREL_PAGE_OPEN_FUND_RANK
     table.insert(QStringLiteral("open_fund_rank_widget"), MainWindow::page_of<OpenFundRankWidget>());
@@ -169,8 +166,7 @@ Factories built_in_pages()
     table.insert(QStringLiteral("fund_manager_widget"), MainWindow::page_of<fund_data::FundManagerWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_DIVIDEND
-    table.insert(QStringLiteral("fund_dividend_widget"),
-                 MainWindow::page_of<fund_data::FundDividendWidget>());
+    table.insert(QStringLiteral("fund_dividend_widget"), MainWindow::page_of<fund_data::FundDividendWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_SPLIT
     table.insert(QStringLiteral("fund_split_widget"), MainWindow::page_of<fund_data::FundSplitWidget>());
@@ -185,12 +181,10 @@ Factories built_in_pages()
     table.insert(QStringLiteral("fund_hold_structure"), MainWindow::page_of<FundHoldStructureWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_HEAVILY_HELD_STOCK
-    table.insert(QStringLiteral("fund_heavily_held_stock"),
-                 MainWindow::page_of<FundHeavilyHeldStockWidget>());
+    table.insert(QStringLiteral("fund_heavily_held_stock"), MainWindow::page_of<FundHeavilyHeldStockWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_INDUSTRY_ALLOCATION
-    table.insert(QStringLiteral("fund_industry_allocation"),
-                 MainWindow::page_of<FundIndustryAllocationWidget>());
+    table.insert(QStringLiteral("fund_industry_allocation"), MainWindow::page_of<FundIndustryAllocationWidget>());
 #endif
 #ifdef TAMREL_PAGE_FUND_ASSET_ALLOCATION
     table.insert(QStringLiteral("fund_asset_allocation"), MainWindow::page_of<FundAssetAllocationWidget>());
