@@ -14,7 +14,37 @@ bool CustomTreeWidgetItem::operator<(const QTreeWidgetItem &other) const
         return QTreeWidgetItem::operator<(other);
     const int column = tree->sortColumn();
     const Qt::SortOrder order = tree->header() ? tree->header()->sortIndicatorOrder() : Qt::AscendingOrder;
-    return compare_special_column(text(column), other.text(column), order);
+    const auto *custom = dynamic_cast<const CustomTreeWidgetItem *>(&other);
+    if (!custom)
+        return compare_special_column(text(column), other.text(column), order);
+    const auto [value_a, valid_a] = value_at(column);
+    const auto [value_b, valid_b] = custom->value_at(column);
+    const bool ascending = order == Qt::AscendingOrder;
+    if (valid_a && valid_b)
+        return value_a < value_b;
+    if (!valid_a && !valid_b)
+        return false;
+    if (!valid_a)
+        return !ascending;
+    return ascending;
+}
+
+void CustomTreeWidgetItem::setData(int column, int role, const QVariant &value)
+{
+    QTreeWidgetItem::setData(column, role, value);
+    if (column < 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return;
+    if (parsed_.size() <= column)
+        parsed_.resize(column + 1);
+    const auto [number_value, number] = parse_value(text(column));
+    parsed_[column] = {number_value, number, true};
+}
+
+std::pair<double, bool> CustomTreeWidgetItem::value_at(int column) const
+{
+    if (column >= 0 && column < parsed_.size() && parsed_.at(column).known)
+        return {parsed_.at(column).value, parsed_.at(column).number};
+    return parse_value(text(column));
 }
 
 bool CustomTreeWidgetItem::compare_special_column(const QString &a, const QString &b, Qt::SortOrder order)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QTreeWidgetItem>
 #include <QVariant>
 #include <utility>
@@ -13,6 +14,9 @@ public:
     using QTreeWidgetItem::QTreeWidgetItem;
 
     bool operator<(const QTreeWidgetItem &other) const override;
+    // Keeps the number a cell's text stands for, parsed once when the text is set, so that sorting
+    // does not parse on every comparison.
+    void setData(int column, int role, const QVariant &value) override;
 
     // Whether this row's text `a` is less than the other row's text `b` when sorting in `order`.
     static bool compare_special_column(const QString &a, const QString &b, Qt::SortOrder order);
@@ -21,4 +25,15 @@ public:
 
     // Free slot for whatever record a page wants to keep with the row; starts empty.
     QVariant raw_data;
+
+private:
+    struct Parsed
+    {
+        double value = 0.0;
+        bool number = false;
+        bool known = false; // false: not parsed yet (text set through the constructor)
+    };
+    std::pair<double, bool> value_at(int column) const;
+
+    QList<Parsed> parsed_;
 };

@@ -17,6 +17,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
+class FundArchiveLookup;
+
 class BasicWidget;
 class QAction;
 class QDockWidget;
@@ -241,10 +243,9 @@ private:
     void query_fund_search_tree(const QString &query_type, const QString &query_param);
     void on_fund_tree_item_clicked(QTreeWidgetItem *item, int column);
     void show_fund_detail_dialog(const QString &fund_code);
-    void fetch_fund_overview(const QString &fund_code);
-    void handle_fund_overview_response(const net::ReplyResult &result, const QString &fund_code);
-    // The overview fetches: only the newest one's reply is handled.
-    RequestGeneration overview_generation_;
+    // The shared overview look-up (stored, else fetched, checked and stored) before a window opens;
+    // made on first use.
+    FundArchiveLookup *fund_archive_lookup_ = nullptr;
 
     // menu commands
     void on_action_quit();

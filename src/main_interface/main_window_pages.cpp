@@ -10,6 +10,7 @@
 #include "main_window.h"
 
 #include "components/basic_widget.h"
+#include "my_fund/my_followed_fund_widget.h"
 
 #include <QHash>
 
@@ -20,10 +21,6 @@
 #if __has_include("market_index/market_distribution_widget.h")
 #include "market_index/market_distribution_widget.h"
 #define TAMREL_PAGE_MARKET_DISTRIBUTION 1
-#endif
-#if __has_include("my_fund/my_followed_fund_widget.h")
-#include "my_fund/my_followed_fund_widget.h"
-#define TAMREL_PAGE_MY_FOLLOWED_FUND 1
 #endif
 #if __has_include("fund_ledger/fund_ledger_widget.h")
 #include "fund_ledger/fund_ledger_widget.h"
@@ -130,9 +127,7 @@ Factories built_in_pages()
     table.insert(QStringLiteral("market_distribution_widget"),
                  MainWindow::page_of<MarketDistributionWidget>());
 #endif
-#ifdef TAMREL_PAGE_MY_FOLLOWED_FUND
     table.insert(QStringLiteral("my_followed_fund_widget"), MainWindow::page_of<MyFollowedFundWidget>());
-#endif
 #ifdef TAMREL_PAGE_FUND_LEDGER
     table.insert(QStringLiteral("fund_ledger_widget"), MainWindow::page_of<FundLedgerWidget>());
 #endif

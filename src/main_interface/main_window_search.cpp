@@ -1,6 +1,7 @@
 // The fund search over the local archive and the opening of a fund's detail window.
 #include "main_window.h"
 
+#include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 
 #include "common/service_client.h"
@@ -92,91 +93,14 @@ void MainWindow::on_fund_tree_item_clicked(QTreeWidgetItem *item, int /*column*/
     else
         selected_fund_primary_type = std::nullopt;
 
-    if (OptionConfig::query_open_fund_overview(code))
-        show_fund_detail_dialog(code);
-    else
-        fetch_fund_overview(code);
+    // The window opens after the look-up, with the classification of this click.
+    if (!fund_archive_lookup_)
+        fund_archive_lookup_ = new FundArchiveLookup(this);
+    fund_archive_lookup_->ensure_then_open(
+        code, [code, type = selected_fund_primary_type]() { FundDetailOpener::open(code, type); });
 }
 
 void MainWindow::show_fund_detail_dialog(const QString &fund_code)
 {
     FundDetailOpener::open(fund_code, selected_fund_primary_type);
-}
-
-void MainWindow::fetch_fund_overview(const QString &fund_code)
-{
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询基金档案响应失败: ");
-    check.expected_status = 0; // judged by the envelope
-    check.parse_prefix = QStringLiteral("查询基金档案异常: ");
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = QStringLiteral("查询基金档案失败:");
-    check.payload_key = QStringLiteral("data");
-    check.payload_prefix = QStringLiteral("查询基金档案异常: ");
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund/fund_overview"),
-                           net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
-    endpoint.content_type.clear(); // this request carries no Content-Type
-
-    // Only the newest fund asked for opens: a reply that a later click superseded is dropped.
-    const int generation = overview_generation_.next();
-    const auto current = [this, generation]() { return overview_generation_.is_current(generation); };
-    net::call(
-        endpoint, this,
-        [this, fund_code, current](const net::ReplyResult &result) {
-            if (current())
-                handle_fund_overview_response(result, fund_code);
-        },
-        [this, current](const net::ReplyResult &result) {
-            if (!current())
-                return;
-            // JSON whose root is no object is an unusable body, not a refusal from the service.
-            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
-                MsgBox::error_box(this, QStringLiteral("查询基金档案异常: 返回内容不是对象"));
-            else
-                MsgBox::error_box(this, result.error);
-        });
-}
-
-void MainWindow::handle_fund_overview_response(const net::ReplyResult &result, const QString &fund_code)
-{
-    const nlohmann::ordered_json &data = result.payload;
-    auto unusable = [this](const QString &what) {
-        MsgBox::error_box(this, QStringLiteral("查询基金档案异常: ") + what);
-    };
-    if (!data.is_array() || data.empty()) {
-        unusable(QStringLiteral("data 不是非空列表"));
-        return;
-    }
-    const nlohmann::ordered_json &element = data.front();
-    if (!element.is_object()) {
-        unusable(QStringLiteral("data 的首项不是对象"));
-        return;
-    }
-    const auto code_it = element.find("基金代码");
-    if (code_it == element.end() || !code_it->is_string()) {
-        unusable(QStringLiteral("缺少基金代码"));
-        return;
-    }
-    const std::optional<FundOverView> overview = FundOverView::from_overview_reply(element);
-    if (!overview) {
-        unusable(QStringLiteral("基金概况无法读取"));
-        return;
-    }
-    // A reply for another fund is not stored under that fund's code.
-    if (overview->fund_code.toString() != fund_code.left(6)) {
-        unusable(QStringLiteral("返回的基金代码与请求不符: ") + overview->fund_code.toString());
-        return;
-    }
-    // A half-filled or mistyped overview is not stored: a stored overview is served from then on.
-    QString row_error;
-    if (!RowCheck::check_fund_overview(element, &row_error)) {
-        unusable(row_error);
-        return;
-    }
-    if (!OptionConfig::insert_fund_overview(*overview)) {
-        MsgBox::error_box(this, QStringLiteral("插入基金概况数据失败。"));
-        return;
-    }
-    show_fund_detail_dialog(fund_code);
 }

@@ -270,10 +270,10 @@ private slots:
         QTreeWidget *popup = w.fund_tree_popup;
         const QRect row = popup->visualItemRect(popup->topLevelItem(1));
         QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, row.center());
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().code, QStringLiteral("000011"));
         QVERIFY(!popup->isVisible());
         QVERIFY(w.edit_search->hasFocus());
+        QTRY_COMPARE(opened.size(), 1); // the window opens from the event loop
+        QCOMPARE(opened.first().code, QStringLiteral("000011"));
     }
 
     void clearing_text_or_finding_nothing_leaves_nothing_open_data()
@@ -338,7 +338,7 @@ private slots:
         QTreeWidgetItem *item = search_and_pick(code);
         QVERIFY(item);
         emit h->window->fund_tree_popup->itemClicked(item, 1);
-        QCOMPARE(opened.size(), 1);
+        QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first().code, code);
         if (type < 0)
             QVERIFY(!opened.first().type.has_value());

@@ -1,0 +1,112 @@
+// DelegatedTable at ranking size (targets: fill 10,000 rows <= 50 ms, sort them by a number column
+// <= 100 ms, append a 100-row page to 10,000 rows <= 20 ms). Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_delegated_table
+#include "components/custom_tree_widget_item.h"
+#include "components/delegated_table.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int rows_total = 10000;
+constexpr int page_rows = 100;
+constexpr int columns = 8;
+
+QList<QTreeWidgetItem *> make_rows(int count, int start)
+{
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(count);
+    for (int i = start; i < start + count; ++i) {
+        auto *item = new CustomTreeWidgetItem();
+        item->setData(0, Qt::UserRole, QVariantMap{{QStringLiteral("fund_code"), QString::number(i)}});
+        item->setData(0, Qt::UserRole + 1, QStringLiteral("unfollowed"));
+        item->setText(1, QString::number(i + 1));
+        item->setText(2, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        item->setText(3, QStringLiteral("示例基金%1").arg(i));
+        // Returns spread over negative and positive values, some missing.
+        const int r = (i * 7919) % 20001 - 10000;
+        item->setText(4, i % 97 == 0 ? QStringLiteral("--")
+                                     : QString::number(r / 100.0, 'f', 2) + QLatin1Char('%'));
+        item->setText(5, QString::number(1.0 + (i % 3000) / 1000.0, 'f', 4));
+        item->setText(6, QStringLiteral("2025-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
+        item->setText(7, QString::number((i * 31) % 1000));
+        rows.append(item);
+    }
+    return rows;
+}
+
+DelegatedTable *make_table()
+{
+    auto *table = new DelegatedTable(nullptr, [] {});
+    table->setColumnCount(columns);
+    table->resize(1200, 800);
+    table->show();
+    return table;
+}
+
+void BM_fill_10000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        DelegatedTable *table = make_table();
+        QList<QTreeWidgetItem *> rows = make_rows(rows_total, 0);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        table->append_rows(rows);
+        QApplication::processEvents();
+        state.PauseTiming();
+        delete table;
+        state.ResumeTiming();
+    }
+}
+
+void BM_sort_10000(benchmark::State &state)
+{
+    DelegatedTable *table = make_table();
+    table->append_rows(make_rows(rows_total, 0));
+    QApplication::processEvents();
+    bool ascending = true;
+    for (auto _ : state) {
+        // A click on the return column's header, alternating the order.
+        table->sortByColumn(4, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QApplication::processEvents();
+        ascending = !ascending;
+    }
+    delete table;
+}
+
+void BM_append_100_to_10000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        DelegatedTable *table = make_table();
+        table->sortByColumn(4, Qt::DescendingOrder);
+        table->append_rows(make_rows(rows_total, 0));
+        QList<QTreeWidgetItem *> page = make_rows(page_rows, rows_total);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        table->append_rows(page);
+        QApplication::processEvents();
+        state.PauseTiming();
+        delete table;
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_fill_10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_sort_10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_append_100_to_10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,271 @@
+#include "components/delegated_table.h"
+
+#include "common/json_text.h"
+#include "common/token_manager.h"
+#include "components/fund_archive_lookup.h"
+#include "components/fund_detail_opener.h"
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+#include "options/option_config.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMetaProperty>
+#include <QRegularExpression>
+
+namespace {
+
+const QString followed_text = QStringLiteral("followed");
+const QString unfollowed_text = QStringLiteral("unfollowed");
+
+// The fund code the service confirms: six digits, or nothing.
+QString confirmed_code(const nlohmann::ordered_json &body)
+{
+    if (!body.is_object())
+        return {};
+    const auto it = body.find("fund_code");
+    if (it == body.end() || !it->is_string())
+        return {};
+    const QString code = QString::fromStdString(it->get<std::string>());
+    static const QRegularExpression six_digits(QStringLiteral("^\\d{6}$"));
+    return six_digits.match(code).hasMatch() ? code : QString();
+}
+
+QString member_or(const nlohmann::ordered_json &body, const char *key, const QString &missing)
+{
+    if (!body.is_object() || !body.contains(key) || body.at(key).is_null())
+        return missing;
+    return json_text(body.at(key));
+}
+
+} // namespace
+
+DelegatedTable::DelegatedTable(QWidget *parent_widget, std::function<void()> refresh,
+                               FundPrimaryClassification fund_primary_type)
+    : QTreeWidget(nullptr), parent_widget(parent_widget), refresh_(std::move(refresh)),
+      fund_primary_type_(fund_primary_type), lookup_(new FundArchiveLookup(this))
+{
+    _setup_ui();
+    _load_style();
+}
+
+void DelegatedTable::_setup_ui()
+{
+    setSortingEnabled(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QTreeWidget::customContextMenuRequested, this,
+            &DelegatedTable::_on_fund_list_table_right_click);
+    header()->setSortIndicatorShown(true);
+    header()->setSectionsClickable(true);
+}
+
+void DelegatedTable::_load_style()
+{
+    setStyleSheet(QStringLiteral(
+        "QTreeWidget { font-size: 12px; font-family: \"微软雅黑\"; color: #ffffff; border-style: outset;"
+        " border-radius: 5px; padding: 1px 2px; border-bottom: 1px solid #404040; }"
+        "QTreeView { background-color: #000000; gridline-color: #404040; font-size: 12px; }"
+        "QTreeView::item { height: 25px; padding: 2px; border-bottom: 1px solid #404040;"
+        " border-top: 1px solid transparent; border-left: 1px solid transparent;"
+        " border-right: 1px solid transparent; }"
+        "QTreeView::branch { border-bottom: 1px solid #404040; border-top: 1px solid transparent;"
+        " border-left: 1px solid transparent; border-right: 1px solid transparent; }"
+        "QTreeView::item:hover { height: 25px; padding: 2px; background-color: #001C21; }"
+        "QTreeView::item:selected { height: 25px; padding: 2px; background-color: #001C21; color: #ffffff; }"
+        "QHeaderView::section { background-color: #001C21; color: #cccccc; padding: 6px 4px;"
+        " border: 1px solid #022E2F; font-size: 12px; font-family: \"微软雅黑\"; text-align: center; }"
+        "QHeaderView::section:first { border-left: 1px solid #022E2F; }"));
+}
+
+void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
+{
+    const bool sorting = isSortingEnabled();
+    setUpdatesEnabled(false);
+    setSortingEnabled(false);
+    addTopLevelItems(rows);
+    // Turning sorting back on sorts once by the header's current column and order.
+    setSortingEnabled(sorting);
+    setUpdatesEnabled(true);
+}
+
+QString DelegatedTable::row_fund_code(const QTreeWidgetItem *item, bool archive)
+{
+    if (!item)
+        return {};
+    const QVariant record = item->data(0, Qt::UserRole);
+    if (record.typeId() == QMetaType::QVariantMap || record.typeId() == QMetaType::QVariantHash) {
+        const QVariantMap map = record.toMap();
+        if (map.contains(QStringLiteral("fund_code")) || !archive)
+            return map.value(QStringLiteral("fund_code")).toString();
+        return map.value(QStringLiteral("基金代码")).toString();
+    }
+    // A typed record: its `fund_code` property (Q_GADGET records).
+    if (const QMetaObject *meta = record.metaType().metaObject()) {
+        const int index = meta->indexOfProperty("fund_code");
+        if (index >= 0)
+            return meta->property(index).readOnGadget(record.constData()).toString();
+    }
+    return {};
+}
+
+bool DelegatedTable::row_followed(const QTreeWidgetItem *item)
+{
+    const QVariant state = item ? item->data(0, Qt::UserRole + 1) : QVariant();
+    return state.isValid() && state.toString() != unfollowed_text;
+}
+
+QMenu *DelegatedTable::build_context_menu(QTreeWidgetItem *item)
+{
+    if (!item)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    const bool followed = row_followed(item);
+    QAction *follow = menu->addAction(QIcon(followed ? QStringLiteral(":/assets/images/star_empty.png")
+                                                     : QStringLiteral(":/assets/images/star.png")),
+                                      followed ? QStringLiteral("取消关注") : QStringLiteral("添加关注"));
+    // One follow or unfollow per fund at a time.
+    follow->setEnabled(!is_pending(row_fund_code(item)));
+    connect(follow, &QAction::triggered, this, &DelegatedTable::_on_action_add_followed);
+    menu->addSeparator();
+    QAction *archive = menu->addAction(QIcon(QStringLiteral(":/assets/images/fund_archive.png")),
+                                       QStringLiteral("查看基金档案"));
+    connect(archive, &QAction::triggered, this, &DelegatedTable::on_action_view_archive);
+    return menu;
+}
+
+void DelegatedTable::_on_fund_list_table_right_click(const QPoint &position)
+{
+    QMenu *menu = build_context_menu(itemAt(position));
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->exec(viewport()->mapToGlobal(position));
+}
+
+void DelegatedTable::_on_action_add_followed()
+{
+    QTreeWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    const QString fund_code = row_fund_code(item);
+    if (fund_code.isEmpty() || is_pending(fund_code))
+        return;
+    if (row_followed(item))
+        _unfollow_fund(fund_code);
+    else
+        _follow_fund(fund_code);
+}
+
+void DelegatedTable::_follow_fund(const QString &fund_code)
+{
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("添加关注基金失败.");
+    check.network_detail = false;
+    check.expected_status = 201;
+    check.status_text = QStringLiteral("添加关注基金失败.");
+    check.parse_prefix = QStringLiteral("解析关注的基金异常:");
+    check.envelope = net::Envelope::NoErrorKey;
+    check.envelope_prefix = QStringLiteral("添加我关注的基金失败:");
+    check.detail_key = QStringLiteral("message");
+    check.payload_key.clear();
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["fund_code"] = fund_code.toStdString();
+    pending_.insert(fund_code);
+    net::call(
+        net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token), this,
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            on_handle_add_followed_fund_success(result, fund_code);
+        },
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            MsgBox::error_box(this, result.error);
+        });
+}
+
+void DelegatedTable::on_handle_add_followed_fund_success(const net::ReplyResult &result, const QString &)
+{
+    // The local list takes the code the service confirms; a reply without one changes nothing.
+    const QString code = confirmed_code(result.body);
+    if (code.isEmpty()) {
+        MsgBox::error_box(this, QStringLiteral("添加我关注的基金失败:返回数据缺少基金代码"));
+        return;
+    }
+    const QVariant followed_at =
+        result.body.contains("followed_at") && result.body.at("followed_at").is_string()
+            ? QVariant(json_text(result.body.at("followed_at")))
+            : QVariant();
+    if (!OptionConfig::insert_my_follow_funds(TokenManager::instance().user_id(), code, followed_at))
+        MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
+    if (refresh_)
+        refresh_();
+}
+
+void DelegatedTable::_unfollow_fund(const QString &fund_code)
+{
+    // The body is read before the status is judged; the status and `error` are looked at here.
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("取消关注基金失败:");
+    check.status_before_network = true;
+    check.expected_status = 0;
+    check.parse_prefix = QStringLiteral("解析关注基金结果失败:");
+    check.envelope = net::Envelope::None;
+    check.payload_key.clear();
+    pending_.insert(fund_code);
+    net::call(
+        net::Endpoint::delete_(QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check,
+                               net::Auth::Token),
+        this,
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            on_handle_unfollowed_fund_success(result, fund_code);
+        },
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            MsgBox::error_box(this, result.error);
+        });
+}
+
+void DelegatedTable::on_handle_unfollowed_fund_success(const net::ReplyResult &result, const QString &)
+{
+    const QString missing = QStringLiteral("未知错误");
+    if (result.http_status != 200) {
+        MsgBox::error_box(this,
+                          QStringLiteral("取消关注基金失败:") + member_or(result.body, "error", missing));
+        return;
+    }
+    if (result.body.is_object() && result.body.contains("error")) {
+        MsgBox::error_box(this,
+                          QStringLiteral("取消关注的基金失败:") + member_or(result.body, "error", missing));
+        return;
+    }
+    const QString code = confirmed_code(result.body);
+    if (code.isEmpty()) {
+        MsgBox::error_box(this, QStringLiteral("取消关注的基金失败:返回数据缺少基金代码"));
+        return;
+    }
+    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), code))
+        MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
+    if (refresh_)
+        refresh_();
+}
+
+void DelegatedTable::on_action_view_archive()
+{
+    QTreeWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    const QString fund_code = row_fund_code(item, true);
+    if (fund_code.isEmpty() || lookup_->busy())
+        return;
+    selected_fund_code_ = fund_code;
+    lookup_->ensure_then_open(fund_code, [this, fund_code]() { show_fund_detail_dialog(fund_code); });
+}
+
+void DelegatedTable::show_fund_detail_dialog(const QString &fund_code)
+{
+    // The kind the table was built with chooses the window.
+    FundDetailOpener::open(fund_code, fund_primary_type_);
+}

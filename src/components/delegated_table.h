@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/fund_type.h"
+
+#include <QSet>
+#include <QString>
+#include <QTreeWidget>
+
+#include <functional>
+
+class FundArchiveLookup;
+class QMenu;
+
+namespace net {
+struct ReplyResult;
+}
+
+// The fund list table of the list pages (rankings, net values, ratings, dividends and splits): a
+// flat QTreeWidget with the dark look, sorting by a click on a header section, and a context menu
+// that follows or unfollows the row's fund or opens its detail window.
+//
+// The page defines the columns and fills the rows (CustomTreeWidgetItem). Column 0 of each row
+// carries the row's record under Qt::UserRole (a QVariantMap with "fund_code" or "基金代码", or a
+// record with a `fund_code` field registered with QMetaType) and the follow state ("followed" or
+// "unfollowed") under Qt::UserRole + 1. After a follow or unfollow the service accepted, the local
+// followed-funds list is brought in step and the page's refresh runs.
+//
+// Pages add rows with append_rows(): with sorting on, every single insert would re-sort the table.
+class DelegatedTable : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    DelegatedTable(QWidget *parent_widget, std::function<void()> refresh,
+                   FundPrimaryClassification fund_primary_type = FundPrimaryClassification::OpenEndFund);
+
+    // Adds rows in one call, with sorting held off meanwhile and the current sort applied once.
+    void append_rows(const QList<QTreeWidgetItem *> &rows);
+
+    FundPrimaryClassification fund_primary_type() const { return fund_primary_type_; }
+    QString selected_fund_code() const { return selected_fund_code_; }
+
+    // The menu for `item` (nullptr: no row, no menu). Built apart from running it so it can be looked at.
+    QMenu *build_context_menu(QTreeWidgetItem *item);
+
+    // The fund code of a row (`archive`: a map without "fund_code" gives its "基金代码").
+    static QString row_fund_code(const QTreeWidgetItem *item, bool archive = false);
+    // Whether a row counts as followed.
+    static bool row_followed(const QTreeWidgetItem *item);
+
+    // Whether a follow or unfollow of `fund_code` is waiting for its reply.
+    bool is_pending(const QString &fund_code) const { return pending_.contains(fund_code); }
+
+    // The menu actions, on the current row.
+    void _on_action_add_followed();
+    void on_action_view_archive();
+
+protected:
+    void _setup_ui();
+    void _load_style();
+    void _on_fund_list_table_right_click(const QPoint &position);
+    void _follow_fund(const QString &fund_code);
+    void _unfollow_fund(const QString &fund_code);
+
+private:
+    void on_handle_add_followed_fund_success(const net::ReplyResult &result, const QString &fund_code);
+    void on_handle_unfollowed_fund_success(const net::ReplyResult &result, const QString &fund_code);
+    void show_fund_detail_dialog(const QString &fund_code);
+
+    QWidget *parent_widget;
+    std::function<void()> refresh_;
+    FundPrimaryClassification fund_primary_type_;
+    QString selected_fund_code_;
+    QSet<QString> pending_;
+    FundArchiveLookup *lookup_ = nullptr;
+};

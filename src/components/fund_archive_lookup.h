@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+class QWidget;
+
+// The fund-overview look-up that every fund list shares before it opens a detail window: the
+// stored overview is used when there is one; otherwise it is asked of the service, checked whole,
+// refused when it names another fund, and stored. Then `open` runs, queued after the reply has
+// been released (never inside the reply handler). One look-up runs at a time per holder: a second
+// one while a look-up or its window opening is under way is ignored. Failures are shown in error
+// boxes on the holder.
+class FundArchiveLookup : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FundArchiveLookup(QWidget *holder);
+
+    // Starts the look-up for `fund_code`; false (and nothing done) while another one is busy.
+    bool ensure_then_open(const QString &fund_code, std::function<void()> open);
+
+    bool busy() const { return busy_; }
+
+    // Checks an overview reply's payload for `fund_code` and stores it; on failure returns the text
+    // to show. Shared with the callers that run the request themselves.
+    static bool store_overview_reply(const nlohmann::ordered_json &data, const QString &fund_code,
+                                     QString *error);
+
+private:
+    void fetch_fund_overview(const QString &fund_code);
+    void open_queued();
+
+    QPointer<QWidget> holder_;
+    std::function<void()> open_;
+    bool busy_ = false;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+
+// The paging position of one list that loads its rows page by page as the user scrolls. The list
+// owns its rows; the controller owns the position and decides which page may be asked for next:
+//
+// - reload() resets the position and asks for page 1 of a new load (a new generation); no further
+//   page is asked for until page 1 of that load has arrived;
+// - next_page() asks for the following page only near the end of the scroll range, only while no
+//   page request is in flight and only while the service has said there are more pages;
+// - page_arrived() applies a reply of the current load (a reply without a page number counts as the
+//   page requested); a reply of a superseded load is refused, and the caller drops it;
+// - page_failed() ends the request and leaves the position where it was before it.
+//
+//   const auto request = paging_.reload();
+//   send(request.page, [this, g = request.generation](reply) {
+//       if (!paging_.page_arrived(g, reply.page, reply.page_count)) return; // superseded
+//       append(reply.rows);
+//   }, [this, g = request.generation](failure) { if (paging_.page_failed(g)) show(failure); });
+class PagingController
+{
+public:
+    struct Request
+    {
+        int generation = 0;
+        int page = 1;
+    };
+
+    // How close to the end of the scroll range (in scroll-bar units) counts as "near the end".
+    explicit PagingController(int near_end_margin = 0) : near_end_margin_(near_end_margin) {}
+
+    // Starts a new load: the position goes back to nothing loaded and page 1 is in flight.
+    Request reload();
+
+    // The next page to ask for after the scroll bar moved to `value` of `maximum`, when one may be
+    // asked for now; it is then in flight.
+    std::optional<Request> next_page(int value, int maximum);
+
+    // A reply of the request with `generation` arrived. False when a newer load superseded it (drop
+    // the reply unseen). `page` is the reply's page number, if it carries one; `page_count` the
+    // number of pages, if known.
+    bool page_arrived(int generation, std::optional<int> page = std::nullopt,
+                      std::optional<int> page_count = std::nullopt);
+
+    // The request with `generation` failed. False when it was superseded (show nothing). The
+    // position stays where it was before the request.
+    bool page_failed(int generation);
+
+    int generation() const { return generation_; }
+    // The last page applied in this load (0 before page 1 has arrived).
+    int page() const { return page_; }
+    std::optional<int> page_count() const { return page_count_; }
+    bool in_flight() const { return requested_page_ != 0; }
+    // Whether a further page exists (unknown counts as yes once page 1 has arrived).
+    bool has_more() const { return page_ > 0 && (!page_count_ || page_ < *page_count_); }
+
+private:
+    int near_end_margin_ = 0;
+    int generation_ = 0;
+    int page_ = 0;
+    int requested_page_ = 0; // 0: nothing in flight
+    std::optional<int> page_count_;
+};

@@ -1,0 +1,390 @@
+#include "my_fund/my_followed_fund_widget.h"
+
+#include "common/control_style.h"
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "common/token_manager.h"
+#include "components/fund_archive_lookup.h"
+#include "components/fund_detail_opener.h"
+#include "components/page_host.h"
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+#include "options/option_config.h"
+
+#include <QButtonGroup>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString all_types = QStringLiteral("全部");
+constexpr int unfollow_timeout_ms = 10000;
+constexpr int shown_body_limit = 500;
+
+// The record as the row keeps it: each member as a QVariant (text, number, or null).
+QVariantMap record_map(const nlohmann::ordered_json &record)
+{
+    QVariantMap map;
+    if (!record.is_object())
+        return map;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it->is_null())
+            map.insert(key, QVariant());
+        else if (it->is_string())
+            map.insert(key, QString::fromStdString(it->get<std::string>()));
+        else
+            map.insert(key, json_text(*it));
+    }
+    return map;
+}
+
+QString text_member(const nlohmann::ordered_json &record, const char *key)
+{
+    if (!record.is_object() || !record.contains(key) || !record.at(key).is_string())
+        return {};
+    return QString::fromStdString(record.at(key).get<std::string>());
+}
+
+// Return since following: the value as received with "%" behind it, or "--" when absent, null,
+// zero or empty.
+QString return_text(const nlohmann::ordered_json &record)
+{
+    if (!record.is_object() || !record.contains("since_follow_return_rate"))
+        return QStringLiteral("--");
+    const nlohmann::ordered_json &value = record.at("since_follow_return_rate");
+    if (value.is_null() || (value.is_number() && value.get<double>() == 0.0) ||
+        (value.is_string() && value.get<std::string>().empty()))
+        return QStringLiteral("--");
+    return json_text(value) + QLatin1Char('%');
+}
+
+// The date of following: the leading yyyy-MM-dd of the stamp (its UTC date), else the text as received.
+QString followed_date(const nlohmann::ordered_json &record)
+{
+    const QString stamp = text_member(record, "followed_at");
+    const QString head = stamp.left(10);
+    if (QDate::fromString(head, QStringLiteral("yyyy-MM-dd")).isValid())
+        return head;
+    return stamp;
+}
+
+QString six_digit_code(const nlohmann::ordered_json &body)
+{
+    static const QRegularExpression six_digits(QStringLiteral("^\\d{6}$"));
+    const QString code = text_member(body, "fund_code");
+    return six_digits.match(code).hasMatch() ? code : QString();
+}
+
+} // namespace
+
+MyFollowedFundWidget::MyFollowedFundWidget(PageHost *host, QWidget *parent)
+    : BasicWidget(parent), host_(host), lookup_(new FundArchiveLookup(this))
+{
+    init_ui();
+    load_style();
+}
+
+void MyFollowedFundWidget::init_ui()
+{
+    auto *filter_row = new QHBoxLayout();
+    group_fund_type = new QButtonGroup(this);
+    const QStringList types{all_types,
+                            QStringLiteral("股票型"),
+                            QStringLiteral("债券型"),
+                            QStringLiteral("混合型"),
+                            QStringLiteral("指数型"),
+                            QStringLiteral("QDII"),
+                            QStringLiteral("FOF")};
+    const QString button_style =
+        QStringLiteral("QPushButton { border: 1px solid #083133; padding: 8px 16px; background-color: "
+                       "#031C20; color: white; }"
+                       "QPushButton::indicator { width: 0px; height: 0px; }"
+                       "QPushButton:checked { background-color: #027E86; color: white; }");
+    for (int i = 0; i < types.size(); ++i) {
+        auto *button = new QPushButton(types.at(i), this);
+        button->setCheckable(true);
+        button->setStyleSheet(button_style);
+        button->setChecked(i == 0);
+        filter_row->addWidget(button);
+        group_fund_type->addButton(button, i);
+    }
+    group_fund_type->setExclusive(true);
+    connect(group_fund_type, &QButtonGroup::buttonClicked, this,
+            &MyFollowedFundWidget::on_fund_type_button_clicked);
+    filter_row->addStretch();
+    auto *refresh_button =
+        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
+    refresh_button->setObjectName(QStringLiteral("refresh_button"));
+    connect(refresh_button, &QPushButton::clicked, this, &MyFollowedFundWidget::refresh);
+    filter_row->addWidget(refresh_button);
+
+    fund_table = build_fund_list_table();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(filter_row);
+    layout->addWidget(fund_table);
+}
+
+void MyFollowedFundWidget::load_style()
+{
+    ControlStyle::apply_table_style(fund_table);
+    ControlStyle::apply_vscroll_style(fund_table->verticalScrollBar());
+    ControlStyle::apply_hscroll_style(fund_table->horizontalScrollBar());
+}
+
+void MyFollowedFundWidget::refresh()
+{
+    fetch_my_followed_funds();
+}
+
+void MyFollowedFundWidget::fetch_my_followed_funds()
+{
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("请求关注的基金失败: ");
+    check.expected_status = 200;
+    check.status_text = QStringLiteral("请求关注的基金失败.");
+    check.parse_prefix = QStringLiteral("解析关注的基金响应失败: ");
+    check.envelope = net::Envelope::NoErrorKey;
+    check.envelope_prefix = QStringLiteral("响应交易记录返回错误: ");
+    check.detail_key = QStringLiteral("error");
+    check.payload_key.clear();
+    // A newer refresh supersedes an older one: only the newest reply is applied or shown.
+    const int generation = generation_.next();
+    net::call(
+        net::Endpoint::get(QStringLiteral("/user/my_followed_funds"), {}, check, net::Auth::Token), this,
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                handle_response(result);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                MsgBox::error_box(this, result.error);
+        });
+}
+
+void MyFollowedFundWidget::handle_response(const net::ReplyResult &result)
+{
+    const nlohmann::ordered_json &body = result.body;
+    auto unusable = [this](const QString &what) {
+        MsgBox::error_box(this, QStringLiteral("解析关注的基金响应失败: ") + what);
+    };
+    if (!body.is_object()) {
+        unusable(QStringLiteral("返回内容不是对象"));
+        return;
+    }
+    long long count = 0;
+    if (!body.contains("count") || !net::json_int(body.at("count"), count)) {
+        unusable(QStringLiteral("count 不是整数"));
+        return;
+    }
+    nlohmann::ordered_json funds = nlohmann::ordered_json::array();
+    if (count > 0) {
+        if (!body.contains("funds") || !body.at("funds").is_array()) {
+            unusable(QStringLiteral("funds 不是列表"));
+            return;
+        }
+        for (const nlohmann::ordered_json &record : body.at("funds")) {
+            if (!record.is_object() || six_digit_code(record).isEmpty()) {
+                unusable(QStringLiteral("funds 中有无法读取的基金"));
+                return;
+            }
+        }
+        funds = body.at("funds");
+    }
+    // Count 0 (or an empty list) empties the table: the last unfollowed fund does not linger.
+    fund_data_list = std::move(funds);
+    apply_checked_filter();
+}
+
+void MyFollowedFundWidget::apply_checked_filter()
+{
+    QAbstractButton *checked = group_fund_type->checkedButton();
+    set_table_data_v2(filter_by_type(fund_data_list, checked ? checked->text() : all_types));
+}
+
+void MyFollowedFundWidget::on_fund_type_button_clicked(QAbstractButton *btn)
+{
+    fund_table->clear();
+    set_table_data_v2(filter_by_type(fund_data_list, btn->text()));
+}
+
+nlohmann::ordered_json MyFollowedFundWidget::filter_by_type(const nlohmann::ordered_json &list,
+                                                            const QString &type)
+{
+    if (type == all_types || !list.is_array())
+        return list.is_array() ? list : nlohmann::ordered_json::array();
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    for (const nlohmann::ordered_json &record : list) {
+        const QString fund_type = text_member(record, "fund_type");
+        if (!fund_type.isNull() && fund_type.section(QLatin1Char('-'), 0, 0) == type)
+            records.push_back(record);
+    }
+    return records;
+}
+
+void MyFollowedFundWidget::set_colored_number(QTreeWidgetItem *item, int column, const QString &text)
+{
+    item->setText(column, text);
+    QString number = text;
+    if (text.endsWith(QLatin1Char('%')))
+        number = text.left(text.indexOf(QLatin1Char('%')));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number.trimmed(), &ok);
+    QColor colour(Qt::white);
+    if (ok && !std::isnan(value))
+        colour = value < 0 ? QColor(Qt::green) : QColor(Qt::red);
+    item->setForeground(column, QBrush(colour));
+}
+
+QTreeWidget *MyFollowedFundWidget::build_fund_list_table()
+{
+    auto *table = new QTreeWidget(this);
+    const QStringList headers{QStringLiteral("序号"),       QStringLiteral("基金代码"),
+                              QStringLiteral("基金简称"),   QStringLiteral("基金类型"),
+                              QStringLiteral("关注后收益"), QStringLiteral("关注日期")};
+    table->setHeaderLabels(headers);
+    table->setColumnCount(headers.size());
+    const int widths[] = {80, 80, 200, 150, 120, 150};
+    for (int i = 0; i < headers.size(); ++i)
+        table->setColumnWidth(i, widths[i]);
+    table->setRootIsDecorated(false);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QTreeWidget::customContextMenuRequested, this,
+            &MyFollowedFundWidget::on_fund_list_table_right_click);
+    return table;
+}
+
+void MyFollowedFundWidget::set_table_data_v2(const nlohmann::ordered_json &fund_list)
+{
+    fund_table->setUpdatesEnabled(false);
+    fund_table->clear();
+    QList<QTreeWidgetItem *> rows;
+    int i = 0;
+    for (const nlohmann::ordered_json &record : fund_list) {
+        auto *item = new QTreeWidgetItem();
+        item->setData(0, Qt::UserRole, record_map(record));
+        item->setText(0, QString::number(++i));
+        item->setText(1, text_member(record, "fund_code"));
+        item->setForeground(1, QBrush(QColor(Qt::yellow)));
+        item->setText(2, text_member(record, "fund_abbr"));
+        item->setForeground(2, QBrush(QColor(Qt::yellow)));
+        item->setText(3, text_member(record, "fund_type"));
+        set_colored_number(item, 4, return_text(record));
+        item->setText(5, followed_date(record));
+        rows.append(item);
+    }
+    fund_table->addTopLevelItems(rows);
+    fund_table->setUpdatesEnabled(true);
+}
+
+QMenu *MyFollowedFundWidget::build_context_menu(QTreeWidgetItem *item)
+{
+    auto *menu = new QMenu(this);
+    if (!item)
+        return menu;
+    QAction *unfollow = menu->addAction(QStringLiteral("取消关注"));
+    unfollow->setEnabled(
+        !is_pending(item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString()));
+    menu->addSeparator();
+    QAction *archive = menu->addAction(QStringLiteral("查看基金档案"));
+    connect(unfollow, &QAction::triggered, this, &MyFollowedFundWidget::on_action_add_followed);
+    connect(archive, &QAction::triggered, this, &MyFollowedFundWidget::on_action_view_archive);
+    return menu;
+}
+
+void MyFollowedFundWidget::on_fund_list_table_right_click(const QPoint &position)
+{
+    QMenu *menu = build_context_menu(fund_table->itemAt(position));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->exec(fund_table->viewport()->mapToGlobal(position));
+}
+
+void MyFollowedFundWidget::on_action_view_archive()
+{
+    QTreeWidgetItem *item = fund_table->currentItem();
+    if (!item || lookup_->busy())
+        return;
+    const QString fund_code =
+        item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString();
+    selected_fund_code = fund_code;
+    selected_fund_primary_type = OptionConfig::query_fund_primary_classification(fund_code);
+    if (*selected_fund_primary_type == FundPrimaryClassification::UnknownFund) {
+        MsgBox::warning_box(this, QStringLiteral("未知的基金类型。"));
+        return;
+    }
+    lookup_->ensure_then_open(fund_code, [this, fund_code]() { show_fund_detail_dialog(fund_code); });
+}
+
+void MyFollowedFundWidget::show_fund_detail_dialog(const QString &fund_code)
+{
+    // The classification is asked again when the window opens.
+    FundDetailOpener::open(fund_code, OptionConfig::query_fund_primary_classification(fund_code));
+}
+
+void MyFollowedFundWidget::on_action_add_followed()
+{
+    QTreeWidgetItem *item = fund_table->currentItem();
+    if (!item)
+        return;
+    const QString fund_code =
+        item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString();
+    if (fund_code.isEmpty() || is_pending(fund_code))
+        return;
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("取消我关注的基金失败:");
+    check.expected_status = 0; // an HTTP error status arrives as a network error
+    check.parse_prefix = QStringLiteral("解析取消关注基金数据错误:");
+    check.envelope = net::Envelope::NoErrorKey;
+    check.envelope_prefix = QStringLiteral("取消关注的基金失败:");
+    check.payload_key.clear();
+    net::Endpoint endpoint = net::Endpoint::delete_(
+        QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
+    endpoint.timeout_ms = unfollow_timeout_ms;
+    pending_.insert(fund_code);
+    net::call(
+        endpoint, this,
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            on_handle_unfollowed_fund_success(result);
+        },
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            on_handle_unfollowed_fund_error(result);
+        });
+}
+
+void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const net::ReplyResult &result)
+{
+    const QString code = six_digit_code(result.body);
+    if (code.isEmpty()) {
+        MsgBox::error_box(this, QStringLiteral("取消关注的基金失败:返回数据缺少基金代码"));
+        return;
+    }
+    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), code))
+        MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
+    refresh();
+}
+
+void MyFollowedFundWidget::on_handle_unfollowed_fund_error(const net::ReplyResult &result)
+{
+    if (result.failed_at == net::Stage::Body) {
+        // The body as received, cut short: an error page must not fill the screen.
+        QString text = QStringDecoder(QStringDecoder::Utf8).decode(result.raw);
+        if (text.size() > shown_body_limit)
+            text = text.left(shown_body_limit) + QStringLiteral("…");
+        MsgBox::error_box(this, QStringLiteral("解析取消关注基金数据错误:") + text);
+        return;
+    }
+    MsgBox::error_box(this, result.error);
+}

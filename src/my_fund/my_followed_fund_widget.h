@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/fund_type.h"
+#include "common/request_generation.h"
+#include "components/basic_widget.h"
+
+#include <QSet>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class FundArchiveLookup;
+class PageHost;
+class QAbstractButton;
+class QButtonGroup;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace net {
+struct ReplyResult;
+}
+
+// The page "我关注的基金": the signed-in user's followed funds as the service lists them, each with its
+// return since following, filtered by main type (the part of the type before the first "-"). Its
+// context menu unfollows the row's fund or opens the fund's detail window.
+class MyFollowedFundWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MyFollowedFundWidget(PageHost *host, QWidget *parent = nullptr);
+
+    // Asks the service for the list again; the table changes when the reply arrives (a newer
+    // refresh supersedes an older one), keeping the checked type filter.
+    void refresh();
+
+    // Sets `text` in `column` and colours it: red for 0 or above, green below 0, white when the
+    // text (without a trailing "%") is no number.
+    static void set_colored_number(QTreeWidgetItem *item, int column, const QString &text);
+
+    // The records of `list` whose main type is `type` ("全部": all), in order.
+    static nlohmann::ordered_json filter_by_type(const nlohmann::ordered_json &list, const QString &type);
+
+    QTreeWidget *table() const { return fund_table; }
+    QButtonGroup *type_buttons() const { return group_fund_type; }
+    const nlohmann::ordered_json &funds() const { return fund_data_list; }
+
+    // The context menu for `item` (nullptr: a menu without entries). Built apart from running it.
+    QMenu *build_context_menu(QTreeWidgetItem *item);
+    // The menu actions, on the current row.
+    void on_action_view_archive();
+    void on_action_add_followed();
+    bool is_pending(const QString &fund_code) const { return pending_.contains(fund_code); }
+
+private:
+    void init_ui();
+    void load_style();
+    void fetch_my_followed_funds();
+    void handle_response(const net::ReplyResult &result);
+    void on_fund_type_button_clicked(QAbstractButton *btn);
+    QTreeWidget *build_fund_list_table();
+    void set_table_data_v2(const nlohmann::ordered_json &fund_list);
+    void on_fund_list_table_right_click(const QPoint &position);
+    void on_handle_unfollowed_fund_success(const net::ReplyResult &result);
+    void on_handle_unfollowed_fund_error(const net::ReplyResult &result);
+    void show_fund_detail_dialog(const QString &fund_code);
+    void apply_checked_filter();
+
+    PageHost *host_;
+    std::optional<QString> selected_fund_code;
+    std::optional<FundPrimaryClassification> selected_fund_primary_type;
+    nlohmann::ordered_json fund_data_list = nlohmann::ordered_json::array();
+    QButtonGroup *group_fund_type = nullptr;
+    QTreeWidget *fund_table = nullptr;
+    RequestGeneration generation_;
+    QSet<QString> pending_;
+    FundArchiveLookup *lookup_ = nullptr;
+};

@@ -1,0 +1,302 @@
+// The shared fund list table: follow and unfollow against the stand-in service, their failures,
+// one request per fund at a time, the archive look-up and the context menu.
+#include "components/delegated_table.h"
+
+#include "common/service_client.h"
+#include "common/token_manager.h"
+#include "components/custom_tree_widget_item.h"
+#include "components/fund_detail_opener.h"
+#include "components/simple_message_box.h"
+
+#include "local_service_fixture.h"
+#include "service_state.h"
+#include "test_database.h"
+
+#include <QMenu>
+#include <QtTest>
+
+namespace {
+
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+} // namespace
+
+class TestDelegatedTable : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<QWidget> page;
+    DelegatedTable *table = nullptr;
+    int refreshes = 0;
+    LocalServiceFixture::User user;
+    QList<QPair<QString, FundPrimaryClassification>> opened;
+
+    QTreeWidgetItem *add_row(const QVariant &record, const QVariant &state)
+    {
+        auto *item = new CustomTreeWidgetItem();
+        item->setData(0, Qt::UserRole, record);
+        if (state.isValid())
+            item->setData(0, Qt::UserRole + 1, state);
+        item->setText(2, DelegatedTable::row_fund_code(item, true));
+        table->append_rows({item});
+        return item;
+    }
+
+    QStringList local_codes() const
+    {
+        QStringList codes;
+        for (const QVariantMap &row : OptionConfig::query_my_fund_list(user.id))
+            codes.append(row.value("fund_code").toString());
+        codes.sort();
+        return codes;
+    }
+
+    void make_table(FundPrimaryClassification kind)
+    {
+        page = std::make_unique<QWidget>();
+        table = new DelegatedTable(
+            page.get(), [this]() { ++refreshes; }, kind);
+        table->setParent(page.get());
+        table->setColumnCount(4);
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<TestDatabase>();
+        QVERIFY(db->isValid());
+        service = std::make_unique<LocalServiceFixture>();
+        QVERIFY(service->isValid());
+        user = service->add_signed_in_user();
+        TokenManager::instance().set_token(user.token);
+        TokenManager::instance().set_user_id(user.id);
+        refreshes = 0;
+        opened.clear();
+        FundDetailOpener::set_handler(
+            [this](const QString &code, std::optional<FundPrimaryClassification> type) {
+                opened.append({code, type.value_or(FundPrimaryClassification::UnknownFund)});
+            });
+        make_table(FundPrimaryClassification::OpenEndFund);
+    }
+
+    void cleanup()
+    {
+        FundDetailOpener::set_handler({});
+        page.reset();
+        service.reset();
+        db.reset();
+    }
+
+    void follow_then_unfollow()
+    {
+        MsgBox::Recorder boxes;
+        QTreeWidgetItem *item = add_row(QVariantMap{{"fund_code", "000008"}}, QVariant());
+        table->setCurrentItem(item);
+        table->_on_action_add_followed();
+        QTRY_COMPARE(refreshes, 1);
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(local_codes(), QStringList{"000008"});
+        const ServiceRequest sent = service->service().last_request("/user/follow_fund");
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.body, QByteArray(R"({"fund_code":"000008"})"));
+        QCOMPARE(sent.bearer_token(), user.token);
+
+        // The page reloads and marks the row followed; the same entry now unfollows.
+        item->setData(0, Qt::UserRole + 1, QStringLiteral("followed"));
+        table->_on_action_add_followed();
+        QTRY_COMPARE(refreshes, 2);
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(local_codes(), QStringList());
+        QCOMPARE(service->service().last_request("/user/follow_fund/000008").method, QByteArray("DELETE"));
+    }
+
+    void local_list_takes_the_confirmed_code()
+    {
+        MsgBox::Recorder boxes;
+        service->service().set_reply("/user/follow_fund", 201,
+                                     q("{'fund_code':'000015','followed_at':'2025-01-02T03:04:05.6+00:00'}"));
+        table->setCurrentItem(add_row(QVariantMap{{"fund_code", "000008"}}, "unfollowed"));
+        table->_on_action_add_followed();
+        QTRY_COMPARE(refreshes, 1);
+        QCOMPARE(local_codes(), QStringList{"000015"});
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+
+        const QByteArray ok_body = q("{'fund_code':'000008','followed_at':'2025-01-02T03:04:05.6+00:00'}");
+        QTest::newRow("follow 200") << true << 200 << ok_body << "添加关注基金失败.";
+        QTest::newRow("follow duplicate 400")
+            << true << 400 << q("{'error':'already_followed','message':'已关注该基金'}")
+            << "添加关注基金失败.";
+        QTest::newRow("follow not json")
+            << true << 201 << QByteArray("<html>") << "解析关注的基金异常:返回内容不是有效的 JSON";
+        QTest::newRow("follow error key")
+            << true << 201 << q("{'error':'x','message':'稍后再试'}") << "添加我关注的基金失败:稍后再试";
+        QTest::newRow("follow without code") << true << 201 << q("{'followed_at':'2025-01-02'}")
+                                             << "添加我关注的基金失败:返回数据缺少基金代码";
+        QTest::newRow("follow code as number")
+            << true << 201 << q("{'fund_code':8}") << "添加我关注的基金失败:返回数据缺少基金代码";
+        QTest::newRow("unfollow empty body")
+            << false << 200 << QByteArray() << "解析关注基金结果失败:返回内容为空";
+        QTest::newRow("unfollow 404 empty body")
+            << false << 404 << QByteArray() << "解析关注基金结果失败:返回内容为空";
+        QTest::newRow("unfollow 404")
+            << false << 404 << q("{'error':'not_followed','message':'m'}") << "取消关注基金失败:not_followed";
+        QTest::newRow("unfollow 200 error")
+            << false << 200 << q("{'error':'boom'}") << "取消关注的基金失败:boom";
+        QTest::newRow("unfollow without code")
+            << false << 200 << q("{}") << "取消关注的基金失败:返回数据缺少基金代码";
+        QTest::newRow("unfollow bad code")
+            << false << 200 << q("{'fund_code':'00008'}") << "取消关注的基金失败:返回数据缺少基金代码";
+    }
+
+    void failures()
+    {
+        QFETCH(bool, follow);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+
+        QVERIFY(OptionConfig::insert_my_follow_funds(user.id, "000001", "2024-01-01"));
+        const QString path =
+            follow ? QStringLiteral("/user/follow_fund") : QStringLiteral("/user/follow_fund/000008");
+        service->service().set_reply(path, status, body);
+        if (!follow)
+            QVERIFY(OptionConfig::insert_my_follow_funds(user.id, "000008", "2024-01-01"));
+        const QStringList before = local_codes();
+
+        MsgBox::Recorder boxes;
+        table->setCurrentItem(
+            add_row(QVariantMap{{"fund_code", "000008"}}, follow ? "unfollowed" : "followed"));
+        table->_on_action_add_followed();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.texts(), QStringList{text});
+        QCOMPARE(local_codes(), before);
+        QCOMPARE(refreshes, 0);
+        QVERIFY(!table->is_pending("000008"));
+    }
+
+    void one_request_per_fund_at_a_time()
+    {
+        MsgBox::Recorder boxes;
+        service->service().set_delay("/user/follow_fund", 300);
+        QTreeWidgetItem *item = add_row(QVariantMap{{"fund_code", "000008"}}, "unfollowed");
+        table->setCurrentItem(item);
+        table->_on_action_add_followed();
+        QVERIFY(table->is_pending("000008"));
+        std::unique_ptr<QMenu> menu(table->build_context_menu(item));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        table->_on_action_add_followed();
+        QTRY_COMPARE(refreshes, 1);
+        QCOMPARE(service->service().request_count("/user/follow_fund"), 1);
+        QCOMPARE(boxes.count(), 0);
+        menu.reset(table->build_context_menu(item));
+        QVERIFY(menu->actions().first()->isEnabled());
+    }
+
+    void context_menu()
+    {
+        QVERIFY(!table->build_context_menu(nullptr));
+        QTreeWidgetItem *plain = add_row(QVariantMap{{"fund_code", "000008"}}, QVariant());
+        std::unique_ptr<QMenu> menu(table->build_context_menu(plain));
+        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("添加关注"));
+        QVERIFY(menu->actions().at(1)->isSeparator());
+        QCOMPARE(menu->actions().at(2)->text(), QStringLiteral("查看基金档案"));
+        QTreeWidgetItem *followed = add_row(QVariantMap{{"fund_code", "000015"}}, "followed");
+        menu.reset(table->build_context_menu(followed));
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("取消关注"));
+    }
+
+    void archive_fetched_then_cached_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("record");
+        QTest::newRow("open-end, fund_code")
+            << int(FundPrimaryClassification::OpenEndFund) << QVariant(QVariantMap{{"fund_code", "000008"}});
+        QTest::newRow("money table, 基金代码") << int(FundPrimaryClassification::MoneyMarketFund)
+                                               << QVariant(QVariantMap{{"基金代码", "000008"}});
+    }
+
+    void archive_fetched_then_cached()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVariant, record);
+        make_table(FundPrimaryClassification(kind));
+        MsgBox::Recorder boxes;
+        QVERIFY(!OptionConfig::query_open_fund_overview("000008"));
+        table->setCurrentItem(add_row(record, QVariant()));
+        table->on_action_view_archive();
+        table->on_action_view_archive(); // ignored while the first look-up runs
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first, QStringLiteral("000008"));
+        QCOMPARE(opened.first().second, FundPrimaryClassification(kind));
+        QCOMPARE(table->selected_fund_code(), QStringLiteral("000008"));
+        QVERIFY(OptionConfig::query_open_fund_overview("000008"));
+        QCOMPARE(service->service().request_count("/fund/fund_overview"), 1);
+
+        table->on_action_view_archive(); // from the stored overview: no request
+        QTRY_COMPARE(opened.size(), 2);
+        QCOMPARE(service->service().request_count("/fund/fund_overview"), 1);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void archive_failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("another fund")
+            << 200 << q("{'code':200,'message':'ok','data':[{'基金代码':'000015','基金简称':'x'}]}")
+            << "查询基金档案异常: 返回的基金代码与请求不符: 000015";
+        QTest::newRow("code as text") << 200 << q("{'code':'200','message':'ok','data':[]}")
+                                      << "查询基金档案失败:返回的 code 类型不正确";
+        QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}")
+                                    << "查询基金档案异常: data 不是非空列表";
+    }
+
+    void archive_failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        service->service().set_reply("/fund/fund_overview", status, body);
+        MsgBox::Recorder boxes;
+        table->setCurrentItem(add_row(QVariantMap{{"fund_code", "000008"}}, QVariant()));
+        table->on_action_view_archive();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.texts(), QStringList{text});
+        QVERIFY(!OptionConfig::query_open_fund_overview("000008"));
+        QVERIFY(!OptionConfig::query_open_fund_overview("000015"));
+        QCOMPARE(opened.size(), 0);
+    }
+
+    void append_rows_keeps_the_sort()
+    {
+        table->sortByColumn(3, Qt::DescendingOrder);
+        QList<QTreeWidgetItem *> rows;
+        for (const char *value : {"1.5%", "--", "12", "-3"}) {
+            auto *item = new CustomTreeWidgetItem();
+            item->setText(3, value);
+            rows.append(item);
+        }
+        table->append_rows(rows);
+        QStringList shown;
+        for (int i = 0; i < table->topLevelItemCount(); ++i)
+            shown.append(table->topLevelItem(i)->text(3));
+        QCOMPARE(shown, (QStringList{"12", "1.5%", "-3", "--"}));
+    }
+};
+
+QTEST_MAIN(TestDelegatedTable)
+#include "tst_delegated_table.moc"
