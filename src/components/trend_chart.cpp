@@ -59,12 +59,13 @@ void clear_chart(QChart *chart)
     const auto series = chart->series();
     for (QAbstractSeries *s : series) {
         chart->removeSeries(s);
-        delete s;
+        // The chart's item for the series (and a running animation) goes later: so must the series.
+        s->deleteLater();
     }
     const auto axes = chart->axes();
     for (QAbstractAxis *axis : axes) {
         chart->removeAxis(axis);
-        delete axis;
+        axis->deleteLater();
     }
 }
 

@@ -31,7 +31,8 @@ QDateTimeAxis *create_trend_date_axis(const QList<QDateTime> &dates);
 // Widens [min, max] when min equals max: by 1 % of the value each way, or by 1 when it is 0.
 void widen_value_range(double &min, double &max);
 
-// Removes every series and axis from `chart` and deletes them.
+// Removes every series and axis from `chart` and deletes them (deferred: the chart's own items
+// for them go with the next event loop pass).
 void clear_chart(QChart *chart);
 
 // Replaces what `chart` shows by one filled area: the values over a baseline at 0.995 x the
