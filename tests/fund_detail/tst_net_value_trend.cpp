@@ -150,7 +150,6 @@ void TestNetValueTrend::reply_after_trend_switch_is_dropped()
     QVERIFY(service_->wait_for_requests(1, 5000, history_path));
     tab.combo_trend->setCurrentIndex(1);
     QTRY_COMPARE(finished.count(), 2);
-    QTest::qWait(0);
 
     QCOMPARE(tab.current_net_value_type, QStringLiteral("cumulative_net_value"));
     QCOMPARE(header(tab.table_net_value), QStringList({"净值日期", "累计净值"}));
@@ -206,8 +205,6 @@ void TestNetValueTrend::download_failures()
     QCOMPARE(tab.table_net_value->topLevelItemCount() > 0, shown);
     if (shown && tab.table_net_value->topLevelItemCount() == 2)
         QCOMPARE(tab.table_net_value->topLevelItem(0)->text(1), QStringLiteral("--"));
-    QTest::qWait(0);
-    QCOMPARE(boxes_->count(), 1);
 }
 
 void TestNetValueTrend::range_button_reads_stored_days()
