@@ -1,0 +1,179 @@
+// The net-value trend tab fed a 6,000-day history by the stand-in service: the longest stall of the
+// user-interface thread from the reply to table and chart (first load, and with every day already
+// stored), a range button (local read, chart, table), and the comparison drawing of 5,000 fund days
+// against 5,000 index days. Targets: 100 ms, 50 ms and 20 ms.
+//
+//     BUILD_TARGETS=bench_trend_tab scripts/build && QT_QPA_PLATFORM=offscreen build/bin/bench_trend_tab
+
+#include "fund_detail/cumulative_net_value_trend_widget.h"
+#include "fund_detail/unit_net_value_trend_widget.h"
+
+#include "components/simple_message_box.h"
+#include "local_service.h"
+#include "options/option_config.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+// Times every event delivered at the top level: the longest is the longest stall.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longest_ns = 0;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = QApplication::notify(receiver, event);
+        longest_ns = std::max(longest_ns, timer.nsecsElapsed());
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+TimedApplication *app = nullptr;
+LocalService *service = nullptr;
+const QString fund_code = QStringLiteral("000001");
+
+QByteArray history_body(int days)
+{
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    QDate day(2026, 5, 25);
+    QList<QDate> dates;
+    while (dates.size() < days) {
+        if (day.dayOfWeek() <= 5)
+            dates.prepend(day);
+        day = day.addDays(-1);
+    }
+    double value = 1.0;
+    for (int i = 0; i < dates.size(); ++i) {
+        const double growth = double((i * 37) % 301 - 148) / 100.0;
+        value = std::max(0.1, value * (1.0 + growth / 100.0));
+        nlohmann::ordered_json row;
+        row["净值日期"] = dates.at(i).toString(Qt::ISODate).toStdString();
+        row["单位净值"] = std::round(value * 10000.0) / 10000.0;
+        row["日增长率"] = growth;
+        rows.push_back(row);
+    }
+    nlohmann::ordered_json body;
+    body["code"] = 200;
+    body["message"] = "success";
+    body["data"] = rows;
+    return QByteArray::fromStdString(body.dump());
+}
+
+void wait_until(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_ReplyToTableAndChart(benchmark::State &state)
+{
+    double worst_ms = 0;
+    for (auto _ : state) {
+        FundUnitNetValueTrendWidget tab(fund_code);
+        tab.resize(1200, 600);
+        tab.show();
+        QCoreApplication::processEvents();
+        app->longest_ns = 0;
+        tab.query_data();
+        wait_until([&] { return tab.table_net_value->topLevelItemCount() >= 6000; });
+        worst_ms = std::max(worst_ms, app->longest_ns / 1e6);
+        state.counters["longest_stall_ms"] = app->longest_ns / 1e6;
+    }
+    state.counters["worst_stall_ms"] = worst_ms;
+}
+
+void BM_RangeButton(benchmark::State &state)
+{
+    FundUnitNetValueTrendWidget tab(fund_code);
+    tab.resize(1200, 600);
+    tab.show();
+    tab.query_data();
+    wait_until([&] { return tab.table_net_value->topLevelItemCount() >= 6000; });
+    int i = 0;
+    for (auto _ : state) {
+        // Alternate the whole history and one year, so each click redraws.
+        tab.group_fund_type->button(i++ % 2 ? 5 : 0)->click();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_ComparisonDrawing(benchmark::State &state)
+{
+    FundCumulativeNetValueTrendWidget tab(fund_code);
+    tab.resize(1200, 600);
+    tab.show();
+    QList<FundCumulativeNetValueTrendWidget::Record> records;
+    nlohmann::ordered_json index = nlohmann::ordered_json::array();
+    QDate day(2006, 1, 2);
+    for (int i = 0; i < 5000; ++i, day = day.addDays(1)) {
+        records.append({day.toString(Qt::ISODate), 1.0 + i * 0.0003});
+        nlohmann::ordered_json row;
+        row["date"] = (day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")).toStdString();
+        row["close"] = 3000.0 + (i % 97);
+        index.push_back(row);
+    }
+    for (auto _ : state) {
+        tab.set_chart_data_v2(records, index);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReplyToTableAndChart)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_RangeButton)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ComparisonDrawing)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    TimedApplication application(argc, argv);
+    app = &application;
+    MsgBox::Recorder boxes;
+    OptionConfig config;
+    const QString folder = home.path() + QStringLiteral("/zodururoze/config");
+    QDir().mkpath(folder);
+    const QString db = folder + QStringLiteral("/config.db");
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"),
+                     db) ||
+        !OptionConfig::init_db(db)) {
+        std::fprintf(stderr, "no template database next to the program\n");
+        return 1;
+    }
+    LocalService local(20);
+    service = &local;
+    if (!local.start())
+        return 1;
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", local.base_url().toUtf8());
+    local.set_reply(QStringLiteral("/fund/open_fund_history_net_value"), 200, history_body(6000));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return boxes.count() == 0 ? 0 : 2;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class QAreaSeries;
+class QChart;
+class QDateTimeAxis;
+class QValueAxis;
+
+// Chart pieces the trend charts of the detail windows share: the date axis whose label format and
+// tick count follow the span of days shown, the filled area over a baseline, and the widening of
+// a range whose minimum equals its maximum (Qt Charts cannot map onto a zero-width range).
+namespace trend_chart {
+
+struct DateAxisRule
+{
+    QString format;
+    int tick_count = 2;
+};
+
+// Span of whole days d: d <= 60 "MM-dd" with max(2, d/7 + 1) ticks; d <= 730 "yyyy-MM" with
+// d/30 ticks clamped to 2..12; longer spans "yyyy" with max(2, d/365 + 1) ticks.
+DateAxisRule date_axis_rule(qint64 span_days);
+
+// A date axis titled "日期" over the given dates by the rule above, ranged from the earliest to
+// the latest date (widened by 12 hours each way when they are equal); nullptr for no dates.
+QDateTimeAxis *create_trend_date_axis(const QList<QDateTime> &dates);
+
+// Widens [min, max] when min equals max: by 1 % of the value each way, or by 1 when it is 0.
+void widen_value_range(double &min, double &max);
+
+// Removes every series and axis from `chart` and deletes them (deferred: the chart's own items
+// for them go with the next event loop pass).
+void clear_chart(QChart *chart);
+
+// Replaces what `chart` shows by one filled area: the values over a baseline at 0.995 x the
+// smallest value, a gradient from #0F62FE to transparent with a #0F62FE outline, the date axis
+// above at the bottom and a value axis (`value_format`, `value_title`) at the left. Dates and
+// values are paired by position and drawn in the order given. Returns the area series (its two
+// line series are its children), or nullptr (empty chart) when there is nothing to draw.
+QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const QList<double> &values,
+                             const QString &value_title,
+                             const QString &value_format = QStringLiteral("%.4f"));
+
+} // namespace trend_chart

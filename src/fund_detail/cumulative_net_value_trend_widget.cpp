@@ -1,0 +1,445 @@
+#include "cumulative_net_value_trend_widget.h"
+
+#include "trend_tab_parts.h"
+
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+#include "components/trend_chart.h"
+#include "options/option_config.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using Record = FundCumulativeNetValueTrendWidget::Record;
+
+// "2024-01-05T00:00:00.000" (one to six digits of fractions) as a local timestamp.
+std::optional<QDateTime> read_stamp(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{1,6})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const int msecs = int(match.captured(5).leftJustified(6, QLatin1Char('0')).toInt() / 1000);
+    const QTime time(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt(), msecs);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time);
+}
+
+// An index row's day: the full stamp when the text has a "T", else a plain "yyyy-MM-dd".
+std::optional<QDateTime> read_row_day(const json &row, bool stamp_only)
+{
+    const auto text = json_read::text(row, "date");
+    if (!text)
+        return std::nullopt;
+    if (text->contains(QLatin1Char('T')))
+        return read_stamp(*text);
+    if (stamp_only)
+        return std::nullopt;
+    const auto day = trend_tab::read_date(*text);
+    return day ? std::optional<QDateTime>(day->startOfDay()) : std::nullopt;
+}
+
+std::optional<double> stored_number(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString)
+        return json_read::number(json(value.toString().toStdString()));
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+net::ReplyCheck cumulative_check()
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
+    check.network_detail = false;
+    check.status_text = QStringLiteral("查询基金净值失败.");
+    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
+    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
+    check.missing_detail = QStringLiteral("None");
+    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
+    return check;
+}
+
+const QString index_failure = QStringLiteral("查询沪深300指数失败。");
+
+} // namespace
+
+FundCumulativeNetValueTrendWidget::FundCumulativeNetValueTrendWidget(const QString &fund_code_,
+                                                                     FundPrimaryClassification fund_type,
+                                                                     QWidget *parent)
+    : QWidget(parent), fund_code(fund_code_), fund_primary_type(fund_type)
+{
+    init_ui();
+}
+
+void FundCumulativeNetValueTrendWidget::init_ui()
+{
+    auto *top_row = new QHBoxLayout;
+    top_row->addWidget(new QLabel(QStringLiteral("选择区间:"), this));
+    group_fund_type = trend_tab::add_range_buttons(this, top_row);
+    connect(group_fund_type, &QButtonGroup::buttonClicked, this,
+            &FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked);
+
+    table_net_value = new QTreeWidget(this);
+    table_net_value->setColumnCount(2);
+    table_net_value->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("日增长率")});
+    table_net_value->setAlternatingRowColors(true);
+    table_net_value->setColumnWidth(0, 120);
+    table_net_value->setColumnWidth(1, 120);
+    table_net_value->setStyleSheet(trend_tab::table_style());
+
+    build_empty_trend_chart();
+
+    auto *second_row = new QHBoxLayout;
+    second_row->addWidget(chart_view, 8);
+    second_row->addWidget(table_net_value, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top_row);
+    layout->addLayout(second_row);
+}
+
+void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
+{
+    chart = new QChart;
+    chart->setTitle(QStringLiteral("基金累计收益率走势"));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->legend()->hide();
+    chart_view = new QChartView(chart, this);
+    chart_view->setRenderHint(QPainter::Antialiasing);
+}
+
+void FundCumulativeNetValueTrendWidget::query_data()
+{
+    query_fund_history_unit_net_value_for_table();
+    if (!compare_index_hist.empty()) {
+        // The index arrived before the history was listed (or stored): draw once it is there.
+        if (!drawn_for_window_)
+            handle_compare_index_hist();
+        return;
+    }
+    if (!index_in_flight_)
+        fetch_query_stock_zh_index_daily(compare_index);
+}
+
+void FundCumulativeNetValueTrendWidget::query_fund_history_unit_net_value_for_table(const QString &duration)
+{
+    QList<trend_tab::TableRow> rows;
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        const auto records =
+            OptionConfig::query_open_fund_history_unit_net_value_by_duration(fund_code, duration);
+        for (const FundHistoryNetValue &record : records)
+            rows.append({record.net_value_date.toString(), {}});
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const auto growth = stored_number(records.at(i).daily_growth_rate);
+            rows[i].cells.append(growth ? float_text(*growth) + QLatin1Char('%') : QStringLiteral("--"));
+        }
+    } else {
+        const auto records =
+            OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, duration);
+        for (const ExchangeFundHistoryNetValue &record : records) {
+            const auto growth = stored_number(record.daily_growth_rate);
+            rows.append({record.net_value_date.toString(),
+                         {growth ? float_text(*growth) + QLatin1Char('%') : QStringLiteral("--")}});
+        }
+    }
+    if (rows.isEmpty())
+        return;
+    QString earliest = rows.first().date;
+    QString latest = rows.first().date;
+    for (const auto &row : std::as_const(rows)) {
+        earliest = std::min(earliest, row.date);
+        latest = std::max(latest, row.date);
+    }
+    trend_tab::fill_table(table_net_value, std::move(rows),
+                          {QStringLiteral("日期"), QStringLiteral("日增长率")});
+    if (start_net_value_date != earliest || end_net_value_date != latest)
+        drawn_for_window_ = false;
+    start_net_value_date = earliest;
+    end_net_value_date = latest;
+}
+
+void FundCumulativeNetValueTrendWidget::query_fund_history_cumulative_net_value(const QString &duration)
+{
+    const auto records =
+        OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(fund_code, duration);
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const FundHistoryNetValue &record : records)
+        list.append({record.net_value_date.toString(), record.cumulative_net_value});
+    if (!list.isEmpty())
+        handle_fund_history_net_value_for_chart(std::move(list));
+}
+
+void FundCumulativeNetValueTrendWidget::query_exchange_fund_history_net_value()
+{
+    const auto records = OptionConfig::query_exchange_fund_history_net_value(fund_code);
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const ExchangeFundHistoryNetValue &record : records)
+        list.append({record.net_value_date.toString(), record.cumulative_net_value});
+    if (!list.isEmpty())
+        handle_fund_history_net_value_for_chart(std::move(list));
+}
+
+void FundCumulativeNetValueTrendWidget::handle_compare_index_hist()
+{
+    if (compare_index_hist.empty() || !start_net_value_date || !end_net_value_date)
+        return;
+    const auto window_start = trend_tab::read_date(*start_net_value_date);
+    const auto window_end = trend_tab::read_date(*end_net_value_date);
+    if (!window_start || !window_end)
+        return;
+    json kept = json::array();
+    for (const json &row : compare_index_hist) {
+        const auto stamp = read_row_day(row, true);
+        // An unreadable stamp ends the step: nothing is cut and no fund series is loaded.
+        if (!stamp)
+            return;
+        if (*stamp >= window_start->startOfDay() && *stamp <= window_end->startOfDay())
+            kept.push_back(row);
+    }
+    compare_index_list = std::move(kept);
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund)
+        fetch_fund_cumulative_net_value(fund_code);
+    else if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)
+        query_exchange_fund_history_net_value();
+}
+
+void FundCumulativeNetValueTrendWidget::handle_fund_history_net_value_for_chart(QList<Record> data_list)
+{
+    if (data_list.isEmpty())
+        return;
+    std::stable_sort(data_list.begin(), data_list.end(),
+                     [](const Record &a, const Record &b) { return a.net_value_date < b.net_value_date; });
+    const auto first = trend_tab::read_date(data_list.first().net_value_date);
+    const auto last = trend_tab::read_date(data_list.last().net_value_date);
+    if (!first || !last)
+        return;
+    // Each drawing cuts the whole index series to its own days, so the two lines cover the same range.
+    json kept = json::array();
+    for (const json &row : compare_index_hist) {
+        const auto day = read_row_day(row, false);
+        if (day && *day >= first->startOfDay() && *day <= last->startOfDay())
+            kept.push_back(row);
+    }
+    compare_index_list = kept;
+    set_chart_data_v2(data_list, kept);
+}
+
+void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &net_value_list,
+                                                          const json &index_rows)
+{
+    if (net_value_list.isEmpty())
+        return;
+    trend_chart::clear_chart(chart);
+    _upper_series = nullptr;
+    _compare_series = nullptr;
+    drawn_for_window_ = true;
+
+    const auto base = stored_number(net_value_list.first().cumulative_net_value);
+    if (!base || *base == 0.0)
+        return;
+    QList<QDateTime> fund_dates;
+    QList<QPointF> fund_points;
+    QList<double> all_values;
+    for (const Record &record : net_value_list) {
+        const auto day = trend_tab::read_date(record.net_value_date);
+        const auto value = stored_number(record.cumulative_net_value);
+        if (!day || !value)
+            continue;
+        const double y = (*value - *base) / *base * 100.0;
+        fund_dates.append(day->startOfDay());
+        fund_points.append(QPointF(double(day->startOfDay().toMSecsSinceEpoch()), y));
+        all_values.append(y);
+    }
+    if (fund_points.isEmpty())
+        return;
+
+    const bool with_index = !index_rows.empty();
+    QList<QPointF> index_points;
+    if (with_index) {
+        const auto base_close = json_read::number(index_rows.front(), "close");
+        if (!base_close)
+            return;
+        for (const json &row : index_rows) {
+            const auto day = read_row_day(row, false);
+            const auto close = json_read::number(row, "close");
+            if (!day || !close)
+                continue;
+            const double y =
+                *base_close == 0.0
+                    ? 0.0
+                    : std::round((*close - *base_close) / *base_close * 100.0 * 10000.0) / 10000.0;
+            index_points.append(QPointF(double(QDateTime(day->date(), QTime(0, 0)).toMSecsSinceEpoch()), y));
+            all_values.append(y);
+        }
+    }
+
+    const auto [low_it, high_it] = std::minmax_element(all_values.begin(), all_values.end());
+    double span = *high_it - *low_it;
+    if (span == 0.0)
+        span = 1.0;
+    const double axis_min = *low_it - 0.05 * span;
+    const double axis_max = *high_it + 0.05 * span;
+
+    auto make_line = [](const QList<QPointF> &points, const QString &colour, const QString &name) {
+        auto *line = new QLineSeries;
+        line->replace(points);
+        QPen pen{QColor(colour)};
+        pen.setWidth(2);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        line->setPen(pen);
+        line->setName(name);
+        return line;
+    };
+    _upper_series = make_line(fund_points, QStringLiteral("#0F62fe"), QStringLiteral("基金日增长率"));
+    chart->addSeries(_upper_series);
+    if (with_index) {
+        _compare_series = make_line(index_points, QStringLiteral("#FF8C00"), QStringLiteral("沪深300"));
+        chart->addSeries(_compare_series);
+    }
+
+    QDateTimeAxis *date_axis = trend_chart::create_trend_date_axis(fund_dates);
+    const QDateTime date_min = date_axis->min();
+    const QDateTime date_max = date_axis->max();
+    auto *value_axis = new QValueAxis;
+    value_axis->setLabelFormat(QStringLiteral("%.2f%%"));
+    value_axis->setTitleText(QStringLiteral("日增长率"));
+    chart->addAxis(date_axis, Qt::AlignBottom);
+    chart->addAxis(value_axis, Qt::AlignLeft);
+    _upper_series->attachAxis(date_axis);
+    _upper_series->attachAxis(value_axis);
+    if (_compare_series) {
+        _compare_series->attachAxis(date_axis);
+        _compare_series->attachAxis(value_axis);
+    }
+    date_axis->setRange(date_min, date_max);
+    value_axis->setRange(axis_min, axis_max);
+    chart->legend()->show();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+}
+
+void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
+{
+    const QString key = trend_tab::range_key(button->text());
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        query_fund_history_unit_net_value_for_table(key);
+        query_fund_history_cumulative_net_value(key);
+        return;
+    }
+    const auto records = OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, key);
+    if (records.isEmpty())
+        return;
+    query_fund_history_unit_net_value_for_table(key);
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const ExchangeFundHistoryNetValue &record : records)
+        list.append({record.net_value_date.toString(), record.cumulative_net_value});
+    handle_fund_history_net_value_for_chart(std::move(list));
+}
+
+void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const QString &symbol)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = index_failure;
+    check.network_detail = false;
+    check.status_text = index_failure;
+    check.envelope_prefix = QStringLiteral("查询沪深300指数失败:");
+    check.missing_detail = QStringLiteral("None");
+    index_in_flight_ = true;
+    net::call(
+        net::Endpoint::get(QStringLiteral("/index/stock_zh_index_daily"),
+                           net::make_query({{QStringLiteral("symbol"), symbol}}), check),
+        this,
+        [this](const net::ReplyResult &result) {
+            index_in_flight_ = false;
+            const json &data = result.payload;
+            if (!data.is_array() ||
+                !std::all_of(data.begin(), data.end(), [](const json &row) { return row.is_object(); })) {
+                MsgBox::error_box(this, index_failure);
+                return;
+            }
+            compare_index_hist = data;
+            handle_compare_index_hist();
+        },
+        [this](const net::ReplyResult &result) {
+            index_in_flight_ = false;
+            // An unreadable body or missing data is reported like a failed status.
+            const bool plain =
+                result.failed_at == net::Stage::Body || result.failed_at == net::Stage::Payload;
+            MsgBox::error_box(this, plain ? index_failure : result.error);
+        });
+}
+
+void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)
+{
+    const int generation = cumulative_generation_.next();
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund/open_fund_history_net_value"),
+                           net::make_query({{QStringLiteral("fund_code"), code},
+                                            {QStringLiteral("indicator"), QStringLiteral("累计净值走势")}}),
+                           cumulative_check());
+    endpoint.content_type.clear();
+    net::call(
+        endpoint, this,
+        [this, generation](const net::ReplyResult &result) {
+            if (!cumulative_generation_.is_current(generation))
+                return;
+            if (update_cumulative_net_value_history_local_db(fund_code, result.payload))
+                query_fund_history_cumulative_net_value();
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (cumulative_generation_.is_current(generation))
+                net::show_failure(this, result);
+        });
+}
+
+bool FundCumulativeNetValueTrendWidget::update_cumulative_net_value_history_local_db(const QString &code,
+                                                                                     const json &rows)
+{
+    if (!rows.is_array()) {
+        MsgBox::error_box(this, QStringLiteral("解析基金净值数据异常:数据不是行的列表"));
+        return false;
+    }
+    OptionConfig::DataList batch;
+    batch.reserve(qsizetype(rows.size()));
+    for (const json &row : rows) {
+        const auto date = json_read::text(row, "净值日期");
+        const auto value = json_read::number(row, "累计净值");
+        // One unreadable row and nothing is stored: a missing value must never be cached as 0.
+        if (!date || !trend_tab::read_date(*date) || !value) {
+            MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+            return false;
+        }
+        batch.append({code, *date, *value, 0.0});
+    }
+    if (!batch.isEmpty() && !OptionConfig::batch_insert_open_fund_history_cumulative_net_value(batch))
+        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    return true;
+}

@@ -1,0 +1,192 @@
+#include "fund_dividend_widget.h"
+
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "common/service_client.h"
+#include "common/site_links.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fund_detail {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The dividend and announcement calls show nothing on failure.
+net::ReplyCheck silent_check()
+{
+    return net::ReplyCheck::api(QString());
+}
+
+QString text_or_none(const json &row, const char *key)
+{
+    return json_text(row, key);
+}
+
+// "2024-03-01T15:30:00.000" (one to six fraction digits) as its date; the text unchanged when it
+// is not in that form.
+QString announcement_day(const QString &stamp)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T\\d{2}:\\d{2}:\\d{2}\\.\\d{1,6}$"));
+    const QRegularExpressionMatch match = pattern.match(stamp);
+    if (!match.hasMatch())
+        return stamp;
+    const QString day = match.captured(1);
+    const QTime time = QTime::fromString(stamp.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() || !time.isValid())
+        return stamp;
+    return day;
+}
+
+} // namespace
+
+FundDividendWidget::FundDividendWidget(const QString &fund_code_, QWidget *parent)
+    : QWidget(parent), fund_code(fund_code_)
+{
+    init_ui();
+}
+
+void FundDividendWidget::init_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *dividend_title = new QLabel(QStringLiteral("分红送配详情"), this);
+    dividend_title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold;"));
+    layout->addWidget(dividend_title, 0, Qt::AlignLeft);
+
+    table = new QTreeWidget(this);
+    table->setHeaderLabels({QStringLiteral("年份"), QStringLiteral("权益登记日"), QStringLiteral("除息日"),
+                            QStringLiteral("每份分红"), QStringLiteral("分红发放日")});
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const int widths[] = {120, 200, 120, 200, 200};
+    for (int column = 0; column < 5; ++column)
+        table->setColumnWidth(column, widths[column]);
+    layout->addWidget(table);
+
+    auto *announcement_title = new QLabel(QStringLiteral("分红送配公告"), this);
+    announcement_title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold;"));
+    layout->addWidget(announcement_title, 0, Qt::AlignLeft);
+
+    tw_announcement = new QTreeWidget(this);
+    tw_announcement->setHeaderLabels({QStringLiteral("标题"), QStringLiteral("公告日期")});
+    tw_announcement->setAlternatingRowColors(true);
+    tw_announcement->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tw_announcement->setColumnWidth(0, 500);
+    tw_announcement->setColumnWidth(1, 150);
+    connect(tw_announcement, &QTreeWidget::itemClicked, this,
+            &FundDividendWidget::on_tw_announcement_item_clicked);
+    layout->addWidget(tw_announcement);
+}
+
+void FundDividendWidget::query_data()
+{
+    request_query_fund_dividend(fund_code);
+    request_query_fund_announcement_dividend_em(fund_code);
+}
+
+void FundDividendWidget::request_query_fund_dividend(const QString &code)
+{
+    const int generation = dividend_generation_.next();
+    net::call(
+        net::Endpoint::get(QStringLiteral("/fund/fund_dividend_by_fund_code"),
+                           net::make_query({{QStringLiteral("fund_code"), code}}), silent_check()),
+        this,
+        [this, generation](const net::ReplyResult &result) {
+            if (dividend_generation_.is_current(generation) && result.payload.is_array())
+                handle_fund_dividend_list(result.payload);
+        },
+        [](const net::ReplyResult &) {});
+}
+
+void FundDividendWidget::request_query_fund_announcement_dividend_em(const QString &code)
+{
+    const int generation = announcement_generation_.next();
+    net::ReplyCheck check = silent_check();
+    check.payload_optional = true;
+    net::call(
+        net::Endpoint::get(QStringLiteral("/fund/fund_announcement_dividend_em"),
+                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
+        this,
+        [this, generation](const net::ReplyResult &result) {
+            if (!announcement_generation_.is_current(generation) || !result.payload.is_array() ||
+                result.payload.empty())
+                return;
+            json sorted = result.payload;
+            std::stable_sort(sorted.begin(), sorted.end(), [](const json &a, const json &b) {
+                return json_read::text(a, "公告日期").value_or(QString()) >
+                       json_read::text(b, "公告日期").value_or(QString());
+            });
+            handle_fund_announcement_dividend_em(sorted);
+        },
+        [](const net::ReplyResult &) {});
+}
+
+void FundDividendWidget::handle_fund_dividend_list(const json &dividend_list)
+{
+    QList<QTreeWidgetItem *> items;
+    for (const json &row : dividend_list) {
+        auto *item = new QTreeWidgetItem;
+        const QString record_date = text_or_none(row, "record_date");
+        const QDate date = QDate::fromString(record_date, QStringLiteral("yyyy-MM-dd"));
+        item->setText(0, date.isValid() ? QString::number(date.year()) : QStringLiteral("--"));
+        item->setText(1, record_date);
+        item->setText(2, text_or_none(row, "ex_dividend_date"));
+        const auto dividend = json_read::number(row, "dividend");
+        const json *raw = json_read::member(row, "dividend");
+        const QString amount = dividend && raw && raw->is_number() ? json_text(*raw)
+                               : dividend                          ? float_text(*dividend)
+                                                                   : QStringLiteral("--");
+        item->setText(3, QStringLiteral("每份派现金") + amount + QStringLiteral("元"));
+        item->setText(4, text_or_none(row, "dividend_payment_date"));
+        items.append(item);
+    }
+    table->setUpdatesEnabled(false);
+    table->clear();
+    table->addTopLevelItems(items);
+    table->setUpdatesEnabled(true);
+}
+
+void FundDividendWidget::handle_fund_announcement_dividend_em(const json &announcement_list)
+{
+    QList<QTreeWidgetItem *> items;
+    for (const json &row : announcement_list) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, text_or_none(row, "公告标题"));
+        item->setData(0, Qt::UserRole, QString::fromStdString(row.dump()));
+        item->setText(1, announcement_day(text_or_none(row, "公告日期")));
+        items.append(item);
+    }
+    tw_announcement->setUpdatesEnabled(false);
+    tw_announcement->clear();
+    tw_announcement->addTopLevelItems(items);
+    tw_announcement->setUpdatesEnabled(true);
+}
+
+void FundDividendWidget::on_tw_announcement_item_clicked(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const json row = json::parse(item->data(0, Qt::UserRole).toString().toStdString(), nullptr, false);
+    const auto report_id = json_read::text(row, "报告ID");
+    if (report_id)
+        SiteLinks::open_announcement_page(fund_code, *report_id);
+}
+
+void FundDividendWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int width = event->size().width() / 5;
+    for (int column = 0; column < 5; ++column)
+        table->setColumnWidth(column, width);
+}
+
+} // namespace fund_detail

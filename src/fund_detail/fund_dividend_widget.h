@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace fund_detail {
+
+// The detail window's tab "分红送配": the fund's cash dividends and its dividend announcements
+// (newest first). A click on an announcement opens its page on the announcement site. Failures
+// are not shown: the list concerned keeps what it showed.
+class FundDividendWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundDividendWidget(const QString &fund_code, QWidget *parent = nullptr);
+
+    void query_data();
+    void handle_fund_dividend_list(const nlohmann::ordered_json &dividend_list);
+    void handle_fund_announcement_dividend_em(const nlohmann::ordered_json &announcement_list);
+
+    QString fund_code;
+    QTreeWidget *table = nullptr;
+    QTreeWidget *tw_announcement = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void init_ui();
+    void request_query_fund_dividend(const QString &code);
+    void request_query_fund_announcement_dividend_em(const QString &code);
+    void on_tw_announcement_item_clicked(QTreeWidgetItem *item);
+
+    RequestGeneration dividend_generation_;
+    RequestGeneration announcement_generation_;
+};
+
+} // namespace fund_detail

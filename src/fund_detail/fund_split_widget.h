@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+class QTreeWidget;
+
+namespace fund_detail {
+
+// The detail window's tab "基金拆分": the fund's share splits and conversions in a six-column
+// table; the conversion shows with four decimals in bold. Failures go to critical boxes "异常".
+class FundSplitWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundSplitWidget(const QString &fund_code, QWidget *parent = nullptr);
+
+    void query_data();
+
+    QString fund_code;
+    std::optional<nlohmann::ordered_json> split_list;
+    QTreeWidget *split_table = nullptr;
+
+private:
+    void init_ui();
+    QTreeWidget *build_split_list_table();
+    void request_query_fund_split_by_fund_code(const QString &code);
+    void set_table_data(const nlohmann::ordered_json &rows);
+    void on_item_pressed();
+
+    RequestGeneration generation_;
+};
+
+} // namespace fund_detail

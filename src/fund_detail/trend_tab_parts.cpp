@@ -1,0 +1,108 @@
+#include "trend_tab_parts.h"
+
+#include <QButtonGroup>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace trend_tab {
+
+const QStringList &range_texts()
+{
+    static const QStringList texts = {
+        QStringLiteral("成立来"), QStringLiteral("1月"), QStringLiteral("3月"), QStringLiteral("6月"),
+        QStringLiteral("今年来"), QStringLiteral("1年"), QStringLiteral("3年"), QStringLiteral("5年"),
+    };
+    return texts;
+}
+
+const QStringList &range_keys()
+{
+    static const QStringList keys = {
+        QStringLiteral("all"),
+        QStringLiteral("one_month_ago"),
+        QStringLiteral("three_month_ago"),
+        QStringLiteral("six_month_ago"),
+        QStringLiteral("this_year"),
+        QStringLiteral("one_year_ago"),
+        QStringLiteral("three_year_ago"),
+        QStringLiteral("five_year_ago"),
+    };
+    return keys;
+}
+
+QString range_key(const QString &text)
+{
+    const qsizetype position = range_texts().indexOf(text);
+    return position < 0 ? QStringLiteral("this_year") : range_keys().at(position);
+}
+
+QButtonGroup *add_range_buttons(QWidget *owner, QHBoxLayout *row)
+{
+    static const QString style =
+        QStringLiteral("QPushButton{border: 1px solid #ccc;padding: 8px 16px;background: white;}"
+                       "QPushButton::indicator{width: 0px;height: 0px;}"
+                       "QPushButton:checked{background: #0F62FE;color: white;}");
+    auto *group = new QButtonGroup(owner);
+    for (int id = 0; id < range_texts().size(); ++id) {
+        auto *button = new QPushButton(range_texts().at(id), owner);
+        button->setCheckable(true);
+        button->setFixedHeight(30);
+        button->setStyleSheet(style);
+        button->setChecked(id == 0);
+        row->addWidget(button);
+        group->addButton(button, id);
+    }
+    group->setExclusive(true);
+    return group;
+}
+
+QString table_style()
+{
+    return QStringLiteral(
+        "QTreeWidget{background-color: white;border:1px solid lightgray;alternate-background-color:lightgray;"
+        "outline:none;selection-background-color:transparent;}"
+        "QTreeView::item{border:1px solid lightgray;border-left:transparent;border-top:transparent;}"
+        "QTreeView::branch{border:1px solid lightgray;border-right:transparent;border-left:transparent;"
+        "border-top:transparent;}"
+        "QTreeView::item:selected:active{color:black;background:#a3e9a4;}");
+}
+
+void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &titles)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TableRow &a, const TableRow &b) { return a.date > b.date; });
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const TableRow &row : std::as_const(rows)) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, row.date);
+        for (int column = 0; column < row.cells.size() && column + 1 < titles.size(); ++column)
+            item->setText(column + 1, row.cells.at(column));
+        items.append(item);
+    }
+    table->setUpdatesEnabled(false);
+    table->clear();
+    table->setColumnCount(int(titles.size()));
+    table->setHeaderLabels(titles);
+    table->addTopLevelItems(items);
+    for (int column = 0; column < titles.size(); ++column)
+        table->resizeColumnToContents(column);
+    table->setUpdatesEnabled(true);
+}
+
+std::optional<QDate> read_date(const QString &text)
+{
+    if (text.size() != 10)
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace trend_tab

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QButtonGroup;
+class QHBoxLayout;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Pieces the two net-value trend tabs share: the eight range buttons with their duration keys,
+// the look of the buttons and the table, and the table fill.
+namespace trend_tab {
+
+// Button texts in order ("成立来", "1月", ... "5年") and the duration keys at the same positions.
+const QStringList &range_texts();
+const QStringList &range_keys();
+// The duration key of a button text; "this_year" for a text not in the list.
+QString range_key(const QString &text);
+
+// Creates the eight checkable range buttons (first checked), adds them to `row` and to a new
+// exclusive group on `owner` with their position as id.
+QButtonGroup *add_range_buttons(QWidget *owner, QHBoxLayout *row);
+
+// The table's style sheet.
+QString table_style();
+
+// One table row: the date text and the cells after it.
+struct TableRow
+{
+    QString date;
+    QStringList cells;
+};
+
+// Replaces the table's rows by `rows` in descending order of their date text (equal dates keep
+// their order), sets the header labels and resizes the columns; updates are off while filling.
+void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &titles);
+
+// A "yyyy-MM-dd" text as a date; nothing for another text.
+std::optional<QDate> read_date(const QString &text);
+
+} // namespace trend_tab

@@ -1,0 +1,383 @@
+#include "unit_net_value_trend_widget.h"
+
+#include "trend_tab_parts.h"
+
+#include "common/clock.h"
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+#include "components/trend_chart.h"
+#include "options/option_config.h"
+
+#include <QAbstractButton>
+#include <QAreaSeries>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+QStringList titles(bool unit)
+{
+    if (unit)
+        return {QStringLiteral("净值日期"), QStringLiteral("单位净值"), QStringLiteral("日增长率")};
+    return {QStringLiteral("净值日期"), QStringLiteral("累计净值")};
+}
+
+const char *value_key(bool unit)
+{
+    return unit ? "单位净值" : "累计净值";
+}
+
+QString stored_text(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("--");
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? float_text(number) : value.toString();
+}
+
+// Display text of a reply value, "--" when it is absent.
+QString reply_text(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    return value ? json_text(*value) : QStringLiteral("--");
+}
+
+net::ReplyCheck history_check()
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
+    check.network_detail = false;
+    check.status_text = QStringLiteral("查询基金净值失败.");
+    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
+    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
+    check.missing_detail = QStringLiteral("None");
+    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
+    return check;
+}
+
+} // namespace
+
+FundUnitNetValueTrendWidget::FundUnitNetValueTrendWidget(const QString &fund_code_,
+                                                         FundPrimaryClassification fund_type, QWidget *parent)
+    : QWidget(parent), fund_code(fund_code_), fund_primary_type(fund_type)
+{
+    init_ui();
+    load_style();
+}
+
+void FundUnitNetValueTrendWidget::init_ui()
+{
+    auto *top_row = new QHBoxLayout;
+    combo_trend = new QComboBox(this);
+    combo_trend->addItems({QStringLiteral("单位净值走势"), QStringLiteral("累计净值走势")});
+    connect(combo_trend, &QComboBox::currentIndexChanged, this,
+            &FundUnitNetValueTrendWidget::on_combo_trend_current_index_changed);
+    top_row->addWidget(combo_trend);
+    top_row->addWidget(new QLabel(QStringLiteral("选择区间:"), this));
+    group_fund_type = trend_tab::add_range_buttons(this, top_row);
+    connect(group_fund_type, &QButtonGroup::buttonClicked, this,
+            &FundUnitNetValueTrendWidget::on_fund_type_button_clicked);
+
+    table_net_value = new QTreeWidget(this);
+    table_net_value->setHeaderLabels(
+        {QStringLiteral("日期"), QStringLiteral("单位净值"), QStringLiteral("日增长率")});
+    table_net_value->setAlternatingRowColors(true);
+    table_net_value->setColumnCount(3);
+    table_net_value->setColumnWidth(0, 120);
+    table_net_value->setColumnWidth(1, 80);
+    table_net_value->setColumnWidth(2, 80);
+    table_net_value->setSortingEnabled(false);
+
+    build_empty_trend_chart();
+
+    auto *second_row = new QHBoxLayout;
+    second_row->addWidget(chart_view, 7);
+    second_row->addWidget(table_net_value, 3);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top_row);
+    layout->addLayout(second_row);
+}
+
+void FundUnitNetValueTrendWidget::load_style()
+{
+    table_net_value->setStyleSheet(trend_tab::table_style());
+}
+
+void FundUnitNetValueTrendWidget::build_empty_trend_chart()
+{
+    chart = new QChart;
+    chart->setTitle(QStringLiteral("基金单位净值走势"));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->legend()->hide();
+    chart_view = new QChartView(chart, this);
+    chart_view->setRenderHint(QPainter::Antialiasing);
+    _area_series = nullptr;
+}
+
+void FundUnitNetValueTrendWidget::set_chart_data(const QList<Point> &points)
+{
+    QList<QDateTime> dates;
+    QList<double> values;
+    dates.reserve(points.size());
+    values.reserve(points.size());
+    for (const Point &point : points) {
+        const auto date = trend_tab::read_date(point.date);
+        // An item without a readable date or value is left out whole, so every point keeps its date.
+        if (!date || !point.value)
+            continue;
+        dates.append(date->startOfDay());
+        values.append(*point.value);
+    }
+    _area_series = trend_chart::draw_area_trend(chart, dates, values, QStringLiteral("单位净值"));
+}
+
+void FundUnitNetValueTrendWidget::query_data()
+{
+    const bool unit = combo_trend->currentIndex() == 0;
+    current_net_value_type = unit ? QStringLiteral("unit_net_value") : QStringLiteral("cumulative_net_value");
+    const QString indicator = unit ? QStringLiteral("单位净值走势") : QStringLiteral("累计净值走势");
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        fetch_open_fund_history_net_value(fund_code, indicator, unit);
+    } else if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund) {
+        const auto overview = OptionConfig::query_open_fund_overview(fund_code);
+        if (!overview)
+            return;
+        // The publish date reads "2019年3月8日" (one or two digits for month and day).
+        const QDate start =
+            QDate::fromString(overview->publish_date.toString(), QStringLiteral("yyyy年M月d日"));
+        if (!start.isValid())
+            return;
+        fetch_exchange_fund_history_net_value(fund_code, start.toString(QStringLiteral("yyyyMMdd")),
+                                              Clock::today().toString(QStringLiteral("yyyyMMdd")), unit);
+    }
+}
+
+void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QString &code,
+                                                                    const QString &indicator, bool unit)
+{
+    const int generation = generation_.next();
+    net::call(
+        net::Endpoint::get(
+            QStringLiteral("/fund/open_fund_history_net_value"),
+            net::make_query({{QStringLiteral("fund_code"), code}, {QStringLiteral("indicator"), indicator}}),
+            history_check()),
+        this,
+        [this, generation, unit](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                handle_reply(FundPrimaryClassification::OpenEndFund, unit, result.payload);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                net::show_failure(this, result);
+        });
+}
+
+void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QString &code,
+                                                                        const QString &start_date,
+                                                                        const QString &end_date, bool unit)
+{
+    const int generation = generation_.next();
+    net::call(
+        net::Endpoint::get(QStringLiteral("/fund/exchange_fund_history_net_value"),
+                           net::make_query({{QStringLiteral("fund_code"), code},
+                                            {QStringLiteral("start_date"), start_date},
+                                            {QStringLiteral("end_date"), end_date}}),
+                           history_check()),
+        this,
+        [this, generation, unit](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                handle_reply(FundPrimaryClassification::ExchangeTradedFund, unit, result.payload);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                net::show_failure(this, result);
+        });
+}
+
+void FundUnitNetValueTrendWidget::handle_reply(FundPrimaryClassification classification, bool unit,
+                                               const json &data)
+{
+    if (!data.is_array() ||
+        !std::all_of(data.begin(), data.end(), [](const json &row) { return row.is_object(); })) {
+        MsgBox::error_box(this, QStringLiteral("解析基金净值数据异常:数据不是行的列表"));
+        return;
+    }
+    update_net_value_history_local_db(classification, unit, data);
+    handle_fund_net_value_table(data, unit);
+    handle_fund_net_value_chart(data, unit);
+}
+
+void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryClassification classification,
+                                                                    bool unit, const json &rows)
+{
+    if (rows.empty())
+        return;
+    OptionConfig::DataList batch;
+    batch.reserve(qsizetype(rows.size()));
+    bool complete = true;
+    for (const json &row : rows) {
+        const auto date_text = json_read::text(row, "净值日期");
+        if (!date_text || !trend_tab::read_date(*date_text)) {
+            complete = false;
+            break;
+        }
+        if (classification == FundPrimaryClassification::ExchangeTradedFund) {
+            const auto unit_value = json_read::number(row, "单位净值");
+            const auto cumulative = json_read::number(row, "累计净值");
+            const auto growth = json_read::number(row, "日增长率");
+            if (!unit_value || !cumulative || !growth) {
+                complete = false;
+                break;
+            }
+            batch.append({fund_code, *date_text, *unit_value, *cumulative, *growth,
+                          reply_text(row, "申购状态"), reply_text(row, "赎回状态")});
+        } else if (unit) {
+            const auto unit_value = json_read::number(row, "单位净值");
+            const auto growth = json_read::number(row, "日增长率");
+            if (!unit_value || !growth) {
+                complete = false;
+                break;
+            }
+            batch.append({fund_code, *date_text, *unit_value, *growth});
+        } else {
+            const auto cumulative = json_read::number(row, "累计净值");
+            if (!cumulative) {
+                complete = false;
+                break;
+            }
+            batch.append({fund_code, *date_text, *cumulative, 0.0});
+        }
+    }
+
+    QString failure;
+    if (classification == FundPrimaryClassification::ExchangeTradedFund) {
+        if (!complete || !OptionConfig::batch_insert_exchange_fund_history_net_value(batch))
+            failure = QStringLiteral("批量插入场内基金历史净值数据失败。");
+    } else if (classification == FundPrimaryClassification::OpenEndFund) {
+        if (unit) {
+            if (!complete || !OptionConfig::batch_insert_open_fund_history_net_value(batch))
+                failure = QStringLiteral("批量插入开放式基金历史净值数据失败。");
+        } else if (!complete || !OptionConfig::batch_insert_open_fund_history_cumulative_net_value(batch)) {
+            failure = QStringLiteral("批量插入基金历史累计净值数据失败。");
+        }
+    }
+    if (!failure.isEmpty())
+        MsgBox::error_box(this, failure);
+}
+
+void FundUnitNetValueTrendWidget::handle_fund_net_value_table(const json &rows, bool unit)
+{
+    if (rows.empty())
+        return;
+    QList<trend_tab::TableRow> table_rows;
+    table_rows.reserve(qsizetype(rows.size()));
+    for (const json &row : rows) {
+        trend_tab::TableRow table_row;
+        table_row.date = json_read::text(row, "净值日期").value_or(reply_text(row, "净值日期"));
+        table_row.cells.append(reply_text(row, value_key(unit)));
+        if (unit) {
+            const QString growth = reply_text(row, "日增长率");
+            table_row.cells.append(growth == QLatin1String("--") ? growth : growth + QLatin1Char('%'));
+        }
+        table_rows.append(std::move(table_row));
+    }
+    trend_tab::fill_table(table_net_value, std::move(table_rows), titles(unit));
+}
+
+void FundUnitNetValueTrendWidget::handle_fund_net_value_chart(const json &rows, bool unit)
+{
+    QList<Point> points;
+    points.reserve(qsizetype(rows.size()));
+    for (const json &row : rows)
+        points.append(
+            {json_read::text(row, "净值日期").value_or(QString()), json_read::number(row, value_key(unit))});
+    set_chart_data(points);
+}
+
+void FundUnitNetValueTrendWidget::set_table_data(const QList<FundHistoryNetValue> &fund_data_list)
+{
+    if (fund_data_list.isEmpty())
+        return;
+    const bool unit = is_unit();
+    QList<trend_tab::TableRow> rows;
+    rows.reserve(fund_data_list.size());
+    for (const FundHistoryNetValue &record : fund_data_list) {
+        trend_tab::TableRow row;
+        row.date = record.net_value_date.toString();
+        row.cells.append(stored_text(unit ? record.net_value : record.cumulative_net_value));
+        if (unit)
+            row.cells.append(stored_text(record.daily_growth_rate) + QLatin1Char('%'));
+        rows.append(std::move(row));
+    }
+    trend_tab::fill_table(table_net_value, std::move(rows), titles(unit));
+}
+
+void FundUnitNetValueTrendWidget::set_table_data(const QList<ExchangeFundHistoryNetValue> &fund_data_list)
+{
+    if (fund_data_list.isEmpty())
+        return;
+    const bool unit = is_unit();
+    QList<trend_tab::TableRow> rows;
+    rows.reserve(fund_data_list.size());
+    for (const ExchangeFundHistoryNetValue &record : fund_data_list) {
+        trend_tab::TableRow row;
+        row.date = record.net_value_date.toString();
+        row.cells.append(stored_text(unit ? record.net_value : record.cumulative_net_value));
+        if (unit)
+            row.cells.append(stored_text(record.daily_growth_rate) + QLatin1Char('%'));
+        rows.append(std::move(row));
+    }
+    trend_tab::fill_table(table_net_value, std::move(rows), titles(unit));
+}
+
+void FundUnitNetValueTrendWidget::on_combo_trend_current_index_changed(int)
+{
+    query_data();
+}
+
+void FundUnitNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
+{
+    const QString key = trend_tab::range_key(button->text());
+    const bool unit = is_unit();
+    auto stored_value = [](const QVariant &value) -> std::optional<double> {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (value.isNull() || !ok)
+            return std::nullopt;
+        return number;
+    };
+    QList<Point> points;
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        const QList<FundHistoryNetValue> records =
+            unit ? OptionConfig::query_open_fund_history_unit_net_value_by_duration(fund_code, key)
+                 : OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(fund_code, key);
+        if (records.isEmpty())
+            return;
+        for (const FundHistoryNetValue &record : records)
+            points.append({record.net_value_date.toString(),
+                           stored_value(unit ? record.net_value : record.cumulative_net_value)});
+        set_chart_data(points);
+        set_table_data(records);
+    } else {
+        const QList<ExchangeFundHistoryNetValue> records =
+            OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, key);
+        if (records.isEmpty())
+            return;
+        for (const ExchangeFundHistoryNetValue &record : records)
+            points.append({record.net_value_date.toString(),
+                           stored_value(unit ? record.net_value : record.cumulative_net_value)});
+        set_chart_data(points);
+        set_table_data(records);
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "common/data_class.h"
+#include "common/fund_type.h"
+#include "common/request_generation.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+class QAbstractButton;
+class QAreaSeries;
+class QButtonGroup;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateTime;
+class QTreeWidget;
+
+// The first tab of the fund detail window, "单位净值走势": a fund's unit or cumulative net-value
+// history as an area chart and a table (newest first). query_data() downloads the whole history
+// of the chosen trend, stores it and shows it; the range buttons redraw from the local database.
+//
+// A reply is stored and shown under the trend and classification it was requested with; a reply
+// that a newer download of this tab has superseded is dropped. Every row of a reply is checked
+// (a valid date and a real number for each stored figure) before anything is written: one bad row
+// and nothing is stored (the batch failure box), so a missing value never enters the cache as 0.
+class FundUnitNetValueTrendWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundUnitNetValueTrendWidget(
+        const QString &fund_code,
+        FundPrimaryClassification fund_type = FundPrimaryClassification::OpenEndFund,
+        QWidget *parent = nullptr);
+
+    void query_data();
+    void set_table_data(const QList<FundHistoryNetValue> &fund_data_list);
+    void set_table_data(const QList<ExchangeFundHistoryNetValue> &fund_data_list);
+
+    // The page's parts (read by the detail window's tests).
+    QString fund_code;
+    FundPrimaryClassification fund_primary_type;
+    QString current_net_value_type = QStringLiteral("unit_net_value");
+    QComboBox *combo_trend = nullptr;
+    QButtonGroup *group_fund_type = nullptr;
+    QTreeWidget *table_net_value = nullptr;
+    QChart *chart = nullptr;
+    QChartView *chart_view = nullptr;
+    QAreaSeries *_area_series = nullptr;
+
+private:
+    struct Point
+    {
+        QString date;
+        std::optional<double> value;
+    };
+
+    void init_ui();
+    void load_style();
+    void build_empty_trend_chart();
+    void set_chart_data(const QList<Point> &points);
+
+    void fetch_open_fund_history_net_value(const QString &code, const QString &indicator, bool unit);
+    void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
+                                               const QString &end_date, bool unit);
+    void handle_reply(FundPrimaryClassification classification, bool unit,
+                      const nlohmann::ordered_json &data);
+
+    void update_net_value_history_local_db(FundPrimaryClassification classification, bool unit,
+                                           const nlohmann::ordered_json &rows);
+    void handle_fund_net_value_table(const nlohmann::ordered_json &rows, bool unit);
+    void handle_fund_net_value_chart(const nlohmann::ordered_json &rows, bool unit);
+
+    void on_combo_trend_current_index_changed(int index);
+    void on_fund_type_button_clicked(QAbstractButton *button);
+
+    bool is_unit() const { return current_net_value_type == QLatin1String("unit_net_value"); }
+
+    RequestGeneration generation_;
+};

@@ -1,0 +1,121 @@
+// The shared trend-chart pieces: the date-axis rule by span, the area trend and range widening.
+
+#include "components/trend_chart.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QTest>
+#include <QValueAxis>
+
+class TestTrendChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void date_axis_rule_data();
+    void date_axis_rule();
+    void widen_value_range_data();
+    void widen_value_range();
+    void area_trend_one_point_is_widened();
+    void area_trend_redraw_keeps_one_series_and_two_axes();
+};
+
+void TestTrendChart::date_axis_rule_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("0") << 0 << "MM-dd" << 2;
+    QTest::newRow("30") << 30 << "MM-dd" << 5;
+    QTest::newRow("60") << 60 << "MM-dd" << 9;
+    QTest::newRow("61") << 61 << "yyyy-MM" << 2;
+    QTest::newRow("365") << 365 << "yyyy-MM" << 12;
+    QTest::newRow("730") << 730 << "yyyy-MM" << 12;
+    QTest::newRow("731") << 731 << "yyyy" << 3;
+    QTest::newRow("3650") << 3650 << "yyyy" << 11;
+}
+
+void TestTrendChart::date_axis_rule()
+{
+    QFETCH(int, days);
+    QFETCH(QString, format);
+    QFETCH(int, ticks);
+    const auto rule = trend_chart::date_axis_rule(days);
+    QCOMPARE(rule.format, format);
+    QCOMPARE(rule.tick_count, ticks);
+
+    // The axis takes the span of the dates, whatever their order.
+    const QDateTime first(QDate(2020, 1, 1), QTime(0, 0));
+    std::unique_ptr<QDateTimeAxis> axis(
+        trend_chart::create_trend_date_axis({first.addDays(days), first, first.addDays(days / 2)}));
+    QVERIFY(axis);
+    QCOMPARE(axis->format(), format);
+    QCOMPARE(axis->tickCount(), ticks);
+    QCOMPARE(axis->titleText(), QStringLiteral("日期"));
+    QVERIFY(axis->min() < axis->max());
+}
+
+void TestTrendChart::widen_value_range_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("distinct stays") << 1.0 << 2.0 << 1.0 << 2.0;
+    QTest::newRow("zero by one") << 0.0 << 0.0 << -1.0 << 1.0;
+    QTest::newRow("value by one percent") << 2.0 << 2.0 << 1.98 << 2.02;
+    QTest::newRow("negative by one percent") << -5.0 << -5.0 << -5.05 << -4.95;
+}
+
+void TestTrendChart::widen_value_range()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    trend_chart::widen_value_range(min, max);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QCOMPARE(min, low);
+    QCOMPARE(max, high);
+}
+
+void TestTrendChart::area_trend_one_point_is_widened()
+{
+    QChart chart;
+    QVERIFY(!trend_chart::draw_area_trend(&chart, {}, {}, QStringLiteral("单位净值")));
+    QVERIFY(chart.series().isEmpty());
+
+    const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
+    QAreaSeries *area = trend_chart::draw_area_trend(&chart, {day}, {0.0}, QStringLiteral("单位净值"));
+    QVERIFY(area);
+    QCOMPARE(area->upperSeries()->count(), 1);
+    QCOMPARE(area->lowerSeries()->at(0).y(), 0.0);
+    auto *date_axis = qobject_cast<QDateTimeAxis *>(chart.axes(Qt::Horizontal).value(0));
+    auto *value_axis = qobject_cast<QValueAxis *>(chart.axes(Qt::Vertical).value(0));
+    QVERIFY(date_axis && value_axis);
+    QCOMPARE(date_axis->min(), day.addSecs(-12 * 3600));
+    QCOMPARE(date_axis->max(), day.addSecs(12 * 3600));
+    QCOMPARE(value_axis->min(), -1.0);
+    QCOMPARE(value_axis->max(), 1.0);
+    QCOMPARE(value_axis->labelFormat(), QStringLiteral("%.4f"));
+}
+
+void TestTrendChart::area_trend_redraw_keeps_one_series_and_two_axes()
+{
+    QChart chart;
+    const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
+    const QList<QDateTime> dates = {day, day.addDays(1), day.addDays(2)};
+    trend_chart::draw_area_trend(&chart, dates, {1.0, 1.2, 1.1}, QStringLiteral("单位净值"));
+    QAreaSeries *area =
+        trend_chart::draw_area_trend(&chart, dates, {2.0, 2.2, 2.1}, QStringLiteral("单位净值"));
+    QCOMPARE(chart.series().size(), 1);
+    QCOMPARE(chart.axes().size(), 2);
+    QCOMPARE(area->lowerSeries()->at(2).y(), 2.0 * 0.995);
+    auto *value_axis = qobject_cast<QValueAxis *>(chart.axes(Qt::Vertical).value(0));
+    QCOMPARE(value_axis->min(), 2.0 * 0.995);
+    QCOMPARE(value_axis->max(), 2.2);
+}
+
+QTEST_MAIN(TestTrendChart)
+#include "tst_trend_chart.moc"

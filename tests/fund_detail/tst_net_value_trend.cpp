@@ -1,0 +1,359 @@
+// The two net-value trend tabs against the stand-in service and a real database: download, store
+// and show; the trend switch race; failure texts; range buttons; the index comparison chain.
+
+#include "fund_detail/cumulative_net_value_trend_widget.h"
+#include "fund_detail/unit_net_value_trend_widget.h"
+
+#include "common/clock.h"
+#include "common/service_client.h"
+#include "components/simple_message_box.h"
+#include "local_service_fixture.h"
+#include "test_database.h"
+
+#include <QAbstractButton>
+#include <QAreaSeries>
+#include <QButtonGroup>
+#include <QChart>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QLegend>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+namespace {
+
+const QString open_code = QStringLiteral("000001");     // open-end sample fund
+const QString exchange_code = QStringLiteral("000050"); // exchange-traded sample fund
+const QString history_path = QStringLiteral("/fund/open_fund_history_net_value");
+const QString index_path = QStringLiteral("/index/stock_zh_index_daily");
+
+int count_rows(const QString &table, const QString &extra = QString())
+{
+    return TestDatabase::scalar(
+               QStringLiteral("SELECT COUNT(*) FROM %1 WHERE fund_code = '000001' %2").arg(table, extra))
+        .toInt();
+}
+
+QStringList column(QTreeWidget *tree, int column_index)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(column_index);
+    return texts;
+}
+
+QStringList header(QTreeWidget *tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->columnCount(); ++i)
+        texts << tree->headerItem()->text(i);
+    return texts;
+}
+
+QAbstractButton *range_button(QButtonGroup *group, const QString &text)
+{
+    for (QAbstractButton *button : group->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestNetValueTrend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void unit_download_stores_lists_and_draws();
+    void reply_after_trend_switch_is_dropped();
+    void download_failures_data();
+    void download_failures();
+    void range_button_reads_stored_days();
+    void exchange_fund_needs_overview();
+    void cumulative_chain_draws_fund_and_index();
+    void cumulative_draws_once_history_exists();
+    void comparison_values_and_axis();
+
+private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<LocalServiceFixture> service_;
+    std::unique_ptr<MsgBox::Recorder> boxes_;
+};
+
+void TestNetValueTrend::init()
+{
+    db_ = std::make_unique<TestDatabase>();
+    QVERIFY(db_->isValid());
+    service_ = std::make_unique<LocalServiceFixture>(20);
+    QVERIFY(service_->isValid());
+    boxes_ = std::make_unique<MsgBox::Recorder>();
+    Clock::set_fixed(QDate(2026, 5, 26));
+}
+
+void TestNetValueTrend::cleanup()
+{
+    Clock::reset();
+    boxes_.reset();
+    service_.reset();
+    db_.reset();
+}
+
+void TestNetValueTrend::unit_download_stores_lists_and_draws()
+{
+    FundUnitNetValueTrendWidget tab(open_code);
+    QCOMPARE(header(tab.table_net_value), QStringList({"日期", "单位净值", "日增长率"}));
+    QCOMPARE((*service_)->request_count(history_path), 0);
+
+    tab.query_data();
+    QTRY_VERIFY(tab.table_net_value->topLevelItemCount() > 1000);
+    const ServiceRequest request = (*service_)->last_request(history_path);
+    QCOMPARE(request.query_value(QStringLiteral("indicator")), QStringLiteral("单位净值走势"));
+    QVERIFY(!request.has_header("Authorization"));
+
+    QCOMPARE(header(tab.table_net_value), QStringList({"净值日期", "单位净值", "日增长率"}));
+    const QStringList dates = column(tab.table_net_value, 0);
+    QCOMPARE(dates.first(), QStringLiteral("2026-05-25"));
+    QVERIFY(std::is_sorted(dates.rbegin(), dates.rend()));
+    QVERIFY(column(tab.table_net_value, 2).first().endsWith(QLatin1Char('%')));
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")),
+             tab.table_net_value->topLevelItemCount());
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value"), QStringLiteral("AND net_value = 0")),
+             0);
+    QVERIFY(tab._area_series);
+    QCOMPARE(tab.chart->series().size(), 1);
+    QCOMPARE(tab.chart->axes().size(), 2);
+    QVERIFY(boxes_->texts().isEmpty());
+
+    // A second load adds no stored day twice.
+    const int stored = count_rows(QStringLiteral("open_fund_history_net_value"));
+    tab.query_data();
+    QTRY_COMPARE((*service_)->request_count(history_path), 2);
+    QTRY_COMPARE(tab.chart->series().size(), 1);
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), stored);
+}
+
+void TestNetValueTrend::reply_after_trend_switch_is_dropped()
+{
+    // The unit download is slow; the user switches to the cumulative trend meanwhile.
+    (*service_)->set_delay(history_path, 400, 1);
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    FundUnitNetValueTrendWidget tab(open_code);
+    tab.query_data();
+    QVERIFY(service_->wait_for_requests(1, 5000, history_path));
+    tab.combo_trend->setCurrentIndex(1);
+    QTRY_COMPARE(finished.count(), 2);
+
+    QCOMPARE(tab.current_net_value_type, QStringLiteral("cumulative_net_value"));
+    QCOMPARE(header(tab.table_net_value), QStringList({"净值日期", "累计净值"}));
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
+    const int cumulative = count_rows(QStringLiteral("open_fund_history_cumulative_net_value"));
+    QCOMPARE(cumulative, tab.table_net_value->topLevelItemCount());
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value"),
+                        QStringLiteral("AND net_value = 0")),
+             0);
+    QVERIFY(boxes_->texts().isEmpty());
+}
+
+void TestNetValueTrend::download_failures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("HTTP 500") << 500 << QByteArray("{}") << "查询基金净值请求失败." << false;
+    QTest::newRow("HTTP 204") << 204 << QByteArray() << "查询基金净值失败." << false;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "解析基金净值数据异常:" << false;
+    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
+                              << "查询基金净值失败:维护中" << false;
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})")
+                                  << "查询基金净值失败:" << false;
+    QTest::newRow("data not a list") << 200 << QByteArray(R"({"code":200,"data":{"a":1}})")
+                                     << "解析基金净值数据异常:" << false;
+    // One row without a value: nothing is stored, the box says so, the reply is still shown.
+    QTest::newRow("row without value")
+        << 200
+        << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-01-02","单位净值":1.01,"日增长率":0.5},)"
+                      R"({"净值日期":"2024-01-03","单位净值":null,"日增长率":"0.2"}]})")
+        << "批量插入开放式基金历史净值数据失败。" << true;
+    QTest::newRow("row with bad date")
+        << 200
+        << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-13-02","单位净值":1.01,"日增长率":0.5}]})")
+        << "批量插入开放式基金历史净值数据失败。" << true;
+}
+
+void TestNetValueTrend::download_failures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    (*service_)->set_reply(history_path, status, body);
+    FundUnitNetValueTrendWidget tab(open_code);
+    tab.query_data();
+    QTRY_COMPARE(boxes_->count(), 1);
+    QVERIFY2(boxes_->texts().first().startsWith(text), qPrintable(boxes_->texts().first()));
+    QCOMPARE(boxes_->titles().first(), QStringLiteral("错误:"));
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
+    QCOMPARE(tab.table_net_value->topLevelItemCount() > 0, shown);
+    if (shown && tab.table_net_value->topLevelItemCount() == 2)
+        QCOMPARE(tab.table_net_value->topLevelItem(0)->text(1), QStringLiteral("--"));
+}
+
+void TestNetValueTrend::range_button_reads_stored_days()
+{
+    FundUnitNetValueTrendWidget tab(open_code);
+    tab.query_data();
+    QTRY_VERIFY(tab.table_net_value->topLevelItemCount() > 1000);
+    const int requests = (*service_)->request_count(history_path);
+
+    range_button(tab.group_fund_type, QStringLiteral("1月"))->click();
+    const QStringList dates = column(tab.table_net_value, 0);
+    QVERIFY(dates.size() > 15 && dates.size() < 30);
+    QCOMPARE(dates.first(), QStringLiteral("2026-05-25"));
+    QVERIFY(dates.last() >= QStringLiteral("2026-04-25"));
+    QVERIFY(tab.table_net_value->topLevelItem(0)->text(2).endsWith(QLatin1Char('%')));
+    auto *date_axis = qobject_cast<QDateTimeAxis *>(tab.chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(date_axis);
+    QCOMPARE(date_axis->format(), QStringLiteral("MM-dd"));
+    QCOMPARE(tab._area_series->upperSeries()->count(), dates.size());
+    QCOMPARE((*service_)->request_count(history_path), requests);
+}
+
+void TestNetValueTrend::exchange_fund_needs_overview()
+{
+    const QString path = QStringLiteral("/fund/exchange_fund_history_net_value");
+    FundUnitNetValueTrendWidget without(exchange_code, FundPrimaryClassification::ExchangeTradedFund);
+    without.query_data();
+    QCOMPARE((*service_)->request_count(path), 0);
+
+    FundOverView overview({}, exchange_code, QStringLiteral("场内基金"), QStringLiteral("场内基金全称"),
+                          QStringLiteral("指数型"), QStringLiteral("2010年3月8日"),
+                          QStringLiteral("2010年03月29日"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                          {}, {});
+    QVERIFY(OptionConfig::insert_fund_overview(overview));
+    FundUnitNetValueTrendWidget tab(exchange_code, FundPrimaryClassification::ExchangeTradedFund);
+    tab.query_data();
+    QTRY_VERIFY(tab.table_net_value->topLevelItemCount() > 100);
+    const ServiceRequest request = (*service_)->last_request(path);
+    QCOMPARE(request.query_value(QStringLiteral("start_date")), QStringLiteral("20100308"));
+    QCOMPARE(request.query_value(QStringLiteral("end_date")), QStringLiteral("20260526"));
+    QVERIFY(
+        TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM exchange_fund_history_net_value")).toInt() >
+        100);
+
+    // The cumulative trend shows the other stored value of the same history.
+    tab.combo_trend->setCurrentIndex(1);
+    QTRY_COMPARE(header(tab.table_net_value), QStringList({"净值日期", "累计净值"}));
+    QVERIFY(boxes_->texts().isEmpty());
+}
+
+void TestNetValueTrend::cumulative_chain_draws_fund_and_index()
+{
+    FundUnitNetValueTrendWidget unit_tab(open_code);
+    unit_tab.query_data();
+    QTRY_VERIFY(unit_tab.table_net_value->topLevelItemCount() > 1000);
+
+    FundCumulativeNetValueTrendWidget tab(open_code);
+    tab.query_data();
+    tab.query_data(); // a second activation before the index reply sends no second index request
+    QCOMPARE(tab.table_net_value->topLevelItem(0)->text(0), QStringLiteral("2026-05-25"));
+    QVERIFY(tab.table_net_value->topLevelItem(0)->text(1).endsWith(QLatin1Char('%')));
+    QTRY_VERIFY(tab._compare_series);
+    QCOMPARE((*service_)->request_count(index_path), 1);
+    const ServiceRequest cumulative = (*service_)->last_request(history_path);
+    QCOMPARE(cumulative.query_value(QStringLiteral("indicator")), QStringLiteral("累计净值走势"));
+    QVERIFY(!cumulative.has_header("Content-Type"));
+
+    QCOMPARE(tab.chart->series().size(), 2);
+    QCOMPARE(tab.chart->axes().size(), 2);
+    QVERIFY(tab.chart->legend()->isVisible());
+    QCOMPARE(tab._upper_series->name(), QStringLiteral("基金日增长率"));
+    QCOMPARE(tab._compare_series->name(), QStringLiteral("沪深300"));
+    QCOMPARE(tab._upper_series->at(0).y(), 0.0);
+    QCOMPARE(tab._compare_series->at(0).y(), 0.0);
+    QVERIFY(tab._compare_series->count() > 1000);
+    QVERIFY(tab._compare_series->at(0).x() >= tab._upper_series->at(0).x());
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value"),
+                        QStringLiteral("AND net_value = 0")),
+             0);
+
+    // A range button redraws from the database, the index cut to the range's own days.
+    range_button(tab.group_fund_type, QStringLiteral("1年"))->click();
+    const double first_fund_x = tab._upper_series->at(0).x();
+    QVERIFY(tab._compare_series->at(0).x() >= first_fund_x);
+    QVERIFY(tab._compare_series->count() < 300);
+    QCOMPARE(tab.table_net_value->topLevelItemCount(), tab._upper_series->count());
+
+    // Coming back lists the whole history again, sends nothing, keeps the one-year chart.
+    tab.query_data();
+    QVERIFY(tab.table_net_value->topLevelItemCount() > 1000);
+    QCOMPARE(tab._upper_series->at(0).x(), first_fund_x);
+    QCOMPARE((*service_)->request_count(index_path), 1);
+    QVERIFY(boxes_->texts().isEmpty());
+}
+
+void TestNetValueTrend::cumulative_draws_once_history_exists()
+{
+    // The index arrives while nothing is stored yet: no fund download, no drawing.
+    FundCumulativeNetValueTrendWidget tab(open_code);
+    tab.query_data();
+    QTRY_VERIFY(!tab.compare_index_hist.empty());
+    QCOMPARE((*service_)->request_count(history_path), 0);
+    QVERIFY(!tab._upper_series);
+
+    FundUnitNetValueTrendWidget unit_tab(open_code);
+    unit_tab.query_data();
+    QTRY_VERIFY(unit_tab.table_net_value->topLevelItemCount() > 1000);
+
+    // The next activation draws, without a second index request.
+    tab.query_data();
+    QTRY_VERIFY(tab._compare_series);
+    QCOMPARE((*service_)->request_count(index_path), 1);
+    const int downloads = (*service_)->request_count(history_path);
+    tab.query_data();
+    QCOMPARE((*service_)->request_count(history_path), downloads);
+}
+
+void TestNetValueTrend::comparison_values_and_axis()
+{
+    FundCumulativeNetValueTrendWidget tab(open_code);
+    using Record = FundCumulativeNetValueTrendWidget::Record;
+    const QList<Record> records = {{QStringLiteral("2024-01-02"), 1.0},
+                                   {QStringLiteral("2024-01-03"), QVariant()},
+                                   {QStringLiteral("2024-01-04"), 1.1},
+                                   {QStringLiteral("2024-01-05"), 1.21}};
+    const auto index = nlohmann::ordered_json::parse(R"([{"date":"2024-01-02T00:00:00.000","close":3000},
+        {"date":"2024-01-04","close":"3150"},{"date":"2024-01-05T00:00:00.000","close":3300}])");
+    tab.set_chart_data_v2(records, index);
+    QCOMPARE(tab._upper_series->count(), 3);
+    QCOMPARE(tab._upper_series->at(1).x(), double(QDate(2024, 1, 4).startOfDay().toMSecsSinceEpoch()));
+    QVERIFY(qAbs(tab._upper_series->at(2).y() - 21.0) < 1e-9);
+    QCOMPARE(tab._compare_series->at(1).y(), 5.0);
+    auto *value_axis = qobject_cast<QValueAxis *>(tab.chart->axes(Qt::Vertical).value(0));
+    QVERIFY(qAbs(value_axis->min() + 1.05) < 1e-9);
+    QVERIFY(qAbs(value_axis->max() - 22.05) < 1e-9);
+    QCOMPARE(value_axis->labelFormat(), QStringLiteral("%.2f%%"));
+    QCOMPARE(QString::asprintf(value_axis->labelFormat().toLatin1().constData(), 22.05),
+             QStringLiteral("22.05%"));
+
+    // An empty list leaves the chart as it was; one record is widened to a visible range.
+    tab.set_chart_data_v2({}, index);
+    QCOMPARE(tab.chart->series().size(), 2);
+    tab.set_chart_data_v2({{QStringLiteral("2024-01-02"), 1.5}}, nlohmann::ordered_json::array());
+    QCOMPARE(tab.chart->series().size(), 1);
+    value_axis = qobject_cast<QValueAxis *>(tab.chart->axes(Qt::Vertical).value(0));
+    QVERIFY(qAbs(value_axis->min() + 0.05) < 1e-9);
+    auto *date_axis = qobject_cast<QDateTimeAxis *>(tab.chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(date_axis->min() < date_axis->max());
+}
+
+QTEST_MAIN(TestNetValueTrend)
+#include "tst_net_value_trend.moc"
