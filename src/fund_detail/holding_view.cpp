@@ -117,6 +117,8 @@ void fill_numbered_table(QTreeWidget *table, const QList<QStringList> &rows)
         items.append(new QTreeWidgetItem(cells));
     }
     table->addTopLevelItems(items);
+    // Long names (industry categories) would be cut at the default width.
+    table->header()->resizeSections(QHeaderView::ResizeToContents);
     table->setUpdatesEnabled(true);
 }
 
