@@ -30,3 +30,4 @@ void register_bulk_routes(RouteTable &table);
 void register_download_routes(RouteTable &table);
 void register_image_routes(RouteTable &table);
 void register_fund_history_routes(RouteTable &table);
+void register_fund_holdings_routes(RouteTable &table);

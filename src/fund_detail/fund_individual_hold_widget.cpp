@@ -1,0 +1,277 @@
+#include "fund_individual_hold_widget.h"
+
+#include "holding_view.h"
+
+#include "common/clock.h"
+#include "common/json_text.h"
+#include "common/reply_check.h"
+#include "common/service_client.h"
+#include "components/segmented_bar.h"
+#include "components/simple_message_box.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct AssetClass
+{
+    const char *name;
+    const char *color;
+};
+
+// The fixed order of the bar's segments, the legend and the width weights.
+constexpr AssetClass ASSET_CLASSES[] = {
+    {"股票", "#E74C3C"},
+    {"债券", "#3498DB"},
+    {"现金", "#F1C40F"},
+    {"其他", "#9B59B6"},
+};
+
+} // namespace
+
+FundIndividualHoldWidget::FundIndividualHoldWidget(const QString &fund_code, QWidget *parent)
+    : QWidget(parent), fund_code_(fund_code)
+{
+    init_ui();
+}
+
+FundIndividualHoldWidget::~FundIndividualHoldWidget() = default;
+
+void FundIndividualHoldWidget::init_ui()
+{
+    combo_year_ = new QComboBox(this);
+    combo_year_->addItems(holding_view::year_entries(Clock::today()));
+    connect(combo_year_, &QComboBox::currentIndexChanged, this,
+            &FundIndividualHoldWidget::on_combo_year_current_index_changed);
+    combo_quarter_ = new QComboBox(this);
+    build_combo_quarter_items(holding_view::year_of_entry(combo_year_->itemText(0)));
+    connect(combo_quarter_, &QComboBox::currentIndexChanged, this,
+            &FundIndividualHoldWidget::on_combo_quarter_current_index_changed);
+
+    auto *layout_year = new QHBoxLayout();
+    layout_year->addStretch();
+    layout_year->addWidget(new QLabel(QStringLiteral("查询指定季度资产配置："), this));
+    layout_year->addWidget(combo_year_);
+    layout_year->addWidget(combo_quarter_);
+
+    chart_view_ = holding_view::make_chart_view(QStringLiteral("资产配置占比"), this);
+    bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
+    table_ = holding_view::make_table({QStringLiteral("序号"), QStringLiteral("资产类型"),
+                                       QStringLiteral("仓位占比(%)"), QStringLiteral("截止日期")},
+                                      this);
+    percent_bar_ = new SegmentedBar(this);
+
+    auto *layout_sample = new QHBoxLayout();
+    QLabel **values[] = {&stock_value_, &bond_value_, &money_value_, &other_value_};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            layout_sample->addStretch();
+        auto *swatch = new QLabel(this);
+        swatch->setFixedSize(16, 16);
+        swatch->setStyleSheet(QStringLiteral("background-color:%1; border-radius:8px;")
+                                  .arg(QLatin1String(ASSET_CLASSES[i].color)));
+        *values[i] = new QLabel(this);
+        layout_sample->addWidget(swatch);
+        layout_sample->addWidget(new QLabel(QString::fromUtf8(ASSET_CLASSES[i].name), this));
+        layout_sample->addWidget(*values[i]);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(layout_year);
+    layout->addWidget(chart_view_);
+    layout->addSpacing(10);
+    layout->addWidget(percent_bar_);
+    layout->addLayout(layout_sample);
+    layout->addSpacing(10);
+    layout->addWidget(table_);
+}
+
+QColor FundIndividualHoldWidget::color_for_asset(const QString &name)
+{
+    for (const AssetClass &asset : ASSET_CLASSES) {
+        if (name == QString::fromUtf8(asset.name))
+            return QColor(QLatin1String(asset.color));
+    }
+    return QColor::fromHsl(int(qHash(name) % 360), 100, 50);
+}
+
+QStringList FundIndividualHoldWidget::legend_values() const
+{
+    return {stock_value_->text(), bond_value_->text(), money_value_->text(), other_value_->text()};
+}
+
+void FundIndividualHoldWidget::build_combo_quarter_items(int year)
+{
+    const QSignalBlocker blocker(combo_quarter_);
+    combo_quarter_->clear();
+    combo_quarter_->addItems(holding_view::quarter_entries(year, Clock::today()));
+    if (combo_quarter_->count() > 0)
+        combo_quarter_->setCurrentIndex(0);
+}
+
+void FundIndividualHoldWidget::on_combo_year_current_index_changed(int index)
+{
+    if (index < 0)
+        return;
+    // The refilled list's first quarter is requested once (not once per clear and refill).
+    build_combo_quarter_items(holding_view::year_of_entry(combo_year_->itemText(index)));
+    query_data();
+}
+
+void FundIndividualHoldWidget::on_combo_quarter_current_index_changed(int index)
+{
+    Q_UNUSED(index);
+    query_data();
+}
+
+void FundIndividualHoldWidget::query_data()
+{
+    if (combo_quarter_->currentIndex() < 0)
+        return;
+    const int year = holding_view::year_of_entry(combo_year_->currentText());
+    selected_season_ =
+        QString::number(year) + holding_view::quarter_end_suffix(combo_quarter_->currentText());
+    request_quarter(selected_season_);
+}
+
+void FundIndividualHoldWidget::request_quarter(const QString &quarter)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("数据请求失败:");
+    check.status_text = QStringLiteral("查询资产配置失败");
+    check.envelope_prefix = QStringLiteral("查询远程资产配置数据失败:");
+    check.missing_detail = QStringLiteral("None");
+    check.payload_optional = true;
+
+    const int generation = generation_.next();
+    net::call(
+        net::Endpoint::get(
+            QStringLiteral("/fund/fund_individual_detail_hold"),
+            net::make_query({{QStringLiteral("symbol"), fund_code_}, {QStringLiteral("quarter"), quarter}}),
+            check),
+        this,
+        [this, generation, quarter](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                handle_reply(quarter, result.payload);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (!generation_.is_current(generation))
+                return;
+            // A body that is not JSON is dropped without a message; the page keeps its rows.
+            if (result.failed_at == net::Stage::Body)
+                return;
+            MsgBox::simple_message_box(this, QStringLiteral("错误:"), result.error, MsgBoxType::Critical);
+        });
+}
+
+void FundIndividualHoldWidget::handle_reply(const QString &quarter, const nlohmann::ordered_json &payload)
+{
+    if (!payload.is_null() && !payload.is_array())
+        return; // not a list: nothing to read, the page keeps what it shows
+
+    QList<FundIndividualHold> rows;
+    for (const auto &element : payload) {
+        std::optional<FundIndividualHold> row =
+            FundIndividualHold::from_reply_row(element, fund_code_, quarter);
+        if (!row)
+            return; // an element that is not an object: the reply is left unapplied
+        rows.append(std::move(*row));
+    }
+    hold_list_ = std::move(rows);
+    if (hold_list_.isEmpty()) {
+        // A current reply without rows empties the page: the previous quarter's rows are never
+        // shown under the new choice.
+        clear_view();
+        return;
+    }
+    query_quarter_data(hold_list_);
+}
+
+void FundIndividualHoldWidget::clear_view()
+{
+    holding_view::fill_numbered_table(table_, {});
+    bars_->clear();
+    percent_bar_->set_all_width_ratios({0.0, 0.0, 0.0, 0.0});
+    for (QLabel *label : {stock_value_, bond_value_, money_value_, other_value_})
+        label->clear();
+}
+
+void FundIndividualHoldWidget::query_quarter_data(const QList<FundIndividualHold> &hold_list)
+{
+    QList<std::pair<double, const FundIndividualHold *>> chosen;
+    for (const FundIndividualHold &row : hold_list) {
+        if (row.quarter.toString() == selected_season_)
+            chosen.append({holding_view::share_or_zero(row.asset_percent), &row});
+    }
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (chosen.size() > 10)
+        chosen.resize(10);
+    QList<FundIndividualHold> rows;
+    for (const auto &entry : chosen)
+        rows.append(*entry.second);
+
+    build_table_data(rows);
+    update_chart_data(rows);
+    set_percent_bar_data(rows);
+}
+
+void FundIndividualHoldWidget::build_table_data(const QList<FundIndividualHold> &rows)
+{
+    QList<QStringList> cells;
+    for (const FundIndividualHold &row : rows) {
+        cells.append({holding_view::cell_text(row.asset_name),
+                      holding_view::cell_text(row.asset_percent) + QStringLiteral("%"),
+                      holding_view::cell_text(row.quarter)});
+    }
+    holding_view::fill_numbered_table(table_, cells);
+}
+
+void FundIndividualHoldWidget::update_chart_data(const QList<FundIndividualHold> &rows)
+{
+    QStringList categories;
+    QList<double> values;
+    for (const FundIndividualHold &row : rows) {
+        categories.append(holding_view::cell_text(row.asset_name));
+        values.append(holding_view::share_or_zero(row.asset_percent));
+    }
+    bars_->draw(categories, values, QStringLiteral("资产类型"));
+}
+
+void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHold> &rows)
+{
+    // The bar takes exactly four weights in the fixed class order. A share of an asset type other
+    // than the four is added to "其他", so the bar and the legend still add up to every row.
+    double weights[4] = {0.0, 0.0, 0.0, 0.0};
+    QHash<QString, double> others;
+    for (const FundIndividualHold &row : rows) {
+        const QString name = holding_view::cell_text(row.asset_name);
+        const double value = holding_view::share_or_zero(row.asset_percent);
+        bool known = false;
+        for (int i = 0; i < 4; ++i) {
+            if (name == QString::fromUtf8(ASSET_CLASSES[i].name)) {
+                weights[i] = value; // a later row of the same class replaces an earlier one
+                known = true;
+            }
+        }
+        if (!known)
+            others.insert(name, value);
+    }
+    for (double value : std::as_const(others))
+        weights[3] += value;
+
+    for (int i = 0; i < 4; ++i)
+        percent_bar_->set_segment_color(i, color_for_asset(QString::fromUtf8(ASSET_CLASSES[i].name)));
+    percent_bar_->set_all_width_ratios({weights[0], weights[1], weights[2], weights[3]});
+    QLabel *labels[] = {stock_value_, bond_value_, money_value_, other_value_};
+    for (int i = 0; i < 4; ++i)
+        labels[i]->setText(float_text(weights[i]) + QStringLiteral("%"));
+}

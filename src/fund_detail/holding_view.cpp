@@ -1,0 +1,215 @@
+#include "holding_view.h"
+
+#include "common/json_read.h"
+#include "common/json_text.h"
+
+#include <QAbstractItemView>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+#include <nlohmann/json.hpp>
+
+namespace holding_view {
+
+QStringList year_entries(const QDate &today)
+{
+    int year = today.year();
+    if (today.month() <= 3)
+        --year;
+    QStringList entries;
+    for (int i = 0; i < 5; ++i)
+        entries << QStringLiteral("%1年").arg(year - i);
+    return entries;
+}
+
+QStringList quarter_entries(int year, const QDate &today)
+{
+    int last = 4;
+    if (today.year() <= year) {
+        const int running = (today.month() + 2) / 3;
+        last = running - 1;
+    }
+    QStringList entries;
+    for (int q = last; q >= 1; --q)
+        entries << QStringLiteral("%1季度").arg(q);
+    return entries;
+}
+
+int year_of_entry(const QString &entry)
+{
+    QString digits = entry;
+    if (digits.endsWith(QStringLiteral("年")))
+        digits.chop(1);
+    bool ok = false;
+    const int year = digits.toInt(&ok);
+    return ok ? year : 0;
+}
+
+QString quarter_end_suffix(const QString &quarter_entry)
+{
+    static const QHash<QString, QString> suffixes{
+        {QStringLiteral("1季度"), QStringLiteral("-03-31")},
+        {QStringLiteral("2季度"), QStringLiteral("-06-30")},
+        {QStringLiteral("3季度"), QStringLiteral("-09-30")},
+        {QStringLiteral("4季度"), QStringLiteral("-12-31")},
+    };
+    return suffixes.value(quarter_entry);
+}
+
+std::optional<double> share_value(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    case QMetaType::QString: {
+        QString text = value.toString().trimmed();
+        while (text.endsWith(QLatin1Char('%')))
+            text.chop(1);
+        return json_read::number(nlohmann::ordered_json(text.toStdString()));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+double share_or_zero(const QVariant &value)
+{
+    return share_value(value).value_or(0.0);
+}
+
+QString cell_text(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return {};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return float_text(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+void fill_numbered_table(QTreeWidget *table, const QList<QStringList> &rows)
+{
+    table->setUpdatesEnabled(false);
+    table->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList cells = rows.at(i);
+        cells.prepend(QString::number(i + 1));
+        items.append(new QTreeWidgetItem(cells));
+    }
+    table->addTopLevelItems(items);
+    // Long names (industry categories) would be cut at the default width.
+    table->header()->resizeSections(QHeaderView::ResizeToContents);
+    table->setUpdatesEnabled(true);
+}
+
+QTreeWidget *make_table(const QStringList &headers, QWidget *parent)
+{
+    auto *table = new QTreeWidget(parent);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setAlternatingRowColors(true);
+    table->setWordWrap(true);
+    table->setRootIsDecorated(false);
+    table->setSortingEnabled(false);
+    table->setColumnCount(int(headers.size()));
+    table->setHeaderLabels(headers);
+    return table;
+}
+
+ShareBarChart::ShareBarChart(QChart *chart, QChartView *view) : chart_(chart), view_(view) {}
+
+ShareBarChart::~ShareBarChart() = default; // the chart owns what it holds and goes with its view
+
+void ShareBarChart::clear()
+{
+    if (series_) {
+        chart_->removeSeries(series_);
+        delete series_;
+        series_ = nullptr;
+    }
+    if (axis_x_) {
+        chart_->removeAxis(axis_x_);
+        delete axis_x_;
+        axis_x_ = nullptr;
+    }
+    if (axis_y_) {
+        chart_->removeAxis(axis_y_);
+        delete axis_y_;
+        axis_y_ = nullptr;
+    }
+    if (view_)
+        view_->update();
+}
+
+void ShareBarChart::draw(const QStringList &categories, const QList<double> &values,
+                         const QString &category_title)
+{
+    clear();
+    series_ = new QBarSeries();
+    auto *set = new QBarSet(QStringLiteral("持仓占比"));
+    set->setColor(QColor(60, 120, 200));
+    double maximum = 0.0;
+    for (double value : values) {
+        set->append(value);
+        maximum = std::max(maximum, value);
+    }
+    series_->append(set);
+    chart_->addSeries(series_);
+
+    // Category labels are drawn as rich text: names from the service are escaped.
+    QStringList labels;
+    labels.reserve(categories.size());
+    for (const QString &category : categories)
+        labels << category.toHtmlEscaped();
+    axis_x_ = new QBarCategoryAxis();
+    axis_x_->append(labels);
+    axis_x_->setTitleText(category_title);
+    axis_x_->setLabelsAngle(-45);
+
+    axis_y_ = new QValueAxis();
+    axis_y_->setRange(0.0, maximum > 0.0 ? maximum : 1.0);
+    axis_y_->setTitleText(QStringLiteral("占比 (%)"));
+    axis_y_->setLabelFormat(QStringLiteral("%.2f%%"));
+
+    chart_->addAxis(axis_x_, Qt::AlignBottom);
+    chart_->addAxis(axis_y_, Qt::AlignLeft);
+    series_->attachAxis(axis_x_);
+    series_->attachAxis(axis_y_);
+    if (view_)
+        view_->update();
+}
+
+QChartView *make_chart_view(const QString &title, QWidget *parent)
+{
+    auto *chart = new QChart();
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto *view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(300);
+    return view;
+}
+
+} // namespace holding_view

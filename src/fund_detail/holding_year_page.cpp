@@ -1,0 +1,161 @@
+#include "holding_year_page.h"
+
+#include "holding_view.h"
+
+#include "common/clock.h"
+#include "common/reply_check.h"
+#include "common/service_client.h"
+#include "components/simple_message_box.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+HoldingYearPage::HoldingYearPage(const QString &fund_code, Texts texts, QWidget *parent)
+    : QWidget(parent), fund_code_(fund_code), texts_(std::move(texts))
+{
+    init_ui();
+}
+
+HoldingYearPage::~HoldingYearPage() = default;
+
+void HoldingYearPage::init_ui()
+{
+    combo_year_ = new QComboBox(this);
+    combo_year_->addItems(holding_view::year_entries(Clock::today()));
+    connect(combo_year_, &QComboBox::currentIndexChanged, this,
+            &HoldingYearPage::on_combo_year_current_index_changed);
+    combo_quarter_ = new QComboBox(this);
+    connect(combo_quarter_, &QComboBox::currentIndexChanged, this,
+            &HoldingYearPage::on_combo_quarter_current_index_changed);
+
+    auto *row = new QHBoxLayout();
+    row->addStretch();
+    row->addWidget(new QLabel(texts_.label, this));
+    row->addWidget(combo_year_);
+    row->addWidget(combo_quarter_);
+
+    chart_view_ = holding_view::make_chart_view(texts_.chart_title, this);
+    bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
+    table_ = holding_view::make_table(texts_.headers, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(chart_view_);
+    layout->addWidget(table_);
+}
+
+void HoldingYearPage::query_data()
+{
+    request_year(holding_view::year_of_entry(combo_year_->currentText()));
+}
+
+void HoldingYearPage::request_year(int year)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("数据请求失败:");
+    check.status_text = texts_.status_failure;
+    check.envelope_prefix = texts_.envelope_failure;
+    check.missing_detail = QStringLiteral("None");
+    check.payload_optional = true;
+
+    const int generation = generation_.next();
+    net::call(
+        net::Endpoint::get(texts_.path,
+                           net::make_query({{QStringLiteral("symbol"), fund_code_},
+                                            {QStringLiteral("year"), QString::number(year)}}),
+                           check),
+        this,
+        [this, generation, year](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                handle_reply(year, result.payload);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (!generation_.is_current(generation))
+                return;
+            // A body that is not JSON is dropped without a message; the page keeps its rows.
+            if (result.failed_at == net::Stage::Body)
+                return;
+            MsgBox::simple_message_box(this, QStringLiteral("错误:"), result.error, MsgBoxType::Critical);
+        });
+}
+
+void HoldingYearPage::handle_reply(int year, const nlohmann::ordered_json &payload)
+{
+    if (!payload.is_null() && !payload.is_array())
+        return; // not a list: nothing to read, the page keeps what it shows
+
+    // The list is built whole; one element that cannot be read leaves the page as it was.
+    QList<HoldingRow> rows;
+    rows.reserve(qsizetype(payload.size()));
+    for (const auto &element : payload) {
+        std::optional<HoldingRow> row = row_from_reply(element);
+        if (!row)
+            return;
+        rows.append(std::move(*row));
+    }
+
+    // A current reply without rows empties the page: the rows of another year are never shown
+    // under this one.
+    hold_list_ = std::move(rows);
+    build_combo_quarter_items(year);
+    query_quarter_data(year, combo_quarter_->currentText());
+}
+
+void HoldingYearPage::build_combo_quarter_items(int year)
+{
+    const QSignalBlocker blocker(combo_quarter_);
+    combo_quarter_->clear();
+    combo_quarter_->addItems(holding_view::quarter_entries(year, Clock::today()));
+    if (combo_quarter_->count() > 0)
+        combo_quarter_->setCurrentIndex(0);
+}
+
+void HoldingYearPage::on_combo_year_current_index_changed(int index)
+{
+    if (index < 0)
+        return;
+    request_year(holding_view::year_of_entry(combo_year_->itemText(index)));
+}
+
+void HoldingYearPage::on_combo_quarter_current_index_changed(int index)
+{
+    query_quarter_data(holding_view::year_of_entry(combo_year_->currentText()),
+                       index < 0 ? QString() : combo_quarter_->itemText(index));
+}
+
+void HoldingYearPage::query_quarter_data(int year, const QString &quarter_entry)
+{
+    const QString period = quarter_entry.isEmpty() ? QString() : period_of(year, quarter_entry);
+    QList<std::pair<double, const HoldingRow *>> chosen;
+    if (!period.isEmpty()) {
+        for (const HoldingRow &row : hold_list_) {
+            if (row.period == period)
+                chosen.append({holding_view::share_or_zero(row.share), &row});
+        }
+    }
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (chosen.size() > 10)
+        chosen.resize(10);
+
+    QList<HoldingRow> shown;
+    QList<QStringList> cells;
+    QStringList categories;
+    QList<double> values;
+    for (const auto &[share, row] : chosen) {
+        shown.append(*row);
+        cells.append(row->cells);
+        categories.append(row->category);
+        values.append(share);
+    }
+    shown_rows_ = std::move(shown);
+    holding_view::fill_numbered_table(table_, cells);
+    bars_->draw(categories, values, texts_.category_title);
+}

@@ -1,0 +1,271 @@
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "temp_home.h"
+
+#include "common/clock.h"
+#include "common/service_client.h"
+#include "components/segmented_bar.h"
+#include "components/simple_message_box.h"
+#include "fund_detail/fund_individual_hold_widget.h"
+#include "fund_detail/holding_view.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString PATH = QStringLiteral("/fund/fund_individual_detail_hold");
+
+QStringList column(const QTreeWidget *table, int col)
+{
+    QStringList cells;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        cells << table->topLevelItem(i)->text(col);
+    return cells;
+}
+
+QByteArray envelope(const json &data)
+{
+    json body;
+    body["code"] = 200;
+    body["message"] = "success";
+    body["data"] = data;
+    return QByteArray::fromStdString(body.dump());
+}
+
+json asset(const char *name, const json &share)
+{
+    json row;
+    row["资产类型"] = name;
+    row["仓位占比"] = share;
+    return row;
+}
+
+QList<double> ratios(const SegmentedBar *bar)
+{
+    QList<double> values;
+    for (const SegmentedBar::Segment &segment : bar->segments())
+        values << segment.ratio;
+    return values;
+}
+
+} // namespace
+
+class TestAssetAllocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void requests_the_quarter_shown_data();
+    void requests_the_quarter_shown();
+    void year_change_sends_one_request();
+    void shows_table_chart_bar_and_legend();
+    void loads_from_the_service();
+    void superseded_quarter_reply_is_dropped();
+    void empty_reply_empties_the_page();
+    void failures_show_one_box_and_keep_the_page_data();
+    void failures_show_one_box_and_keep_the_page();
+
+private:
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<LocalServiceFixture> service;
+    QString code;
+};
+
+void TestAssetAllocation::init()
+{
+    home = std::make_unique<TempHome>();
+    service = std::make_unique<LocalServiceFixture>();
+    QVERIFY(service->isValid());
+    code = SampleData::fund_code(0);
+    Clock::set_fixed(QDate(2025, 11, 20));
+}
+
+void TestAssetAllocation::cleanup()
+{
+    Clock::reset();
+    service.reset();
+    home.reset();
+}
+
+void TestAssetAllocation::requests_the_quarter_shown_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("quarter");
+    QTest::newRow("february: last year's fourth quarter") << QDate(2026, 2, 10) << "2025-12-31";
+    QTest::newRow("may") << QDate(2026, 5, 10) << "2026-03-31";
+    QTest::newRow("august") << QDate(2026, 8, 10) << "2026-06-30";
+    QTest::newRow("november") << QDate(2026, 11, 10) << "2026-09-30";
+}
+
+void TestAssetAllocation::requests_the_quarter_shown()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, quarter);
+    Clock::set_fixed(today);
+    FundIndividualHoldWidget page(code);
+    QCOMPARE(service->service().request_count(PATH), 0); // building the page sends nothing
+    page.query_data();
+    QVERIFY(service->wait_for_requests(1, 5000, PATH));
+    QCOMPARE(service->service().last_request(PATH).query_value("quarter"), quarter);
+    QCOMPARE(service->service().last_request(PATH).query_value("symbol"), code);
+    QCOMPARE(page.selected_season(), quarter);
+}
+
+void TestAssetAllocation::year_change_sends_one_request()
+{
+    FundIndividualHoldWidget page(code);
+    QCOMPARE(page.combo_quarter()->count(), 3);
+    page.combo_year()->setCurrentIndex(2); // 2023
+    page.combo_year()->setCurrentIndex(1); // 2024
+    QVERIFY(service->wait_for_requests(2, 5000, PATH));
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 4);
+    const QList<ServiceRequest> requests = service->service().requests_to(PATH);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).query_value("quarter"), QStringLiteral("2023-12-31"));
+    QCOMPARE(requests.at(1).query_value("quarter"), QStringLiteral("2024-12-31"));
+    QCOMPARE(page.combo_quarter()->count(), 4);
+
+    page.combo_quarter()->setCurrentIndex(2);
+    QVERIFY(service->wait_for_requests(3, 5000, PATH));
+    QCOMPARE(service->service().last_request(PATH).query_value("quarter"), QStringLiteral("2024-06-30"));
+}
+
+void TestAssetAllocation::shows_table_chart_bar_and_legend()
+{
+    // A bond fund, shares as numbers and texts, a fifth asset type.
+    service->service().set_reply(
+        PATH, 200,
+        envelope(json::array({asset("股票", "3"), asset("其他", 1.5), asset("债券", "85.50"),
+                              asset("权证", "0.5"), asset("现金", 10)})));
+    FundIndividualHoldWidget page(code);
+    page.query_data();
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 5);
+
+    QCOMPARE(column(page.table(), 0), (QStringList{"1", "2", "3", "4", "5"}));
+    QCOMPARE(column(page.table(), 1), (QStringList{"债券", "现金", "股票", "其他", "权证"}));
+    QCOMPARE(column(page.table(), 2), (QStringList{"85.50%", "10%", "3%", "1.5%", "0.5%"}));
+    QCOMPARE(column(page.table(), 3), QStringList(5, QStringLiteral("2025-09-30")));
+
+    const QBarSet *set = page.bar_chart().series()->barSets().first();
+    QCOMPARE(set->count(), 5);
+    QCOMPARE(set->at(0), 85.5);
+    QCOMPARE(page.bar_chart().axis_x()->categories().first(), QStringLiteral("债券"));
+    QCOMPARE(page.bar_chart().axis_y()->max(), 85.5);
+
+    // The bar keeps its fixed order; the fifth type is counted under "其他".
+    QCOMPARE(ratios(page.percent_bar()), (QList<double>{3.0, 85.5, 10.0, 2.0}));
+    QCOMPARE(page.percent_bar()->segments().at(0).color, QColor("#E74C3C"));
+    QCOMPARE(page.percent_bar()->segments().at(3).color, QColor("#9B59B6"));
+    QCOMPARE(page.legend_values(), (QStringList{"3.0%", "85.5%", "10.0%", "2.0%"}));
+
+    // A later quarter resets every class from its own rows.
+    service->service().set_reply(PATH, 200, envelope(json::array({asset("股票", 90), asset("现金", "x")})));
+    page.combo_quarter()->setCurrentIndex(1);
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 2);
+    QCOMPARE(page.legend_values(), (QStringList{"90.0%", "0.0%", "0.0%", "0.0%"}));
+    QCOMPARE(column(page.table(), 2), (QStringList{"90%", "x%"})); // an unreadable share shows as received
+    QCOMPARE(column(page.table(), 3), (QStringList{"2025-06-30", "2025-06-30"}));
+}
+
+void TestAssetAllocation::loads_from_the_service()
+{
+    MsgBox::Recorder boxes;
+    FundIndividualHoldWidget page(code);
+    page.query_data();
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 4);
+    QCOMPARE(boxes.count(), 0);
+    double sum = 0;
+    for (double ratio : ratios(page.percent_bar()))
+        sum += ratio;
+    QVERIFY(qAbs(sum - 100.0) < 0.5);
+}
+
+void TestAssetAllocation::superseded_quarter_reply_is_dropped()
+{
+    FundIndividualHoldWidget page(code);
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    service->service().set_delay(PATH, 400, 1);
+    page.query_data(); // 2025-09-30, answers last
+    QVERIFY(service->wait_for_requests(1, 5000, PATH));
+    page.combo_quarter()->setCurrentIndex(1); // 2025-06-30
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() >= 2; }, 5000));
+
+    QCOMPARE(page.selected_season(), QStringLiteral("2025-06-30"));
+    QCOMPARE(column(page.table(), 3), QStringList(4, QStringLiteral("2025-06-30")));
+    for (const FundIndividualHold &row : page.hold_list())
+        QCOMPARE(row.quarter.toString(), QStringLiteral("2025-06-30"));
+}
+
+void TestAssetAllocation::empty_reply_empties_the_page()
+{
+    FundIndividualHoldWidget page(code);
+    page.query_data();
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 4);
+    service->service().set_reply(PATH, 200, envelope(json::array()));
+    page.combo_quarter()->setCurrentIndex(2);
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 0);
+    QVERIFY(page.hold_list().isEmpty());
+    QCOMPARE(page.bar_chart().series(), nullptr);
+    QCOMPARE(ratios(page.percent_bar()), (QList<double>{0, 0, 0, 0}));
+}
+
+void TestAssetAllocation::failures_show_one_box_and_keep_the_page_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("envelope") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
+                              << "查询远程资产配置数据失败:维护中";
+    QTest::newRow("envelope without message")
+        << 200 << QByteArray(R"({"code":"200"})") << "查询远程资产配置数据失败:";
+    QTest::newRow("status") << 204 << QByteArray() << "查询资产配置失败";
+    QTest::newRow("http error") << 500 << QByteArray("{}") << "数据请求失败:";
+    QTest::newRow("not json") << 200 << QByteArray("oops") << QString();
+    QTest::newRow("row not an object") << 200 << QByteArray(R"({"code":200,"data":[1]})") << QString();
+}
+
+void TestAssetAllocation::failures_show_one_box_and_keep_the_page()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+
+    MsgBox::Recorder boxes;
+    FundIndividualHoldWidget page(code);
+    page.query_data();
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 4);
+    const QStringList legend = page.legend_values();
+
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    service->service().set_reply(PATH, status, body);
+    page.combo_quarter()->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
+
+    if (text.isEmpty()) {
+        QCOMPARE(boxes.count(), 0);
+    } else {
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.titles().first(), QStringLiteral("错误:"));
+        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
+    }
+    QCOMPARE(page.table()->topLevelItemCount(), 4);
+    QCOMPARE(page.legend_values(), legend);
+    QCOMPARE(column(page.table(), 3), QStringList(4, QStringLiteral("2025-09-30")));
+}
+
+QTEST_MAIN(TestAssetAllocation)
+#include "tst_asset_allocation.moc"
