@@ -11,4 +11,5 @@ void register_all_routes(RouteTable &table)
     register_bulk_routes(table);
     register_download_routes(table);
     register_image_routes(table);
+    register_ledger_routes(table);
 }

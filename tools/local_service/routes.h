@@ -29,3 +29,4 @@ void register_fund_routes(RouteTable &table);
 void register_bulk_routes(RouteTable &table);
 void register_download_routes(RouteTable &table);
 void register_image_routes(RouteTable &table);
+void register_ledger_routes(RouteTable &table);
