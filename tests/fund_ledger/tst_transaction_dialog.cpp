@@ -368,8 +368,6 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
     int tx = 0;
     env->service->with_state(
         [&](ServiceState &state) { tx = state.transactions_of(env->user.id, env->ledger_id).first()->id; });
-    TransactionDialog edit(QStringLiteral("edit"), tx);
-    edit.ledger_id = env->ledger_id;
     const json record{{"id", tx},
                       {"fund_code", "000001"},
                       {"fund_abbr", "青岚成长混合A"},
@@ -382,8 +380,11 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
                       {"fee", 2.5},
                       {"remark", "<i>r</i>"}};
     QString error;
-    QVERIFY(edit.fill_from_record(record, &error));
-    QCOMPARE(edit.windowTitle(), QStringLiteral("编辑交易"));
+    std::unique_ptr<TransactionDialog> dialog_ptr =
+        TransactionDialog::for_record(record, env->ledger_id, nullptr, &error);
+    TransactionDialog &edit = *dialog_ptr;
+    QVERIFY(error.isEmpty());
+    QCOMPARE(edit.windowTitle(), QStringLiteral("修改交易记录"));
     QCOMPARE(edit.type_combo->currentIndex(), 1);
     QCOMPARE(edit.buy_date_edit->date(), QDate(2026, 5, 20));
     QCOMPARE(edit.confirm_date_edit->date(), QDate(2026, 5, 22));

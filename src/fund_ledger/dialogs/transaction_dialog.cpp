@@ -299,3 +299,17 @@ bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, Q
     remark_edit->setPlainText(text("remark"));
     return true;
 }
+
+std::unique_ptr<TransactionDialog> TransactionDialog::for_record(const nlohmann::ordered_json &record,
+                                                                 qlonglong ledger_id, QWidget *parent,
+                                                                 QString *error)
+{
+    std::optional<qlonglong> id;
+    if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
+        id = record["id"].get<qlonglong>();
+    auto dialog = std::make_unique<TransactionDialog>(QStringLiteral("edit"), id, parent);
+    dialog->setWindowTitle(QStringLiteral("修改交易记录"));
+    dialog->ledger_id = ledger_id;
+    dialog->fill_from_record(record, error);
+    return dialog;
+}

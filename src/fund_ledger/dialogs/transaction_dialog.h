@@ -3,6 +3,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -35,6 +36,13 @@ public:
     // starting a look-up, so the stored values stay as recorded. False, with `error` set to
     // "解析日期失败: ...", when a date does not parse (the fields read so far stay filled).
     bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+
+    // The edit dialog of a stored purchase record, as both openers build it: mode "edit", the
+    // record's `id`, title "修改交易记录", `ledger_id`, the fields from fill_from_record. A date that
+    // does not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
+    static std::unique_ptr<TransactionDialog> for_record(const nlohmann::ordered_json &record,
+                                                         qlonglong ledger_id, QWidget *parent,
+                                                         QString *error = nullptr);
 
     QString mode;
     std::optional<qlonglong> transaction_id;
