@@ -13,4 +13,5 @@ void register_all_routes(RouteTable &table)
     register_image_routes(table);
     register_fund_history_routes(table);
     register_fund_holdings_routes(table);
+    register_ledger_routes(table);
 }

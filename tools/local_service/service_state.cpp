@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 ServiceState::ServiceState(std::shared_ptr<const SampleData> data) : data_(std::move(data)) {}
@@ -138,6 +140,10 @@ bool ServiceState::remove_ledger(int user_id, int ledger_id)
 {
     if (!ledger_of(user_id, ledger_id))
         return false;
+    for (Holding *holding : holdings_of(user_id, ledger_id))
+        remove_holding(user_id, holding->id);
+    for (HoldingGroup *group : groups_of(user_id, ledger_id))
+        remove_group(user_id, group->id);
     ledgers_.remove(ledger_id);
     return true;
 }
@@ -147,4 +153,245 @@ QString ServiceState::next_utc_stamp()
     const QDateTime base(QDate(2026, 5, 26), QTime(2, 0, 0), QTimeZone::utc());
     return base.addSecs(stamp_counter_++).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
            QStringLiteral("000+00:00");
+}
+
+// ---- Ledger book ----------------------------------------------------------------------------
+
+namespace {
+
+double number_in(const nlohmann::ordered_json &record, const char *key)
+{
+    auto it = record.find(key);
+    if (it == record.end())
+        return 0;
+    if (it->is_number())
+        return it->get<double>();
+    if (it->is_string()) {
+        bool ok = false;
+        const double value = QString::fromStdString(it->get<std::string>()).toDouble(&ok);
+        return ok ? value : 0;
+    }
+    return 0;
+}
+
+QString text_in(const nlohmann::ordered_json &record, const char *key)
+{
+    auto it = record.find(key);
+    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+double round2(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+} // namespace
+
+ServiceState::Holding *ServiceState::holding_for_fund(int user_id, int ledger_id, const QString &fund_code,
+                                                      const QString &fund_abbr)
+{
+    if (!ledger_of(user_id, ledger_id))
+        return nullptr;
+    for (auto it = holdings_.begin(); it != holdings_.end(); ++it) {
+        if (it.value().ledger_id == ledger_id && it.value().fund_code == fund_code)
+            return &it.value();
+    }
+    Holding holding;
+    holding.id = next_holding_id_++;
+    holding.ledger_id = ledger_id;
+    holding.fund_code = fund_code;
+    holding.fund_abbr = fund_abbr;
+    return &holdings_.insert(holding.id, holding).value();
+}
+
+ServiceState::Holding *ServiceState::holding_of(int user_id, int holding_id)
+{
+    auto it = holdings_.find(holding_id);
+    if (it == holdings_.end() || !ledger_of(user_id, it.value().ledger_id))
+        return nullptr;
+    return &it.value();
+}
+
+QList<ServiceState::Holding *> ServiceState::holdings_of(int user_id, int ledger_id)
+{
+    QList<Holding *> result;
+    if (!ledger_of(user_id, ledger_id))
+        return result;
+    for (auto it = holdings_.begin(); it != holdings_.end(); ++it) {
+        if (it.value().ledger_id == ledger_id)
+            result.append(&it.value());
+    }
+    return result;
+}
+
+bool ServiceState::remove_holding(int user_id, int holding_id)
+{
+    if (!holding_of(user_id, holding_id))
+        return false;
+    for (auto it = transactions_.begin(); it != transactions_.end();) {
+        if (it.value().holding_id == holding_id)
+            it = transactions_.erase(it);
+        else
+            ++it;
+    }
+    holdings_.remove(holding_id);
+    return true;
+}
+
+ServiceState::HoldingFigures ServiceState::figures_of(const Holding &holding) const
+{
+    // Shares and cost follow the holding's records in date order; the market value takes the
+    // latest net value recorded, moved by a fixed per-fund step so the figures are not all flat.
+    QList<const Transaction *> records;
+    for (const Transaction &t : transactions_) {
+        if (t.holding_id == holding.id)
+            records.append(&t);
+    }
+    std::stable_sort(records.begin(), records.end(), [](const Transaction *a, const Transaction *b) {
+        return text_in(*a->record, "trade_date") < text_in(*b->record, "trade_date");
+    });
+    HoldingFigures f;
+    double realised = 0;
+    double net_value = 1.0;
+    for (const Transaction *t : records) {
+        const nlohmann::ordered_json &r = *t->record;
+        const QString type = text_in(r, "trade_type");
+        const double shares = number_in(r, "trade_shares");
+        const double amount = number_in(r, "trade_amount");
+        const double fee = number_in(r, "fee");
+        if (number_in(r, "trade_net_value") > 0)
+            net_value = number_in(r, "trade_net_value");
+        if (type == QStringLiteral("申购") || type == QStringLiteral("认购") || type == QStringLiteral("buy") ||
+            type == QStringLiteral("转入")) {
+            f.total_shares += shares;
+            f.total_cost += amount;
+        } else if (type == QStringLiteral("赎回") || type == QStringLiteral("sell") ||
+                   type == QStringLiteral("转出")) {
+            const double part = f.total_shares > 0 ? std::min(1.0, shares / f.total_shares) : 0;
+            const double cost_out = f.total_cost * part;
+            f.total_shares -= shares;
+            f.total_cost -= cost_out;
+            realised += shares * net_value - fee - cost_out;
+        } else if (type == QStringLiteral("分红")) {
+            if (text_in(r, "dividend_type") == QStringLiteral("reinvest"))
+                f.total_shares += number_in(r, "dividend_shares");
+            else
+                realised += number_in(r, "dividend_amount");
+        }
+    }
+    const int index = data_->index_of(holding.fund_code);
+    const double step = index >= 0 ? ((index % 9) - 3) / 100.0 : 0.0; // -3 % .. +5 %
+    f.total_shares = round2(f.total_shares);
+    f.total_cost = round2(f.total_cost);
+    f.market_value = round2(f.total_shares * net_value * (1.0 + step));
+    f.yesterday_profit = round2(f.market_value * step / 10.0);
+    f.total_profit = round2(f.market_value - f.total_cost + realised);
+    f.last_day_date = SampleData::last_day_date();
+    return f;
+}
+
+nlohmann::ordered_json ServiceState::holding_json(const Holding &holding) const
+{
+    const HoldingFigures f = figures_of(holding);
+    nlohmann::ordered_json row = nlohmann::ordered_json::object();
+    row["id"] = holding.id;
+    row["ledger_id"] = holding.ledger_id;
+    row["fund_code"] = holding.fund_code.toStdString();
+    row["fund_abbr"] = holding.fund_abbr.toStdString();
+    row["total_shares"] = f.total_shares;
+    row["total_cost"] = f.total_cost;
+    row["market_value"] = f.market_value;
+    row["yesterday_profit"] = f.yesterday_profit;
+    row["total_profit"] = f.total_profit;
+    row["last_day_date"] = f.last_day_date.toStdString();
+    if (holding.group_id > 0)
+        row["group_id"] = holding.group_id;
+    else
+        row["group_id"] = nullptr;
+    return row;
+}
+
+ServiceState::Transaction &ServiceState::add_transaction(const Holding &holding, const nlohmann::ordered_json &record)
+{
+    Transaction t;
+    t.id = next_transaction_id_++;
+    t.ledger_id = holding.ledger_id;
+    t.holding_id = holding.id;
+    nlohmann::ordered_json stored = nlohmann::ordered_json::object();
+    stored["id"] = t.id;
+    stored["holding_id"] = holding.id;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        if (it.key() != "id" && it.key() != "holding_id")
+            stored[it.key()] = it.value();
+    }
+    stored["ledger_id"] = holding.ledger_id;
+    t.record = std::make_shared<nlohmann::ordered_json>(std::move(stored));
+    return transactions_.insert(t.id, t).value();
+}
+
+ServiceState::Transaction *ServiceState::transaction_of(int user_id, int transaction_id)
+{
+    auto it = transactions_.find(transaction_id);
+    if (it == transactions_.end() || !ledger_of(user_id, it.value().ledger_id))
+        return nullptr;
+    return &it.value();
+}
+
+QList<ServiceState::Transaction *> ServiceState::transactions_of(int user_id, int ledger_id)
+{
+    QList<Transaction *> result;
+    if (!ledger_of(user_id, ledger_id))
+        return result;
+    for (auto it = transactions_.begin(); it != transactions_.end(); ++it) {
+        if (it.value().ledger_id == ledger_id)
+            result.append(&it.value());
+    }
+    return result;
+}
+
+void ServiceState::move_transaction(Transaction &transaction, const Holding &holding)
+{
+    transaction.holding_id = holding.id;
+    (*transaction.record)["holding_id"] = holding.id;
+}
+
+ServiceState::HoldingGroup &ServiceState::add_group(int ledger_id, const QString &group_name)
+{
+    HoldingGroup group;
+    group.id = next_group_id_++;
+    group.ledger_id = ledger_id;
+    group.group_name = group_name;
+    return groups_.insert(group.id, group).value();
+}
+
+ServiceState::HoldingGroup *ServiceState::group_of(int user_id, int group_id)
+{
+    auto it = groups_.find(group_id);
+    if (it == groups_.end() || !ledger_of(user_id, it.value().ledger_id))
+        return nullptr;
+    return &it.value();
+}
+
+QList<ServiceState::HoldingGroup *> ServiceState::groups_of(int user_id, int ledger_id)
+{
+    QList<HoldingGroup *> result;
+    if (!ledger_of(user_id, ledger_id))
+        return result;
+    for (auto it = groups_.begin(); it != groups_.end(); ++it) {
+        if (it.value().ledger_id == ledger_id)
+            result.append(&it.value());
+    }
+    return result;
+}
+
+bool ServiceState::remove_group(int user_id, int group_id)
+{
+    if (!group_of(user_id, group_id))
+        return false;
+    for (Holding &holding : holdings_) {
+        if (holding.group_id == group_id)
+            holding.group_id = 0;
+    }
+    groups_.remove(group_id);
+    return true;
 }

@@ -73,6 +73,63 @@ public:
     QList<Ledger *> ledgers_of(int user_id);
     bool remove_ledger(int user_id, int ledger_id);
 
+    // The ledger book: holdings, their transactions and holding groups, per ledger. Every access
+    // names the user and refuses what belongs to another user's ledger (nullptr / false).
+    struct Holding
+    {
+        int id = 0;
+        int ledger_id = 0;
+        QString fund_code;
+        QString fund_abbr;
+        int group_id = 0; // 0: in no group ("未分组")
+    };
+    struct Transaction
+    {
+        int id = 0;
+        int ledger_id = 0;
+        int holding_id = 0;
+        std::shared_ptr<nlohmann::ordered_json> record; // the stored fields, numbers as numbers
+    };
+    struct HoldingGroup
+    {
+        int id = 0;
+        int ledger_id = 0;
+        QString group_name;
+    };
+    // What a holding's transactions add up to, worked out on every read.
+    struct HoldingFigures
+    {
+        double total_shares = 0;
+        double total_cost = 0;
+        double market_value = 0;
+        double yesterday_profit = 0;
+        double total_profit = 0;
+        QString last_day_date;
+    };
+
+    // The holding of a fund in a ledger, made when missing (the ledger must be the user's).
+    Holding *holding_for_fund(int user_id, int ledger_id, const QString &fund_code, const QString &fund_abbr);
+    Holding *holding_of(int user_id, int holding_id);
+    QList<Holding *> holdings_of(int user_id, int ledger_id);
+    // Removes the holding and every transaction of it.
+    bool remove_holding(int user_id, int holding_id);
+    HoldingFigures figures_of(const Holding &holding) const;
+    // The holding as the ledger routes send it (id, codes, figures, group).
+    nlohmann::ordered_json holding_json(const Holding &holding) const;
+
+    // Stores a record in the holding (fields in the order given); returns the new transaction.
+    Transaction &add_transaction(const Holding &holding, const nlohmann::ordered_json &record);
+    Transaction *transaction_of(int user_id, int transaction_id);
+    QList<Transaction *> transactions_of(int user_id, int ledger_id);
+    // Moves a transaction to another holding of the same ledger (a changed fund code).
+    void move_transaction(Transaction &transaction, const Holding &holding);
+
+    HoldingGroup &add_group(int ledger_id, const QString &group_name);
+    HoldingGroup *group_of(int user_id, int group_id);
+    QList<HoldingGroup *> groups_of(int user_id, int ledger_id);
+    // Dissolves a group; its holdings become ungrouped.
+    bool remove_group(int user_id, int group_id);
+
     // Feedback texts received, with the sender's user id.
     struct Feedback
     {
@@ -105,6 +162,12 @@ private:
     QHash<QString, QString> sms_codes_;
     QHash<int, QList<FollowedFund>> followed_;
     QMap<int, Ledger> ledgers_;
+    QMap<int, Holding> holdings_;
+    QMap<int, Transaction> transactions_;
+    QMap<int, HoldingGroup> groups_;
+    int next_holding_id_ = 1;
+    int next_transaction_id_ = 1;
+    int next_group_id_ = 1;
     int next_user_id_ = 1;
     int next_ledger_id_ = 1;
     quint32 sms_counter_ = 0;

@@ -1,0 +1,50 @@
+#include "fund_ledger/dialogs/delete_dialog.h"
+
+#include "components/simple_message_box.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DeleteDialog::DeleteDialog(const QString &fund_code_, const QString &fund_name_, QWidget *parent)
+    : LedgerChangeDialog(parent), fund_code(fund_code_), fund_name(fund_name_)
+{
+    setWindowTitle(QStringLiteral("确认删除"));
+    setFixedSize(400, 200);
+    auto *layout = new QVBoxLayout(this);
+    question_label =
+        new QLabel(QStringLiteral("确定要删除基金 '") + fund_name + QStringLiteral("' (") + fund_code +
+                   QStringLiteral(") 的持仓记录吗？\n\n删除后，该基金的所有交易记录也将被清除。"));
+    question_label->setTextFormat(Qt::PlainText);
+    question_label->setWordWrap(true);
+    question_label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(question_label);
+    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(button_box, &QDialogButtonBox::accepted, this, &DeleteDialog::on_ok);
+    connect(button_box, &QDialogButtonBox::rejected, this, &DeleteDialog::reject);
+    layout->addWidget(button_box);
+    set_action_buttons(
+        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+}
+
+void DeleteDialog::on_ok()
+{
+    if (is_submitting())
+        return;
+    if (!holding_id || *holding_id == 0) {
+        MsgBox::warning_box(this, QStringLiteral("持仓明细ID不能为空"));
+        return;
+    }
+    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("API请求失败: "), false);
+    check.parse_prefix = QStringLiteral("解析API响应失败:");
+    check.envelope_prefix = QStringLiteral("持仓记录删除失败: ");
+    check.payload_optional = true;
+    net::Endpoint endpoint =
+        net::Endpoint::delete_(QStringLiteral("/fund_ledger/holdings/%1").arg(net::path_segment(*holding_id)),
+                               check, net::Auth::Token);
+    endpoint.content_type.clear();
+    send_change(endpoint);
+}

@@ -1,0 +1,147 @@
+#include "fund_ledger/dialogs/dividend_dialog.h"
+
+#include "common/clock.h"
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_form.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+DividendDialog::DividendDialog(const QString &mode_, std::optional<qlonglong> dividend_id_, QWidget *parent)
+    : LedgerChangeDialog(parent), mode(mode_), dividend_id(dividend_id_)
+{
+    init_ui();
+    setStyleSheet(QStringLiteral("QDialog {background-color:#fefefe;}"));
+}
+
+void DividendDialog::init_ui()
+{
+    setWindowTitle(mode == QStringLiteral("add") ? QStringLiteral("添加分红记录")
+                                                 : QStringLiteral("修改分红记录"));
+    setFixedSize(500, 380);
+    auto *layout = new QVBoxLayout(this);
+    QValidator *decimal = ledger_form::decimal_validator(this);
+    auto row = [layout](const QString &label, QWidget *field, bool stretch) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(new QLabel(label));
+        line->addWidget(field, stretch ? 1 : 0);
+        if (!stretch)
+            line->addStretch();
+        layout->addLayout(line);
+    };
+    auto line_edit = [](const QString &placeholder, QValidator *validator) {
+        auto *edit = new QLineEdit;
+        edit->setPlaceholderText(placeholder);
+        if (validator)
+            edit->setValidator(validator);
+        return edit;
+    };
+    code_edit = line_edit(QStringLiteral("请输入基金代码"), ledger_form::code_validator(this));
+    row(QStringLiteral("基金代码:"), code_edit, true);
+    name_edit = line_edit(QStringLiteral("请输入基金名称"), nullptr);
+    name_edit->setEnabled(false);
+    row(QStringLiteral("基金名称:"), name_edit, true);
+    type_combo = new QComboBox;
+    type_combo->addItem(QStringLiteral("现金分红"), QStringLiteral("cash"));
+    type_combo->addItem(QStringLiteral("红利再投资"), QStringLiteral("reinvest"));
+    row(QStringLiteral("分红类型:"), type_combo, false);
+    date_edit = new QDateEdit;
+    date_edit->setCalendarPopup(true);
+    date_edit->setDate(Clock::today());
+    row(QStringLiteral("分红日期:"), date_edit, false);
+    amount_edit = line_edit(QStringLiteral("请输入分红金额"), decimal);
+    row(QStringLiteral("分红金额:"), amount_edit, true);
+    shares_edit = line_edit(QStringLiteral("红利再投资份额"), decimal);
+    row(QStringLiteral("分红份额:"), shares_edit, true);
+    nav_edit = line_edit(QStringLiteral("请输入当日净值"), decimal);
+    row(QStringLiteral("当日净值:"), nav_edit, true);
+    remark_edit = new QTextEdit;
+    remark_edit->setAcceptRichText(false);
+    remark_edit->setPlaceholderText(QStringLiteral("请输入备注"));
+    remark_edit->setFixedHeight(60);
+    row(QStringLiteral("备注:"), remark_edit, true);
+
+    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(button_box, &QDialogButtonBox::accepted, this, &DividendDialog::on_ok);
+    connect(button_box, &QDialogButtonBox::rejected, this, &DividendDialog::reject);
+    layout->addWidget(button_box);
+    set_action_buttons(
+        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+}
+
+QString DividendDialog::check_form() const
+{
+    const bool add = mode == QStringLiteral("add");
+    if (add && (!ledger_id || *ledger_id == 0))
+        return QStringLiteral("账本ID不能为空");
+    if (!add && (!dividend_id || *dividend_id == 0))
+        return QStringLiteral("交易记录ID不能为空");
+    const QString code = code_edit->text().trimmed();
+    if (code.isEmpty())
+        return QStringLiteral("基金代码不能为空");
+    if (!ledger_form::is_fund_code(code))
+        return QStringLiteral("基金代码必须是6位数字");
+    if (name_edit->text().trimmed().isEmpty())
+        return QStringLiteral("基金名称不能为空");
+    const QString amount = amount_edit->text().trimmed();
+    if (amount.isEmpty())
+        return QStringLiteral("分红金额不能为空");
+    if (!ledger_form::is_number_text(amount))
+        return QStringLiteral("分红金额必须是数字");
+    if (amount.toDouble() <= 0)
+        return QStringLiteral("分红金额必须大于0");
+    if (!shares_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(shares_edit->text()))
+        return QStringLiteral("分红份额必须是数字");
+    if (!nav_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(nav_edit->text()))
+        return QStringLiteral("当日净值必须是数字");
+    return {};
+}
+
+void DividendDialog::on_ok()
+{
+    if (is_submitting())
+        return;
+    const QString refusal = check_form();
+    if (!refusal.isEmpty()) {
+        MsgBox::warning_box(this, refusal);
+        return;
+    }
+    auto number = [](const QLineEdit *edit) {
+        const QString text = edit->text().trimmed();
+        return text.isEmpty() ? 0.0 : text.toDouble();
+    };
+    const bool add = mode == QStringLiteral("add");
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["fund_code"] = code_edit->text().trimmed().toStdString();
+    body["fund_abbr"] = name_edit->text().trimmed().toStdString();
+    body["trade_date"] = date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    body["dividend_type"] = type_combo->currentData().toString().toStdString();
+    body["dividend_amount"] = number(amount_edit);
+    body["dividend_shares"] = number(shares_edit);
+    body["trade_net_value"] = number(nav_edit);
+    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+
+    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("操作失败."), false);
+    check.network_detail = false;
+    check.parse_prefix = QStringLiteral("解析数据异常:");
+    check.envelope_prefix = add ? QStringLiteral("添加分红记录失败: ") : QStringLiteral("修改分红记录失败: ");
+    check.payload_optional = true;
+    net::Endpoint endpoint =
+        add ? net::Endpoint::post(
+                  QStringLiteral("/fund_ledger/%1/dividend").arg(net::path_segment(*ledger_id)), body, check,
+                  net::Auth::Token)
+            : net::Endpoint::put(QStringLiteral("/fund_ledger/transactions/%1/dividend")
+                                     .arg(net::path_segment(*dividend_id)),
+                                 body, check, net::Auth::Token);
+    endpoint.content_type = "application/json";
+    send_change(endpoint);
+}

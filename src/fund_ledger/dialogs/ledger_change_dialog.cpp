@@ -1,0 +1,71 @@
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
+
+#include "components/simple_message_box.h"
+
+#include <QAbstractButton>
+
+namespace {
+int g_timeout_ms = 10000;
+}
+
+int LedgerChangeDialog::request_timeout_ms()
+{
+    return g_timeout_ms;
+}
+
+void LedgerChangeDialog::set_request_timeout_ms(int timeout_ms)
+{
+    g_timeout_ms = timeout_ms;
+}
+
+LedgerChangeDialog::LedgerChangeDialog(QWidget *parent) : QDialog(parent) {}
+
+void LedgerChangeDialog::reject()
+{
+    if (submitting_)
+        return; // the change in flight decides how the dialog ends
+    QDialog::reject();
+}
+
+void LedgerChangeDialog::set_action_buttons(const QList<QAbstractButton *> &buttons)
+{
+    buttons_.clear();
+    for (QAbstractButton *button : buttons)
+        buttons_.append(button);
+}
+
+void LedgerChangeDialog::set_submitting(bool submitting)
+{
+    submitting_ = submitting;
+    for (const QPointer<QAbstractButton> &button : buttons_) {
+        if (button)
+            button->setEnabled(!submitting);
+    }
+}
+
+bool LedgerChangeDialog::send_change(net::Endpoint endpoint,
+                                     std::function<void(const net::ReplyResult &)> on_done,
+                                     std::function<void(const net::ReplyResult &)> on_failure)
+{
+    if (submitting_)
+        return false;
+    endpoint.timeout_ms = request_timeout_ms();
+    set_submitting(true);
+    net::call(
+        endpoint, this,
+        [this, on_done](const net::ReplyResult &result) {
+            set_submitting(false);
+            if (on_done)
+                on_done(result);
+            else
+                accept();
+        },
+        [this, on_failure](const net::ReplyResult &result) {
+            set_submitting(false);
+            if (on_failure)
+                on_failure(result);
+            else
+                MsgBox::error_box(this, result.error);
+        });
+    return true;
+}

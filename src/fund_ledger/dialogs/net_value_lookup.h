@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QNetworkReply;
+class QWidget;
+
+// The unit net value of one fund on one trade date, looked up in the fund's whole unit-value
+// history (GET /fund/open_fund_history_net_value). A new look-up aborts the one before, whose
+// reply is then dropped. The first row whose "净值日期" is the trade date decides: a present,
+// non-zero "单位净值" is handed on as its text; otherwise nothing happens. A `code` other than
+// 200 is silent; a transport failure or an unreadable reply shows an error box on the dialog.
+class NetValueLookup : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Found =
+        std::function<void(const QString &fund_code, const QDate &trade_date, const QString &net_value)>;
+
+    NetValueLookup(QWidget *dialog, QString network_prefix, QString parse_prefix, Found found);
+
+    void start(const QString &fund_code, const QDate &trade_date);
+    // Drops the look-up in flight, if any.
+    void cancel();
+
+private:
+    QWidget *dialog_;
+    QString network_prefix_;
+    QString parse_prefix_;
+    Found found_;
+    RequestGeneration generation_;
+    QPointer<QNetworkReply> reply_;
+};

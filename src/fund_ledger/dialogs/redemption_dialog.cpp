@@ -1,0 +1,257 @@
+#include "fund_ledger/dialogs/redemption_dialog.h"
+
+#include "common/clock.h"
+#include "common/json_text.h"
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/net_value_lookup.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+RedemptionDialog::RedemptionDialog(const QString &fund_code_, const QString &fund_name_, double total_shares_,
+                                   QWidget *parent, const QString &mode_,
+                                   std::optional<qlonglong> transaction_id_)
+    : LedgerChangeDialog(parent), fund_code(fund_code_), fund_name(fund_name_), total_shares(total_shares_),
+      mode(mode_), transaction_id(transaction_id_)
+{
+    init_ui();
+    setStyleSheet(QStringLiteral("QDialog {background-color:#fefefe;}"));
+    lookup_ = new NetValueLookup(this, QStringLiteral("基金净值请求失败: "),
+                                 QStringLiteral("解析基金净值数据失败: "),
+                                 [this](const QString &, const QDate &date, const QString &value) {
+                                     if (redeem_date_edit->date() == date)
+                                         nav_edit->setText(value);
+                                 });
+}
+
+RedemptionDialog::~RedemptionDialog()
+{
+    for (QObject *field : {static_cast<QObject *>(nav_edit), static_cast<QObject *>(fee_edit),
+                           static_cast<QObject *>(redeem_date_edit)})
+        field->disconnect(this);
+}
+
+void RedemptionDialog::init_ui()
+{
+    setWindowTitle(
+        (mode == QStringLiteral("edit") ? QStringLiteral("修改赎回记录 - ") : QStringLiteral("赎回 - ")) +
+        fund_name);
+    setFixedSize(500, 350);
+    auto *layout = new QVBoxLayout(this);
+    QValidator *decimal = ledger_form::decimal_validator(this);
+    auto row = [layout](const QString &label, QWidget *field, bool stretch) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(new QLabel(label));
+        line->addWidget(field, stretch ? 1 : 0);
+        layout->addLayout(line);
+    };
+    auto line_edit = [decimal](const QString &placeholder) {
+        auto *edit = new QLineEdit;
+        edit->setPlaceholderText(placeholder);
+        edit->setValidator(decimal);
+        return edit;
+    };
+
+    fund_info_label = new QLabel(fund_code + QStringLiteral(" - ") + fund_name);
+    fund_info_label->setTextFormat(Qt::PlainText);
+    fund_info_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    row(QStringLiteral("基金信息:"), fund_info_label, true);
+
+    available_shares_label = new QLabel(ledger_form::two_decimals(total_shares));
+    available_shares_label->setStyleSheet(QStringLiteral("font-weight: bold; color: orange;"));
+    row(QStringLiteral("可用份额:"), available_shares_label, true);
+
+    redeem_shares_edit = line_edit(QStringLiteral("请输入赎回份额"));
+    row(QStringLiteral("赎回份额:"), redeem_shares_edit, true);
+
+    redeem_date_edit = new QDateEdit;
+    redeem_date_edit->setCalendarPopup(true);
+    redeem_date_edit->setDate(Clock::today());
+    connect(redeem_date_edit, &QDateEdit::dateChanged, this, &RedemptionDialog::on_redeem_date_changed);
+    row(QStringLiteral("赎回日期:"), redeem_date_edit, false);
+
+    confirm_date_edit = new QDateEdit;
+    confirm_date_edit->setCalendarPopup(true);
+    confirm_date_edit->setDate(Clock::today());
+    row(QStringLiteral("确认日期:"), confirm_date_edit, false);
+
+    nav_edit = line_edit(QStringLiteral("请输入当日净值"));
+    connect(nav_edit, &QLineEdit::editingFinished, this, &RedemptionDialog::on_calc_redeem_amount);
+    row(QStringLiteral("当日净值:"), nav_edit, true);
+
+    fee_edit = line_edit(QStringLiteral("请输入交易费用"));
+    fee_edit->setText(QStringLiteral("0"));
+    connect(fee_edit, &QLineEdit::editingFinished, this, &RedemptionDialog::on_calc_redeem_amount);
+    row(QStringLiteral("交易费用:"), fee_edit, true);
+
+    amount_label = new QLabel;
+    amount_label->setStyleSheet(QStringLiteral("font-size:16px;color:red;"));
+    row(QStringLiteral("到账金额:"), amount_label, false);
+
+    remark_edit = new QTextEdit;
+    remark_edit->setAcceptRichText(false);
+    remark_edit->setPlaceholderText(QStringLiteral("请输入备注"));
+    remark_edit->setFixedHeight(60);
+    row(QStringLiteral("交易备注:"), remark_edit, true);
+
+    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(button_box, &QDialogButtonBox::accepted, this, &RedemptionDialog::on_ok);
+    connect(button_box, &QDialogButtonBox::rejected, this, &RedemptionDialog::reject);
+    layout->addWidget(button_box);
+    set_action_buttons(
+        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+}
+
+void RedemptionDialog::on_redeem_date_changed(const QDate &date)
+{
+    confirm_date_edit->setDate(ledger_form::confirm_date_for(date));
+    if (ledger_form::is_fund_code(fund_code))
+        lookup_->start(fund_code, date);
+}
+
+void RedemptionDialog::on_calc_redeem_amount()
+{
+    const QString shares = redeem_shares_edit->text().trimmed();
+    const QString nav = nav_edit->text().trimmed();
+    const QString fee = fee_edit->text().trimmed();
+    if (shares.isEmpty() || nav.isEmpty() || fee.isEmpty())
+        return;
+    auto value = [](const QString &text) {
+        return ledger_form::is_number_text(text) ? text.toDouble() : 0.0;
+    };
+    if (value(nav) <= 0)
+        return;
+    amount_label->setText(QStringLiteral("¥") +
+                          ledger_form::two_decimals(value(shares) * value(nav) - value(fee)));
+}
+
+QString RedemptionDialog::check_form() const
+{
+    const QString shares = redeem_shares_edit->text().trimmed();
+    if (shares.isEmpty())
+        return QStringLiteral("赎回份额不能为空");
+    const std::optional<qint64> hundredths = ledger_form::hundredths_half_up(shares);
+    if (!hundredths)
+        return QStringLiteral("赎回份额必须是数字");
+    if (*hundredths <= 0)
+        return QStringLiteral("赎回份额必须大于0");
+    // The available shares bound only a new redemption; an edit may already be part of them.
+    const qint64 available = std::llround(total_shares * 100.0);
+    if (mode != QStringLiteral("edit") && *hundredths > available)
+        return QStringLiteral("赎回份额不能超过可用份额 ") + ledger_form::two_decimals(total_shares);
+    if (!nav_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(nav_edit->text()))
+        return QStringLiteral("当日净值必须是数字");
+    if (!fee_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(fee_edit->text()))
+        return QStringLiteral("交易费用必须是数字");
+    return {};
+}
+
+void RedemptionDialog::on_ok()
+{
+    if (is_submitting())
+        return;
+    const QString refusal = check_form();
+    if (!refusal.isEmpty()) {
+        MsgBox::warning_box(this, refusal);
+        return;
+    }
+    const bool edit = mode == QStringLiteral("edit");
+    if (!ledger_id || *ledger_id == 0) {
+        MsgBox::error_box(this, QStringLiteral("账本ID不能为空"));
+        return;
+    }
+    if (edit && (!transaction_id || *transaction_id == 0)) {
+        MsgBox::error_box(this, QStringLiteral("交易记录ID不能为空"));
+        return;
+    }
+    auto or_zero = [](const QLineEdit *edit_) {
+        const QString text = edit_->text().trimmed();
+        return (text.isEmpty() ? QStringLiteral("0.0") : text).toStdString();
+    };
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["ledger_id"] = QString::number(*ledger_id).toStdString();
+    body["fund_code"] = fund_code.toStdString();
+    body["fund_name"] = fund_name.toStdString();
+    body["trade_type"] = "赎回";
+    body["trade_date"] = redeem_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    body["confirm_date"] = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    body["trade_amount"] = "0.0";
+    body["trade_shares"] = redeem_shares_edit->text().trimmed().toStdString();
+    body["trade_net_value"] = or_zero(nav_edit);
+    body["fee"] = or_zero(fee_edit);
+    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+
+    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("API请求失败: "), false);
+    check.parse_prefix = QStringLiteral("解析API响应失败:");
+    check.envelope_prefix =
+        edit ? QStringLiteral("赎回交易记录修改失败: ") : QStringLiteral("赎回交易记录添加失败: ");
+    check.payload_optional = true;
+    net::Endpoint endpoint =
+        edit ? net::Endpoint::put(
+                   QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(*transaction_id)),
+                   body, check, net::Auth::Token)
+             : net::Endpoint::post(
+                   QStringLiteral("/fund_ledger/%1/redemption").arg(net::path_segment(*ledger_id)), body,
+                   check, net::Auth::Token);
+    endpoint.content_type = "application/json";
+    send_change(endpoint);
+}
+
+bool RedemptionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+{
+    if (!record.is_object())
+        return true;
+    const QSignalBlocker block_date(redeem_date_edit);
+    auto text = [&record](const char *key) {
+        return record.contains(key) && !record[key].is_null() ? json_text(record[key]) : QString();
+    };
+    redeem_shares_edit->setText(text("trade_shares"));
+    bool dates_ok = true;
+    for (const auto &[key, edit] :
+         {std::pair{"trade_date", redeem_date_edit}, std::pair{"confirm_date", confirm_date_edit}}) {
+        if (!dates_ok || text(key).isEmpty())
+            continue;
+        const std::optional<QDate> date = ledger_form::record_date(text(key), error);
+        if (date)
+            edit->setDate(*date);
+        else
+            dates_ok = false; // the remaining date is skipped, the filling goes on
+    }
+    nav_edit->setText(text("trade_net_value"));
+    fee_edit->setText(text("fee"));
+    remark_edit->setPlainText(text("remark"));
+    return dates_ok;
+}
+
+std::unique_ptr<RedemptionDialog> RedemptionDialog::for_record(const nlohmann::ordered_json &record,
+                                                               qlonglong ledger_id, QWidget *parent,
+                                                               QString *error)
+{
+    auto text = [&record](const char *key) {
+        return record.is_object() && record.contains(key) && !record[key].is_null() ? json_text(record[key])
+                                                                                    : QString();
+    };
+    const QString shares = text("trade_shares");
+    std::optional<qlonglong> id;
+    if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
+        id = record["id"].get<qlonglong>();
+    auto dialog = std::make_unique<RedemptionDialog>(
+        text("fund_code"), text("fund_abbr"), ledger_form::is_number_text(shares) ? shares.toDouble() : 0.0,
+        parent, QStringLiteral("edit"), id);
+    dialog->setWindowTitle(QStringLiteral("修改赎回记录"));
+    dialog->ledger_id = ledger_id;
+    dialog->fill_from_record(record, error);
+    return dialog;
+}

@@ -1,0 +1,315 @@
+#include "fund_ledger/dialogs/transaction_dialog.h"
+
+#include "common/fund_type.h"
+#include "common/json_text.h"
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/net_value_lookup.h"
+#include "options/option_config.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "common/clock.h"
+
+TransactionDialog::TransactionDialog(const QString &mode_, std::optional<qlonglong> transaction_id_,
+                                     QWidget *parent)
+    : LedgerChangeDialog(parent), mode(mode_), transaction_id(transaction_id_)
+{
+    init_ui();
+    load_style();
+    lookup_ = new NetValueLookup(this, QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
+                                 [this](const QString &code, const QDate &date, const QString &value) {
+                                     // Only for the fund and trade date the form still shows.
+                                     if (code_edit->text().trimmed() == code && buy_date_edit->date() == date)
+                                         nav_edit->setText(value);
+                                 });
+}
+
+TransactionDialog::~TransactionDialog()
+{
+    // A field losing focus while the dialog goes away must not call back into it.
+    for (QObject *field : {static_cast<QObject *>(code_edit), static_cast<QObject *>(fee_edit),
+                           static_cast<QObject *>(buy_date_edit)})
+        field->disconnect(this);
+}
+
+void TransactionDialog::init_ui()
+{
+    setWindowTitle(mode == QStringLiteral("add") ? QStringLiteral("添加基金") : QStringLiteral("编辑交易"));
+    setFixedSize(500, 420);
+    auto *layout = new QVBoxLayout(this);
+    QValidator *decimal = ledger_form::decimal_validator(this);
+
+    auto row = [layout](const QString &label, QWidget *field, bool stretch_field, QWidget *extra = nullptr) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(new QLabel(label));
+        line->addWidget(field, stretch_field ? 1 : 0);
+        if (extra)
+            line->addWidget(extra);
+        if (!stretch_field)
+            line->addStretch();
+        layout->addLayout(line);
+    };
+    auto line_edit = [](const QString &placeholder, QValidator *validator) {
+        auto *edit = new QLineEdit;
+        edit->setPlaceholderText(placeholder);
+        if (validator)
+            edit->setValidator(validator);
+        return edit;
+    };
+
+    code_edit = line_edit(QStringLiteral("请输入基金代码"), ledger_form::code_validator(this));
+    connect(code_edit, &QLineEdit::editingFinished, this, &TransactionDialog::on_code_editing_finished);
+    row(QStringLiteral("基金代码:"), code_edit, true);
+
+    name_edit = line_edit(QStringLiteral("请输入基金名称"), nullptr);
+    name_edit->setEnabled(false);
+    row(QStringLiteral("基金名称:"), name_edit, true);
+
+    type_combo = new QComboBox;
+    type_combo->addItems({QStringLiteral("申购"), QStringLiteral("认购")});
+    row(QStringLiteral("交易类型:"), type_combo, false);
+
+    buy_date_edit = new QDateEdit;
+    buy_date_edit->setCalendarPopup(true);
+    buy_date_edit->setDate(Clock::today());
+    connect(buy_date_edit, &QDateEdit::dateChanged, this, &TransactionDialog::on_buy_date_changed);
+    row(QStringLiteral("购买日期:"), buy_date_edit, false,
+        new QLabel(QStringLiteral("(15:00后购买，请选择下个交易日)")));
+
+    confirm_date_edit = new QDateEdit;
+    confirm_date_edit->setCalendarPopup(true);
+    confirm_date_edit->setDate(Clock::today());
+    row(QStringLiteral("确认日期:"), confirm_date_edit, false);
+
+    amount_edit = line_edit(QStringLiteral("请输入交易金额"), decimal);
+    row(QStringLiteral("交易金额:"), amount_edit, true);
+
+    fee_edit = line_edit(QStringLiteral("请输入交易费用"), decimal);
+    fee_edit->setText(QStringLiteral("0"));
+    connect(fee_edit, &QLineEdit::editingFinished, this, &TransactionDialog::on_fee_edit_editing_finished);
+    row(QStringLiteral("交易费用:"), fee_edit, true);
+
+    nav_edit = line_edit(QStringLiteral("请输入当日净值"), decimal);
+    row(QStringLiteral("当日净值:"), nav_edit, true);
+
+    shares_edit = line_edit(QStringLiteral("请输入交易份额"), decimal);
+    row(QStringLiteral("交易份额:"), shares_edit, true);
+
+    remark_edit = new QTextEdit;
+    remark_edit->setAcceptRichText(false);
+    remark_edit->setPlaceholderText(QStringLiteral("请输入备注"));
+    remark_edit->setFixedHeight(60);
+    row(QStringLiteral("交易备注:"), remark_edit, true);
+
+    label_exists = new QLabel;
+    label_exists->setStyleSheet(QStringLiteral("color:red;"));
+    label_exists->hide();
+    layout->addWidget(label_exists);
+
+    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(button_box, &QDialogButtonBox::accepted, this, &TransactionDialog::on_ok);
+    connect(button_box, &QDialogButtonBox::rejected, this, &TransactionDialog::reject);
+    layout->addWidget(button_box);
+    set_action_buttons(
+        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+}
+
+void TransactionDialog::load_style()
+{
+    setStyleSheet(QStringLiteral("QDialog {background-color:#fefefe;}"));
+}
+
+void TransactionDialog::on_code_editing_finished()
+{
+    const QString code = code_edit->text().trimmed();
+    if (code.isEmpty())
+        return;
+    // A code not in the archive clears the name, so OK cannot save it under another fund's name.
+    const std::optional<OpenFundArchive> archive =
+        ledger_form::is_fund_code(code) ? OptionConfig::query_fund_archive_by_code(code) : std::nullopt;
+    name_edit->setText(archive ? archive->fund_abbr.toString() : QString());
+
+    bool held = false;
+    if (mode == QStringLiteral("add") && holding_list.is_array()) {
+        for (const nlohmann::ordered_json &holding : holding_list) {
+            if (holding.is_object() && json_text(holding, "fund_code") == code)
+                held = true;
+        }
+    }
+    label_exists->setText(held ? QStringLiteral("基金代码已在持仓列表，请关闭本对话框使用加仓功能。")
+                               : QString());
+    label_exists->setVisible(held);
+}
+
+void TransactionDialog::on_buy_date_changed(const QDate &date)
+{
+    const QString code = code_edit->text().trimmed();
+    if (code.isEmpty() || !ledger_form::is_fund_code(code)) {
+        lookup_->cancel();
+        return;
+    }
+    const QString name = name_edit->text().trimmed();
+    const FundPrimaryClassification kind = OptionConfig::query_fund_primary_classification(code);
+    if (kind == FundPrimaryClassification::MoneyMarketFund ||
+        (kind == FundPrimaryClassification::UnknownFund && name.contains(QStringLiteral("货币")))) {
+        lookup_->cancel();
+        nav_edit->setText(QStringLiteral("1"));
+        return;
+    }
+    confirm_date_edit->setDate(ledger_form::confirm_date_for(date));
+    lookup_->start(code, date);
+}
+
+void TransactionDialog::on_fee_edit_editing_finished()
+{
+    auto value_of = [](const QLineEdit *edit) -> std::optional<double> {
+        const QString text = edit->text().trimmed();
+        if (!ledger_form::is_number_text(text))
+            return std::nullopt;
+        return text.toDouble();
+    };
+    const double amount = value_of(amount_edit).value_or(0);
+    const double fee = value_of(fee_edit).value_or(0);
+    const std::optional<double> net_value = value_of(nav_edit);
+    // No units without a net value: an invented net value of 1 would store a made-up figure.
+    if (!net_value || *net_value == 0)
+        return;
+    shares_edit->setText(ledger_form::two_decimals((amount - fee) / *net_value));
+}
+
+QString TransactionDialog::check_form() const
+{
+    if (mode == QStringLiteral("add") && !ledger_id)
+        return QStringLiteral("账本ID不能为空");
+    if (mode != QStringLiteral("add") && !transaction_id)
+        return QStringLiteral("交易记录ID不能为空");
+    const QString code = code_edit->text().trimmed();
+    if (code.isEmpty())
+        return QStringLiteral("基金代码不能为空");
+    if (!ledger_form::is_fund_code(code))
+        return QStringLiteral("基金代码必须是6位数字");
+    if (name_edit->text().trimmed().isEmpty())
+        return QStringLiteral("基金名称不能为空");
+    const QString amount = amount_edit->text().trimmed();
+    if (amount.isEmpty())
+        return QStringLiteral("交易金额不能为空");
+    if (!ledger_form::is_number_text(amount))
+        return QStringLiteral("交易金额必须是数字");
+    if (amount.toDouble() <= 0)
+        return QStringLiteral("交易金额必须大于0");
+    const QString shares = shares_edit->text().trimmed();
+    if (!shares.isEmpty() && !ledger_form::is_number_text(shares))
+        return QStringLiteral("交易份额必须是数字");
+    if (!shares.isEmpty() && shares.toDouble() <= 0)
+        return QStringLiteral("交易份额必须大于0");
+    if (!nav_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(nav_edit->text()))
+        return QStringLiteral("当日净值必须是数字");
+    if (!fee_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(fee_edit->text()))
+        return QStringLiteral("交易费用必须是数字");
+    return {};
+}
+
+void TransactionDialog::on_ok()
+{
+    if (is_submitting())
+        return;
+    const QString refusal = check_form();
+    if (!refusal.isEmpty()) {
+        MsgBox::warning_box(this, refusal);
+        return;
+    }
+    auto or_zero = [](const QLineEdit *edit) {
+        const QString text = edit->text().trimmed();
+        return (text.isEmpty() ? QStringLiteral("0.0") : text).toStdString();
+    };
+    const bool add = mode == QStringLiteral("add");
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["ledger_id"] = ledger_id ? QString::number(*ledger_id).toStdString() : std::string();
+    body["fund_code"] = code_edit->text().trimmed().toStdString();
+    body["fund_abbr"] = name_edit->text().trimmed().toStdString();
+    body["trade_type"] = type_combo->currentText().toStdString();
+    body["trade_date"] = buy_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    body["confirm_date"] = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    body["trade_amount"] = amount_edit->text().trimmed().toStdString();
+    body["trade_shares"] = or_zero(shares_edit);
+    body["trade_net_value"] = or_zero(nav_edit);
+    body["fee"] = or_zero(fee_edit);
+    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("添加交易记录失败.");
+    check.network_detail = false;
+    check.status_text = QStringLiteral("添加交易记录失败.");
+    check.parse_prefix = QStringLiteral("解析交易记录数据异常:");
+    check.envelope_prefix = QStringLiteral("交易记录添加失败: ");
+    check.payload_optional = true;
+
+    const QString path =
+        add ? QStringLiteral("/fund_ledger/%1/transactions").arg(net::path_segment(*ledger_id))
+            : QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(*transaction_id));
+    net::Endpoint endpoint = add ? net::Endpoint::post(path, body, check, net::Auth::Token)
+                                 : net::Endpoint::put(path, body, check, net::Auth::Token);
+    endpoint.content_type = "application/json";
+    send_change(endpoint);
+}
+
+bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+{
+    if (!record.is_object())
+        return true;
+    // Signals blocked: filling a stored record starts no look-up and recomputes nothing.
+    const QSignalBlocker block_code(code_edit);
+    const QSignalBlocker block_date(buy_date_edit);
+    const QSignalBlocker block_fee(fee_edit);
+    auto text = [&record](const char *key) {
+        return record.contains(key) && !record[key].is_null() ? json_text(record[key]) : QString();
+    };
+    code_edit->setText(text("fund_code"));
+    name_edit->setText(text("fund_abbr"));
+    type_combo->setCurrentIndex(text("trade_type") == QStringLiteral("认购") ? 1 : 0);
+    for (const auto &[key, edit] :
+         {std::pair{"trade_date", buy_date_edit}, std::pair{"confirm_date", confirm_date_edit}}) {
+        if (!record.contains(key) || record[key].is_null())
+            continue;
+        const std::optional<QDate> date = ledger_form::record_date(text(key), error);
+        if (!date)
+            return false;
+        edit->setDate(*date);
+    }
+    amount_edit->setText(record.contains("trade_amount") ? text("trade_amount") : QStringLiteral("0"));
+    const QString shares = text("trade_shares");
+    const bool zero_shares =
+        shares.isEmpty() || (ledger_form::is_number_text(shares) && shares.toDouble() == 0);
+    if (!zero_shares)
+        shares_edit->setText(shares);
+    nav_edit->setText(text("trade_net_value"));
+    fee_edit->setText(text("fee"));
+    remark_edit->setPlainText(text("remark"));
+    return true;
+}
+
+std::unique_ptr<TransactionDialog> TransactionDialog::for_record(const nlohmann::ordered_json &record,
+                                                                 qlonglong ledger_id, QWidget *parent,
+                                                                 QString *error)
+{
+    std::optional<qlonglong> id;
+    if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
+        id = record["id"].get<qlonglong>();
+    auto dialog = std::make_unique<TransactionDialog>(QStringLiteral("edit"), id, parent);
+    dialog->setWindowTitle(QStringLiteral("修改交易记录"));
+    dialog->ledger_id = ledger_id;
+    dialog->fill_from_record(record, error);
+    return dialog;
+}

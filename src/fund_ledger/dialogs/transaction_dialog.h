@@ -1,0 +1,76 @@
+#pragma once
+
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
+
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class QComboBox;
+class QDate;
+class QDateEdit;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+class NetValueLookup;
+
+// The purchase form ("申购" / "认购") of a ledger, adding a purchase or changing a stored one.
+//
+// Openers set `ledger_id` (and, to warn about a fund already held, `holding_list`) before exec();
+// an edit is filled with fill_from_record. The dialog sends the record itself and ends Accepted
+// only when the service has stored it.
+class TransactionDialog : public LedgerChangeDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TransactionDialog(const QString &mode = QStringLiteral("add"),
+                               std::optional<qlonglong> transaction_id = std::nullopt,
+                               QWidget *parent = nullptr);
+    ~TransactionDialog() override;
+
+    // Fills every field from a stored purchase record (fund_code, fund_abbr, trade_type,
+    // trade_date, confirm_date, trade_amount, trade_shares, trade_net_value, fee, remark) without
+    // starting a look-up, so the stored values stay as recorded. False, with `error` set to
+    // "解析日期失败: ...", when a date does not parse (the fields read so far stay filled).
+    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+
+    // The edit dialog of a stored purchase record, as both openers build it: mode "edit", the
+    // record's `id`, title "修改交易记录", `ledger_id`, the fields from fill_from_record. A date that
+    // does not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
+    static std::unique_ptr<TransactionDialog> for_record(const nlohmann::ordered_json &record,
+                                                         qlonglong ledger_id, QWidget *parent,
+                                                         QString *error = nullptr);
+
+    QString mode;
+    std::optional<qlonglong> transaction_id;
+    std::optional<qlonglong> ledger_id;
+    nlohmann::ordered_json holding_list = nlohmann::ordered_json::array(); // records with `fund_code`
+
+    QLineEdit *code_edit = nullptr;
+    QLineEdit *name_edit = nullptr;
+    QComboBox *type_combo = nullptr;
+    QDateEdit *buy_date_edit = nullptr;
+    QDateEdit *confirm_date_edit = nullptr;
+    QLineEdit *amount_edit = nullptr;
+    QLineEdit *fee_edit = nullptr;
+    QLineEdit *nav_edit = nullptr;
+    QLineEdit *shares_edit = nullptr;
+    QTextEdit *remark_edit = nullptr;
+    QLabel *label_exists = nullptr;
+    QDialogButtonBox *button_box = nullptr;
+
+private:
+    void init_ui();
+    void load_style();
+    void on_code_editing_finished();
+    void on_buy_date_changed(const QDate &date);
+    void on_fee_edit_editing_finished();
+    void on_ok();
+    // The first refusal of the form, or an empty text.
+    QString check_form() const;
+
+    NetValueLookup *lookup_ = nullptr;
+};

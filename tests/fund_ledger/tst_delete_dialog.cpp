@@ -1,0 +1,109 @@
+// The holding deletion dialog against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "fund_ledger/dialogs/delete_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+
+class TestDeleteDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deletes_once_and_accepts();
+    void refusals_data();
+    void refusals();
+};
+
+void TestDeleteDialog::deletes_once_and_accepts()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    const int holding = env.add_holding("000001", "A", 10);
+    DeleteDialog dialog("000001", QStringLiteral("<b>青岚</b>"));
+    QCOMPARE(dialog.question_label->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog.question_label->text(),
+             QStringLiteral("确定要删除基金 '<b>青岚</b>' (000001) "
+                            "的持仓记录吗？\n\n删除后，该基金的所有交易记录也将被清除。"));
+    dialog.holding_id = holding;
+    const QString path = QStringLiteral("/fund_ledger/holdings/%1").arg(holding);
+    ServiceFault slow;
+    slow.delay_ms = 300;
+    env.service->set_fault(path, slow);
+    dialog.show();
+    QPushButton *ok = dialog.button_box->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    dialog.close();
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(env.service->requests_to(path).size(), 1);
+    const ServiceRequest request = env.service->last_request(path);
+    QCOMPARE(request.method, QByteArray("DELETE"));
+    QVERIFY(!request.has_header("Content-Type"));
+    QVERIFY(request.body.isEmpty());
+    int holdings = -1;
+    env.service->with_state(
+        [&](ServiceState &state) { holdings = state.holdings_of(env.user.id, env.ledger_id).size(); });
+    QCOMPARE(holdings, 0);
+}
+
+void TestDeleteDialog::refusals_data()
+{
+    QTest::addColumn<qlonglong>("holding_id"); // 0: unset; -1: the existing holding
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("no_answer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no id") << 0LL << 0 << QByteArray() << false << "持仓明细ID不能为空";
+    QTest::newRow("another user's holding")
+        << 99LL << 0 << QByteArray() << false << "持仓记录删除失败: 持仓不存在";
+    QTest::newRow("http 500") << -1LL << 500 << QByteArray("{}") << false << "API请求失败: ";
+    QTest::newRow("not json") << -1LL << 200 << QByteArray("x") << false << "解析API响应失败:";
+    QTest::newRow("code as text") << -1LL << 200 << QByteArray(R"({"code":"200"})") << false
+                                  << "持仓记录删除失败: ";
+    QTest::newRow("no answer") << -1LL << 0 << QByteArray() << true << "API请求失败: ";
+}
+
+void TestDeleteDialog::refusals()
+{
+    QFETCH(qlonglong, holding_id);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, no_answer);
+    QFETCH(QString, text);
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    const int holding = env.add_holding("000001", "A", 10);
+    if (holding_id == 99) {
+        // A holding of another user.
+        env.service->with_state([&](ServiceState &state) {
+            const int other = state.add_user("13900000009", "x");
+            const int ledger = state.add_ledger(other, nlohmann::ordered_json::object()).id;
+            holding_id = state.holding_for_fund(other, ledger, "000002", "B")->id;
+        });
+    }
+    DeleteDialog dialog("000001", "A");
+    if (holding_id != 0)
+        dialog.holding_id = holding_id < 0 ? holding : holding_id;
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = no_answer;
+    if (status || no_answer)
+        env.service->set_fault(QStringLiteral("/fund_ledger/holdings/%1").arg(holding), fault);
+    dialog.show();
+    QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(env.boxes.count(), 1);
+    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    QVERIFY(dialog.isVisible() && dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
+    int holdings = -1;
+    env.service->with_state(
+        [&](ServiceState &state) { holdings = state.holdings_of(env.user.id, env.ledger_id).size(); });
+    QCOMPARE(holdings, 1);
+}
+
+QTEST_MAIN(TestDeleteDialog)
+#include "tst_delete_dialog.moc"

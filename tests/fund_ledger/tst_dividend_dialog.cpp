@@ -1,0 +1,179 @@
+// The dividend dialog against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "fund_ledger/dialogs/dividend_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+class TestDividendDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
+    void init();
+    void cleanup();
+    void saves_numbers_once();
+    void refused_before_sending_data();
+    void refused_before_sending();
+    void failure_keeps_dialog_open_data();
+    void failure_keeps_dialog_open();
+    void edit_mode_puts();
+
+private:
+    QPushButton *ok() const { return dialog->button_box->button(QDialogButtonBox::Ok); }
+    QString path() const { return QStringLiteral("/fund_ledger/%1/dividend").arg(env->ledger_id); }
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<DividendDialog> dialog;
+};
+
+void TestDividendDialog::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    env->add_holding("000001", "青岚成长", 100);
+    dialog = std::make_unique<DividendDialog>();
+    dialog->ledger_id = env->ledger_id;
+    dialog->code_edit->setText("000001");
+    dialog->name_edit->setText("青岚成长");
+    dialog->show();
+}
+
+void TestDividendDialog::cleanup()
+{
+    dialog.reset();
+    env.reset();
+}
+
+void TestDividendDialog::saves_numbers_once()
+{
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("添加分红记录"));
+    QCOMPARE(dialog->size(), QSize(500, 380));
+    ServiceFault slow;
+    slow.delay_ms = 300;
+    env->service->set_fault(path(), slow);
+    dialog->type_combo->setCurrentIndex(1);
+    dialog->amount_edit->setText(".5");
+    dialog->shares_edit->setText("007");
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    dialog->reject();
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+    QCOMPARE(QString::fromStdString(env->last_body(path()).dump()),
+             QStringLiteral(R"({"fund_code":"000001","fund_abbr":"青岚成长","trade_date":"2026-05-26",)"
+                            R"("dividend_type":"reinvest","dividend_amount":0.5,"dividend_shares":7.0,)"
+                            R"("trade_net_value":0.0,"remark":""})"));
+    int records = 0;
+    env->service->with_state(
+        [&](ServiceState &state) { records = state.transactions_of(env->user.id, env->ledger_id).size(); });
+    QCOMPARE(records, 2);
+}
+
+void TestDividendDialog::refused_before_sending_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no name") << ""
+                             << "1"
+                             << ""
+                             << "基金名称不能为空";
+    QTest::newRow("no amount") << "x"
+                               << ""
+                               << ""
+                               << "分红金额不能为空";
+    QTest::newRow("amount point") << "x"
+                                  << "."
+                                  << ""
+                                  << "分红金额必须是数字";
+    QTest::newRow("amount zero") << "x"
+                                 << "0"
+                                 << ""
+                                 << "分红金额必须大于0";
+    QTest::newRow("shares point") << "x"
+                                  << "1"
+                                  << "."
+                                  << "分红份额必须是数字";
+}
+
+void TestDividendDialog::refused_before_sending()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, amount);
+    QFETCH(QString, shares);
+    QFETCH(QString, text);
+    dialog->name_edit->setText(name);
+    dialog->amount_edit->setText(amount);
+    dialog->shares_edit->setText(shares);
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QCOMPARE(env->boxes.texts(), QStringList{text});
+    QVERIFY(env->service->requests().isEmpty());
+}
+
+void TestDividendDialog::failure_keeps_dialog_open_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("no_answer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "操作失败.";
+    QTest::newRow("not json") << 200 << QByteArray("x") << false << "解析数据异常:";
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"未持有"})") << false
+                             << "添加分红记录失败: 未持有";
+    QTest::newRow("no answer") << 0 << QByteArray() << true << "操作失败.";
+}
+
+void TestDividendDialog::failure_keeps_dialog_open()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, no_answer);
+    QFETCH(QString, text);
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = no_answer;
+    env->service->set_fault(path(), fault);
+    dialog->amount_edit->setText("3");
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QVERIFY(dialog->isVisible() && ok()->isEnabled());
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+}
+
+void TestDividendDialog::edit_mode_puts()
+{
+    int id = 0;
+    env->service->with_state([&](ServiceState &state) {
+        ServiceState::Holding *holding = state.holdings_of(env->user.id, env->ledger_id).first();
+        id = state.add_transaction(*holding, nlohmann::ordered_json{{"trade_type", "分红"}}).id;
+    });
+    DividendDialog edit(QStringLiteral("edit"), id);
+    QCOMPARE(edit.windowTitle(), QStringLiteral("修改分红记录"));
+    edit.code_edit->setText("000001");
+    edit.name_edit->setText("青岚成长");
+    edit.amount_edit->setText("2");
+    QTest::mouseClick(edit.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(edit.result(), int(QDialog::Accepted));
+    QCOMPARE(
+        env->service->last_request(QStringLiteral("/fund_ledger/transactions/%1/dividend").arg(id)).method,
+        QByteArray("PUT"));
+
+    DividendDialog no_id(QStringLiteral("edit"));
+    no_id.code_edit->setText("000001");
+    QTest::mouseClick(no_id.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(env->boxes.texts().last(), QStringLiteral("交易记录ID不能为空"));
+}
+
+QTEST_MAIN(TestDividendDialog)
+#include "tst_dividend_dialog.moc"

@@ -1,0 +1,134 @@
+// The ledger create/edit dialog against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "fund_ledger/dialogs/ledger_edit_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+using json = nlohmann::ordered_json;
+
+class TestLedgerEditDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5))); }
+    void create_sends_once();
+    void refusals();
+    void edit_loads_then_saves();
+    void failed_load_keeps_ok_locked_data();
+    void failed_load_keeps_ok_locked();
+};
+
+void TestLedgerEditDialog::create_sends_once()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    LedgerEditDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("新建账本"));
+    QCOMPARE(dialog.size(), QSize(400, 250));
+    ServiceFault slow;
+    slow.delay_ms = 300;
+    env.service->set_fault("/fund_ledger/ledger", slow);
+    dialog.show();
+    dialog.name_edit->setText("  养老账本 ");
+    dialog.desc_edit->setPlainText("<b>长期</b>");
+    QPushButton *ok = dialog.button_box->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    dialog.reject();
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(env.service->requests_to("/fund_ledger/ledger").size(), 1);
+    QCOMPARE(QString::fromStdString(env.last_body("/fund_ledger/ledger").dump()),
+             QStringLiteral(R"({"user_id":%1,"ledger_name":"养老账本","description":"<b>长期</b>",)"
+                            R"("created_date":"2026-05-26 09:30:05","updated_date":"2026-05-26 09:30:05"})")
+                 .arg(env.user.id));
+    int ledgers = 0;
+    env.service->with_state([&](ServiceState &state) { ledgers = state.ledgers_of(env.user.id).size(); });
+    QCOMPARE(ledgers, 2);
+}
+
+void TestLedgerEditDialog::refusals()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    LedgerEditDialog dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    TokenManager::instance().set_user_id(QVariant());
+    dialog.name_edit->setText("x");
+    QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(env.boxes.texts(), (QStringList{"账本名称不能为空", "请先登录"}));
+    LedgerEditDialog edit(QStringLiteral("edit"), env.ledger_id);
+    QCOMPARE(env.boxes.texts().last(), QStringLiteral("请先登录"));
+    QVERIFY(!edit.button_box->button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(env.service->requests().isEmpty());
+}
+
+void TestLedgerEditDialog::edit_loads_then_saves()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id);
+    env.service->with_state([&](ServiceState &state) {
+        (*state.ledger_of(env.user.id, env.ledger_id)->record)["description"] = "<b>x</b>";
+    });
+    LedgerEditDialog dialog(QStringLiteral("edit"), env.ledger_id);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("编辑账本"));
+    QVERIFY(!dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(!dialog.name_edit->isEnabled());
+    QTRY_VERIFY(dialog.is_loaded());
+    QCOMPARE(dialog.name_edit->text(), QStringLiteral("默认账本"));
+    QCOMPARE(dialog.desc_edit->toPlainText(), QStringLiteral("<b>x</b>"));
+    dialog.name_edit->setText("改名");
+    QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    const json body = env.last_body(path);
+    QCOMPARE(QString::fromStdString(body.dump()),
+             QStringLiteral(
+                 R"({"ledger_name":"改名","description":"<b>x</b>","updated_date":"2026-05-26 09:30:05"})"));
+    QCOMPARE(env.service->last_request(path).method, QByteArray("PUT"));
+}
+
+void TestLedgerEditDialog::failed_load_keeps_ok_locked_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("no_answer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"账本不存在"})") << false
+                             << "加载账本数据失败: 账本不存在";
+    QTest::newRow("no description") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"a"}})")
+                                    << false << "加载账本数据失败: ";
+    QTest::newRow("not json") << 200 << QByteArray("x") << false << "加载账本数据失败: ";
+    QTest::newRow("no answer") << 0 << QByteArray() << true << "加载账本数据失败: ";
+}
+
+void TestLedgerEditDialog::failed_load_keeps_ok_locked()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, no_answer);
+    QFETCH(QString, text);
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = no_answer;
+    env.service->set_fault(QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id), fault);
+    LedgerEditDialog dialog(QStringLiteral("edit"), env.ledger_id);
+    QTRY_COMPARE(env.boxes.count(), 1);
+    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    QVERIFY(!dialog.is_loaded());
+    QVERIFY(!dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(dialog.button_box->button(QDialogButtonBox::Cancel)->isEnabled());
+}
+
+QTEST_MAIN(TestLedgerEditDialog)
+#include "tst_ledger_edit_dialog.moc"

@@ -1,0 +1,232 @@
+// The redemption dialog against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "fund_ledger/dialogs/redemption_dialog.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+const QString HISTORY = QStringLiteral("/fund/open_fund_history_net_value");
+const QString CODE = QStringLiteral("000001");
+} // namespace
+
+class TestRedemptionDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
+    void init();
+    void cleanup();
+    void form_and_preview();
+    void saves_once_and_accepts();
+    void refused_before_sending_data();
+    void refused_before_sending();
+    void failure_keeps_dialog_open_data();
+    void failure_keeps_dialog_open();
+    void date_change_looks_up_net_value();
+    void edit_from_record();
+
+private:
+    QPushButton *ok() const { return dialog->button_box->button(QDialogButtonBox::Ok); }
+    QString path() const { return QStringLiteral("/fund_ledger/%1/redemption").arg(env->ledger_id); }
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<RedemptionDialog> dialog;
+};
+
+void TestRedemptionDialog::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    env->add_holding(CODE, QStringLiteral("青岚<b>成长</b>"), 1000);
+    dialog = std::make_unique<RedemptionDialog>(CODE, QStringLiteral("青岚<b>成长</b>"), 1000);
+    dialog->ledger_id = env->ledger_id;
+    dialog->show();
+}
+
+void TestRedemptionDialog::cleanup()
+{
+    dialog.reset();
+    env.reset();
+}
+
+void TestRedemptionDialog::form_and_preview()
+{
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("赎回 - 青岚<b>成长</b>"));
+    QCOMPARE(dialog->size(), QSize(500, 350));
+    QCOMPARE(dialog->fund_info_label->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog->available_shares_label->text(), QStringLiteral("1000.00"));
+    dialog->redeem_shares_edit->setText("100");
+    dialog->nav_edit->setText("1.2345");
+    dialog->fee_edit->setText("1.5");
+    emit dialog->fee_edit->editingFinished();
+    QCOMPARE(dialog->amount_label->text(), QStringLiteral("¥121.95")); // 123.45 - 1.5
+    dialog->fee_edit->setText("200");
+    emit dialog->nav_edit->editingFinished();
+    QCOMPARE(dialog->amount_label->text(), QStringLiteral("¥-76.55"));
+}
+
+void TestRedemptionDialog::saves_once_and_accepts()
+{
+    ServiceFault slow;
+    slow.delay_ms = 300;
+    env->service->set_fault(path(), slow);
+    dialog->redeem_shares_edit->setText("1000");
+    dialog->nav_edit->setText("1.2");
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QVERIFY(dialog->isVisible() && !ok()->isEnabled());
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+    QCOMPARE(
+        QString::fromStdString(env->last_body(path()).dump()),
+        QStringLiteral(
+            R"({"ledger_id":"%1","fund_code":"000001","fund_name":"青岚<b>成长</b>","trade_type":"赎回",)"
+            R"("trade_date":"2026-05-26","confirm_date":"2026-05-26","trade_amount":"0.0",)"
+            R"("trade_shares":"1000","trade_net_value":"1.2","fee":"0","remark":""})")
+            .arg(env->ledger_id));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestRedemptionDialog::refused_before_sending_data()
+{
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("nav");
+    QTest::addColumn<bool>("no_ledger");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << ""
+                           << "" << false << "赎回份额不能为空";
+    QTest::newRow("point") << "."
+                           << "" << false << "赎回份额必须是数字";
+    QTest::newRow("zero") << "0.004"
+                          << "" << false << "赎回份额必须大于0";
+    QTest::newRow("above") << "1000.005"
+                           << "" << false << "赎回份额不能超过可用份额 1000.00";
+    QTest::newRow("net value") << "10"
+                               << "1." << false << "当日净值必须是数字";
+    QTest::newRow("no ledger") << "10"
+                               << "" << true << "账本ID不能为空";
+}
+
+void TestRedemptionDialog::refused_before_sending()
+{
+    QFETCH(QString, shares);
+    QFETCH(QString, nav);
+    QFETCH(bool, no_ledger);
+    QFETCH(QString, text);
+    if (no_ledger)
+        dialog->ledger_id.reset();
+    dialog->redeem_shares_edit->setText(shares);
+    dialog->nav_edit->setText(nav);
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QCOMPARE(env->boxes.texts(), QStringList{text});
+    QVERIFY(env->service->requests().isEmpty());
+    QVERIFY(dialog->isVisible() && ok()->isEnabled());
+}
+
+void TestRedemptionDialog::failure_keeps_dialog_open_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("no_answer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "API请求失败: ";
+    QTest::newRow("not json") << 200 << QByteArray("oops") << false << "解析API响应失败:";
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
+                             << "赎回交易记录添加失败: 份额不足";
+    QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << false
+                                << "赎回交易记录添加失败: 未知错误";
+    QTest::newRow("no answer") << 0 << QByteArray() << true << "API请求失败: ";
+}
+
+void TestRedemptionDialog::failure_keeps_dialog_open()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, no_answer);
+    QFETCH(QString, text);
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = no_answer;
+    env->service->set_fault(path(), fault);
+    dialog->redeem_shares_edit->setText("10");
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QVERIFY(dialog->isVisible() && ok()->isEnabled());
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+    QCOMPARE(dialog->redeem_shares_edit->text(), QStringLiteral("10"));
+}
+
+// The confirm date follows the trade date; a reply for a date no longer shown is dropped.
+void TestRedemptionDialog::date_change_looks_up_net_value()
+{
+    ServiceFault slow;
+    slow.status = 200;
+    slow.body =
+        R"({"code":200,"data":[{"净值日期":"2026-05-22","单位净值":1.5},{"净值日期":"2026-05-21","单位净值":"1.4"}]})";
+    slow.delay_ms = 200;
+    env->service->set_fault(HISTORY, slow);
+    dialog->redeem_date_edit->setDate(QDate(2026, 5, 22));
+    QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 25));
+    dialog->redeem_date_edit->setDate(QDate(2026, 5, 21));
+    QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.4"));
+    QTest::qWait(300);
+    QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1.4"));
+
+    env->service->set_reply(HISTORY, 502, "{}");
+    dialog->redeem_date_edit->setDate(QDate(2026, 5, 20));
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(env->boxes.texts().first().startsWith("基金净值请求失败: "));
+}
+
+void TestRedemptionDialog::edit_from_record()
+{
+    const json record{{"id", 77},
+                      {"fund_code", CODE.toStdString()},
+                      {"fund_abbr", "青岚成长"},
+                      {"trade_type", "赎回"},
+                      {"trade_date", "2026-05-20"},
+                      {"confirm_date", "2026-05-22"},
+                      {"trade_shares", 50.0},
+                      {"trade_net_value", 1.25},
+                      {"fee", "0.5"},
+                      {"remark", "r"}};
+    QString error;
+    std::unique_ptr<RedemptionDialog> edit =
+        RedemptionDialog::for_record(record, env->ledger_id, nullptr, &error);
+    QVERIFY(error.isEmpty());
+    QCOMPARE(edit->windowTitle(), QStringLiteral("修改赎回记录"));
+    QCOMPARE(edit->redeem_shares_edit->text(), QStringLiteral("50.0"));
+    QCOMPARE(edit->redeem_date_edit->date(), QDate(2026, 5, 20));
+    QCOMPARE(edit->confirm_date_edit->date(), QDate(2026, 5, 22));
+    QCOMPARE(edit->nav_edit->text(), QStringLiteral("1.25"));
+    // More than the record's own shares is allowed in an edit.
+    edit->redeem_shares_edit->setText("60");
+    env->service->set_reply("/fund_ledger/transactions/77", 200,
+                            R"({"code":200,"message":"ok","data":null})");
+    QTest::mouseClick(edit->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(edit->result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->last_request("/fund_ledger/transactions/77").method, QByteArray("PUT"));
+    QVERIFY(env->service->requests_to(HISTORY).isEmpty());
+
+    std::unique_ptr<RedemptionDialog> bad = RedemptionDialog::for_record(
+        json{{"id", 1}, {"trade_date", "2026/05/20"}, {"fee", "3"}}, 1, nullptr, &error);
+    QVERIFY(error.startsWith("解析日期失败: "));
+    QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
+}
+
+QTEST_MAIN(TestRedemptionDialog)
+#include "tst_redemption_dialog.moc"

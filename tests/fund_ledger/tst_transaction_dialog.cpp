@@ -1,0 +1,412 @@
+// The purchase dialog against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "fund_ledger/dialogs/transaction_dialog.h"
+#include "options/option_config.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+const QString HISTORY = QStringLiteral("/fund/open_fund_history_net_value");
+
+QByteArray history(const QList<std::pair<QString, QString>> &rows)
+{
+    json data = json::array();
+    for (const auto &[date, value] : rows)
+        data.push_back(
+            json{{"净值日期", date.toStdString()}, {"单位净值", json::parse(value.toStdString())}});
+    return QByteArray::fromStdString(json{{"code", 200}, {"message", "success"}, {"data", data}}.dump());
+}
+} // namespace
+
+class TestTransactionDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void add_mode_starts_empty();
+    void code_lookup_and_duplicate_warning();
+    void trade_date_fetches_net_value();
+    void money_market_fund_needs_no_lookup();
+    void stale_net_value_reply_is_dropped();
+    void units_from_amount_fee_and_net_value();
+    void saves_once_and_accepts();
+    void refused_before_sending_data();
+    void refused_before_sending();
+    void failure_keeps_dialog_open_data();
+    void failure_keeps_dialog_open();
+    void edit_mode_fills_without_lookup();
+
+private:
+    void fill(const QString &code, const QString &amount);
+    QPushButton *ok() const { return dialog->button_box->button(QDialogButtonBox::Ok); }
+    QString transactions_path() const
+    {
+        return QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
+    }
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<TransactionDialog> dialog;
+};
+
+void TestTransactionDialog::initTestCase()
+{
+    Clock::set_fixed(QDate(2026, 5, 26));
+}
+
+void TestTransactionDialog::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    QVERIFY(OptionConfig::insert_fund_archive("000001", "QLA", "青岚成长混合A", "混合型-偏股", "QINGLAN"));
+    QVERIFY(OptionConfig::insert_fund_archive("000002", "QLB", "青岚稳健债券", "债券型-长债", "QINGLAN"));
+    QVERIFY(OptionConfig::insert_fund_archive("000003", "QLH", "青岚货币A", "货币型-普通货币", "QINGLAN"));
+    dialog = std::make_unique<TransactionDialog>();
+    dialog->ledger_id = env->ledger_id;
+    dialog->show();
+}
+
+void TestTransactionDialog::cleanup()
+{
+    dialog.reset();
+    env.reset();
+}
+
+void TestTransactionDialog::fill(const QString &code, const QString &amount)
+{
+    dialog->code_edit->setText(code);
+    emit dialog->code_edit->editingFinished();
+    dialog->amount_edit->setText(amount);
+}
+
+void TestTransactionDialog::add_mode_starts_empty()
+{
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("添加基金"));
+    QCOMPARE(dialog->size(), QSize(500, 420));
+    QCOMPARE(dialog->type_combo->currentText(), QStringLiteral("申购"));
+    QCOMPARE(dialog->buy_date_edit->date(), QDate(2026, 5, 26));
+    QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 26));
+    QCOMPARE(dialog->fee_edit->text(), QStringLiteral("0"));
+    QVERIFY(dialog->code_edit->text().isEmpty() && dialog->nav_edit->text().isEmpty());
+    QVERIFY(!dialog->label_exists->isVisible());
+    QVERIFY(!dialog->name_edit->isEnabled());
+}
+
+// A found code fills the name; an unknown code clears it; the duplicate warning follows the code.
+void TestTransactionDialog::code_lookup_and_duplicate_warning()
+{
+    dialog->holding_list = json::array({json{{"fund_code", "000001"}}});
+    fill("000001", "100");
+    QCOMPARE(dialog->name_edit->text(), QStringLiteral("青岚成长混合A"));
+    QVERIFY(dialog->label_exists->isVisible());
+    QCOMPARE(dialog->label_exists->text(),
+             QStringLiteral("基金代码已在持仓列表，请关闭本对话框使用加仓功能。"));
+
+    fill("000002", "100");
+    QVERIFY(!dialog->label_exists->isVisible());
+    fill("999999", "100");
+    QVERIFY(dialog->name_edit->text().isEmpty());
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QCOMPARE(env->boxes.texts(), QStringList{"基金名称不能为空"});
+    QVERIFY(env->service->requests_to(transactions_path()).isEmpty());
+}
+
+void TestTransactionDialog::trade_date_fetches_net_value()
+{
+    env->service->set_reply(HISTORY, 200,
+                            history({{"2026-05-21", "1.1"}, {"2026-05-22", "1.2345"}, {"2026-05-22", "9"}}));
+    fill("000001", "1000");
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
+    QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 25));
+    QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.2345"));
+    const ServiceRequest request = env->service->last_request(HISTORY);
+    QCOMPARE(request.query_value("fund_code"), QStringLiteral("000001"));
+    QCOMPARE(request.query_value("indicator"), QStringLiteral("单位净值走势"));
+
+    // A date without a row, and a matching row with a zero value, leave the field alone.
+    env->service->set_reply(HISTORY, 200, history({{"2026-05-20", "0"}}));
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 20));
+    QVERIFY(env->service.wait_for_requests(2, 5000, HISTORY));
+    QTest::qWait(50);
+    QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1.2345"));
+
+    // An unreadable reply is one box; a refusal is silent.
+    env->service->set_reply(HISTORY, 200, R"({"code":500,"message":"x"})");
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 19));
+    QVERIFY(env->service.wait_for_requests(3, 5000, HISTORY));
+    env->service->set_reply(HISTORY, 200, "not json");
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 18));
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(env->boxes.texts().first().startsWith("解析API响应失败: "));
+}
+
+void TestTransactionDialog::money_market_fund_needs_no_lookup()
+{
+    fill("000003", "1000");
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
+    QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1"));
+    QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 26));
+    QVERIFY(env->service->requests_to(HISTORY).isEmpty());
+}
+
+// A reply for a code or date the form no longer shows is dropped.
+void TestTransactionDialog::stale_net_value_reply_is_dropped()
+{
+    ServiceFault slow;
+    slow.status = 200;
+    slow.body = history({{"2026-05-22", "1.5"}});
+    slow.delay_ms = 300;
+    env->service->set_fault(HISTORY, slow);
+    fill("000001", "1000");
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
+    QVERIFY(env->service.wait_for_requests(1, 5000, HISTORY));
+    fill("000002", "1000"); // a new code, no new look-up
+    QTest::qWait(600);
+    QVERIFY(dialog->nav_edit->text().isEmpty());
+
+    // Two dates in a row: only the second one's value lands.
+    slow.body = history({{"2026-05-21", "1.1"}, {"2026-05-22", "1.5"}});
+    env->service->set_fault(HISTORY, slow);
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 21));
+    dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
+    QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.5"));
+    QTest::qWait(400);
+    QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1.5"));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestTransactionDialog::units_from_amount_fee_and_net_value()
+{
+    dialog->amount_edit->setText("1000");
+    dialog->fee_edit->setText("1.5");
+    emit dialog->fee_edit->editingFinished();
+    QVERIFY(dialog->shares_edit->text().isEmpty()); // no net value, no units
+    dialog->nav_edit->setText("1.2345");
+    emit dialog->fee_edit->editingFinished();
+    QCOMPARE(dialog->shares_edit->text(), QStringLiteral("808.83"));
+    dialog->amount_edit->setText("2000");
+    QCOMPARE(dialog->shares_edit->text(), QStringLiteral("808.83"));
+    dialog->amount_edit->setText("1");
+    dialog->fee_edit->setText("7.1725");
+    dialog->nav_edit->setText("1.2345");
+    emit dialog->fee_edit->editingFinished();
+    QCOMPARE(dialog->shares_edit->text(), QStringLiteral("-5.00"));
+}
+
+// Two presses before the reply send one request; the body is every value as text, in order.
+void TestTransactionDialog::saves_once_and_accepts()
+{
+    ServiceFault slow;
+    slow.delay_ms = 300;
+    env->service->set_fault(transactions_path(), slow);
+    fill("000001", "1000");
+    dialog->nav_edit->setText(".5");
+    dialog->remark_edit->setPlainText("  <b>备注</b> ");
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QVERIFY(!ok()->isEnabled());
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    dialog->reject(); // Cancel cannot abandon the change in flight
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
+    const ServiceRequest request = env->service->last_request(transactions_path());
+    QCOMPARE(request.header("Authorization"), "Bearer " + env->user.token.toUtf8());
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+    const json body = env->last_body(transactions_path());
+    QCOMPARE(QString::fromStdString(body.dump()),
+             QStringLiteral(
+                 R"({"ledger_id":"%1","fund_code":"000001","fund_abbr":"青岚成长混合A","trade_type":"申购",)"
+                 R"("trade_date":"2026-05-26","confirm_date":"2026-05-26","trade_amount":"1000",)"
+                 R"("trade_shares":"0.0","trade_net_value":".5","fee":"0","remark":"<b>备注</b>"})")
+                 .arg(env->ledger_id));
+    int holdings = 0;
+    env->service->with_state(
+        [&](ServiceState &state) { holdings = state.holdings_of(env->user.id, env->ledger_id).size(); });
+    QCOMPARE(holdings, 1);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestTransactionDialog::refused_before_sending_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("nav");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<bool>("no_ledger");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no ledger") << "000001"
+                               << "1"
+                               << ""
+                               << ""
+                               << "0" << true << "账本ID不能为空";
+    QTest::newRow("no code") << ""
+                             << "1"
+                             << ""
+                             << ""
+                             << "0" << false << "基金代码不能为空";
+    QTest::newRow("short code") << "00001"
+                                << "1"
+                                << ""
+                                << ""
+                                << "0" << false << "基金代码必须是6位数字";
+    QTest::newRow("no amount") << "000001"
+                               << ""
+                               << ""
+                               << ""
+                               << "0" << false << "交易金额不能为空";
+    QTest::newRow("amount point") << "000001"
+                                  << "."
+                                  << ""
+                                  << ""
+                                  << "0" << false << "交易金额必须是数字";
+    QTest::newRow("amount zero") << "000001"
+                                 << "0"
+                                 << ""
+                                 << ""
+                                 << "0" << false << "交易金额必须大于0";
+    QTest::newRow("shares point") << "000001"
+                                  << "1"
+                                  << "3."
+                                  << ""
+                                  << "0" << false << "交易份额必须是数字";
+    QTest::newRow("net value point") << "000001"
+                                     << "1"
+                                     << ""
+                                     << "."
+                                     << "0" << false << "当日净值必须是数字";
+    QTest::newRow("fee point") << "000001"
+                               << "1"
+                               << ""
+                               << ""
+                               << "." << false << "交易费用必须是数字";
+}
+
+void TestTransactionDialog::refused_before_sending()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, amount);
+    QFETCH(QString, shares);
+    QFETCH(QString, nav);
+    QFETCH(QString, fee);
+    QFETCH(bool, no_ledger);
+    QFETCH(QString, warning);
+    if (no_ledger)
+        dialog->ledger_id.reset();
+    fill(code, amount);
+    if (code.size() == 5)
+        dialog->name_edit->setText("x");
+    dialog->shares_edit->setText(shares);
+    dialog->nav_edit->setText(nav);
+    dialog->fee_edit->setText(fee);
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QCOMPARE(env->boxes.texts(), QStringList{warning});
+    QCOMPARE(env->boxes.titles(), QStringList{"警告:"});
+    QVERIFY(env->service->requests().isEmpty());
+    QVERIFY(dialog->isVisible() && ok()->isEnabled());
+}
+
+void TestTransactionDialog::failure_keeps_dialog_open_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("no_answer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("http 500") << 500 << QByteArray(R"({"code":500})") << false << "添加交易记录失败.";
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << false << "解析交易记录数据异常:";
+    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << false
+                              << "交易记录添加失败: 未知错误";
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","message":"m"})") << false
+                                  << "交易记录添加失败: ";
+    QTest::newRow("list") << 200 << QByteArray("[1]") << false << "交易记录添加失败: ";
+    QTest::newRow("no answer") << 0 << QByteArray() << true << "添加交易记录失败.";
+}
+
+void TestTransactionDialog::failure_keeps_dialog_open()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, no_answer);
+    QFETCH(QString, text);
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = no_answer;
+    env->service->set_fault(transactions_path(), fault);
+    fill("000001", "1000");
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QCOMPARE(env->boxes.titles(), QStringList{"错误:"});
+    QVERIFY(dialog->isVisible() && ok()->isEnabled());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(dialog->amount_edit->text(), QStringLiteral("1000"));
+    QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
+    int records = -1;
+    env->service->with_state(
+        [&](ServiceState &state) { records = state.transactions_of(env->user.id, env->ledger_id).size(); });
+    QCOMPARE(records, 0);
+}
+
+void TestTransactionDialog::edit_mode_fills_without_lookup()
+{
+    const int holding = env->add_holding("000001", "青岚成长混合A", 100);
+    Q_UNUSED(holding);
+    int tx = 0;
+    env->service->with_state(
+        [&](ServiceState &state) { tx = state.transactions_of(env->user.id, env->ledger_id).first()->id; });
+    const json record{{"id", tx},
+                      {"fund_code", "000001"},
+                      {"fund_abbr", "青岚成长混合A"},
+                      {"trade_type", "认购"},
+                      {"trade_date", "2026-05-20"},
+                      {"confirm_date", "2026-05-22"},
+                      {"trade_amount", 1000.0},
+                      {"trade_shares", 0},
+                      {"trade_net_value", "1.1"},
+                      {"fee", 2.5},
+                      {"remark", "<i>r</i>"}};
+    QString error;
+    std::unique_ptr<TransactionDialog> dialog_ptr =
+        TransactionDialog::for_record(record, env->ledger_id, nullptr, &error);
+    TransactionDialog &edit = *dialog_ptr;
+    QVERIFY(error.isEmpty());
+    QCOMPARE(edit.windowTitle(), QStringLiteral("修改交易记录"));
+    QCOMPARE(edit.type_combo->currentIndex(), 1);
+    QCOMPARE(edit.buy_date_edit->date(), QDate(2026, 5, 20));
+    QCOMPARE(edit.confirm_date_edit->date(), QDate(2026, 5, 22));
+    QCOMPARE(edit.amount_edit->text(), QStringLiteral("1000.0"));
+    QVERIFY(edit.shares_edit->text().isEmpty());
+    QCOMPARE(edit.nav_edit->text(), QStringLiteral("1.1"));
+    QCOMPARE(edit.remark_edit->toPlainText(), QStringLiteral("<i>r</i>"));
+    QTest::qWait(50);
+    QVERIFY(env->service->requests_to(HISTORY).isEmpty());
+
+    edit.amount_edit->setText("1200");
+    QTest::mouseClick(edit.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(tx);
+    QTRY_COMPARE(edit.result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->last_request(path).method, QByteArray("PUT"));
+    QVERIFY(env->last_body(path)["trade_type"] == "认购");
+    QVERIFY(env->last_body(path)["fee"] == "2.5");
+
+    TransactionDialog bad(QStringLiteral("edit"), tx);
+    QVERIFY(!bad.fill_from_record(json{{"trade_date", "20.05.2026"}}, &error));
+    QVERIFY(error.startsWith("解析日期失败: "));
+}
+
+QTEST_MAIN(TestTransactionDialog)
+#include "tst_transaction_dialog.moc"
