@@ -12,6 +12,7 @@
 #include "fund_detail/fund_stock_hold_widget.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>

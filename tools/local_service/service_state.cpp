@@ -261,8 +261,8 @@ ServiceState::HoldingFigures ServiceState::figures_of(const Holding &holding) co
         const double fee = number_in(r, "fee");
         if (number_in(r, "trade_net_value") > 0)
             net_value = number_in(r, "trade_net_value");
-        if (type == QStringLiteral("申购") || type == QStringLiteral("认购") || type == QStringLiteral("buy") ||
-            type == QStringLiteral("转入")) {
+        if (type == QStringLiteral("申购") || type == QStringLiteral("认购") ||
+            type == QStringLiteral("buy") || type == QStringLiteral("转入")) {
             f.total_shares += shares;
             f.total_cost += amount;
         } else if (type == QStringLiteral("赎回") || type == QStringLiteral("sell") ||
@@ -311,7 +311,8 @@ nlohmann::ordered_json ServiceState::holding_json(const Holding &holding) const
     return row;
 }
 
-ServiceState::Transaction &ServiceState::add_transaction(const Holding &holding, const nlohmann::ordered_json &record)
+ServiceState::Transaction &ServiceState::add_transaction(const Holding &holding,
+                                                         const nlohmann::ordered_json &record)
 {
     Transaction t;
     t.id = next_transaction_id_++;
