@@ -17,8 +17,14 @@ bool CustomTreeWidgetItem::operator<(const QTreeWidgetItem &other) const
     const auto *custom = dynamic_cast<const CustomTreeWidgetItem *>(&other);
     if (!custom)
         return compare_special_column(text(column), other.text(column), order);
-    const auto [value_a, valid_a] = value_at(column);
-    const auto [value_b, valid_b] = custom->value_at(column);
+    return less_than(*this, *custom, column, order);
+}
+
+bool CustomTreeWidgetItem::less_than(const CustomTreeWidgetItem &a, const CustomTreeWidgetItem &b, int column,
+                                     Qt::SortOrder order)
+{
+    const auto [value_a, valid_a] = a.value_at(column);
+    const auto [value_b, valid_b] = b.value_at(column);
     const bool ascending = order == Qt::AscendingOrder;
     if (valid_a && valid_b)
         return value_a < value_b;

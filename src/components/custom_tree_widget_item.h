@@ -18,6 +18,10 @@ public:
     // does not parse on every comparison.
     void setData(int column, int role, const QVariant &value) override;
 
+    // Whether row `a` is less than row `b` in `column` when sorting in `order` (what operator<
+    // answers for rows of a table sorted by that column). Both rows must be CustomTreeWidgetItems.
+    static bool less_than(const CustomTreeWidgetItem &a, const CustomTreeWidgetItem &b, int column,
+                          Qt::SortOrder order);
     // Whether this row's text `a` is less than the other row's text `b` when sorting in `order`.
     static bool compare_special_column(const QString &a, const QString &b, Qt::SortOrder order);
     // The number a cell text stands for, and whether it stands for one.

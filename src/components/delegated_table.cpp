@@ -2,6 +2,7 @@
 
 #include "common/json_text.h"
 #include "common/token_manager.h"
+#include "components/custom_tree_widget_item.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/service_call.h"
@@ -52,6 +53,8 @@ DelegatedTable::DelegatedTable(QWidget *parent_widget, std::function<void()> ref
 void DelegatedTable::_setup_ui()
 {
     setSortingEnabled(true);
+    // Every row has the height the style sheet gives; the view need not measure each one.
+    setUniformRowHeights(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -79,12 +82,54 @@ void DelegatedTable::_load_style()
         "QHeaderView::section:first { border-left: 1px solid #022E2F; }"));
 }
 
+bool DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows)
+{
+    const int column = sortColumn();
+    const int existing = topLevelItemCount();
+    if (column < 0 || column >= columnCount() || existing == 0 || rows.size() * 8 > existing)
+        return false;
+    QList<const CustomTreeWidgetItem *> custom;
+    custom.reserve(rows.size());
+    for (QTreeWidgetItem *row : rows) {
+        const auto *item = dynamic_cast<const CustomTreeWidgetItem *>(row);
+        if (!item)
+            return false;
+        custom.append(item);
+    }
+    for (int i = 0; i < existing; ++i)
+        if (!dynamic_cast<const CustomTreeWidgetItem *>(topLevelItem(i)))
+            return false;
+
+    // The table is sorted: each new row goes after the rows it does not precede, as the stable
+    // sort that follows would place it, so that sort finds every row in place and moves nothing.
+    const Qt::SortOrder order = header()->sortIndicatorOrder();
+    const auto precedes = [column, order](const CustomTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        const auto *other = static_cast<const CustomTreeWidgetItem *>(b);
+        return order == Qt::AscendingOrder ? CustomTreeWidgetItem::less_than(*a, *other, column, order)
+                                           : CustomTreeWidgetItem::less_than(*other, *a, column, order);
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        int low = 0;
+        int high = topLevelItemCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (precedes(custom.at(r), topLevelItem(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        insertTopLevelItem(low, rows.at(r));
+    }
+    return true;
+}
+
 void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
 {
     const bool sorting = isSortingEnabled();
     setUpdatesEnabled(false);
     setSortingEnabled(false);
-    addTopLevelItems(rows);
+    if (!sorting || !insert_in_order(rows))
+        addTopLevelItems(rows);
     // Turning sorting back on sorts once by the header's current column and order.
     setSortingEnabled(sorting);
     setUpdatesEnabled(true);

@@ -296,6 +296,44 @@ private slots:
             shown.append(table->topLevelItem(i)->text(3));
         QCOMPARE(shown, (QStringList{"12", "1.5%", "-3", "--"}));
     }
+
+    // A page appended to a long sorted table lands where a full stable sort of the table puts it:
+    // ties after the rows already there, cells that are not numbers last in both directions.
+    void append_page_to_sorted_table_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder);
+        QTest::newRow("descending") << int(Qt::DescendingOrder);
+    }
+
+    void append_page_to_sorted_table()
+    {
+        QFETCH(int, order);
+        const auto make = [](int first, int count) {
+            QList<QTreeWidgetItem *> rows;
+            for (int i = first; i < first + count; ++i) {
+                auto *item = new CustomTreeWidgetItem();
+                item->setText(0, QString::number(i));
+                const int value = (i * 37) % 23 - 11; // many ties
+                item->setText(3, i % 9 == 0 ? QStringLiteral("--") : QString::number(value) + "%");
+                rows.append(item);
+            }
+            return rows;
+        };
+        QTreeWidget reference;
+        reference.setColumnCount(4);
+        reference.addTopLevelItems(make(0, 200));
+        reference.sortItems(3, Qt::SortOrder(order));
+        reference.addTopLevelItems(make(200, 12));
+        reference.sortItems(3, Qt::SortOrder(order));
+
+        table->sortByColumn(3, Qt::SortOrder(order));
+        table->append_rows(make(0, 200));
+        table->append_rows(make(200, 12));
+        QCOMPARE(table->topLevelItemCount(), 212);
+        for (int i = 0; i < 212; ++i)
+            QCOMPARE(table->topLevelItem(i)->text(0), reference.topLevelItem(i)->text(0));
+    }
 };
 
 QTEST_MAIN(TestDelegatedTable)
