@@ -1,0 +1,177 @@
+// The money-market earnings tab fed by the stand-in service: the longest stall of the
+// user-interface thread from the reply to chart and table, for 3,000 days (target 50 ms) and for
+// 5,000 days on first load (target 250 ms) and with every day already stored (150 ms); and a range
+// button (local read, chart, table; target 100 ms).
+//
+//     BUILD_TARGETS="bench_money_trend template_database" scripts/build &&
+//     QT_QPA_PLATFORM=offscreen build/bin/bench_money_trend
+
+#include "money_fund_detail/earnings_per_ten_thousand_units_trend_widget.h"
+
+#include "components/simple_message_box.h"
+#include "local_service.h"
+#include "options/option_config.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Times every event delivered at the top level: the longest is the longest stall.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longest_ns = 0;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = QApplication::notify(receiver, event);
+        longest_ns = std::max(longest_ns, timer.nsecsElapsed());
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+TimedApplication *app = nullptr;
+LocalService *service = nullptr;
+const QString fund_code = QStringLiteral("000003");
+const QString path = QStringLiteral("/fund/money_fund_history_earnings");
+
+QByteArray history_body(int days)
+{
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    const QDate last(2026, 5, 25);
+    for (int k = 0; k < days; ++k) {
+        nlohmann::ordered_json row;
+        row["净值日期"] = last.addDays(-k).toString(Qt::ISODate).toStdString();
+        row["每万份收益"] = QString::number(0.45 + 0.1 * std::sin(k / 40.0), 'f', 4).toStdString();
+        row["7日年化收益率"] = QString::number(1.6 + 0.5 * std::sin(k / 40.0), 'f', 4).toStdString();
+        row["申购状态"] = "开放申购";
+        row["赎回状态"] = "开放赎回";
+        rows.push_back(row);
+    }
+    nlohmann::ordered_json body;
+    body["code"] = 200;
+    body["message"] = "success";
+    body["data"] = rows;
+    return QByteArray::fromStdString(body.dump());
+}
+
+void wait_until(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void clear_history()
+{
+    QSqlQuery(OptionConfig::get_db()).exec(QStringLiteral("DELETE FROM money_fund_history_earnings"));
+}
+
+// Construction sends the request; the stall is measured from there to the filled table.
+void run_reply(benchmark::State &state, int days, bool stored_before)
+{
+    service->set_reply(path, 200, history_body(days));
+    double worst_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!stored_before)
+            clear_history();
+        state.ResumeTiming();
+        app->longest_ns = 0;
+        MoneyFundEarningsPerTenThousandUnitsTrendWidget tab(fund_code);
+        tab.resize(1200, 600);
+        tab.show();
+        wait_until([&] { return tab.table_net_value->topLevelItemCount() >= days; });
+        worst_ms = std::max(worst_ms, app->longest_ns / 1e6);
+    }
+    state.counters["worst_stall_ms"] = worst_ms;
+}
+
+void BM_Reply3000Days(benchmark::State &state)
+{
+    run_reply(state, 3000, false);
+}
+
+void BM_Reply5000DaysFirstLoad(benchmark::State &state)
+{
+    run_reply(state, 5000, false);
+}
+
+void BM_Reply5000DaysStored(benchmark::State &state)
+{
+    run_reply(state, 5000, true);
+}
+
+void BM_RangeButton(benchmark::State &state)
+{
+    service->set_reply(path, 200, history_body(5000));
+    MoneyFundEarningsPerTenThousandUnitsTrendWidget tab(fund_code);
+    tab.resize(1200, 600);
+    tab.show();
+    wait_until([&] { return tab.table_net_value->topLevelItemCount() >= 5000; });
+    int i = 0;
+    for (auto _ : state) {
+        tab.group_fund_type->button(i++ % 2 ? 5 : 0)->click();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Reply3000Days)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Reply5000DaysFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Reply5000DaysStored)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_RangeButton)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    TimedApplication application(argc, argv);
+    app = &application;
+    MsgBox::Recorder boxes;
+    OptionConfig config;
+    const QString folder = home.path() + QStringLiteral("/zodururoze/config");
+    QDir().mkpath(folder);
+    const QString db = folder + QStringLiteral("/config.db");
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"),
+                     db) ||
+        !OptionConfig::init_db(db)) {
+        std::fprintf(stderr, "no template database next to the program\n");
+        return 1;
+    }
+    LocalService local(20);
+    service = &local;
+    if (!local.start())
+        return 1;
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", local.base_url().toUtf8());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return boxes.count() == 0 ? 0 : 2;
+}

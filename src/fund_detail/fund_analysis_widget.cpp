@@ -1,0 +1,356 @@
+#include "fund_analysis_widget.h"
+
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "common/service_client.h"
+#include "components/custom_indicator.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const QString periods[] = {QStringLiteral("近1年"), QStringLiteral("近3年"), QStringLiteral("近5年")};
+
+QFrame *h_line()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel *styled(const QString &text, const QString &style)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(style);
+    return label;
+}
+
+// A rank as a whole number, a fraction dropped: a number, or a text holding an integer.
+std::optional<long long> rank_of(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number()) {
+        const double number = value->get<double>();
+        if (!std::isfinite(number))
+            return std::nullopt;
+        return static_cast<long long>(std::trunc(number));
+    }
+    return json_read::whole(*value);
+}
+
+} // namespace
+
+IndicatorCard::IndicatorCard(const QString &title, const QString &desc, const QString &low_word,
+                             const QString &high_word, const QColor &color_bg, const QColor &color_active)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(styled(title, QStringLiteral("font-size:14px; font-weight:bold;")), 0,
+                      Qt::AlignHCenter);
+    label_desc = styled(desc, QStringLiteral("font-size:10px; color:gray;"));
+    layout->addWidget(label_desc, 0, Qt::AlignHCenter);
+    auto *row = new QHBoxLayout;
+    indicator = new CustomIndicator(nullptr, color_bg, color_active);
+    row->addWidget(styled(low_word, QStringLiteral("font-size:10px; color:gray;")), 1);
+    row->addWidget(indicator, 8);
+    row->addWidget(styled(high_word, QStringLiteral("font-size:10px; color:gray;")), 1);
+    layout->addLayout(row);
+}
+
+void IndicatorCard::set_value(int value)
+{
+    indicator->set_value(value);
+}
+
+void IndicatorCard::set_desc(const QString &desc)
+{
+    label_desc->setText(desc);
+}
+
+FundAnalysisWidget::FundAnalysisWidget(const QString &fund_code_, QWidget *parent)
+    : QWidget(parent), fund_code(fund_code_)
+{
+    init_ui();
+}
+
+void FundAnalysisWidget::init_ui()
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(build_data_analysis_widget(), 1);
+    layout->addLayout(build_profit_probability(), 1);
+}
+
+QVBoxLayout *FundAnalysisWidget::build_data_analysis_widget()
+{
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(
+        styled(QStringLiteral("数据分析"), QStringLiteral("font-size:16px; font-weight:bold;")));
+    layout->addWidget(h_line());
+
+    auto *cards = new QHBoxLayout;
+    card_risk_income = new IndicatorCard(QStringLiteral("风险收益比"), QStringLiteral("优于--的同类产品"),
+                                         QStringLiteral("低"), QStringLiteral("高"), QColor(255, 182, 193),
+                                         QColor(255, 0, 0));
+    card_risk_fluctuation = new IndicatorCard(
+        QStringLiteral("抗风险波动"), QStringLiteral("优于--的同类产品"), QStringLiteral("弱"),
+        QStringLiteral("强"), QColor(QStringLiteral("#B7BBFF")), QColor(QStringLiteral("#0000FF")));
+    cards->addWidget(card_risk_income);
+    cards->addWidget(card_risk_fluctuation);
+    layout->addLayout(cards);
+
+    table_risk = new QTreeWidget(this);
+    table_risk->setHeaderLabels({QStringLiteral("分析指标"), QStringLiteral("波动率"),
+                                 QStringLiteral("夏普比率"), QStringLiteral("最大回撤")});
+    table_risk->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int column = 0; column < 4; ++column)
+        table_risk->setColumnWidth(column, 120);
+    layout->addWidget(table_risk);
+
+    auto create_tab_button = [this](const QString &text, int index) {
+        auto *button = new QToolButton;
+        button->setText(text);
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QToolButton::clicked, this, [this, index] { on_risk_tool_button_clicked(index); });
+        return button;
+    };
+    btn_1_year = create_tab_button(periods[0], 0);
+    btn_3_year = create_tab_button(periods[1], 1);
+    btn_5_year = create_tab_button(periods[2], 2);
+    btn_1_year->setChecked(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btn_1_year);
+    buttons->addWidget(btn_3_year);
+    buttons->addWidget(btn_5_year);
+    layout->addLayout(buttons);
+    return layout;
+}
+
+QVBoxLayout *FundAnalysisWidget::build_profit_probability()
+{
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(
+        styled(QStringLiteral("盈利概率"), QStringLiteral("font-size:16px; font-weight:bold;")));
+    layout->addWidget(h_line());
+
+    const QString fixed_style = QStringLiteral("font-size:12px; font-weight:bold; color:black;");
+    const QString value_style = QStringLiteral("font-size:12px; font-weight:bold; color:red;");
+    auto *sentence = new QHBoxLayout;
+    label_year = styled(QString(), value_style);
+    label_probability = styled(QString(), value_style);
+    label_year->setTextFormat(Qt::PlainText);
+    label_probability->setTextFormat(Qt::PlainText);
+    sentence->addWidget(styled(QStringLiteral("历史任意点买入,持有满"), fixed_style));
+    sentence->addWidget(label_year);
+    sentence->addWidget(styled(QStringLiteral("年,盈利概率"), fixed_style));
+    sentence->addWidget(label_probability);
+    sentence->addStretch();
+    layout->addLayout(sentence);
+
+    table_profit = new QTreeWidget(this);
+    table_profit->setHeaderLabels(
+        {QStringLiteral("持有时长"), QStringLiteral("平均收益"), QStringLiteral("盈利率"), QString()});
+    table_profit->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int column = 0; column < 3; ++column)
+        table_profit->setColumnWidth(column, 80);
+    layout->addWidget(table_profit);
+
+    layout->addWidget(styled(QStringLiteral("盈利概率为历史业绩数据，不代表未来收益预测"),
+                             QStringLiteral("font-size:9px; font-weight:bold; color:gray;")));
+    return layout;
+}
+
+void FundAnalysisWidget::query_data()
+{
+    request_query_fund_individual_analysis_xq_df(fund_code);
+    request_query_fund_individual_profit_probability_xq(fund_code);
+}
+
+void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QString &code)
+{
+    const int generation = risk_generation_.next();
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.payload_optional = true;
+    net::call(
+        net::Endpoint::get(QStringLiteral("/fund/fund_individual_analysis_xq_df"),
+                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
+        this,
+        [this, generation](const net::ReplyResult &result) {
+            if (!risk_generation_.is_current(generation))
+                return;
+            risk_list = result.payload;
+            if (!risk_list.is_array() || risk_list.empty())
+                return;
+            for (int i = 0; i < 3; ++i)
+                period_button(i)->setEnabled(risk_row(periods[i]) != nullptr);
+            // The checked period's row; when the reply lacks it, the first period it has.
+            int shown = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (period_button(i)->isChecked())
+                    shown = i;
+            }
+            if (!risk_row(periods[shown])) {
+                for (int i = 0; i < 3; ++i) {
+                    if (period_button(i)->isEnabled()) {
+                        period_button(i)->setChecked(true);
+                        shown = i;
+                        break;
+                    }
+                }
+            }
+            table_risk->clear();
+            if (const json *row = risk_row(periods[shown]))
+                handle_fund_risk(*row);
+        },
+        [](const net::ReplyResult &) {});
+}
+
+void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(const QString &code)
+{
+    const int generation = profit_generation_.next();
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.payload_optional = true;
+    net::call(
+        net::Endpoint::get(QStringLiteral("/fund/fund_individual_profit_probability_xq"),
+                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
+        this,
+        [this, generation](const net::ReplyResult &result) {
+            if (profit_generation_.is_current(generation) && result.payload.is_array() &&
+                !result.payload.empty())
+                handle_fund_profit(result.payload);
+        },
+        [](const net::ReplyResult &) {});
+}
+
+QToolButton *FundAnalysisWidget::period_button(int index) const
+{
+    return index == 0 ? btn_1_year : index == 1 ? btn_3_year : btn_5_year;
+}
+
+const json *FundAnalysisWidget::risk_row(const QString &period) const
+{
+    if (!risk_list.is_array())
+        return nullptr;
+    for (const json &row : risk_list) {
+        if (json_read::text(row, "周期") == period)
+            return &row;
+    }
+    return nullptr;
+}
+
+void FundAnalysisWidget::on_risk_tool_button_clicked(int index)
+{
+    table_risk->clear();
+    if (const json *row = risk_row(periods[index]))
+        handle_fund_risk(*row);
+}
+
+QString FundAnalysisWidget::risk_value_text(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    if (!value)
+        return QStringLiteral("--");
+    if (value->is_number() && value->get<double>() == 0)
+        return QStringLiteral("--");
+    if (value->is_string() && value->get_ref<const std::string &>().empty())
+        return QStringLiteral("--");
+    const std::optional<double> number = json_read::number(*value);
+    if (!number)
+        return QStringLiteral("--");
+    return QString::number(*number, 'f', 2) + QStringLiteral("%");
+}
+
+void FundAnalysisWidget::handle_fund_risk(const json &risk_info)
+{
+    if (!risk_info.is_object() || risk_info.empty())
+        return;
+    const std::optional<long long> income = rank_of(risk_info, "较同类风险收益比");
+    const std::optional<long long> fluctuation = rank_of(risk_info, "较同类抗风险波动");
+    if (income) {
+        card_risk_income->set_value(static_cast<int>(std::clamp<long long>(*income, -1, 101)));
+        card_risk_income->set_desc(QStringLiteral("优于%1%的同类产品").arg(*income));
+    }
+    if (fluctuation) {
+        card_risk_fluctuation->set_value(static_cast<int>(std::clamp<long long>(*fluctuation, -1, 101)));
+        card_risk_fluctuation->set_desc(QStringLiteral("优于%1%的同类产品").arg(*fluctuation));
+    }
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, QStringLiteral("本产品"));
+    item->setText(1, risk_value_text(risk_info, "年化波动率"));
+    item->setText(2, risk_value_text(risk_info, "年化夏普比率"));
+    item->setText(3, risk_value_text(risk_info, "最大回撤"));
+    table_risk->clear();
+    table_risk->addTopLevelItem(item);
+}
+
+QString FundAnalysisWidget::holding_years(const QString &holding_period)
+{
+    if (!holding_period.endsWith(QStringLiteral("年")))
+        return holding_period;
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch match = digits.match(holding_period);
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
+void FundAnalysisWidget::handle_fund_profit(const json &profit_list)
+{
+    if (!profit_list.is_array() || profit_list.empty())
+        return;
+    int best = 0;
+    double best_probability = 0;
+    for (int i = 0; i < static_cast<int>(profit_list.size()); ++i) {
+        const double probability = json_read::number(profit_list.at(i), "盈利概率").value_or(0);
+        if (i == 0 || probability > best_probability) {
+            best = i;
+            best_probability = probability;
+        }
+    }
+    const json &best_row = profit_list.at(best);
+    label_year->setText(holding_years(json_read::text(best_row, "持有时长").value_or(QString())));
+    const json *best_value = json_read::member(best_row, "盈利概率");
+    label_probability->setText((best_value ? json_text(*best_value) : QStringLiteral("--")) +
+                               QStringLiteral("%"));
+
+    table_profit->setUpdatesEnabled(false);
+    table_profit->clear();
+    for (const json &row : profit_list) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, json_read::text(row, "持有时长").value_or(QStringLiteral("--")));
+        QFont font = item->font(0);
+        font.setPointSize(8);
+        font.setBold(true);
+        item->setFont(0, font);
+        item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+
+        const json *income = json_read::member(row, "平均收益");
+        item->setText(1, (income ? json_text(*income) : QStringLiteral("--")) + QStringLiteral("%"));
+        const double income_value = json_read::number(row, "平均收益").value_or(0);
+        item->setForeground(
+            1, QColor(income_value >= 0 ? QStringLiteral("#FF0000") : QStringLiteral("#00FF00")));
+
+        const json *probability = json_read::member(row, "盈利概率");
+        item->setText(2,
+                      (probability ? json_text(*probability) : QStringLiteral("--")) + QStringLiteral("%"));
+        item->setForeground(2, QColor(QStringLiteral("#0000FF")));
+        table_profit->addTopLevelItem(item);
+
+        auto *gauge = new CustomIndicator(table_profit, QColor(QStringLiteral("#B7BBFF")),
+                                          QColor(QStringLiteral("#0000FF")));
+        gauge->set_value(std::trunc(json_read::number(row, "盈利概率").value_or(0)));
+        table_profit->setItemWidget(item, 3, gauge);
+    }
+    table_profit->setUpdatesEnabled(true);
+}

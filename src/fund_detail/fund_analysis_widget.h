@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+class CustomIndicator;
+class QLabel;
+class QToolButton;
+class QTreeWidget;
+class QVBoxLayout;
+
+// A titled gauge card: the title, a description line and a 0..100 gauge between two end words.
+class IndicatorCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    IndicatorCard(const QString &title, const QString &desc, const QString &low_word,
+                  const QString &high_word, const QColor &color_bg = QColor(255, 182, 193),
+                  const QColor &color_active = QColor(255, 0, 0));
+
+    void set_value(int value);
+    void set_desc(const QString &desc);
+
+    QLabel *label_desc = nullptr;
+    CustomIndicator *indicator = nullptr;
+};
+
+// The tab "基金分析" of the fund detail window: two peer-rank gauges and the volatility, Sharpe
+// ratio and drawdown of the period chosen ("近1年", "近3年", "近5年"), and beside them the profit
+// probability by holding period. A period button shows the row whose "周期" is its own text. Only
+// the newest reply of each read is shown; failures are not reported.
+class FundAnalysisWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundAnalysisWidget(const QString &fund_code, QWidget *parent = nullptr);
+
+    void query_data();
+    void handle_fund_risk(const nlohmann::ordered_json &risk_info);
+    void handle_fund_profit(const nlohmann::ordered_json &profit_list);
+
+    // The holding years named in the summary: for a text ending in "年" its first run of digits
+    // ("近3年" 3, "满10年" 10; empty when it has none); any other text as it stands.
+    static QString holding_years(const QString &holding_period);
+    // A table value: two decimals and "%" for a present, non-zero number; "--" otherwise.
+    static QString risk_value_text(const nlohmann::ordered_json &row, const char *key);
+
+    QString fund_code;
+    nlohmann::ordered_json risk_list; // data of the last successful risk reply
+    IndicatorCard *card_risk_income = nullptr;
+    IndicatorCard *card_risk_fluctuation = nullptr;
+    QTreeWidget *table_risk = nullptr;
+    QToolButton *btn_1_year = nullptr;
+    QToolButton *btn_3_year = nullptr;
+    QToolButton *btn_5_year = nullptr;
+    QLabel *label_year = nullptr;
+    QLabel *label_probability = nullptr;
+    QTreeWidget *table_profit = nullptr;
+
+private:
+    void init_ui();
+    QVBoxLayout *build_data_analysis_widget();
+    QVBoxLayout *build_profit_probability();
+    void on_risk_tool_button_clicked(int index);
+    void request_query_fund_individual_analysis_xq_df(const QString &code);
+    void request_query_fund_individual_profit_probability_xq(const QString &code);
+    // The row of risk_list whose "周期" is `period`; nullptr when there is none.
+    const nlohmann::ordered_json *risk_row(const QString &period) const;
+    QToolButton *period_button(int index) const;
+
+    RequestGeneration risk_generation_;
+    RequestGeneration profit_generation_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+class QLabel;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The tab "基金公告" of the fund detail window: the fund's announcements in four categories (all,
+// dividends, periodic reports, personnel changes). Every load empties the list and asks for the
+// chosen category; a reply of an earlier load is dropped, so the list never mixes categories.
+// A click opens the announcement's page in the browser. Failures are not shown.
+class FundAnnouncementWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundAnnouncementWidget(const QString &fund_code, QWidget *parent = nullptr);
+
+    // Reloads the category that is chosen ("全部公告" at first).
+    void query_data();
+    // Appends one row per announcement, in list order.
+    void handle_fund_report_list(const nlohmann::ordered_json &announcement_list);
+
+    // "2024-03-05T09:30:00.000" as "2024-03-05"; another text unchanged.
+    static QString announcement_day(const QString &stamp);
+
+    QString fund_code;
+    QTreeWidget *tw_announcement = nullptr;
+    QLabel *label_title = nullptr;
+    QToolButton *buttons[4] = {};
+
+private:
+    void init_ui();
+    void on_tool_button_clicked(int index);
+    void on_tw_announcement_item_clicked(QTreeWidgetItem *item);
+    void request(int category);
+
+    int category_ = 0;
+    RequestGeneration generation_;
+};

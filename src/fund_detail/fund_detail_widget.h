@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/fund_type.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class FundDetailBundle;
+class QLabel;
+class QTabWidget;
+
+// The modal detail window of a fund that is not a money-market fund: a header summarising the
+// fund from the local database and thirteen information pages. Opening: construct, query_data()
+// (fills the header), exec(), discard. Only the first page loads during construction; every later
+// change of the current tab loads the page that became current, again at every visit.
+class FundDetailWidget : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FundDetailWidget(const QString &fund_code,
+                              FundPrimaryClassification fund_type = FundPrimaryClassification::OpenEndFund);
+
+    // Fills the header from the local database (once, before the modal run).
+    void query_data();
+    void query_fund_overview();
+    void handle_fund_basic_info(const FundDetailBundle &fund_info);
+
+    QString fund_code;
+    FundPrimaryClassification fund_primary_type;
+    QTabWidget *tabs_view = nullptr;
+
+    QLabel *lb_fund_abbr = nullptr;
+    QLabel *lb_fund_code = nullptr;
+    QLabel *lb_fund_type = nullptr;
+    QLabel *lb_net_value_date = nullptr;
+    QLabel *lb_net_value = nullptr;
+    QLabel *lb_cumulative_net_value = nullptr;
+    QLabel *lb_daily_growth_value = nullptr;
+    QLabel *lb_daily_growth_rate = nullptr;
+    QLabel *lb_invest_scale = nullptr;
+    QLabel *lb_establishment_date = nullptr;
+    QLabel *lb_fund_manager = nullptr;
+    QLabel *lb_fund_company = nullptr;
+    QLabel *lb_chenxing = nullptr;
+    QLabel *lb_zhaoshang = nullptr;
+
+private:
+    void init_ui();
+    void add_pages();
+    void on_tab_view_current_changed(int tab_index);
+
+    // query_data() of each page, by tab index.
+    std::vector<std::function<void()>> page_loaders_;
+};

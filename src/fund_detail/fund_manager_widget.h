@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+class QLabel;
+class QTreeWidget;
+class RemoteImageControl;
+
+namespace fund_detail {
+
+// The tab "基金经理" of the fund detail window: the current manager's photo, name and résumé, four
+// facts (tenure, company, assets, best return) and the funds the manager runs now. Three reads
+// fill their own parts; failures show a critical box titled "异常". Only the newest reply of each
+// read is shown.
+class FundManagerWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundManagerWidget(const QString &fund_code, QWidget *parent = nullptr);
+
+    void query_data();
+
+    // The tenure text of a number of days ("200天", "2年", "1年又35天"); nothing when the value is
+    // neither a number nor a text holding a whole number.
+    static std::optional<QString> tenure_text(const nlohmann::ordered_json &days);
+
+    QString fund_code;
+    RemoteImageControl *label_avatar = nullptr;
+    QLabel *label_name = nullptr;
+    QLabel *label_total_working_time = nullptr;
+    QLabel *label_current_company = nullptr;
+    QLabel *label_current_total_asset = nullptr;
+    QLabel *label_best_income = nullptr;
+    QLabel *label_intro = nullptr;
+    QTreeWidget *manager_table = nullptr;
+
+private:
+    void init_ui();
+    QTreeWidget *build_manager_list_table();
+    void set_manager_info(const nlohmann::ordered_json &manager_info);
+    void set_manager_score(const nlohmann::ordered_json &manager_info);
+    void set_manager_funds(const nlohmann::ordered_json &fund_list);
+    void request_query_fund_manager_basic_info(const QString &code);
+    void request_query_get_fund_manager_by_fund_code(const QString &code);
+    void request_query_get_fund_manager_current_funds_by_fund_code(const QString &code);
+
+    RequestGeneration profile_generation_;
+    RequestGeneration manager_generation_;
+    RequestGeneration funds_generation_;
+};
+
+} // namespace fund_detail

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+class QLabel;
+class QToolButton;
+class QTreeWidget;
+
+// The tab "基金业绩" of the fund detail window: the fund's yearly ("年度业绩") or period ("阶段业绩")
+// returns, drawdowns and peer ranks, chosen by two buttons. A reply fills the rows of the kind
+// that is selected; a reply superseded by a newer read is dropped. Failures are not shown.
+class FundPerformanceWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundPerformanceWidget(const QString &fund_code, QWidget *parent = nullptr);
+
+    void query_data();
+    void handle_fund_report_list(const nlohmann::ordered_json &rows);
+
+    // "3.14%" with two decimals for a present non-zero number, "--" otherwise.
+    static QString percent_text(const nlohmann::ordered_json &row, const char *key);
+
+    QString fund_code;
+    nlohmann::ordered_json performance_list; // data of the last successful reply
+    QTreeWidget *table_performance = nullptr;
+    QLabel *label_title = nullptr;
+    QToolButton *btn_year = nullptr;
+    QToolButton *btn_period = nullptr;
+
+private:
+    void init_ui();
+    void on_tool_button_clicked(int index);
+    void show_selected_kind();
+
+    int selected_kind_ = 0;
+    RequestGeneration generation_;
+};

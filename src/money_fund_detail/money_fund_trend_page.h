@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/data_class.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+class QAreaSeries;
+class QButtonGroup;
+class QChart;
+class QChartView;
+class QTreeWidget;
+
+// What the two trend tabs of the money-market window share: eight period buttons, an area chart
+// of one stored series and a table of the stored days (newest first), all read from the local
+// database (money_fund_history_earnings).
+class MoneyFundTrendPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Series { EarningsPerTenThousandUnits, SevenDayAnnualizedYield };
+
+    // Reads the whole stored series: the chart, then the table (period "all"). A read without
+    // rows leaves what is shown.
+    void query_fund_history_net_value();
+    void query_fund_history_net_value_for_table(const QString &duration = QStringLiteral("all"));
+    void handle_fund_history_net_value(const QList<MoneyFundHistoryEarnings> &data_list);
+    void set_chart_data(const QList<MoneyFundHistoryEarnings> &net_value_list);
+
+    QString fund_code;
+    QButtonGroup *group_fund_type = nullptr;
+    QTreeWidget *table_net_value = nullptr;
+    QChart *chart = nullptr;
+    QChartView *chart_view = nullptr;
+    QAreaSeries *_area_series = nullptr;
+
+protected:
+    MoneyFundTrendPage(const QString &fund_code, Series series, QWidget *parent);
+
+private:
+    void init_ui();
+    void build_empty_trend_chart();
+    void fill_table(const QList<MoneyFundHistoryEarnings> &rows);
+    void on_fund_type_button_clicked(QAbstractButton *button);
+
+    Series series_;
+};

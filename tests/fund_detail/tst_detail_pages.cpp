@@ -1,0 +1,524 @@
+// The information tabs of the fund detail window against the stand-in service: performance,
+// analysis, overview, manager and announcements.
+
+#include "fund_detail/fund_analysis_widget.h"
+#include "fund_detail/fund_announcement_widget.h"
+#include "fund_detail/fund_manager_widget.h"
+#include "fund_detail/fund_overview_widget.h"
+#include "fund_detail/fund_performance_widget.h"
+
+#include "components/custom_indicator.h"
+#include "components/simple_message_box.h"
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "test_database.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const QString performance_path = QStringLiteral("/fund/fund_individual_achievement_xq");
+const QString risk_path = QStringLiteral("/fund/fund_individual_analysis_xq_df");
+const QString profit_path = QStringLiteral("/fund/fund_individual_profit_probability_xq");
+const QString basic_path = QStringLiteral("/fund/fund_basic_info");
+const QString profile_path = QStringLiteral("/fund/fund_manager_basic_info");
+const QString manager_path = QStringLiteral("/fund/get_fund_manager_by_fund_code");
+const QString funds_path = QStringLiteral("/fund/get_fund_manager_current_funds_by_fund_code");
+const QString all_path = QStringLiteral("/fund/fund_announcement_all");
+const QString personnel_path = QStringLiteral("/fund/fund_announcement_personnel_em_df");
+
+QByteArray envelope(const json &data, int code = 200)
+{
+    return QByteArray::fromStdString(json{{"code", code}, {"message", "success"}, {"data", data}}.dump());
+}
+
+QStringList column(QTreeWidget *tree, int column_index)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(column_index);
+    return texts;
+}
+
+FundOverView stored_overview(const QString &code)
+{
+    QList<QVariant> values(FundOverView::field_names().size(), QString());
+    auto record = FundOverView::from_values(values);
+    record->fund_code = code;
+    record->fund_name = QStringLiteral("<b>青岚</b>混合型证券投资基金");
+    record->performance_benchmark = QStringLiteral("沪深300指数收益率×80%+中债综合指数收益率×20%");
+    record->tracked_target = QStringLiteral("该基金无跟踪标的");
+    return *record;
+}
+
+} // namespace
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestDetailPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void performance_kinds();
+    void performance_cells_data();
+    void performance_cells();
+    void performance_drops_superseded_reply();
+    void analysis_rows_by_period();
+    void analysis_profit_probability();
+    void analysis_holding_years_data();
+    void analysis_holding_years();
+    void overview_table_and_texts();
+    void overview_without_stored_record_sends_nothing();
+    void manager_page();
+    void manager_tenure_data();
+    void manager_tenure();
+    void manager_failures_data();
+    void manager_failures();
+    void announcements_categories();
+    void announcements_drop_other_category();
+
+private:
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<LocalServiceFixture> service_;
+    std::unique_ptr<MsgBox::Recorder> boxes_;
+    std::unique_ptr<UrlCatcher> catcher_;
+    QString code_;
+};
+
+void TestDetailPages::init()
+{
+    database_ = std::make_unique<TestDatabase>();
+    QVERIFY(database_->isValid());
+    service_ = std::make_unique<LocalServiceFixture>(20);
+    QVERIFY(service_->isValid());
+    boxes_ = std::make_unique<MsgBox::Recorder>();
+    catcher_ = std::make_unique<UrlCatcher>();
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), catcher_.get(), "open");
+    code_ = SampleData::fund_code(1);
+}
+
+void TestDetailPages::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    catcher_.reset();
+    boxes_.reset();
+    service_.reset();
+    database_.reset();
+}
+
+void TestDetailPages::performance_kinds()
+{
+    const json rows = json::array({
+        {{"业绩类型", "年度业绩"}, {"周期", "2025年度"}, {"本产品区间收益", 2.5}},
+        {{"业绩类型", "阶段业绩"}, {"周期", "近1月"}, {"本产品区间收益", 1.0}},
+        {{"业绩类型", "年度业绩"}, {"周期", "2024年度"}, {"本产品区间收益", -1.0}},
+        {{"业绩类型", "阶段业绩"}, {"周期", "近3月"}, {"本产品区间收益", 1.0}},
+        {{"业绩类型", "其他"}, {"周期", "x"}},
+    });
+    service_->service().set_reply(performance_path, 200, envelope(rows));
+    FundPerformanceWidget page(code_);
+    QCOMPARE(page.label_title->text(), QStringLiteral("年度业绩"));
+    page.query_data();
+    QTRY_COMPARE(column(page.table_performance, 0), QStringList({"2025年度", "2024年度"}));
+
+    page.btn_period->click();
+    QCOMPARE(page.label_title->text(), QStringLiteral("阶段业绩"));
+    QCOMPARE(column(page.table_performance, 0), QStringList({"近1月", "近3月"}));
+    page.btn_period->click();
+    QCOMPARE(page.table_performance->topLevelItemCount(), 2);
+
+    // A reload while "阶段业绩" is chosen fills the rows of that kind, each once.
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, performance_path));
+    QTRY_COMPARE(column(page.table_performance, 0), QStringList({"近1月", "近3月"}));
+    QCOMPARE(page.label_title->text(), QStringLiteral("阶段业绩"));
+}
+
+void TestDetailPages::performance_cells_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("income_color");
+    QTest::newRow("zero return")
+        << QByteArray(R"({"本产品区间收益":0,"本产品最大回撒":-12.5,"周期收益同类排名":"3/100"})")
+        << QStringList{"--", "-12.50%", "3/100"} << QString();
+    QTest::newRow("positive") << QByteArray(
+                                     R"({"本产品区间收益":2.5,"本产品最大回撒":0,"周期收益同类排名":7})")
+                              << QStringList{"2.50%", "--", "7"} << QStringLiteral("#ff0000");
+    QTest::newRow("negative") << QByteArray(R"({"本产品区间收益":-1.234})")
+                              << QStringList{"-1.23%", "--", "--"} << QStringLiteral("#008000");
+    QTest::newRow("tiny negative") << QByteArray(R"({"本产品区间收益":-0.004,"周期收益同类排名":""})")
+                                   << QStringList{"-0.00%", "--", "--"} << QStringLiteral("#008000");
+    QTest::newRow("text values") << QByteArray(R"({"本产品区间收益":"abc","本产品最大回撒":null})")
+                                 << QStringList{"--", "--", "--"} << QString();
+}
+
+void TestDetailPages::performance_cells()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, income_color);
+    json object = json::parse(row.toStdString());
+    object["业绩类型"] = "年度业绩";
+    object["周期"] = "2025年度";
+    FundPerformanceWidget page(code_);
+    page.handle_fund_report_list(json::array({object}));
+    QTreeWidgetItem *item = page.table_performance->topLevelItem(0);
+    QVERIFY(item);
+    QCOMPARE((QStringList{item->text(1), item->text(2), item->text(3)}), cells);
+    const QBrush brush = item->foreground(1);
+    QCOMPARE(brush.style() == Qt::NoBrush ? QString() : brush.color().name(), income_color);
+}
+
+void TestDetailPages::performance_drops_superseded_reply()
+{
+    const json stale = json::array({{{"业绩类型", "年度业绩"}, {"周期", "旧"}, {"本产品区间收益", 1}}});
+    ServiceFault fault;
+    fault.status = 200;
+    fault.body = envelope(stale);
+    fault.delay_ms = 400;
+    fault.times = 1;
+    service_->service().set_fault(performance_path, fault);
+    FundPerformanceWidget page(code_);
+    page.query_data();
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, performance_path));
+    QTRY_VERIFY(page.table_performance->topLevelItemCount() > 0);
+    // Let the delayed first reply arrive: it must not replace the newer rows.
+    QTest::qWait(600);
+    QVERIFY(!column(page.table_performance, 0).contains(QStringLiteral("旧")));
+}
+
+void TestDetailPages::analysis_rows_by_period()
+{
+    const json rows = json::array({
+        {{"周期", "近3年"},
+         {"较同类风险收益比", 85},
+         {"较同类抗风险波动", "62"},
+         {"年化波动率", 15.2},
+         {"年化夏普比率", 1.234},
+         {"最大回撤", -8.5}},
+        {{"周期", "近5年"},
+         {"较同类风险收益比", 130},
+         {"较同类抗风险波动", 62.9},
+         {"年化波动率", 0},
+         {"年化夏普比率", "0"},
+         {"最大回撤", nullptr}},
+    });
+    service_->service().set_reply(risk_path, 200, envelope(rows));
+    FundAnalysisWidget page(code_);
+    QCOMPARE(page.card_risk_income->label_desc->text(), QStringLiteral("优于--的同类产品"));
+    QVERIFY(page.btn_1_year->isChecked());
+    page.query_data();
+    // "近1年" is missing: it is disabled and the first period the reply has is checked and shown.
+    QTRY_VERIFY(!page.btn_1_year->isEnabled());
+    QVERIFY(page.btn_3_year->isChecked());
+    QCOMPARE(page.card_risk_income->indicator->value(), 85.0);
+    QCOMPARE(page.card_risk_income->label_desc->text(), QStringLiteral("优于85%的同类产品"));
+    QCOMPARE(page.card_risk_fluctuation->label_desc->text(), QStringLiteral("优于62%的同类产品"));
+    QCOMPARE(page.table_risk->topLevelItemCount(), 1);
+    QTreeWidgetItem *item = page.table_risk->topLevelItem(0);
+    QCOMPARE((QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}),
+             QStringList({"本产品", "15.20%", "1.23%", "-8.50%"}));
+
+    // "近5年" shows its own row, rebuilt rather than appended.
+    page.btn_5_year->click();
+    page.btn_5_year->click();
+    QCOMPARE(page.table_risk->topLevelItemCount(), 1);
+    item = page.table_risk->topLevelItem(0);
+    QCOMPARE((QStringList{item->text(1), item->text(2), item->text(3)}), QStringList({"--", "0.00%", "--"}));
+    QCOMPARE(page.card_risk_income->indicator->value(), 100.0);
+    QCOMPARE(page.card_risk_income->label_desc->text(), QStringLiteral("优于130%的同类产品"));
+    QCOMPARE(page.card_risk_fluctuation->indicator->value(), 62.0);
+
+    // A reload keeps the checked period and shows its row.
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, risk_path));
+    QTRY_COMPARE(page.card_risk_income->label_desc->text(), QStringLiteral("优于130%的同类产品"));
+    QVERIFY(page.btn_5_year->isChecked());
+}
+
+void TestDetailPages::analysis_profit_probability()
+{
+    const json rows = json::array({
+        {{"持有时长", "满6个月"}, {"平均收益", -1.5}, {"盈利概率", 40}},
+        {{"持有时长", "满1年"}, {"平均收益", 0}, {"盈利概率", 72.5}},
+        {{"持有时长", "满3年"}, {"平均收益", 12}, {"盈利概率", 72.5}},
+        {{"持有时长", "满5年"}, {"平均收益", 20}, {"盈利概率", nullptr}},
+    });
+    service_->service().set_reply(profit_path, 200, envelope(rows));
+    FundAnalysisWidget page(code_);
+    page.query_data();
+    QTRY_COMPARE(page.table_profit->topLevelItemCount(), 4);
+    QCOMPARE(page.label_year->text(), QStringLiteral("1"));
+    QCOMPARE(page.label_probability->text(), QStringLiteral("72.5%"));
+    QCOMPARE(column(page.table_profit, 1), QStringList({"-1.5%", "0%", "12%", "20%"}));
+    QCOMPARE(page.table_profit->topLevelItem(0)->foreground(1).color(), QColor(QStringLiteral("#00FF00")));
+    QCOMPARE(page.table_profit->topLevelItem(1)->foreground(1).color(), QColor(QStringLiteral("#FF0000")));
+    auto *gauge =
+        qobject_cast<CustomIndicator *>(page.table_profit->itemWidget(page.table_profit->topLevelItem(1), 3));
+    QVERIFY(gauge);
+    QCOMPARE(gauge->value(), 72.0);
+
+    // A reload replaces the rows; an empty list leaves them.
+    service_->service().set_reply(profit_path, 200, envelope(json::array()));
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, profit_path));
+    QTest::qWait(200);
+    QCOMPARE(page.table_profit->topLevelItemCount(), 4);
+}
+
+void TestDetailPages::analysis_holding_years_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("years");
+    QTest::newRow("近1年") << "近1年"
+                           << "1";
+    QTest::newRow("满3年") << "满3年"
+                           << "3";
+    QTest::newRow("满10年") << "满10年"
+                            << "10";
+    QTest::newRow("months kept") << "6个月"
+                                 << "6个月";
+    QTest::newRow("one character") << "年"
+                                   << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestDetailPages::analysis_holding_years()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, years);
+    QCOMPARE(FundAnalysisWidget::holding_years(text), years);
+}
+
+void TestDetailPages::overview_table_and_texts()
+{
+    QVERIFY(OptionConfig::insert_fund_overview(stored_overview(code_)));
+    service_->service().set_reply(
+        basic_path, 200,
+        envelope({{"投资目标", "<b>稳健</b>"}, {"投资策略", "精选个股"}, {"业绩比较基准", nullptr}}));
+    FundOverviewWidget page(code_);
+    page.resize(807, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.lb_invest_target->text(), QStringLiteral("--"));
+    page.query_data();
+    QCOMPARE(page.table->item(0, 0)->text(), QStringLiteral("基金全称"));
+    QCOMPARE(page.table->item(0, 1)->text(), QStringLiteral("<b>青岚</b>混合型证券投资基金"));
+    QCOMPARE(page.table->item(9, 2)->text(), QStringLiteral("跟踪标的"));
+    QCOMPARE(page.table->item(9, 3)->text(), QStringLiteral("该基金无跟踪标的"));
+    QCOMPARE(page.table->item(3, 1)->text(), QString());
+    QCOMPARE(page.table->item(2, 0)->background().color(), QColor(Qt::lightGray));
+    QCOMPARE(page.table->item(2, 1)->background().color(), QColor(Qt::white));
+    QTRY_COMPARE(page.lb_invest_target->text(), QStringLiteral("<b>稳健</b>"));
+    QCOMPARE(page.lb_invest_target->textFormat(), Qt::PlainText);
+    QCOMPARE(page.lb_invest_strategy->text(), QStringLiteral("精选个股"));
+    QCOMPARE(page.lb_invest_compare_base->text(), QStringLiteral("--"));
+    QCOMPARE(page.table->columnWidth(0), 100);
+    QCOMPARE(page.table->columnWidth(1), 300);
+    QCOMPARE(page.table->columnWidth(2), 100);
+
+    // A failed code leaves the texts.
+    service_->service().set_reply(basic_path, 200, envelope(json::object(), 500));
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, basic_path));
+    QTest::qWait(100);
+    QCOMPARE(page.lb_invest_strategy->text(), QStringLiteral("精选个股"));
+}
+
+void TestDetailPages::overview_without_stored_record_sends_nothing()
+{
+    FundOverviewWidget page(code_);
+    page.query_data();
+    QTest::qWait(100);
+    QCOMPARE(service_->service().request_count(basic_path), 0);
+    QCOMPARE(page.table->item(0, 0), nullptr);
+}
+
+void TestDetailPages::manager_page()
+{
+    fund_detail::FundManagerWidget page(code_);
+    page.query_data();
+    QTRY_COMPARE(page.manager_table->topLevelItemCount(), 6);
+    QTRY_VERIFY(!page.label_current_company->text().isEmpty());
+    QTRY_VERIFY(!page.label_name->text().isEmpty());
+    QCOMPARE(column(page.manager_table, 0), QStringList({"0", "1", "2", "3", "4", "5"}));
+    QCOMPARE(page.manager_table->topLevelItem(4)->text(3), QStringLiteral("--"));
+    QVERIFY(page.manager_table->topLevelItem(0)->text(5).endsWith(QLatin1Char('%')));
+    QVERIFY(page.label_current_total_asset->text().endsWith(QStringLiteral("亿元")));
+
+    // Coming back shows each fund once; an empty list keeps the rows.
+    service_->service().set_reply(funds_path, 200, envelope(json::array()));
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, funds_path));
+    QTest::qWait(100);
+    QCOMPARE(page.manager_table->topLevelItemCount(), 6);
+    QCOMPARE(boxes_->count(), 0);
+
+    // Facts: a text best return below zero is green; an HTML-looking résumé stays literal.
+    service_->service().set_reply(manager_path, 200,
+                                  envelope(json::array({{{"total_years_of_experience", "1000"},
+                                                         {"company", "<b>c</b>"},
+                                                         {"current_total_assets", 1234.56},
+                                                         {"best_returns", "-3.52"}}})));
+    service_->service().set_reply(profile_path, 200,
+                                  envelope({{"avatar", ""}, {"name", "n"}, {"resume", "<b>r</b>"}}));
+    page.query_data();
+    QTRY_COMPARE(page.label_best_income->text(), QStringLiteral("-3.52%"));
+    QCOMPARE(page.label_best_income->styleSheet(),
+             QStringLiteral("color:green; font-size:14px; font-weight:bold;"));
+    QCOMPARE(page.label_total_working_time->text(), QStringLiteral("2年又270天"));
+    QCOMPARE(page.label_current_total_asset->text(), QStringLiteral("1234.56亿元"));
+    QTRY_COMPARE(page.label_intro->text(), QStringLiteral("<b>r</b>"));
+    QCOMPARE(page.label_intro->textFormat(), Qt::PlainText);
+    QCOMPARE(page.label_current_company->textFormat(), Qt::PlainText);
+}
+
+void TestDetailPages::manager_tenure_data()
+{
+    QTest::addColumn<QByteArray>("days");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << QByteArray("0") << "0天";
+    QTest::newRow("364") << QByteArray("364") << "364天";
+    QTest::newRow("365") << QByteArray("365") << "1年";
+    QTest::newRow("400") << QByteArray("400") << "1年又35天";
+    QTest::newRow("720") << QByteArray("720") << "1年又355天";
+    QTest::newRow("730") << QByteArray("730") << "2年";
+    QTest::newRow("3000") << QByteArray("3000") << "8年又80天";
+    QTest::newRow("text 1000") << QByteArray("\"1000\"") << "2年又270天";
+    QTest::newRow("1000.9") << QByteArray("1000.9") << "2年又270天";
+    QTest::newRow("not a number") << QByteArray("\"abc\"") << QString();
+}
+
+void TestDetailPages::manager_tenure()
+{
+    QFETCH(QByteArray, days);
+    QFETCH(QString, text);
+    const auto tenure = fund_detail::FundManagerWidget::tenure_text(json::parse(days.toStdString()));
+    QCOMPARE(tenure.value_or(QString()), text);
+}
+
+void TestDetailPages::manager_failures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("profile 404") << profile_path << 404 << QByteArray("{}") << "查询基金经理信息失败.";
+    QTest::newRow("manager code 500")
+        << manager_path << 200 << QByteArray(R"({"code":500,"message":"参数错误"})")
+        << "查询基金经理信息失败:参数错误";
+    QTest::newRow("manager without message")
+        << manager_path << 200 << QByteArray(R"({"code":500})") << "查询基金经理信息失败:None";
+    QTest::newRow("profile not JSON") << profile_path << 200 << QByteArray("<html>") << QString();
+    QTest::newRow("profile JSON list") << profile_path << 200 << QByteArray("[1]") << QString();
+    QTest::newRow("funds 500") << funds_path << 500 << QByteArray("{}") << "查询基金信息失败.";
+    QTest::newRow("funds not JSON") << funds_path << 200 << QByteArray("<html>") << "解析基金信息失败:";
+    QTest::newRow("funds code 500") << funds_path << 200 << QByteArray(R"({"code":500,"message":"x"})")
+                                    << "查询基金信息失败:x";
+}
+
+void TestDetailPages::manager_failures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    service_->service().set_reply(path, status, body);
+    fund_detail::FundManagerWidget page(code_);
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(3, 5000));
+    // The other two reads fill their parts; the failed one shows at most one box.
+    QTRY_VERIFY(page.manager_table->topLevelItemCount() > 0 || path == funds_path);
+    QTRY_VERIFY(!page.label_current_company->text().isEmpty() || path == manager_path);
+    QTest::qWait(100);
+    if (text.isEmpty()) {
+        QCOMPARE(boxes_->count(), 0);
+        return;
+    }
+    QCOMPARE(boxes_->count(), 1);
+    QCOMPARE(boxes_->titles().first(), QStringLiteral("异常"));
+    QVERIFY2(boxes_->texts().first().startsWith(text), qPrintable(boxes_->texts().first()));
+    QCOMPARE(boxes_->shown().first().icon, QMessageBox::Critical);
+}
+
+void TestDetailPages::announcements_categories()
+{
+    FundAnnouncementWidget page(code_);
+    QCOMPARE(page.label_title->text(), QStringLiteral("全部公告"));
+    QCOMPARE(service_->service().request_count(), 0);
+    page.query_data();
+    QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 120);
+    // A revisit reloads: each row once.
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, all_path));
+    QTest::qWait(200);
+    QCOMPARE(page.tw_announcement->topLevelItemCount(), 120);
+    for (const QString &date : column(page.tw_announcement, 1))
+        QVERIFY2(QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid(), qPrintable(date));
+
+    page.buttons[2]->click();
+    QCOMPARE(page.label_title->text(), QStringLiteral("定期报告"));
+    QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 24);
+    const QStringList dates = column(page.tw_announcement, 1);
+    QStringList sorted = dates;
+    std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+    QCOMPARE(dates, sorted);
+
+    page.buttons[3]->click();
+    QCOMPARE(page.label_title->text(), QStringLiteral("人事公告"));
+    QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 6);
+    // A revisit asks for the chosen category again.
+    page.query_data();
+    QVERIFY(service_->wait_for_requests(2, 5000, personnel_path));
+    QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 6);
+
+    // A click opens the announcement page.
+    emit page.tw_announcement->itemClicked(page.tw_announcement->topLevelItem(0), 1);
+    QCOMPARE(catcher_->urls.size(), 1);
+    QVERIFY(catcher_->urls.first().path().startsWith(QStringLiteral("/gonggao/") + code_ +
+                                                     QStringLiteral(",AN")));
+}
+
+void TestDetailPages::announcements_drop_other_category()
+{
+    const json stale = json::array({{{"公告标题", "旧"}, {"公告日期", "2020-01-01"}, {"报告ID", "A"}}});
+    ServiceFault fault;
+    fault.status = 200;
+    fault.body = envelope(stale);
+    fault.delay_ms = 400;
+    fault.times = 1;
+    service_->service().set_fault(all_path, fault);
+    FundAnnouncementWidget page(code_);
+    page.query_data();
+    page.buttons[3]->click();
+    QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 6);
+    QTest::qWait(600);
+    QCOMPARE(page.tw_announcement->topLevelItemCount(), 6);
+    QVERIFY(!column(page.tw_announcement, 0).contains(QStringLiteral("旧")));
+}
+
+QTEST_MAIN(TestDetailPages)
+#include "tst_detail_pages.moc"

@@ -1,0 +1,282 @@
+// The fund detail window: placement, tab set and loading, and the header from the local database.
+
+#include "fund_detail/detail_window_parts.h"
+#include "fund_detail/fund_detail_widget.h"
+
+#include "components/simple_message_box.h"
+#include "local_service_fixture.h"
+#include "options/fund_detail_bundle.h"
+#include "sample_data.h"
+#include "test_database.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString unit_path = QStringLiteral("/fund/open_fund_history_net_value");
+const QString analysis_path = QStringLiteral("/fund/fund_individual_analysis_xq_df");
+
+OpenFundArchive archive(const QString &code, const QString &abbr)
+{
+    return OpenFundArchive(1, code, QStringLiteral("PY"), abbr, QStringLiteral("混合型-偏股"),
+                           QStringLiteral("PINYIN"));
+}
+
+FundOverView overview(const QString &code)
+{
+    QList<QVariant> values(FundOverView::field_names().size(), QString());
+    auto record = FundOverView::from_values(values);
+    record->fund_code = code;
+    record->fund_abbr = QStringLiteral("青岚混合");
+    record->establishment_date = QStringLiteral("2015-03-02");
+    record->asset_size = QStringLiteral("12.5亿元");
+    record->fund_manager = QStringLiteral("李明");
+    record->fund_company = QStringLiteral("青岚基金");
+    return *record;
+}
+
+FundNetValue net_value(const QVariant &net, const QVariant &cumulative, const QVariant &growth,
+                       const QVariant &rate)
+{
+    QList<QVariant> values(FundNetValue::field_names().size(), QVariant());
+    auto record = FundNetValue::from_values(values);
+    record->last_day_net_value = net;
+    record->last_day_cumulative_net_value = cumulative;
+    record->daily_growth_value = growth;
+    record->daily_growth_rate = rate;
+    record->today_date = QStringLiteral("2026-05-25");
+    return *record;
+}
+
+FundRatingSummary rating(const QVariant &chenxing, const QVariant &zhaoshang)
+{
+    return FundRatingSummary(1, QStringLiteral("000001"), QStringLiteral("x"), QVariant(), QVariant(),
+                             zhaoshang, QVariant(), chenxing);
+}
+
+} // namespace
+
+class TestDetailWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void placement_data();
+    void placement();
+    void rating_stars_data();
+    void rating_stars();
+    void colored_numbers_data();
+    void colored_numbers();
+
+    void tabs_load_when_selected();
+    void header_from_bundle();
+    void header_shows_outside_text_plainly();
+    void header_query_follows_classification();
+
+private:
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<LocalServiceFixture> service_;
+    std::unique_ptr<MsgBox::Recorder> boxes_;
+};
+
+void TestDetailWindow::init()
+{
+    database_ = std::make_unique<TestDatabase>();
+    QVERIFY(database_->isValid());
+    service_ = std::make_unique<LocalServiceFixture>(20);
+    QVERIFY(service_->isValid());
+    boxes_ = std::make_unique<MsgBox::Recorder>();
+}
+
+void TestDetailWindow::cleanup()
+{
+    boxes_.reset();
+    service_.reset();
+    database_.reset();
+}
+
+void TestDetailWindow::placement_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("height_fraction");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("1920x1080 detail") << QSize(1920, 1080) << 0.85 << QRect(288, 81, 1344, 918);
+    QTest::newRow("1440x900 detail") << QSize(1440, 900) << 0.85 << QRect(216, 67, 1007, 765);
+    QTest::newRow("1920x1080 money") << QSize(1920, 1080) << 0.7 << QRect(288, 162, 1344, 756);
+    QTest::newRow("1440x900 money") << QSize(1440, 900) << 0.7 << QRect(216, 135, 1007, 630);
+}
+
+void TestDetailWindow::placement()
+{
+    QFETCH(QSize, screen);
+    QFETCH(double, height_fraction);
+    QFETCH(QRect, expected);
+    QCOMPARE(detail_window::placement(screen, 0.7, height_fraction), expected);
+}
+
+void TestDetailWindow::rating_stars_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("stars");
+    QTest::newRow("0") << QVariant(0) << QStringLiteral("☆☆☆☆☆");
+    QTest::newRow("3") << QVariant(3) << QStringLiteral("★★★☆☆");
+    QTest::newRow("4") << QVariant(QStringLiteral("4")) << QStringLiteral("★★★★☆");
+    QTest::newRow("4.9") << QVariant(4.9) << QStringLiteral("★★★★☆");
+    QTest::newRow("5") << QVariant(5) << QStringLiteral("★★★★★");
+    QTest::newRow("empty") << QVariant(QString()) << QStringLiteral("☆☆☆☆☆");
+    QTest::newRow("--") << QVariant(QStringLiteral("--")) << QStringLiteral("☆☆☆☆☆");
+    QTest::newRow("null") << QVariant() << QStringLiteral("☆☆☆☆☆");
+    QTest::newRow("7 clamps") << QVariant(7) << QStringLiteral("★★★★★");
+    QTest::newRow("-1 clamps") << QVariant(QStringLiteral("-1")) << QStringLiteral("☆☆☆☆☆");
+    QTest::newRow("huge") << QVariant(1e300) << QStringLiteral("★★★★★");
+}
+
+void TestDetailWindow::rating_stars()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, stars);
+    QCOMPARE(detail_window::rating_stars(value), stars);
+}
+
+void TestDetailWindow::colored_numbers_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("is_rate");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("zero red") << QVariant(QStringLiteral("0.0000")) << false << "0.0000"
+                              << "font-size:16px; color:red";
+    QTest::newRow("negative green") << QVariant(QStringLiteral("-0.0123")) << false << "-0.0123"
+                                    << "font-size:16px; color:green";
+    QTest::newRow("rate") << QVariant(1.25) << true << "1.25%"
+                          << "font-size:16px; color:red";
+    QTest::newRow("negative rate") << QVariant(-0.37) << true << "-0.37%"
+                                   << "font-size:16px; color:green";
+    QTest::newRow("empty rate black") << QVariant(QString()) << true << "%"
+                                      << "font-size:16px; color:black";
+    QTest::newRow("text kept") << QVariant(QStringLiteral("1.2000")) << false << "1.2000"
+                               << "font-size:16px; color:red";
+    QTest::newRow("dashes black") << QVariant(QStringLiteral("--")) << false << "--"
+                                  << "font-size:16px; color:black";
+}
+
+void TestDetailWindow::colored_numbers()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, is_rate);
+    QFETCH(QString, text);
+    QFETCH(QString, style);
+    QLabel label;
+    detail_window::set_colored_number(&label, value, is_rate);
+    QCOMPARE(label.text(), text);
+    QCOMPARE(label.styleSheet(), style);
+}
+
+void TestDetailWindow::tabs_load_when_selected()
+{
+    const QString code = SampleData::fund_code(0);
+    FundDetailWidget window(code);
+    QVERIFY(window.isModal() || window.windowModality() == Qt::ApplicationModal);
+    QCOMPARE(window.windowTitle(), QStringLiteral("基金详情"));
+    const QStringList expected = {"单位净值走势", "累计收益率走势", "基金业绩", "基金分析", "基金概况",
+                                  "基金持仓",     "债券持仓",       "行业配置", "资产配置", "分红送配",
+                                  "基金拆分",     "基金经理",       "基金公告"};
+    QStringList texts;
+    for (int i = 0; i < window.tabs_view->count(); ++i)
+        texts << window.tabs_view->tabText(i);
+    QCOMPARE(texts, expected);
+
+    // Only the first page loads during construction.
+    QVERIFY(service_->wait_for_requests(1, 5000, unit_path));
+    QTest::qWait(0);
+    QCOMPARE(service_->service().request_count(unit_path), 1);
+    QCOMPARE(service_->service().request_count(analysis_path), 0);
+    window.query_data();
+    QCOMPARE(service_->service().request_count(unit_path), 1);
+
+    window.tabs_view->setCurrentIndex(3);
+    QVERIFY(service_->wait_for_requests(1, 5000, analysis_path));
+    window.tabs_view->setCurrentIndex(0);
+    QVERIFY(service_->wait_for_requests(2, 5000, unit_path));
+    // Selecting the current tab again is no change and loads nothing.
+    window.tabs_view->setCurrentIndex(0);
+    QCOMPARE(service_->service().request_count(unit_path), 2);
+}
+
+void TestDetailWindow::header_from_bundle()
+{
+    FundDetailWidget window(QStringLiteral("000001"));
+    FundDetailBundle bundle;
+    bundle.insert(FundDetailBundle::ARCHIVE_INFO,
+                  archive(QStringLiteral("000009"), QStringLiteral("青岚混合")));
+    bundle.insert(FundDetailBundle::NET_VALUE_INFO,
+                  net_value(QStringLiteral("1.2000"), 2.5, QStringLiteral("-0.0123"), QString()));
+    bundle.insert(FundDetailBundle::OVERVIEW_INFO, overview(QStringLiteral("000009")));
+    bundle.insert(FundDetailBundle::RATING_INFO, rating(4.9, QStringLiteral("--")));
+    window.handle_fund_basic_info(bundle);
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("基金详情-青岚混合(000009)"));
+    QCOMPARE(window.lb_fund_code->text(), QStringLiteral("(000009)"));
+    QCOMPARE(window.lb_fund_type->text(), QStringLiteral("混合型-偏股"));
+    QCOMPARE(window.lb_net_value_date->text(), QStringLiteral("(2026-05-25)"));
+    QCOMPARE(window.lb_net_value->text(), QStringLiteral("1.2000"));
+    QCOMPARE(window.lb_net_value->styleSheet(), QStringLiteral("font-size:16px; color:red"));
+    QCOMPARE(window.lb_cumulative_net_value->text(), QStringLiteral("2.5"));
+    QCOMPARE(window.lb_daily_growth_value->styleSheet(), QStringLiteral("font-size:16px; color:green"));
+    QCOMPARE(window.lb_daily_growth_rate->text(), QStringLiteral("%"));
+    QCOMPARE(window.lb_invest_scale->text(), QStringLiteral("资产规模:12.5亿元"));
+    QCOMPARE(window.lb_establishment_date->text(), QStringLiteral("成立日期:2015-03-02"));
+    QCOMPARE(window.lb_fund_manager->text(), QStringLiteral("基金经理:李明"));
+    QCOMPARE(window.lb_fund_company->text(), QStringLiteral("基金公司:青岚基金"));
+    QCOMPARE(window.lb_chenxing->text(), QStringLiteral("★★★★☆"));
+    QCOMPARE(window.lb_zhaoshang->text(), QStringLiteral("☆☆☆☆☆"));
+}
+
+void TestDetailWindow::header_shows_outside_text_plainly()
+{
+    FundDetailWidget window(QStringLiteral("000001"));
+    FundDetailBundle bundle;
+    bundle.insert(FundDetailBundle::ARCHIVE_INFO,
+                  archive(QStringLiteral("000001"), QStringLiteral("<b>x</b>")));
+    FundOverView record = overview(QStringLiteral("000001"));
+    record.fund_manager = QStringLiteral("<i>m</i>");
+    bundle.insert(FundDetailBundle::OVERVIEW_INFO, record);
+    window.handle_fund_basic_info(bundle);
+    QCOMPARE(window.lb_fund_abbr->text(), QStringLiteral("<b>x</b>"));
+    QCOMPARE(window.lb_fund_abbr->textFormat(), Qt::PlainText);
+    QCOMPARE(window.lb_fund_manager->textFormat(), Qt::PlainText);
+    // A section without its record keeps its initial texts.
+    QCOMPARE(window.lb_net_value->text(), QStringLiteral("0"));
+    QCOMPARE(window.lb_chenxing->text(), QStringLiteral("--"));
+}
+
+void TestDetailWindow::header_query_follows_classification()
+{
+    const QString code = QStringLiteral("000001");
+    QVERIFY(
+        OptionConfig::batch_insert_fund_archive({{code, QStringLiteral("QLHH"), QStringLiteral("青岚混合"),
+                                                  QStringLiteral("混合型"), QStringLiteral("QL")}}));
+    QVERIFY(OptionConfig::insert_fund_overview(overview(code)));
+
+    // Open-end without rating or value rows: archive and overview fill the name row and groups 5, 6.
+    FundDetailWidget open(code, FundPrimaryClassification::UnknownFund);
+    open.query_data();
+    QCOMPARE(open.windowTitle(), QStringLiteral("基金详情-青岚混合(000001)"));
+    QCOMPARE(open.lb_fund_manager->text(), QStringLiteral("基金经理:李明"));
+    QCOMPARE(open.lb_net_value->text(), QStringLiteral("0"));
+    QCOMPARE(open.lb_net_value_date->text(), QStringLiteral("--"));
+
+    // Exchange-traded without its value row: no fallback, the header stays initial.
+    FundDetailWidget exchange(code, FundPrimaryClassification::ExchangeTradedFund);
+    exchange.query_data();
+    QCOMPARE(exchange.windowTitle(), QStringLiteral("基金详情"));
+    QCOMPARE(exchange.lb_fund_abbr->text(), QString());
+}
+
+QTEST_MAIN(TestDetailWindow)
+#include "tst_detail_window.moc"

@@ -1,0 +1,264 @@
+// The money-market detail window: header, the earnings tab against the stand-in service (storing
+// and failures) and the 7-day yield tab reading what was stored.
+
+#include "money_fund_detail/earnings_per_ten_thousand_units_trend_widget.h"
+#include "money_fund_detail/money_fund_detail_widget.h"
+#include "money_fund_detail/seven_day_annualized_yield_trend_widget.h"
+
+#include "components/simple_message_box.h"
+#include "local_service_fixture.h"
+#include "options/fund_detail_bundle.h"
+#include "sample_data.h"
+#include "test_database.h"
+
+#include <QAbstractButton>
+#include <QAreaSeries>
+#include <QButtonGroup>
+#include <QChart>
+#include <QLabel>
+#include <QLineSeries>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const QString history_path = QStringLiteral("/fund/money_fund_history_earnings");
+
+QByteArray envelope(const json &data)
+{
+    return QByteArray::fromStdString(json{{"code", 200}, {"message", "success"}, {"data", data}}.dump());
+}
+
+template <class T> T empty_record()
+{
+    QList<QVariant> values(T::field_names().size(), QVariant());
+    return *T::from_values(values);
+}
+
+QVariant stored(const QString &code, const QString &date, const char *column)
+{
+    return TestDatabase::scalar(
+        QStringLiteral("SELECT %1 FROM money_fund_history_earnings WHERE fund_code='%2' AND "
+                       "value_date='%3'")
+            .arg(QLatin1String(column), code, date));
+}
+
+} // namespace
+
+class TestMoneyFundDetail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void header_from_bundle();
+    void header_stays_initial_without_bundle();
+    void earnings_stored_and_shown();
+    void zero_kept_and_rows_without_date_skipped();
+    void earnings_failures_data();
+    void earnings_failures();
+    void tabs_load_on_change();
+
+private:
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<LocalServiceFixture> service_;
+    std::unique_ptr<MsgBox::Recorder> boxes_;
+    QString code_;
+};
+
+void TestMoneyFundDetail::init()
+{
+    database_ = std::make_unique<TestDatabase>();
+    QVERIFY(database_->isValid());
+    service_ = std::make_unique<LocalServiceFixture>(20);
+    QVERIFY(service_->isValid());
+    boxes_ = std::make_unique<MsgBox::Recorder>();
+    code_ = SampleData::fund_code(3); // a money-market fund of the stand-in
+}
+
+void TestMoneyFundDetail::cleanup()
+{
+    boxes_.reset();
+    service_.reset();
+    database_.reset();
+}
+
+void TestMoneyFundDetail::header_from_bundle()
+{
+    MoneyFundDetailWidget window(code_);
+    FundDetailBundle bundle;
+    bundle.insert(FundDetailBundle::ARCHIVE_INFO,
+                  OpenFundArchive(1, QStringLiteral("000777"), QStringLiteral("P"),
+                                  QStringLiteral("<b>货币A</b>"), QStringLiteral("货币型"),
+                                  QStringLiteral("PP")));
+    auto earnings = empty_record<MoneyFundRealTimeEarnings>();
+    earnings.today_date = QStringLiteral("2026-05-25");
+    earnings.last_day_earnings_per_ten_thousand_units = QStringLiteral("-0.0021");
+    earnings.last_day_seven_day_annualized_yield = QStringLiteral("1.8450");
+    bundle.insert(FundDetailBundle::NET_VALUE_INFO, earnings);
+    auto rank = empty_record<MoneyFundRank>();
+    rank.annualized_yield_14_days = QStringLiteral("1.9000");
+    rank.annualized_yield_28_days = QVariant(); // null: "%" alone, black
+    bundle.insert(FundDetailBundle::RANK_INFO, rank);
+    auto overview = empty_record<FundOverView>();
+    overview.fund_manager = QStringLiteral("王芳");
+    bundle.insert(FundDetailBundle::OVERVIEW_INFO, overview);
+    bundle.insert(
+        FundDetailBundle::RATING_INFO,
+        FundRatingSummary(1, code_, QString(), QVariant(), QVariant(), QVariant(), 9, QStringLiteral("3")));
+    window.handle_fund_basic_info(bundle);
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("基金详情-<b>货币A</b>(000777)"));
+    QCOMPARE(window.lb_fund_abbr->textFormat(), Qt::PlainText);
+    QCOMPARE(window.lb_ten_thousand_income_date->text(), QStringLiteral("(2026-05-25)"));
+    QCOMPARE(window.lb_ten_thousand_income->text(), QStringLiteral("-0.0021"));
+    QCOMPARE(window.lb_ten_thousand_income->styleSheet(), QStringLiteral("font-size:16px; color:green"));
+    QCOMPARE(window.lb_7_days_annualized_yield->text(), QStringLiteral("1.8450"));
+    QCOMPARE(window.lb_14_days_annualized_yield->text(), QStringLiteral("1.9000%"));
+    QCOMPARE(window.lb_28_days_annualized_yield->text(), QStringLiteral("%"));
+    QCOMPARE(window.lb_28_days_annualized_yield->styleSheet(), QStringLiteral("font-size:16px; color:black"));
+    QCOMPARE(window.lb_fund_manager->text(), QStringLiteral("基金经理:王芳"));
+    QCOMPARE(window.lb_chenxing->text(), QStringLiteral("★★★☆☆"));
+    QCOMPARE(window.lb_jajx->text(), QStringLiteral("★★★★★")); // 9 clamps to five stars
+}
+
+void TestMoneyFundDetail::header_stays_initial_without_bundle()
+{
+    MoneyFundDetailWidget window(code_);
+    window.query_data();
+    QCOMPARE(window.windowTitle(), QStringLiteral("基金详情"));
+    QCOMPARE(window.lb_ten_thousand_income_date->text(), QStringLiteral("--"));
+    QCOMPARE(window.lb_7_days_annualized_yield->text(), QStringLiteral("0"));
+    QCOMPARE(window.lb_invest_scale->text(), QStringLiteral("资产规模:"));
+    QCOMPARE(window.lb_chenxing->text(), QString());
+    QStringList tabs;
+    for (int i = 0; i < window.tabs_view->count(); ++i)
+        tabs << window.tabs_view->tabText(i);
+    QCOMPARE(tabs, QStringList({"基金收益走势", "7日年化收益率走势", "基金概况"}));
+}
+
+void TestMoneyFundDetail::earnings_stored_and_shown()
+{
+    MoneyFundSevenDayAnnualizedYieldTrendWidget yield(code_);
+    QCOMPARE(yield.table_net_value->topLevelItemCount(), 0);
+    QCOMPARE(yield.chart->series().size(), 0);
+
+    MoneyFundEarningsPerTenThousandUnitsTrendWidget earnings(code_);
+    QTRY_COMPARE(earnings.table_net_value->topLevelItemCount(), 3000);
+    QCOMPARE(earnings.chart->series().size(), 1);
+    QCOMPARE(earnings.chart->axes().size(), 2);
+    QTreeWidgetItem *newest = earnings.table_net_value->topLevelItem(0);
+    QCOMPARE(newest->text(0), QStringLiteral("2026-05-25"));
+    QVERIFY(newest->text(2).endsWith(QLatin1Char('%')));
+    QCOMPARE(earnings.table_net_value->topLevelItem(5)->text(1), QStringLiteral("0.0000"));
+    QCOMPARE(earnings.table_net_value->topLevelItem(9)->text(1), QStringLiteral("---"));
+    QCOMPARE(earnings.table_net_value->topLevelItem(12)->text(2), QStringLiteral("%"));
+    QCOMPARE(boxes_->count(), 0);
+
+    // The yield tab shows what was stored, without "%".
+    yield.query_data();
+    QCOMPARE(yield.table_net_value->topLevelItemCount(), 3000);
+    QCOMPARE(yield.table_net_value->topLevelItem(0)->text(2), newest->text(2).chopped(1));
+    QCOMPARE(yield.table_net_value->topLevelItem(12)->text(2), QString());
+    QCOMPARE(yield.chart->series().size(), 1);
+
+    // A period button reads the database only: "1月" from 2026-04-25 to 2026-05-25.
+    const int requests = service_->service().request_count(history_path);
+    yield.group_fund_type->button(1)->click();
+    QCOMPARE(yield.table_net_value->topLevelItemCount(), 31);
+    QCOMPARE(yield.table_net_value->topLevelItem(30)->text(0), QStringLiteral("2026-04-25"));
+    QCOMPARE(service_->service().request_count(history_path), requests);
+    // A reload shows the whole series again while "1月" stays checked.
+    yield.query_data();
+    QCOMPARE(yield.table_net_value->topLevelItemCount(), 3000);
+    QVERIFY(yield.group_fund_type->button(1)->isChecked());
+}
+
+void TestMoneyFundDetail::zero_kept_and_rows_without_date_skipped()
+{
+    const json rows = json::array({
+        {{"净值日期", "2024-03-31"}, {"每万份收益", 0}, {"7日年化收益率", 0.0}, {"申购状态", "开放申购"}},
+        {{"每万份收益", 1.2}, {"7日年化收益率", 2.0}},
+        {{"净值日期", "2024-13-01"}, {"每万份收益", 1.2}},
+        {{"净值日期", "2024-03-30"}, {"每万份收益", nullptr}, {"7日年化收益率", "1.8420"}},
+    });
+    service_->service().set_reply(history_path, 200, envelope(rows));
+    MoneyFundEarningsPerTenThousandUnitsTrendWidget earnings(code_);
+    QTRY_COMPARE(earnings.table_net_value->topLevelItemCount(), 2);
+    QCOMPARE(stored(code_, QStringLiteral("2024-03-31"), "earnings_per_ten_thousand_units").toString(),
+             QStringLiteral("0"));
+    QCOMPARE(stored(code_, QStringLiteral("2024-03-31"), "seven_day_annualized_yield").toString(),
+             QStringLiteral("0.0"));
+    QCOMPARE(stored(code_, QStringLiteral("2024-03-30"), "earnings_per_ten_thousand_units").toString(),
+             QString());
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM money_fund_history_earnings")).toInt(),
+             2);
+    QCOMPARE(earnings.table_net_value->topLevelItem(0)->text(1), QStringLiteral("0"));
+    QCOMPARE(earnings.table_net_value->topLevelItem(1)->text(2), QStringLiteral("1.8420%"));
+    // The zero day is a point of the chart; the day without earnings is not.
+    auto *area = qobject_cast<QAreaSeries *>(earnings.chart->series().value(0));
+    QVERIFY(area);
+    QCOMPARE(area->upperSeries()->count(), 1);
+}
+
+void TestMoneyFundDetail::earnings_failures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("500") << 500 << QByteArray("{}") << "查询基金万份收益请求失败.";
+    QTest::newRow("204") << 204 << QByteArray() << "查询基金万份收益失败.";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "解析基金万份收益数据异常:";
+    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
+                              << "查询基金万份收益失败:维护中";
+    QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << "查询基金万份收益失败:None";
+    QTest::newRow("JSON list") << 200 << QByteArray("[]") << QString();
+    QTest::newRow("data of numbers") << 200 << QByteArray(R"({"code":200,"data":[1,2]})") << QString();
+}
+
+void TestMoneyFundDetail::earnings_failures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    service_->service().set_reply(history_path, status, body);
+    MoneyFundEarningsPerTenThousandUnitsTrendWidget earnings(code_);
+    QVERIFY(service_->wait_for_requests(1, 5000, history_path));
+    if (text.isEmpty()) {
+        QTest::qWait(200);
+        QCOMPARE(boxes_->count(), 0);
+    } else {
+        QTRY_COMPARE(boxes_->count(), 1);
+        QCOMPARE(boxes_->titles().first(), QStringLiteral("错误:"));
+        QVERIFY2(boxes_->texts().first().startsWith(text), qPrintable(boxes_->texts().first()));
+    }
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM money_fund_history_earnings")).toInt(),
+             0);
+    QCOMPARE(earnings.table_net_value->topLevelItemCount(), 0);
+}
+
+void TestMoneyFundDetail::tabs_load_on_change()
+{
+    MoneyFundDetailWidget window(code_);
+    QVERIFY(service_->wait_for_requests(1, 5000, history_path));
+    auto *earnings =
+        qobject_cast<MoneyFundEarningsPerTenThousandUnitsTrendWidget *>(window.tabs_view->widget(0));
+    QTRY_COMPARE(earnings->table_net_value->topLevelItemCount(), 3000);
+    auto *yield = qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(window.tabs_view->widget(1));
+    QCOMPARE(yield->table_net_value->topLevelItemCount(), 0);
+    window.tabs_view->setCurrentIndex(1);
+    QCOMPARE(yield->table_net_value->topLevelItemCount(), 3000);
+    window.tabs_view->setCurrentIndex(0);
+    QVERIFY(service_->wait_for_requests(2, 5000, history_path));
+    QTRY_COMPARE(earnings->table_net_value->topLevelItemCount(), 3000);
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM money_fund_history_earnings")).toInt(),
+             3000);
+}
+
+QTEST_MAIN(TestMoneyFundDetail)
+#include "tst_money_fund_detail.moc"
