@@ -69,6 +69,22 @@ void clear_chart(QChart *chart)
     }
 }
 
+void fit_animation(QChart *chart, qsizetype points)
+{
+    if (!chart)
+        return;
+    // Animating a long series redraws all of it on every frame and holds the window up; a long
+    // series appears at once, a short one keeps the animation the chart was set up with.
+    static const char *const animation_key = "trend_chart_animation";
+    QVariant wanted = chart->property(animation_key);
+    if (!wanted.isValid()) {
+        wanted = int(chart->animationOptions());
+        chart->setProperty(animation_key, wanted);
+    }
+    chart->setAnimationOptions(points > animated_points_limit ? QChart::NoAnimation
+                                                              : QChart::AnimationOptions(wanted.toInt()));
+}
+
 QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const QList<double> &values,
                              const QString &value_title, const QString &value_format)
 {
@@ -76,6 +92,8 @@ QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const
     const qsizetype count = std::min(dates.size(), values.size());
     if (!chart || count == 0)
         return nullptr;
+
+    fit_animation(chart, count);
 
     const double smallest = *std::min_element(values.begin(), values.begin() + count);
     const double largest = *std::max_element(values.begin(), values.begin() + count);

@@ -35,6 +35,12 @@ void widen_value_range(double &min, double &max);
 // for them go with the next event loop pass).
 void clear_chart(QChart *chart);
 
+// Series longer than this are drawn without the chart's series animation.
+inline constexpr qsizetype animated_points_limit = 500;
+// Sets `chart` to draw a series of `points` points: without animation when it is longer than the
+// limit, else with the animation the chart had when this was first called.
+void fit_animation(QChart *chart, qsizetype points);
+
 // Replaces what `chart` shows by one filled area: the values over a baseline at 0.995 x the
 // smallest value, a gradient from #0F62FE to transparent with a #0F62FE outline, the date axis
 // above at the bottom and a value axis (`value_format`, `value_title`) at the left. Dates and

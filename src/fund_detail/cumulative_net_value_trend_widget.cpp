@@ -307,6 +307,7 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
     const double axis_min = *low_it - 0.05 * span;
     const double axis_max = *high_it + 0.05 * span;
 
+    trend_chart::fit_animation(chart, std::max(fund_points.size(), index_points.size()));
     auto make_line = [](const QList<QPointF> &points, const QString &colour, const QString &name) {
         auto *line = new QLineSeries;
         line->replace(points);

@@ -90,6 +90,9 @@ void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &tit
     table->setColumnCount(int(titles.size()));
     table->setHeaderLabels(titles);
     table->addTopLevelItems(items);
+    // The widest cell among the first rows decides; dates and values all have one width.
+    table->header()->setResizeContentsPrecision(200);
+    table->setUniformRowHeights(true);
     for (int column = 0; column < titles.size(); ++column)
         table->resizeColumnToContents(column);
     table->setUpdatesEnabled(true);

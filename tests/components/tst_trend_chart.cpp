@@ -20,7 +20,28 @@ private slots:
     void widen_value_range();
     void area_trend_one_point_is_widened();
     void area_trend_redraw_keeps_one_series_and_two_axes();
+    void long_series_is_not_animated();
 };
+
+void TestTrendChart::long_series_is_not_animated()
+{
+    QChart chart;
+    chart.setAnimationOptions(QChart::SeriesAnimations);
+    const auto draw = [&chart](int count) {
+        QList<QDateTime> dates;
+        QList<double> values;
+        for (int i = 0; i < count; ++i) {
+            dates.append(QDate(2020, 1, 1).addDays(i).startOfDay());
+            values.append(1.0 + i * 0.001);
+        }
+        return trend_chart::draw_area_trend(&chart, dates, values, QStringLiteral("单位净值"));
+    };
+    QVERIFY(draw(6000));
+    QCOMPARE(chart.animationOptions(), QChart::NoAnimation);
+    QCOMPARE(qobject_cast<QAreaSeries *>(chart.series().front())->upperSeries()->count(), 6000);
+    QVERIFY(draw(30));
+    QCOMPARE(chart.animationOptions(), QChart::SeriesAnimations);
+}
 
 void TestTrendChart::date_axis_rule_data()
 {
