@@ -242,30 +242,19 @@ QString ConversionDialog::check_form() const
             return QStringLiteral("转换份额不能超过可用份额 ") +
                    ledger_form::hundredths_text(total_shares_hundredths);
     }
-    const std::pair<const QLineEdit *, const char *> numbers[] = {
-        {from_nav_edit, "转出基金净值必须是数字"}, {to_nav_edit, "转入基金净值必须是数字"},
-        {fee_edit, "交易费用必须是数字"},          {from_amount_edit, "转出金额必须是数字"},
-        {to_amount_edit, "转入金额必须是数字"},    {to_share_edit, "转入份额必须是数字"}};
-    for (const auto &[edit, refusal] : numbers) {
-        // The computed results may be negative (a fee above the out amount).
-        const bool signed_value = edit == to_amount_edit || edit == to_share_edit || edit == from_amount_edit;
-        const QString problem =
-            ledger_form::optional_number_problem(edit, QString::fromUtf8(refusal), signed_value);
-        if (!problem.isEmpty())
-            return problem;
-    }
-    return {};
+    // The computed results may be negative (a fee above the out amount).
+    return ledger_form::first_number_problem({{from_nav_edit, QStringLiteral("转出基金净值必须是数字")},
+                                              {to_nav_edit, QStringLiteral("转入基金净值必须是数字")},
+                                              {fee_edit, QStringLiteral("交易费用必须是数字")},
+                                              {from_amount_edit, QStringLiteral("转出金额必须是数字"), true},
+                                              {to_amount_edit, QStringLiteral("转入金额必须是数字"), true},
+                                              {to_share_edit, QStringLiteral("转入份额必须是数字"), true}});
 }
 
 void ConversionDialog::on_ok()
 {
-    if (is_closing_ || is_submitting())
+    if (is_closing_ || !ready_to_send(check_form()))
         return;
-    const QString refusal = check_form();
-    if (!refusal.isEmpty()) {
-        MsgBox::warning_box(this, refusal);
-        return;
-    }
     const bool add = mode == QStringLiteral("add");
     if (!ledger_id || *ledger_id == 0) {
         MsgBox::error_box(this, QStringLiteral("账本ID不能为空"));

@@ -81,22 +81,14 @@ QString DividendDialog::check_form() const
         return QStringLiteral("分红金额必须是数字");
     if (amount.toDouble() <= 0)
         return QStringLiteral("分红金额必须大于0");
-    const QString problem =
-        ledger_form::optional_number_problem(shares_edit, QStringLiteral("分红份额必须是数字"));
-    return problem.isEmpty()
-               ? ledger_form::optional_number_problem(nav_edit, QStringLiteral("当日净值必须是数字"))
-               : problem;
+    return ledger_form::first_number_problem({{shares_edit, QStringLiteral("分红份额必须是数字")},
+                                              {nav_edit, QStringLiteral("当日净值必须是数字")}});
 }
 
 void DividendDialog::on_ok()
 {
-    if (is_submitting())
+    if (!ready_to_send(check_form()))
         return;
-    const QString refusal = check_form();
-    if (!refusal.isEmpty()) {
-        MsgBox::warning_box(this, refusal);
-        return;
-    }
     auto number = [](const QLineEdit *edit) { return ledger_form::number_or_zero(edit); };
     const bool add = mode == QStringLiteral("add");
     nlohmann::ordered_json body = nlohmann::ordered_json::object();

@@ -58,6 +58,17 @@ QDialogButtonBox *LedgerChangeDialog::add_ok_cancel(QBoxLayout *layout, std::fun
     return box;
 }
 
+bool LedgerChangeDialog::ready_to_send(const QString &refusal)
+{
+    if (submitting_)
+        return false;
+    if (!refusal.isEmpty()) {
+        MsgBox::warning_box(this, refusal);
+        return false;
+    }
+    return true;
+}
+
 bool LedgerChangeDialog::send_change(net::Endpoint endpoint,
                                      std::function<void(const net::ReplyResult &)> on_done,
                                      std::function<void(const net::ReplyResult &)> on_failure)

@@ -43,6 +43,9 @@ protected:
     // closes the dialog by itself), Cancel rejects; both are the action buttons.
     QDialogButtonBox *add_ok_cancel(QBoxLayout *layout, std::function<void()> on_ok);
 
+    // Whether OK may send: nothing in flight and no refusal of the form (shown in a warning box).
+    bool ready_to_send(const QString &refusal);
+
     // Sends `endpoint` (its time-out set here). A passed reply goes to `on_done` (accept() when
     // empty); a failed one shows result.error in an error box, or goes to `on_failure` when given.
     // Returns false (and sends nothing) while another change is in flight.

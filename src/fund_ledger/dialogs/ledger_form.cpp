@@ -119,6 +119,16 @@ QString optional_number_problem(const QLineEdit *edit, const QString &refusal, b
     return text.isEmpty() || number_value(text, signed_value) ? QString() : refusal;
 }
 
+QString first_number_problem(std::initializer_list<NumberField> fields)
+{
+    for (const NumberField &field : fields) {
+        const QString problem = optional_number_problem(field.edit, field.refusal, field.signed_value);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
 QLineEdit *line_edit(const QString &placeholder, QValidator *validator)
 {
     auto *edit = new QLineEdit;

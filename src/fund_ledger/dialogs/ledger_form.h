@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -55,6 +56,14 @@ std::string text_or_zero(const QLineEdit *edit);
 double number_or_zero(const QLineEdit *edit, bool signed_value = false);
 // `refusal` when the field holds a non-empty text that is no number, else an empty text.
 QString optional_number_problem(const QLineEdit *edit, const QString &refusal, bool signed_value = false);
+// The same over several optional number fields: the refusal of the first that fails.
+struct NumberField
+{
+    const QLineEdit *edit;
+    QString refusal;
+    bool signed_value = false;
+};
+QString first_number_problem(std::initializer_list<NumberField> fields);
 
 // A form line edit with its placeholder and (optional) validator.
 QLineEdit *line_edit(const QString &placeholder, QValidator *validator = nullptr);

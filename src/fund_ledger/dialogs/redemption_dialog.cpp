@@ -133,22 +133,14 @@ QString RedemptionDialog::check_form() const
     const qint64 available = std::llround(total_shares * 100.0);
     if (mode != QStringLiteral("edit") && *hundredths > available)
         return QStringLiteral("赎回份额不能超过可用份额 ") + ledger_form::two_decimals(total_shares);
-    const QString problem =
-        ledger_form::optional_number_problem(nav_edit, QStringLiteral("当日净值必须是数字"));
-    return problem.isEmpty()
-               ? ledger_form::optional_number_problem(fee_edit, QStringLiteral("交易费用必须是数字"))
-               : problem;
+    return ledger_form::first_number_problem(
+        {{nav_edit, QStringLiteral("当日净值必须是数字")}, {fee_edit, QStringLiteral("交易费用必须是数字")}});
 }
 
 void RedemptionDialog::on_ok()
 {
-    if (is_submitting())
+    if (!ready_to_send(check_form()))
         return;
-    const QString refusal = check_form();
-    if (!refusal.isEmpty()) {
-        MsgBox::warning_box(this, refusal);
-        return;
-    }
     const bool edit = mode == QStringLiteral("edit");
     if (!ledger_id || *ledger_id == 0) {
         MsgBox::error_box(this, QStringLiteral("账本ID不能为空"));

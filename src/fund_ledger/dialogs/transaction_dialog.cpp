@@ -188,22 +188,14 @@ QString TransactionDialog::check_form() const
         return QStringLiteral("交易份额必须是数字");
     if (!shares.isEmpty() && shares.toDouble() <= 0)
         return QStringLiteral("交易份额必须大于0");
-    const QString problem =
-        ledger_form::optional_number_problem(nav_edit, QStringLiteral("当日净值必须是数字"));
-    return problem.isEmpty()
-               ? ledger_form::optional_number_problem(fee_edit, QStringLiteral("交易费用必须是数字"))
-               : problem;
+    return ledger_form::first_number_problem(
+        {{nav_edit, QStringLiteral("当日净值必须是数字")}, {fee_edit, QStringLiteral("交易费用必须是数字")}});
 }
 
 void TransactionDialog::on_ok()
 {
-    if (is_submitting())
+    if (!ready_to_send(check_form()))
         return;
-    const QString refusal = check_form();
-    if (!refusal.isEmpty()) {
-        MsgBox::warning_box(this, refusal);
-        return;
-    }
     using ledger_form::text_or_zero;
     const bool add = mode == QStringLiteral("add");
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
