@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 class TestLedgerForm : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ private slots:
     void two_decimals();
     void hundredths_data();
     void hundredths();
+    void number_value_data();
+    void number_value();
 };
 
 void TestLedgerForm::confirm_date_data()

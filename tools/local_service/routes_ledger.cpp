@@ -106,6 +106,46 @@ bool read_body(const ServiceRequest &request, json *body, ServiceReply *reply)
     return true;
 }
 
+// The preamble of every change: the thing changed belongs to the user (`owned`; else "<what>不存在"),
+// the body is a JSON object and its members pass `check` (an empty text). On a refusal, false
+// with the reply in *refusal.
+bool accept_change(const ServiceRequest &request, bool owned, const QString &what,
+                   const std::function<QString(const json &)> &check, json *body, ServiceReply *refusal)
+{
+    if (!owned) {
+        *refusal = not_found(what);
+        return false;
+    }
+    if (!read_body(request, body, refusal))
+        return false;
+    const QString problem = check(*body);
+    if (!problem.isEmpty()) {
+        *refusal = refused(400, problem);
+        return false;
+    }
+    return true;
+}
+
+// The user's holding of fund `code` in a ledger, or null.
+ServiceState::Holding *held_fund(ServiceState &state, const User &user, int ledger_id, const QString &code)
+{
+    for (ServiceState::Holding *h : state.holdings_of(user.id, ledger_id)) {
+        if (h->fund_code == code)
+            return h;
+    }
+    return nullptr;
+}
+
+QString check_group_name(const json &body)
+{
+    return check_members(body, {{"group_name", Kind::NonEmptyText}});
+}
+
+QString check_ledger(const json &body)
+{
+    return check_members(body, {{"ledger_name", Kind::NonEmptyText}, {"description", Kind::Text}});
+}
+
 // ---- Transactions -----------------------------------------------------------------------------
 
 // A purchase or redemption record as stored: texts kept, amounts as numbers.
@@ -151,24 +191,17 @@ json created(int id)
 ServiceReply add_trade(const ServiceRequest &request, ServiceState &state, const User &user, int ledger_id,
                        bool redemption)
 {
-    if (!state.ledger_of(user.id, ledger_id))
-        return not_found(QStringLiteral("账本"));
-    json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
     const char *name_key = redemption ? "fund_name" : "fund_abbr";
-    const QString problem = check_trade(body, name_key);
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    json body;
+    ServiceReply refusal;
+    if (!accept_change(
+            request, state.ledger_of(user.id, ledger_id), QStringLiteral("账本"),
+            [name_key](const json &b) { return check_trade(b, name_key); }, &body, &refusal))
+        return refusal;
     const json record = trade_record(body, name_key);
     const QString code = QString::fromStdString(record["fund_code"].get<std::string>());
     if (redemption) {
-        ServiceState::Holding *held = nullptr;
-        for (ServiceState::Holding *h : state.holdings_of(user.id, ledger_id)) {
-            if (h->fund_code == code)
-                held = h;
-        }
+        ServiceState::Holding *held = held_fund(state, user, ledger_id, code);
         if (!held)
             return refused(404, QStringLiteral("未持有该基金: ") + code);
         const double shares = record["trade_shares"].get<double>();
@@ -188,16 +221,14 @@ ServiceReply update_trade(const ServiceRequest &request, ServiceState &state, co
                           int transaction_id)
 {
     ServiceState::Transaction *transaction = state.transaction_of(user.id, transaction_id);
-    if (!transaction)
-        return not_found(QStringLiteral("交易记录"));
+    auto name_key_of = [](const json &b) { return b.contains("fund_name") ? "fund_name" : "fund_abbr"; };
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const char *name_key = body.contains("fund_name") ? "fund_name" : "fund_abbr";
-    const QString problem = check_trade(body, name_key);
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(
+            request, transaction, QStringLiteral("交易记录"),
+            [name_key_of](const json &b) { return check_trade(b, name_key_of(b)); }, &body, &refusal))
+        return refusal;
+    const char *name_key = name_key_of(body);
     json record = trade_record(body, name_key);
     const QString code = QString::fromStdString(record["fund_code"].get<std::string>());
     ServiceState::Holding *holding =
@@ -262,21 +293,13 @@ std::pair<json, json> conversion_records(const json &body)
 ServiceReply add_conversion(const ServiceRequest &request, ServiceState &state, const User &user,
                             int ledger_id)
 {
-    if (!state.ledger_of(user.id, ledger_id))
-        return not_found(QStringLiteral("账本"));
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const QString problem = check_conversion(body);
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(request, state.ledger_of(user.id, ledger_id), QStringLiteral("账本"), check_conversion,
+                       &body, &refusal))
+        return refusal;
     const QString source = QString::fromStdString(body["source_fund_code"].get<std::string>());
-    ServiceState::Holding *held = nullptr;
-    for (ServiceState::Holding *h : state.holdings_of(user.id, ledger_id)) {
-        if (h->fund_code == source)
-            held = h;
-    }
+    ServiceState::Holding *held = held_fund(state, user, ledger_id, source);
     if (!held)
         return refused(404, QStringLiteral("未持有该基金: ") + source);
     const double shares = body["convert_shares"].get<double>();
@@ -305,12 +328,9 @@ ServiceReply update_conversion(const ServiceRequest &request, ServiceState &stat
     if (out->record->value("trade_type", std::string()) != "转出")
         return refused(400, QStringLiteral("不是转出记录"));
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const QString problem = check_conversion(body);
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(request, true, QString(), check_conversion, &body, &refusal))
+        return refusal;
     auto [out_fields, in_fields] = conversion_records(body);
     const int pair_id = out->record->value("pair_id", 0);
     ServiceState::Holding *source = state.holding_for_fund(
@@ -369,20 +389,14 @@ json dividend_record(const json &body)
 // POST /fund_ledger/<ledger_id>/dividend (the fund must be held).
 ServiceReply add_dividend(const ServiceRequest &request, ServiceState &state, const User &user, int ledger_id)
 {
-    if (!state.ledger_of(user.id, ledger_id))
-        return not_found(QStringLiteral("账本"));
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const QString problem = check_dividend(body);
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(request, state.ledger_of(user.id, ledger_id), QStringLiteral("账本"), check_dividend,
+                       &body, &refusal))
+        return refusal;
     const QString code = QString::fromStdString(body["fund_code"].get<std::string>());
-    for (ServiceState::Holding *h : state.holdings_of(user.id, ledger_id)) {
-        if (h->fund_code == code)
-            return api_reply(created(state.add_transaction(*h, dividend_record(body)).id));
-    }
+    if (ServiceState::Holding *held = held_fund(state, user, ledger_id, code))
+        return api_reply(created(state.add_transaction(*held, dividend_record(body)).id));
     return refused(404, QStringLiteral("未持有该基金: ") + code);
 }
 
@@ -391,15 +405,12 @@ ServiceReply update_dividend(const ServiceRequest &request, ServiceState &state,
                              int transaction_id)
 {
     ServiceState::Transaction *transaction = state.transaction_of(user.id, transaction_id);
-    if (!transaction || transaction->record->value("trade_type", std::string()) != "分红")
-        return not_found(QStringLiteral("分红记录"));
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const QString problem = check_dividend(body);
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(request,
+                       transaction && transaction->record->value("trade_type", std::string()) == "分红",
+                       QStringLiteral("分红记录"), check_dividend, &body, &refusal))
+        return refusal;
     const json record = dividend_record(body);
     for (auto it = record.begin(); it != record.end(); ++it)
         (*transaction->record)[it.key()] = it.value();
@@ -420,13 +431,9 @@ json ledger_json(const ServiceState::Ledger &ledger)
 ServiceReply add_ledger(const ServiceRequest &request, ServiceState &state, const User &user)
 {
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const QString problem =
-        check_members(body, {{"ledger_name", Kind::NonEmptyText}, {"description", Kind::Text}});
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(request, true, QString(), check_ledger, &body, &refusal))
+        return refusal;
     // The owner is the token's user; a user_id in the body is ignored.
     json record = json::object();
     record["ledger_name"] = body["ledger_name"];
@@ -440,16 +447,10 @@ ServiceReply update_ledger(const ServiceRequest &request, ServiceState &state, c
                            int ledger_id)
 {
     ServiceState::Ledger *ledger = state.ledger_of(user.id, ledger_id);
-    if (!ledger)
-        return not_found(QStringLiteral("账本"));
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const QString problem =
-        check_members(body, {{"ledger_name", Kind::NonEmptyText}, {"description", Kind::Text}});
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(request, ledger, QStringLiteral("账本"), check_ledger, &body, &refusal))
+        return refusal;
     (*ledger->record)["ledger_name"] = body["ledger_name"];
     (*ledger->record)["description"] = body["description"];
     (*ledger->record)["updated_date"] = body.value("updated_date", str(state.now_text()));
@@ -485,15 +486,11 @@ ServiceReply list_groups(ServiceState &state, const User &user, int ledger_id)
 
 ServiceReply add_group(const ServiceRequest &request, ServiceState &state, const User &user, int ledger_id)
 {
-    if (!state.ledger_of(user.id, ledger_id))
-        return not_found(QStringLiteral("账本"));
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
-    const QString problem = check_members(body, {{"group_name", Kind::NonEmptyText}});
-    if (!problem.isEmpty())
-        return refused(400, problem);
+    ServiceReply refusal;
+    if (!accept_change(request, state.ledger_of(user.id, ledger_id), QStringLiteral("账本"), check_group_name,
+                       &body, &refusal))
+        return refusal;
     const ServiceState::HoldingGroup &group =
         state.add_group(ledger_id, QString::fromStdString(body["group_name"].get<std::string>()).trimmed());
     json data = json::object();
@@ -506,15 +503,16 @@ ServiceReply assign_group(const ServiceRequest &request, ServiceState &state, co
                           int holding_id)
 {
     ServiceState::Holding *holding = state.holding_of(user.id, holding_id);
-    if (!holding)
-        return not_found(QStringLiteral("持仓"));
+    auto check_group_id = [](const json &b) {
+        auto it = b.find("group_id");
+        return it == b.end() || !it->is_number_integer() ? QStringLiteral("字段格式错误: group_id")
+                                                         : QString();
+    };
     json body;
-    ServiceReply reply;
-    if (!read_body(request, &body, &reply))
-        return reply;
+    ServiceReply refusal;
+    if (!accept_change(request, holding, QStringLiteral("持仓"), check_group_id, &body, &refusal))
+        return refusal;
     auto it = body.find("group_id");
-    if (it == body.end() || !it->is_number_integer())
-        return refused(400, QStringLiteral("字段格式错误: group_id"));
     ServiceState::HoldingGroup *group = state.group_of(user.id, it->get<int>());
     if (!group || group->ledger_id != holding->ledger_id)
         return not_found(QStringLiteral("组合"));
@@ -632,15 +630,10 @@ ServiceReply on_put(const ServiceRequest &request, ServiceState &state, const Us
         return assign_group(request, state, user, id_of(s[1]));
     if (s.size() == 2 && s[0] == QStringLiteral("holding-groups")) {
         ServiceState::HoldingGroup *group = state.group_of(user.id, id_of(s[1]));
-        if (!group)
-            return not_found(QStringLiteral("组合"));
         json body;
-        ServiceReply reply;
-        if (!read_body(request, &body, &reply))
-            return reply;
-        const QString problem = check_members(body, {{"group_name", Kind::NonEmptyText}});
-        if (!problem.isEmpty())
-            return refused(400, problem);
+        ServiceReply refusal;
+        if (!accept_change(request, group, QStringLiteral("组合"), check_group_name, &body, &refusal))
+            return refusal;
         group->group_name = QString::fromStdString(body["group_name"].get<std::string>()).trimmed();
         return api_reply(group_json(state, user, group->ledger_id, group->id, group->group_name));
     }

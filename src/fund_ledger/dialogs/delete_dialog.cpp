@@ -20,14 +20,7 @@ DeleteDialog::DeleteDialog(const QString &fund_code_, const QString &fund_name_,
     question_label->setWordWrap(true);
     question_label->setAlignment(Qt::AlignCenter);
     layout->addWidget(question_label);
-    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(button_box, &QDialogButtonBox::accepted, this, &DeleteDialog::on_ok);
-    connect(button_box, &QDialogButtonBox::rejected, this, &DeleteDialog::reject);
-    layout->addWidget(button_box);
-    set_action_buttons(
-        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+    button_box = add_ok_cancel(layout, [this] { on_ok(); });
 }
 
 void DeleteDialog::on_ok()

@@ -36,13 +36,7 @@ void DividendDialog::init_ui()
             line->addStretch();
         layout->addLayout(line);
     };
-    auto line_edit = [](const QString &placeholder, QValidator *validator) {
-        auto *edit = new QLineEdit;
-        edit->setPlaceholderText(placeholder);
-        if (validator)
-            edit->setValidator(validator);
-        return edit;
-    };
+    using ledger_form::line_edit;
     code_edit = line_edit(QStringLiteral("请输入基金代码"), ledger_form::code_validator(this));
     row(QStringLiteral("基金代码:"), code_edit, true);
     name_edit = line_edit(QStringLiteral("请输入基金名称"), nullptr);
@@ -52,9 +46,7 @@ void DividendDialog::init_ui()
     type_combo->addItem(QStringLiteral("现金分红"), QStringLiteral("cash"));
     type_combo->addItem(QStringLiteral("红利再投资"), QStringLiteral("reinvest"));
     row(QStringLiteral("分红类型:"), type_combo, false);
-    date_edit = new QDateEdit;
-    date_edit->setCalendarPopup(true);
-    date_edit->setDate(Clock::today());
+    date_edit = ledger_form::date_edit();
     row(QStringLiteral("分红日期:"), date_edit, false);
     amount_edit = line_edit(QStringLiteral("请输入分红金额"), decimal);
     row(QStringLiteral("分红金额:"), amount_edit, true);
@@ -62,20 +54,10 @@ void DividendDialog::init_ui()
     row(QStringLiteral("分红份额:"), shares_edit, true);
     nav_edit = line_edit(QStringLiteral("请输入当日净值"), decimal);
     row(QStringLiteral("当日净值:"), nav_edit, true);
-    remark_edit = new QTextEdit;
-    remark_edit->setAcceptRichText(false);
-    remark_edit->setPlaceholderText(QStringLiteral("请输入备注"));
-    remark_edit->setFixedHeight(60);
+    remark_edit = ledger_form::remark_edit();
     row(QStringLiteral("备注:"), remark_edit, true);
 
-    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(button_box, &QDialogButtonBox::accepted, this, &DividendDialog::on_ok);
-    connect(button_box, &QDialogButtonBox::rejected, this, &DividendDialog::reject);
-    layout->addWidget(button_box);
-    set_action_buttons(
-        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+    button_box = add_ok_cancel(layout, [this] { on_ok(); });
 }
 
 QString DividendDialog::check_form() const
@@ -99,26 +81,15 @@ QString DividendDialog::check_form() const
         return QStringLiteral("分红金额必须是数字");
     if (amount.toDouble() <= 0)
         return QStringLiteral("分红金额必须大于0");
-    if (!shares_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(shares_edit->text()))
-        return QStringLiteral("分红份额必须是数字");
-    if (!nav_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(nav_edit->text()))
-        return QStringLiteral("当日净值必须是数字");
-    return {};
+    return ledger_form::first_number_problem({{shares_edit, QStringLiteral("分红份额必须是数字")},
+                                              {nav_edit, QStringLiteral("当日净值必须是数字")}});
 }
 
 void DividendDialog::on_ok()
 {
-    if (is_submitting())
+    if (!ready_to_send(check_form()))
         return;
-    const QString refusal = check_form();
-    if (!refusal.isEmpty()) {
-        MsgBox::warning_box(this, refusal);
-        return;
-    }
-    auto number = [](const QLineEdit *edit) {
-        const QString text = edit->text().trimmed();
-        return text.isEmpty() ? 0.0 : text.toDouble();
-    };
+    auto number = [](const QLineEdit *edit) { return ledger_form::number_or_zero(edit); };
     const bool add = mode == QStringLiteral("add");
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["fund_code"] = code_edit->text().trimmed().toStdString();

@@ -3,6 +3,9 @@
 #include "components/simple_message_box.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QPushButton>
 
 namespace {
 int g_timeout_ms = 10000;
@@ -41,6 +44,29 @@ void LedgerChangeDialog::set_submitting(bool submitting)
         if (button)
             button->setEnabled(!submitting);
     }
+}
+
+QDialogButtonBox *LedgerChangeDialog::add_ok_cancel(QBoxLayout *layout, std::function<void()> on_ok)
+{
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(box, &QDialogButtonBox::accepted, this, std::move(on_ok));
+    connect(box, &QDialogButtonBox::rejected, this, &LedgerChangeDialog::reject);
+    layout->addWidget(box);
+    set_action_buttons({box->button(QDialogButtonBox::Ok), box->button(QDialogButtonBox::Cancel)});
+    return box;
+}
+
+bool LedgerChangeDialog::ready_to_send(const QString &refusal)
+{
+    if (submitting_)
+        return false;
+    if (!refusal.isEmpty()) {
+        MsgBox::warning_box(this, refusal);
+        return false;
+    }
+    return true;
 }
 
 bool LedgerChangeDialog::send_change(net::Endpoint endpoint,

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QBoxLayout;
+class QDialogButtonBox;
 
 // A dialog that sends one change to the ledger service at a time.
 //
@@ -36,6 +38,13 @@ protected:
 
     // The buttons locked while a change is in flight.
     void set_action_buttons(const QList<QAbstractButton *> &buttons);
+
+    // The OK ("确定") and Cancel ("取消") buttons at the end of `layout`: OK runs `on_ok` (it never
+    // closes the dialog by itself), Cancel rejects; both are the action buttons.
+    QDialogButtonBox *add_ok_cancel(QBoxLayout *layout, std::function<void()> on_ok);
+
+    // Whether OK may send: nothing in flight and no refusal of the form (shown in a warning box).
+    bool ready_to_send(const QString &refusal);
 
     // Sends `endpoint` (its time-out set here). A passed reply goes to `on_done` (accept() when
     // empty); a failed one shows result.error in an error box, or goes to `on_failure` when given.

@@ -61,14 +61,7 @@ void LedgerEditDialog::init_ui()
     desc_edit->setFixedHeight(100);
     desc_row->addWidget(desc_edit, 1);
     layout->addLayout(desc_row);
-    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(button_box, &QDialogButtonBox::accepted, this, &LedgerEditDialog::on_ok);
-    connect(button_box, &QDialogButtonBox::rejected, this, &LedgerEditDialog::reject);
-    layout->addWidget(button_box);
-    set_action_buttons(
-        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+    button_box = add_ok_cancel(layout, [this] { on_ok(); });
 
     if (mode == QStringLiteral("edit") && ledger_id && *ledger_id != 0)
         load_ledger_data();

@@ -1,7 +1,13 @@
 #include "fund_ledger/dialogs/ledger_form.h"
 
+#include "common/clock.h"
+#include "common/json_text.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTextEdit>
 
 #include <cmath>
 #include <cstdio>
@@ -84,6 +90,100 @@ std::optional<QDate> record_date(const QString &text, QString *error)
     if (error)
         *error = QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + text;
     return std::nullopt;
+}
+
+std::optional<double> number_value(const QString &text, bool signed_value)
+{
+    QString trimmed = text.trimmed();
+    if (signed_value && trimmed.startsWith(QLatin1Char('-')))
+        trimmed.remove(0, 1);
+    if (!is_number_text(trimmed))
+        return std::nullopt;
+    return text.trimmed().toDouble();
+}
+
+std::string text_or_zero(const QLineEdit *edit)
+{
+    const QString text = edit->text().trimmed();
+    return (text.isEmpty() ? QStringLiteral("0.0") : text).toStdString();
+}
+
+double number_or_zero(const QLineEdit *edit, bool signed_value)
+{
+    return number_value(edit->text(), signed_value).value_or(0.0);
+}
+
+QString optional_number_problem(const QLineEdit *edit, const QString &refusal, bool signed_value)
+{
+    const QString text = edit->text().trimmed();
+    return text.isEmpty() || number_value(text, signed_value) ? QString() : refusal;
+}
+
+QString first_number_problem(std::initializer_list<NumberField> fields)
+{
+    for (const NumberField &field : fields) {
+        const QString problem = optional_number_problem(field.edit, field.refusal, field.signed_value);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
+QLineEdit *line_edit(const QString &placeholder, QValidator *validator)
+{
+    auto *edit = new QLineEdit;
+    edit->setPlaceholderText(placeholder);
+    if (validator)
+        edit->setValidator(validator);
+    return edit;
+}
+
+QTextEdit *remark_edit(const QString &placeholder)
+{
+    auto *edit = new QTextEdit;
+    edit->setAcceptRichText(false);
+    edit->setPlaceholderText(placeholder);
+    edit->setFixedHeight(60);
+    return edit;
+}
+
+QDateEdit *date_edit()
+{
+    auto *edit = new QDateEdit;
+    edit->setCalendarPopup(true);
+    edit->setDate(Clock::today());
+    return edit;
+}
+
+QString record_text(const nlohmann::ordered_json &record, const char *key)
+{
+    if (!record.is_object())
+        return {};
+    auto it = record.find(key);
+    return it == record.end() || it->is_null() ? QString() : json_text(*it);
+}
+
+std::optional<qlonglong> record_id(const nlohmann::ordered_json &record)
+{
+    if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
+        return record["id"].get<qlonglong>();
+    return std::nullopt;
+}
+
+bool fill_record_dates(const nlohmann::ordered_json &record, QDateEdit *trade_date_edit,
+                       QDateEdit *confirm_date_edit, QString *error)
+{
+    for (const auto &[key, edit] :
+         {std::pair{"trade_date", trade_date_edit}, std::pair{"confirm_date", confirm_date_edit}}) {
+        const QString text = record_text(record, key);
+        if (text.isEmpty())
+            continue;
+        const std::optional<QDate> date = record_date(text, error);
+        if (!date)
+            return false; // a trade date that failed leaves the confirm date too
+        edit->setDate(*date);
+    }
+    return true;
 }
 
 } // namespace ledger_form

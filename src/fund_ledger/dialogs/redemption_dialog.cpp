@@ -1,7 +1,6 @@
 #include "fund_ledger/dialogs/redemption_dialog.h"
 
 #include "common/clock.h"
-#include "common/json_text.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
@@ -56,10 +55,7 @@ void RedemptionDialog::init_ui()
         layout->addLayout(line);
     };
     auto line_edit = [decimal](const QString &placeholder) {
-        auto *edit = new QLineEdit;
-        edit->setPlaceholderText(placeholder);
-        edit->setValidator(decimal);
-        return edit;
+        return ledger_form::line_edit(placeholder, decimal);
     };
 
     fund_info_label = new QLabel(fund_code + QStringLiteral(" - ") + fund_name);
@@ -74,15 +70,11 @@ void RedemptionDialog::init_ui()
     redeem_shares_edit = line_edit(QStringLiteral("请输入赎回份额"));
     row(QStringLiteral("赎回份额:"), redeem_shares_edit, true);
 
-    redeem_date_edit = new QDateEdit;
-    redeem_date_edit->setCalendarPopup(true);
-    redeem_date_edit->setDate(Clock::today());
+    redeem_date_edit = ledger_form::date_edit();
     connect(redeem_date_edit, &QDateEdit::dateChanged, this, &RedemptionDialog::on_redeem_date_changed);
     row(QStringLiteral("赎回日期:"), redeem_date_edit, false);
 
-    confirm_date_edit = new QDateEdit;
-    confirm_date_edit->setCalendarPopup(true);
-    confirm_date_edit->setDate(Clock::today());
+    confirm_date_edit = ledger_form::date_edit();
     row(QStringLiteral("确认日期:"), confirm_date_edit, false);
 
     nav_edit = line_edit(QStringLiteral("请输入当日净值"));
@@ -98,20 +90,10 @@ void RedemptionDialog::init_ui()
     amount_label->setStyleSheet(QStringLiteral("font-size:16px;color:red;"));
     row(QStringLiteral("到账金额:"), amount_label, false);
 
-    remark_edit = new QTextEdit;
-    remark_edit->setAcceptRichText(false);
-    remark_edit->setPlaceholderText(QStringLiteral("请输入备注"));
-    remark_edit->setFixedHeight(60);
+    remark_edit = ledger_form::remark_edit();
     row(QStringLiteral("交易备注:"), remark_edit, true);
 
-    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(button_box, &QDialogButtonBox::accepted, this, &RedemptionDialog::on_ok);
-    connect(button_box, &QDialogButtonBox::rejected, this, &RedemptionDialog::reject);
-    layout->addWidget(button_box);
-    set_action_buttons(
-        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+    button_box = add_ok_cancel(layout, [this] { on_ok(); });
 }
 
 void RedemptionDialog::on_redeem_date_changed(const QDate &date)
@@ -151,22 +133,14 @@ QString RedemptionDialog::check_form() const
     const qint64 available = std::llround(total_shares * 100.0);
     if (mode != QStringLiteral("edit") && *hundredths > available)
         return QStringLiteral("赎回份额不能超过可用份额 ") + ledger_form::two_decimals(total_shares);
-    if (!nav_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(nav_edit->text()))
-        return QStringLiteral("当日净值必须是数字");
-    if (!fee_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(fee_edit->text()))
-        return QStringLiteral("交易费用必须是数字");
-    return {};
+    return ledger_form::first_number_problem(
+        {{nav_edit, QStringLiteral("当日净值必须是数字")}, {fee_edit, QStringLiteral("交易费用必须是数字")}});
 }
 
 void RedemptionDialog::on_ok()
 {
-    if (is_submitting())
+    if (!ready_to_send(check_form()))
         return;
-    const QString refusal = check_form();
-    if (!refusal.isEmpty()) {
-        MsgBox::warning_box(this, refusal);
-        return;
-    }
     const bool edit = mode == QStringLiteral("edit");
     if (!ledger_id || *ledger_id == 0) {
         MsgBox::error_box(this, QStringLiteral("账本ID不能为空"));
@@ -176,10 +150,7 @@ void RedemptionDialog::on_ok()
         MsgBox::error_box(this, QStringLiteral("交易记录ID不能为空"));
         return;
     }
-    auto or_zero = [](const QLineEdit *edit_) {
-        const QString text = edit_->text().trimmed();
-        return (text.isEmpty() ? QStringLiteral("0.0") : text).toStdString();
-    };
+    using ledger_form::text_or_zero;
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["ledger_id"] = QString::number(*ledger_id).toStdString();
     body["fund_code"] = fund_code.toStdString();
@@ -189,8 +160,8 @@ void RedemptionDialog::on_ok()
     body["confirm_date"] = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     body["trade_amount"] = "0.0";
     body["trade_shares"] = redeem_shares_edit->text().trimmed().toStdString();
-    body["trade_net_value"] = or_zero(nav_edit);
-    body["fee"] = or_zero(fee_edit);
+    body["trade_net_value"] = text_or_zero(nav_edit);
+    body["fee"] = text_or_zero(fee_edit);
     body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
 
     net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("API请求失败: "), false);
@@ -214,24 +185,12 @@ bool RedemptionDialog::fill_from_record(const nlohmann::ordered_json &record, QS
     if (!record.is_object())
         return true;
     const QSignalBlocker block_date(redeem_date_edit);
-    auto text = [&record](const char *key) {
-        return record.contains(key) && !record[key].is_null() ? json_text(record[key]) : QString();
-    };
-    redeem_shares_edit->setText(text("trade_shares"));
-    bool dates_ok = true;
-    for (const auto &[key, edit] :
-         {std::pair{"trade_date", redeem_date_edit}, std::pair{"confirm_date", confirm_date_edit}}) {
-        if (!dates_ok || text(key).isEmpty())
-            continue;
-        const std::optional<QDate> date = ledger_form::record_date(text(key), error);
-        if (date)
-            edit->setDate(*date);
-        else
-            dates_ok = false; // the remaining date is skipped, the filling goes on
-    }
-    nav_edit->setText(text("trade_net_value"));
-    fee_edit->setText(text("fee"));
-    remark_edit->setPlainText(text("remark"));
+    using ledger_form::record_text;
+    redeem_shares_edit->setText(record_text(record, "trade_shares"));
+    const bool dates_ok = ledger_form::fill_record_dates(record, redeem_date_edit, confirm_date_edit, error);
+    nav_edit->setText(record_text(record, "trade_net_value"));
+    fee_edit->setText(record_text(record, "fee"));
+    remark_edit->setPlainText(record_text(record, "remark"));
     return dates_ok;
 }
 
@@ -239,17 +198,11 @@ std::unique_ptr<RedemptionDialog> RedemptionDialog::for_record(const nlohmann::o
                                                                qlonglong ledger_id, QWidget *parent,
                                                                QString *error)
 {
-    auto text = [&record](const char *key) {
-        return record.is_object() && record.contains(key) && !record[key].is_null() ? json_text(record[key])
-                                                                                    : QString();
-    };
-    const QString shares = text("trade_shares");
-    std::optional<qlonglong> id;
-    if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
-        id = record["id"].get<qlonglong>();
+    using ledger_form::record_text;
+    const std::optional<double> shares = ledger_form::number_value(record_text(record, "trade_shares"));
     auto dialog = std::make_unique<RedemptionDialog>(
-        text("fund_code"), text("fund_abbr"), ledger_form::is_number_text(shares) ? shares.toDouble() : 0.0,
-        parent, QStringLiteral("edit"), id);
+        record_text(record, "fund_code"), record_text(record, "fund_abbr"), shares.value_or(0.0), parent,
+        QStringLiteral("edit"), ledger_form::record_id(record));
     dialog->setWindowTitle(QStringLiteral("修改赎回记录"));
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);

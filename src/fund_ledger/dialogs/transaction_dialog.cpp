@@ -59,13 +59,7 @@ void TransactionDialog::init_ui()
             line->addStretch();
         layout->addLayout(line);
     };
-    auto line_edit = [](const QString &placeholder, QValidator *validator) {
-        auto *edit = new QLineEdit;
-        edit->setPlaceholderText(placeholder);
-        if (validator)
-            edit->setValidator(validator);
-        return edit;
-    };
+    using ledger_form::line_edit;
 
     code_edit = line_edit(QStringLiteral("请输入基金代码"), ledger_form::code_validator(this));
     connect(code_edit, &QLineEdit::editingFinished, this, &TransactionDialog::on_code_editing_finished);
@@ -79,16 +73,12 @@ void TransactionDialog::init_ui()
     type_combo->addItems({QStringLiteral("申购"), QStringLiteral("认购")});
     row(QStringLiteral("交易类型:"), type_combo, false);
 
-    buy_date_edit = new QDateEdit;
-    buy_date_edit->setCalendarPopup(true);
-    buy_date_edit->setDate(Clock::today());
+    buy_date_edit = ledger_form::date_edit();
     connect(buy_date_edit, &QDateEdit::dateChanged, this, &TransactionDialog::on_buy_date_changed);
     row(QStringLiteral("购买日期:"), buy_date_edit, false,
         new QLabel(QStringLiteral("(15:00后购买，请选择下个交易日)")));
 
-    confirm_date_edit = new QDateEdit;
-    confirm_date_edit->setCalendarPopup(true);
-    confirm_date_edit->setDate(Clock::today());
+    confirm_date_edit = ledger_form::date_edit();
     row(QStringLiteral("确认日期:"), confirm_date_edit, false);
 
     amount_edit = line_edit(QStringLiteral("请输入交易金额"), decimal);
@@ -105,10 +95,7 @@ void TransactionDialog::init_ui()
     shares_edit = line_edit(QStringLiteral("请输入交易份额"), decimal);
     row(QStringLiteral("交易份额:"), shares_edit, true);
 
-    remark_edit = new QTextEdit;
-    remark_edit->setAcceptRichText(false);
-    remark_edit->setPlaceholderText(QStringLiteral("请输入备注"));
-    remark_edit->setFixedHeight(60);
+    remark_edit = ledger_form::remark_edit();
     row(QStringLiteral("交易备注:"), remark_edit, true);
 
     label_exists = new QLabel;
@@ -116,14 +103,7 @@ void TransactionDialog::init_ui()
     label_exists->hide();
     layout->addWidget(label_exists);
 
-    button_box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    button_box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    button_box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(button_box, &QDialogButtonBox::accepted, this, &TransactionDialog::on_ok);
-    connect(button_box, &QDialogButtonBox::rejected, this, &TransactionDialog::reject);
-    layout->addWidget(button_box);
-    set_action_buttons(
-        {button_box->button(QDialogButtonBox::Ok), button_box->button(QDialogButtonBox::Cancel)});
+    button_box = add_ok_cancel(layout, [this] { on_ok(); });
 }
 
 void TransactionDialog::load_style()
@@ -174,15 +154,9 @@ void TransactionDialog::on_buy_date_changed(const QDate &date)
 
 void TransactionDialog::on_fee_edit_editing_finished()
 {
-    auto value_of = [](const QLineEdit *edit) -> std::optional<double> {
-        const QString text = edit->text().trimmed();
-        if (!ledger_form::is_number_text(text))
-            return std::nullopt;
-        return text.toDouble();
-    };
-    const double amount = value_of(amount_edit).value_or(0);
-    const double fee = value_of(fee_edit).value_or(0);
-    const std::optional<double> net_value = value_of(nav_edit);
+    const double amount = ledger_form::number_or_zero(amount_edit);
+    const double fee = ledger_form::number_or_zero(fee_edit);
+    const std::optional<double> net_value = ledger_form::number_value(nav_edit->text());
     // No units without a net value: an invented net value of 1 would store a made-up figure.
     if (!net_value || *net_value == 0)
         return;
@@ -214,26 +188,15 @@ QString TransactionDialog::check_form() const
         return QStringLiteral("交易份额必须是数字");
     if (!shares.isEmpty() && shares.toDouble() <= 0)
         return QStringLiteral("交易份额必须大于0");
-    if (!nav_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(nav_edit->text()))
-        return QStringLiteral("当日净值必须是数字");
-    if (!fee_edit->text().trimmed().isEmpty() && !ledger_form::is_number_text(fee_edit->text()))
-        return QStringLiteral("交易费用必须是数字");
-    return {};
+    return ledger_form::first_number_problem(
+        {{nav_edit, QStringLiteral("当日净值必须是数字")}, {fee_edit, QStringLiteral("交易费用必须是数字")}});
 }
 
 void TransactionDialog::on_ok()
 {
-    if (is_submitting())
+    if (!ready_to_send(check_form()))
         return;
-    const QString refusal = check_form();
-    if (!refusal.isEmpty()) {
-        MsgBox::warning_box(this, refusal);
-        return;
-    }
-    auto or_zero = [](const QLineEdit *edit) {
-        const QString text = edit->text().trimmed();
-        return (text.isEmpty() ? QStringLiteral("0.0") : text).toStdString();
-    };
+    using ledger_form::text_or_zero;
     const bool add = mode == QStringLiteral("add");
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["ledger_id"] = ledger_id ? QString::number(*ledger_id).toStdString() : std::string();
@@ -243,9 +206,9 @@ void TransactionDialog::on_ok()
     body["trade_date"] = buy_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     body["confirm_date"] = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     body["trade_amount"] = amount_edit->text().trimmed().toStdString();
-    body["trade_shares"] = or_zero(shares_edit);
-    body["trade_net_value"] = or_zero(nav_edit);
-    body["fee"] = or_zero(fee_edit);
+    body["trade_shares"] = text_or_zero(shares_edit);
+    body["trade_net_value"] = text_or_zero(nav_edit);
+    body["fee"] = text_or_zero(fee_edit);
     body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
 
     net::ReplyCheck check;
@@ -273,9 +236,7 @@ bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, Q
     const QSignalBlocker block_code(code_edit);
     const QSignalBlocker block_date(buy_date_edit);
     const QSignalBlocker block_fee(fee_edit);
-    auto text = [&record](const char *key) {
-        return record.contains(key) && !record[key].is_null() ? json_text(record[key]) : QString();
-    };
+    auto text = [&record](const char *key) { return ledger_form::record_text(record, key); };
     code_edit->setText(text("fund_code"));
     name_edit->setText(text("fund_abbr"));
     type_combo->setCurrentIndex(text("trade_type") == QStringLiteral("认购") ? 1 : 0);
@@ -304,10 +265,8 @@ std::unique_ptr<TransactionDialog> TransactionDialog::for_record(const nlohmann:
                                                                  qlonglong ledger_id, QWidget *parent,
                                                                  QString *error)
 {
-    std::optional<qlonglong> id;
-    if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
-        id = record["id"].get<qlonglong>();
-    auto dialog = std::make_unique<TransactionDialog>(QStringLiteral("edit"), id, parent);
+    auto dialog =
+        std::make_unique<TransactionDialog>(QStringLiteral("edit"), ledger_form::record_id(record), parent);
     dialog->setWindowTitle(QStringLiteral("修改交易记录"));
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);

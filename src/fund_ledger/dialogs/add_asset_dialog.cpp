@@ -1,0 +1,93 @@
+#include "fund_ledger/dialogs/add_asset_dialog.h"
+
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/group_assignment.h"
+#include "fund_ledger/dialogs/group_records.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AddAssetDialog::AddAssetDialog(qlonglong ledger_id_, qlonglong group_id_, QWidget *parent)
+    : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
+{
+    init_ui();
+    load_available_funds();
+}
+
+void AddAssetDialog::init_ui()
+{
+    setWindowTitle(QStringLiteral("添加资产"));
+    setFixedSize(600, 400);
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("可用基金列表:"));
+    title->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    layout->addWidget(title);
+    fund_list = new QListWidget;
+    fund_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    layout->addWidget(fund_list);
+    button_box = add_ok_cancel(layout, [this] { on_accept(); });
+}
+
+void AddAssetDialog::warn(const QString &text)
+{
+    MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+}
+
+void AddAssetDialog::load_available_funds()
+{
+    group_assignment::load_ungrouped(
+        this, ledger_id, QStringLiteral("加载可用基金失败: "),
+        [this](const nlohmann::ordered_json &rows) {
+            fund_list->setUpdatesEnabled(false);
+            fund_list->clear();
+            for (const nlohmann::ordered_json &row : rows) {
+                auto *item =
+                    new QListWidgetItem(group_records::text_of(row, "fund_code") + QStringLiteral(" - ") +
+                                        group_records::text_of(row, "fund_abbr"));
+                const std::optional<qlonglong> id =
+                    group_records::holding_id(row.contains("id") ? nlohmann::ordered_json{{"id", row["id"]}}
+                                                                 : nlohmann::ordered_json::object());
+                item->setData(Qt::UserRole, id ? QVariant(*id) : QVariant());
+                fund_list->addItem(item);
+            }
+            fund_list->setUpdatesEnabled(true);
+        },
+        [this](const QString &text) { warn(text); });
+}
+
+void AddAssetDialog::on_accept()
+{
+    if (is_submitting())
+        return;
+    QList<qlonglong> selected;
+    for (int i = 0; i < fund_list->count(); ++i) {
+        QListWidgetItem *item = fund_list->item(i);
+        const qlonglong id = item->data(Qt::UserRole).toLongLong();
+        if (item->isSelected() && id != 0)
+            selected.append(id);
+    }
+    if (selected.isEmpty()) {
+        warn(QStringLiteral("请选择至少一个基金"));
+        return;
+    }
+    add_funds_to_group(group_id, selected);
+}
+
+void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglong> &selected_funds)
+{
+    set_submitting(true);
+    group_assignment::assign(this, group_id_, selected_funds,
+                             [this](const QList<qlonglong> &, const QStringList &failures) {
+                                 set_submitting(false);
+                                 if (!failures.isEmpty()) {
+                                     warn(failures.join(QLatin1Char('\n')));
+                                     return;
+                                 }
+                                 MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
+                                                  QStringLiteral("添加基金到组合成功"));
+                                 accept();
+                             });
+}

@@ -1,0 +1,347 @@
+#include "fund_ledger/dialogs/conversion_dialog.h"
+
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/net_value_lookup.h"
+#include "options/option_config.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString GROUP_BOX_STYLE = QStringLiteral(
+    "QGroupBox {border: 1px solid #a0a0a0; border-radius: 8px; background-color: #f5f5f5; "
+    "margin-top: 1.5ex; padding: 10px; font-weight: bold;}"
+    "QGroupBox::title {subcontrol-origin: margin; subcontrol-position: top left; padding: 0 5px; "
+    "color: #333333;}");
+
+QString date_text(const QDateEdit *edit)
+{
+    return edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+ConversionDialog::ConversionDialog(const QString &fund_code_, const QString &fund_name_,
+                                   qint64 total_shares_hundredths_, QWidget *parent, const QString &mode_,
+                                   std::optional<qlonglong> transaction_id_)
+    : LedgerChangeDialog(parent), fund_code(fund_code_), fund_name(fund_name_),
+      total_shares_hundredths(total_shares_hundredths_), mode(mode_), transaction_id(transaction_id_)
+{
+    init_ui();
+    load_style();
+    // A net value is applied only for the fund and trade date the form still shows.
+    from_lookup_ =
+        new NetValueLookup(this, QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
+                           [this](const QString &code, const QDate &date, const QString &value) {
+                               if (code == fund_code && convert_date_edit->date() == date)
+                                   from_nav_edit->setText(value);
+                           });
+    to_lookup_ = new NetValueLookup(
+        this, QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
+        [this](const QString &code, const QDate &date, const QString &value) {
+            if (code == to_fund_code_edit->text().trimmed() && convert_date_edit->date() == date)
+                to_nav_edit->setText(value);
+        });
+}
+
+ConversionDialog::~ConversionDialog()
+{
+    // A field losing focus while the dialog goes away must not call back into it.
+    for (QObject *field :
+         {static_cast<QObject *>(to_fund_code_edit), static_cast<QObject *>(convert_date_edit),
+          static_cast<QObject *>(from_nav_edit), static_cast<QObject *>(fee_edit),
+          static_cast<QObject *>(from_amount_edit), static_cast<QObject *>(to_amount_edit)})
+        field->disconnect(this);
+}
+
+void ConversionDialog::init_ui()
+{
+    setWindowTitle(
+        (mode == QStringLiteral("edit") ? QStringLiteral("修改转换记录 - ") : QStringLiteral("转换 - ")) +
+        fund_name);
+    setFixedWidth(540);
+    auto *layout = new QVBoxLayout(this);
+    QValidator *decimal = ledger_form::decimal_validator(this);
+    auto box = [this, layout](const QString &title) {
+        auto *group = new QGroupBox(title, this);
+        group->setStyleSheet(GROUP_BOX_STYLE);
+        layout->addWidget(group);
+        return group;
+    };
+
+    QGroupBox *box_out_share = box(QStringLiteral("转换基金与份额"));
+    auto *out_form = new QFormLayout(box_out_share);
+    from_fund_info_label = new QLabel(fund_code + QStringLiteral(" - ") + fund_name);
+    from_fund_info_label->setTextFormat(Qt::PlainText);
+    from_fund_info_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    out_form->addRow(QStringLiteral("转出基金:"), from_fund_info_label);
+    available_shares_label = new QLabel(ledger_form::hundredths_text(total_shares_hundredths));
+    available_shares_label->setStyleSheet(QStringLiteral("font-weight: bold; color: orange;"));
+    out_form->addRow(QStringLiteral("可用份额:"), available_shares_label);
+    convert_shares_edit = ledger_form::line_edit(QStringLiteral("请输入转换份额"), decimal);
+    out_form->addRow(QStringLiteral("转换份额:"), convert_shares_edit);
+    to_fund_code_edit =
+        ledger_form::line_edit(QStringLiteral("请输入转入基金代码"), ledger_form::code_validator(this));
+    connect(to_fund_code_edit, &QLineEdit::editingFinished, this,
+            &ConversionDialog::on_to_fund_code_editing_finished);
+    out_form->addRow(QStringLiteral("转入基金代码:"), to_fund_code_edit);
+    to_fund_name_edit = ledger_form::line_edit(QStringLiteral("请输入转入基金名称"));
+    to_fund_name_edit->setEnabled(false);
+    out_form->addRow(QStringLiteral("转入基金名称:"), to_fund_name_edit);
+
+    QGroupBox *box_net_value = box(QStringLiteral("转换日期与净值"));
+    auto *value_form = new QFormLayout(box_net_value);
+    convert_date_edit = ledger_form::date_edit();
+    connect(convert_date_edit, &QDateEdit::dateChanged, this, &ConversionDialog::on_convert_date_changed);
+    value_form->addRow(QStringLiteral("转换日期:"), convert_date_edit);
+    confirm_date_edit = ledger_form::date_edit();
+    value_form->addRow(QStringLiteral("确认日期:"), confirm_date_edit);
+    from_nav_edit = ledger_form::line_edit(QStringLiteral("请输入转出基金净值"), decimal);
+    connect(from_nav_edit, &QLineEdit::editingFinished, this,
+            &ConversionDialog::from_nav_edit_editing_finished);
+    value_form->addRow(QStringLiteral("转出基金净值:"), from_nav_edit);
+    to_nav_edit = ledger_form::line_edit(QStringLiteral("请输入转入基金净值"), decimal);
+    value_form->addRow(QStringLiteral("转入基金净值:"), to_nav_edit);
+
+    QGroupBox *box_fee = box(QStringLiteral("比例与费用"));
+    auto *fee_form = new QFormLayout(box_fee);
+    convert_percent_combo = new QComboBox;
+    convert_percent_combo->addItems({QStringLiteral("100%"), QStringLiteral("95%")});
+    convert_percent_combo->setEnabled(false);
+    fee_form->addRow(QStringLiteral("转换比例"), convert_percent_combo);
+    fee_edit = ledger_form::line_edit(QStringLiteral("请输入交易费用"), decimal);
+    fee_edit->setText(QStringLiteral("0"));
+    // The fee does not enter the out amount; leaving it recomputes that amount like the net value.
+    connect(fee_edit, &QLineEdit::editingFinished, this, &ConversionDialog::from_nav_edit_editing_finished);
+    fee_form->addRow(QStringLiteral("交易费用:"), fee_edit);
+
+    QGroupBox *box_result = box(QStringLiteral("转换结果"));
+    auto *result_form = new QFormLayout(box_result);
+    from_amount_edit = new QLineEdit;
+    connect(from_amount_edit, &QLineEdit::editingFinished, this,
+            &ConversionDialog::from_amount_edit_editing_finished);
+    result_form->addRow(QStringLiteral("转出金额:"), from_amount_edit);
+    to_amount_edit = new QLineEdit;
+    connect(to_amount_edit, &QLineEdit::editingFinished, this,
+            &ConversionDialog::to_amount_edit_editing_finished);
+    result_form->addRow(QStringLiteral("转入金额:"), to_amount_edit);
+    to_share_edit = new QLineEdit;
+    result_form->addRow(QStringLiteral("转入份额:"), to_share_edit);
+
+    QGroupBox *box_remark = box(QStringLiteral("交易备注"));
+    auto *remark_layout = new QHBoxLayout(box_remark);
+    remark_edit = ledger_form::remark_edit();
+    remark_layout->addWidget(remark_edit, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btn_ok = new QPushButton(QStringLiteral("确定"));
+    btn_cancel = new QPushButton(QStringLiteral("取消"));
+    buttons->addWidget(btn_ok);
+    buttons->addWidget(btn_cancel);
+    layout->addLayout(buttons);
+    connect(btn_ok, &QPushButton::clicked, this, &ConversionDialog::on_ok);
+    connect(btn_cancel, &QPushButton::clicked, this, &ConversionDialog::reject);
+    set_action_buttons({btn_ok, btn_cancel});
+}
+
+void ConversionDialog::load_style()
+{
+    setStyleSheet(QStringLiteral("QDialog {background-color:#fefefe;}"));
+}
+
+void ConversionDialog::from_nav_edit_editing_finished()
+{
+    const std::optional<double> shares = ledger_form::number_value(convert_shares_edit->text());
+    const std::optional<double> net_value = ledger_form::number_value(from_nav_edit->text());
+    if (!shares || !net_value)
+        return;
+    from_amount_edit->setText(ledger_form::two_decimals(*shares * *net_value));
+}
+
+void ConversionDialog::from_amount_edit_editing_finished()
+{
+    const std::optional<double> out_amount = ledger_form::number_value(from_amount_edit->text(), true);
+    const std::optional<double> fee = ledger_form::number_value(fee_edit->text());
+    if (!out_amount || !fee)
+        return;
+    const double in_amount = *out_amount - *fee;
+    to_amount_edit->setText(ledger_form::two_decimals(in_amount));
+    const std::optional<double> in_net_value = ledger_form::number_value(to_nav_edit->text());
+    if (!in_net_value || *in_net_value == 0)
+        return;
+    to_share_edit->setText(ledger_form::two_decimals(in_amount / *in_net_value));
+}
+
+void ConversionDialog::to_amount_edit_editing_finished()
+{
+    const std::optional<double> in_amount = ledger_form::number_value(to_amount_edit->text(), true);
+    const std::optional<double> in_net_value = ledger_form::number_value(to_nav_edit->text());
+    if (!in_amount || !in_net_value || *in_net_value == 0)
+        return;
+    to_share_edit->setText(ledger_form::two_decimals(*in_amount / *in_net_value));
+}
+
+void ConversionDialog::on_to_fund_code_editing_finished()
+{
+    const QString code = to_fund_code_edit->text().trimmed();
+    if (code.isEmpty())
+        return;
+    // A code not in the archive clears the name, so OK cannot send it under another fund's name.
+    const std::optional<OpenFundArchive> archive =
+        ledger_form::is_fund_code(code) ? OptionConfig::query_fund_archive_by_code(code) : std::nullopt;
+    to_fund_name_edit->setText(archive ? archive->fund_abbr.toString() : QString());
+}
+
+void ConversionDialog::on_convert_date_changed(const QDate &date)
+{
+    confirm_date_edit->setDate(ledger_form::confirm_date_for(date));
+    if (ledger_form::is_fund_code(fund_code))
+        from_lookup_->start(fund_code, date);
+    else
+        from_lookup_->cancel();
+    const QString to_code = to_fund_code_edit->text().trimmed();
+    if (ledger_form::is_fund_code(to_code))
+        to_lookup_->start(to_code, date);
+    else
+        to_lookup_->cancel();
+}
+
+QString ConversionDialog::check_form() const
+{
+    const QString shares = convert_shares_edit->text().trimmed();
+    if (shares.isEmpty())
+        return QStringLiteral("转换份额不能为空");
+    const QString to_code = to_fund_code_edit->text().trimmed();
+    if (mode == QStringLiteral("add")) {
+        if (to_code.isEmpty())
+            return QStringLiteral("转入基金代码不能为空");
+        if (to_fund_name_edit->text().trimmed().isEmpty())
+            return QStringLiteral("转入基金名称不能为空");
+    }
+    if (!to_code.isEmpty() && !ledger_form::is_fund_code(to_code))
+        return QStringLiteral("转入基金代码必须是6位数字");
+    const std::optional<qint64> hundredths = ledger_form::hundredths_half_up(shares);
+    if (!hundredths)
+        return QStringLiteral("转换份额必须是数字");
+    if (mode == QStringLiteral("add")) {
+        if (*hundredths <= 0)
+            return QStringLiteral("转换份额必须大于0");
+        if (*hundredths > total_shares_hundredths)
+            return QStringLiteral("转换份额不能超过可用份额 ") +
+                   ledger_form::hundredths_text(total_shares_hundredths);
+    }
+    // The computed results may be negative (a fee above the out amount).
+    return ledger_form::first_number_problem({{from_nav_edit, QStringLiteral("转出基金净值必须是数字")},
+                                              {to_nav_edit, QStringLiteral("转入基金净值必须是数字")},
+                                              {fee_edit, QStringLiteral("交易费用必须是数字")},
+                                              {from_amount_edit, QStringLiteral("转出金额必须是数字"), true},
+                                              {to_amount_edit, QStringLiteral("转入金额必须是数字"), true},
+                                              {to_share_edit, QStringLiteral("转入份额必须是数字"), true}});
+}
+
+void ConversionDialog::on_ok()
+{
+    if (is_closing_ || !ready_to_send(check_form()))
+        return;
+    const bool add = mode == QStringLiteral("add");
+    if (!ledger_id || *ledger_id == 0) {
+        MsgBox::error_box(this, QStringLiteral("账本ID不能为空"));
+        return;
+    }
+    if (!add && (!transaction_id || *transaction_id == 0)) {
+        MsgBox::error_box(this, QStringLiteral("交易记录ID不能为空"));
+        return;
+    }
+    using ledger_form::number_or_zero;
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["source_fund_code"] = fund_code.toStdString();
+    body["source_fund_abbr"] = fund_name.toStdString();
+    body["convert_shares"] = number_or_zero(convert_shares_edit);
+    body["convert_amount"] = number_or_zero(from_amount_edit, true);
+    body["source_net_value"] = number_or_zero(from_nav_edit);
+    body["trade_date"] = date_text(convert_date_edit).toStdString();
+    body["confirm_date"] = date_text(confirm_date_edit).toStdString();
+    body["target_fund_code"] = to_fund_code_edit->text().trimmed().toStdString();
+    body["target_fund_abbr"] = to_fund_name_edit->text().trimmed().toStdString();
+    body["target_shares"] = number_or_zero(to_share_edit, true);
+    body["target_amount"] = number_or_zero(to_amount_edit, true);
+    body["target_net_value"] = number_or_zero(to_nav_edit);
+    body["fee"] = number_or_zero(fee_edit);
+    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+
+    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("基金转换请求失败: "));
+    check.parse_prefix = QStringLiteral("解析基金转换响应失败:");
+    check.envelope_prefix = add ? QStringLiteral("基金转换失败: ") : QStringLiteral("修改转换记录失败: ");
+    check.payload_optional = true;
+    net::Endpoint endpoint =
+        add ? net::Endpoint::post(
+                  QStringLiteral("/fund_ledger/%1/conversion_v2").arg(net::path_segment(*ledger_id)), body,
+                  check, net::Auth::Token)
+            : net::Endpoint::put(QStringLiteral("/fund_ledger/%1/conversion/%2")
+                                     .arg(net::path_segment(*ledger_id), net::path_segment(*transaction_id)),
+                                 body, check, net::Auth::Token);
+    endpoint.content_type = "application/json";
+    send_change(
+        endpoint,
+        [this](const net::ReplyResult &) {
+            is_closing_ = true;
+            accept();
+        },
+        [this](const net::ReplyResult &result) {
+            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+                MsgBox::error_box(this, QStringLiteral("基金转换时发生未知错误:应答不是JSON对象"));
+            else
+                MsgBox::error_box(this, result.error);
+        });
+}
+
+bool ConversionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+{
+    if (!record.is_object())
+        return true;
+    // Signals blocked: filling a stored record starts no look-up and recomputes nothing.
+    const QSignalBlocker block_date(convert_date_edit);
+    using ledger_form::record_text;
+    convert_shares_edit->setText(record_text(record, "trade_shares"));
+    from_amount_edit->setText(record_text(record, "trade_amount"));
+    from_nav_edit->setText(record_text(record, "trade_net_value"));
+    to_fund_code_edit->setText(record_text(record, "target_fund_code"));
+    to_fund_name_edit->setText(record_text(record, "target_fund_abbr"));
+    const bool dates_ok = ledger_form::fill_record_dates(record, convert_date_edit, confirm_date_edit, error);
+    to_nav_edit->setText(record_text(record, "target_net_value"));
+    to_amount_edit->setText(record_text(record, "target_amount"));
+    to_share_edit->setText(record_text(record, "target_shares"));
+    fee_edit->setText(record_text(record, "fee"));
+    remark_edit->setPlainText(record_text(record, "remark"));
+    return dates_ok;
+}
+
+std::unique_ptr<ConversionDialog> ConversionDialog::for_record(const nlohmann::ordered_json &record,
+                                                               qint64 total_shares_hundredths,
+                                                               qlonglong ledger_id, QWidget *parent,
+                                                               QString *error)
+{
+    if (ledger_form::record_text(record, "trade_type") == QStringLiteral("转入")) {
+        if (error)
+            *error = QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。");
+        return nullptr;
+    }
+    auto dialog = std::make_unique<ConversionDialog>(
+        ledger_form::record_text(record, "fund_code"), ledger_form::record_text(record, "fund_abbr"),
+        total_shares_hundredths, parent, QStringLiteral("edit"), ledger_form::record_id(record));
+    dialog->ledger_id = ledger_id;
+    dialog->fill_from_record(record, error);
+    return dialog;
+}

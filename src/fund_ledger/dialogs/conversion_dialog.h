@@ -1,0 +1,88 @@
+#pragma once
+
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
+
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class QComboBox;
+class QDate;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class NetValueLookup;
+
+// The conversion form ("转换"): shares leave a held fund (the out fund) and go into another fund
+// (the in fund). Adds a conversion or replaces a stored one (its "转出" record).
+//
+// The available shares are exact hundredths. Openers set `ledger_id` before exec(); an edit is
+// built with for_record. The dialog ends Accepted only when the service has stored the change.
+class ConversionDialog : public LedgerChangeDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ConversionDialog(const QString &fund_code = {}, const QString &fund_name = {},
+                              qint64 total_shares_hundredths = 0, QWidget *parent = nullptr,
+                              const QString &mode = QStringLiteral("add"),
+                              std::optional<qlonglong> transaction_id = std::nullopt);
+    ~ConversionDialog() override;
+
+    // The edit dialog of a stored "转出" record, as both openers build it: code and short name
+    // from the record, mode "edit", the record's `id`, `ledger_id`, the fields from
+    // fill_from_record. A date that does not parse sets `error` ("解析日期失败: ..."); the dialog
+    // is still returned. A "转入" record gives no dialog and sets `error` to the warning text.
+    static std::unique_ptr<ConversionDialog> for_record(const nlohmann::ordered_json &record,
+                                                        qint64 total_shares_hundredths, qlonglong ledger_id,
+                                                        QWidget *parent, QString *error = nullptr);
+
+    // Fills the fields from a stored "转出" record without a look-up or a recomputation, so the
+    // stored values stay as recorded. False, with `error` set, when a date does not parse (the
+    // other fields are still filled).
+    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+
+    QString fund_code;
+    QString fund_name;
+    qint64 total_shares_hundredths = 0;
+    std::optional<qlonglong> ledger_id;
+    QString mode;
+    std::optional<qlonglong> transaction_id;
+
+    QLabel *from_fund_info_label = nullptr;
+    QLabel *available_shares_label = nullptr;
+    QLineEdit *convert_shares_edit = nullptr;
+    QLineEdit *to_fund_code_edit = nullptr;
+    QLineEdit *to_fund_name_edit = nullptr;
+    QDateEdit *convert_date_edit = nullptr;
+    QDateEdit *confirm_date_edit = nullptr;
+    QLineEdit *from_nav_edit = nullptr;
+    QLineEdit *to_nav_edit = nullptr;
+    QComboBox *convert_percent_combo = nullptr;
+    QLineEdit *fee_edit = nullptr;
+    QLineEdit *from_amount_edit = nullptr;
+    QLineEdit *to_amount_edit = nullptr;
+    QLineEdit *to_share_edit = nullptr;
+    QTextEdit *remark_edit = nullptr;
+    QPushButton *btn_ok = nullptr;
+    QPushButton *btn_cancel = nullptr;
+
+private:
+    void init_ui();
+    void load_style();
+    void on_to_fund_code_editing_finished();
+    void on_convert_date_changed(const QDate &date);
+    void from_nav_edit_editing_finished();
+    void from_amount_edit_editing_finished();
+    void to_amount_edit_editing_finished();
+    void on_ok();
+    // The first refusal of the form, or an empty text.
+    QString check_form() const;
+
+    bool is_closing_ = false;
+    NetValueLookup *from_lookup_ = nullptr;
+    NetValueLookup *to_lookup_ = nullptr;
+};

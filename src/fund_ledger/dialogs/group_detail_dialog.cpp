@@ -1,0 +1,263 @@
+#include "fund_ledger/dialogs/group_detail_dialog.h"
+
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/add_asset_dialog.h"
+#include "fund_ledger/dialogs/group_records.h"
+#include "fund_ledger/dialogs/text_prompt.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+net::ReplyCheck check_for(const QString &prefix)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(prefix);
+    check.payload_optional = true;
+    return check;
+}
+
+} // namespace
+
+GroupDetailDialog::GroupDetailDialog(qlonglong ledger_id_, qlonglong group_id_, QWidget *parent)
+    : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
+{
+    init_ui();
+    load_group_detail();
+}
+
+void GroupDetailDialog::init_ui()
+{
+    setWindowTitle(QStringLiteral("组合详情"));
+    setFixedSize(800, 600);
+    auto *layout = new QVBoxLayout(this);
+
+    group_name_label = new QLabel(QStringLiteral("组合详情"));
+    group_name_label->setTextFormat(Qt::PlainText);
+    QFont font = group_name_label->font();
+    font.setPointSize(16);
+    font.setBold(true);
+    group_name_label->setFont(font);
+    group_name_label->setStyleSheet(QStringLiteral("margin: 10px;"));
+    layout->addWidget(group_name_label);
+
+    auto *figures = new QHBoxLayout;
+    figures->setContentsMargins(10, 10, 10, 10);
+    total_asset_label = new QLabel(QStringLiteral("组合总资产: ¥0.00"));
+    yesterday_profit_label = new QLabel(QStringLiteral("昨日收益: ¥0.00 (0.00%)"));
+    total_profit_label = new QLabel(QStringLiteral("累计收益: ¥0.00"));
+    for (QLabel *label : {total_asset_label, yesterday_profit_label, total_profit_label})
+        label->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    figures->addWidget(total_asset_label);
+    figures->addStretch();
+    figures->addWidget(yesterday_profit_label);
+    figures->addStretch();
+    figures->addWidget(total_profit_label);
+    layout->addLayout(figures);
+
+    auto *list_title = new QLabel(QStringLiteral("基金列表:"));
+    list_title->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    layout->addWidget(list_title);
+    fund_list = new QListWidget;
+    fund_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fund_list, &QListWidget::customContextMenuRequested, this, &GroupDetailDialog::show_context_menu);
+    connect(fund_list, &QListWidget::itemSelectionChanged, this,
+            &GroupDetailDialog::update_delete_button_state);
+    layout->addWidget(fund_list);
+
+    auto *buttons = new QHBoxLayout;
+    btn_add_asset = new QPushButton(QStringLiteral("添加资产"));
+    btn_delete_asset = new QPushButton(QStringLiteral("删除资产"));
+    btn_delete_asset->setEnabled(false);
+    btn_manage_group = new QPushButton(QStringLiteral("管理组合"));
+    btn_dissolve = new QPushButton(QStringLiteral("解散组合"));
+    btn_close = new QPushButton(QStringLiteral("关闭"));
+    connect(btn_add_asset, &QPushButton::clicked, this, &GroupDetailDialog::on_add_asset);
+    connect(btn_delete_asset, &QPushButton::clicked, this, &GroupDetailDialog::on_delete_asset);
+    connect(btn_manage_group, &QPushButton::clicked, this, &GroupDetailDialog::on_manage_group);
+    connect(btn_dissolve, &QPushButton::clicked, this, &GroupDetailDialog::on_dissolve_group);
+    connect(btn_close, &QPushButton::clicked, this, &GroupDetailDialog::reject);
+    for (QPushButton *button : {btn_add_asset, btn_delete_asset, btn_manage_group, btn_dissolve})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(btn_close);
+    layout->addLayout(buttons);
+    set_action_buttons({btn_add_asset, btn_delete_asset, btn_manage_group, btn_dissolve, btn_close});
+}
+
+void GroupDetailDialog::warn(const QString &text)
+{
+    MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+}
+
+void GroupDetailDialog::load_group_detail()
+{
+    const int generation = generation_.next();
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
+                           {}, check_for(QStringLiteral("加载分组详情失败: ")), net::Auth::Token);
+    endpoint.timeout_ms = request_timeout_ms();
+    net::call(
+        endpoint, this,
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                show_group(result.payload);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                warn(result.error);
+        });
+}
+
+void GroupDetailDialog::show_group(const nlohmann::ordered_json &reply_data)
+{
+    const nlohmann::ordered_json data = reply_data.is_null() ? nlohmann::ordered_json::object() : reply_data;
+    if (!data.is_object()) {
+        warn(QStringLiteral("加载分组详情失败: data 不是对象"));
+        return;
+    }
+    const nlohmann::ordered_json holdings = data.value("holdings", nlohmann::ordered_json());
+    QString error;
+    // The whole reply is read before anything is shown: a bad figure keeps the previous state.
+    const std::optional<group_records::Sums> sums = group_records::sum_holdings(holdings, &error);
+    if (!sums) {
+        warn(QStringLiteral("加载分组详情失败: ") + error);
+        return;
+    }
+    group_data = data;
+    const QString name = group_records::text_of(data, "group_name");
+    group_name_label->setText(data.contains("group_name") ? name : QStringLiteral("组合详情"));
+    const double rate = sums->total_cost > 0 ? sums->yesterday_profit / sums->total_cost * 100 : 0.0;
+    total_asset_label->setText(QStringLiteral("组合总资产: ") + group_records::money(sums->market_value));
+    yesterday_profit_label->setText(QStringLiteral("昨日收益: ") +
+                                    group_records::money(sums->yesterday_profit) + QStringLiteral(" (") +
+                                    QString::number(rate, 'f', 2) + QStringLiteral("%)"));
+    yesterday_profit_label->setStyleSheet(group_records::profit_style(sums->yesterday_profit, 14));
+    total_profit_label->setText(QStringLiteral("累计收益: ") + group_records::money(sums->total_profit));
+    total_profit_label->setStyleSheet(group_records::profit_style(sums->total_profit, 14));
+
+    fund_list->setUpdatesEnabled(false);
+    fund_list->clear();
+    if (holdings.is_array()) {
+        for (const nlohmann::ordered_json &entry : holdings) {
+            auto *item =
+                new QListWidgetItem(group_records::text_of(entry, "fund_code") + QStringLiteral(" - ") +
+                                    group_records::text_of(entry, "fund_abbr"));
+            item->setData(Qt::UserRole, QString::fromStdString(entry.dump()));
+            fund_list->addItem(item);
+        }
+    }
+    fund_list->setUpdatesEnabled(true);
+    update_delete_button_state();
+}
+
+void GroupDetailDialog::update_delete_button_state()
+{
+    btn_delete_asset->setEnabled(!is_submitting() && !fund_list->selectedItems().isEmpty());
+}
+
+void GroupDetailDialog::show_context_menu(const QPoint &pos)
+{
+    // The action works on the row under the pointer, made current first.
+    QListWidgetItem *item = fund_list->itemAt(pos);
+    if (!item)
+        return;
+    fund_list->setCurrentItem(item);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *action = menu->addAction(QStringLiteral("删除资产"));
+    action->setEnabled(!is_submitting());
+    connect(action, &QAction::triggered, this, &GroupDetailDialog::on_delete_asset);
+    menu->popup(fund_list->mapToGlobal(pos));
+}
+
+void GroupDetailDialog::send_group_change(net::Endpoint endpoint, const QString &done_text,
+                                          std::function<void()> then)
+{
+    send_change(
+        std::move(endpoint),
+        [this, done_text, then](const net::ReplyResult &) {
+            update_delete_button_state();
+            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"), done_text);
+            then();
+        },
+        [this](const net::ReplyResult &result) {
+            update_delete_button_state();
+            warn(result.error);
+        });
+    update_delete_button_state();
+}
+
+void GroupDetailDialog::on_delete_asset()
+{
+    if (is_submitting())
+        return;
+    QListWidgetItem *item = fund_list->currentItem();
+    if (!item)
+        return;
+    const nlohmann::ordered_json entry =
+        nlohmann::ordered_json::parse(item->data(Qt::UserRole).toString().toStdString(), nullptr, false);
+    if (!entry.is_object() || entry.empty())
+        return;
+    const std::optional<qlonglong> holding_id = group_records::holding_id(entry);
+    if (!holding_id) {
+        warn(QStringLiteral("无法获取持仓ID"));
+        return;
+    }
+    const QString question = QStringLiteral("确定要从组合中删除 ") +
+                             group_records::text_of(entry, "fund_code") + QStringLiteral(" - ") +
+                             group_records::text_of(entry, "fund_abbr") + QStringLiteral(" 吗？");
+    if (MsgBox::question(this, QStringLiteral("确认删除"), question) != QMessageBox::Yes)
+        return;
+    send_group_change(
+        net::Endpoint::delete_(
+            QStringLiteral("/fund_ledger/holdings/%1/group").arg(net::path_segment(*holding_id)),
+            check_for(QStringLiteral("删除资产失败: ")), net::Auth::Token),
+        QStringLiteral("资产删除成功"), [this] { load_group_detail(); });
+}
+
+void GroupDetailDialog::on_add_asset()
+{
+    if (is_submitting())
+        return;
+    AddAssetDialog dialog(ledger_id, group_id, this);
+    run_nested(&dialog);
+    load_group_detail();
+}
+
+void GroupDetailDialog::on_manage_group()
+{
+    if (is_submitting())
+        return;
+    const std::optional<QString> text =
+        TextPrompt::get_text(this, QStringLiteral("管理组合"), QStringLiteral("请输入新的组合名称:"),
+                             group_records::text_of(group_data, "group_name"));
+    if (!text || text->trimmed().isEmpty())
+        return;
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["group_name"] = text->trimmed().toStdString();
+    send_group_change(
+        net::Endpoint::put(QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
+                           body, check_for(QStringLiteral("修改组合名称失败: ")), net::Auth::Token),
+        QStringLiteral("组合名称修改成功"), [this] { load_group_detail(); });
+}
+
+void GroupDetailDialog::on_dissolve_group()
+{
+    if (is_submitting())
+        return;
+    const QString question =
+        QStringLiteral("确定要解散这个组合吗？\n解散后，组合下的所有基金将变为未分组状态。");
+    if (MsgBox::question(this, QStringLiteral("确认解散"), question, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::No) != QMessageBox::Yes)
+        return;
+    send_group_change(net::Endpoint::delete_(
+                          QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
+                          check_for(QStringLiteral("解散组合失败: ")), net::Auth::Token),
+                      QStringLiteral("组合解散成功"), [this] { accept(); });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
+
+#include <QPoint>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// One holding group ("组合详情"): its summed figures and funds. "添加资产" opens AddAssetDialog,
+// "删除资产" takes the selected fund out of the group, "管理组合" renames the group and "解散组合"
+// dissolves it (the dialog then ends Accepted). Each change is sent at once; while it is in flight
+// the buttons are locked.
+class GroupDetailDialog : public LedgerChangeDialog
+{
+    Q_OBJECT
+
+public:
+    GroupDetailDialog(qlonglong ledger_id, qlonglong group_id, QWidget *parent = nullptr);
+
+    // Runs a nested dialog (exec() by default); tests record the opening instead.
+    std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
+
+    // Reloads the group; a superseded reply is dropped, a reply that does not read changes nothing.
+    void load_group_detail();
+
+    qlonglong ledger_id = 0;
+    qlonglong group_id = 0;
+    nlohmann::ordered_json group_data = nlohmann::ordered_json::object();
+
+    QLabel *group_name_label = nullptr;
+    QLabel *total_asset_label = nullptr;
+    QLabel *yesterday_profit_label = nullptr;
+    QLabel *total_profit_label = nullptr;
+    QListWidget *fund_list = nullptr;
+    QPushButton *btn_add_asset = nullptr;
+    QPushButton *btn_delete_asset = nullptr;
+    QPushButton *btn_manage_group = nullptr;
+    QPushButton *btn_dissolve = nullptr;
+    QPushButton *btn_close = nullptr;
+
+private:
+    void init_ui();
+    void show_group(const nlohmann::ordered_json &data);
+    void update_delete_button_state();
+    void show_context_menu(const QPoint &pos);
+    void on_add_asset();
+    void on_delete_asset();
+    void on_manage_group();
+    void on_dissolve_group();
+    // Sends one change; `done_text` in a "成功" box and then `then` on success, a "提示" warning
+    // with `failure_prefix` otherwise.
+    void send_group_change(net::Endpoint endpoint, const QString &done_text, std::function<void()> then);
+    void warn(const QString &text);
+
+    RequestGeneration generation_;
+};

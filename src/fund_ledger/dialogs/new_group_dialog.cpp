@@ -1,0 +1,156 @@
+#include "fund_ledger/dialogs/new_group_dialog.h"
+
+#include "common/json_read.h"
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/group_assignment.h"
+#include "fund_ledger/dialogs/group_records.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+NewGroupDialog::NewGroupDialog(qlonglong ledger_id_, QWidget *parent)
+    : LedgerChangeDialog(parent), ledger_id(ledger_id_)
+{
+    init_ui();
+    load_ungrouped_funds();
+}
+
+void NewGroupDialog::init_ui()
+{
+    setWindowTitle(QStringLiteral("新增组合"));
+    setFixedSize(600, 500);
+    auto *layout = new QVBoxLayout(this);
+    auto *name_row = new QHBoxLayout;
+    auto *name_label = new QLabel(QStringLiteral("组合名称:"));
+    name_label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    name_edit = new QLineEdit;
+    name_edit->setPlaceholderText(QStringLiteral("请输入组合名称"));
+    name_row->addWidget(name_label);
+    name_row->addWidget(name_edit);
+    layout->addLayout(name_row);
+    auto *list_label = new QLabel(QStringLiteral("选择基金:"));
+    list_label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    layout->addWidget(list_label);
+    fund_list = new QTreeWidget;
+    fund_list->setColumnCount(3);
+    fund_list->setHeaderLabels({QString(), QStringLiteral("基金代码"), QStringLiteral("基金名称")});
+    fund_list->setColumnWidth(0, 40);
+    fund_list->setRootIsDecorated(false);
+    layout->addWidget(fund_list);
+    button_box = add_ok_cancel(layout, [this] { on_accept(); });
+}
+
+void NewGroupDialog::warn(const QString &text)
+{
+    MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+}
+
+void NewGroupDialog::load_ungrouped_funds()
+{
+    group_assignment::load_ungrouped(
+        this, ledger_id, QStringLiteral("加载未分组基金失败: "),
+        [this](const nlohmann::ordered_json &rows) {
+            fund_list->setUpdatesEnabled(false);
+            fund_list->clear();
+            for (const nlohmann::ordered_json &row : rows) {
+                auto *item = new QTreeWidgetItem;
+                auto *check = new QCheckBox;
+                item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject *>(check)));
+                item->setText(1, group_records::text_of(row, "fund_code"));
+                item->setText(2, group_records::text_of(row, "fund_abbr"));
+                const std::optional<long long> id =
+                    row.contains("id") ? json_read::whole(row["id"]) : std::nullopt;
+                if (id)
+                    item->setData(3, Qt::UserRole, qlonglong(*id));
+                fund_list->addTopLevelItem(item);
+                fund_list->setItemWidget(item, 0, check);
+            }
+            for (int column = 0; column < 3; ++column)
+                fund_list->resizeColumnToContents(column);
+            fund_list->setColumnWidth(0, 80);
+            fund_list->setUpdatesEnabled(true);
+        },
+        [this](const QString &text) { warn(text); });
+}
+
+void NewGroupDialog::on_accept()
+{
+    if (is_submitting())
+        return;
+    const QString name = name_edit->text().trimmed();
+    if (name.isEmpty()) {
+        warn(QStringLiteral("请输入组合名称"));
+        return;
+    }
+    QList<qlonglong> selected;
+    for (int i = 0; i < fund_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = fund_list->topLevelItem(i);
+        auto *check = qobject_cast<QCheckBox *>(item->data(0, Qt::UserRole).value<QObject *>());
+        const qlonglong id = item->data(3, Qt::UserRole).toLongLong();
+        if (check && check->isChecked() && id != 0)
+            selected.append(id);
+    }
+    if (selected.isEmpty()) {
+        warn(QStringLiteral("请至少选择一只基金"));
+        return;
+    }
+    if (created_group_id_) {
+        // A retry: the group exists; only the holdings not yet assigned go to it.
+        QList<qlonglong> missing;
+        for (const qlonglong id : selected)
+            if (!assigned_.contains(id))
+                missing.append(id);
+        add_funds_to_group(*created_group_id_, missing);
+        return;
+    }
+    create_group(name, selected);
+}
+
+void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglong> &selected_funds)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["group_name"] = group_name.toStdString();
+    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("创建组合失败: "));
+    check.payload_optional = true;
+    send_change(
+        net::Endpoint::post(
+            QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)), body, check,
+            net::Auth::Token),
+        [this, selected_funds](const net::ReplyResult &result) {
+            const nlohmann::ordered_json &data = result.payload;
+            std::optional<long long> id;
+            if (data.is_object() && data.contains("id"))
+                id = json_read::whole(data["id"]);
+            if (!id || *id == 0) {
+                warn(QStringLiteral("创建组合失败: 未返回group_id"));
+                return;
+            }
+            created_group_id_ = *id;
+            add_funds_to_group(*id, selected_funds);
+        },
+        [this](const net::ReplyResult &result) { warn(result.error); });
+}
+
+void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds)
+{
+    set_submitting(true);
+    group_assignment::assign(this, group_id, selected_funds,
+                             [this](const QList<qlonglong> &assigned, const QStringList &failures) {
+                                 set_submitting(false);
+                                 assigned_.append(assigned);
+                                 if (!failures.isEmpty()) {
+                                     warn(failures.join(QLatin1Char('\n')));
+                                     return;
+                                 }
+                                 MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
+                                                  QStringLiteral("组合创建成功"));
+                                 accept();
+                             });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
+
+#include <QList>
+#include <optional>
+
+class QDialogButtonBox;
+class QLineEdit;
+class QTreeWidget;
+
+// A new holding group ("新增组合"): a name and a choice among the ledger's ungrouped holdings. OK
+// creates the group and then assigns each chosen holding to it; the dialog ends Accepted when all
+// are assigned. After a partial failure the created group is kept: a retry assigns only what is
+// still missing, to the same group, and creates no second group.
+class NewGroupDialog : public LedgerChangeDialog
+{
+    Q_OBJECT
+
+public:
+    explicit NewGroupDialog(qlonglong ledger_id, QWidget *parent = nullptr);
+
+    qlonglong ledger_id = 0;
+    QLineEdit *name_edit = nullptr;
+    QTreeWidget *fund_list = nullptr;
+    QDialogButtonBox *button_box = nullptr;
+
+    // The group made by an earlier OK, if any.
+    std::optional<qlonglong> created_group_id() const { return created_group_id_; }
+
+private:
+    void init_ui();
+    void load_ungrouped_funds();
+    void on_accept();
+    void create_group(const QString &group_name, const QList<qlonglong> &selected_funds);
+    void add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds);
+    void warn(const QString &text);
+
+    std::optional<qlonglong> created_group_id_;
+    QList<qlonglong> assigned_;
+};

@@ -1,0 +1,339 @@
+// The conversion dialog against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "common/service_client.h"
+#include "fund_ledger/dialogs/conversion_dialog.h"
+#include "options/option_config.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+const QString HISTORY = QStringLiteral("/fund/open_fund_history_net_value");
+const QString CODE = QStringLiteral("000001");
+} // namespace
+
+class TestConversionDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
+    void init();
+    void cleanup();
+    void form();
+    void previews();
+    void in_fund_name_from_archive();
+    void saves_once_and_accepts();
+    void refused_before_sending_data();
+    void refused_before_sending();
+    void failure_keeps_dialog_open_data();
+    void failure_keeps_dialog_open();
+    void date_change_looks_up_both_net_values();
+    void edit_from_record();
+
+private:
+    QString path() const { return QStringLiteral("/fund_ledger/%1/conversion_v2").arg(env->ledger_id); }
+    void fill_valid()
+    {
+        dialog->convert_shares_edit->setText("100.004");
+        dialog->to_fund_code_edit->setText("000002");
+        dialog->to_fund_name_edit->setText("青岚稳健债券");
+    }
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<ConversionDialog> dialog;
+};
+
+void TestConversionDialog::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    QVERIFY(OptionConfig::insert_fund_archive("000002", "QLB", "青岚稳健债券", "债券型-长债", "QINGLAN"));
+    env->add_holding(CODE, QStringLiteral("青岚<b>成长</b>"), 100);
+    dialog = std::make_unique<ConversionDialog>(CODE, QStringLiteral("青岚<b>成长</b>"), 10000);
+    dialog->ledger_id = env->ledger_id;
+    dialog->show();
+}
+
+void TestConversionDialog::cleanup()
+{
+    dialog.reset();
+    env.reset();
+}
+
+void TestConversionDialog::form()
+{
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("转换 - 青岚<b>成长</b>"));
+    QCOMPARE(dialog->width(), 540);
+    QCOMPARE(dialog->from_fund_info_label->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog->from_fund_info_label->text(), QStringLiteral("000001 - 青岚<b>成长</b>"));
+    QCOMPARE(dialog->available_shares_label->text(), QStringLiteral("100.00"));
+    QCOMPARE(dialog->fee_edit->text(), QStringLiteral("0"));
+    QCOMPARE(dialog->convert_percent_combo->currentText(), QStringLiteral("100%"));
+    QVERIFY(!dialog->convert_percent_combo->isEnabled() && !dialog->to_fund_name_edit->isEnabled());
+    QCOMPARE(dialog->convert_date_edit->date(), QDate(2026, 5, 26));
+    QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 26));
+    QVERIFY(env->service->requests().isEmpty());
+    ConversionDialog odd(CODE, "x", 123457);
+    QCOMPARE(odd.available_shares_label->text(), QStringLiteral("1234.57"));
+}
+
+// The chain of two-decimal previews (ties to even on the double's exact value).
+void TestConversionDialog::previews()
+{
+    dialog->convert_shares_edit->setText("100");
+    dialog->from_nav_edit->setText("1.2345");
+    emit dialog->from_nav_edit->editingFinished();
+    QCOMPARE(dialog->from_amount_edit->text(), QStringLiteral("123.45"));
+    dialog->fee_edit->setText("5");
+    dialog->to_nav_edit->setText("2");
+    emit dialog->fee_edit->editingFinished();
+    QCOMPARE(dialog->from_amount_edit->text(), QStringLiteral("123.45"));
+    QVERIFY(dialog->to_amount_edit->text().isEmpty()); // the in side waits for the out amount
+    emit dialog->from_amount_edit->editingFinished();
+    QCOMPARE(dialog->to_amount_edit->text(), QStringLiteral("118.45"));
+    QCOMPARE(dialog->to_share_edit->text(), QStringLiteral("59.23"));
+
+    dialog->from_amount_edit->setText("10");
+    dialog->fee_edit->setText("12.5");
+    dialog->to_nav_edit->setText("0");
+    emit dialog->from_amount_edit->editingFinished();
+    QCOMPARE(dialog->to_amount_edit->text(), QStringLiteral("-2.50"));
+    QCOMPARE(dialog->to_share_edit->text(), QStringLiteral("59.23")); // no in net value: kept
+    dialog->to_nav_edit->setText("2");
+    emit dialog->to_amount_edit->editingFinished();
+    QCOMPARE(dialog->to_share_edit->text(), QStringLiteral("-1.25"));
+
+    dialog->from_amount_edit->setText("abc");
+    emit dialog->from_amount_edit->editingFinished();
+    QCOMPARE(dialog->to_amount_edit->text(), QStringLiteral("-2.50"));
+}
+
+void TestConversionDialog::in_fund_name_from_archive()
+{
+    dialog->to_fund_code_edit->setText("000002");
+    emit dialog->to_fund_code_edit->editingFinished();
+    QCOMPARE(dialog->to_fund_name_edit->text(), QStringLiteral("青岚稳健债券"));
+    dialog->to_fund_code_edit->setText("999999");
+    emit dialog->to_fund_code_edit->editingFinished();
+    QVERIFY(dialog->to_fund_name_edit->text().isEmpty()); // never the previous fund's name
+    QVERIFY(env->service->requests().isEmpty());
+}
+
+void TestConversionDialog::saves_once_and_accepts()
+{
+    ServiceFault slow;
+    slow.delay_ms = 300;
+    env->service->set_fault(path(), slow);
+    fill_valid();
+    dialog->convert_shares_edit->setText("99.5");
+    dialog->from_amount_edit->setText("120");
+    dialog->to_nav_edit->setText("2");
+    dialog->remark_edit->setPlainText("  <b>r</b> ");
+    QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+    QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QVERIFY(dialog->isVisible() && !dialog->btn_ok->isEnabled() && !dialog->btn_cancel->isEnabled());
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+    QCOMPARE(env->service->last_request(path()).method, QByteArray("POST"));
+    QCOMPARE(QString::fromStdString(env->last_body(path()).dump()),
+             QStringLiteral(R"({"source_fund_code":"000001","source_fund_abbr":"青岚<b>成长</b>",)"
+                            R"("convert_shares":99.5,"convert_amount":120.0,"source_net_value":0.0,)"
+                            R"("trade_date":"2026-05-26","confirm_date":"2026-05-26",)"
+                            R"("target_fund_code":"000002","target_fund_abbr":"青岚稳健债券",)"
+                            R"("target_shares":0.0,"target_amount":0.0,"target_net_value":2.0,"fee":0.0,)"
+                            R"("remark":"<b>r</b>"})"));
+    QCOMPARE(env->boxes.count(), 0);
+    // A click after the success does nothing.
+    emit dialog->btn_ok->clicked();
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+}
+
+void TestConversionDialog::refused_before_sending_data()
+{
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("no_ledger");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no shares") << ""
+                               << ""
+                               << ""
+                               << "" << false << "转换份额不能为空";
+    QTest::newRow("no code") << "1"
+                             << ""
+                             << ""
+                             << "" << false << "转入基金代码不能为空";
+    QTest::newRow("no name") << "1"
+                             << "000002"
+                             << ""
+                             << "" << false << "转入基金名称不能为空";
+    QTest::newRow("short code") << "1"
+                                << "0002"
+                                << "n"
+                                << "" << false << "转入基金代码必须是6位数字";
+    QTest::newRow("point") << "."
+                           << "000002"
+                           << "n"
+                           << "" << false << "转换份额必须是数字";
+    QTest::newRow("zero") << "0.004"
+                          << "000002"
+                          << "n"
+                          << "" << false << "转换份额必须大于0";
+    QTest::newRow("above") << "100.005"
+                           << "000002"
+                           << "n"
+                           << "" << false << "转换份额不能超过可用份额 100.00";
+    QTest::newRow("amount letters") << "10"
+                                    << "000002"
+                                    << "n"
+                                    << "abc" << false << "转出金额必须是数字";
+    QTest::newRow("no ledger") << "10"
+                               << "000002"
+                               << "n"
+                               << "" << true << "账本ID不能为空";
+}
+
+void TestConversionDialog::refused_before_sending()
+{
+    QFETCH(QString, shares);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, amount);
+    QFETCH(bool, no_ledger);
+    QFETCH(QString, text);
+    if (no_ledger)
+        dialog->ledger_id.reset();
+    dialog->convert_shares_edit->setText(shares);
+    dialog->to_fund_code_edit->setText(code);
+    dialog->to_fund_name_edit->setText(name);
+    dialog->from_amount_edit->setText(amount);
+    QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+    QCOMPARE(env->boxes.texts(), QStringList{text});
+    QVERIFY(env->service->requests().isEmpty());
+    QVERIFY(dialog->isVisible() && dialog->btn_ok->isEnabled());
+}
+
+void TestConversionDialog::failure_keeps_dialog_open_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("no_answer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "基金转换请求失败: ";
+    QTest::newRow("not json") << 200 << QByteArray("oops") << false << "解析基金转换响应失败:";
+    QTest::newRow("array") << 200 << QByteArray("[1]") << false << "基金转换时发生未知错误:";
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
+                             << "基金转换失败: 份额不足";
+    QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << false << "基金转换失败: 未知错误";
+    QTest::newRow("no answer") << 0 << QByteArray() << true << "基金转换请求失败: ";
+}
+
+void TestConversionDialog::failure_keeps_dialog_open()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, no_answer);
+    QFETCH(QString, text);
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = no_answer;
+    env->service->set_fault(path(), fault);
+    fill_valid();
+    QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QVERIFY(dialog->isVisible() && dialog->btn_ok->isEnabled());
+    QCOMPARE(dialog->convert_shares_edit->text(), QStringLiteral("100.004"));
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+}
+
+// Both funds' net values of the trade date; a reply for a date or code no longer shown is dropped.
+void TestConversionDialog::date_change_looks_up_both_net_values()
+{
+    ServiceFault slow;
+    slow.status = 200;
+    slow.body =
+        R"({"code":200,"data":[{"净值日期":"2026-05-22","单位净值":1.5},{"净值日期":"2026-05-21","单位净值":"1.4"}]})";
+    slow.delay_ms = 200;
+    env->service->set_fault(HISTORY, slow);
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    dialog->to_fund_code_edit->setText("000002");
+    dialog->convert_date_edit->setDate(QDate(2026, 5, 22));
+    QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 25));
+    dialog->convert_date_edit->setDate(QDate(2026, 5, 21));
+    dialog->to_fund_code_edit->setText("000003"); // the in fund's reply is now for another code
+    QTRY_COMPARE(finished.count(), 4);            // two aborted, two answered
+    QCOMPARE(dialog->from_nav_edit->text(), QStringLiteral("1.4"));
+    QVERIFY(dialog->to_nav_edit->text().isEmpty());
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestConversionDialog::edit_from_record()
+{
+    const json record{{"id", 77},
+                      {"fund_code", CODE.toStdString()},
+                      {"fund_abbr", "青岚成长"},
+                      {"trade_type", "转出"},
+                      {"trade_date", "2026-05-20"},
+                      {"confirm_date", "2026-05-22"},
+                      {"trade_shares", 50.0},
+                      {"trade_amount", 60.0},
+                      {"trade_net_value", 1.2},
+                      {"target_fund_code", "000002"},
+                      {"target_fund_abbr", "青岚稳健债券"},
+                      {"target_shares", 29.5},
+                      {"target_amount", "59"},
+                      {"target_net_value", 2},
+                      {"fee", 1.0},
+                      {"remark", "<i>r</i>"}};
+    QString error;
+    std::unique_ptr<ConversionDialog> edit =
+        ConversionDialog::for_record(record, 5000, env->ledger_id, nullptr, &error);
+    QVERIFY(error.isEmpty());
+    QCOMPARE(edit->windowTitle(), QStringLiteral("修改转换记录 - 青岚成长"));
+    QCOMPARE(edit->available_shares_label->text(), QStringLiteral("50.00"));
+    QCOMPARE(edit->convert_shares_edit->text(), QStringLiteral("50.0"));
+    QCOMPARE(edit->convert_date_edit->date(), QDate(2026, 5, 20));
+    QCOMPARE(edit->confirm_date_edit->date(), QDate(2026, 5, 22));
+    QCOMPARE(edit->to_nav_edit->text(), QStringLiteral("2"));
+    QCOMPARE(edit->to_amount_edit->text(), QStringLiteral("59"));
+    QCOMPARE(edit->remark_edit->toPlainText(), QStringLiteral("<i>r</i>"));
+    edit->show();
+    const QString put = QStringLiteral("/fund_ledger/%1/conversion/77").arg(env->ledger_id);
+    env->service->set_reply(put, 200, R"({"code":400,"message":"不是转出记录"})");
+    QTest::mouseClick(edit->btn_ok, Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.texts(), QStringList{"修改转换记录失败: 不是转出记录"});
+    env->service->set_reply(put, 200, R"({"code":200,"message":"ok","data":null})");
+    QTest::mouseClick(edit->btn_ok, Qt::LeftButton);
+    QTRY_COMPARE(edit->result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->last_request(put).method, QByteArray("PUT"));
+    QVERIFY(env->service->requests_to(HISTORY).isEmpty()); // filling started no look-up
+
+    std::unique_ptr<ConversionDialog> bad = ConversionDialog::for_record(
+        json{{"id", 1}, {"trade_type", "转出"}, {"trade_date", "2026/05/20"}, {"fee", "3"}}, 0, 1, nullptr,
+        &error);
+    QVERIFY(error.startsWith("解析日期失败: "));
+    QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
+    QCOMPARE(bad->convert_date_edit->date(), QDate(2026, 5, 26));
+
+    QVERIFY(!ConversionDialog::for_record(json{{"id", 2}, {"trade_type", "转入"}}, 0, 1, nullptr, &error));
+    QCOMPARE(error, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
+}
+
+QTEST_MAIN(TestConversionDialog)
+#include "tst_conversion_dialog.moc"

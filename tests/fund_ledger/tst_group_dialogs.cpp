@@ -1,0 +1,411 @@
+// The holding-group dialogs against the stand-in service's ledger model.
+
+#include "ledger_test_env.h"
+
+#include "fund_ledger/dialogs/add_asset_dialog.h"
+#include "fund_ledger/dialogs/group_detail_dialog.h"
+#include "fund_ledger/dialogs/group_item_widget.h"
+#include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/group_records.h"
+#include "fund_ledger/dialogs/new_group_dialog.h"
+#include "fund_ledger/dialogs/text_prompt.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using json = nlohmann::ordered_json;
+
+class TestGroupDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void group_row_data();
+    void group_row();
+    void management_lists_and_opens();
+    void management_failed_reload_keeps_rows();
+    void detail_shows_group();
+    void detail_bad_figure_keeps_state();
+    void detail_remove_rename_dissolve();
+    void detail_refusal_texts_data();
+    void detail_refusal_texts();
+    void new_group_checks();
+    void new_group_creates_and_assigns();
+    void new_group_retry_reuses_group();
+    void add_asset_assigns_selection();
+
+private:
+    // Puts holding `holding_id` into a new group `name`; the group's id.
+    int add_group(const QString &name, QList<int> holding_ids)
+    {
+        int id = 0;
+        env->service->with_state([&](ServiceState &state) {
+            id = state.add_group(env->ledger_id, name).id;
+            for (int holding : holding_ids)
+                state.holding_of(env->user.id, holding)->group_id = id;
+        });
+        return id;
+    }
+    int group_of(int holding_id)
+    {
+        int group = -1;
+        env->service->with_state(
+            [&](ServiceState &state) { group = state.holding_of(env->user.id, holding_id)->group_id; });
+        return group;
+    }
+    QPushButton *ok(QDialogButtonBox *box) const { return box->button(QDialogButtonBox::Ok); }
+
+    std::unique_ptr<LedgerTestEnv> env;
+    int h1 = 0, h2 = 0, h3 = 0;
+};
+
+void TestGroupDialogs::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    h1 = env->add_holding("000001", QStringLiteral("青岚<b>成长</b>"), 100);
+    h2 = env->add_holding("000002", QStringLiteral("青岚稳健"), 200);
+    h3 = env->add_holding("000003", QStringLiteral("青岚货币"), 300);
+}
+
+void TestGroupDialogs::cleanup()
+{
+    TextPrompt::set_handler({});
+    env.reset();
+}
+
+// Sums and colours of a group record (absent figures count 0; the colour follows the sum).
+void TestGroupDialogs::group_row_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QString>("yesterday");
+    QTest::addColumn<bool>("yesterday_red");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("no holdings") << QByteArray(R"({"id":1,"group_name":"a"})") << "资产汇总: ¥0.00"
+                                 << "昨日收益: ¥0.00" << true << "更新日期: --";
+    QTest::newRow("texts")
+        << QByteArray(
+               R"({"id":1,"holdings":[{"market_value":"1234.5","yesterday_profit":"-1","last_day_date":"2026-05-22"},)"
+               R"({"market_value":10,"yesterday_profit":0.5}]})")
+        << "资产汇总: ¥1244.50"
+        << "昨日收益: ¥-0.50" << false << "更新日期: 2026-05-22";
+    QTest::newRow("-0.004") << QByteArray(R"({"id":1,"holdings":[{"yesterday_profit":-0.004}]})")
+                            << "资产汇总: ¥0.00"
+                            << "昨日收益: ¥-0.00" << false << "更新日期: ";
+}
+
+void TestGroupDialogs::group_row()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(QString, asset);
+    QFETCH(QString, yesterday);
+    QFETCH(bool, yesterday_red);
+    QFETCH(QString, date);
+    QString error;
+    std::unique_ptr<GroupItemWidget> row = GroupItemWidget::create(json::parse(group.toStdString()), &error);
+    QVERIFY2(row, qPrintable(error));
+    QCOMPARE(row->group_id, std::optional<qlonglong>(1));
+    QCOMPARE(row->asset_label->text(), asset);
+    QCOMPARE(row->yesterday_label->text(), yesterday);
+    QVERIFY(row->yesterday_label->styleSheet().contains(yesterday_red ? "#ff4444" : "#4caf50"));
+    QCOMPARE(row->date_label->text(), date);
+    QVERIFY(!GroupItemWidget::create(json::parse(R"({"holdings":[{"total_profit":"--"}]})"), &error));
+    QVERIFY(error.contains("--"));
+}
+
+void TestGroupDialogs::management_lists_and_opens()
+{
+    const int g1 = add_group(QStringLiteral("稳健<i>组合</i>"), {h1});
+    add_group(QStringLiteral(" 未分组 "), {});
+    add_group(QStringLiteral("未分组"), {});
+    GroupManagementDialog dialog(env->ledger_id);
+    QList<QPair<QString, qlonglong>> opened;
+    dialog.run_nested = [&opened](QDialog *nested) {
+        if (auto *detail = qobject_cast<GroupDetailDialog *>(nested))
+            opened.append({"detail", detail->group_id});
+        else if (qobject_cast<NewGroupDialog *>(nested))
+            opened.append({"new", 0});
+        return int(QDialog::Rejected);
+    };
+    QCOMPARE(dialog.size(), QSize(800, 600));
+    // The service also lists the holdings without a group as "未分组": that one is left out.
+    QTRY_COMPARE(dialog.group_list->count(), 2);
+    auto *row = qobject_cast<GroupItemWidget *>(dialog.group_list->itemWidget(dialog.group_list->item(0)));
+    QCOMPARE(row->name_label->text(), QStringLiteral("稳健<i>组合</i>"));
+    QCOMPARE(row->name_label->textFormat(), Qt::PlainText);
+    QVERIFY(row->asset_label->text().startsWith(QStringLiteral("资产汇总: ¥")));
+
+    const int lists = env->service->requests().size();
+    emit dialog.group_list->itemClicked(dialog.group_list->item(0));
+    QTest::mouseClick(dialog.btn_new, Qt::LeftButton);
+    QCOMPARE(opened, (QList<QPair<QString, qlonglong>>{{"detail", g1}, {"new", 0}}));
+    // Each nested dialog reloads the list after it ends.
+    QTRY_COMPARE(
+        env->service->request_count(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id)), 3);
+    QVERIFY(env->service->requests().size() > lists);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestGroupDialogs::management_failed_reload_keeps_rows()
+{
+    add_group(QStringLiteral("A"), {h1});
+    GroupManagementDialog dialog(env->ledger_id);
+    QTRY_COMPARE(dialog.group_list->count(), 1);
+    const QString path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    env->service->set_reply(
+        path, 200,
+        R"({"code":200,"data":[{"id":9,"group_name":"B"},{"id":8,"holdings":[{"market_value":"--"}]}]})");
+    dialog.load_groups();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(env->boxes.texts().first().startsWith("加载分组失败: "));
+    QCOMPARE(env->boxes.titles().first(), QStringLiteral("提示"));
+    QCOMPARE(dialog.group_list->count(), 1);
+    env->service->set_reply(path, 200, R"({"code":500})");
+    dialog.load_groups();
+    QTRY_COMPARE(env->boxes.count(), 2);
+    QCOMPARE(env->boxes.texts().last(), QStringLiteral("加载分组失败: 未知错误"));
+    QCOMPARE(dialog.group_list->count(), 1);
+}
+
+void TestGroupDialogs::detail_shows_group()
+{
+    const QString group = QStringLiteral("/fund_ledger/holding-groups/5");
+    env->service->set_reply(
+        group, 200,
+        R"({"code":200,"data":{"id":5,"group_name":"G","holdings":[)"
+        R"({"id":0,"holding_id":7,"fund_code":"000001","fund_abbr":"A","market_value":"1000",)"
+        R"("yesterday_profit":-12.3,"total_cost":1230,"total_profit":5},)"
+        R"({"id":8,"fund_code":"000002","fund_abbr":"B"}]}})");
+    GroupDetailDialog dialog(env->ledger_id, 5);
+    QCOMPARE(dialog.total_asset_label->text(), QStringLiteral("组合总资产: ¥0.00"));
+    QTRY_COMPARE(dialog.fund_list->count(), 2);
+    QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
+    QCOMPARE(dialog.total_asset_label->text(), QStringLiteral("组合总资产: ¥1000.00"));
+    QCOMPARE(dialog.yesterday_profit_label->text(), QStringLiteral("昨日收益: ¥-12.30 (-1.00%)"));
+    QVERIFY(dialog.yesterday_profit_label->styleSheet().contains("#4caf50"));
+    QCOMPARE(dialog.total_profit_label->text(), QStringLiteral("累计收益: ¥5.00"));
+    QVERIFY(dialog.total_profit_label->styleSheet().contains("#ff4444"));
+    QCOMPARE(dialog.fund_list->item(0)->text(), QStringLiteral("000001 - A"));
+    QVERIFY(!dialog.btn_delete_asset->isEnabled());
+    dialog.fund_list->item(0)->setSelected(true);
+    QVERIFY(dialog.btn_delete_asset->isEnabled());
+
+    // id 0 falls back to holding_id.
+    dialog.fund_list->setCurrentRow(0);
+    env->boxes.answer(QMessageBox::Yes);
+    env->service->set_reply("/fund_ledger/holdings/7/group", 200, R"({"code":200,"data":null})");
+    QTest::mouseClick(dialog.btn_delete_asset, Qt::LeftButton);
+    QTRY_COMPARE(env->service->request_count("/fund_ledger/holdings/7/group"), 1);
+    QTRY_VERIFY(env->boxes.texts().contains("资产删除成功"));
+}
+
+void TestGroupDialogs::detail_bad_figure_keeps_state()
+{
+    const int g = add_group(QStringLiteral("G"), {h1});
+    GroupDetailDialog dialog(env->ledger_id, g);
+    QTRY_COMPARE(dialog.fund_list->count(), 1);
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/%1").arg(g);
+    env->service->set_reply(path, 200,
+                            R"({"code":200,"data":{"group_name":"X","holdings":[{"market_value":"--"}]}})");
+    dialog.load_group_detail();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(env->boxes.texts().first().startsWith("加载分组详情失败: "));
+    QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
+    QCOMPARE(dialog.fund_list->count(), 1);
+    QVERIFY(dialog.total_asset_label->text() != QStringLiteral("组合总资产: ¥0.00"));
+}
+
+void TestGroupDialogs::detail_remove_rename_dissolve()
+{
+    const int g = add_group(QStringLiteral("G"), {h1, h2});
+    GroupDetailDialog dialog(env->ledger_id, g);
+    QList<qlonglong> added_to;
+    dialog.run_nested = [&added_to](QDialog *nested) {
+        added_to.append(qobject_cast<AddAssetDialog *>(nested)->group_id);
+        return int(QDialog::Rejected);
+    };
+    QTRY_COMPARE(dialog.fund_list->count(), 2);
+
+    // Remove: No sends nothing; Yes takes the fund out of the group (it stays in the ledger).
+    dialog.fund_list->setCurrentRow(0);
+    env->boxes.answer(QMessageBox::No);
+    QTest::mouseClick(dialog.btn_delete_asset, Qt::LeftButton);
+    QCOMPARE(env->boxes.shown().last().title, QStringLiteral("确认删除"));
+    QCOMPARE(env->boxes.texts().last(), QStringLiteral("确定要从组合中删除 000001 - 青岚<b>成长</b> 吗？"));
+    QCOMPARE(group_of(h1), g);
+    env->boxes.answer(QMessageBox::Yes);
+    QTest::mouseClick(dialog.btn_delete_asset, Qt::LeftButton);
+    QVERIFY(!dialog.btn_dissolve->isEnabled()); // locked while the change is in flight
+    QTRY_COMPARE(dialog.fund_list->count(), 1);
+    QCOMPARE(group_of(h1), 0);
+    QVERIFY(env->boxes.texts().contains("资产删除成功"));
+
+    // Rename: trimmed; cancelled or blank sends nothing.
+    QString asked_initial;
+    TextPrompt::set_handler(
+        [&asked_initial](QWidget *, const QString &, const QString &, const QString &initial) {
+            asked_initial = initial;
+            return std::optional<QString>(QStringLiteral("  新名字 "));
+        });
+    QTest::mouseClick(dialog.btn_manage_group, Qt::LeftButton);
+    QCOMPARE(asked_initial, QStringLiteral("G"));
+    QTRY_COMPARE(dialog.group_name_label->text(), QStringLiteral("新名字"));
+    QByteArrayList renames;
+    for (const ServiceRequest &request :
+         env->service->requests_to(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g)))
+        if (request.method == "PUT")
+            renames.append(request.body);
+    QCOMPARE(renames, QByteArrayList{R"({"group_name":"新名字"})"});
+    TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
+        return std::optional<QString>(QStringLiteral("   "));
+    });
+    const int before = env->service->requests().size();
+    QTest::mouseClick(dialog.btn_manage_group, Qt::LeftButton);
+    QCOMPARE(env->service->requests().size(), before);
+
+    QTest::mouseClick(dialog.btn_add_asset, Qt::LeftButton);
+    QCOMPARE(added_to, QList<qlonglong>{g});
+
+    // Dissolve: the question defaults to No; Yes dissolves and accepts.
+    env->boxes.clear();
+    QTest::mouseClick(dialog.btn_dissolve, Qt::LeftButton);
+    QCOMPARE(env->boxes.shown().last().title, QStringLiteral("确认解散"));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(group_of(h2), g);
+    env->boxes.answer(QMessageBox::Yes);
+    QTest::mouseClick(dialog.btn_dissolve, Qt::LeftButton);
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(group_of(h2), 0);
+    QCOMPARE(env->boxes.texts().last(), QStringLiteral("组合解散成功"));
+}
+
+void TestGroupDialogs::detail_refusal_texts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "删除资产失败: 未知错误";
+    QTest::newRow("message") << 200 << QByteArray(R"({"code":400,"message":"不在组合中"})")
+                             << "删除资产失败: 不在组合中";
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << "删除资产失败: ";
+}
+
+void TestGroupDialogs::detail_refusal_texts()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    const int g = add_group(QStringLiteral("G"), {h1});
+    GroupDetailDialog dialog(env->ledger_id, g);
+    QTRY_COMPARE(dialog.fund_list->count(), 1);
+    const QString path = QStringLiteral("/fund_ledger/holdings/%1/group").arg(h1);
+    env->service->set_reply(path, status, body);
+    dialog.fund_list->setCurrentRow(0);
+    env->boxes.answer(QMessageBox::Yes);
+    QTest::mouseClick(dialog.btn_delete_asset, Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.count(), 2);
+    QVERIFY2(env->boxes.texts().last().startsWith(text), qPrintable(env->boxes.texts().last()));
+    QCOMPARE(env->boxes.titles().last(), QStringLiteral("提示"));
+    QVERIFY(dialog.btn_dissolve->isEnabled() && dialog.btn_delete_asset->isEnabled());
+    QCOMPARE(group_of(h1), g);
+}
+
+void TestGroupDialogs::new_group_checks()
+{
+    NewGroupDialog dialog(env->ledger_id);
+    QTRY_COMPARE(dialog.fund_list->topLevelItemCount(), 3);
+    QCOMPARE(dialog.fund_list->topLevelItem(0)->text(2), QStringLiteral("青岚<b>成长</b>"));
+    dialog.name_edit->setText("   ");
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    dialog.name_edit->setText("G");
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    QCOMPARE(env->boxes.texts(), (QStringList{"请输入组合名称", "请至少选择一只基金"}));
+    QCOMPARE(
+        env->service->request_count(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id)), 0);
+}
+
+void TestGroupDialogs::new_group_creates_and_assigns()
+{
+    NewGroupDialog dialog(env->ledger_id);
+    dialog.show();
+    QTRY_COMPARE(dialog.fund_list->topLevelItemCount(), 3);
+    dialog.name_edit->setText("  稳健 ");
+    for (int row : {0, 2})
+        qobject_cast<QCheckBox *>(dialog.fund_list->itemWidget(dialog.fund_list->topLevelItem(row), 0))
+            ->setChecked(true);
+    const QString post = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->request_count(post), 1);
+    QVERIFY(env->last_body(post) == json({{"group_name", "稳健"}}));
+    const qlonglong group = *dialog.created_group_id();
+    QCOMPARE(group_of(h1), group);
+    QCOMPARE(group_of(h2), 0);
+    QCOMPARE(group_of(h3), group);
+    QVERIFY(env->last_body(QStringLiteral("/fund_ledger/holdings/%1/group").arg(h3)) ==
+            json({{"group_id", group}}));
+    QCOMPARE(env->boxes.texts(), QStringList{"组合创建成功"});
+    QCOMPARE(env->boxes.titles(), QStringList{"成功"});
+}
+
+// An assignment answered with code 500 fails (one box for the batch); the retry sends only that
+// one again, to the same group.
+void TestGroupDialogs::new_group_retry_reuses_group()
+{
+    NewGroupDialog dialog(env->ledger_id);
+    dialog.show();
+    QTRY_COMPARE(dialog.fund_list->topLevelItemCount(), 3);
+    dialog.name_edit->setText("G");
+    for (int row : {0, 1, 2})
+        qobject_cast<QCheckBox *>(dialog.fund_list->itemWidget(dialog.fund_list->topLevelItem(row), 0))
+            ->setChecked(true);
+    const QString failing = QStringLiteral("/fund_ledger/holdings/%1/group").arg(h2);
+    env->service->set_reply(failing, 200, R"({"code":500,"message":"忙"})");
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(env->boxes.texts(), QStringList{"添加基金到组合失败: 忙"});
+    QVERIFY(dialog.isVisible() && ok(dialog.button_box)->isEnabled());
+    QCOMPARE(group_of(h2), 0);
+    const qlonglong group = *dialog.created_group_id();
+    QCOMPARE(group_of(h1), group);
+
+    env->service->clear_fault(failing);
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(
+        env->service->request_count(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id)), 1);
+    QCOMPARE(env->service->request_count(QStringLiteral("/fund_ledger/holdings/%1/group").arg(h1)), 1);
+    QCOMPARE(env->service->request_count(failing), 2);
+    QCOMPARE(group_of(h2), group);
+}
+
+void TestGroupDialogs::add_asset_assigns_selection()
+{
+    const int g = add_group(QStringLiteral("G"), {h1});
+    AddAssetDialog dialog(env->ledger_id, g);
+    dialog.show();
+    QTRY_COMPARE(dialog.fund_list->count(), 2);
+    QCOMPARE(dialog.fund_list->item(0)->text(), QStringLiteral("000002 - 青岚稳健"));
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    QCOMPARE(env->boxes.texts(), QStringList{"请选择至少一个基金"});
+    dialog.fund_list->item(0)->setSelected(true);
+    dialog.fund_list->item(1)->setSelected(true);
+    QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(group_of(h2), g);
+    QCOMPARE(group_of(h3), g);
+    QCOMPARE(env->boxes.texts().last(), QStringLiteral("添加基金到组合成功"));
+}
+
+QTEST_MAIN(TestGroupDialogs)
+#include "tst_group_dialogs.moc"
