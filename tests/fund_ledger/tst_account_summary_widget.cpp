@@ -392,10 +392,15 @@ void TestAccountSummaryWidget::refresh_against_stored_ledgers()
     QTRY_VERIFY(page->line_series->count() > 500);
     QCOMPARE(page->funds_table->topLevelItem(0)->childCount(), 2);
     QVERIFY(page->market_value_value->text() != QStringLiteral("¥0.00"));
-    // Another user's path is refused by the service.
     const ServiceRequest request =
         env->service->requests_to(user_path(QStringLiteral("ledger/statistics"))).first();
     QCOMPARE(request.bearer_token(), env->user.token);
+    // A path naming another user is refused: the service goes by the token, and nothing changes.
+    TokenManager::instance().set_user_id(env->user.id + 1);
+    page->refresh();
+    QTRY_COMPARE(env->boxes.count(), 3);
+    QVERIFY(env->boxes.texts().contains(QStringLiteral("请求汇总统计信息返回错误: 无权查看其他用户的账本")));
+    QCOMPARE(page->funds_table->topLevelItem(0)->childCount(), 2);
 }
 
 QTEST_MAIN(TestAccountSummaryWidget)
