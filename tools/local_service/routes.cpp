@@ -15,4 +15,5 @@ void register_all_routes(RouteTable &table)
     register_fund_holdings_routes(table);
     register_ledger_routes(table);
     register_fund_detail_page_routes(table);
+    register_ledger_view_routes(table);
 }

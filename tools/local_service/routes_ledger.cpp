@@ -583,6 +583,17 @@ ServiceReply on_get(const ServiceRequest &, ServiceState &state, const User &use
         }
         return api_reply(list);
     }
+    if (s.size() == 4 && s[1] == QStringLiteral("transactions") && s[2] == QStringLiteral("fund")) {
+        // The transactions of one fund in the ledger, in the order they were stored.
+        if (!state.ledger_of(user.id, ledger_id))
+            return not_found(QStringLiteral("账本"));
+        json list = json::array();
+        for (ServiceState::Transaction *t : state.transactions_of(user.id, ledger_id)) {
+            if (text_member(*t->record, "fund_code") == s[3])
+                list.push_back(*t->record);
+        }
+        return api_reply(list);
+    }
     if (s.size() == 2 && s[1] == QStringLiteral("transactions")) {
         if (!state.ledger_of(user.id, ledger_id))
             return not_found(QStringLiteral("账本"));
@@ -642,6 +653,11 @@ ServiceReply on_put(const ServiceRequest &request, ServiceState &state, const Us
 
 ServiceReply on_delete(const ServiceRequest &, ServiceState &state, const User &user, const QStringList &s)
 {
+    if (s.size() == 2 && s[0] == QStringLiteral("transactions")) {
+        return state.remove_transaction(user.id, id_of(s[1]))
+                   ? api_reply(nullptr, 200, QStringLiteral("删除成功"))
+                   : not_found(QStringLiteral("交易记录"));
+    }
     if (s.size() == 2 && s[0] == QStringLiteral("holdings")) {
         return state.remove_holding(user.id, id_of(s[1]))
                    ? api_reply(nullptr, 200, QStringLiteral("删除成功"))

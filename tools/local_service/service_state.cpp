@@ -224,6 +224,14 @@ QList<ServiceState::Holding *> ServiceState::holdings_of(int user_id, int ledger
     return result;
 }
 
+bool ServiceState::remove_transaction(int user_id, int transaction_id)
+{
+    if (!transaction_of(user_id, transaction_id))
+        return false;
+    transactions_.remove(transaction_id);
+    return true;
+}
+
 bool ServiceState::remove_holding(int user_id, int holding_id)
 {
     if (!holding_of(user_id, holding_id))
@@ -287,6 +295,7 @@ ServiceState::HoldingFigures ServiceState::figures_of(const Holding &holding) co
     f.yesterday_profit = round2(f.market_value * step / 10.0);
     f.total_profit = round2(f.market_value - f.total_cost + realised);
     f.last_day_date = SampleData::last_day_date();
+    f.latest_net_value = std::round(net_value * (1.0 + step) * 10000.0) / 10000.0;
     return f;
 }
 
@@ -304,6 +313,12 @@ nlohmann::ordered_json ServiceState::holding_json(const Holding &holding) const
     row["yesterday_profit"] = f.yesterday_profit;
     row["total_profit"] = f.total_profit;
     row["last_day_date"] = f.last_day_date.toStdString();
+    const int index = data_->index_of(holding.fund_code);
+    row["fund_type"] = index >= 0 ? SampleData::fund_type(index).toStdString() : std::string("混合型-偏股");
+    row["profit_rate"] = f.total_cost > 0 ? round2(f.total_profit / f.total_cost * 100.0) : 0.0;
+    const double yesterday_base = f.market_value - f.yesterday_profit;
+    row["yesterday_profit_rate"] = yesterday_base > 0 ? round2(f.yesterday_profit / yesterday_base * 100.0) : 0.0;
+    row["latest_net_value"] = f.latest_net_value;
     if (holding.group_id > 0)
         row["group_id"] = holding.group_id;
     else

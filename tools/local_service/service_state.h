@@ -105,6 +105,7 @@ public:
         double yesterday_profit = 0;
         double total_profit = 0;
         QString last_day_date;
+        double latest_net_value = 0;
     };
 
     // The holding of a fund in a ledger, made when missing (the ledger must be the user's).
@@ -120,6 +121,8 @@ public:
     // Stores a record in the holding (fields in the order given); returns the new transaction.
     Transaction &add_transaction(const Holding &holding, const nlohmann::ordered_json &record);
     Transaction *transaction_of(int user_id, int transaction_id);
+    // Removes one transaction of the user's ledgers; false when it is not the user's.
+    bool remove_transaction(int user_id, int transaction_id);
     QList<Transaction *> transactions_of(int user_id, int ledger_id);
     // Moves a transaction to another holding of the same ledger (a changed fund code).
     void move_transaction(Transaction &transaction, const Holding &holding);

@@ -1,0 +1,120 @@
+// The ledger pages at size (targets: 300 holdings with their row buttons shown <= 100 ms, the
+// category view of 300 holdings <= 50 ms, the all-funds tree of 20 ledgers x 100 holdings
+// <= 50 ms, one keystroke of its filter over those 2,000 rows <= 16 ms). Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_ledger_pages
+#include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/holding_detail_widget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json make_holdings(int count, int seed)
+{
+    static const char *types[] = {"混合型-偏股", "股票型", "债券型-长债", "指数型-股票", "货币型-普通货币"};
+    json list = json::array();
+    for (int i = 0; i < count; ++i) {
+        const int n = seed * 1000 + i;
+        char code[16];
+        std::snprintf(code, sizeof code, "%06d", n);
+        list.push_back(json{{"id", n + 1},
+                            {"fund_code", code},
+                            {"fund_abbr", "示例基金" + std::to_string(n)},
+                            {"fund_type", types[n % 5]},
+                            {"market_value", 1000.0 + n % 977},
+                            {"total_cost", 900.0 + n % 1013},
+                            {"total_shares", 800.5 + n % 31},
+                            {"total_profit", (n % 200) - 100.5},
+                            {"profit_rate", (n % 40) - 20.25},
+                            {"yesterday_profit", (n % 7) - 3.0},
+                            {"yesterday_profit_rate", (n % 9) / 10.0 - 0.4},
+                            {"latest_net_value", 1.0 + (n % 3000) / 1000.0},
+                            {"last_day_date", "2026-05-25"}});
+    }
+    return list;
+}
+
+void BM_holdings_list_300(benchmark::State &state)
+{
+    HoldingDetailWidget page;
+    page.resize(1400, 800);
+    page.show();
+    const json holdings = make_holdings(300, 0);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        page.display_holdings(holdings);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_holdings_list_300)->Unit(benchmark::kMillisecond);
+
+void BM_holdings_by_type_300(benchmark::State &state)
+{
+    HoldingDetailWidget page;
+    page.resize(1400, 800);
+    page.show();
+    page.holding_list = make_holdings(300, 0);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        page.display_holdings_by_type();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_holdings_by_type_300)->Unit(benchmark::kMillisecond);
+
+json make_ledgers()
+{
+    json ledgers = json::array();
+    for (int l = 0; l < 20; ++l)
+        ledgers.push_back(
+            json{{"ledger_name", "账本" + std::to_string(l)}, {"holdings", make_holdings(100, l)}});
+    return ledgers;
+}
+
+void BM_all_funds_2000(benchmark::State &state)
+{
+    AccountSummaryWidget page;
+    page.resize(1400, 800);
+    page.show();
+    const json ledgers = make_ledgers();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        page.update_funds_table(ledgers);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_all_funds_2000)->Unit(benchmark::kMillisecond);
+
+void BM_filter_keystroke_2000(benchmark::State &state)
+{
+    AccountSummaryWidget page;
+    page.resize(1400, 800);
+    page.show();
+    page.update_funds_table(make_ledgers());
+    QApplication::processEvents();
+    bool narrow = false;
+    for (auto _ : state) {
+        // Alternates a narrowing keystroke and its removal, each repainted.
+        page.search_edit->setText(narrow ? QStringLiteral("0012") : QStringLiteral("001"));
+        narrow = !narrow;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_filter_keystroke_2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "components/basic_widget.h"
+
+#include <QPoint>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+class FundArchiveLookup;
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QTabWidget;
+class QTreeWidget;
+class QValueAxis;
+class QWidget;
+
+// "账户汇总": totals over every ledger of the signed-in user, one card per ledger, every fund held in
+// any ledger (searchable), the account's daily yield rate and the asset map.
+//
+// refresh() sends the statistics, all-funds and yield-trend requests; each kind carries its own
+// generation, so only the reply of the latest request of a kind is shown.
+class AccountSummaryWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AccountSummaryWidget(QWidget *parent = nullptr);
+    ~AccountSummaryWidget() override;
+
+    void refresh();
+
+    // One record per fund row of the tree: ledger_name, fund_code, fund_name, fund_type and figures.
+    nlohmann::ordered_json all_funds = nlohmann::ordered_json::array();
+
+    QLabel *market_value_value = nullptr;
+    QLabel *profit_value = nullptr;
+    QLabel *profit_rate_value = nullptr;
+    QLabel *yesterday_profit_value = nullptr;
+    QLabel *yesterday_profit_rate_value = nullptr;
+    QTabWidget *tab_widget = nullptr;
+    QGridLayout *grid_layout = nullptr;
+    QLineEdit *search_edit = nullptr;
+    QTreeWidget *funds_table = nullptr;
+    QWidget *profit_trend_tab = nullptr;
+    QWidget *asset_map_tab = nullptr;
+    QWidget *asset_map_widget = nullptr;
+    QLineSeries *line_series = nullptr;
+    QChart *trend_chart = nullptr;
+    QDateTimeAxis *date_axis = nullptr;
+    QValueAxis *value_axis = nullptr;
+    QChartView *trend_chart_view = nullptr;
+
+    // Fills from a reply's payload (the replies call them; public for the benchmarks).
+    void update_summary(const nlohmann::ordered_json &summary);
+    void update_ledger_cards(const nlohmann::ordered_json &ledgers);
+    void update_profit_trend(const nlohmann::ordered_json &yield_trend);
+    void update_funds_table(const nlohmann::ordered_json &ledgers);
+    void filter_funds();
+
+    // What the asset map was last given (holdings with a market value above 0).
+    nlohmann::ordered_json asset_map_holdings = nlohmann::ordered_json::array();
+
+    void on_view_archive();
+
+private:
+    void init_ui();
+    void init_profit_trend_tab();
+    void init_asset_map_tab();
+    QString user_path(const QString &tail) const;
+    void fetch_statistics();
+    void fetch_funds();
+    void fetch_yield_trend();
+    void on_context_menu(const QPoint &pos);
+    void show_fund_detail_dialog(const QString &fund_code);
+
+    RequestGeneration statistics_generation_;
+    RequestGeneration funds_generation_;
+    RequestGeneration trend_generation_;
+    FundArchiveLookup *archive_lookup_ = nullptr;
+};

@@ -1,0 +1,213 @@
+#include "fund_ledger/holding_detail_widget.h"
+
+#include "common/control_style.h"
+#include "components/fund_archive_lookup.h"
+#include "fund_ledger/summary_item_widget.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString button_style = QStringLiteral("QPushButton{border:1px solid #083133;padding:8px 16px;"
+                                            "background-color:#031C20;color:white;}"
+                                            "QPushButton::hover{background-color:#027E86;}"
+                                            "QPushButton::indicator{width:0px;height:0px;}"
+                                            "QPushButton:checked{background-color:#027E86;color:white;}");
+
+const QString group_tree_style = QStringLiteral(
+    "QTreeWidget{font-size:12px;font-family:微软雅黑;border-style:outset;color:#ffffff;"
+    "border-radius:5px;padding:1px 2px;border-bottom:1px solid #404040;}"
+    "QTreeView{background:#000000;gridline-color:#404040;font-size:12px;}"
+    "QTreeView::item{height:25px;padding:2px;border-left:transparent;border-top:transparent;"
+    "border-right:transparent;border-bottom:1px solid #404040;}"
+    "QTreeView::branch{border-bottom:1px solid #404040;border-right:transparent;"
+    "border-left:transparent;border-top:transparent;}"
+    "QTreeView::item::hover{height:25px;padding:2px;background-color:#001C21;}"
+    "QTreeView::item::selected{height:25px;padding:2px;background-color:#001C21;color:#ffffff;}"
+    "QTreeView::branch:has-children:!has-siblings:closed,"
+    "QTreeView::branch:closed:has-children:has-siblings{border-image:none;"
+    "image:url(:/assets/images/right32.png);}"
+    "QTreeView::branch:open:has-children:!has-siblings,"
+    "QTreeView::branch:open:has-children:has-siblings{border-image:none;"
+    "image:url(:/assets/images/down32.png);}"
+    "QHeaderView::section{background-color:#001C21;color:#cccccc;padding:6px 4px;"
+    "border:1px solid #022E2F;font-size:12px;font-family:微软雅黑;text-align:center;}"
+    "QHeaderView::section:first{border-left:1px solid #022E2F;}");
+
+} // namespace
+
+HoldingDetailWidget::HoldingDetailWidget(QWidget *parent) : BasicWidget(parent)
+{
+    archive_lookup_ = new FundArchiveLookup(this);
+    init_ui();
+    load_style();
+}
+
+HoldingDetailWidget::~HoldingDetailWidget() = default;
+
+void HoldingDetailWidget::init_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *summary_layout = new QHBoxLayout();
+    summary_layout->setContentsMargins(10, 10, 10, 10);
+    summary_layout->setSpacing(20);
+    total_asset_widget = new SummaryItemWidget(QStringLiteral("总资产"), QStringLiteral("¥0.00"));
+    total_profit_widget = new SummaryItemWidget(QStringLiteral("总收益"), QStringLiteral("¥0.00"));
+    total_profit_rate_widget = new SummaryItemWidget(QStringLiteral("总收益率"), QStringLiteral("0.00%"));
+    daily_profit_widget = new SummaryItemWidget(QStringLiteral("日收益"), QStringLiteral("¥0.00"));
+    for (SummaryItemWidget *item :
+         {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget}) {
+        item->setMinimumWidth(150);
+        summary_layout->addWidget(item);
+    }
+    summary_layout->addStretch();
+
+    mode_combo = new QComboBox();
+    mode_combo->addItems(
+        {QStringLiteral("列表显示"), QStringLiteral("分组显示"), QStringLiteral("分类显示")});
+    mode_combo->setCurrentIndex(0);
+    connect(mode_combo, &QComboBox::currentIndexChanged, this, &HoldingDetailWidget::on_mode_changed);
+    auto *mode_layout = new QHBoxLayout();
+    mode_layout->addWidget(mode_combo);
+    summary_layout->addLayout(mode_layout);
+    summary_layout->setAlignment(mode_layout, Qt::AlignBottom);
+
+    auto *button_layout = new QHBoxLayout();
+    button_layout->setContentsMargins(10, 0, 10, 10);
+    button_layout->setSpacing(10);
+    struct ButtonSpec
+    {
+        QPushButton **field;
+        const char *text;
+        const char *icon;
+        void (HoldingDetailWidget::*slot)();
+    };
+    const ButtonSpec buttons[] = {
+        {&btn_add, "添加基金", ":/assets/images/add_white.png", &HoldingDetailWidget::on_add},
+        {&btn_increase, "加仓", ":/assets/images/buy_white.png", &HoldingDetailWidget::on_increase},
+        {&btn_redeem, "赎回", ":/assets/images/sell_white.png", &HoldingDetailWidget::on_redeem},
+        {&btn_convert, "转换", ":/assets/images/convert_white.png", &HoldingDetailWidget::on_convert},
+        {&btn_dividend, "分红", nullptr, &HoldingDetailWidget::on_dividend},
+        {&btn_delete, "删除", ":/assets/images/delete_white.png", &HoldingDetailWidget::on_delete},
+        {&btn_manage_group, "管理分组", nullptr, &HoldingDetailWidget::on_manage_group},
+    };
+    for (const ButtonSpec &spec : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(spec.text));
+        if (spec.icon)
+            button->setIcon(QIcon(QString::fromUtf8(spec.icon)));
+        button->setStyleSheet(button_style);
+        connect(button, &QPushButton::clicked, this, spec.slot);
+        button_layout->addWidget(button, 0, Qt::AlignBottom);
+        *spec.field = button;
+    }
+    button_layout->addStretch();
+
+    layout->addLayout(summary_layout);
+
+    holding_tree = new QTreeWidget(this);
+    holding_tree->setHeaderLabels({QStringLiteral("基金代码"), QStringLiteral("基金名称"),
+                                   QStringLiteral("持有份额"), QStringLiteral("成本"), QStringLiteral("市值"),
+                                   QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),
+                                   QStringLiteral("日盈亏"), QStringLiteral("日盈亏率"),
+                                   QStringLiteral("最新净值"), QStringLiteral("净值日期")});
+    holding_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(holding_tree, &QTreeWidget::customContextMenuRequested, this,
+            &HoldingDetailWidget::on_context_menu);
+    connect(holding_tree, &QTreeWidget::itemClicked, this, &HoldingDetailWidget::on_holding_item_clicked);
+    layout->addWidget(holding_tree);
+
+    layout->addLayout(button_layout);
+
+    transaction_tree = new QTreeWidget(this);
+    transaction_tree->setHeaderLabels(
+        {QStringLiteral("交易类型"), QStringLiteral("交易时间"), QStringLiteral("确认时间"),
+         QStringLiteral("交易金额"), QStringLiteral("确认份额"), QStringLiteral("当日净值"),
+         QStringLiteral("交易费用"), QStringLiteral("交易状态"), QStringLiteral("目标基金代码"),
+         QStringLiteral("目标基金名称"), QStringLiteral("目标交易金额"), QStringLiteral("目标确认份额")});
+    transaction_tree->hide();
+    transaction_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(transaction_tree, &QTreeWidget::customContextMenuRequested, this,
+            &HoldingDetailWidget::show_context_menu);
+    layout->addWidget(transaction_tree);
+}
+
+void HoldingDetailWidget::load_style()
+{
+    for (QTreeWidget *tree : {holding_tree, transaction_tree}) {
+        ControlStyle::apply_table_style(tree);
+        ControlStyle::apply_vscroll_style(tree->verticalScrollBar());
+        ControlStyle::apply_hscroll_style(tree->horizontalScrollBar());
+    }
+}
+
+void HoldingDetailWidget::set_table_group_style()
+{
+    holding_tree->setStyleSheet(group_tree_style);
+}
+
+bool HoldingDetailWidget::has_ledger() const
+{
+    return ledger_id && *ledger_id != 0;
+}
+
+void HoldingDetailWidget::on_mode_changed(int index)
+{
+    if (!has_ledger())
+        return;
+    if (index == 0) {
+        ControlStyle::apply_table_style(holding_tree);
+        fetch_holdings();
+    } else if (index == 1) {
+        set_table_group_style();
+        fetch_groups();
+    } else if (index == 2) {
+        set_table_group_style();
+        // A holdings reply still under way must not draw the list over the categories.
+        tree_generation_.next();
+        display_holdings_by_type();
+    }
+}
+
+void HoldingDetailWidget::set_ledger_id(qlonglong id)
+{
+    if (ledger_id && *ledger_id == id)
+        return;
+    ledger_id = id;
+    // Nothing of the previous ledger stays on screen or in the cache: the category view and the
+    // "添加基金" check read holding_list. Replies for the previous ledger are dropped.
+    tree_generation_.next();
+    transaction_generation_.next();
+    clear_views();
+}
+
+void HoldingDetailWidget::clear_views()
+{
+    holding_list = nlohmann::ordered_json::array();
+    holding_tree->clear();
+    transaction_tree->clear();
+    transaction_tree->hide();
+    total_asset_widget->set_value(QStringLiteral("¥0.00"));
+    total_profit_widget->set_value(QStringLiteral("¥0.00"));
+    total_profit_rate_widget->set_value(QStringLiteral("0.00%"));
+    daily_profit_widget->set_value(QStringLiteral("¥0.00"));
+}
+
+void HoldingDetailWidget::refresh()
+{
+    if (!has_ledger())
+        return;
+    transaction_tree->hide();
+    const int mode = mode_combo->currentIndex();
+    if (mode == 1)
+        fetch_groups();
+    else
+        fetch_holdings(); // mode 2 regroups the new holdings when they arrive
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "components/basic_widget.h"
+
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class FundArchiveLookup;
+class QComboBox;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SummaryItemWidget;
+
+// "持仓明细页面": the holdings of one ledger in a list, group or category view, the ledger's totals,
+// the transactions of one fund and the actions on a holding or a transaction.
+//
+// The ledger page sets the ledger (set_ledger_id) and calls refresh() while this page is shown.
+// Each view request carries a generation and the ledger it was made for: a reply that a newer
+// request superseded, or that belongs to another ledger, is dropped.
+class HoldingDetailWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HoldingDetailWidget(QWidget *parent = nullptr);
+    ~HoldingDetailWidget() override;
+
+    // Chooses the ledger. Another ledger empties the views and totals of the previous one.
+    void set_ledger_id(qlonglong ledger_id);
+    // Reloads the holdings tree of the ledger in the current display mode.
+    void refresh();
+
+    std::optional<qlonglong> ledger_id;
+    nlohmann::ordered_json holding_list = nlohmann::ordered_json::array();
+
+    SummaryItemWidget *total_asset_widget = nullptr;
+    SummaryItemWidget *total_profit_widget = nullptr;
+    SummaryItemWidget *total_profit_rate_widget = nullptr;
+    SummaryItemWidget *daily_profit_widget = nullptr;
+    QComboBox *mode_combo = nullptr;
+    QPushButton *btn_add = nullptr;
+    QPushButton *btn_increase = nullptr;
+    QPushButton *btn_redeem = nullptr;
+    QPushButton *btn_convert = nullptr;
+    QPushButton *btn_dividend = nullptr;
+    QPushButton *btn_delete = nullptr;
+    QPushButton *btn_manage_group = nullptr;
+    QTreeWidget *holding_tree = nullptr;
+    QTreeWidget *transaction_tree = nullptr;
+
+    // Row views (the page's replies fill them; public for the benchmarks).
+    void display_holdings(const nlohmann::ordered_json &holdings);
+    void display_holdings_by_type();
+    void display_groups(const nlohmann::ordered_json &groups);
+    void display_fund_transactions(const nlohmann::ordered_json &transactions);
+
+    // The actions on the tree's current holding row (buttons and context menu).
+    void on_add();
+    void on_increase();
+    void on_redeem();
+    void on_convert();
+    void on_dividend();
+    void on_delete();
+    void on_detail();
+    void on_manage_group();
+    void on_view();
+    // The actions on the selected transaction.
+    void on_modify_transaction();
+    void on_delete_transaction();
+
+    // Opens the detail dialog of a holding (the holding with its ledger id). Replaceable, so the
+    // "详情" buttons can be checked without running the dialog.
+    std::function<void(const nlohmann::ordered_json &holding)> detail_opener;
+
+    // The text of the deletion question for a transaction.
+    static QString delete_question(const nlohmann::ordered_json &transaction);
+
+private:
+    void init_ui();
+    void load_style();
+    void set_table_group_style();
+    void on_mode_changed(int index);
+    bool has_ledger() const;
+
+    void fetch_holdings();
+    void fetch_groups();
+    void on_holding_item_clicked(QTreeWidgetItem *item, int column);
+    void fetch_fund_transactions(const QString &fund_code);
+    void show_context_menu(const QPoint &position);
+    void on_context_menu(const QPoint &pos);
+    void on_btn_holding_detail_clicked(const nlohmann::ordered_json &holding);
+    void open_detail(const nlohmann::ordered_json &holding);
+    // The holding of the tree's current row; null for no row or a heading row.
+    nlohmann::ordered_json current_holding() const;
+    nlohmann::ordered_json current_transaction() const;
+    void clear_views();
+
+    void show_fund_detail_dialog(const QString &fund_code);
+
+    RequestGeneration tree_generation_;
+    RequestGeneration transaction_generation_;
+    FundArchiveLookup *archive_lookup_ = nullptr;
+    QSet<qlonglong> deleting_;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/reply_check.h"
+
+#include <QColor>
+#include <QMetaType>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+class QTreeWidgetItem;
+
+Q_DECLARE_METATYPE(nlohmann::ordered_json)
+
+// Texts, colours and row records shared by the ledger pages (holdings page, account summary).
+namespace ledger_view {
+
+// Foregrounds of the figure cells.
+inline const QColor yellow{255, 255, 0};
+inline const QColor red{255, 0, 0};
+inline const QColor green{0, 255, 0};
+inline const QColor white{255, 255, 255};
+inline const QColor gain{0xff, 0x44, 0x44};
+inline const QColor loss{0x4c, 0xaf, 0x50};
+
+// "¥" + two decimals, minus sign after the currency sign (¥-12.30); no grouping.
+QString money_text(double value);
+// Two decimals + "%" (-3.10%).
+QString rate_text(double value);
+// Two decimals (shares).
+QString share_text(double value);
+// Four decimals (net values).
+QString nav_text(double value);
+
+// A member read as a number: a number, or a text that reads whole as a decimal number;
+// absent, null and anything else give `fallback`.
+double number_of(const nlohmann::ordered_json &object, const char *key, double fallback = 0.0);
+// Whether the member is present as a number (or a number text).
+bool has_number(const nlohmann::ordered_json &object, const char *key);
+// A member as text: a text unchanged, absent or null gives `fallback`, any other value its display text.
+QString text_of(const nlohmann::ordered_json &object, const char *key, const QString &fallback = {});
+
+// Whether a holding is shown as a row: an object with keys whose market value is not zero
+// (a missing market value is shown).
+bool is_shown_holding(const nlohmann::ordered_json &holding);
+
+// The record a row carries in column 0 under Qt::UserRole (an object; null when none).
+void set_row_record(QTreeWidgetItem *item, const nlohmann::ordered_json &record);
+nlohmann::ordered_json row_record(const QTreeWidgetItem *item);
+
+// Available shares for a conversion in hundredths, never above what is held: the shares'
+// decimal text cut (not rounded) to two places. 2.675 gives 267; missing or no number gives 0.
+qint64 conversion_shares_hundredths(const nlohmann::ordered_json &record, const char *key);
+
+// A reply check with one text per step (network prefix + error, status text alone, parse prefix
+// + parser text, envelope prefix + message or "未知错误"). A missing `data` is an empty payload.
+net::ReplyCheck reply_check(const QString &network_prefix, const QString &status_text,
+                            const QString &parse_prefix, const QString &envelope_prefix);
+
+} // namespace ledger_view

@@ -1,0 +1,119 @@
+#include "fund_ledger/summary_card.h"
+
+#include "fund_ledger/ledger_view_format.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plain_label(const QString &text, const QString &style)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QFrame *separator()
+{
+    auto *line = new QFrame();
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QString figure_style(double amount)
+{
+    return QStringLiteral("color: ") + QString::fromLatin1(amount >= 0 ? "#ff4444" : "#4caf50") +
+           QStringLiteral("; font-size: 16px; font-weight: bold;");
+}
+
+} // namespace
+
+SummaryCard::SummaryCard(const QString &ledger_name, double market_value, double profit, double profit_rate,
+                         double yesterday_profit, double yesterday_profit_rate, long long positive_funds,
+                         long long negative_funds, QWidget *parent)
+    : QWidget(parent)
+{
+    init_ui(ledger_name, market_value, profit, profit_rate, yesterday_profit, yesterday_profit_rate,
+            positive_funds, negative_funds);
+}
+
+void SummaryCard::init_ui(const QString &ledger_name, double market_value, double profit, double profit_rate,
+                          double yesterday_profit, double yesterday_profit_rate, long long positive_funds,
+                          long long negative_funds)
+{
+    using namespace ledger_view;
+    const QString caption_style = QStringLiteral("color: #ffffff; font-size: 12px;");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(10);
+
+    // The ledger name is the user's own text: shown as plain text.
+    name_label =
+        plain_label(ledger_name, QStringLiteral("color: #ffffff; font-size: 16px; font-weight: bold;"));
+    layout->addWidget(name_label);
+    layout->addWidget(separator());
+
+    auto *market_value_layout = new QHBoxLayout();
+    market_value_layout->addWidget(plain_label(QStringLiteral("市值: "), caption_style));
+    market_value_label = plain_label(money_text(market_value),
+                                     QStringLiteral("color: #ffff00; font-size: 16px; font-weight: bold;"));
+    market_value_layout->addWidget(market_value_label);
+    market_value_layout->addStretch();
+    layout->addLayout(market_value_layout);
+
+    auto *profit_layout = new QHBoxLayout();
+    profit_layout->addWidget(plain_label(QStringLiteral("收益: "), caption_style));
+    profit_label =
+        plain_label(money_text(profit) + QStringLiteral(" (") + rate_text(profit_rate) + QLatin1Char(')'),
+                    figure_style(profit));
+    profit_layout->addWidget(profit_label);
+    profit_layout->addStretch();
+    layout->addLayout(profit_layout);
+
+    auto *yesterday_layout = new QHBoxLayout();
+    yesterday_layout->addWidget(plain_label(QStringLiteral("昨日收益: "), caption_style));
+    yesterday_label = plain_label(money_text(yesterday_profit) + QStringLiteral(" (") +
+                                      rate_text(yesterday_profit_rate) + QLatin1Char(')'),
+                                  figure_style(yesterday_profit));
+    yesterday_layout->addWidget(yesterday_label);
+    yesterday_layout->addStretch();
+    layout->addLayout(yesterday_layout);
+    layout->addWidget(separator());
+
+    auto *arrow_layout = new QHBoxLayout();
+    arrow_layout->addStretch();
+    QLabel *up = plain_label(QStringLiteral("↑"), QStringLiteral("color: #ff4444; font-size: 14px;"));
+    up->setToolTip(QStringLiteral("上涨基金数"));
+    arrow_layout->addWidget(up);
+    positive_label = plain_label(QString::number(positive_funds),
+                                 QStringLiteral("color: #ff4444; font-size: 14px; font-weight: bold;"));
+    arrow_layout->addWidget(positive_label);
+    arrow_layout->addSpacing(20);
+    QLabel *down = plain_label(QStringLiteral("↓"), QStringLiteral("color: #4caf50; font-size: 14px;"));
+    down->setToolTip(QStringLiteral("下跌基金数"));
+    arrow_layout->addWidget(down);
+    negative_label = plain_label(QString::number(negative_funds),
+                                 QStringLiteral("color: #4caf50; font-size: 14px; font-weight: bold;"));
+    arrow_layout->addWidget(negative_label);
+    arrow_layout->addStretch();
+    layout->addLayout(arrow_layout);
+}
+
+void SummaryCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, QColor(8, 49, 51));
+    gradient.setColorAt(1, QColor(3, 28, 32));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, width(), height()), 8, 8);
+}

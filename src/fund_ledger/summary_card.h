@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+// One ledger's card on the account summary: name, market value, profit and last day's profit with
+// their rates, and the counts of rising and falling funds. Built once, never updated.
+class SummaryCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SummaryCard(const QString &ledger_name, double market_value, double profit, double profit_rate,
+                double yesterday_profit, double yesterday_profit_rate, long long positive_funds,
+                long long negative_funds, QWidget *parent = nullptr);
+
+    QLabel *name_label = nullptr;
+    QLabel *market_value_label = nullptr;
+    QLabel *profit_label = nullptr;
+    QLabel *yesterday_label = nullptr;
+    QLabel *positive_label = nullptr;
+    QLabel *negative_label = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void init_ui(const QString &ledger_name, double market_value, double profit, double profit_rate,
+                 double yesterday_profit, double yesterday_profit_rate, long long positive_funds,
+                 long long negative_funds);
+};

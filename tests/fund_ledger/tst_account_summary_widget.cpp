@@ -1,0 +1,407 @@
+// The account summary page against the stand-in service: header figures, ledger cards, the
+// yield-trend chart, the all-funds tree with its filter, and the summary widgets themselves.
+
+#include "ledger_test_env.h"
+
+#include "common/service_client.h"
+#include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/summary_card.h"
+#include "fund_ledger/summary_item_widget.h"
+
+#include <QDateTimeAxis>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString RED = QStringLiteral("color: #ff4444; font-size: 18px; font-weight: bold;");
+const QString GREEN = QStringLiteral("color: #4caf50; font-size: 18px; font-weight: bold;");
+const QString WHITE = QStringLiteral("color: #ffffff; font-size: 18px; font-weight: bold;");
+
+QByteArray envelope(const json &data)
+{
+    return QByteArray::fromStdString(json{{"code", 200}, {"message", "success"}, {"data", data}}.dump());
+}
+
+json holding(const char *code, const char *name, const json &market_value)
+{
+    return json{
+        {"fund_code", code}, {"fund_abbr", name}, {"market_value", market_value}, {"total_profit", 1}};
+}
+
+} // namespace
+
+class TestAccountSummaryWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void summary_item_colours();
+    void summary_card_colours_and_plain_name();
+    void construction_sends_nothing();
+    void statistics_header_data();
+    void statistics_header();
+    void ledger_cards_two_per_row_replaced_whole();
+    void trend_ranges_data();
+    void trend_ranges();
+    void bad_trend_entries_give_one_box();
+    void funds_tree_and_map();
+    void filter_data();
+    void filter();
+    void failure_texts_data();
+    void failure_texts();
+    void refresh_against_stored_ledgers();
+
+private:
+    QString user_path(const QString &tail) const
+    {
+        return QStringLiteral("/fund_ledger/user/%1/%2").arg(env->user.id).arg(tail);
+    }
+    void fill_funds();
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<AccountSummaryWidget> page;
+};
+
+void TestAccountSummaryWidget::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    page = std::make_unique<AccountSummaryWidget>();
+    page->resize(1100, 700);
+}
+
+void TestAccountSummaryWidget::cleanup()
+{
+    page.reset();
+    env.reset();
+}
+
+void TestAccountSummaryWidget::summary_item_colours()
+{
+    SummaryItemWidget item(QStringLiteral("总收益"), QStringLiteral("¥0.00"));
+    QCOMPARE(item.value_label->styleSheet(), SummaryItemWidget::neutral_style);
+    item.set_value(QStringLiteral("¥1.00"), true);
+    QCOMPARE(item.value_label->styleSheet(), SummaryItemWidget::gain_style);
+    item.set_value(QStringLiteral("¥2.00"));
+    QCOMPARE(item.value_label->styleSheet(), SummaryItemWidget::neutral_style);
+    QVERIFY(item.is_positive); // no flag leaves the last one
+    item.set_value(QStringLiteral("¥-2.00"), false);
+    QCOMPARE(item.value_label->styleSheet(), SummaryItemWidget::loss_style);
+    QCOMPARE(item.value_label->text(), QStringLiteral("¥-2.00"));
+}
+
+void TestAccountSummaryWidget::summary_card_colours_and_plain_name()
+{
+    SummaryCard card(QStringLiteral("<b>家庭</b>"), 1234567.891, -0.01, 0.5, -0.001, 2, 0, 3);
+    QCOMPARE(card.name_label->textFormat(), Qt::PlainText);
+    QCOMPARE(card.market_value_label->text(), QStringLiteral("¥1234567.89"));
+    QCOMPARE(card.profit_label->text(), QStringLiteral("¥-0.01 (0.50%)"));
+    QVERIFY(card.profit_label->styleSheet().contains(QStringLiteral("#4caf50")));
+    QCOMPARE(card.yesterday_label->text(), QStringLiteral("¥-0.00 (2.00%)"));
+    QVERIFY(card.yesterday_label->styleSheet().contains(QStringLiteral("#4caf50")));
+    SummaryCard zero(QString(), 0, 0, 0, 0, 0, 0, 0);
+    QVERIFY(zero.profit_label->styleSheet().contains(QStringLiteral("#ff4444")));
+    QCOMPARE(zero.positive_label->text(), QStringLiteral("0"));
+}
+
+void TestAccountSummaryWidget::construction_sends_nothing()
+{
+    QCOMPARE(page->tab_widget->count(), 4);
+    QCOMPARE(page->tab_widget->tabText(3), QStringLiteral("资产地图"));
+    QCOMPARE(page->market_value_value->styleSheet(), WHITE);
+    QCOMPARE(page->profit_value->styleSheet(), RED);
+    QCOMPARE(env->service->requests().size(), 0);
+    page->search_edit->setText(QStringLiteral("01")); // filtering an empty tree is harmless
+    // Nobody signed in: nothing is asked.
+    TokenManager::instance().set_user_id(QVariant());
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(env->service->requests().size(), 0);
+}
+
+void TestAccountSummaryWidget::statistics_header_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("styles");
+    QTest::newRow("zero and tiny loss")
+        << QByteArray(R"({"summary":{"total_market_value":10,"total_profit":0,"total_profit_rate":-0.004,)"
+                      R"("total_yesterday_profit":-0.01,"total_yesterday_profit_rate":1.5}})")
+        << QStringList{"¥10.00", "¥0.00", "-0.00%", "¥-0.01", "1.50%"}
+        << QStringList{WHITE, RED, GREEN, GREEN, RED};
+    QTest::newRow("missing summary") << QByteArray(R"({})")
+                                     << QStringList{"¥0.00", "¥0.00", "0.00%", "¥0.00", "0.00%"}
+                                     << QStringList{WHITE, RED, RED, RED, RED};
+    QTest::newRow("text and null") << QByteArray(
+                                          R"({"summary":{"total_profit":"12.5","total_profit_rate":null}})")
+                                   << QStringList{"¥0.00", "¥12.50", "--", "¥0.00", "0.00%"}
+                                   << QStringList{WHITE, RED, WHITE, RED, RED};
+}
+
+void TestAccountSummaryWidget::statistics_header()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, styles);
+    env->service->set_reply(user_path(QStringLiteral("ledger/statistics")), 200,
+                            envelope(json::parse(data.toStdString())));
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_VERIFY(status.count() >= 6);
+    QCoreApplication::processEvents();
+    const QList<QLabel *> labels = {page->market_value_value, page->profit_value, page->profit_rate_value,
+                                    page->yesterday_profit_value, page->yesterday_profit_rate_value};
+    for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(labels[i]->text(), texts[i]);
+        QCOMPARE(labels[i]->styleSheet(), styles[i]);
+    }
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("开始查询汇总统计信息..."));
+    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("开始查询用户各个账本所有基金数据..."));
+    QCOMPARE(status.at(2).at(0).toString(), QStringLiteral("开始查询汇总收益走势数据..."));
+}
+
+void TestAccountSummaryWidget::ledger_cards_two_per_row_replaced_whole()
+{
+    auto ledgers = [](int count) {
+        json list = json::array();
+        for (int i = 0; i < count; ++i)
+            list.push_back(json{{"ledger_name", "账本" + std::to_string(i)}, {"market_value", i}});
+        return json{{"ledgers", list}};
+    };
+    page->update_ledger_cards(ledgers(3)["ledgers"]);
+    page->update_ledger_cards(ledgers(3)["ledgers"]); // twice in one pass: no stacking
+    QCOMPARE(page->grid_layout->count(), 3);
+    int row = 0, column = 0, span = 0;
+    page->grid_layout->getItemPosition(2, &row, &column, &span, &span);
+    QCOMPARE(row, 1);
+    QCOMPARE(column, 0);
+    auto *card = qobject_cast<SummaryCard *>(page->grid_layout->itemAtPosition(0, 1)->widget());
+    QVERIFY(card);
+    QCOMPARE(card->name_label->text(), QStringLiteral("账本1"));
+    QCOMPARE(card->minimumHeight(), 150);
+    page->update_ledger_cards(json::array());
+    QCOMPARE(page->grid_layout->count(), 0);
+}
+
+void TestAccountSummaryWidget::trend_ranges_data()
+{
+    QTest::addColumn<QByteArray>("trend");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<int>("points");
+    QTest::newRow("single") << QByteArray(R"([{"date":"2024-03-15","profit_rate":2.5}])") << 2.4 << 2.6
+                            << QDate(2024, 3, 14) << QDate(2024, 3, 16) << 1;
+    QTest::newRow("spread, out of order, no date")
+        << QByteArray(R"([{"date":"2024-03-02","profit_rate":1.0},{"date":"2024-03-01","profit_rate":3.0},)"
+                      R"({"date":"2024-03-05","profit_rate":"2.0"},{"profit_rate":9}])")
+        << 0.8 << 3.2 << QDate(2024, 2, 29) << QDate(2024, 3, 6) << 3;
+    QTest::newRow("flat negative, missing rate")
+        << QByteArray(
+               R"([{"date":"2024-01-01","profit_rate":-1.5},{"date":"2024-01-02","profit_rate":-1.5}])")
+        << -1.6 << -1.4 << QDate(2023, 12, 31) << QDate(2024, 1, 3) << 2;
+}
+
+void TestAccountSummaryWidget::trend_ranges()
+{
+    QFETCH(QByteArray, trend);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(int, points);
+    page->update_profit_trend(json::parse(trend.toStdString()));
+    QCOMPARE(page->line_series->count(), points);
+    QVERIFY(qAbs(page->value_axis->min() - low) < 1e-9);
+    QVERIFY(qAbs(page->value_axis->max() - high) < 1e-9);
+    QCOMPARE(page->date_axis->min(), QDateTime(first, QTime(0, 0)));
+    QCOMPARE(page->date_axis->max(), QDateTime(last, QTime(0, 0)));
+    // An empty reply clears the line and keeps the ranges.
+    page->update_profit_trend(json::array());
+    QCOMPARE(page->line_series->count(), 0);
+    QVERIFY(qAbs(page->value_axis->min() - low) < 1e-9);
+}
+
+void TestAccountSummaryWidget::bad_trend_entries_give_one_box()
+{
+    json trend = json::array();
+    for (int i = 0; i < 500; ++i)
+        trend.push_back(json{{"date", "2024/01/" + std::to_string(i % 28 + 1)}, {"profit_rate", 1}});
+    trend.push_back(json{{"date", "2024-01-05"}, {"profit_rate", "abc"}});
+    trend.push_back(json{{"date", "2024-01-06"}, {"profit_rate", 1.0}});
+    env->service->set_reply(user_path(QStringLiteral("yield-trend")), 200,
+                            envelope(json{{"profit_trend", trend}}));
+    page->refresh();
+    QTRY_COMPARE(page->line_series->count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(env->boxes.count(), 1);
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("解析日期失败: 501 条记录被跳过"));
+}
+
+void TestAccountSummaryWidget::fill_funds()
+{
+    page->update_funds_table(json::array(
+        {json{{"ledger_name", "家庭"},
+              {"holdings", json::array({holding("000123", "Alpha成长", 10), holding("000456", "beta价值", 5),
+                                        holding("000789", "零值", 0), nullptr})}},
+         json{{"holdings", json::array()}},
+         json{{"ledger_name", "个人"},
+              {"holdings", json::array({json{{"fund_code", "110011"},
+                                             {"fund_abbr", "丙"},
+                                             {"market_value", "3"},
+                                             {"total_profit", -0.01},
+                                             {"profit_rate", 5},
+                                             {"yesterday_profit", "-1.5"},
+                                             {"total_shares", 1000},
+                                             {"latest_net_value", 1.23456}}})}}}));
+}
+
+void TestAccountSummaryWidget::funds_tree_and_map()
+{
+    fill_funds();
+    QTreeWidget *tree = page->funds_table;
+    QCOMPARE(tree->columnCount(), 12);
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("未知账本"));
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 0);
+    const QTreeWidgetItem *fund = tree->topLevelItem(2)->child(0);
+    QCOMPARE(fund->text(3), QStringLiteral("¥3.00"));
+    QCOMPARE(fund->text(5), QStringLiteral("1000.00"));
+    QCOMPARE(fund->text(6), QStringLiteral("¥-0.01"));
+    QCOMPARE(fund->data(7, Qt::ForegroundRole).value<QBrush>().color(), ledger_view::loss);
+    QCOMPARE(fund->text(8), QStringLiteral("¥-1.50"));
+    QCOMPARE(fund->text(10), QStringLiteral("1.2346"));
+    QVERIFY(ledger_view::row_record(fund)["fund_code"] == json("110011"));
+    QVERIFY(ledger_view::row_record(tree->topLevelItem(0)).is_null());
+    QCOMPARE(page->all_funds.size(), size_t(3));
+    // Only holdings with a value reach the asset map.
+    QCOMPARE(page->asset_map_holdings.size(), size_t(3));
+    for (const json &h : page->asset_map_holdings)
+        QVERIFY(ledger_view::number_of(h, "market_value") > 0);
+}
+
+void TestAccountSummaryWidget::filter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("visible"); // visible fund codes
+    QTest::addColumn<int>("ledger_rows");     // visible ledger rows
+    QTest::newRow("substring of code") << "01" << QStringList{"000123", "110011"} << 2;
+    QTest::newRow("capitals") << "ALPHA" << QStringList{"000123"} << 1;
+    QTest::newRow("small letters in name") << "Beta" << QStringList{"000456"} << 1;
+    QTest::newRow("nothing") << "zzz" << QStringList{} << 0;
+    QTest::newRow("cleared") << "" << QStringList{"000123", "000456", "110011"} << 3;
+}
+
+void TestAccountSummaryWidget::filter()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, visible);
+    QFETCH(int, ledger_rows);
+    fill_funds();
+    page->search_edit->setText(QStringLiteral("x"));
+    page->search_edit->setText(text);
+    QStringList shown;
+    int ledgers_shown = 0;
+    for (int i = 0; i < page->funds_table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *ledger = page->funds_table->topLevelItem(i);
+        ledgers_shown += ledger->isHidden() ? 0 : 1;
+        for (int j = 0; j < ledger->childCount(); ++j) {
+            if (!ledger->child(j)->isHidden())
+                shown << ledger->child(j)->text(0);
+        }
+    }
+    QCOMPARE(shown, visible);
+    QCOMPARE(ledgers_shown, ledger_rows);
+    // A refill keeps the search text in force.
+    fill_funds();
+    int after = 0;
+    for (int i = 0; i < page->funds_table->topLevelItemCount(); ++i)
+        after += page->funds_table->topLevelItem(i)->isHidden() ? 0 : 1;
+    QCOMPARE(after, ledger_rows);
+}
+
+void TestAccountSummaryWidget::failure_texts_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected"); // whole text, or prefix ending in a blank
+    QTest::newRow("statistics 404") << "ledger/statistics" << 404 << QByteArray("{}") << "统计请求失败: ";
+    QTest::newRow("statistics 204") << "ledger/statistics" << 204 << QByteArray() << "统计请求失败.";
+    QTest::newRow("statistics not json")
+        << "ledger/statistics" << 200 << QByteArray("{") << "解析汇总统计信息失败: ";
+    QTest::newRow("statistics code 401")
+        << "ledger/statistics" << 200 << QByteArray(R"({"code":401,"message":"未登录"})")
+        << "请求汇总统计信息返回错误: 未登录";
+    QTest::newRow("funds 500") << "ledgers-with-holdings" << 500 << QByteArray("{}")
+                               << "查询所有账本基金列表失败。";
+    QTest::newRow("funds 204") << "ledgers-with-holdings" << 204 << QByteArray()
+                               << "查询所有账本基金列表失败.";
+    QTest::newRow("funds code 500") << "ledgers-with-holdings" << 200 << QByteArray(R"({"code":500})")
+                                    << "请求汇总账本基金数据返回错误: 未知错误";
+    QTest::newRow("trend 404") << "yield-trend" << 404 << QByteArray("{}") << "请求汇总收益走势失败: ";
+    QTest::newRow("trend not json") << "yield-trend" << 200 << QByteArray("[")
+                                    << "解析汇总收益走势数据失败: ";
+    QTest::newRow("trend code 500") << "yield-trend" << 200 << QByteArray(R"({"code":500})")
+                                    << "响应收益走势数据返回错误: 未知错误";
+}
+
+void TestAccountSummaryWidget::failure_texts()
+{
+    QFETCH(QString, tail);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    fill_funds();
+    env->service->set_reply(user_path(tail), status, body);
+    QSignalSpy status_spy(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QTRY_VERIFY(status_spy.count() >= 7);
+    const QString text = env->boxes.texts().first();
+    if (expected.endsWith(QLatin1Char(' ')))
+        QVERIFY2(text.startsWith(expected) && text.size() > expected.size(), qPrintable(text));
+    else
+        QCOMPARE(text, expected);
+    QVERIFY(status_spy.contains(QVariantList{text}));
+    if (tail == QStringLiteral("ledgers-with-holdings"))
+        QCOMPARE(page->funds_table->topLevelItemCount(), 3); // a failure changes nothing
+}
+
+void TestAccountSummaryWidget::refresh_against_stored_ledgers()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
+    page->refresh();
+    QTRY_COMPARE(page->funds_table->topLevelItemCount(), 1);
+    QTRY_COMPARE(page->grid_layout->count(), 1);
+    QTRY_VERIFY(page->line_series->count() > 500);
+    QCOMPARE(page->funds_table->topLevelItem(0)->childCount(), 2);
+    QVERIFY(page->market_value_value->text() != QStringLiteral("¥0.00"));
+    const ServiceRequest request =
+        env->service->requests_to(user_path(QStringLiteral("ledger/statistics"))).first();
+    QCOMPARE(request.bearer_token(), env->user.token);
+    // A path naming another user is refused: the service goes by the token, and nothing changes.
+    TokenManager::instance().set_user_id(env->user.id + 1);
+    page->refresh();
+    QTRY_COMPARE(env->boxes.count(), 3);
+    QVERIFY(env->boxes.texts().contains(QStringLiteral("请求汇总统计信息返回错误: 无权查看其他用户的账本")));
+    QCOMPARE(page->funds_table->topLevelItem(0)->childCount(), 2);
+}
+
+QTEST_MAIN(TestAccountSummaryWidget)
+#include "tst_account_summary_widget.moc"

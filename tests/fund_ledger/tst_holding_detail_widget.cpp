@@ -1,0 +1,532 @@
+// The holdings page against the stand-in service: its three views, totals, per-fund transactions,
+// row actions and the dropping of superseded replies.
+
+#include "ledger_test_env.h"
+
+#include "common/service_client.h"
+#include "fund_ledger/dialogs/transaction_dialog.h"
+#include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/summary_item_widget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTreeWidget>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+QByteArray envelope(const json &data)
+{
+    return QByteArray::fromStdString(json{{"code", 200}, {"message", "success"}, {"data", data}}.dump());
+}
+
+QColor fg(const QTreeWidgetItem *item, int column)
+{
+    const QVariant brush = item->data(column, Qt::ForegroundRole);
+    return brush.isValid() ? brush.value<QBrush>().color() : QColor();
+}
+
+} // namespace
+
+class TestHoldingDetailWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void no_ledger_sends_nothing();
+    void list_view_rows_and_colours();
+    void summary_tiles_data();
+    void summary_tiles();
+    void failure_texts_data();
+    void failure_texts();
+    void category_view_groups_by_type();
+    void group_view_profit_and_rate();
+    void detail_button_opens_its_own_row();
+    void stale_holdings_reply_dropped_after_mode_switch();
+    void ledger_switch_clears_and_drops_old_ledger();
+    void conversion_shares_never_rounded_up_data();
+    void conversion_shares_never_rounded_up();
+    void transactions_of_clicked_fund();
+    void delete_transaction_asks_and_sends_once();
+    void increase_opens_prefilled_dialog();
+    void end_to_end_with_stored_ledger();
+
+private:
+    QString path(const QString &tail) const
+    {
+        return QStringLiteral("/fund_ledger/%1/%2").arg(env->ledger_id).arg(tail);
+    }
+    // Sets the ledger and loads the list view from a given holdings reply.
+    void load_holdings(const json &holdings);
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<HoldingDetailWidget> page;
+};
+
+void TestHoldingDetailWidget::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    page = std::make_unique<HoldingDetailWidget>();
+    page->resize(1200, 700);
+}
+
+void TestHoldingDetailWidget::cleanup()
+{
+    page.reset();
+    env.reset();
+}
+
+void TestHoldingDetailWidget::load_holdings(const json &holdings)
+{
+    env->service->set_reply(path(QStringLiteral("holdings")), 200, envelope(holdings));
+    page->set_ledger_id(env->ledger_id);
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_VERIFY(status.count() >= 2);
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("开始查询持仓列表..."));
+    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("查询持仓列表完成."));
+}
+
+void TestHoldingDetailWidget::no_ledger_sends_nothing()
+{
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    page->mode_combo->setCurrentIndex(1);
+    page->set_ledger_id(0);
+    page->refresh();
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(env->service->requests().size(), 0);
+    // The first refresh with a ledger asks for the groups of the chosen mode.
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QVERIFY(env->service.wait_for_requests(1, 5000, path(QStringLiteral("holding-groups"))));
+    QCOMPARE(env->service->requests_to(path(QStringLiteral("holdings"))).size(), 0);
+}
+
+void TestHoldingDetailWidget::list_view_rows_and_colours()
+{
+    load_holdings(json::array({json{{"id", 1},
+                                    {"fund_code", "000001"},
+                                    {"fund_abbr", "甲基金"},
+                                    {"fund_type", "混合型-偏股"},
+                                    {"market_value", 1000.5},
+                                    {"total_cost", 800},
+                                    {"total_shares", 900.125},
+                                    {"total_profit", 0},
+                                    {"profit_rate", -3.1},
+                                    {"yesterday_profit", 0},
+                                    {"yesterday_profit_rate", 1.25},
+                                    {"latest_net_value", 1.0}},
+                               json{{"id", 2}, {"fund_code", "000002"}, {"market_value", 0}},
+                               json{{"id", 3},
+                                    {"fund_code", "000003"},
+                                    {"market_value", "12.5"},
+                                    {"total_cost", nullptr},
+                                    {"total_profit", -1234.5},
+                                    {"yesterday_profit", "bad"},
+                                    {"latest_net_value", "1.2345"},
+                                    {"last_day_date", "2026-05-25"}},
+                               nullptr}));
+    QTreeWidget *tree = page->holding_tree;
+    QCOMPARE(tree->columnCount(), 14);
+    QCOMPARE(tree->headerItem()->text(13), QStringLiteral("操作"));
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(page->holding_list.size(), size_t(4)); // the cache keeps the reply whole
+
+    const QTreeWidgetItem *first = tree->topLevelItem(0);
+    QCOMPARE(first->text(0), QStringLiteral("1"));
+    QCOMPARE(first->text(4), QStringLiteral("¥1000.50"));
+    QCOMPARE(fg(first, 4), ledger_view::yellow);
+    QCOMPARE(first->text(6), QStringLiteral("900.13"));
+    QCOMPARE(first->text(7), QStringLiteral("¥0.00"));
+    QVERIFY(!fg(first, 7).isValid()); // 0 profit: the tree's own colour
+    QCOMPARE(first->text(8), QStringLiteral("-3.10%"));
+    QCOMPARE(fg(first, 8), ledger_view::green);
+    QCOMPARE(fg(first, 9), ledger_view::white); // 0 day profit: white
+    QCOMPARE(fg(first, 10), ledger_view::red);
+    QCOMPARE(first->text(11), QStringLiteral("1.0"));
+    QCOMPARE(first->text(12), QStringLiteral("--"));
+    QVERIFY(qobject_cast<QPushButton *>(tree->itemWidget(const_cast<QTreeWidgetItem *>(first), 13)));
+    QVERIFY(ledger_view::row_record(first)["id"] == json(1));
+
+    const QTreeWidgetItem *third = tree->topLevelItem(1);
+    QCOMPARE(third->text(0), QStringLiteral("3")); // the skipped zero-value row leaves a gap
+    QCOMPARE(third->text(4), QStringLiteral("¥12.50"));
+    QCOMPARE(third->text(5), QStringLiteral("¥0.00"));
+    QCOMPARE(third->text(7), QStringLiteral("¥-1234.50"));
+    QCOMPARE(fg(third, 7), ledger_view::green);
+    QCOMPARE(third->text(9), QStringLiteral("¥0.00"));
+    QCOMPARE(third->text(11), QStringLiteral("1.2345"));
+    QCOMPARE(third->text(12), QStringLiteral("2026-05-25"));
+
+    QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥1013.00"));
+    QCOMPARE(page->total_profit_widget->value, QStringLiteral("¥-1234.50"));
+    QCOMPARE(page->total_profit_widget->value_label->styleSheet(), SummaryItemWidget::loss_style);
+}
+
+void TestHoldingDetailWidget::summary_tiles_data()
+{
+    QTest::addColumn<QByteArray>("holdings");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("rate_style");
+    QTest::addColumn<QString>("profit_style");
+    QTest::newRow("empty") << QByteArray("[]") << "0.00%" << SummaryItemWidget::neutral_style
+                           << SummaryItemWidget::loss_style;
+    QTest::newRow("cost 0") << QByteArray(
+                                   R"([{"fund_code":"1","market_value":5,"total_cost":0,"total_profit":5}])")
+                            << "0.00%" << SummaryItemWidget::neutral_style << SummaryItemWidget::gain_style;
+    QTest::newRow("25 on 200")
+        << QByteArray(R"([{"fund_code":"1","market_value":225,"total_cost":200,"total_profit":25}])")
+        << "12.50%" << SummaryItemWidget::gain_style << SummaryItemWidget::gain_style;
+    QTest::newRow("loss")
+        << QByteArray(R"([{"fund_code":"1","market_value":90,"total_cost":100,"total_profit":-10}])")
+        << "-10.00%" << SummaryItemWidget::loss_style << SummaryItemWidget::loss_style;
+}
+
+void TestHoldingDetailWidget::summary_tiles()
+{
+    QFETCH(QByteArray, holdings);
+    QFETCH(QString, rate);
+    QFETCH(QString, rate_style);
+    QFETCH(QString, profit_style);
+    load_holdings(json::parse(holdings.toStdString()));
+    QCOMPARE(page->total_profit_rate_widget->value, rate);
+    QCOMPARE(page->total_profit_rate_widget->value_label->styleSheet(), rate_style);
+    QCOMPARE(page->total_profit_widget->value_label->styleSheet(), profit_style);
+    QCOMPARE(page->total_asset_widget->value_label->styleSheet(), SummaryItemWidget::neutral_style);
+}
+
+void TestHoldingDetailWidget::failure_texts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << "请求持仓列表数据失败: "
+                              << "";
+    QTest::newRow("http 204") << 204 << QByteArray() << "请求持仓列表数据失败."
+                              << "请求持仓列表数据失败.";
+    QTest::newRow("not json") << 200 << QByteArray("{oops") << "解析持仓列表数据异常:("
+                              << ")";
+    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "持仓列表接口返回错误: 未知错误"
+                              << "持仓列表接口返回错误: 未知错误";
+    QTest::newRow("data not a list") << 200 << QByteArray(R"({"code":200,"data":{"a":1}})")
+                                     << "解析持仓列表数据异常:("
+                                     << ")";
+}
+
+void TestHoldingDetailWidget::failure_texts()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    load_holdings(json::array({json{{"fund_code", "000001"}, {"market_value", 10}}}));
+    env->boxes.clear();
+    env->service->set_reply(path(QStringLiteral("holdings")), status, body);
+    QSignalSpy status_spy(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    const QString text = env->boxes.texts().first();
+    QVERIFY2(text.startsWith(start) && text.endsWith(end), qPrintable(text));
+    QCOMPARE(status_spy.last().at(0).toString(), text);
+    // The rows, totals and cache of the previous reply stay.
+    QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
+    QCOMPARE(page->holding_list.size(), size_t(1));
+    QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
+}
+
+void TestHoldingDetailWidget::category_view_groups_by_type()
+{
+    load_holdings(json::array({json{{"fund_code", "1"},
+                                    {"fund_type", "债券型-长债"},
+                                    {"market_value", 100},
+                                    {"yesterday_profit", 0},
+                                    {"total_profit", 5}},
+                               json{{"fund_code", "2"},
+                                    {"fund_type", "股票型"},
+                                    {"market_value", 50},
+                                    {"yesterday_profit", -1},
+                                    {"total_profit", -2}},
+                               json{{"fund_code", "3"},
+                                    {"fund_type", "债券型-中短债"},
+                                    {"market_value", 0},
+                                    {"yesterday_profit", 0},
+                                    {"total_profit", 1}}}));
+    page->mode_combo->setCurrentIndex(2);
+    QTreeWidget *tree = page->holding_tree;
+    QCOMPARE(tree->columnCount(), 16);
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    const QTreeWidgetItem *bonds = tree->topLevelItem(0);
+    QCOMPARE(bonds->text(0), QStringLiteral("债券型"));
+    QCOMPARE(bonds->childCount(), 2); // the zero-value holding is listed here
+    QCOMPARE(bonds->child(1)->text(4), QStringLiteral("3"));
+    QCOMPARE(bonds->child(1)->text(6), QStringLiteral("债券型-中短债"));
+    QCOMPARE(bonds->text(1), QStringLiteral("¥100.00"));
+    QCOMPARE(bonds->text(2), QStringLiteral("¥0.00"));
+    QCOMPARE(fg(bonds, 2), ledger_view::red);    // a zero category sum counts as gain
+    QVERIFY(!fg(bonds->child(0), 12).isValid()); // a zero holding cell keeps the tree's colour
+    QVERIFY(ledger_view::row_record(bonds).is_null());
+    QVERIFY(bonds->isExpanded());
+    const QTreeWidgetItem *stocks = tree->topLevelItem(1);
+    QCOMPARE(stocks->text(0), QStringLiteral("股票型"));
+    QCOMPARE(fg(stocks, 3), ledger_view::green);
+    // A refresh of the category view asks for the holdings again and regroups them.
+    env->service->set_reply(
+        path(QStringLiteral("holdings")), 200,
+        envelope(
+            json::array({json{{"fund_code", "9"}, {"fund_type", "货币型-普通货币"}, {"market_value", 1}}})));
+    page->refresh();
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("货币型"));
+    QCOMPARE(tree->columnCount(), 16);
+}
+
+void TestHoldingDetailWidget::group_view_profit_and_rate()
+{
+    page->set_ledger_id(env->ledger_id);
+    env->service->set_reply(
+        path(QStringLiteral("holding-groups")), 200,
+        envelope(json::array(
+            {json{{"group_name", "稳健"},
+                  {"holdings",
+                   json::array({json{{"fund_code", "1"},
+                                     {"market_value", 1100},
+                                     {"total_cost", 1000},
+                                     {"total_profit", 90},
+                                     {"yesterday_profit", 0},
+                                     {"yesterday_profit_rate", "x"},
+                                     {"latest_net_value", 1.23456}},
+                                json{{"fund_code", "2"}, {"market_value", 900}, {"total_cost", 1000}},
+                                json{{"fund_code", "3"}, {"market_value", 500}}})}},
+             json{{"group_name", "空组"}}})));
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->mode_combo->setCurrentIndex(1);
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 2);
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("开始查询分组持仓列表..."));
+    QCOMPARE(page->holding_tree->columnCount(), 15);
+    const QTreeWidgetItem *group = page->holding_tree->topLevelItem(0);
+    QCOMPARE(group->text(1), QStringLiteral("¥2500.00"));
+    QCOMPARE(group->text(3), QStringLiteral("¥90.00"));
+    const QTreeWidgetItem *gain = group->child(0);
+    QCOMPARE(gain->text(9), QStringLiteral("¥100.00"));
+    QCOMPARE(gain->text(10), QStringLiteral("10.00%"));
+    QCOMPARE(fg(gain, 10), ledger_view::red);
+    QCOMPARE(fg(gain, 11), ledger_view::red); // 0 counts as gain here
+    QCOMPARE(gain->text(12), QStringLiteral("0.00%"));
+    QCOMPARE(gain->text(13), QStringLiteral("1.2346"));
+    const QTreeWidgetItem *loss = group->child(1);
+    QCOMPARE(loss->text(9), QStringLiteral("¥-100.00"));
+    QCOMPARE(loss->text(10), QStringLiteral("-10.00%"));
+    QCOMPARE(fg(loss, 10), ledger_view::green);
+    const QTreeWidgetItem *no_cost = group->child(2);
+    QCOMPARE(no_cost->text(9), QStringLiteral("¥500.00"));
+    QCOMPARE(no_cost->text(10), QStringLiteral("0.00%")); // never market value x 100
+    QVERIFY(!fg(no_cost, 10).isValid());
+    const QTreeWidgetItem *empty = page->holding_tree->topLevelItem(1);
+    QCOMPARE(empty->childCount(), 0);
+    QCOMPARE(empty->text(2), QStringLiteral("¥0.00"));
+    QCOMPARE(fg(empty, 2), ledger_view::red);
+}
+
+void TestHoldingDetailWidget::detail_button_opens_its_own_row()
+{
+    load_holdings(json::array({json{{"id", 11}, {"fund_code", "000011"}, {"market_value", 1}},
+                               json{{"id", 12}, {"fund_code", "000012"}, {"market_value", 2}}}));
+    QList<json> opened;
+    page->detail_opener = [&opened](const json &holding) { opened.append(holding); };
+    page->show();
+    QTreeWidget *tree = page->holding_tree;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    auto *button = qobject_cast<QPushButton *>(tree->itemWidget(tree->topLevelItem(1), 13));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first()["fund_code"] == json("000012"));
+    QVERIFY(opened.first()["ledger_id"] == json(env->ledger_id)); // the dialog learns the ledger
+}
+
+void TestHoldingDetailWidget::stale_holdings_reply_dropped_after_mode_switch()
+{
+    page->set_ledger_id(env->ledger_id);
+    env->service->set_reply(path(QStringLiteral("holdings")), 200,
+                            envelope(json::array({json{{"fund_code", "1"}, {"market_value", 1}}})));
+    env->service->set_delay(path(QStringLiteral("holdings")), 400);
+    env->service->set_reply(path(QStringLiteral("holding-groups")), 200,
+                            envelope(json::array({json{{"group_name", "组"}}})));
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    page->refresh();
+    page->mode_combo->setCurrentIndex(1);
+    QTRY_COMPARE(finished.count(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->holding_tree->columnCount(), 15);
+    QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
+    QCOMPARE(page->holding_tree->topLevelItem(0)->text(0), QStringLiteral("组"));
+}
+
+void TestHoldingDetailWidget::ledger_switch_clears_and_drops_old_ledger()
+{
+    load_holdings(json::array({json{{"fund_code", "1"}, {"market_value", 7}}}));
+    env->service->set_delay(path(QStringLiteral("holdings")), 300);
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    page->refresh();
+    page->set_ledger_id(env->ledger_id + 1000);
+    QCOMPARE(page->holding_tree->topLevelItemCount(), 0);
+    QVERIFY(page->holding_list.empty());
+    QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥0.00"));
+    QTRY_COMPARE(finished.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->holding_tree->topLevelItemCount(), 0); // the old ledger's reply is not shown
+    QVERIFY(page->holding_list.empty());
+    // The category view then has nothing of the old ledger to regroup.
+    page->mode_combo->setCurrentIndex(2);
+    QCOMPARE(page->holding_tree->topLevelItemCount(), 0);
+}
+
+void TestHoldingDetailWidget::conversion_shares_never_rounded_up_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<qint64>("hundredths");
+    QTest::newRow("2.675") << QByteArray(R"({"s":2.675})") << qint64(267);
+    QTest::newRow("text") << QByteArray(R"({"s":"100.005"})") << qint64(10000);
+    QTest::newRow("many places") << QByteArray(R"({"s":1234.5678})") << qint64(123456);
+    QTest::newRow("whole") << QByteArray(R"({"s":12})") << qint64(1200);
+    QTest::newRow("one place") << QByteArray(R"({"s":0.5})") << qint64(50);
+    QTest::newRow("tiny") << QByteArray(R"({"s":1e-05})") << qint64(0);
+    QTest::newRow("missing") << QByteArray(R"({})") << qint64(0);
+    QTest::newRow("no number") << QByteArray(R"({"s":"abc"})") << qint64(0);
+    QTest::newRow("null") << QByteArray(R"({"s":null})") << qint64(0);
+}
+
+void TestHoldingDetailWidget::conversion_shares_never_rounded_up()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(qint64, hundredths);
+    QCOMPARE(ledger_view::conversion_shares_hundredths(json::parse(record.toStdString()), "s"), hundredths);
+}
+
+void TestHoldingDetailWidget::transactions_of_clicked_fund()
+{
+    load_holdings(json::array({json{{"fund_code", "00/1"}, {"market_value", 1}}}));
+    const QString tx_path = path(QStringLiteral("transactions/fund/00/1"));
+    env->service->set_reply(
+        tx_path, 200,
+        envelope(json::array({json{{"id", 5},
+                                   {"trade_type", "申购"},
+                                   {"trade_date", "2026-05-01"},
+                                   {"trade_amount", 12345.678},
+                                   {"trade_shares", 0},
+                                   {"trade_net_value", 1.05},
+                                   {"fee", 1.5}},
+                              nullptr, json::object(),
+                              json{{"id", 6}, {"trade_type", "转出"}, {"fee", 0}, {"target_shares", 10}}})));
+    page->show();
+    QTreeWidget *tree = page->holding_tree;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QVERIFY(page->transaction_tree->isVisible());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 2);
+    QCOMPARE(env->service->requests_to(tx_path).size(), 1); // the code went out as one segment
+    const QTreeWidgetItem *buy = page->transaction_tree->topLevelItem(0);
+    QCOMPARE(buy->text(3), QStringLiteral("¥12345.68"));
+    QCOMPARE(buy->text(4), QStringLiteral("-"));
+    QCOMPARE(buy->text(5), QStringLiteral("1.0500"));
+    QCOMPARE(buy->text(6), QStringLiteral("¥1.50"));
+    QCOMPARE(buy->text(7), QStringLiteral("已确认"));
+    const QTreeWidgetItem *out = page->transaction_tree->topLevelItem(1);
+    QCOMPARE(out->text(6), QStringLiteral("0.0"));
+    QCOMPARE(out->text(10), QStringLiteral("¥0.00"));
+    QCOMPARE(out->text(11), QStringLiteral("10.00"));
+    // A refresh hides the list again.
+    page->refresh();
+    QVERIFY(!page->transaction_tree->isVisible());
+}
+
+void TestHoldingDetailWidget::delete_transaction_asks_and_sends_once()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 1);
+    page->show();
+    QTreeWidget *tree = page->holding_tree;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 1);
+    page->transaction_tree->setCurrentItem(page->transaction_tree->topLevelItem(0));
+    const int id = int(ledger_view::row_record(page->transaction_tree->topLevelItem(0))["id"].get<int>());
+    const QString delete_path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+
+    env->boxes.answer(QMessageBox::Cancel);
+    page->on_delete_transaction();
+    QCOMPARE(env->boxes.count(), 1);
+    QVERIFY(env->boxes.texts().first().startsWith(QStringLiteral("确定要删除这条交易记录吗？")));
+    QVERIFY(env->boxes.texts().first().contains(QStringLiteral("000001")));
+    QCOMPARE(env->service->requests_to(delete_path).size(), 0);
+
+    env->boxes.clear();
+    env->boxes.answer(QMessageBox::Ok);
+    page->on_delete_transaction();
+    env->boxes.answer(QMessageBox::Ok);
+    page->on_delete_transaction(); // while the first is in flight: refused
+    QTRY_VERIFY(env->boxes.texts().contains(QStringLiteral("交易记录删除成功")));
+    QCOMPARE(env->service->requests_to(delete_path).size(), 1);
+    QVERIFY(env->service->requests_to(delete_path).first().has_header("Authorization"));
+    // The page reloads: the holding is gone with its only transaction's shares.
+    QVERIFY(env->service.wait_for_requests(2, 5000, path(QStringLiteral("holdings"))));
+    QVERIFY(!page->transaction_tree->isVisible());
+}
+
+void TestHoldingDetailWidget::increase_opens_prefilled_dialog()
+{
+    load_holdings(
+        json::array({json{{"id", 3}, {"fund_code", "000003"}, {"fund_abbr", "丙"}, {"market_value", 1}}}));
+    page->holding_tree->setCurrentItem(page->holding_tree->topLevelItem(0));
+    QString title;
+    QString code;
+    QString name;
+    std::optional<qlonglong> ledger;
+    QTimer::singleShot(0, [&]() {
+        auto *dialog = qobject_cast<TransactionDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        code = dialog->code_edit->text();
+        name = dialog->name_edit->text();
+        ledger = dialog->ledger_id;
+        dialog->reject();
+    });
+    const int before = int(env->service->requests_to(path(QStringLiteral("holdings"))).size());
+    page->on_increase();
+    QCOMPARE(title, QStringLiteral("加仓"));
+    QCOMPARE(code, QStringLiteral("000003"));
+    QCOMPARE(name, QStringLiteral("丙"));
+    QCOMPARE(ledger, std::optional<qlonglong>(env->ledger_id));
+    // Cancelled: no reload.
+    QCOMPARE(int(env->service->requests_to(path(QStringLiteral("holdings"))).size()), before);
+}
+
+void TestHoldingDetailWidget::end_to_end_with_stored_ledger()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 2);
+    const ServiceRequest request = env->service->requests_to(path(QStringLiteral("holdings"))).first();
+    QCOMPARE(request.header("Authorization"), QByteArray("Bearer ") + env->user.token.toUtf8());
+    QVERIFY(!page->total_asset_widget->value.isEmpty());
+    QVERIFY(!page->holding_tree->topLevelItem(0)->text(3).isEmpty()); // the fund type is served
+}
+
+QTEST_MAIN(TestHoldingDetailWidget)
+#include "tst_holding_detail_widget.moc"
