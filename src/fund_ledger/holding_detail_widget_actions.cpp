@@ -23,14 +23,8 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#if __has_include("fund_ledger/dialogs/conversion_dialog.h")
 #include "fund_ledger/dialogs/conversion_dialog.h"
-#define TAMREL_HAS_CONVERSION_DIALOG 1
-#endif
-#if __has_include("fund_ledger/dialogs/group_management_dialog.h")
 #include "fund_ledger/dialogs/group_management_dialog.h"
-#define TAMREL_HAS_GROUP_MANAGEMENT_DIALOG 1
-#endif
 #if __has_include("fund_ledger/dialogs/asset_detail_dialog.h")
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #define TAMREL_HAS_ASSET_DETAIL_DIALOG 1
@@ -144,14 +138,12 @@ void HoldingDetailWidget::on_convert()
     const json holding = current_holding();
     if (holding.is_null())
         return;
-#ifdef TAMREL_HAS_CONVERSION_DIALOG
     // Never more than is held: the available shares are cut, not rounded up, to hundredths.
     ConversionDialog dialog(text_of(holding, "fund_code"), text_of(holding, "fund_abbr"),
                             conversion_shares_hundredths(holding, "total_shares"), this);
     dialog.ledger_id = ledger_id;
     dialog.exec();
     refresh();
-#endif
 }
 
 void HoldingDetailWidget::on_dividend()
@@ -212,11 +204,9 @@ void HoldingDetailWidget::on_manage_group()
 {
     if (!has_ledger())
         return;
-#ifdef TAMREL_HAS_GROUP_MANAGEMENT_DIALOG
     GroupManagementDialog dialog(*ledger_id, this);
     dialog.exec();
     refresh();
-#endif
 }
 
 // ---- Fund archive --------------------------------------------------------------------------
@@ -281,11 +271,9 @@ void HoldingDetailWidget::on_modify_transaction()
     } else if (trade_type == QStringLiteral("赎回") || trade_type == QStringLiteral("sell")) {
         dialog = RedemptionDialog::for_record(transaction, ledger, this, &error);
     } else if (trade_type == QStringLiteral("转出")) {
-#ifdef TAMREL_HAS_CONVERSION_DIALOG
         // The shares of the record itself, cut (never rounded up) to hundredths.
         dialog = ConversionDialog::for_record(
             transaction, conversion_shares_hundredths(transaction, "trade_shares"), ledger, this, &error);
-#endif
     } else if (trade_type == QStringLiteral("转入")) {
         MsgBox::warning_box(this, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
         return;
