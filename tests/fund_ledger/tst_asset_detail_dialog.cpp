@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QValueAxis>
 
@@ -31,6 +32,17 @@ QStringList series_names(QChart *chart)
     for (QAbstractSeries *s : chart->series())
         names << s->name();
     return names;
+}
+
+// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
+void save_shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    widget->show();
+    QTest::qWait(1500); // let the chart animations finish
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -188,6 +200,15 @@ void TestAssetDetailDialog::loads_an_open_end_holding()
     QCOMPARE(buys->count(), 1);
     QCOMPARE(env.service->request_count(history_path), 2); // unit, then cumulative once
     QCOMPARE(env.boxes.count(), 0);
+    save_shot(&dialog, QStringLiteral("asset_detail_trades"));
+    if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
+        auto *tabs = dialog.findChild<QTabWidget *>();
+        tabs->setCurrentIndex(1);
+        save_shot(&dialog, QStringLiteral("asset_detail_performance"));
+        tabs->setCurrentIndex(2);
+        save_shot(&dialog, QStringLiteral("asset_detail_profit"));
+        tabs->setCurrentIndex(0);
+    }
     const ServiceRequest trades = env.service->last_request(
         QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env.ledger_id));
     QVERIFY(trades.has_header("Authorization"));

@@ -13,6 +13,21 @@
 using json = nlohmann::ordered_json;
 Q_DECLARE_METATYPE(std::vector<double>)
 
+namespace {
+
+// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
+void save_shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    widget->show();
+    QTest::qWait(1500); // let the chart animations finish
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
 class TestAssetMap : public QObject
 {
     Q_OBJECT
@@ -172,6 +187,27 @@ void TestAssetMap::paints_blocks_and_notice()
     groups.resize(400, 300);
     groups.set_data(json::parse(R"([{"group_name": "G", "market_value": 3, "yesterday_profit": 0}])"));
     const QImage grey = groups.grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
+        AssetMapWidget shot_map;
+        shot_map.resize(800, 500);
+        json rows = json::array();
+        for (int i = 0; i < 30; ++i)
+            rows.push_back(
+                {{"fund_code", QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')).toStdString()},
+                 {"fund_abbr", "青岚成长混合" + std::to_string(i)},
+                 {"market_value", 200000.0 / (i + 1)},
+                 {"yesterday_profit", (i % 3) - 1.0}});
+        shot_map.set_data(rows);
+        save_shot(&shot_map, QStringLiteral("asset_map"));
+        GroupAssetMapWidget shot_groups;
+        shot_groups.resize(800, 500);
+        shot_groups.set_data(
+            json::parse(R"([{"group_name":"未分组","market_value":152345.6,"yesterday_profit":321.5},
+            {"group_name":"稳健债券","market_value":80000,"yesterday_profit":-45.2},
+            {"group_name":"指数定投","market_value":23456,"yesterday_profit":0},
+            {"group_name":"一个名字很长很长很长的分组","market_value":3000,"yesterday_profit":12}])"));
+        save_shot(&shot_groups, QStringLiteral("group_asset_map"));
+    }
     QCOMPARE(grey.pixelColor(int(groups.groups[0].x + 5), int(groups.groups[0].y + 5)),
              QColor(128, 128, 128));
 }

@@ -16,11 +16,27 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "common/service_client.h"
 
 using json = nlohmann::ordered_json;
+
+namespace {
+
+// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
+void save_shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    widget->show();
+    QTest::qWait(1500); // let the chart animations finish
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
 
 class TestLedgerAnalysis : public QObject
 {
@@ -100,6 +116,8 @@ void TestLedgerAnalysis::donut_from_service_escapes_names()
              qPrintable(pie->slices().at(0)->label()));
     QVERIFY(pie->slices().at(1)->label().startsWith(QStringLiteral("远帆 (")));
     QCOMPARE(pie->holeSize(), 0.3);
+    widget.resize(700, 500);
+    save_shot(&widget, QStringLiteral("fund_ratio"));
     const ServiceRequest request =
         env.service->last_request(QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id));
     QVERIFY(request.has_header("Authorization"));
@@ -155,6 +173,8 @@ void TestLedgerAnalysis::ranking_from_service()
     QTRY_COMPARE(widget.custom_bar_chart->data.size(), 1);
     QCOMPARE(widget.custom_bar_chart->data.first().first, QStringLiteral("未分组"));
     QCOMPARE(widget.custom_bar_chart->title, QStringLiteral("分组收益率排行"));
+    widget.resize(700, 450);
+    save_shot(&widget, QStringLiteral("group_rank"));
 }
 
 void TestLedgerAnalysis::stock_list_from_service()
@@ -182,6 +202,10 @@ void TestLedgerAnalysis::stock_list_from_service()
     emit widget.stock_tree->itemClicked(first, 5);
     QVERIFY(widget.fund_tree->topLevelItemCount() >= 1);
     QVERIFY(widget.fund_tree->topLevelItem(0)->text(2).startsWith(QStringLiteral("¥")));
+    widget.resize(900, 600);
+    save_shot(&widget, QStringLiteral("stock_portfolio_chart"));
+    widget.bottom_tab->setCurrentIndex(1);
+    save_shot(&widget, QStringLiteral("stock_portfolio_list"));
     // A second reply replaces everything; the chart never piles up.
     widget.refresh();
     QTRY_COMPARE(env.service->request_count(
