@@ -15,7 +15,8 @@ const RouteHandler *RouteTable::find(const QByteArray &method, const QString &pa
 {
     if (path_known)
         *path_known = false;
-    // Exact routes win over prefixes; among prefixes the longest wins.
+    // Exact routes win over prefixes; among prefixes the longest wins, and of two equal prefixes
+    // the one added last (an area that extends another's prefix and hands the rest on to it).
     for (const Route &route : routes_) {
         if (route.prefix || route.path != path)
             continue;
@@ -33,7 +34,7 @@ const RouteHandler *RouteTable::find(const QByteArray &method, const QString &pa
             continue;
         if (path_known)
             *path_known = true;
-        if (route.method == method && (!best || route.path.size() > best->path.size()))
+        if (route.method == method && (!best || route.path.size() >= best->path.size()))
             best = &route;
     }
     if (!best)

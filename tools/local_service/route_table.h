@@ -21,6 +21,7 @@ public:
     // Exact path, e.g. add("GET", "/common/version", ...).
     void add(const QByteArray &method, const QString &path, RouteHandler handler);
     // Every path that starts with prefix and has something after it; the rest is ServiceRequest::tail.
+    // Of two routes with the same prefix the one added last answers (it may hand on to the other).
     void add_prefix(const QByteArray &method, const QString &prefix, RouteHandler handler);
 
     // The handler for method and path, or nullptr. path_known tells whether some other method

@@ -16,4 +16,5 @@ void register_all_routes(RouteTable &table)
     register_ledger_routes(table);
     register_fund_detail_page_routes(table);
     register_ledger_view_routes(table);
+    register_ledger_analysis_routes(table); // after the ledger routes: extends them
 }

@@ -34,3 +34,4 @@ void register_fund_holdings_routes(RouteTable &table);
 void register_ledger_routes(RouteTable &table);
 void register_fund_detail_page_routes(RouteTable &table);
 void register_ledger_view_routes(RouteTable &table);
+void register_ledger_analysis_routes(RouteTable &table);

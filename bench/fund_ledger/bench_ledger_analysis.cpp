@@ -1,0 +1,98 @@
+// The ledger's analysis views: the asset map of 500 holdings laid out and painted in a 1200 x 800
+// widget (target 8 ms), the treemap layout of 10,000 blocks (target 30 ms), and the holding
+// detail chart of 6,500 history days against 6,500 index days with 200 trade markers, from the
+// rows to the drawn chart (target 50 ms).
+//
+//     BUILD_TARGETS=bench_ledger_analysis scripts/build && QT_QPA_PLATFORM=offscreen
+//     build/bin/bench_ledger_analysis
+
+#include "fund_ledger/dialogs/asset_detail_dialog.h"
+#include "fund_ledger/modules/asset_map_layout.h"
+#include "fund_ledger/modules/asset_map_widget.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json holdings(int count)
+{
+    json rows = json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back({{"fund_code", QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')).toStdString()},
+                        {"fund_abbr", "基金" + std::to_string(i)},
+                        {"market_value", 1000.0 + double((i * 7919) % 100000)},
+                        {"yesterday_profit", double((i * 31) % 21) - 10.0}});
+    return rows;
+}
+
+void BM_AssetMapLayoutAndPaint500(benchmark::State &state)
+{
+    AssetMapWidget map;
+    map.resize(1200, 800);
+    map.set_data(holdings(500));
+    QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        map.render(&painter);
+    }
+}
+BENCHMARK(BM_AssetMapLayoutAndPaint500)->Unit(benchmark::kMillisecond);
+
+void BM_TreemapLayout10000(benchmark::State &state)
+{
+    std::vector<double> values;
+    for (int i = 0; i < 10000; ++i)
+        values.push_back(1.0 + double((i * 7919) % 1000));
+    // Room for every block's floor, so the squarified layout runs (not the grid).
+    const QSizeF size(4000, 3000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(asset_map::block_rects(values, size));
+}
+BENCHMARK(BM_TreemapLayout10000)->Unit(benchmark::kMillisecond);
+
+void BM_HoldingChart6500(benchmark::State &state)
+{
+    AssetDetailDialog dialog(json{{"fund_code", "000001"}});
+    QList<AssetDetailDialog::NetValueRow> rows;
+    QDate day(2000, 1, 3);
+    double value = 1.0;
+    for (int i = 0; i < 6500; ++i) {
+        rows.append({day.toString(Qt::ISODate), std::round(value * 10000) / 10000});
+        if (i % 33 == 0 && dialog.buy_date_list.size() + dialog.sell_date_list.size() < 200)
+            (i % 66 ? dialog.sell_date_list : dialog.buy_date_list).append(day.toString(Qt::ISODate));
+        value *= 1.0 + double((i * 37) % 301 - 148) / 10000.0;
+        day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1);
+    }
+    json index = json::array();
+    for (int i = 0; i < rows.size(); ++i)
+        index.push_back({{"date", rows[i].net_value_date.toStdString() + "T00:00:00.000"},
+                         {"close", 3000.0 + (i * 13) % 500}});
+    dialog.compare_index_list = index;
+    // Newest first, as the exchange-traded reads come: the step sorts them.
+    std::reverse(rows.begin(), rows.end());
+    for (auto _ : state)
+        dialog.handle_fund_history_net_value_for_chart(rows);
+    state.counters["points"] = double(dialog.chart->series().size());
+}
+BENCHMARK(BM_HoldingChart6500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

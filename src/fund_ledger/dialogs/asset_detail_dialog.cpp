@@ -1,0 +1,981 @@
+#include "asset_detail_dialog.h"
+
+#include "fund_ledger/modules/ledger_request.h"
+
+#include "common/clock.h"
+#include "common/data_class.h"
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "components/fund_detail_opener.h"
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+#include "components/trend_chart.h"
+#include "options/option_config.h"
+
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QCommandLinkButton>
+#include <QDateTimeAxis>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QStringList PERIOD_TEXTS = {QStringLiteral("成立来"), QStringLiteral("1月"),    QStringLiteral("3月"),
+                                  QStringLiteral("6月"),    QStringLiteral("今年来"), QStringLiteral("1年"),
+                                  QStringLiteral("3年"),    QStringLiteral("5年")};
+const QStringList PERIOD_KEYS = {QStringLiteral("all"),
+                                 QStringLiteral("one_month_ago"),
+                                 QStringLiteral("three_month_ago"),
+                                 QStringLiteral("six_month_ago"),
+                                 QStringLiteral("this_year"),
+                                 QStringLiteral("one_year_ago"),
+                                 QStringLiteral("three_year_ago"),
+                                 QStringLiteral("five_year_ago")};
+const QStringList BUY_KINDS = {QStringLiteral("买入"), QStringLiteral("认购"), QStringLiteral("申购"),
+                               QStringLiteral("转入"), QStringLiteral("buy")};
+const QStringList SELL_KINDS = {QStringLiteral("卖出"), QStringLiteral("赎回"), QStringLiteral("转出"),
+                                QStringLiteral("sell")};
+const QString BLACK = QStringLiteral("font-size:14px; color:black;");
+constexpr int ANIMATION_POINT_LIMIT = 1000;
+
+// A plain "YYYY-MM-DD" date; invalid for any other form.
+QDate iso_date(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!form.match(text).hasMatch())
+        return {};
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime midnight(const QDate &date)
+{
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+QLabel *plain_label(const QString &text, const QString &style)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+// Two decimals of a figure of the holding row, "--" when it is missing or not a number.
+QString figure_text(const json &row, const char *key, const QString &suffix = QString())
+{
+    const json *value = json_read::member(row, key);
+    const auto number = value ? json_read::number(*value) : std::nullopt;
+    return number ? QString::number(*number, 'f', 2) + suffix : QStringLiteral("--");
+}
+
+QString sign_style(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    const auto number = value ? json_read::number(*value) : std::nullopt;
+    if (number && *number > 0)
+        return QStringLiteral("font-size:14px; color:red;");
+    if (number && *number < 0)
+        return QStringLiteral("font-size:14px; color:green;");
+    return BLACK;
+}
+
+// An amount of a trade: nothing when present but not a number; `fallback` when missing or null.
+std::optional<double> trade_amount(const json &trade, const char *key, double fallback = 0)
+{
+    const json *value = json_read::member(trade, key);
+    if (!value)
+        return fallback;
+    if (value->is_string() && value->get<std::string>().empty())
+        return fallback;
+    return json_read::number(*value);
+}
+
+void remove_chart_content(QChart *chart)
+{
+    const QList<QAbstractSeries *> series_list = chart->series();
+    for (QAbstractSeries *series : series_list) {
+        chart->removeSeries(series);
+        delete series;
+    }
+    const QList<QAbstractAxis *> axes = chart->axes();
+    for (QAbstractAxis *axis : axes) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+QPen line_pen(const QString &colour)
+{
+    QPen pen{QColor(colour)};
+    pen.setWidth(2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+} // namespace
+
+AssetDetailDialog::AssetDetailDialog(const json &holding, QWidget *parent)
+    : QDialog(parent), holding_data(holding)
+{
+    if (!holding_data.is_object())
+        holding_data = json::object();
+    if (const json *code = json_read::member(holding_data, "fund_code"))
+        fund_code = json_read::text(*code).value_or(json_text(*code));
+    fund_primary_type = fund_code.isEmpty() ? FundPrimaryClassification::UnknownFund
+                                            : OptionConfig::query_fund_primary_classification(fund_code);
+    setModal(true);
+    init_ui();
+}
+
+// ---- Window -------------------------------------------------------------------------------------
+
+void AssetDetailDialog::init_ui()
+{
+    setWindowTitle(QStringLiteral("资产详情"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
+    resize(800, 600);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(build_title());
+    auto *line = new QFrame();
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    layout->addLayout(build_market_detail());
+
+    auto *tabs = new QTabWidget();
+    tabs->setStyleSheet(QStringLiteral(
+        "QTabWidget { font-size: 12px; }"
+        "QTabWidget::tab-bar { alignment: left; }"
+        "QTabBar::tab { background: #CDCDCF; color: black; border-top-left-radius: 3px;"
+        " border-top-right-radius: 3px; padding: 2px 3px; width: 100px; min-width: 20ex; max-width: 40ex;"
+        " min-height: 5ex; border-top: 2px solid #CDCDCF; }"
+        "QTabBar::tab:hover { background: #B8B8BA; color: #000000; border-top: 2px solid #929293; }"
+        "QTabBar::tab:selected { background: white; color: #0F62FE; border-color: black;"
+        " border-top: 2px solid #0F62FE; }"));
+    build_transaction_records();
+    tabs->addTab(transaction_tree, QStringLiteral("交易记录"));
+    tabs->addTab(build_performance_trend(), QStringLiteral("业绩走势"));
+    tabs->addTab(build_profit_detail(), QStringLiteral("收益明细"));
+    tabs->setCurrentIndex(0);
+    layout->addWidget(tabs);
+}
+
+QLayout *AssetDetailDialog::build_title()
+{
+    auto *row = new QHBoxLayout();
+    label_fund_abbr = plain_label(json_read::text(holding_data, "fund_abbr").value_or(QString()),
+                                  QStringLiteral("font-size:18px; font-weight:bold;"));
+    label_fund_code = plain_label(fund_code, QStringLiteral("font-size:16px; color:gray;"));
+    label_fund_type = plain_label(json_read::text(holding_data, "fund_type").value_or(QString()),
+                                  QStringLiteral("font-size:16px; color:gray;"));
+    row->addWidget(label_fund_abbr);
+    row->addWidget(label_fund_code);
+    row->addWidget(label_fund_type);
+    row->addStretch();
+    auto *detail = new QCommandLinkButton(QStringLiteral("详情"));
+    connect(detail, &QCommandLinkButton::clicked, this, &AssetDetailDialog::on_btn_detail_clicked);
+    row->addWidget(detail);
+    return row;
+}
+
+QLayout *AssetDetailDialog::build_market_detail()
+{
+    label_market_value = plain_label(figure_text(holding_data, "market_value"),
+                                     QStringLiteral("font-size:16px; font-weight:bold;"));
+    label_holding_share = plain_label(figure_text(holding_data, "total_shares"), BLACK);
+    label_holding_cost = plain_label(figure_text(holding_data, "total_cost"), BLACK);
+    label_holding_days = plain_label(QString(), BLACK);
+    label_holding_percent = plain_label(QString(), BLACK);
+    label_holding_profit =
+        plain_label(figure_text(holding_data, "total_profit"), sign_style(holding_data, "total_profit"));
+    label_holding_profit_rate = plain_label(figure_text(holding_data, "profit_rate", QStringLiteral("%")),
+                                            sign_style(holding_data, "profit_rate"));
+    label_yesterday_profit = plain_label(figure_text(holding_data, "yesterday_profit"),
+                                         sign_style(holding_data, "yesterday_profit"));
+    label_yesterday_profit_rate =
+        plain_label(figure_text(holding_data, "yesterday_profit_rate", QStringLiteral("%")),
+                    sign_style(holding_data, "yesterday_profit_rate"));
+    const json *nav = json_read::member(holding_data, "latest_net_value");
+    label_nav = plain_label((nav ? json_text(*nav) : QStringLiteral("--")) + QStringLiteral("(") +
+                                json_read::text(holding_data, "last_day_date").value_or(QString()) +
+                                QStringLiteral(")"),
+                            BLACK);
+
+    auto *block = new QVBoxLayout();
+    auto add_row = [&](const QList<QPair<QString, QLabel *>> &columns) {
+        auto *row = new QHBoxLayout();
+        for (const auto &[caption, value] : columns) {
+            auto *column = new QVBoxLayout();
+            column->addWidget(plain_label(caption, QStringLiteral("font-size:12px; color:gray;")));
+            column->addWidget(value);
+            row->addLayout(column);
+        }
+        block->addLayout(row);
+    };
+    add_row({{QStringLiteral("持有金额"), label_market_value},
+             {QStringLiteral("持有份额"), label_holding_share},
+             {QStringLiteral("持仓成本"), label_holding_cost},
+             {QStringLiteral("持有天数"), label_holding_days},
+             {QStringLiteral("持仓占比"), label_holding_percent}});
+    add_row({{QStringLiteral("持有收益"), label_holding_profit},
+             {QStringLiteral("持有收益率"), label_holding_profit_rate},
+             {QStringLiteral("昨日收益"), label_yesterday_profit},
+             {QStringLiteral("昨日收益率"), label_yesterday_profit_rate},
+             {QStringLiteral("最新净值"), label_nav}});
+    return block;
+}
+
+void AssetDetailDialog::build_transaction_records()
+{
+    transaction_tree = new QTreeWidget();
+    transaction_tree->setColumnCount(8);
+    transaction_tree->setHeaderLabels({QStringLiteral("交易类型"), QStringLiteral("交易时间"),
+                                       QStringLiteral("确认时间"), QStringLiteral("交易金额"),
+                                       QStringLiteral("确认份额"), QStringLiteral("当日净值"),
+                                       QStringLiteral("交易费用"), QStringLiteral("交易状态")});
+    transaction_tree->setRootIsDecorated(false);
+    transaction_tree->setSortingEnabled(false);
+}
+
+QWidget *AssetDetailDialog::build_performance_trend()
+{
+    auto *page = new QWidget();
+    auto *layout = new QVBoxLayout(page);
+    build_empty_trend_chart();
+    layout->addWidget(chart_view);
+    auto *row = new QHBoxLayout();
+    group_fund_type = new QButtonGroup(this);
+    group_fund_type->setExclusive(true);
+    for (int i = 0; i < PERIOD_TEXTS.size(); ++i) {
+        auto *button = new QPushButton(PERIOD_TEXTS[i]);
+        button->setCheckable(true);
+        button->setFixedHeight(30);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #ccc; padding: 8px 16px;"
+                                             " background: white; }"
+                                             "QPushButton:checked { background: #0F62FE; color: white; }"));
+        row->addWidget(button);
+        group_fund_type->addButton(button, i);
+    }
+    group_fund_type->button(0)->setChecked(true);
+    connect(group_fund_type, &QButtonGroup::buttonClicked, this,
+            &AssetDetailDialog::on_fund_type_button_clicked);
+    layout->addLayout(row);
+    return page;
+}
+
+void AssetDetailDialog::build_empty_trend_chart()
+{
+    chart = new QChart();
+    chart->setTitle(QStringLiteral("业绩走势"));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->legend()->hide();
+    chart_view = new QChartView(chart);
+    chart_view->setRenderHint(QPainter::Antialiasing);
+}
+
+QWidget *AssetDetailDialog::build_profit_detail()
+{
+    auto *page = new QWidget();
+    auto *layout = new QVBoxLayout(page);
+    build_empty_profit_chart();
+    layout->addWidget(profit_chart_view);
+    return page;
+}
+
+void AssetDetailDialog::build_empty_profit_chart()
+{
+    profit_chart = new QChart();
+    profit_chart->setTitle(QStringLiteral("每日收益走势"));
+    profit_chart->setAnimationOptions(QChart::SeriesAnimations);
+    profit_chart->legend()->hide();
+    profit_chart_view = new QChartView(profit_chart);
+    profit_chart_view->setRenderHint(QPainter::Antialiasing);
+}
+
+void AssetDetailDialog::on_btn_detail_clicked()
+{
+    if (!fund_code.isEmpty())
+        FundDetailOpener::open(fund_code, fund_primary_type);
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+void AssetDetailDialog::query_data()
+{
+    fetch_fund_transactions(fund_code);
+    fetch_holdings();
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        fetch_open_fund_history_net_value(fund_code, QStringLiteral("单位净值走势"));
+    } else if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund) {
+        // Only with a cached overview whose issue date reads: no start date is invented.
+        if (const auto overview = OptionConfig::query_open_fund_overview(fund_code)) {
+            const QDate issued = QDate::fromString(overview->publish_date.toString().trimmed(),
+                                                   QStringLiteral("yyyy年M月d日"));
+            if (issued.isValid())
+                fetch_exchange_fund_history_net_value(fund_code, issued.toString(QStringLiteral("yyyyMMdd")),
+                                                      Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        }
+    }
+    if (compare_index_hist.empty())
+        fetch_query_stock_zh_index_daily(compare_index);
+    fetch_daily_profit();
+}
+
+// The path below the holding's ledger; empty (nothing is sent) without a ledger id.
+QString AssetDetailDialog::ledger_path(const QString &rest) const
+{
+    const auto ledger_id = json_read::whole(holding_data, "ledger_id");
+    if (!ledger_id || *ledger_id <= 0)
+        return {};
+    return QStringLiteral("/fund_ledger/") + net::path_segment(qlonglong(*ledger_id)) + rest;
+}
+
+// ---- Trades -------------------------------------------------------------------------------------
+
+void AssetDetailDialog::fetch_fund_transactions(const QString &code)
+{
+    const QString path = ledger_path(QStringLiteral("/transactions/fund/") + net::path_segment(code));
+    if (path.isEmpty() || code.isEmpty())
+        return;
+    net::call(ledger_request::get(path, ledger_request::check(QStringLiteral("请求交易记录失败: "),
+                                                              QStringLiteral("解析交易记录响应失败: "),
+                                                              QStringLiteral("响应交易记录返回错误: "))),
+              this, [this](const net::ReplyResult &result) { display_fund_transactions(result.payload); });
+}
+
+void AssetDetailDialog::display_fund_transactions(const json &transactions)
+{
+    if (transactions.is_null())
+        return display_fund_transactions(json::array());
+    if (!transactions.is_array() ||
+        !std::all_of(transactions.begin(), transactions.end(), [](const json &t) { return t.is_object(); })) {
+        MsgBox::error_box(this, QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表"));
+        return;
+    }
+    QStringList buys;
+    QStringList sells;
+    QString earliest;
+    QList<QTreeWidgetItem *> rows;
+    int unusable = 0;
+    for (const json &trade : transactions) {
+        const QString type = json_read::text(trade, "trade_type").value_or(QString());
+        const QString date = json_read::text(trade, "trade_date").value_or(QString());
+        if (BUY_KINDS.contains(type))
+            buys.append(date);
+        else if (SELL_KINDS.contains(type))
+            sells.append(date);
+        if (!date.isEmpty() && (earliest.isEmpty() || date < earliest))
+            earliest = date;
+        const auto amount = trade_amount(trade, "trade_amount");
+        const auto shares = trade_amount(trade, "trade_shares");
+        const auto net_value = trade_amount(trade, "trade_net_value");
+        const auto fee = trade_amount(trade, "fee");
+        if (!amount || !shares || !net_value || !fee) {
+            ++unusable;
+            continue;
+        }
+        rows.append(new QTreeWidgetItem(QStringList{
+            type, date, json_read::text(trade, "confirm_date").value_or(QString()),
+            QStringLiteral("¥") + QString::number(*amount, 'f', 2),
+            *shares != 0 ? QString::number(*shares, 'f', 2) : QStringLiteral("-"),
+            *net_value != 0 ? QString::number(*net_value, 'f', 4) : QStringLiteral("-"),
+            *fee != 0 ? QStringLiteral("¥") + QString::number(*fee, 'f', 2) : QStringLiteral("0.0"),
+            QStringLiteral("已确认")}));
+    }
+    buy_date_list = buys;
+    sell_date_list = sells;
+    if (!earliest.isEmpty())
+        calc_holding_days(earliest);
+    if (!transactions.empty()) {
+        transaction_tree->setUpdatesEnabled(false);
+        transaction_tree->clear();
+        transaction_tree->addTopLevelItems(rows);
+        for (int i = 0; i < transaction_tree->columnCount(); ++i)
+            transaction_tree->resizeColumnToContents(i);
+        transaction_tree->setUpdatesEnabled(true);
+    }
+    if (unusable > 0)
+        MsgBox::error_box(
+            this, QStringLiteral("解析交易记录响应失败: %1 条交易的金额不是数字，未列出").arg(unusable));
+}
+
+void AssetDetailDialog::calc_holding_days(const QString &first_trade_date)
+{
+    const QDate first = iso_date(first_trade_date);
+    if (!first.isValid())
+        return;
+    const qint64 days = std::max<qint64>(0, first.daysTo(Clock::today()));
+    label_holding_days->setText(QString::number(days) + QStringLiteral("天"));
+}
+
+// ---- Share of the ledger ------------------------------------------------------------------------
+
+void AssetDetailDialog::fetch_holdings()
+{
+    const QString path = ledger_path(QStringLiteral("/holdings"));
+    if (path.isEmpty())
+        return;
+    net::ReplyCheck check = ledger_request::check(QStringLiteral("请求持仓列表数据失败: "),
+                                                  QStringLiteral("解析持仓列表数据异常:("),
+                                                  QStringLiteral("持仓列表接口返回错误: "));
+    net::call(ledger_request::get(path, check), this, [this](const net::ReplyResult &result) {
+        const json &rows = result.payload;
+        if (!rows.is_null() && !rows.is_array()) {
+            MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(data 不是列表)"));
+            return;
+        }
+        // The numerator comes from the same reply as the total (the row of this holding), so the
+        // share never mixes an older figure with a fresh total.
+        const auto holding_id = json_read::whole(holding_data, "id");
+        std::optional<double> own;
+        double total = 0;
+        for (const json &row : rows.is_array() ? rows : json::array()) {
+            const json *value = json_read::member(row, "market_value");
+            const auto number = value ? json_read::number(*value) : std::optional<double>(0.0);
+            if (!row.is_object() || !number) {
+                MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(持仓市值不是数字)"));
+                return;
+            }
+            total += *number;
+            const bool same = holding_id ? json_read::whole(row, "id") == holding_id
+                                         : json_read::text(row, "fund_code") == fund_code;
+            if (same && !own)
+                own = *number;
+        }
+        if (!own) {
+            const json *value = json_read::member(holding_data, "market_value");
+            own = value ? json_read::number(*value) : std::optional<double>(0.0);
+        }
+        if (!(total > 0) || !own) {
+            label_holding_percent->setText(QStringLiteral("--"));
+            return;
+        }
+        label_holding_percent->setText(QString::number(*own / total * 100, 'f', 2) + QStringLiteral("%"));
+    });
+}
+
+// ---- Daily profit -------------------------------------------------------------------------------
+
+void AssetDetailDialog::fetch_daily_profit()
+{
+    const QString path = ledger_path(QStringLiteral("/holdings/") + net::path_segment(fund_code) +
+                                     QStringLiteral("/daily-profit"));
+    if (path.isEmpty() || fund_code.isEmpty())
+        return;
+    net::call(ledger_request::get(path, ledger_request::check(QStringLiteral("请求每日收益数据失败: "),
+                                                              QStringLiteral("解析每日收益数据响应失败: "),
+                                                              QStringLiteral("响应每日收益数据返回错误: "))),
+              this, [this](const net::ReplyResult &result) {
+                  const json &data = result.payload;
+                  if (!data.is_null() && !data.is_object()) {
+                      MsgBox::error_box(this, QStringLiteral("解析每日收益数据响应失败: data 不是对象"));
+                      return;
+                  }
+                  const json *list = json_read::member(data, "daily_profit");
+                  set_profit_chart_data(list ? *list : json::array());
+              });
+}
+
+void AssetDetailDialog::set_profit_chart_data(const json &daily_profit_list)
+{
+    if (!daily_profit_list.is_array() || daily_profit_list.empty() || !profit_chart)
+        return;
+    struct Point
+    {
+        QDateTime date;
+        double value;
+    };
+    QList<Point> points;
+    for (const json &entry : daily_profit_list) {
+        const QDateTime date = midnight(iso_date(json_read::text(entry, "date").value_or(QString())));
+        const json *value = json_read::member(entry, "daily_profit");
+        const auto profit = value ? json_read::number(*value) : std::optional<double>(0.0);
+        if (date.isValid() && profit)
+            points.append({date, *profit});
+    }
+    remove_chart_content(profit_chart);
+    profit_series = nullptr;
+    if (points.isEmpty())
+        return;
+    // Drawn oldest first, whatever order the service sent.
+    std::stable_sort(points.begin(), points.end(),
+                     [](const Point &a, const Point &b) { return a.date < b.date; });
+    QList<QPointF> xy;
+    QList<QDateTime> dates;
+    double min_y = points.first().value;
+    double max_y = min_y;
+    for (const Point &p : std::as_const(points)) {
+        xy.append(QPointF(double(p.date.toMSecsSinceEpoch()), p.value));
+        dates.append(p.date);
+        min_y = std::min(min_y, p.value);
+        max_y = std::max(max_y, p.value);
+    }
+    double span = max_y - min_y;
+    if (span == 0)
+        span = 1;
+    profit_chart->setAnimationOptions(xy.size() > ANIMATION_POINT_LIMIT ? QChart::NoAnimation
+                                                                        : QChart::SeriesAnimations);
+    profit_series = new QLineSeries();
+    profit_series->setName(QStringLiteral("每日收益"));
+    profit_series->setPen(line_pen(QStringLiteral("#0F62fe")));
+    profit_series->replace(xy);
+    profit_chart->addSeries(profit_series);
+    QDateTimeAxis *axis_x = create_x_axis(dates);
+    auto *axis_y = new QValueAxis();
+    axis_y->setLabelFormat(QStringLiteral("%.2f"));
+    axis_y->setTitleText(QStringLiteral("收益金额"));
+    axis_y->setRange(min_y - span * 0.05, max_y + span * 0.05);
+    profit_chart->addAxis(axis_x, Qt::AlignBottom);
+    profit_chart->addAxis(axis_y, Qt::AlignLeft);
+    profit_series->attachAxis(axis_x);
+    profit_series->attachAxis(axis_y);
+    profit_chart->legend()->show();
+}
+
+QDateTimeAxis *AssetDetailDialog::create_x_axis(const QList<QDateTime> &dates)
+{
+    return trend_chart::create_trend_date_axis(dates);
+}
+
+// ---- Net-value history --------------------------------------------------------------------------
+
+namespace {
+
+net::ReplyCheck history_check()
+{
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
+    check.network_detail = false;
+    check.expected_status = 200;
+    check.status_before_network = true; // an HTTP failure status shows the status text
+    check.status_text = QStringLiteral("查询基金净值失败.");
+    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
+    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
+    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
+    check.payload_optional = true;
+    return check;
+}
+
+} // namespace
+
+void AssetDetailDialog::fetch_open_fund_history_net_value(const QString &code, const QString &indicator)
+{
+    net::call(net::Endpoint::get(QStringLiteral("/fund/open_fund_history_net_value"),
+                                 net::make_query({{QStringLiteral("fund_code"), code},
+                                                  {QStringLiteral("indicator"), indicator}}),
+                                 history_check()),
+              this, [this](const net::ReplyResult &result) { handle_history_reply(result.payload, false); });
+}
+
+void AssetDetailDialog::fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
+                                                              const QString &end_date)
+{
+    net::call(net::Endpoint::get(QStringLiteral("/fund/exchange_fund_history_net_value"),
+                                 net::make_query({{QStringLiteral("fund_code"), code},
+                                                  {QStringLiteral("start_date"), start_date},
+                                                  {QStringLiteral("end_date"), end_date}}),
+                                 history_check()),
+              this, [this](const net::ReplyResult &result) { handle_history_reply(result.payload, false); });
+}
+
+void AssetDetailDialog::fetch_fund_cumulative_net_value(const QString &code)
+{
+    cumulative_requested_ = true;
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund/open_fund_history_net_value"),
+                           net::make_query({{QStringLiteral("fund_code"), code},
+                                            {QStringLiteral("indicator"), QStringLiteral("累计净值走势")}}),
+                           history_check());
+    endpoint.content_type.clear();
+    net::call(endpoint, this,
+              [this](const net::ReplyResult &result) { handle_history_reply(result.payload, true); });
+}
+
+void AssetDetailDialog::handle_history_reply(const json &data, bool cumulative)
+{
+    const json rows = data.is_null() ? json::array() : data;
+    if (!rows.is_array()) {
+        MsgBox::error_box(this, QStringLiteral("解析基金净值数据异常:data 不是列表"));
+        return;
+    }
+    if (!update_net_value_history_local_db(rows, cumulative))
+        return;
+    if (cumulative) {
+        cumulative_done_ = true;
+        query_fund_history_cumulative_net_value();
+    } else {
+        query_fund_history_unit_net_value();
+    }
+}
+
+// Checks every row, then stores them in one batch. False (after its box) when a row is unusable:
+// then nothing is written and nothing follows. A failed write shows its box and lets the
+// follow-up run over what the store holds.
+bool AssetDetailDialog::update_net_value_history_local_db(const json &rows, bool cumulative)
+{
+    if (rows.empty())
+        return true;
+    const bool exchange = fund_primary_type == FundPrimaryClassification::ExchangeTradedFund;
+    OptionConfig::DataList batch;
+    batch.reserve(qsizetype(rows.size()));
+    int index = 0;
+    for (const json &row : rows) {
+        ++index;
+        const QString date = json_read::text(row, "净值日期").value_or(QString());
+        bool ok = iso_date(date).isValid();
+        if (ok && exchange) {
+            const auto unit = json_read::number(row, "单位净值");
+            const auto total = json_read::number(row, "累计净值");
+            const json *growth = json_read::member(row, "日增长率");
+            const auto growth_number = growth ? json_read::number(*growth) : std::nullopt;
+            ok = unit && total;
+            if (ok)
+                batch.append({fund_code, date, *unit, *total,
+                              growth_number ? QVariant(*growth_number) : QVariant(),
+                              json_read::text(row, "申购状态").value_or(QString()),
+                              json_read::text(row, "赎回状态").value_or(QString())});
+        } else if (ok && cumulative) {
+            const auto total = json_read::number(row, "累计净值");
+            ok = bool(total);
+            if (ok)
+                batch.append({fund_code, date, *total, 0.0});
+        } else if (ok) {
+            const auto unit = json_read::number(row, "单位净值");
+            const auto growth = json_read::number(row, "日增长率");
+            ok = unit && growth;
+            if (ok)
+                batch.append({fund_code, date, *unit, *growth});
+        }
+        if (!ok) {
+            MsgBox::error_box(this,
+                              QStringLiteral("解析基金净值数据异常:第 %1 行的日期或净值无法读取").arg(index));
+            return false;
+        }
+    }
+    if (exchange) {
+        if (!OptionConfig::batch_insert_exchange_fund_history_net_value(batch))
+            MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
+    } else if (cumulative) {
+        if (!OptionConfig::batch_insert_open_fund_history_cumulative_net_value(batch))
+            MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    } else if (!OptionConfig::batch_insert_open_fund_history_net_value(batch)) {
+        MsgBox::error_box(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
+    }
+    return true;
+}
+
+// The date range of the stored series; once known, the fund line is drawn (with the index line
+// when the index series is already here).
+void AssetDetailDialog::query_fund_history_unit_net_value(const QString &duration)
+{
+    QStringList dates;
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        for (const FundHistoryNetValue &row :
+             OptionConfig::query_open_fund_history_unit_net_value_by_duration(fund_code, duration))
+            dates.append(row.net_value_date.toString());
+    } else {
+        for (const ExchangeFundHistoryNetValue &row :
+             OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, duration))
+            dates.append(row.net_value_date.toString());
+    }
+    if (dates.isEmpty())
+        return;
+    std::sort(dates.begin(), dates.end());
+    start_net_value_date = dates.first();
+    end_net_value_date = dates.last();
+    handle_compare_index_hist();
+    start_fund_line();
+}
+
+void AssetDetailDialog::query_fund_history_cumulative_net_value(const QString &duration)
+{
+    QList<NetValueRow> rows;
+    for (const FundHistoryNetValue &row :
+         OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(fund_code, duration))
+        rows.append({row.net_value_date.toString(), row.cumulative_net_value});
+    if (!rows.isEmpty())
+        handle_fund_history_net_value_for_chart(rows);
+}
+
+void AssetDetailDialog::query_exchange_fund_history_net_value()
+{
+    QList<NetValueRow> rows;
+    for (const ExchangeFundHistoryNetValue &row :
+         OptionConfig::query_exchange_fund_history_net_value(fund_code))
+        rows.append({row.net_value_date.toString(), row.cumulative_net_value});
+    if (!rows.isEmpty())
+        handle_fund_history_net_value_for_chart(rows);
+}
+
+// The fund line does not wait for the index: the open-end cumulative series is asked for once,
+// as soon as the range is known; the exchange-traded series is already stored.
+void AssetDetailDialog::start_fund_line()
+{
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        if (!cumulative_requested_)
+            fetch_fund_cumulative_net_value(fund_code);
+        else if (cumulative_done_)
+            query_fund_history_cumulative_net_value();
+    } else if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund) {
+        query_exchange_fund_history_net_value();
+    }
+}
+
+// Redraws every stored row of the fund, when the fund's series is at hand.
+void AssetDetailDialog::draw_whole_series()
+{
+    if (start_net_value_date.isEmpty())
+        return;
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        if (cumulative_done_)
+            query_fund_history_cumulative_net_value();
+    } else if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund) {
+        query_exchange_fund_history_net_value();
+    }
+}
+
+// ---- Index --------------------------------------------------------------------------------------
+
+void AssetDetailDialog::fetch_query_stock_zh_index_daily(const QString &symbol)
+{
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("查询沪深300指数失败。");
+    check.network_detail = false;
+    check.expected_status = 200;
+    check.status_text = QStringLiteral("查询沪深300指数失败。");
+    check.parse_prefix = QStringLiteral("查询沪深300指数失败:");
+    check.envelope_prefix = QStringLiteral("查询沪深300指数失败:");
+    check.payload_prefix = QStringLiteral("查询沪深300指数失败:");
+    check.payload_optional = true;
+    net::call(net::Endpoint::get(QStringLiteral("/index/stock_zh_index_daily"),
+                                 net::make_query({{QStringLiteral("symbol"), symbol}}), check),
+              this, [this](const net::ReplyResult &result) {
+                  if (!result.payload.is_array()) {
+                      MsgBox::error_box(this, QStringLiteral("查询沪深300指数失败:data 不是列表"));
+                      return;
+                  }
+                  compare_index_hist = result.payload;
+                  handle_compare_index_hist();
+                  draw_whole_series();
+              });
+}
+
+// Cuts the index series to the fund's stored date range.
+void AssetDetailDialog::handle_compare_index_hist()
+{
+    if (compare_index_hist.empty() || start_net_value_date.isEmpty() || end_net_value_date.isEmpty())
+        return;
+    const QDateTime start = midnight(iso_date(start_net_value_date));
+    const QDateTime end = midnight(iso_date(end_net_value_date));
+    if (!start.isValid() || !end.isValid())
+        return;
+    json list = json::array();
+    for (const json &entry : compare_index_hist) {
+        const QDateTime date = convert_str_to_date(json_read::text(entry, "date").value_or(QString()));
+        if (date.isValid() && start <= date && date <= end)
+            list.push_back(entry);
+    }
+    compare_index_list = std::move(list);
+}
+
+QDateTime AssetDetailDialog::convert_str_to_date(const QString &date_str)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{1,6})$"));
+    if (!date_str.contains(QLatin1Char('T')))
+        return midnight(iso_date(date_str));
+    const QRegularExpressionMatch m = stamp.match(date_str);
+    if (!m.hasMatch())
+        return {};
+    const QDate date = iso_date(m.captured(1));
+    const QTime time(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+                     (m.captured(5) + QStringLiteral("00")).left(3).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+// ---- Period buttons and drawing -----------------------------------------------------------------
+
+void AssetDetailDialog::on_fund_type_button_clicked(QAbstractButton *button)
+{
+    const qsizetype position = PERIOD_TEXTS.indexOf(button->text());
+    if (position < 0)
+        return;
+    const QString key = PERIOD_KEYS[position];
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        query_fund_history_cumulative_net_value(key);
+        return;
+    }
+    QList<NetValueRow> rows;
+    for (const ExchangeFundHistoryNetValue &row :
+         OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, key))
+        rows.append({row.net_value_date.toString(), row.cumulative_net_value});
+    if (!rows.isEmpty())
+        handle_fund_history_net_value_for_chart(rows);
+}
+
+void AssetDetailDialog::handle_fund_history_net_value_for_chart(QList<NetValueRow> data_list)
+{
+    if (data_list.isEmpty())
+        return;
+    std::stable_sort(data_list.begin(), data_list.end(), [](const NetValueRow &a, const NetValueRow &b) {
+        return a.net_value_date < b.net_value_date;
+    });
+    const QDateTime start = midnight(iso_date(data_list.first().net_value_date));
+    const QDateTime end = midnight(iso_date(data_list.last().net_value_date));
+    if (!start.isValid() || !end.isValid())
+        return;
+    json entries = json::array();
+    for (const json &entry : compare_index_list) {
+        const QDateTime date = convert_str_to_date(json_read::text(entry, "date").value_or(QString()));
+        if (date.isValid() && start <= date && date <= end)
+            entries.push_back(entry);
+    }
+    set_chart_data_v2(data_list, entries);
+}
+
+void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_list, const json &index_list)
+{
+    if (net_value_list.isEmpty() || !chart)
+        return;
+    // Fund points: the change from the first usable, non-zero cumulative net value (rows before it,
+    // of value 0, sit at 0 %); rows without a date or a number are left out.
+    struct Point
+    {
+        QDateTime date;
+        double value;
+    };
+    QList<Point> fund;
+    fund.reserve(net_value_list.size());
+    double base = 0;
+    for (const NetValueRow &row : net_value_list) {
+        const QDateTime date = midnight(iso_date(row.net_value_date));
+        bool ok = false;
+        const double value = row.cumulative_net_value.isNull() ? 0 : row.cumulative_net_value.toDouble(&ok);
+        if (!date.isValid() || !ok || !std::isfinite(value))
+            continue;
+        if (base == 0 && value != 0)
+            base = value;
+        fund.append({date, base == 0 ? 0.0 : (value - base) / base * 100});
+    }
+    if (fund.isEmpty())
+        return;
+
+    QList<Point> index;
+    const bool with_index = index_list.is_array() && !index_list.empty();
+    if (with_index) {
+        std::optional<double> index_base;
+        for (const json &entry : index_list) {
+            const QDateTime stamp = convert_str_to_date(json_read::text(entry, "date").value_or(QString()));
+            const auto close = json_read::number(entry, "close");
+            if (!stamp.isValid() || !close)
+                continue;
+            if (!index_base)
+                index_base = *close;
+            const double change =
+                *index_base == 0 ? 0.0
+                                 : std::round((*close - *index_base) / *index_base * 100 * 10000) / 10000;
+            index.append({midnight(stamp.date()), change});
+        }
+    }
+
+    double low = fund.first().value;
+    double high = low;
+    for (const QList<Point> *points : {&fund, &index}) {
+        for (const Point &p : *points) {
+            low = std::min(low, p.value);
+            high = std::max(high, p.value);
+        }
+    }
+    double spread = high - low;
+    if (spread == 0)
+        spread = 1;
+
+    remove_chart_content(chart);
+    upper_series = nullptr;
+    compare_series = nullptr;
+    chart->setAnimationOptions(fund.size() > ANIMATION_POINT_LIMIT ? QChart::NoAnimation
+                                                                   : QChart::SeriesAnimations);
+
+    const QSet<QString> buys(buy_date_list.begin(), buy_date_list.end());
+    const QSet<QString> sells(sell_date_list.begin(), sell_date_list.end());
+    QList<QPointF> line;
+    QList<QPointF> buy_points;
+    QList<QPointF> sell_points;
+    QList<QDateTime> dates;
+    line.reserve(fund.size());
+    dates.reserve(fund.size());
+    for (const Point &p : std::as_const(fund)) {
+        const QPointF xy(double(p.date.toMSecsSinceEpoch()), p.value);
+        line.append(xy);
+        dates.append(p.date);
+        const QString day = p.date.date().toString(Qt::ISODate);
+        if (buys.contains(day))
+            buy_points.append(xy);
+        if (sells.contains(day))
+            sell_points.append(xy);
+    }
+    upper_series = new QLineSeries();
+    upper_series->setName(QStringLiteral("基金日增长率"));
+    upper_series->setPen(line_pen(QStringLiteral("#0F62fe")));
+    upper_series->replace(line);
+    auto make_markers = [](const QString &name, const QColor &colour, const QList<QPointF> &points) {
+        auto *series = new QScatterSeries();
+        series->setName(name);
+        series->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+        series->setMarkerSize(10);
+        series->setColor(colour);
+        series->replace(points);
+        return series;
+    };
+    QList<QAbstractSeries *> added = {
+        upper_series, make_markers(QStringLiteral("▲"), QColor(QStringLiteral("red")), buy_points),
+        make_markers(QStringLiteral("▼"), QColor(QStringLiteral("green")), sell_points)};
+    if (with_index) {
+        QList<QPointF> index_line;
+        index_line.reserve(index.size());
+        for (const Point &p : std::as_const(index))
+            index_line.append(QPointF(double(p.date.toMSecsSinceEpoch()), p.value));
+        compare_series = new QLineSeries();
+        compare_series->setName(QStringLiteral("沪深300"));
+        compare_series->setPen(line_pen(QStringLiteral("#FF8C00")));
+        compare_series->replace(index_line);
+        added.append(compare_series);
+    }
+    for (QAbstractSeries *series : added)
+        chart->addSeries(series);
+    QDateTimeAxis *axis_x = create_x_axis(dates);
+    auto *axis_y = new QValueAxis();
+    axis_y->setTitleText(QStringLiteral("日增长率"));
+    axis_y->setLabelFormat(QStringLiteral("%.2f%%"));
+    axis_y->setRange(low - 0.05 * spread, high + 0.05 * spread);
+    chart->addAxis(axis_x, Qt::AlignBottom);
+    chart->addAxis(axis_y, Qt::AlignLeft);
+    for (QAbstractSeries *series : added) {
+        series->attachAxis(axis_x);
+        series->attachAxis(axis_y);
+    }
+    chart->legend()->show();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+}

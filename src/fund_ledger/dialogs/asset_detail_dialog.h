@@ -1,0 +1,130 @@
+#pragma once
+
+#include "common/fund_type.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+class QAbstractButton;
+class QButtonGroup;
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QTreeWidget;
+class QVBoxLayout;
+
+// One holding of a ledger in detail: its figures as the holdings list gave them, its trades, its
+// performance against the CSI 300 index with buy and sell markers, its daily profit, its share of
+// the ledger. "详情" opens the fund's own detail window. The dialog only reads.
+class AssetDetailDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AssetDetailDialog(const nlohmann::ordered_json &holding_data, QWidget *parent = nullptr);
+
+    // Starts every load: trades, ledger holdings, the fund's net-value history (by its kind), the
+    // index series and the daily profits. Called once, before the dialog runs.
+    void query_data();
+
+    // One row of the fund's stored series as the chart reads it.
+    struct NetValueRow
+    {
+        QString net_value_date;        // "YYYY-MM-DD"
+        QVariant cumulative_net_value; // as stored
+    };
+
+    // The drawing of the performance chart: the fund line as the change from its first usable
+    // cumulative net value in per cent, the trade markers and (with index entries) the index line.
+    void set_chart_data_v2(const QList<NetValueRow> &net_value_list,
+                           const nlohmann::ordered_json &index_list);
+    // Orders the rows oldest first, cuts the index entries to their span and draws them.
+    void handle_fund_history_net_value_for_chart(QList<NetValueRow> data_list);
+    // "2024-01-02T00:00:00.000" (one to six fraction digits) or "2024-01-02" (midnight); invalid
+    // for anything else.
+    static QDateTime convert_str_to_date(const QString &date_str);
+    // The date axis of both charts (label format and ticks by span); nullptr for no dates.
+    static QDateTimeAxis *create_x_axis(const QList<QDateTime> &dates);
+    // Draws the daily profits (entries of `date` and `daily_profit`) oldest first.
+    void set_profit_chart_data(const nlohmann::ordered_json &daily_profit_list);
+
+    nlohmann::ordered_json holding_data;
+    QString fund_code;
+    FundPrimaryClassification fund_primary_type = FundPrimaryClassification::UnknownFund;
+    QString compare_index = QStringLiteral("sh000300");
+    nlohmann::ordered_json compare_index_hist = nlohmann::ordered_json::array();
+    nlohmann::ordered_json compare_index_list = nlohmann::ordered_json::array();
+    QString start_net_value_date;
+    QString end_net_value_date;
+    QStringList buy_date_list;
+    QStringList sell_date_list;
+
+    QLabel *label_fund_abbr = nullptr;
+    QLabel *label_fund_code = nullptr;
+    QLabel *label_fund_type = nullptr;
+    QLabel *label_market_value = nullptr;
+    QLabel *label_holding_share = nullptr;
+    QLabel *label_holding_cost = nullptr;
+    QLabel *label_holding_days = nullptr;
+    QLabel *label_holding_percent = nullptr;
+    QLabel *label_holding_profit = nullptr;
+    QLabel *label_holding_profit_rate = nullptr;
+    QLabel *label_yesterday_profit = nullptr;
+    QLabel *label_yesterday_profit_rate = nullptr;
+    QLabel *label_nav = nullptr;
+    QTreeWidget *transaction_tree = nullptr;
+    QButtonGroup *group_fund_type = nullptr;
+    QChart *chart = nullptr;
+    QChartView *chart_view = nullptr;
+    QLineSeries *upper_series = nullptr;
+    QLineSeries *compare_series = nullptr;
+    QChart *profit_chart = nullptr;
+    QChartView *profit_chart_view = nullptr;
+    QLineSeries *profit_series = nullptr;
+
+private:
+    void init_ui();
+    QLayout *build_title();
+    QLayout *build_market_detail();
+    void build_transaction_records();
+    QWidget *build_performance_trend();
+    void build_empty_trend_chart();
+    QWidget *build_profit_detail();
+    void build_empty_profit_chart();
+    void on_btn_detail_clicked();
+
+    QString ledger_path(const QString &rest) const;
+    void fetch_fund_transactions(const QString &code);
+    void display_fund_transactions(const nlohmann::ordered_json &transactions);
+    void calc_holding_days(const QString &first_trade_date);
+    void fetch_holdings();
+    void fetch_daily_profit();
+
+    void fetch_open_fund_history_net_value(const QString &code, const QString &indicator);
+    void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
+                                               const QString &end_date);
+    void fetch_fund_cumulative_net_value(const QString &code);
+    void handle_history_reply(const nlohmann::ordered_json &data, bool cumulative);
+    bool update_net_value_history_local_db(const nlohmann::ordered_json &rows, bool cumulative);
+    void query_fund_history_unit_net_value(const QString &duration = QStringLiteral("all"));
+    void query_fund_history_cumulative_net_value(const QString &duration = QStringLiteral("all"));
+    void query_exchange_fund_history_net_value();
+
+    void fetch_query_stock_zh_index_daily(const QString &symbol);
+    void handle_compare_index_hist();
+    void start_fund_line();
+    void draw_whole_series();
+    void on_fund_type_button_clicked(QAbstractButton *button);
+
+    bool cumulative_requested_ = false;
+    bool cumulative_done_ = false;
+};

@@ -1,0 +1,175 @@
+#include "fund_ratio_widget.h"
+
+#include "asset_map_layout.h"
+#include "ledger_request.h"
+
+#include "common/json_read.h"
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const char *const PALETTE[] = {"#0F62FE", "#FF6B6B", "#4ECDC4", "#FFE66D", "#95E1D3", "#DDA0DD",
+                               "#F38181", "#AA96DA", "#FCBAD3", "#A8D8EA", "#6B7280"};
+
+// Compensated (Neumaier) sum.
+double neumaier(const QList<double> &values)
+{
+    double sum = 0;
+    double c = 0;
+    for (double v : values) {
+        const double t = sum + v;
+        c += std::abs(sum) >= std::abs(v) ? (sum - t) + v : (v - t) + sum;
+        sum = t;
+    }
+    return sum + c;
+}
+
+} // namespace
+
+FundRatioWidget::FundRatioWidget(QWidget *parent) : QWidget(parent)
+{
+    init_ui();
+}
+
+void FundRatioWidget::init_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 5, 0, 0);
+    chart = new QChart();
+    chart->setTitle(QStringLiteral("基金市值占比"));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setBackgroundBrush(QColor(QStringLiteral("#031C20")));
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setColor(QColor(QStringLiteral("#ffffff")));
+    chart_view = new QChartView(chart);
+    chart_view->setRenderHint(QPainter::Antialiasing);
+    chart_view->setStyleSheet(QStringLiteral("background-color: #031C20;"));
+    layout->addWidget(chart_view);
+}
+
+void FundRatioWidget::set_ledger_id(qlonglong id)
+{
+    if (ledger_id != id)
+        generation_.next();
+    ledger_id = id;
+}
+
+void FundRatioWidget::refresh()
+{
+    if (ledger_id && *ledger_id != 0)
+        fetch_fund_holdings();
+}
+
+void FundRatioWidget::fetch_fund_holdings()
+{
+    const int generation = generation_.next();
+    const net::ReplyCheck check = ledger_request::check(QStringLiteral("请求基金持仓数据失败: "),
+                                                        QStringLiteral("解析基金持仓数据响应失败: "),
+                                                        QStringLiteral("响应基金持仓数据返回错误: "));
+    net::call(
+        ledger_request::get(QStringLiteral("/fund_ledger/") + net::path_segment(*ledger_id) +
+                                QStringLiteral("/holdings"),
+                            check),
+        this,
+        [this, generation](const net::ReplyResult &result) {
+            if (!generation_.is_current(generation))
+                return;
+            QString error;
+            const auto slices = slices_for(result.payload, &error);
+            if (!slices) {
+                MsgBox::error_box(this, QStringLiteral("解析基金持仓数据响应失败: ") + error);
+                return;
+            }
+            update_pie_chart(*slices);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                net::show_failure(this, result);
+        });
+}
+
+std::optional<QList<FundRatioWidget::Slice>>
+FundRatioWidget::slices_for(const nlohmann::ordered_json &holdings, QString *error)
+{
+    struct Entry
+    {
+        QString name;
+        double value;
+    };
+    QList<Entry> entries;
+    if (!holdings.is_null()) {
+        if (!holdings.is_array()) {
+            if (error)
+                *error = QStringLiteral("data 不是列表");
+            return std::nullopt;
+        }
+        for (const auto &row : holdings) {
+            const auto value = row.is_object() ? asset_map::amount(row, "market_value") : std::nullopt;
+            if (!value) {
+                if (error)
+                    *error = QStringLiteral("持仓市值不是数字");
+                return std::nullopt;
+            }
+            if (*value > 0)
+                entries.append({json_read::text(row, "fund_abbr").value_or(QString()), *value});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.value > b.value; });
+    QList<double> all;
+    QList<double> rest;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        all.append(entries[i].value);
+        if (i >= 10)
+            rest.append(entries[i].value);
+    }
+    const double total = neumaier(all);
+    const double remainder = neumaier(rest);
+    QList<Slice> slices;
+    for (qsizetype i = 0; i < std::min<qsizetype>(10, entries.size()); ++i) {
+        const double share = entries[i].value / total * 100;
+        slices.append(
+            {entries[i].name + QStringLiteral(" (") + QString::number(share, 'f', 1) + QStringLiteral("%)"),
+             entries[i].value, QString::fromLatin1(PALETTE[i])});
+    }
+    if (remainder > 0) {
+        const double share = remainder / total * 100;
+        slices.append({QStringLiteral("其他基金 (") + QString::number(share, 'f', 1) + QStringLiteral("%)"),
+                       remainder, QString::fromLatin1(PALETTE[10])});
+    }
+    return slices;
+}
+
+void FundRatioWidget::update_pie_chart(const QList<Slice> &slices)
+{
+    const QList<QAbstractSeries *> old = chart->series();
+    for (QAbstractSeries *series : old) {
+        chart->removeSeries(series);
+        series->deleteLater();
+    }
+    if (slices.isEmpty())
+        return;
+    auto *series = new QPieSeries();
+    for (const Slice &s : slices) {
+        // Slice labels and legend entries are rich text: the fund name is escaped.
+        QPieSlice *slice = series->append(s.label.toHtmlEscaped(), s.value);
+        slice->setColor(QColor(s.colour));
+        slice->setLabelColor(QColor(QStringLiteral("#ffffff")));
+    }
+    series->setHoleSize(0.3);
+    series->setLabelsVisible(true);
+    chart->addSeries(series);
+}

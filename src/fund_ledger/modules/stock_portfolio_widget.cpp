@@ -1,0 +1,327 @@
+#include "stock_portfolio_widget.h"
+
+#include "asset_map_layout.h"
+#include "ledger_request.h"
+
+#include "common/control_style.h"
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegend>
+#include <QLocale>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <nlohmann/json.hpp>
+
+StockPortfolioWidget::StockPortfolioWidget(QWidget *parent) : QWidget(parent)
+{
+    init_ui();
+    load_style();
+}
+
+void StockPortfolioWidget::init_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+    bottom_tab = new QTabWidget();
+    bottom_tab->setTabPosition(QTabWidget::South);
+    bottom_tab->setTabShape(QTabWidget::Triangular);
+    stock_chart_tab = new QWidget();
+    init_stock_chart_tab();
+    bottom_tab->addTab(stock_chart_tab, QStringLiteral("股票市值"));
+    stock_detail_tab = new QWidget();
+    stock_detail_tab->setStyleSheet(QStringLiteral("background-color:black;"));
+    init_stock_detail_tab();
+    bottom_tab->addTab(stock_detail_tab, QStringLiteral("重仓股票"));
+    layout->addWidget(bottom_tab);
+}
+
+void StockPortfolioWidget::init_stock_chart_tab()
+{
+    auto *layout = new QVBoxLayout(stock_chart_tab);
+    stock_chart = new QChart();
+    stock_chart->setTitle(QStringLiteral("股票市值分布"));
+    stock_chart->setAnimationOptions(QChart::SeriesAnimations);
+    stock_chart->legend()->hide();
+    stock_chart->setBackgroundBrush(QColor(QStringLiteral("#031C20")));
+    stock_chart_view = new QChartView(stock_chart);
+    stock_chart_view->setRenderHint(QPainter::Antialiasing);
+    stock_chart_view->setStyleSheet(QStringLiteral("background-color: #000000;"));
+    layout->addWidget(stock_chart_view);
+}
+
+void StockPortfolioWidget::init_stock_detail_tab()
+{
+    auto *layout = new QVBoxLayout(stock_detail_tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Vertical);
+    const QString caption_style =
+        QStringLiteral("font-size:14px; font-weight:bold; color:#ffffff; margin-bottom:5px;");
+
+    auto *top = new QWidget();
+    auto *top_layout = new QVBoxLayout(top);
+    auto *stock_caption = new QLabel(QStringLiteral("重仓股票"));
+    stock_caption->setStyleSheet(caption_style);
+    top_layout->addWidget(stock_caption);
+    stock_tree = new QTreeWidget();
+    stock_tree->setColumnCount(7);
+    stock_tree->setHeaderLabels({QStringLiteral("股票名称"), QStringLiteral("股票代码"),
+                                 QStringLiteral("持仓市值"), QStringLiteral("占比"),
+                                 QStringLiteral("最新价格"), QStringLiteral("行业"),
+                                 QStringLiteral("上市时间")});
+    const int stock_widths[] = {150, 100, 120, 80, 100, 100, 100};
+    for (int i = 0; i < 7; ++i)
+        stock_tree->setColumnWidth(i, stock_widths[i]);
+    stock_tree->setRootIsDecorated(false);
+    stock_tree->setSortingEnabled(false);
+    connect(stock_tree, &QTreeWidget::itemClicked, this, &StockPortfolioWidget::on_stock_item_clicked);
+    top_layout->addWidget(stock_tree);
+
+    auto *bottom = new QWidget();
+    auto *bottom_layout = new QVBoxLayout(bottom);
+    auto *fund_caption = new QLabel(QStringLiteral("持仓基金"));
+    fund_caption->setStyleSheet(caption_style);
+    bottom_layout->addWidget(fund_caption);
+    fund_tree = new QTreeWidget();
+    fund_tree->setColumnCount(3);
+    fund_tree->setHeaderLabels(
+        {QStringLiteral("基金代码"), QStringLiteral("基金简称"), QStringLiteral("持仓金额")});
+    fund_tree->setColumnWidth(0, 100);
+    fund_tree->setColumnWidth(1, 200);
+    fund_tree->setColumnWidth(2, 120);
+    fund_tree->setRootIsDecorated(false);
+    fund_tree->setSortingEnabled(false);
+    bottom_layout->addWidget(fund_tree);
+
+    splitter->addWidget(top);
+    splitter->addWidget(bottom);
+    splitter->setSizes({300, 200});
+    layout->addWidget(splitter);
+}
+
+void StockPortfolioWidget::load_style()
+{
+    ControlStyle::apply_table_style(stock_tree);
+    ControlStyle::apply_table_style(fund_tree);
+    ControlStyle::apply_vscroll_style(stock_tree->verticalScrollBar());
+    ControlStyle::apply_hscroll_style(stock_tree->horizontalScrollBar());
+    ControlStyle::apply_vscroll_style(fund_tree->verticalScrollBar());
+    ControlStyle::apply_hscroll_style(fund_tree->horizontalScrollBar());
+}
+
+void StockPortfolioWidget::set_ledger_id(qlonglong id)
+{
+    if (ledger_id != id) {
+        generation_.next();
+        if (ledger_id)
+            fund_tree->clear();
+    }
+    ledger_id = id;
+}
+
+void StockPortfolioWidget::refresh()
+{
+    if (ledger_id && *ledger_id != 0)
+        fetch_stock_portfolio();
+}
+
+void StockPortfolioWidget::fetch_stock_portfolio()
+{
+    const int generation = generation_.next();
+    const net::ReplyCheck check = ledger_request::check(QStringLiteral("请求重仓股票数据失败: "),
+                                                        QStringLiteral("解析重仓股票数据响应失败: "),
+                                                        QStringLiteral("响应重仓股票数据返回错误: "));
+    net::call(
+        ledger_request::get(QStringLiteral("/fund_ledger/") + net::path_segment(*ledger_id) +
+                                QStringLiteral("/holdings/stock-portfolio"),
+                            check),
+        this,
+        [this, generation](const net::ReplyResult &result) {
+            if (!generation_.is_current(generation))
+                return;
+            QString error;
+            auto stocks = stocks_for(result.payload, &error);
+            if (!stocks) {
+                MsgBox::error_box(this, QStringLiteral("解析重仓股票数据响应失败: ") + error);
+                return;
+            }
+            stock_data = std::move(*stocks);
+            display_stock_list();
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                net::show_failure(this, result);
+        });
+}
+
+QString StockPortfolioWidget::money_text(double value)
+{
+    return QStringLiteral("¥") + QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+}
+
+std::optional<QList<StockPortfolioWidget::Stock>>
+StockPortfolioWidget::stocks_for(const nlohmann::ordered_json &data, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    QList<Stock> stocks;
+    if (data.is_null())
+        return stocks;
+    if (!data.is_object())
+        return fail(QStringLiteral("data 不是对象"));
+    const nlohmann::ordered_json *list = json_read::member(data, "stocks");
+    if (!list)
+        return stocks;
+    if (!list->is_array())
+        return fail(QStringLiteral("stocks 不是列表"));
+    auto text_or_dash = [](const nlohmann::ordered_json &row, const char *key) {
+        const nlohmann::ordered_json *value = json_read::member(row, key);
+        if (!value || (value->is_string() && value->get<std::string>().empty()))
+            return QStringLiteral("--");
+        return json_text(*value);
+    };
+    for (const auto &row : *list) {
+        if (!row.is_object())
+            return fail(QStringLiteral("股票不是对象"));
+        const auto total = asset_map::amount(row, "total_value");
+        const auto ratio = asset_map::amount(row, "ratio");
+        if (!total || !ratio)
+            return fail(QStringLiteral("持仓市值或占比不是数字"));
+        Stock stock;
+        stock.name = json_read::text(row, "stock_name").value_or(QString());
+        stock.value = *total;
+        QString price = QStringLiteral("--");
+        if (const nlohmann::ordered_json *p = json_read::member(row, "current_price")) {
+            const auto number = json_read::number(*p);
+            if (number && *number != 0)
+                price = QStringLiteral("¥") + QString::number(*number, 'f', 2);
+        }
+        stock.cells = {stock.name,
+                       json_read::text(row, "stock_code").value_or(QString()),
+                       money_text(*total),
+                       QString::number(*ratio, 'f', 2) + QStringLiteral("%"),
+                       price,
+                       text_or_dash(row, "industry"),
+                       text_or_dash(row, "listed_date")};
+        if (const nlohmann::ordered_json *funds = json_read::member(row, "funds")) {
+            if (!funds->is_array())
+                return fail(QStringLiteral("funds 不是列表"));
+            for (const auto &fund : *funds) {
+                const auto hold = fund.is_object() ? asset_map::amount(fund, "hold_value") : std::nullopt;
+                if (!hold)
+                    return fail(QStringLiteral("持仓金额不是数字"));
+                stock.funds.append(QVariantMap{
+                    {QStringLiteral("fund_code"), json_read::text(fund, "fund_code").value_or(QString())},
+                    {QStringLiteral("fund_abbr"), json_read::text(fund, "fund_abbr").value_or(QString())},
+                    {QStringLiteral("hold_value"), *hold}});
+            }
+        }
+        stocks.append(std::move(stock));
+    }
+    return stocks;
+}
+
+void StockPortfolioWidget::display_stock_list()
+{
+    stock_tree->setUpdatesEnabled(false);
+    stock_tree->clear();
+    fund_tree->clear();
+    const QBrush yellow(QColor(QStringLiteral("yellow")));
+    QList<QTreeWidgetItem *> items;
+    items.reserve(stock_data.size());
+    for (const Stock &stock : std::as_const(stock_data)) {
+        auto *item = new QTreeWidgetItem(stock.cells);
+        item->setForeground(0, yellow);
+        item->setForeground(1, yellow);
+        item->setData(0, Qt::UserRole, stock.funds);
+        items.append(item);
+    }
+    stock_tree->addTopLevelItems(items);
+    stock_tree->setUpdatesEnabled(true);
+    update_stock_chart();
+}
+
+void StockPortfolioWidget::update_stock_chart()
+{
+    const QList<QAbstractSeries *> series_list = stock_chart->series();
+    for (QAbstractSeries *series : series_list) {
+        stock_chart->removeSeries(series);
+        delete series;
+    }
+    const QList<QAbstractAxis *> axes = stock_chart->axes();
+    for (QAbstractAxis *axis : axes) {
+        stock_chart->removeAxis(axis);
+        delete axis;
+    }
+    if (stock_data.isEmpty())
+        return;
+    QStringList names;
+    QList<qreal> values;
+    names.reserve(stock_data.size());
+    values.reserve(stock_data.size());
+    for (const Stock &stock : std::as_const(stock_data)) {
+        // Category labels are rich text: the service's names are escaped.
+        names.append(stock.name.toHtmlEscaped());
+        values.append(stock.value);
+    }
+    auto *set = new QBarSet(QStringLiteral("市值"));
+    set->append(values);
+    set->setColor(QColor(QStringLiteral("#0F62FE")));
+    auto *series = new QBarSeries();
+    series->append(set);
+    stock_chart->addSeries(series);
+    auto *axis_x = new QBarCategoryAxis();
+    axis_x->append(names);
+    axis_x->setLabelsColor(QColor(QStringLiteral("#ffffff")));
+    axis_x->setTitleText(QStringLiteral("股票名称"));
+    auto *axis_y = new QValueAxis();
+    axis_y->setLabelFormat(QStringLiteral("%.0f"));
+    axis_y->setLabelsColor(QColor(QStringLiteral("#ffffff")));
+    axis_y->setTitleText(QStringLiteral("市值（元）"));
+    stock_chart->addAxis(axis_x, Qt::AlignBottom);
+    stock_chart->addAxis(axis_y, Qt::AlignLeft);
+    series->attachAxis(axis_x);
+    series->attachAxis(axis_y);
+}
+
+void StockPortfolioWidget::on_stock_item_clicked(QTreeWidgetItem *item, int)
+{
+    if (item)
+        display_fund_list(item->data(0, Qt::UserRole).toList());
+}
+
+void StockPortfolioWidget::display_fund_list(const QVariantList &funds)
+{
+    fund_tree->clear();
+    if (funds.isEmpty())
+        return;
+    const QBrush yellow(QColor(QStringLiteral("yellow")));
+    QList<QTreeWidgetItem *> items;
+    for (const QVariant &entry : funds) {
+        const QVariantMap fund = entry.toMap();
+        auto *item =
+            new QTreeWidgetItem(QStringList{fund.value(QStringLiteral("fund_code")).toString(),
+                                            fund.value(QStringLiteral("fund_abbr")).toString(),
+                                            money_text(fund.value(QStringLiteral("hold_value")).toDouble())});
+        item->setForeground(0, yellow);
+        item->setForeground(1, yellow);
+        items.append(item);
+    }
+    fund_tree->addTopLevelItems(items);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
+class QChart;
+class QChartView;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The stocks held through one ledger's funds: a bar chart of their values and a list of them;
+// clicking a stock lists the ledger's funds that hold it.
+class StockPortfolioWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StockPortfolioWidget(QWidget *parent = nullptr);
+
+    // Stores the ledger; a reply still on its way for another ledger is dropped when it arrives,
+    // and the fund list of the previous ledger is cleared.
+    void set_ledger_id(qlonglong ledger_id);
+    // Asks for the ledger's stock look-through (nothing without a ledger id other than 0).
+    void refresh();
+
+    // One stock as listed: the seven cell texts, its bar (name and value) and its funds (each a
+    // map of fund_code, fund_abbr, hold_value).
+    struct Stock
+    {
+        QStringList cells;
+        QString name;
+        double value = 0;
+        QVariantList funds;
+    };
+    // The stocks of `data.stocks`; empty with `error` set when a stock or fund is not an object,
+    // a list is not a list, or an amount is not a number.
+    static std::optional<QList<Stock>> stocks_for(const nlohmann::ordered_json &data,
+                                                  QString *error = nullptr);
+    static QString money_text(double value); // "¥1,234,567.89"
+
+    std::optional<qlonglong> ledger_id;
+    QList<Stock> stock_data;
+    QTabWidget *bottom_tab = nullptr;
+    QWidget *stock_chart_tab = nullptr;
+    QWidget *stock_detail_tab = nullptr;
+    QTreeWidget *stock_tree = nullptr;
+    QTreeWidget *fund_tree = nullptr;
+    QChart *stock_chart = nullptr;
+    QChartView *stock_chart_view = nullptr;
+
+private:
+    void init_ui();
+    void init_stock_chart_tab();
+    void init_stock_detail_tab();
+    void load_style();
+    void fetch_stock_portfolio();
+    void display_stock_list();
+    void update_stock_chart();
+    void on_stock_item_clicked(QTreeWidgetItem *item, int column);
+    void display_fund_list(const QVariantList &funds);
+
+    RequestGeneration generation_;
+};

@@ -1,0 +1,433 @@
+// The holding detail dialog against the stand-in service and a real database: figures, trades,
+// share, daily profit, the performance chart in either order of its replies, failures.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "components/fund_detail_opener.h"
+#include "fund_ledger/dialogs/asset_detail_dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QChart>
+#include <QCommandLinkButton>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString open_code = QStringLiteral("000001");
+const QString index_path = QStringLiteral("/index/stock_zh_index_daily");
+const QString history_path = QStringLiteral("/fund/open_fund_history_net_value");
+
+QStringList series_names(QChart *chart)
+{
+    QStringList names;
+    for (QAbstractSeries *s : chart->series())
+        names << s->name();
+    return names;
+}
+
+// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
+void save_shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    widget->show();
+    QTest::qWait(1500); // let the chart animations finish
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TestAssetDetailDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::set_fixed(QDate(2026, 5, 26)); }
+    void cleanup() { Clock::reset(); }
+    void figures_data();
+    void figures();
+    void loads_an_open_end_holding();
+    void comparison_in_either_order_data();
+    void comparison_in_either_order();
+    void chart_points_data();
+    void chart_points();
+    void index_dates_data();
+    void index_dates();
+    void failures_data();
+    void failures();
+    void kinds_without_history();
+
+private:
+    struct Opened
+    {
+        std::unique_ptr<LedgerTestEnv> env;
+        json holding;
+    };
+    static Opened open_end_holding();
+};
+
+void TestAssetDetailDialog::figures_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("profit 0") << QByteArray("total_profit") << QByteArray("0") << "0.00"
+                              << "black";
+    QTest::newRow("profit 12.5") << QByteArray("total_profit") << QByteArray("12.5") << "12.50"
+                                 << "red";
+    QTest::newRow("profit -3") << QByteArray("total_profit") << QByteArray("-3") << "-3.00"
+                               << "green";
+    QTest::newRow("rate 5.678") << QByteArray("profit_rate") << QByteArray("5.678") << "5.68%"
+                                << "red";
+    QTest::newRow("yesterday rate -0.2")
+        << QByteArray("yesterday_profit_rate") << QByteArray("-0.2") << "-0.20%"
+        << "green";
+    QTest::newRow("text number") << QByteArray("yesterday_profit") << QByteArray("\"1.5\"") << "1.50"
+                                 << "red";
+    QTest::newRow("not a number") << QByteArray("yesterday_profit") << QByteArray("\"nan\"") << "--"
+                                  << "black";
+    QTest::newRow("missing") << QByteArray("total_profit") << QByteArray() << "--"
+                             << "black";
+}
+
+void TestAssetDetailDialog::figures()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+    TestDatabase database;
+    json holding = {{"fund_code", "000001"},
+                    {"fund_abbr", "<b>青岚</b>"},
+                    {"latest_net_value", 1.2345},
+                    {"last_day_date", "2026-05-22"}};
+    if (!value.isEmpty())
+        holding[key.toStdString()] = json::parse(value.toStdString());
+    AssetDetailDialog dialog(holding);
+    QLabel *labels[] = {dialog.label_holding_profit, dialog.label_holding_profit_rate,
+                        dialog.label_yesterday_profit, dialog.label_yesterday_profit_rate};
+    const QStringList keys = {"total_profit", "profit_rate", "yesterday_profit", "yesterday_profit_rate"};
+    QLabel *label = labels[keys.indexOf(QString::fromLatin1(key))];
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->styleSheet(), QStringLiteral("font-size:14px; color:%1;").arg(colour));
+    QCOMPARE(dialog.label_nav->text(), QStringLiteral("1.2345(2026-05-22)"));
+    QCOMPARE(dialog.label_fund_abbr->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog.label_fund_abbr->text(), QStringLiteral("<b>青岚</b>"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("资产详情"));
+    QCOMPARE(dialog.group_fund_type->checkedId(), 0);
+    QVERIFY(dialog.label_holding_days->text().isEmpty());
+    QVERIFY(dialog.chart->series().isEmpty());
+}
+
+TestAssetDetailDialog::Opened TestAssetDetailDialog::open_end_holding()
+{
+    Opened o;
+    o.env = std::make_unique<LedgerTestEnv>();
+    OptionConfig::insert_fund_archive(open_code, "QLA", "青岚成长混合A", "混合型-偏股", "QINGLAN");
+    TestDatabase::exec(
+        QStringLiteral("INSERT INTO fund_net_value (fund_code, fund_abbr) VALUES ('000001', '青岚')"));
+    LedgerTestEnv &env = *o.env;
+    env.add_holding(QStringLiteral("000002"), QStringLiteral("远帆"), 300);
+    const int id = env.add_holding(open_code, QStringLiteral("青岚"), 100);
+    env.service->with_state([&](ServiceState &state) {
+        ServiceState::Holding *h = state.holding_of(env.user.id, id);
+        state.add_transaction(*h, json{{"fund_code", "000001"},
+                                       {"trade_type", "赎回"},
+                                       {"trade_date", "2026-05-15"},
+                                       {"confirm_date", "2026-05-18"},
+                                       {"trade_amount", 10},
+                                       {"trade_shares", 0},
+                                       {"trade_net_value", 1.23456},
+                                       {"fee", 5}});
+        state.add_transaction(*h, json{{"fund_code", "000001"},
+                                       {"trade_type", "分红"},
+                                       {"trade_date", "2026-04-20"},
+                                       {"trade_amount", 1},
+                                       {"fee", nullptr}});
+        o.holding = state.holding_json(*h);
+    });
+    return o;
+}
+
+void TestAssetDetailDialog::loads_an_open_end_holding()
+{
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    std::optional<FundPrimaryClassification> opened_type;
+    QString opened_code;
+    FundDetailOpener::set_handler([&](const QString &code, std::optional<FundPrimaryClassification> type) {
+        opened_code = code;
+        opened_type = type;
+    });
+    AssetDetailDialog dialog(o.holding);
+    QCOMPARE(dialog.fund_primary_type, FundPrimaryClassification::OpenEndFund);
+    dialog.query_data();
+    QTRY_COMPARE(dialog.transaction_tree->topLevelItemCount(), 3);
+    const QTreeWidgetItem *sell = dialog.transaction_tree->topLevelItem(2);
+    QCOMPARE(sell->text(0), QStringLiteral("赎回"));
+    QCOMPARE(sell->text(3), QStringLiteral("¥10.00"));
+    QCOMPARE(sell->text(4), QStringLiteral("-"));
+    QCOMPARE(sell->text(5), QStringLiteral("1.2346"));
+    QCOMPARE(sell->text(6), QStringLiteral("¥5.00"));
+    QCOMPARE(sell->text(7), QStringLiteral("已确认"));
+    QCOMPARE(dialog.transaction_tree->topLevelItem(0)->text(6), QStringLiteral("0.0"));
+    QCOMPARE(dialog.buy_date_list, QStringList{"2026-05-01"});
+    QCOMPARE(dialog.sell_date_list, QStringList{"2026-05-15"});
+    QCOMPARE(dialog.label_holding_days->text(), QStringLiteral("36天"));
+    QTRY_VERIFY(!dialog.label_holding_percent->text().isEmpty());
+    const double own = o.holding["market_value"].get<double>();
+    QVERIFY(own > 0);
+    QTRY_VERIFY(dialog.profit_series != nullptr);
+    QVERIFY(dialog.profit_series->count() > 200);
+    // Oldest first, whatever the order of the reply.
+    QVERIFY(dialog.profit_series->at(0).x() < dialog.profit_series->at(1).x());
+    QTRY_COMPARE(series_names(dialog.chart), (QStringList{"基金日增长率", "▲", "▼", "沪深300"}));
+    QCOMPARE(dialog.upper_series->at(0).y(), 0.0);
+    QVERIFY(dialog.compare_series->count() > 100);
+    auto *buys = qobject_cast<QScatterSeries *>(dialog.chart->series().at(1));
+    QCOMPARE(buys->count(), 1);
+    QCOMPARE(env.service->request_count(history_path), 2); // unit, then cumulative once
+    QCOMPARE(env.boxes.count(), 0);
+    save_shot(&dialog, QStringLiteral("asset_detail_trades"));
+    if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
+        auto *tabs = dialog.findChild<QTabWidget *>();
+        tabs->setCurrentIndex(1);
+        save_shot(&dialog, QStringLiteral("asset_detail_performance"));
+        tabs->setCurrentIndex(2);
+        save_shot(&dialog, QStringLiteral("asset_detail_profit"));
+        tabs->setCurrentIndex(0);
+    }
+    const ServiceRequest trades = env.service->last_request(
+        QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env.ledger_id));
+    QVERIFY(trades.has_header("Authorization"));
+    QVERIFY(!trades.has_header("Content-Type"));
+
+    // A period button reads the store only.
+    const int requests = env.service->request_count();
+    dialog.group_fund_type->button(1)->click();
+    QVERIFY(dialog.upper_series->count() < 40);
+    QCOMPARE(env.service->request_count(), requests);
+    QCOMPARE(dialog.chart->series().size(), 4);
+
+    dialog.findChild<QCommandLinkButton *>()->click();
+    QCOMPARE(opened_code, open_code);
+    QCOMPARE(opened_type, std::optional(FundPrimaryClassification::OpenEndFund));
+    FundDetailOpener::set_handler({});
+}
+
+void TestAssetDetailDialog::comparison_in_either_order_data()
+{
+    QTest::addColumn<QString>("slow_path");
+    QTest::addColumn<bool>("index_fails");
+    QTest::newRow("index first") << history_path << false;
+    QTest::newRow("history first") << index_path << false;
+    QTest::newRow("index fails") << QString() << true;
+}
+
+void TestAssetDetailDialog::comparison_in_either_order()
+{
+    QFETCH(QString, slow_path);
+    QFETCH(bool, index_fails);
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    if (!slow_path.isEmpty()) {
+        ServiceFault slow;
+        slow.delay_ms = 300;
+        slow.times = 1;
+        env.service->set_fault(slow_path, slow);
+    }
+    if (index_fails)
+        env.service->set_reply(index_path, 200, R"({"code":500,"message":"服务异常"})");
+    AssetDetailDialog dialog(o.holding);
+    dialog.query_data();
+    const QStringList expected = index_fails ? QStringList{"基金日增长率", "▲", "▼"}
+                                             : QStringList{"基金日增长率", "▲", "▼", "沪深300"};
+    QTRY_COMPARE(series_names(dialog.chart), expected);
+    if (index_fails) {
+        QTRY_COMPARE(env.boxes.count(), 1);
+        QCOMPARE(env.boxes.texts().first(), QStringLiteral("查询沪深300指数失败:服务异常"));
+    }
+    QTRY_COMPARE(env.service->request_count(history_path), 2);
+}
+
+void TestAssetDetailDialog::chart_points_data()
+{
+    QTest::addColumn<QList<double>>("fund");
+    QTest::addColumn<QList<double>>("closes");
+    QTest::addColumn<QList<double>>("fund_points");
+    QTest::addColumn<QList<double>>("index_points");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("fund only") << QList<double>{1.0, 1.1, 0.95} << QList<double>{} << QList<double>{0, 10, -5}
+                               << QList<double>{} << -5.75 << 10.75;
+    QTest::newRow("single row") << QList<double>{2.0} << QList<double>{} << QList<double>{0}
+                                << QList<double>{} << -0.05 << 0.05;
+    QTest::newRow("with index") << QList<double>{1.0, 1.0} << QList<double>{3000, 3150.5}
+                                << QList<double>{0, 0} << QList<double>{0, 5.0167} << -0.250835 << 5.267535;
+    QTest::newRow("zero base: no division") << QList<double>{0, 2.0, 2.2} << QList<double>{0, 10}
+                                            << QList<double>{0, 0, 10} << QList<double>{0, 0} << -0.5 << 10.5;
+}
+
+void TestAssetDetailDialog::chart_points()
+{
+    QFETCH(QList<double>, fund);
+    QFETCH(QList<double>, closes);
+    QFETCH(QList<double>, fund_points);
+    QFETCH(QList<double>, index_points);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    TestDatabase database;
+    AssetDetailDialog dialog(json{{"fund_code", "000009"}});
+    dialog.buy_date_list = {"2024-03-01"};
+    dialog.sell_date_list = {"2024-03-01"};
+    QList<AssetDetailDialog::NetValueRow> rows;
+    for (int i = 0; i < fund.size(); ++i)
+        rows.append({QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate), fund[i]});
+    rows.append({QStringLiteral("bad"), 1.0});
+    json index = json::array();
+    for (int i = 0; i < closes.size(); ++i)
+        index.push_back(
+            {{"date", QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate).toStdString() + "T00:00:00.000"},
+             {"close", closes[i]}});
+    dialog.set_chart_data_v2(rows, index);
+    auto same = [](QLineSeries *series, const QList<double> &expected) {
+        const QList<QPointF> points = series ? series->points() : QList<QPointF>();
+        if (points.size() != expected.size())
+            return false;
+        for (int i = 0; i < points.size(); ++i) {
+            if (qAbs(points[i].y() - expected[i]) > 1e-9)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(same(dialog.upper_series, fund_points));
+    QVERIFY(same(dialog.compare_series, index_points));
+    auto *axis = qobject_cast<QValueAxis *>(dialog.chart->axes(Qt::Vertical).value(0));
+    QVERIFY(qAbs(axis->min() - low) < 1e-9);
+    QVERIFY(qAbs(axis->max() - high) < 1e-9);
+    QCOMPARE(axis->labelFormat(), QStringLiteral("%.2f%%"));
+    QCOMPARE(qobject_cast<QScatterSeries *>(dialog.chart->series().at(1))->count(), 1);
+    QCOMPARE(qobject_cast<QScatterSeries *>(dialog.chart->series().at(2))->count(), 1);
+    // A second drawing replaces the first.
+    dialog.set_chart_data_v2(rows, index);
+    QCOMPARE(dialog.chart->series().size(), index.empty() ? 3 : 4);
+    QCOMPARE(dialog.chart->axes().size(), 2);
+}
+
+void TestAssetDetailDialog::index_dates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("date");
+    QTest::newRow("fraction 3") << "2024-06-28T15:00:00.000" << QDateTime(QDate(2024, 6, 28), QTime(15, 0));
+    QTest::newRow("fraction 6") << "2024-06-28T00:00:00.123456"
+                                << QDateTime(QDate(2024, 6, 28), QTime(0, 0, 0, 123));
+    QTest::newRow("fraction 1") << "2024-06-28T00:00:01.5"
+                                << QDateTime(QDate(2024, 6, 28), QTime(0, 0, 1, 500));
+    QTest::newRow("plain date") << "2024-06-28" << QDateTime(QDate(2024, 6, 28), QTime(0, 0));
+    QTest::newRow("no fraction") << "2024-06-28T00:00:00" << QDateTime();
+    QTest::newRow("garbage") << "28/06/2024" << QDateTime();
+}
+
+void TestAssetDetailDialog::index_dates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, date);
+    QCOMPARE(AssetDetailDialog::convert_str_to_date(text), date);
+}
+
+void TestAssetDetailDialog::failures_data()
+{
+    QTest::addColumn<QString>("path"); // %1: the ledger id
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    const QString trades = QStringLiteral("/fund_ledger/%1/transactions/fund/000001");
+    const QString holdings = QStringLiteral("/fund_ledger/%1/holdings");
+    const QString profit = QStringLiteral("/fund_ledger/%1/holdings/000001/daily-profit");
+    QTest::newRow("trades network") << trades << 500 << QByteArray("{}") << "请求交易记录失败: ";
+    QTest::newRow("trades parse") << trades << 200 << QByteArray("{x") << "解析交易记录响应失败: ";
+    QTest::newRow("trades code") << trades << 200 << QByteArray(R"({"code":500})")
+                                 << "响应交易记录返回错误: 未知错误";
+    QTest::newRow("trades bad amount")
+        << trades << 200 << QByteArray(R"({"code":200,"data":[{"trade_type":"申购","trade_amount":"x"}]})")
+        << "解析交易记录响应失败: 1 条";
+    QTest::newRow("holdings network") << holdings << 500 << QByteArray("{}") << "请求持仓列表数据失败: ";
+    QTest::newRow("holdings parse") << holdings << 200 << QByteArray("{x") << "解析持仓列表数据异常:(";
+    QTest::newRow("holdings code") << holdings << 200 << QByteArray(R"({"code":500,"message":"m"})")
+                                   << "持仓列表接口返回错误: m";
+    QTest::newRow("profit network") << profit << 500 << QByteArray("{}") << "请求每日收益数据失败: ";
+    QTest::newRow("profit parse") << profit << 200 << QByteArray("{x") << "解析每日收益数据响应失败: ";
+    QTest::newRow("profit code") << profit << 200 << QByteArray(R"({"code":"200"})")
+                                 << "响应每日收益数据返回错误: ";
+    QTest::newRow("history status") << history_path << 500 << QByteArray("{}") << "查询基金净值失败.";
+    QTest::newRow("history code") << history_path << 200 << QByteArray(R"({"code":500,"message":"m"})")
+                                  << "查询基金净值失败:m";
+    QTest::newRow("history parse") << history_path << 200 << QByteArray("{x") << "解析基金净值数据异常:";
+    QTest::newRow("history bad row")
+        << history_path << 200
+        << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-1-2","单位净值":1,"日增长率":0}]})")
+        << "解析基金净值数据异常:第 1 行";
+    QTest::newRow("index status") << index_path << 503 << QByteArray("{}") << "查询沪深300指数失败。";
+}
+
+void TestAssetDetailDialog::failures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    env.service->set_reply(path.contains(QLatin1String("%1")) ? path.arg(env.ledger_id) : path, status, body);
+    AssetDetailDialog dialog(o.holding);
+    dialog.query_data();
+    QTRY_COMPARE(env.boxes.count(), 1);
+    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    if (path == history_path) {
+        QVERIFY(dialog.start_net_value_date.isEmpty());
+        QCOMPARE(TestDatabase::count(QStringLiteral("open_fund_history_net_value")), 0);
+    }
+}
+
+void TestAssetDetailDialog::kinds_without_history()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    OptionConfig::insert_fund_archive("000050", "CN", "场内基金", "指数型", "QINGLAN");
+    TestDatabase::exec(
+        QStringLiteral("INSERT INTO exchange_traded_fund_net_value (fund_code) VALUES ('000050')"));
+    OptionConfig::insert_fund_archive("000003", "QLH", "青岚货币A", "货币型-普通货币", "QINGLAN");
+    {
+        AssetDetailDialog exchange(json{{"fund_code", "000050"}, {"ledger_id", env.ledger_id}});
+        QCOMPARE(exchange.fund_primary_type, FundPrimaryClassification::ExchangeTradedFund);
+        AssetDetailDialog money(json{{"fund_code", "000003"}, {"ledger_id", env.ledger_id}});
+        QCOMPARE(money.fund_primary_type, FundPrimaryClassification::MoneyMarketFund);
+        AssetDetailDialog no_ledger(json{{"fund_code", "000003"}});
+        exchange.query_data();
+        money.query_data();
+        no_ledger.query_data();
+        QVERIFY(env.service.wait_for_requests(2, 5000, index_path));
+    }
+    QCOMPARE(env.service->request_count(QStringLiteral("/fund/exchange_fund_history_net_value")), 0);
+    QCOMPARE(env.service->request_count(history_path), 0);
+    // Only the two dialogs with a ledger asked for their ledger's holdings.
+    QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)), 2);
+    QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger//holdings")), 0);
+}
+
+QTEST_MAIN(TestAssetDetailDialog)
+#include "tst_asset_detail_dialog.moc"

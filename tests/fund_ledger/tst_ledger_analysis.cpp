@@ -1,0 +1,333 @@
+// The ledger analysis widgets against the stand-in service: the fund ratio donut, the group
+// ranking and the stock look-through; their computations as tables, their failures, stale replies.
+
+#include "ledger_test_env.h"
+
+#include "components/custom_bar_chart.h"
+#include "fund_ledger/modules/fund_ratio_widget.h"
+#include "fund_ledger/modules/group_rank_widget.h"
+#include "fund_ledger/modules/stock_portfolio_widget.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QNetworkAccessManager>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "common/service_client.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
+void save_shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    widget->show();
+    QTest::qWait(1500); // let the chart animations finish
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TestLedgerAnalysis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void donut_slices_data();
+    void donut_slices();
+    void donut_from_service_escapes_names();
+    void ranking_data();
+    void ranking();
+    void ranking_from_service();
+    void stock_list_from_service();
+    void stock_rows_formatting();
+    void failures_data();
+    void failures();
+    void stale_reply_dropped_after_ledger_change();
+};
+
+void TestLedgerAnalysis::donut_slices_data()
+{
+    QTest::addColumn<QByteArray>("holdings");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("3 and 1, a zero left out")
+        << QByteArray(R"([{"fund_abbr":"A","market_value":3},{"fund_abbr":"Z","market_value":0},
+                          {"fund_abbr":"B","market_value":"1"}])")
+        << QStringList{"A (75.0%)", "B (25.0%)"};
+    QTest::newRow("null name, equal values keep order")
+        << QByteArray(R"([{"fund_abbr":null,"market_value":1},{"fund_abbr":"C","market_value":1}])")
+        << QStringList{" (50.0%)", "C (50.0%)"};
+    QByteArray eleven = "[";
+    for (int i = 0; i < 11; ++i)
+        eleven += QByteArray(i ? "," : "") + "{\"fund_abbr\":\"F" + QByteArray::number(i) +
+                  "\",\"market_value\":" + QByteArray::number(20 - i) + "}";
+    eleven += "]";
+    QStringList labels;
+    for (int i = 0; i < 10; ++i)
+        labels << QStringLiteral("F%1 (%2%)").arg(i).arg(QString::number((20.0 - i) / 165 * 100, 'f', 1));
+    labels << QStringLiteral("其他基金 (%1%)").arg(QString::number(10.0 / 165 * 100, 'f', 1));
+    QTest::newRow("eleven: remainder slice") << eleven << labels;
+    QTest::newRow("none positive") << QByteArray(R"([{"fund_abbr":"A","market_value":-2}])") << QStringList{};
+}
+
+void TestLedgerAnalysis::donut_slices()
+{
+    QFETCH(QByteArray, holdings);
+    QFETCH(QStringList, labels);
+    const auto slices = FundRatioWidget::slices_for(json::parse(holdings.toStdString()));
+    QVERIFY(slices);
+    QStringList got;
+    for (const auto &s : *slices)
+        got << s.label;
+    QCOMPARE(got, labels);
+    if (labels.size() == 11)
+        QCOMPARE(slices->last().colour, QStringLiteral("#6B7280"));
+    QVERIFY(!FundRatioWidget::slices_for(json::parse(R"([{"market_value":"abc"}])")));
+    QVERIFY(!FundRatioWidget::slices_for(json::parse(R"([5])")));
+}
+
+void TestLedgerAnalysis::donut_from_service_escapes_names()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    env.add_holding("000001", QStringLiteral("<b>青岚</b>"), 300);
+    env.add_holding("000002", QStringLiteral("远帆"), 100);
+    FundRatioWidget widget;
+    widget.refresh();
+    QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)), 0);
+    widget.set_ledger_id(env.ledger_id);
+    widget.refresh();
+    QTRY_COMPARE(widget.chart->series().size(), 1);
+    auto *pie = qobject_cast<QPieSeries *>(widget.chart->series().first());
+    QVERIFY(pie);
+    QTRY_COMPARE(pie->count(), 2);
+    // Largest first, the service text escaped (slice labels and the legend are rich text).
+    QVERIFY2(pie->slices().at(0)->label().startsWith(QStringLiteral("&lt;b&gt;青岚&lt;/b&gt; (")),
+             qPrintable(pie->slices().at(0)->label()));
+    QVERIFY(pie->slices().at(1)->label().startsWith(QStringLiteral("远帆 (")));
+    QCOMPARE(pie->holeSize(), 0.3);
+    widget.resize(700, 500);
+    save_shot(&widget, QStringLiteral("fund_ratio"));
+    const ServiceRequest request =
+        env.service->last_request(QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id));
+    QVERIFY(request.has_header("Authorization"));
+    QVERIFY(!request.has_header("Content-Type"));
+    QCOMPARE(env.boxes.count(), 0);
+}
+
+void TestLedgerAnalysis::ranking_data()
+{
+    QTest::addColumn<QByteArray>("groups");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QList<double>>("rates");
+    QTest::newRow("sorted, stable, cost 0 gives 0, empty name out") << QByteArray(R"([
+            {"group_name":"负","holdings":[{"total_cost":100,"total_profit":-3.2}]},
+            {"group_name":"高","holdings":[{"total_cost":"200","total_profit":"30"}]},
+            {"group_name":"零","holdings":[{"total_cost":0,"total_profit":50}]},
+            {"group_name":"","holdings":[{"total_cost":1,"total_profit":1}]},
+            {"group_name":"中1","holdings":[{"total_cost":200,"total_profit":20}]},
+            {"group_name":"中2","holdings":[{"total_cost":100,"total_profit":10}, {"total_profit":0}]},
+            {"group_name":"空"}])") << QStringList{"高", "中1", "中2", "零", "空", "负"}
+                                                                    << QList<double>{15, 10, 10, 0, 0, -3.2};
+    QTest::newRow("null data") << QByteArray("null") << QStringList{} << QList<double>{};
+}
+
+void TestLedgerAnalysis::ranking()
+{
+    QFETCH(QByteArray, groups);
+    QFETCH(QStringList, order);
+    QFETCH(QList<double>, rates);
+    const auto entries = GroupRankWidget::ranking(json::parse(groups.toStdString()));
+    QVERIFY(entries);
+    QStringList names;
+    QList<double> values;
+    for (const auto &[name, rate] : *entries) {
+        names << name;
+        values << rate;
+    }
+    QCOMPARE(names, order);
+    QCOMPARE(values, rates);
+    QVERIFY(
+        !GroupRankWidget::ranking(json::parse(R"([{"group_name":"x","holdings":[{"total_cost":"inf"}]}])")));
+    QVERIFY(!GroupRankWidget::ranking(json::parse(R"([{"group_name":"x","holdings":{}}])")));
+}
+
+void TestLedgerAnalysis::ranking_from_service()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    env.add_holding("000001", QStringLiteral("A"), 100);
+    GroupRankWidget widget;
+    widget.set_ledger_id(env.ledger_id);
+    widget.refresh();
+    QTRY_COMPARE(widget.custom_bar_chart->data.size(), 1);
+    QCOMPARE(widget.custom_bar_chart->data.first().first, QStringLiteral("未分组"));
+    QCOMPARE(widget.custom_bar_chart->title, QStringLiteral("分组收益率排行"));
+    widget.resize(700, 450);
+    save_shot(&widget, QStringLiteral("group_rank"));
+}
+
+void TestLedgerAnalysis::stock_list_from_service()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    env.add_holding("000001", QStringLiteral("青岚"), 1000);
+    env.add_holding("000002", QStringLiteral("远帆"), 2000);
+    StockPortfolioWidget widget;
+    QCOMPARE(widget.stock_chart->title(), QStringLiteral("股票市值分布"));
+    QVERIFY(widget.stock_chart->series().isEmpty());
+    widget.set_ledger_id(env.ledger_id);
+    widget.refresh();
+    QTRY_VERIFY(widget.stock_tree->topLevelItemCount() > 5);
+    QCOMPARE(env.service
+                 ->last_request(QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id))
+                 .method,
+             QByteArray("GET"));
+    QCOMPARE(widget.stock_chart->series().size(), 1);
+    QCOMPARE(widget.stock_chart->axes().size(), 2);
+    auto *bars = qobject_cast<QBarSeries *>(widget.stock_chart->series().first());
+    QCOMPARE(bars->barSets().first()->count(), widget.stock_tree->topLevelItemCount());
+    QTreeWidgetItem *first = widget.stock_tree->topLevelItem(0);
+    QVERIFY(first->text(2).startsWith(QStringLiteral("¥")));
+    emit widget.stock_tree->itemClicked(first, 5);
+    QVERIFY(widget.fund_tree->topLevelItemCount() >= 1);
+    QVERIFY(widget.fund_tree->topLevelItem(0)->text(2).startsWith(QStringLiteral("¥")));
+    widget.resize(900, 600);
+    save_shot(&widget, QStringLiteral("stock_portfolio_chart"));
+    widget.bottom_tab->setCurrentIndex(1);
+    save_shot(&widget, QStringLiteral("stock_portfolio_list"));
+    // A second reply replaces everything; the chart never piles up.
+    widget.refresh();
+    QTRY_COMPARE(env.service->request_count(
+                     QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id)),
+                 2);
+    QTRY_COMPARE(widget.fund_tree->topLevelItemCount(), 0);
+    QCOMPARE(widget.stock_chart->series().size(), 1);
+    QCOMPARE(widget.stock_chart->axes().size(), 2);
+}
+
+void TestLedgerAnalysis::stock_rows_formatting()
+{
+    const json data = json::parse(R"({"stocks":[
+        {"stock_name":"<i>甲</i>","stock_code":"600001","total_value":1234567.891,"ratio":5,"current_price":"23.4",
+         "industry":"","listed_date":null,"funds":[{"fund_code":"000001","fund_abbr":"A","hold_value":12345.6}]},
+        {"stock_name":"乙","current_price":0},
+        {"stock_name":"丙","total_value":-1234,"current_price":23.4,"industry":"金融","listed_date":20010101}]})");
+    const auto stocks = StockPortfolioWidget::stocks_for(data);
+    QVERIFY(stocks);
+    QCOMPARE(stocks->size(), 3);
+    QCOMPARE(stocks->at(0).cells,
+             (QStringList{"<i>甲</i>", "600001", "¥1,234,567.89", "5.00%", "¥23.40", "--", "--"}));
+    QCOMPARE(stocks->at(1).cells, (QStringList{"乙", "", "¥0.00", "0.00%", "--", "--", "--"}));
+    QCOMPARE(stocks->at(2).cells,
+             (QStringList{"丙", "", "¥-1,234.00", "0.00%", "¥23.40", "金融", "20010101"}));
+    QCOMPARE(StockPortfolioWidget::money_text(12345.6), QStringLiteral("¥12,345.60"));
+    QVERIFY(!StockPortfolioWidget::stocks_for(json::parse(R"({"stocks":[{"total_value":"x"}]})")));
+    QVERIFY(!StockPortfolioWidget::stocks_for(json::parse(R"({"stocks":{}})")));
+    QVERIFY(StockPortfolioWidget::stocks_for(json::parse("null"))->isEmpty());
+
+    // Category labels are escaped.
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    env.service->set_reply(QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id), 200,
+                           QByteArray::fromStdString(json{{"code", 200}, {"data", data}}.dump()));
+    StockPortfolioWidget widget;
+    widget.set_ledger_id(env.ledger_id);
+    widget.refresh();
+    QTRY_COMPARE(widget.stock_tree->topLevelItemCount(), 3);
+    auto *axis = qobject_cast<QBarCategoryAxis *>(widget.stock_chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->categories().first(), QStringLiteral("&lt;i&gt;甲&lt;/i&gt;"));
+}
+
+void TestLedgerAnalysis::failures_data()
+{
+    QTest::addColumn<int>("widget"); // 0 donut, 1 ranking, 2 stocks
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    const QStringList prefixes[] = {
+        {"请求基金持仓数据失败: ", "解析基金持仓数据响应失败: ", "响应基金持仓数据返回错误: "},
+        {"请求分组排名数据失败: ", "解析分组排名数据响应失败: ", "响应分组排名数据返回错误: "},
+        {"请求重仓股票数据失败: ", "解析重仓股票数据响应失败: ", "响应重仓股票数据返回错误: "}};
+    const char *names[] = {"donut", "ranking", "stocks"};
+    for (int w = 0; w < 3; ++w) {
+        QTest::addRow("%s http 500", names[w])
+            << w << 500 << QByteArray(R"({"message":"x"})") << prefixes[w][0];
+        QTest::addRow("%s not json", names[w]) << w << 200 << QByteArray("{oops") << prefixes[w][1];
+        QTest::addRow("%s code 500", names[w])
+            << w << 200 << QByteArray(R"({"code":500,"message":"服务异常"})") << prefixes[w][2] + "服务异常";
+        QTest::addRow("%s code as text", names[w])
+            << w << 200 << QByteArray(R"({"code":"200"})") << prefixes[w][2];
+        QTest::addRow("%s bad value", names[w])
+            << w << 200
+            << QByteArray(w == 2 ? R"({"code":200,"data":{"stocks":[{"ratio":"x"}]}})"
+                                 : R"({"code":200,"data":[7]})")
+            << prefixes[w][1];
+    }
+}
+
+void TestLedgerAnalysis::failures()
+{
+    QFETCH(int, widget);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    const QString base = QStringLiteral("/fund_ledger/%1").arg(env.ledger_id);
+    const QString paths[] = {base + "/holdings", base + "/holding-groups",
+                             base + "/holdings/stock-portfolio"};
+    env.service->set_reply(paths[widget], status, body);
+    FundRatioWidget donut;
+    GroupRankWidget rank;
+    StockPortfolioWidget stocks;
+    donut.set_ledger_id(env.ledger_id);
+    rank.set_ledger_id(env.ledger_id);
+    stocks.set_ledger_id(env.ledger_id);
+    widget == 0 ? donut.refresh() : widget == 1 ? rank.refresh() : stocks.refresh();
+    QTRY_COMPARE(env.boxes.count(), 1);
+    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    QVERIFY(donut.chart->series().isEmpty());
+    QVERIFY(rank.custom_bar_chart->data.isEmpty());
+    QCOMPARE(stocks.stock_tree->topLevelItemCount(), 0);
+}
+
+void TestLedgerAnalysis::stale_reply_dropped_after_ledger_change()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    env.add_holding("000001", QStringLiteral("A"), 100);
+    int other = 0;
+    env.service->with_state([&](ServiceState &state) {
+        other = state.add_ledger(env.user.id, json{{"ledger_name", "第二账本"}, {"description", ""}}).id;
+    });
+    ServiceFault slow;
+    slow.delay_ms = 400;
+    env.service->set_fault(QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id),
+                           slow);
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    StockPortfolioWidget widget;
+    widget.set_ledger_id(env.ledger_id);
+    widget.refresh();
+    widget.set_ledger_id(other);
+    widget.refresh();
+    // Both replies arrive; the first ledger's comes last and is dropped (the second has no holdings).
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(widget.stock_tree->topLevelItemCount(), 0);
+    QCOMPARE(env.boxes.count(), 0);
+}
+
+QTEST_MAIN(TestLedgerAnalysis)
+#include "tst_ledger_analysis.moc"
