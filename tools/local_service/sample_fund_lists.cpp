@@ -223,7 +223,7 @@ json reits_quotes()
         row["序号"] = i + 1;
         row["代码"] = (i % 2 ? "508" : "180") + fixed(100 + i * 7, 0);
         row["名称"] = name;
-        const double close = 2.0 + double(mix(i, 80) % 6000) / 1000.0;
+        const double close = double(2000 + mix(i, 80) % 6000) / 1000.0;
         // One quote did not trade today: every figure is zero.
         const bool idle = i == 5;
         const double change_pct = idle ? 0.0 : (double(int(mix(i, 81) % 600)) - 300.0) / 100.0;
@@ -238,8 +238,8 @@ json reits_quotes()
         row["成交量"] = idle ? 0 : int(mix(i, 82) % 5000000);
         row["成交额"] = idle ? 0.0 : double(mix(i, 83) % 400000000) + 0.5;
         row["开盘价"] = close;
-        row["最高价"] = std::max(close, latest) + 0.012;
-        row["最低价"] = std::min(close, latest) - 0.011;
+        row["最高价"] = std::round((std::max(close, latest) + 0.012) * 1000.0) / 1000.0;
+        row["最低价"] = std::round((std::min(close, latest) - 0.011) * 1000.0) / 1000.0;
         row["昨收"] = close;
         list.push_back(row);
         ++i;
