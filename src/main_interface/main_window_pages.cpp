@@ -26,34 +26,13 @@
 #include "fund_ledger/fund_ledger_widget.h"
 #define TAMREL_PAGE_FUND_LEDGER 1
 #endif
-#if __has_include("fund_net_value/open_end_fund_net_value_widget.h")
 #include "fund_net_value/open_end_fund_net_value_widget.h"
-#define TAMREL_PAGE_OPEN_END_FUND_NET_VALUE 1
-#endif
-#if __has_include("fund_net_value/money_fund_real_time_income_widget.h")
 #include "fund_net_value/money_fund_real_time_income_widget.h"
-#define TAMREL_PAGE_MONEY_FUND_INCOME 1
-#endif
-#if __has_include("fund_net_value/exchange_traded_fund_net_value_widget.h")
 #include "fund_net_value/exchange_traded_fund_net_value_widget.h"
-#define TAMREL_PAGE_EXCHANGE_TRADED_FUND_NET_VALUE 1
-#endif
-#if __has_include("fund_net_value/reits_realtime_data_widget.h")
 #include "fund_net_value/reits_realtime_data_widget.h"
-#define TAMREL_PAGE_REITS 1
-#endif
-#if __has_include("fund_rank/open_fund_rank_widget.h")
 #include "fund_rank/open_fund_rank_widget.h"
-#define TAMREL_PAGE_OPEN_FUND_RANK 1
-#endif
-#if __has_include("fund_rank/money_fund_rank_widget.h")
 #include "fund_rank/money_fund_rank_widget.h"
-#define TAMREL_PAGE_MONEY_FUND_RANK 1
-#endif
-#if __has_include("fund_rank/exchange_fund_rank_widget.h")
 #include "fund_rank/exchange_fund_rank_widget.h"
-#define TAMREL_PAGE_EXCHANGE_FUND_RANK 1
-#endif
 #if __has_include("fund_data/new_publish_fund_widget.h")
 #include "fund_data/new_publish_fund_widget.h"
 #define TAMREL_PAGE_NEW_FOUND 1
@@ -131,31 +110,17 @@ Factories built_in_pages()
 #ifdef TAMREL_PAGE_FUND_LEDGER
     table.insert(QStringLiteral("fund_ledger_widget"), MainWindow::page_of<FundLedgerWidget>());
 #endif
-#ifdef TAMREL_PAGE_OPEN_END_FUND_NET_VALUE
     table.insert(QStringLiteral("open_end_fund_net_value_widget"),
                  MainWindow::page_of<OpenEndFundNetValueWidget>());
-#endif
-#ifdef TAMREL_PAGE_MONEY_FUND_INCOME
     table.insert(QStringLiteral("money_fund_real_time_income_widget"),
                  MainWindow::page_of<MoneyFundRealTimeIncomeWidget>());
-#endif
-#ifdef TAMREL_PAGE_EXCHANGE_TRADED_FUND_NET_VALUE
     table.insert(QStringLiteral("exchange_traded_fund_net_value_widget"),
                  MainWindow::page_of<ExchangeTradedFundNetValueWidget>());
-#endif
-#ifdef TAMREL_PAGE_REITS
     table.insert(QStringLiteral("reits_realtime_data_widget"),
                  MainWindow::page_of<ReitsRealtimeDataWidget>());
-#endif
-#ifdef TAMREL_PAGE_OPEN_FUND_RANK
     table.insert(QStringLiteral("open_fund_rank_widget"), MainWindow::page_of<OpenFundRankWidget>());
-#endif
-#ifdef TAMREL_PAGE_MONEY_FUND_RANK
     table.insert(QStringLiteral("money_fund_rank_widget"), MainWindow::page_of<MoneyFundRankWidget>());
-#endif
-#ifdef TAMREL_PAGE_EXCHANGE_FUND_RANK
     table.insert(QStringLiteral("exchange_fund_rank_widget"), MainWindow::page_of<ExchangeFundRankWidget>());
-#endif
 #ifdef TAMREL_PAGE_NEW_FOUND
     table.insert(QStringLiteral("new_found_widget"), MainWindow::page_of<NewPublishFundWidget>());
 #endif

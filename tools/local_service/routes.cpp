@@ -17,4 +17,5 @@ void register_all_routes(RouteTable &table)
     register_fund_detail_page_routes(table);
     register_ledger_view_routes(table);
     register_ledger_analysis_routes(table); // after the ledger routes: extends them
+    register_fund_list_routes(table);
 }

@@ -35,3 +35,4 @@ void register_ledger_routes(RouteTable &table);
 void register_fund_detail_page_routes(RouteTable &table);
 void register_ledger_view_routes(RouteTable &table);
 void register_ledger_analysis_routes(RouteTable &table);
+void register_fund_list_routes(RouteTable &table);

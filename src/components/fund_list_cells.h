@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What the paged fund lists (rankings, net values) share when they turn service rows into table
+// rows: records keyed by their field names, the follow mark of column 0, bold and coloured cells,
+// the rating stars and the column fitting after a fill.
+namespace fund_list {
+
+using json = nlohmann::ordered_json;
+
+// One (record field, JSON key of the service row) pair of a row mapping.
+using FieldMapping = QList<std::pair<const char *, const char *>>;
+
+// The record of one service row: an object with the mapping's field names in mapping order, each
+// the row's value under its key as received (null when the row lacks the key). `row` must be an object.
+json map_row(const json &row, const FieldMapping &mapping);
+
+// The record as it is kept on its row (Qt::UserRole of column 0): its fields as a map.
+QVariantMap record_map(const json &record);
+
+// The fund codes the signed-in user follows, read once from the local database (empty without a user).
+QSet<QString> followed_codes();
+
+// Column 0 of a row: the record at Qt::UserRole, "followed"/"unfollowed" at Qt::UserRole + 1, and for a
+// followed fund the star icon, centred.
+void set_follow_mark(QTreeWidgetItem *item, const json &record, const QSet<QString> &followed);
+
+// The text of a field for a plain cell: texts unchanged, numbers by the display rule of json_text,
+// an absent or null value as an empty text.
+QString plain_text(const json &record, const char *field);
+
+// Sets `text` on `column` and makes the cell's font bold.
+void set_bold(QTreeWidgetItem *item, int column, const QString &text);
+
+// A text read as a floating-point number: blanks around it allowed, an optional sign, digits with an
+// optional fraction and exponent, or nan/inf/infinity in any letter case.
+std::optional<double> read_float(const QString &text);
+
+// Colour of a signed value: no value (null) white; a number, or a text that reads as one, green below
+// zero and red otherwise (NaN included); a text that does not read as a number white.
+QColor sign_colour(const json &value);
+QColor sign_colour(const QString &text);
+
+// The named colours of the lists.
+QColor yellow();
+QColor rating_colour();
+
+// The star rating of a value: absent, empty or not a number gives 0; a number is cut toward zero and
+// kept within 0..5 (a value outside, or not finite, gives 0).
+int parse_rating(const json &value);
+// "☆☆☆☆☆" .. "★★★★★", indexed by the rating 0..5.
+const QStringList &rating_stars();
+
+// Fits every column to its contents and header.
+void resize_columns(QTreeWidget *table);
+
+} // namespace fund_list

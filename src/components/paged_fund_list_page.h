@@ -1,0 +1,125 @@
+#pragma once
+
+#include "common/fund_type.h"
+#include "common/table_list_mode.h"
+#include "components/basic_widget.h"
+#include "components/paging_controller.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+class DelegatedTable;
+class PageHost;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QHBoxLayout;
+
+namespace net {
+struct Endpoint;
+struct ReplyResult;
+} // namespace net
+
+// The frame of the fund list pages that load the service's list page by page (rankings, net values):
+// a filter bar (fund-type buttons or a title, "只显示我关注的基金" and "刷新"), the fund list table, the
+// paging by scrolling, the list request with its progress and reply checks.
+//
+// Paging goes through PagingController: a start from page 1 (refresh, a type button, the check box)
+// clears the table without letting the scroll bar ask for anything and asks for no further page until
+// page 1 of that load has arrived; a reply of a superseded load is dropped; a page that fails or comes
+// back empty leaves the position where it was, so scrolling asks for it again.
+//
+// A page says what to ask for (endpoint_for) and what to do with the rows of an accepted reply
+// (show_rows); the numbers of the reply (page_idx, page_size, page_count, total_fund_count) are set
+// before show_rows runs.
+class PagedFundListPage : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    using json = nlohmann::ordered_json;
+
+    // The texts of a list's request and reply, and how a failure is shown.
+    struct Texts
+    {
+        QString start;          // status text when a request is sent
+        QString progress;       // progress label
+        QString done;           // status text when a reply arrives
+        QString network;        // network error (the whole text)
+        QString status;         // HTTP status absent or not 200 (the whole text)
+        QString parse;          // prefix of an unreadable body
+        QString envelope;       // prefix of a `code` other than 200, before `message`
+        bool error_box = false; // MsgBox::error_box; else a critical box titled "异常"
+    };
+
+    // Empties the table and asks for page 1 of the current selection.
+    void refresh();
+
+    DelegatedTable *table() const { return fund_table; }
+    QCheckBox *followed_check_box() const { return check_show_followed; }
+    // The fund-type buttons (nullptr on pages without them).
+    QButtonGroup *fund_type_group() const { return group_fund_type; }
+    QString selected_fund_type() const { return selected_fund_type_; }
+
+    // The paging position: the last page shown (0 before page 1 has arrived), the page size, the
+    // number of pages and of funds the service reported, and whether a page request is in flight.
+    int page_idx() const { return paging_.page(); }
+    int page_size() const { return page_size_; }
+    int page_count() const { return page_count_; }
+    long long total_fund_count() const { return total_fund_count_; }
+    bool is_loading() const { return paging_.in_flight(); }
+    TableListMode table_list_mode() const { return TableListMode::PageMode; }
+
+    // The style sheet of a fund-type button.
+    static QString fund_type_button_style();
+
+protected:
+    PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts);
+
+    // Builds the page: the filter bar with `fund_types` as exclusive checkable buttons (the first one
+    // checked and selected) or, when there are none, the label `title`; then the table of `kind` with
+    // its headers and initial widths. Called once by the page's constructor.
+    void init_ui(const QStringList &fund_types, const QString &title, FundPrimaryClassification kind,
+                 const QStringList &headers, const QList<int> &widths);
+
+    // The request for `page` of the current selection.
+    virtual net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const = 0;
+    // The rows (objects) of an accepted, current reply.
+    virtual void show_rows(const QList<json> &rows) = 0;
+
+    // "true" when the check box is checked, else "false".
+    QString only_show_followed() const;
+    // The request of a list with `only_show_followed`: the path, then the query in this order:
+    // fund_type (when given), only_show_followed, page, page_size. Signed in and asking for the
+    // followed funds only, it carries the login token.
+    static net::Endpoint list_endpoint(const QString &path, const QString &fund_type,
+                                       const QString &only_show_followed, int page, int page_size,
+                                       const Texts &texts);
+
+    void _on_fund_type_button_clicked(QAbstractButton *btn);
+    void _on_check_show_followed_state_changed(int check_status);
+    void _on_table_vscroll_bar_value_changed(int value);
+    void _on_item_pressed() {}
+    void _update_query_progress(qint64 received, qint64 total);
+
+    PageHost *host_ = nullptr;
+    DelegatedTable *fund_table = nullptr;
+    QCheckBox *check_show_followed = nullptr;
+    QButtonGroup *group_fund_type = nullptr;
+    QString selected_fund_type_;
+    Texts texts_;
+
+private:
+    QHBoxLayout *build_filter_layout(const QStringList &fund_types, const QString &title);
+    void send(const PagingController::Request &request);
+    void handle_reply(int generation, const net::ReplyResult &result);
+    void show_failure(const QString &text);
+
+    PagingController paging_;
+    int page_size_;
+    int page_count_ = 0;
+    long long total_fund_count_ = 0;
+};

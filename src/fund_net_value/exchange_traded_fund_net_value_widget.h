@@ -1,0 +1,38 @@
+#pragma once
+
+#include "components/paged_fund_list_page.h"
+
+#include <QPair>
+
+class QTreeWidgetItem;
+
+// The page "场内交易基金净值": the latest two net values of the exchange-traded funds (all of them or
+// the ETFs), optionally only the followed funds, loaded page by page as the table is scrolled to its end.
+class ExchangeTradedFundNetValueWidget : public PagedFundListPage
+{
+    Q_OBJECT
+
+public:
+    static const QStringList FUND_TYPES;
+    static const QList<int> COLUMN_WIDTHS;
+
+    explicit ExchangeTradedFundNetValueWidget(PageHost *host, QWidget *parent = nullptr);
+
+    // The 14 header texts with the dates of the newer (d1) and older (d2) net values.
+    static QStringList table_headers(const QString &d1, const QString &d2);
+
+    static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
+
+    // The text unchanged, coloured by its number (a trailing "%" left out): green below zero, red
+    // otherwise, white when it is no number.
+    static void _set_colored_number(QTreeWidgetItem *item, int column, const QString &text);
+    static int _parse_rating(const json &rating_str);
+
+protected:
+    net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
+    void show_rows(const QList<json> &rows) override;
+
+private:
+    void _handle_table_header(const QList<json> &fund_list);
+    void _set_table_data(const QList<json> &fund_list);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "components/paged_fund_list_page.h"
+
+class QTreeWidgetItem;
+
+// The page "开放式基金净值": the latest two net values of the open-end funds, all types or one type,
+// optionally only the followed funds, loaded page by page as the table is scrolled to its end.
+class OpenEndFundNetValueWidget : public PagedFundListPage
+{
+    Q_OBJECT
+
+public:
+    static const QStringList FUND_TYPES;
+    static const QStringList RATING_STARS;
+
+    explicit OpenEndFundNetValueWidget(PageHost *host, QWidget *parent = nullptr);
+
+    // The 15 header texts with the dates of the newer (d1) and older (d2) net values.
+    static QStringList table_headers(const QString &d1, const QString &d2);
+
+    static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
+
+    // "--" for an absent value, zero, false or an empty text; otherwise the value's display text.
+    static QString _format_value(const json &value);
+    // `text` (with "%" when `is_rate`), red for a rise and green for a fall, white when no number.
+    static void _set_colored_number(QTreeWidgetItem *item, int column, const QString &text,
+                                    bool is_rate = false);
+    static int _parse_rating(const json &rating_str);
+
+protected:
+    net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
+    void show_rows(const QList<json> &rows) override;
+
+private:
+    void _handle_table_header(const QList<json> &fund_list);
+    void _set_table_data(const QList<json> &fund_list);
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "components/basic_widget.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class PageHost;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace net {
+struct ReplyResult;
+}
+
+// The page "REITs实时行情": the current quotes of the listed REITs funds, the whole list in one table
+// (no paging, no sorting, no context menu), reloaded by "刷新".
+class ReitsRealtimeDataWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    using json = nlohmann::ordered_json;
+
+    explicit ReitsRealtimeDataWidget(PageHost *host, QWidget *parent = nullptr);
+
+    // Empties the table and asks for the quotes again. While a request is in flight a further call
+    // does nothing, so one reply fills the table once.
+    void refresh();
+
+    QTreeWidget *table() const { return fund_table; }
+    // The rows of the last reply that carried any (none before).
+    const std::optional<json> &rows() const { return fund_list; }
+    bool is_loading() const { return loading_; }
+
+    // The text of a quote figure: its display text, "--" when empty (absent, null, false, "", zero).
+    static QString figure_text(const json &row, const char *key);
+    // The turnover in 万 with two decimals, "--" when empty or not a number.
+    static QString turnover_text(const json &row);
+
+private:
+    void _init_ui();
+    void _load_style();
+    QTreeWidget *_build_fund_list_table();
+    void _on_item_pressed() {}
+    void _set_bold_num(QTreeWidgetItem *item, int column, const QString &text);
+    void _set_table_data(const json &fund_list);
+    void _request_query_reits_realtime_em();
+    void _update_progress(qint64 received, qint64 total);
+    void _handle_query_reits_realtime_em_response(const net::ReplyResult &result);
+
+    PageHost *host_;
+    QTreeWidget *fund_table = nullptr;
+    std::optional<json> fund_list;
+    bool loading_ = false;
+};

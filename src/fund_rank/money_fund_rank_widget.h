@@ -1,0 +1,33 @@
+#pragma once
+
+#include "components/paged_fund_list_page.h"
+
+class QTreeWidgetItem;
+
+// The page "货币型基金排行": the service's ranking of money-market funds, optionally only the followed
+// funds, loaded page by page as the table is scrolled.
+class MoneyFundRankWidget : public PagedFundListPage
+{
+    Q_OBJECT
+
+public:
+    static const QStringList TABLE_HEADERS;
+    static const QList<int> COLUMN_WIDTHS;
+
+    explicit MoneyFundRankWidget(PageHost *host, QWidget *parent = nullptr);
+
+    static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
+
+    // The value's display text, with "%" when `is_rate` ("--" for nan/None then).
+    static QString rate_text(const json &text, bool is_rate);
+    static void _set_colored_number(QTreeWidgetItem *item, int column, const json &text,
+                                    bool is_rate = false);
+    static void _set_bold_num(QTreeWidgetItem *item, int column, const json &text, bool is_rate = false);
+
+protected:
+    net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
+    void show_rows(const QList<json> &rows) override;
+
+private:
+    void _set_table_data(const QList<json> &fund_list);
+};

@@ -1,0 +1,368 @@
+// The net-value pages and the REITs quotes against the stand-in service: requests (path, query order,
+// token for followed-only), paging at the very end of the scroll range, the reload guard, stale
+// replies, dated headers, the cell rules and the failure boxes.
+#include "fund_net_value/exchange_traded_fund_net_value_widget.h"
+#include "fund_net_value/money_fund_real_time_income_widget.h"
+#include "fund_net_value/open_end_fund_net_value_widget.h"
+#include "fund_net_value/reits_realtime_data_widget.h"
+
+#include "common/clock.h"
+#include "common/token_manager.h"
+#include "components/delegated_table.h"
+#include "components/fund_list_cells.h"
+#include "components/page_host.h"
+#include "components/simple_message_box.h"
+
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "service_state.h"
+#include "test_database.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class StubHost : public PageHost
+{
+public:
+    void update_status_bar(const QString &) override {}
+    void update_status_bar_progress(const QString &, int) override {}
+    void finish_status_bar_progress() override {}
+    void show_page(const QString &) override {}
+    QString access_token() const override { return TokenManager::instance().token(); }
+    QVariantMap signed_in_user() const override { return {}; }
+    QString data_context() const override { return QStringLiteral("remote"); }
+    QWidget *host_widget() override { return nullptr; }
+};
+
+const QString open_path = QStringLiteral("/fund_net_value/open_fund_net_value_pagination");
+const QString open_type_path = QStringLiteral("/fund_net_value/open_fund_net_value_by_type");
+const QString money_path = QStringLiteral("/fund_net_value/money_fund_real_time_earnings_pagination");
+const QString exchange_path = QStringLiteral("/fund_net_value/exchanged_fund_net_value_by_type");
+const QString reits_path = QStringLiteral("/fund_net_value/reits_realtime_em");
+
+std::unique_ptr<PagedFundListPage> make_page(const QString &kind, PageHost *host)
+{
+    if (kind == QLatin1String("open"))
+        return std::make_unique<OpenEndFundNetValueWidget>(host);
+    if (kind == QLatin1String("money"))
+        return std::make_unique<MoneyFundRealTimeIncomeWidget>(host);
+    return std::make_unique<ExchangeTradedFundNetValueWidget>(host);
+}
+
+QString path_of(const QString &kind)
+{
+    return kind == QLatin1String("open")    ? open_path
+           : kind == QLatin1String("money") ? money_path
+                                            : exchange_path;
+}
+
+QStringList column(QTreeWidget *table, int c)
+{
+    QStringList texts;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        texts.append(table->topLevelItem(i)->text(c));
+    return texts;
+}
+
+} // namespace
+
+class TestFundNetValue : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<LocalServiceFixture> service;
+    StubHost host;
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<TestDatabase>();
+        QVERIFY(db->isValid());
+        service = std::make_unique<LocalServiceFixture>(1000);
+        QVERIFY(service->isValid());
+        TokenManager::instance().set_token(QString());
+        TokenManager::instance().set_user_id(QVariant());
+    }
+
+    void cleanup()
+    {
+        Clock::reset();
+        service.reset();
+        db.reset();
+    }
+
+    void requests_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("open") << "open"
+                              << "only_show_followed=%1&page=1&page_size=100";
+        QTest::newRow("money") << "money"
+                               << "only_show_followed=%1&page=1&page_size=100";
+        QTest::newRow("exchange") << "exchange"
+                                  << "fund_type=场内交易基金&only_show_followed=%1&page=1&page_size=100";
+    }
+
+    // The first request of each page, then the followed-only one with the token (all three pages).
+    void requests()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, query);
+        const LocalServiceFixture::User user = service->add_signed_in_user();
+        TokenManager::instance().set_token(user.token);
+        TokenManager::instance().set_user_id(user.id);
+        MsgBox::Recorder boxes;
+        auto page = make_page(kind, &host);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        ServiceRequest request = service->service().last_request(path_of(kind));
+        QCOMPARE(request.query.toString(QUrl::FullyDecoded), query.arg("false"));
+        QVERIFY(!request.has_header("Authorization"));
+        // The header carries the dates of the first row.
+        QVERIFY(page->table()->headerItem()->text(5).startsWith(SampleData::last_day_date()) ||
+                page->table()->headerItem()->text(4).startsWith(SampleData::last_day_date()));
+
+        page->followed_check_box()->setChecked(true);
+        QTRY_COMPARE(service->service().request_count(path_of(kind)), 2);
+        request = service->service().last_request(path_of(kind));
+        QCOMPARE(request.query.toString(QUrl::FullyDecoded), query.arg("true"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
+        QTRY_VERIFY(!page->is_loading());
+        QCOMPARE(page->table()->topLevelItemCount(), 0); // the user follows nothing
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Paging asks for the next page only at the very end; a failed page is asked for again.
+    void paging_at_end()
+    {
+        MsgBox::Recorder boxes;
+        OpenEndFundNetValueWidget page(&host);
+        page.resize(1200, 500);
+        page.show();
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 100);
+        QScrollBar *bar = page.table()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 10);
+        bar->setValue(bar->maximum() - 1);
+        QVERIFY(!page.is_loading());
+        service->service().set_reply(open_path, 500, "{}", 1);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("错误:"));
+        QCOMPARE(boxes.shown().first().text, QStringLiteral("查询基金净值请求失败."));
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 200);
+        QCOMPARE(service->service().last_request(open_path).query_value("page"), QStringLiteral("2"));
+        QCOMPARE(page.table()->topLevelItem(100)->text(1), QStringLiteral("101"));
+
+        // A reload after scrolling asks for page 1 only.
+        service->service().clear_requests();
+        service->service().set_delay(open_path, 300, 1);
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 100);
+        QCOMPARE(service->service().requests_to(open_path).size(), 1);
+    }
+
+    // Clicking "ETF" while the first list is pending: the table holds only the ETF list.
+    void stale_list_dropped()
+    {
+        ExchangeTradedFundNetValueWidget page(&host);
+        service->service().set_delay(exchange_path, 400, 1);
+        page.refresh();
+        page.fund_type_group()->button(1)->click();
+        QTRY_COMPARE(service->service().request_count(exchange_path), 2);
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        QTest::qWait(600);
+        for (const QString &name : column(page.table(), 3))
+            QVERIFY2(name.endsWith(QStringLiteral("ETF")), qPrintable(name));
+        QCOMPARE(column(page.table(), 1).first(), QStringLiteral("1"));
+    }
+
+    // Headers before any reply carry the two weekdays before today; a first row without dates keeps them.
+    void dated_headers()
+    {
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 25), QTime(9, 0)));
+        MoneyFundRealTimeIncomeWidget money(&host);
+        QCOMPARE(money.table()->headerItem()->text(4), QStringLiteral("2026-05-22-万份收益"));
+        QCOMPARE(money.table()->headerItem()->text(8), QStringLiteral("2026-05-21-7日年化%"));
+        ExchangeTradedFundNetValueWidget exchange(&host);
+        QCOMPARE(exchange.table()->headerItem()->text(5), QStringLiteral("2026-05-22单位净值"));
+        QCOMPARE(exchange.table()->headerItem()->text(13), QStringLiteral("折旧率"));
+        service->service().set_reply(exchange_path, 200,
+                                     R"({"code":200,"result":{"page":1,"page_size":100,"page_count":1,
+                                        "data":[{"fund_code":"000007","daily_growth_rate":"-0.30%"}]}})");
+        exchange.refresh();
+        QTRY_COMPARE(exchange.table()->topLevelItemCount(), 1);
+        QCOMPARE(exchange.table()->headerItem()->text(5), QStringLiteral("2026-05-22单位净值"));
+        QTreeWidgetItem *row = exchange.table()->topLevelItem(0);
+        QCOMPARE(row->text(10), QStringLiteral("-0.30%"));
+        QCOMPARE(row->foreground(10).color(), QColor(QStringLiteral("green")));
+        QCOMPARE(row->text(9), QStringLiteral("--"));
+        QCOMPARE(row->text(11), QStringLiteral("☆☆☆☆☆"));
+    }
+
+    void ratings_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("stars");
+        QTest::newRow("empty") << QByteArray("\"\"") << 0;
+        QTest::newRow("word") << QByteArray("\"abc\"") << 0;
+        QTest::newRow("nan") << QByteArray("\"nan\"") << 0;
+        QTest::newRow("inf") << QByteArray("\"inf\"") << 0;
+        QTest::newRow("negative") << QByteArray("\"-1\"") << 0;
+        QTest::newRow("six") << QByteArray("\"6\"") << 0;
+        QTest::newRow("4.6") << QByteArray("\"4.6\"") << 4;
+        QTest::newRow("five") << QByteArray("5") << 5;
+        QTest::newRow("null") << QByteArray("null") << 0;
+    }
+
+    void ratings()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, stars);
+        QCOMPARE(fund_list::parse_rating(json::parse(value.toStdString())), stars);
+    }
+
+    void open_values_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("is_rate");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("rate") << QByteArray("1.25") << true << "1.25%"
+                              << "red";
+        QTest::newRow("rate with %") << QByteArray("\"1.25%\"") << true << "1.25%"
+                                     << "red";
+        QTest::newRow("zero rate") << QByteArray("0") << true << "--%"
+                                   << "white";
+        QTest::newRow("absent rate") << QByteArray("null") << true << "--%"
+                                     << "white";
+        QTest::newRow("fall") << QByteArray("-0.012") << false << "-0.012"
+                              << "green";
+        QTest::newRow("zero value") << QByteArray("0.0") << false << "--"
+                                    << "white";
+        QTest::newRow("whole") << QByteArray("2.0") << false << "2.0"
+                               << "red";
+    }
+
+    void open_values()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, is_rate);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QTreeWidgetItem item;
+        OpenEndFundNetValueWidget::_set_colored_number(
+            &item, 9, OpenEndFundNetValueWidget::_format_value(json::parse(value.toStdString())), is_rate);
+        QCOMPARE(item.text(9), text);
+        QCOMPARE(item.foreground(9).color(), QColor(colour));
+    }
+
+    // The REITs quotes: one fill, figures, colours, turnover in 万; a second refresh while one runs is
+    // ignored.
+    void reits_fill()
+    {
+        MsgBox::Recorder boxes;
+        ReitsRealtimeDataWidget page(&host);
+        ServiceFault fault;
+        fault.status = 200;
+        fault.delay_ms = 200;
+        fault.body = R"({"code":200,"data":[
+            {"代码":"180101","名称":"甲REIT","最新价":3.456,"涨跌额":-0.012,"涨跌幅":-0.35,"成交量":120,
+             "成交额":12345678,"开盘价":3.5,"最高价":3.6,"最低价":3.4,"昨收":3.468},
+            {"名称":"乙REIT","最新价":0,"涨跌额":0,"涨跌幅":0,"成交额":"x"},
+            {"代码":"508001","涨跌幅":"1.2","涨跌额":0.05}]})";
+        service->service().set_fault(reits_path, fault);
+        page.refresh();
+        page.refresh(); // ignored: one in flight
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 3);
+        QTest::qWait(300);
+        QCOMPARE(page.table()->topLevelItemCount(), 3);
+        QCOMPARE(service->service().request_count(reits_path), 1);
+        QCOMPARE(column(page.table(), 0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(column(page.table(), 1), (QStringList{"180101", "", "508001"}));
+        QCOMPARE(column(page.table(), 3), (QStringList{"3.456", "--", "--"}));
+        QCOMPARE(column(page.table(), 5), (QStringList{"-0.35%", "--", "1.2%"}));
+        QCOMPARE(column(page.table(), 7), (QStringList{"1234.57万", "--", "--"}));
+        QCOMPARE(column(page.table(), 6), (QStringList{"120", "--", "--"}));
+        QCOMPARE(page.table()->topLevelItem(0)->foreground(4).color(), QColor(QStringLiteral("#00FF00")));
+        QCOMPARE(page.table()->topLevelItem(2)->foreground(5).color(), QColor(QStringLiteral("#FF0000")));
+        QCOMPARE(page.table()->topLevelItem(1)->foreground(5).style(), Qt::NoBrush);
+        QVERIFY(page.table()->topLevelItem(0)->font(3).bold());
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void reits_failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("network") << 500 << QByteArray("{}") << "查询REITs实时数据请求失败.";
+        QTest::newRow("status") << 204 << QByteArray() << "查询REITs实时数据失败.";
+        QTest::newRow("code") << 200 << QByteArray(R"({"code":500,"message":"忙"})")
+                              << "查询REITs实时数据失败:忙";
+        QTest::newRow("data not list")
+            << 200 << QByteArray(R"({"code":200,"data":5})") << "解析REITs实时数据异常:data 不是列表";
+    }
+
+    void reits_failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        MsgBox::Recorder boxes;
+        ReitsRealtimeDataWidget page(&host);
+        service->service().set_reply(reits_path, status, body);
+        page.refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("错误:"));
+        QCOMPARE(boxes.shown().first().text, text);
+        QCOMPARE(page.table()->topLevelItemCount(), 0);
+        QVERIFY(!page.is_loading());
+    }
+
+    // Against the stand-in's own list: every quote shown, the idle one with placeholders.
+    void reits_stand_in()
+    {
+        ReitsRealtimeDataWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 12);
+        QCOMPARE(page.table()->topLevelItem(5)->text(3), QStringLiteral("--"));
+    }
+
+    // Pictures of the four pages for a look by eye (only with TAMREL_SHOT_DIR set).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAMREL_SHOT_DIR not set");
+        for (const QString &kind :
+             {QStringLiteral("open"), QStringLiteral("money"), QStringLiteral("exchange")}) {
+            auto page = make_page(kind, &host);
+            page->resize(1500, 700);
+            page->show();
+            page->refresh();
+            QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+            QVERIFY(page->grab().save(dir + QStringLiteral("/net_value_%1.png").arg(kind)));
+        }
+        ReitsRealtimeDataWidget reits(&host);
+        reits.resize(1200, 500);
+        reits.show();
+        reits.refresh();
+        QTRY_COMPARE(reits.table()->topLevelItemCount(), 12);
+        QVERIFY(reits.grab().save(dir + QStringLiteral("/reits.png")));
+    }
+};
+
+QTEST_MAIN(TestFundNetValue)
+#include "tst_fund_net_value.moc"

@@ -1,0 +1,469 @@
+// The ranking pages against the stand-in service: the requests each page sends, the followed-only
+// filter, the type buttons, scroll paging (margin, in-flight guard, reload guard, retry of a failed
+// page, superseded replies), the failure boxes and the formatting of the cells.
+#include "fund_rank/exchange_fund_rank_widget.h"
+#include "fund_rank/money_fund_rank_widget.h"
+#include "fund_rank/open_fund_rank_widget.h"
+
+#include "common/token_manager.h"
+#include "components/delegated_table.h"
+#include "components/page_host.h"
+#include "components/simple_message_box.h"
+
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "service_state.h"
+#include "test_database.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class StubHost : public PageHost
+{
+public:
+    void update_status_bar(const QString &) override {}
+    void update_status_bar_progress(const QString &, int) override {}
+    void finish_status_bar_progress() override {}
+    void show_page(const QString &) override {}
+    QString access_token() const override { return TokenManager::instance().token(); }
+    QVariantMap signed_in_user() const override { return {}; }
+    QString data_context() const override { return QStringLiteral("remote"); }
+    QWidget *host_widget() override { return nullptr; }
+};
+
+const QString open_path = QStringLiteral("/fund_rank/open_fund_rank_pagination");
+const QString by_type_path = QStringLiteral("/fund_rank/open_fund_rank_by_type");
+const QString money_path = QStringLiteral("/fund_rank/money_fund_rank_pagination");
+const QString exchange_path = QStringLiteral("/fund_rank/exchanged_fund_rank_pagination");
+
+std::unique_ptr<PagedFundListPage> make_page(const QString &kind, PageHost *host)
+{
+    if (kind == QLatin1String("open"))
+        return std::make_unique<OpenFundRankWidget>(host);
+    if (kind == QLatin1String("money"))
+        return std::make_unique<MoneyFundRankWidget>(host);
+    return std::make_unique<ExchangeFundRankWidget>(host);
+}
+
+QStringList column(QTreeWidget *table, int c)
+{
+    QStringList texts;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        texts.append(table->topLevelItem(i)->text(c));
+    return texts;
+}
+
+} // namespace
+
+class TestFundRank : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<LocalServiceFixture> service;
+    StubHost host;
+
+    // The open-end ranking, shown, with page 1 loaded.
+    std::unique_ptr<OpenFundRankWidget> open_loaded_page()
+    {
+        auto page = std::make_unique<OpenFundRankWidget>(&host);
+        page->resize(1200, 500);
+        page->show();
+        page->refresh();
+        [&] { QTRY_COMPARE(page->table()->topLevelItemCount(), 100); }();
+        return page;
+    }
+
+    static void scroll_to(PagedFundListPage *page, int below_max)
+    {
+        QScrollBar *bar = page->table()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 30);
+        bar->setValue(bar->maximum() - below_max);
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<TestDatabase>();
+        QVERIFY(db->isValid());
+        service = std::make_unique<LocalServiceFixture>(1000);
+        QVERIFY(service->isValid());
+        TokenManager::instance().set_token(QString());
+        TokenManager::instance().set_user_id(QVariant());
+    }
+
+    void cleanup()
+    {
+        service.reset();
+        db.reset();
+    }
+
+    void first_request_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("open") << "open" << open_path;
+        QTest::newRow("money") << "money" << money_path;
+        QTest::newRow("exchange") << "exchange" << exchange_path;
+    }
+
+    // One request per start, the query in its fixed order, no token; rows numbered with their rank.
+    void first_request()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        MsgBox::Recorder boxes;
+        auto page = make_page(kind, &host);
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+        QCOMPARE(service->service().request_count(), 0);
+        page->refresh();
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QCOMPARE(service->service().request_count(path), 1);
+        const ServiceRequest request = service->service().last_request(path);
+        QCOMPARE(request.query.toString(), QStringLiteral("only_show_followed=false&page=1&page_size=100"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+        QVERIFY(!request.has_header("Authorization"));
+        QCOMPARE(status.first().first().toString(), QStringLiteral("开始请求基金排行数据..."));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("请求基金排行数据完毕."));
+        QTreeWidget *table = page->table();
+        const int rank_column = kind == QLatin1String("money") ? 5 : 6;
+        QCOMPARE(table->topLevelItem(0)->text(1), QStringLiteral("1"));
+        QCOMPARE(table->topLevelItem(0)->text(rank_column),
+                 QStringLiteral("1/%1").arg(page->total_fund_count()));
+        QCOMPARE(DelegatedTable::row_fund_code(table->topLevelItem(0)), table->topLevelItem(0)->text(2));
+        QCOMPARE(table->topLevelItem(0)->data(0, Qt::UserRole + 1).toString(), QStringLiteral("unfollowed"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Followed only: "true" with the token; only the followed funds, marked with the star.
+    void followed_only()
+    {
+        const LocalServiceFixture::User user = service->add_signed_in_user();
+        TokenManager::instance().set_token(user.token);
+        TokenManager::instance().set_user_id(user.id);
+        const QString followed_code = SampleData::fund_code(0); // an open-end fund
+        service->service().with_state([&](ServiceState &state) {
+            state.followed(user.id).append({followed_code, QStringLiteral("2026-05-20 10:00:00")});
+        });
+        QVERIFY(OptionConfig::insert_my_follow_funds(user.id, followed_code, QVariant()));
+        OpenFundRankWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 100);
+        QCOMPARE(page.table()->topLevelItem(0)->data(0, Qt::UserRole + 1).toString(),
+                 QStringLiteral("followed"));
+        QVERIFY(!page.table()->topLevelItem(0)->icon(0).isNull());
+        QVERIFY(page.table()->topLevelItem(1)->icon(0).isNull());
+
+        page.followed_check_box()->setChecked(true);
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 1);
+        const ServiceRequest request = service->service().last_request(open_path);
+        QCOMPARE(request.query_value("only_show_followed"), QStringLiteral("true"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
+        QCOMPARE(column(page.table(), 2), QStringList{followed_code});
+        QCOMPARE(service->service().request_count(open_path), 2);
+    }
+
+    // A type button asks the by-type path with fund_type first; "全部" goes back to the list path.
+    void type_buttons()
+    {
+        OpenFundRankWidget page(&host);
+        page.refresh();
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        page.fund_type_group()->button(5)->click(); // QDII
+        QTRY_VERIFY(service->service().request_count(by_type_path) == 1);
+        QCOMPARE(service->service().last_request(by_type_path).query.toString(QUrl::FullyDecoded),
+                 QStringLiteral("fund_type=QDII&only_show_followed=false&page=1&page_size=100"));
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        for (const QString &type : column(page.table(), 4))
+            QVERIFY2(type.startsWith(QStringLiteral("QDII")), qPrintable(type));
+        page.fund_type_group()->button(0)->click();
+        QTRY_COMPARE(service->service().request_count(open_path), 2);
+    }
+
+    void scroll_margin_data()
+    {
+        QTest::addColumn<int>("below_max");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("20 below") << 20 << true;
+        QTest::newRow("21 below") << 21 << false;
+        QTest::newRow("at max") << 0 << true;
+    }
+
+    void scroll_margin()
+    {
+        QFETCH(int, below_max);
+        QFETCH(bool, asks);
+        auto page = open_loaded_page();
+        scroll_to(page.get(), below_max);
+        QCOMPARE(page->is_loading(), asks);
+        if (asks) {
+            QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+            QCOMPARE(page->table()->topLevelItem(100)->text(1), QStringLiteral("101"));
+            QCOMPARE(page->page_idx(), 2);
+        }
+        QCOMPARE(service->service().request_count(open_path), asks ? 2 : 1);
+    }
+
+    // While a page is on its way, scrolling asks for nothing more.
+    void one_page_in_flight()
+    {
+        auto page = open_loaded_page();
+        service->service().set_delay(open_path, 300, 1);
+        scroll_to(page.get(), 0);
+        page->table()->verticalScrollBar()->setValue(page->table()->verticalScrollBar()->maximum() - 5);
+        page->table()->verticalScrollBar()->setValue(page->table()->verticalScrollBar()->maximum());
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+        QCOMPARE(service->service().request_count(open_path), 2);
+    }
+
+    // A reload after scrolling asks for page 1 only, even when page 1 takes its time.
+    void reload_asks_page_one_only()
+    {
+        auto page = open_loaded_page();
+        scroll_to(page.get(), 0);
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+        service->service().clear_requests();
+        service->service().set_delay(open_path, 300, 1);
+        page->refresh();
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        QTest::qWait(0);
+        const QList<ServiceRequest> requests = service->service().requests_to(open_path);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().query_value("page"), QStringLiteral("1"));
+        QCOMPARE(column(page->table(), 1).first(), QStringLiteral("1"));
+    }
+
+    // A type change while the previous list is on its way: only the newer list is shown.
+    void superseded_reply_dropped()
+    {
+        MsgBox::Recorder boxes;
+        OpenFundRankWidget page(&host);
+        service->service().set_delay(open_path, 400, 1);
+        page.refresh();
+        page.fund_type_group()->button(2)->click(); // 债券型, answered at once
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        QTRY_COMPARE(service->service().request_count(open_path), 1);
+        QTest::qWait(600); // the late reply of the first list has arrived and was dropped
+        for (const QString &type : column(page.table(), 4))
+            QVERIFY2(type.startsWith(QStringLiteral("债券型")), qPrintable(type));
+        QCOMPARE(column(page.table(), 1).first(), QStringLiteral("1"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A failed scroll page shows one box and is asked for again by the next scroll.
+    void failed_page_asked_again()
+    {
+        MsgBox::Recorder boxes;
+        auto page = open_loaded_page();
+        service->service().set_reply(open_path, 500, R"({"error":"boom"})", 1);
+        scroll_to(page.get(), 0);
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("异常"));
+        QCOMPARE(boxes.shown().first().text, QStringLiteral("查询基金排行请求失败."));
+        QCOMPARE(page->page_idx(), 1);
+        QVERIFY(!page->is_loading());
+        page->table()->verticalScrollBar()->setValue(page->table()->verticalScrollBar()->maximum() - 1);
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+        QCOMPARE(service->service().last_request(open_path).query_value("page"), QStringLiteral("2"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString open = QStringLiteral("异常");
+        const QString error = QStringLiteral("错误:");
+        QTest::newRow("network") << "open" << 404 << QByteArray("{}") << open << "查询基金排行请求失败.";
+        QTest::newRow("status 204") << "money" << 204 << QByteArray() << open << "查询基金排行失败.";
+        QTest::newRow("code as text") << "open" << 200 << QByteArray(R"({"code":"200","message":"m"})")
+                                      << open << "查询基金排行失败:返回的 code 类型不正确";
+        QTest::newRow("code 500") << "exchange" << 200 << QByteArray(R"({"code":500,"message":"忙"})")
+                                  << error << "查询基金排行失败:忙";
+        QTest::newRow("no message") << "exchange" << 200 << QByteArray(R"({"code":500})") << error
+                                    << "查询基金排行失败:未知错误";
+        QTest::newRow("page as word")
+            << "money" << 200 << QByteArray(R"({"code":200,"result":{"page":"x","data":[{}]}})") << open
+            << "解析基金排行数据异常:result 字段 page 不是整数";
+        QTest::newRow("row not object")
+            << "open" << 200 << QByteArray(R"({"code":200,"result":{"page":1,"data":[1]}})") << open
+            << "解析基金排行数据异常:第1行不是对象";
+    }
+
+    // One box per failure with the page's title; nothing is added.
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        MsgBox::Recorder boxes;
+        auto page = make_page(kind, &host);
+        const QString path = kind == QLatin1String("open")    ? open_path
+                             : kind == QLatin1String("money") ? money_path
+                                                              : exchange_path;
+        service->service().set_reply(path, status, body);
+        page->refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown().first().title, title);
+        QCOMPARE(boxes.shown().first().text, text);
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        QVERIFY(!page->is_loading());
+    }
+
+    // Empty data: silent, nothing added; a reply without `page` counts as the page asked for.
+    void empty_and_pageless_replies()
+    {
+        MsgBox::Recorder boxes;
+        OpenFundRankWidget page(&host);
+        service->service().set_reply(open_path, 200, R"({"code":200,"result":{"page":1,"data":[]}})", 1);
+        page.refresh();
+        QTRY_COMPARE(service->service().request_count(open_path), 1);
+        QTRY_VERIFY(!page.is_loading());
+        QCOMPARE(page.table()->topLevelItemCount(), 0);
+        QCOMPARE(boxes.count(), 0);
+
+        service->service().set_reply(
+            open_path, 200,
+            R"({"code":200,"result":{"page_size":50,"page_count":3,"count":150,"data":[{"fund_code":"000001"}]}})",
+            1);
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 1);
+        QCOMPARE(page.page_idx(), 1);
+        QCOMPARE(page.page_size(), 50);
+        QCOMPARE(page.table()->topLevelItem(0)->text(6), QStringLiteral("1/150"));
+    }
+
+    void open_rate_cells_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("loss") << QByteArray("-0.5") << "-0.5%"
+                              << "green";
+        QTest::newRow("zero") << QByteArray("0") << "0%"
+                              << "red";
+        QTest::newRow("whole float") << QByteArray("2.0") << "2.0%"
+                                     << "red";
+        QTest::newRow("integer") << QByteArray("2") << "2%"
+                                 << "red";
+        QTest::newRow("nan text") << QByteArray("\"nan\"") << "--"
+                                  << "red";
+        QTest::newRow("None text") << QByteArray("\"None\"") << "--"
+                                   << "white";
+        QTest::newRow("null") << QByteArray("null") << "--"
+                              << "white";
+        QTest::newRow("empty") << QByteArray("\"\"") << "%"
+                               << "white";
+        QTest::newRow("word") << QByteArray("\"abc\"") << "abc%"
+                              << "white";
+        QTest::newRow("text number") << QByteArray("\" -1.25 \"") << " -1.25 %"
+                                     << "green";
+    }
+
+    void open_rate_cells()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QTreeWidgetItem item;
+        OpenFundRankWidget::_set_colored_number(&item, 9, json::parse(value.toStdString()), true);
+        QCOMPARE(item.text(9), text);
+        QCOMPARE(item.foreground(9).color(), QColor(colour));
+    }
+
+    void other_table_cells_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("exchange gain") << "exchange" << QByteArray("12.5") << "12.5"
+                                       << "red";
+        QTest::newRow("exchange loss") << "exchange" << QByteArray("\"-0.87\"") << "-0.87"
+                                       << "green";
+        QTest::newRow("exchange nan") << "exchange" << QByteArray("\"nan\"") << "--"
+                                      << "white";
+        QTest::newRow("exchange empty") << "exchange" << QByteArray("\"\"") << "--"
+                                        << "white";
+        QTest::newRow("exchange None") << "exchange" << QByteArray("\"None\"") << "None"
+                                       << "white";
+        QTest::newRow("money loss") << "money" << QByteArray("-3.2") << "-3.2%"
+                                    << "green";
+        QTest::newRow("money None") << "money" << QByteArray("\"None\"") << "--"
+                                    << "white";
+        QTest::newRow("money null") << "money" << QByteArray("null") << "--"
+                                    << "white";
+    }
+
+    void other_table_cells()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QTreeWidgetItem item;
+        const json parsed = json::parse(value.toStdString());
+        if (kind == QLatin1String("exchange"))
+            ExchangeFundRankWidget::set_period_return(&item, 9, parsed);
+        else
+            MoneyFundRankWidget::_set_colored_number(&item, 9, parsed, true);
+        QCOMPARE(item.text(9), text);
+        QCOMPARE(item.foreground(9).color(), QColor(colour));
+    }
+
+    // Open-end fill details: "--" placeholders of the date, net values and fee; money "nan" return.
+    void fill_placeholders()
+    {
+        service->service().set_reply(
+            open_path, 200,
+            R"({"code":200,"result":{"page":3,"page_size":100,"page_count":5,"count":480,"data":[
+               {"fund_code":"000001","rank_date":"","unit_net_value":"None","unit_cumulative_net_value":"1.2",
+                "daily_growth_rate":2.0,"service_fee":"nan"}]}})");
+        OpenFundRankWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = page.table()->topLevelItem(0);
+        QCOMPARE(row->text(1), QStringLiteral("201"));
+        QCOMPARE(row->text(6), QStringLiteral("201/480"));
+        QCOMPARE(row->text(5), QStringLiteral("--"));
+        QCOMPARE(row->text(7), QStringLiteral("--"));
+        QVERIFY(row->font(7).bold());
+        QCOMPARE(row->text(8), QStringLiteral("1.2"));
+        QCOMPARE(row->text(9), QStringLiteral("2.0%"));
+        QCOMPARE(row->text(10), QStringLiteral("--"));
+        QCOMPARE(row->text(20), QStringLiteral("--"));
+        QCOMPARE(row->foreground(2).color(), QColor(QStringLiteral("yellow")));
+    }
+
+    // Pictures of the three pages for a look by eye (only with TAMREL_SHOT_DIR set).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAMREL_SHOT_DIR not set");
+        for (const QString &kind :
+             {QStringLiteral("open"), QStringLiteral("money"), QStringLiteral("exchange")}) {
+            auto page = make_page(kind, &host);
+            page->resize(1500, 700);
+            page->show();
+            page->refresh();
+            QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+            QVERIFY(page->grab().save(dir + QStringLiteral("/rank_%1.png").arg(kind)));
+        }
+    }
+};
+
+QTEST_MAIN(TestFundRank)
+#include "tst_fund_rank.moc"
