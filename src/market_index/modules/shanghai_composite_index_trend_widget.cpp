@@ -369,8 +369,9 @@ QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_sina_volume_data(const j
 void ShanghaiCompositeIndexTrendWidget::clear_chart()
 {
     if (area_series_) {
+        // Deferred: the chart's items and animations for it go with the next event-loop pass.
         chart->removeSeries(area_series_);
-        delete area_series_; // the two line series are its children
+        area_series_->deleteLater(); // the two line series are its children
         area_series_ = nullptr;
         upper_series_ = nullptr;
         lower_series_ = nullptr;
@@ -378,7 +379,7 @@ void ShanghaiCompositeIndexTrendWidget::clear_chart()
     const auto axes = chart->axes();
     for (QAbstractAxis *axis : axes) {
         chart->removeAxis(axis);
-        delete axis;
+        axis->deleteLater();
     }
     axis_x_ = nullptr;
 }
@@ -388,12 +389,12 @@ void ShanghaiCompositeIndexTrendWidget::clear_volume_chart()
     const auto series = volume_chart->series();
     for (QAbstractSeries *one : series) {
         volume_chart->removeSeries(one);
-        delete one;
+        one->deleteLater();
     }
     const auto axes = volume_chart->axes();
     for (QAbstractAxis *axis : axes) {
         volume_chart->removeAxis(axis);
-        delete axis;
+        axis->deleteLater();
     }
 }
 
