@@ -6,8 +6,8 @@
 //  - distribution page: construction 150 ms; the longest reply handling (90 cards) 40 ms;
 //  - overview page (board, chart and news) construction: 200 ms.
 //
-//     BUILD_TARGETS=bench_market_index scripts/build -DTAMREL_BUILD_BENCH=ON \
-//         && QT_QPA_PLATFORM=offscreen build/bin/bench_market_index
+//     BUILD_TARGETS=bench_market_index scripts/build -DTAMREL_BUILD_BENCH=ON &&
+//         QT_QPA_PLATFORM=offscreen build/bin/bench_market_index
 
 #include "market_index/market_distribution_widget.h"
 #include "market_index/market_index_widget.h"
