@@ -10,18 +10,12 @@
 #include "main_window.h"
 
 #include "components/basic_widget.h"
+#include "market_index/market_distribution_widget.h"
+#include "market_index/market_index_widget.h"
 #include "my_fund/my_followed_fund_widget.h"
 
 #include <QHash>
 
-#if __has_include("market_index/market_index_widget.h")
-#include "market_index/market_index_widget.h"
-#define TAMREL_PAGE_MARKET_INDEX 1
-#endif
-#if __has_include("market_index/market_distribution_widget.h")
-#include "market_index/market_distribution_widget.h"
-#define TAMREL_PAGE_MARKET_DISTRIBUTION 1
-#endif
 #if __has_include("fund_ledger/fund_ledger_widget.h")
 #include "fund_ledger/fund_ledger_widget.h"
 #define TAMREL_PAGE_FUND_LEDGER 1
@@ -99,13 +93,9 @@ Factories &factories()
 Factories built_in_pages()
 {
     Factories table;
-#ifdef TAMREL_PAGE_MARKET_INDEX
     table.insert(QStringLiteral("market_index_widget"), MainWindow::page_of<MarketIndexWidget>());
-#endif
-#ifdef TAMREL_PAGE_MARKET_DISTRIBUTION
     table.insert(QStringLiteral("market_distribution_widget"),
                  MainWindow::page_of<MarketDistributionWidget>());
-#endif
     table.insert(QStringLiteral("my_followed_fund_widget"), MainWindow::page_of<MyFollowedFundWidget>());
 #ifdef TAMREL_PAGE_FUND_LEDGER
     table.insert(QStringLiteral("fund_ledger_widget"), MainWindow::page_of<FundLedgerWidget>());

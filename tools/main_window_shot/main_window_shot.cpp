@@ -1,5 +1,6 @@
 // Builds the signed-in main window against an in-process stand-in service and writes screenshots:
-// <out>/main_window_search.png (search pop-up open) and <out>/main_window_menu.png (data menu open).
+// <out>/main_window_search.png (search pop-up open), <out>/main_window_menu.png (data menu open),
+// <out>/market_index_home.png (the home page) and <out>/market_distribution.png (the distribution page).
 // Run under a display (xvfb-run). Usage: main_window_shot <out folder> [locale]
 #include "main_interface/main_window.h"
 #include "main_interface/start_up.h"
@@ -79,6 +80,7 @@ int main(int argc, char *argv[])
     window.show();
     window.update_status_bar_progress(QStringLiteral("查询基金排行:"), 45);
     settle(1500);
+    const bool ok_home = grab(QDir(out).filePath(QStringLiteral("market_index_home.png")));
 
     const QString first_pinyin = SampleData::fund_pinyin(0).left(2);
     window.edit_search->setText(first_pinyin);
@@ -93,7 +95,13 @@ int main(int argc, char *argv[])
     const bool ok_menu = grab(QDir(out).filePath(QStringLiteral("main_window_menu.png")));
     window.mn_fund_data->hide();
 
+    window.show_market_distribution_widget();
+    settle(1500);
+    const bool ok_distribution = grab(QDir(out).filePath(QStringLiteral("market_distribution.png")));
+
     MainWindow::set_start_window_factory({});
-    std::printf("search: %s, menu: %s\n", ok_search ? "saved" : "failed", ok_menu ? "saved" : "failed");
-    return ok_search && ok_menu ? 0 : 1;
+    std::printf("search: %s, menu: %s, home: %s, distribution: %s\n", ok_search ? "saved" : "failed",
+                ok_menu ? "saved" : "failed", ok_home ? "saved" : "failed",
+                ok_distribution ? "saved" : "failed");
+    return ok_search && ok_menu && ok_home && ok_distribution ? 0 : 1;
 }

@@ -1,0 +1,171 @@
+// The market pages fed by the stand-in service. Targets:
+//  - intraday chart: one route's reply (242 minutes with volume bars) to the chart drawn (JSON
+//    parse, series, axes, one paint of both views): 15 ms;
+//  - real-time board: the longest single reply handling of a refresh (one feed applied to its
+//    cards): 5 ms; the user-interface work of a whole refresh (ten replies): 50 ms;
+//  - distribution page: construction 150 ms; the longest reply handling (90 cards) 40 ms;
+//  - overview page (board, chart and news) construction: 200 ms.
+//
+//     BUILD_TARGETS=bench_market_index scripts/build -DTAMREL_BUILD_BENCH=ON &&
+//         QT_QPA_PLATFORM=offscreen build/bin/bench_market_index
+
+#include "market_index/market_distribution_widget.h"
+#include "market_index/market_index_widget.h"
+#include "market_index/modules/realtime_index_widget.h"
+#include "market_index/modules/shanghai_composite_index_trend_widget.h"
+
+#include "local_service.h"
+#include "sample_market.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Times every event delivered at the top level: the longest and the sum since the last reset.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longest_ns = 0;
+    qint64 total_ns = 0;
+    void reset() { longest_ns = total_ns = 0; }
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = QApplication::notify(receiver, event);
+        const qint64 spent = timer.nsecsElapsed();
+        longest_ns = std::max(longest_ns, spent);
+        total_ns += spent;
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+TimedApplication *app = nullptr;
+
+void wait_until(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_IntradayRoute(benchmark::State &state)
+{
+    const QDate day(2026, 5, 26);
+    nlohmann::ordered_json body;
+    body["code"] = 200;
+    body["data"] = state.range(0) == 1 ? sample_market::intraday_route1(day) : sample_market::intraday_route2(day);
+    const std::string raw = body.dump();
+    ShanghaiCompositeIndexTrendWidget widget;
+    widget.resize(900, 600);
+    widget.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        const auto parsed = nlohmann::ordered_json::parse(raw);
+        widget.show_route(day, state.range(0) == 1 ? QStringLiteral("线路1") : QStringLiteral("线路2"),
+                          parsed["data"]);
+        widget.chart_view->viewport()->repaint();
+        widget.volume_chart_view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_IntradayRoute)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_BoardRefresh(benchmark::State &state)
+{
+    RealtimeIndexWidget board;
+    board.resize(500, 900);
+    board.show();
+    QCoreApplication::processEvents();
+    qint64 longest = 0;
+    qint64 total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        board.label_concept_src->setText(QString());
+        board.label_usa_src->setText(QString());
+        app->reset();
+        board.refresh();
+        wait_until([&] {
+            return !board.label_concept_src->text().isEmpty() && !board.label_usa_src->text().isEmpty() &&
+                   !board.label_industry_capital_src->text().isEmpty();
+        });
+        QCoreApplication::processEvents();
+        longest = std::max(longest, app->longest_ns);
+        total += app->total_ns;
+        ++runs;
+    }
+    state.counters["longest_event_ms"] = double(longest) / 1e6;
+    state.counters["ui_work_per_refresh_ms"] = double(total) / 1e6 / std::max(runs, 1);
+}
+BENCHMARK(BM_BoardRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_DistributionConstruct(benchmark::State &state)
+{
+    for (auto _ : state) {
+        MarketDistributionWidget page(nullptr);
+        benchmark::DoNotOptimize(page.concept_cards.size());
+    }
+}
+BENCHMARK(BM_DistributionConstruct)->Unit(benchmark::kMillisecond);
+
+void BM_DistributionRefresh(benchmark::State &state)
+{
+    MarketDistributionWidget page(nullptr);
+    page.resize(1200, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    qint64 longest = 0;
+    for (auto _ : state) {
+        for (QLabel *label : {page.label_industry_src, page.label_industry_capital_src, page.label_concept_src})
+            label->setText(QString());
+        app->reset();
+        page.refresh();
+        wait_until([&] {
+            return !page.label_industry_src->text().isEmpty() && !page.label_industry_capital_src->text().isEmpty() &&
+                   !page.label_concept_src->text().isEmpty();
+        });
+        longest = std::max(longest, app->longest_ns);
+    }
+    state.counters["longest_event_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_DistributionRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OverviewConstruct(benchmark::State &state)
+{
+    for (auto _ : state) {
+        MarketIndexWidget page(nullptr);
+        benchmark::DoNotOptimize(page.widget_market_index);
+    }
+}
+BENCHMARK(BM_OverviewConstruct)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TimedApplication application(argc, argv);
+    app = &application;
+    LocalService service;
+    if (service.start() == 0)
+        return 1;
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

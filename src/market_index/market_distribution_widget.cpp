@@ -1,0 +1,164 @@
+#include "market_index/market_distribution_widget.h"
+
+#include "components/index_card.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using market_feed::json;
+
+MarketDistributionWidget::MarketDistributionWidget(PageHost *host, QWidget *parent)
+    : BasicWidget(parent), parent_widget(host)
+{
+    init_ui();
+    load_style();
+}
+
+void MarketDistributionWidget::init_ui()
+{
+    tabs_industry = new QTabWidget(this);
+    tabs_industry->setTabPosition(QTabWidget::South);
+    tabs_industry->setTabShape(QTabWidget::Triangular);
+
+    struct Tab
+    {
+        QString tab_text;
+        QString title;
+        QGridLayout *grid;
+        QLabel **route;
+    };
+    const Tab tabs[] = {
+        {QStringLiteral("涨跌幅"), QStringLiteral("板块涨跌幅"), build_industry_cards(), &label_industry_src},
+        {QStringLiteral("主力净流入"), QStringLiteral("主力净流入"), build_industry_capital_inflow_cards(),
+         &label_industry_capital_src},
+        {QStringLiteral("概念"), QStringLiteral("概念资金流入"), build_concept_cards(), &label_concept_src},
+    };
+    for (const Tab &tab : tabs) {
+        auto *title = new QLabel(tab.title);
+        title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color:yellow;"));
+        auto *container = new QWidget(this);
+        container->setLayout(tab.grid);
+        auto *scroll = new QScrollArea;
+        scroll->setStyleSheet(QStringLiteral("border:0px;"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(container);
+        scroll->setWidgetResizable(true);
+        *tab.route = new QLabel(QStringLiteral("线路"));
+        (*tab.route)->setStyleSheet(QStringLiteral("font-size:12px; color:gray;"));
+        auto *page = new QWidget(tabs_industry);
+        auto *layout = new QVBoxLayout(page);
+        layout->addWidget(title, 1);
+        layout->addWidget(scroll, 99);
+        layout->addWidget(*tab.route, 1, Qt::AlignRight);
+        tabs_industry->addTab(page, tab.tab_text);
+    }
+    tabs_industry->setCurrentIndex(0);
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(tabs_industry);
+    setLayout(layout);
+}
+
+void MarketDistributionWidget::load_style()
+{
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background:black;"));
+}
+
+QGridLayout *MarketDistributionWidget::build_industry_cards()
+{
+    return market_feed::build_card_grid(industry_cards, QStringLiteral("行业"), CARD_COUNT, COLUMNS, true);
+}
+
+QGridLayout *MarketDistributionWidget::build_industry_capital_inflow_cards()
+{
+    return market_feed::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), CARD_COUNT,
+                                        COLUMNS, false);
+}
+
+QGridLayout *MarketDistributionWidget::build_concept_cards()
+{
+    return market_feed::build_card_grid(concept_cards, QStringLiteral("概念"), CARD_COUNT, COLUMNS, true);
+}
+
+void MarketDistributionWidget::refresh()
+{
+    generation_.next();
+    request_query_stock_board_industry_summary_ths();
+    request_query_stock_board_industry_name_em();
+    fetch_stock_fund_flow_industry();
+    fetch_stock_fund_flow_concept();
+}
+
+void MarketDistributionWidget::send_get_request(const QString &endpoint, Filler filler,
+                                                const QString &progress_text, const QString &error_msg)
+{
+    market_feed::send_frame_request(this, generation_, in_flight_[endpoint], endpoint, progress_text,
+                                    error_msg, [this, filler](const json &data) { (this->*filler)(data); });
+}
+
+void MarketDistributionWidget::fetch_fund_flow(const QString &endpoint, const QString &kind, Filler filler)
+{
+    market_feed::send_fund_flow_request(this, generation_, in_flight_[endpoint], endpoint, kind,
+                                        [this, filler](const json &data) { (this->*filler)(data); });
+}
+
+void MarketDistributionWidget::request_query_stock_board_industry_summary_ths()
+{
+    send_get_request(QStringLiteral("/stock_index/stock_board_industry_summary_ths"),
+                     &MarketDistributionWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
+                     QStringLiteral("查询行业板块"));
+}
+
+void MarketDistributionWidget::request_query_stock_board_industry_name_em()
+{
+    send_get_request(QStringLiteral("/stock_index/stock_board_industry_name_em"),
+                     &MarketDistributionWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
+                     QStringLiteral("查询行业板块"));
+}
+
+void MarketDistributionWidget::fetch_stock_fund_flow_industry()
+{
+    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_industry"), QStringLiteral("行业"),
+                    &MarketDistributionWidget::handle_industry_capital_ths_cards);
+}
+
+void MarketDistributionWidget::fetch_stock_fund_flow_concept()
+{
+    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_concept"), QStringLiteral("概念"),
+                    &MarketDistributionWidget::handle_concept_ths_cards);
+}
+
+void MarketDistributionWidget::handle_industry_cards(const json &industry_list)
+{
+    label_industry_src->setText(QStringLiteral("[线路1]"));
+    market_feed::fill_board_head(
+        industry_cards, market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustrySummary));
+}
+
+void MarketDistributionWidget::handle_industry_em_cards(const json &industry_list)
+{
+    label_industry_src->setText(QStringLiteral("[线路2]"));
+    market_feed::fill_board_head(industry_cards, market_feed::sorted_descending(market_feed::board_rows(
+                                                     industry_list, market_feed::BoardFeed::IndustryName)));
+}
+
+void MarketDistributionWidget::handle_industry_capital_ths_cards(const json &industry_list)
+{
+    label_industry_capital_src->setText(QStringLiteral("[线路1]"));
+    market_feed::fill_board_head(industry_capital_inflow_cards,
+                                 market_feed::sorted_descending(market_feed::board_rows(
+                                     industry_list, market_feed::BoardFeed::IndustryCapital)));
+}
+
+void MarketDistributionWidget::handle_concept_ths_cards(const json &industry_list)
+{
+    label_concept_src->setText(QStringLiteral("[线路1]"));
+    market_feed::fill_board_head(concept_cards, market_feed::sorted_descending(market_feed::board_rows(
+                                                    industry_list, market_feed::BoardFeed::Concept)));
+}

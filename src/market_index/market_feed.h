@@ -1,0 +1,117 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "common/service_client.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class BasicWidget;
+class IndexCardWidget;
+class QGridLayout;
+class QNetworkReply;
+
+// What the market pages share: the request frame of their feeds (progress and the status-bar
+// texts of a failed reply), the tolerant reading of figures from feed rows, and the filling of
+// sector-board cards.
+namespace market_feed {
+
+using json = nlohmann::ordered_json;
+
+// The check of a frame request: HTTP status 200, a JSON body, `code` 200; `data` is handed on
+// whatever it holds (empty_payload tells whether it counts as empty).
+net::ReplyCheck frame_check();
+// The check of a fund-flow fetch: no status test, a JSON body, `code` 200, `data` optional.
+net::ReplyCheck fund_flow_check();
+
+// Status text of a failed frame reply: `error_msg` + "失败。" (no reply or status other than 200),
+// + "异常。" (`code` not 200) or + "为空。" (`data` missing or empty); empty for a body that is not
+// JSON and whenever `error_msg` is empty.
+QString frame_failure_text(const net::ReplyResult &result, const QString &error_msg);
+// Whether a payload counts as empty: null, false, 0, an empty text, list or object.
+bool empty_payload(const json &payload);
+
+// Status text of a failed fund-flow fetch; `kind` is "行业" or "概念".
+QString fund_flow_failure_text(const net::ReplyResult &result, const QString &kind);
+
+// Progress of a download as the status bar shows it: an update when the size is known, then the
+// end of the progress once everything has arrived.
+void update_progress(BasicWidget *page, qint64 received, qint64 total, const QString &text);
+
+// Reports the download progress of `reply` on `page` under `text` while `stamp` is the page's
+// current generation. An abandoned reply (aborted by a newer request or with its page) reports
+// nothing, not even from within the page's destruction.
+void connect_progress(BasicWidget *page, QNetworkReply *reply, const RequestGeneration &generation, int stamp,
+                      const QString &text);
+
+// One request per feed in flight: aborts the feed's previous request if it is still running and
+// keeps the new one.
+void replace_in_flight(QPointer<QNetworkReply> &slot, QNetworkReply *reply);
+
+using Fill = std::function<void(const json &)>;
+
+// The request frame of a market page: GET `endpoint` (Content-Type JSON), download progress under
+// `progress_text`, a non-empty `data` handed to `fill`; a failure emits its frame_failure_text.
+// Only replies of the page's current generation (taken when sent) reach the page; the feed's
+// request still in flight in `slot` is abandoned.
+void send_frame_request(BasicWidget *page, const RequestGeneration &generation, QPointer<QNetworkReply> &slot,
+                        const QString &endpoint, const QString &progress_text, const QString &error_msg,
+                        Fill fill);
+// A fund-flow fetch (`symbol` = 即时, no header of its own): `data` (an empty list when missing)
+// handed to `fill`, or a fund_flow_failure_text.
+void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generation,
+                            QPointer<QNetworkReply> &slot, const QString &endpoint, const QString &kind,
+                            Fill fill);
+
+// A figure of a feed row: a JSON number or a decimal text; a missing member reads 0; "-" reads 0
+// when `dash_is_zero`. Null, other types, non-numeric texts and non-finite values give nothing,
+// and so does a row that is not an object.
+std::optional<double> figure(const json &row, const char *key, bool dash_is_zero = false);
+// A percentage text such as "-1.5%" (every trailing "%" removed) or a number; missing reads 0.
+std::optional<double> percent_figure(const json &row, const char *key);
+// The text of a name member; empty when missing or not text.
+QString name_of(const json &row, const char *key);
+
+// One row of a sector board, ready for a card.
+struct BoardRow
+{
+    QString name;
+    double value = 0.0;
+    std::optional<double> change;
+    std::optional<double> percent;
+    double sort_key = 0.0;
+};
+
+enum class BoardFeed { IndustrySummary, IndustryName, IndustryCapital, Concept };
+
+// The usable rows of a sector-board reply in reply order (a row whose shown or sorted figure is
+// unusable is skipped; a payload that is not a list gives none).
+QList<BoardRow> board_rows(const json &payload, BoardFeed feed);
+
+// Stable orderings by sort key.
+QList<BoardRow> sorted_descending(QList<BoardRow> rows);
+QList<BoardRow> sorted_ascending(QList<BoardRow> rows);
+
+// Writes a row to a card, or puts the card back to its placeholder (caption and "--").
+void fill_card(IndexCardWidget *card, const BoardRow &row);
+void reset_card(IndexCardWidget *card);
+
+// Builds `count` cards captioned prefix + 1..count (no fixed width) into a new grid of
+// `columns`, card i at row i / columns, column i % columns, and lists them in `cards`.
+QGridLayout *build_card_grid(QList<IndexCardWidget *> &cards, const QString &prefix, int count, int columns,
+                             bool value_rate);
+
+// The board of the overview: `top` rows (at most half the cards) from the head, the rows with the
+// lowest sort key, lowest first, in the second half; cards no row reaches go back to placeholders. No rows:
+// nothing changes.
+void fill_board_halves(const QList<IndexCardWidget *> &cards, const QList<BoardRow> &top,
+                       const QList<BoardRow> &rows);
+// The distribution page: rows in the given order from card 0 on; the cards after them go back to
+// placeholders. No rows: nothing changes.
+void fill_board_head(const QList<IndexCardWidget *> &cards, const QList<BoardRow> &rows);
+
+} // namespace market_feed

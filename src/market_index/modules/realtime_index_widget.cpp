@@ -1,0 +1,446 @@
+#include "market_index/modules/realtime_index_widget.h"
+
+#include "components/index_card.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using market_feed::json;
+
+namespace {
+
+const QString TITLE_STYLE = QStringLiteral("font-size: 16px; font-weight: bold; color:yellow;");
+const QString ROUTE_STYLE = QStringLiteral("font-size:12px; color:gray;");
+const QString ROUTE_1 = QStringLiteral("[线路1]");
+const QString ROUTE_2 = QStringLiteral("[线路2]");
+
+QLabel *route_label()
+{
+    auto *label = new QLabel(QStringLiteral("线路"));
+    label->setStyleSheet(ROUTE_STYLE);
+    return label;
+}
+
+QHBoxLayout *title_row(const QString &title, const QString &style, QLabel *route)
+{
+    auto *label = new QLabel(title);
+    label->setStyleSheet(style);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addStretch();
+    row->addWidget(route);
+    return row;
+}
+
+// The names A-share route 2 accepts, each its own card title.
+const QSet<QString> &a_share_route2_names()
+{
+    static const QSet<QString> names{
+        QStringLiteral("上证指数"), QStringLiteral("深证成指"), QStringLiteral("创业板指"),
+        QStringLiteral("科创50"),   QStringLiteral("上证50"),   QStringLiteral("深证100"),
+        QStringLiteral("沪深300"),  QStringLiteral("中证500"),  QStringLiteral("中证1000"),
+        QStringLiteral("国债指数"), QStringLiteral("基金指数")};
+    return names;
+}
+
+// Hong Kong route 1 shows the short names.
+const QHash<QString, QString> &hk_titles()
+{
+    static const QHash<QString, QString> titles{
+        {QStringLiteral("恒生指数"), QStringLiteral("恒生指数")},
+        {QStringLiteral("恒生中国企业指数"), QStringLiteral("恒生国企指数")},
+        {QStringLiteral("恒生科技指数"), QStringLiteral("恒生科技指数")}};
+    return titles;
+}
+
+} // namespace
+
+const QHash<QString, QString> RealtimeIndexWidget::A_SHARE_INDEX_MAP{
+    {QStringLiteral("上证指数"), QStringLiteral("card_szzs")},
+    {QStringLiteral("深证成指"), QStringLiteral("card_szcz")},
+    {QStringLiteral("创业板指"), QStringLiteral("card_cybz")},
+    {QStringLiteral("基金指数"), QStringLiteral("card_bz50")},
+    {QStringLiteral("科创50"), QStringLiteral("card_kc50")},
+    {QStringLiteral("上证50"), QStringLiteral("card_sz50")},
+    {QStringLiteral("深证100"), QStringLiteral("card_sz100")},
+    {QStringLiteral("沪深300"), QStringLiteral("card_hs300")},
+    {QStringLiteral("中证500"), QStringLiteral("card_zz500")},
+    {QStringLiteral("中证1000"), QStringLiteral("card_zz1000")},
+    {QStringLiteral("国债指数"), QStringLiteral("card_gzzs")},
+    {QStringLiteral("企债指数"), QStringLiteral("card_qzzs")}};
+
+const QHash<QString, QString> RealtimeIndexWidget::HK_INDEX_MAP{
+    {QStringLiteral("恒生指数"), QStringLiteral("card_hszs")},
+    {QStringLiteral("恒生中国企业指数"), QStringLiteral("card_hsgqzs")},
+    {QStringLiteral("恒生科技指数"), QStringLiteral("card_hskjzs")}};
+
+const QHash<QString, QString> RealtimeIndexWidget::USA_INDEX_MAP{
+    {QStringLiteral("道琼斯"), QStringLiteral("card_dqs")},
+    {QStringLiteral("纳斯达克"), QStringLiteral("card_nsdk")},
+    {QStringLiteral("标普500"), QStringLiteral("card_bp500")}};
+
+RealtimeIndexWidget::RealtimeIndexWidget(QWidget *parent) : BasicWidget(parent), parent_widget(parent)
+{
+    init_ui();
+    load_style();
+}
+
+IndexCardWidget *RealtimeIndexWidget::card(const QString &field) const
+{
+    return cards_by_field_.value(field);
+}
+
+void RealtimeIndexWidget::init_ui()
+{
+    auto *layout = new QVBoxLayout;
+    layout->addLayout(build_index_cards());
+
+    auto *board_title = new QLabel(QStringLiteral("板块表现"));
+    board_title->setStyleSheet(QStringLiteral("font-size: 16px;font-weight: bold; color:yellow;"));
+    auto *btn_more = new QPushButton(QStringLiteral(">>"));
+    btn_more->setStyleSheet(QStringLiteral("font-size:12px; color:gray;"));
+    connect(btn_more, &QPushButton::clicked, this, &RealtimeIndexWidget::on_btn_more_industry_clicked);
+    auto *board_row = new QHBoxLayout;
+    board_row->addWidget(board_title);
+    board_row->addStretch();
+    board_row->addWidget(btn_more);
+    layout->addLayout(board_row);
+
+    tabs_industry = new QTabWidget(this);
+    struct Tab
+    {
+        QString title;
+        QGridLayout *grid;
+        QLabel **route;
+    };
+    const Tab tabs[] = {
+        {QStringLiteral("涨跌幅"), build_industry_cards(), &label_industry_src},
+        {QStringLiteral("主力净流入"), build_industry_capital_inflow_cards(), &label_industry_capital_src},
+        {QStringLiteral("概念"), build_concept_cards(), &label_concept_src},
+    };
+    for (const Tab &tab : tabs) {
+        *tab.route = route_label();
+        auto *page = new QWidget(tabs_industry);
+        auto *page_layout = new QVBoxLayout(page);
+        page_layout->addLayout(tab.grid, 99);
+        page_layout->addWidget(*tab.route, 1, Qt::AlignRight);
+        tabs_industry->addTab(page, tab.title);
+    }
+    tabs_industry->setCurrentIndex(0);
+    layout->addWidget(tabs_industry);
+    setLayout(layout);
+}
+
+void RealtimeIndexWidget::load_style()
+{
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background:black;"));
+}
+
+QVBoxLayout *RealtimeIndexWidget::build_index_cards()
+{
+    struct Entry
+    {
+        QString caption;
+        IndexCardWidget **field;
+        QString field_name;
+    };
+    const Entry a_share[] = {
+        {QStringLiteral("上证指数"), &card_szzs, QStringLiteral("card_szzs")},
+        {QStringLiteral("深证成指"), &card_szcz, QStringLiteral("card_szcz")},
+        {QStringLiteral("创业板指"), &card_cybz, QStringLiteral("card_cybz")},
+        {QStringLiteral("北证50"), &card_bz50, QStringLiteral("card_bz50")},
+        {QStringLiteral("科创50"), &card_kc50, QStringLiteral("card_kc50")},
+        {QStringLiteral("上证50"), &card_sz50, QStringLiteral("card_sz50")},
+        {QStringLiteral("深证100"), &card_sz100, QStringLiteral("card_sz100")},
+        {QStringLiteral("沪深300"), &card_hs300, QStringLiteral("card_hs300")},
+        {QStringLiteral("中证500"), &card_zz500, QStringLiteral("card_zz500")},
+        {QStringLiteral("中证1000"), &card_zz1000, QStringLiteral("card_zz1000")},
+        {QStringLiteral("国债指数"), &card_gzzs, QStringLiteral("card_gzzs")},
+        {QStringLiteral("企债指数"), &card_qzzs, QStringLiteral("card_qzzs")},
+    };
+    const Entry hk[] = {
+        {QStringLiteral("恒生指数"), &card_hszs, QStringLiteral("card_hszs")},
+        {QStringLiteral("恒生国企指数"), &card_hsgqzs, QStringLiteral("card_hsgqzs")},
+        {QStringLiteral("恒生科技指数"), &card_hskjzs, QStringLiteral("card_hskjzs")},
+    };
+    const Entry usa[] = {
+        {QStringLiteral("道琼斯"), &card_dqs, QStringLiteral("card_dqs")},
+        {QStringLiteral("纳斯达克"), &card_nsdk, QStringLiteral("card_nsdk")},
+        {QStringLiteral("标普500"), &card_bp500, QStringLiteral("card_bp500")},
+    };
+    auto make = [this](const Entry &entry) {
+        *entry.field = new IndexCardWidget(entry.caption, 0, false);
+        cards_by_field_.insert(entry.field_name, *entry.field);
+        return *entry.field;
+    };
+
+    auto *grid = new QGridLayout;
+    label_mainland_src = route_label();
+    auto *a_share_title = title_row(QStringLiteral("A股"), TITLE_STYLE, label_mainland_src);
+    int i = 0;
+    for (const Entry &entry : a_share) {
+        grid->addWidget(make(entry), i / 3, i % 3);
+        ++i;
+    }
+
+    auto *hk_row = new QHBoxLayout;
+    label_hk_src = route_label();
+    auto *hk_title = title_row(QStringLiteral("港股"), TITLE_STYLE, label_hk_src);
+    for (const Entry &entry : hk)
+        hk_row->addWidget(make(entry));
+
+    auto *usa_row = new QHBoxLayout;
+    label_usa_src = route_label();
+    auto *usa_title =
+        title_row(QStringLiteral("美股"), QStringLiteral("font-size: 16px;font-weight: bold; color:yellow;"),
+                  label_usa_src);
+    for (const Entry &entry : usa)
+        usa_row->addWidget(make(entry));
+
+    auto *layout = new QVBoxLayout;
+    layout->addLayout(a_share_title);
+    layout->addLayout(grid);
+    layout->addLayout(hk_title);
+    layout->addLayout(hk_row);
+    layout->addLayout(usa_title);
+    layout->addLayout(usa_row);
+    return layout;
+}
+
+QGridLayout *RealtimeIndexWidget::build_industry_cards()
+{
+    return market_feed::build_card_grid(industry_cards, QStringLiteral("行业"), 12, 3, true);
+}
+
+QGridLayout *RealtimeIndexWidget::build_industry_capital_inflow_cards()
+{
+    return market_feed::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), 12, 3, false);
+}
+
+QGridLayout *RealtimeIndexWidget::build_concept_cards()
+{
+    return market_feed::build_card_grid(concept_cards, QStringLiteral("概念"), 12, 3, true);
+}
+
+void RealtimeIndexWidget::refresh()
+{
+    generation_.next();
+    request_query_stock_zh_index();
+    request_query_stock_zh_index_sina();
+    request_query_stock_hk_index();
+    request_query_stock_hk_index_em();
+    request_query_stock_usa_index();
+    request_query_stock_usa_index_em();
+    request_query_stock_board_industry_summary_ths();
+    request_query_stock_board_industry_name_em();
+    fetch_stock_fund_flow_industry();
+    fetch_stock_fund_flow_concept();
+}
+
+void RealtimeIndexWidget::send_get_request(const QString &endpoint, Filler filler,
+                                           const QString &progress_text, const QString &error_msg)
+{
+    market_feed::send_frame_request(this, generation_, in_flight_[endpoint], endpoint, progress_text,
+                                    error_msg, [this, filler](const json &data) { (this->*filler)(data); });
+}
+
+void RealtimeIndexWidget::fetch_fund_flow(const QString &endpoint, const QString &kind, Filler filler)
+{
+    market_feed::send_fund_flow_request(this, generation_, in_flight_[endpoint], endpoint, kind,
+                                        [this, filler](const json &data) { (this->*filler)(data); });
+}
+
+void RealtimeIndexWidget::request_query_stock_zh_index()
+{
+    send_get_request(QStringLiteral("/stock_index/stock_zh_index_spot_sina"),
+                     &RealtimeIndexWidget::handle_zh_index_cards, QStringLiteral("查询A股指数(线路一):"),
+                     QString());
+}
+
+void RealtimeIndexWidget::request_query_stock_zh_index_sina()
+{
+    send_get_request(QStringLiteral("/stock_index/a_stock_index_from_sina"),
+                     &RealtimeIndexWidget::handle_zh_index_sina_cards, QStringLiteral("查询A股指数(线路二):"),
+                     QString());
+}
+
+void RealtimeIndexWidget::request_query_stock_hk_index()
+{
+    send_get_request(QStringLiteral("/stock_index/stock_hk_index_spot_sina"),
+                     &RealtimeIndexWidget::handle_hk_index_cards, QStringLiteral("查询港股指数:"),
+                     QStringLiteral("查询港股指数"));
+}
+
+void RealtimeIndexWidget::request_query_stock_hk_index_em()
+{
+    send_get_request(QStringLiteral("/stock_index/hk_stock_index_from_em"),
+                     &RealtimeIndexWidget::handle_hk_index_em_cards, QStringLiteral("查询港股指数:"),
+                     QStringLiteral("查询港股指数"));
+}
+
+void RealtimeIndexWidget::request_query_stock_usa_index()
+{
+    send_get_request(QStringLiteral("/stock_index/index_global_spot_em"),
+                     &RealtimeIndexWidget::handle_usa_index_cards, QStringLiteral("查询美股指数:"),
+                     QStringLiteral("查询美股指数"));
+}
+
+void RealtimeIndexWidget::request_query_stock_usa_index_em()
+{
+    send_get_request(QStringLiteral("/stock_index/usa_stock_index_from_em"),
+                     &RealtimeIndexWidget::handle_usa_index_em_cards, QStringLiteral("查询美股指数:"),
+                     QStringLiteral("查询美股指数"));
+}
+
+void RealtimeIndexWidget::request_query_stock_board_industry_summary_ths()
+{
+    send_get_request(QStringLiteral("/stock_index/stock_board_industry_summary_ths"),
+                     &RealtimeIndexWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
+                     QStringLiteral("查询行业板块"));
+}
+
+void RealtimeIndexWidget::request_query_stock_board_industry_name_em()
+{
+    send_get_request(QStringLiteral("/stock_index/stock_board_industry_name_em"),
+                     &RealtimeIndexWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
+                     QStringLiteral("查询行业板块"));
+}
+
+void RealtimeIndexWidget::fetch_stock_fund_flow_industry()
+{
+    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_industry"), QStringLiteral("行业"),
+                    &RealtimeIndexWidget::handle_industry_capital_ths_cards);
+}
+
+void RealtimeIndexWidget::fetch_stock_fund_flow_concept()
+{
+    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_concept"), QStringLiteral("概念"),
+                    &RealtimeIndexWidget::handle_concept_ths_cards);
+}
+
+void RealtimeIndexWidget::fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
+                                          const QHash<QString, QString> *titles)
+{
+    if (!index_list.is_array())
+        return;
+    for (const json &row : index_list) {
+        const QString name = market_feed::name_of(row, "名称");
+        IndexCardWidget *target = map.contains(name) ? card(map.value(name)) : nullptr;
+        if (!target)
+            continue;
+        const auto price = market_feed::figure(row, "最新价");
+        const auto change = market_feed::figure(row, "涨跌额");
+        const auto percent = market_feed::figure(row, "涨跌幅");
+        if (!price || !change || !percent)
+            continue;
+        target->set_data(titles ? titles->value(name, name) : name, *price, *change, *percent);
+    }
+}
+
+void RealtimeIndexWidget::fill_index_members(const json &index_dict, const QHash<QString, QString> &map,
+                                             bool dash_is_zero)
+{
+    if (!index_dict.is_object())
+        return;
+    for (auto it = index_dict.begin(); it != index_dict.end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        IndexCardWidget *target = map.contains(name) ? card(map.value(name)) : nullptr;
+        if (!target)
+            continue;
+        const auto price = market_feed::figure(it.value(), "price", dash_is_zero);
+        const auto change = market_feed::figure(it.value(), "change", dash_is_zero);
+        const auto percent = market_feed::figure(it.value(), "change_percent", dash_is_zero);
+        if (!price || !change || !percent)
+            continue;
+        target->set_data(name, *price, *change, *percent);
+    }
+}
+
+void RealtimeIndexWidget::handle_zh_index_cards(const json &index_list)
+{
+    label_mainland_src->setText(ROUTE_1);
+    fill_index_rows(index_list, A_SHARE_INDEX_MAP, nullptr);
+}
+
+void RealtimeIndexWidget::handle_zh_index_sina_cards(const json &index_list)
+{
+    label_mainland_src->setText(ROUTE_2);
+    if (!index_list.is_array())
+        return;
+    for (const json &row : index_list) {
+        const QString name = market_feed::name_of(row, "name");
+        if (!a_share_route2_names().contains(name))
+            continue;
+        IndexCardWidget *target = card(A_SHARE_INDEX_MAP.value(name));
+        const auto price = market_feed::figure(row, "price");
+        const auto change = market_feed::figure(row, "change_val");
+        const auto percent = market_feed::percent_figure(row, "change_pct");
+        if (!target || !price || !change || !percent)
+            continue;
+        target->set_data(name, *price, *change, *percent);
+    }
+}
+
+void RealtimeIndexWidget::handle_hk_index_cards(const json &index_list)
+{
+    label_hk_src->setText(ROUTE_1);
+    fill_index_rows(index_list, HK_INDEX_MAP, &hk_titles());
+}
+
+void RealtimeIndexWidget::handle_hk_index_em_cards(const json &index_dict)
+{
+    label_hk_src->setText(ROUTE_2);
+    fill_index_members(index_dict, HK_INDEX_MAP, true);
+}
+
+void RealtimeIndexWidget::handle_usa_index_cards(const json &index_list)
+{
+    label_usa_src->setText(ROUTE_1);
+    fill_index_rows(index_list, USA_INDEX_MAP, nullptr);
+}
+
+void RealtimeIndexWidget::handle_usa_index_em_cards(const json &index_dict)
+{
+    label_usa_src->setText(ROUTE_2);
+    fill_index_members(index_dict, USA_INDEX_MAP, true);
+}
+
+void RealtimeIndexWidget::handle_industry_cards(const json &industry_list)
+{
+    label_industry_src->setText(ROUTE_1);
+    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustrySummary);
+    market_feed::fill_board_halves(industry_cards, rows, rows);
+}
+
+void RealtimeIndexWidget::handle_industry_em_cards(const json &industry_list)
+{
+    label_industry_src->setText(ROUTE_2);
+    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustryName);
+    market_feed::fill_board_halves(industry_cards, rows, rows);
+}
+
+void RealtimeIndexWidget::handle_industry_capital_ths_cards(const json &industry_list)
+{
+    label_industry_capital_src->setText(ROUTE_1);
+    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustryCapital);
+    market_feed::fill_board_halves(industry_capital_inflow_cards, market_feed::sorted_descending(rows), rows);
+}
+
+void RealtimeIndexWidget::handle_concept_ths_cards(const json &industry_list)
+{
+    label_concept_src->setText(ROUTE_1);
+    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::Concept);
+    market_feed::fill_board_halves(concept_cards, market_feed::sorted_descending(rows), rows);
+}
+
+void RealtimeIndexWidget::on_btn_more_industry_clicked()
+{
+    emit more_industry_requested();
+}

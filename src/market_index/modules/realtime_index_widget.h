@@ -1,0 +1,132 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "components/basic_widget.h"
+#include "market_index/market_feed.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class IndexCardWidget;
+class QGridLayout;
+class QLabel;
+class QNetworkReply;
+class QTabWidget;
+class QVBoxLayout;
+
+// 实时大盘指数控件: the real-time board of the market overview page. Index cards of the A-share
+// (4 x 3), Hong Kong and US markets (a row of 3 each), each market fed by two routes, and three
+// sector tabs of 12 cards ("涨跌幅" by two routes, "主力净流入", "概念"). Progress and failures go
+// out on the page's status-bar signals only; ">>" asks the host for the distribution page.
+class RealtimeIndexWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RealtimeIndexWidget(QWidget *parent = nullptr);
+
+    // Index name as a feed row carries it -> card field name.
+    static const QHash<QString, QString> A_SHARE_INDEX_MAP;
+    static const QHash<QString, QString> HK_INDEX_MAP;
+    static const QHash<QString, QString> USA_INDEX_MAP;
+
+    // Sends the ten requests (six index feeds, two industry-board routes, two fund flows). A
+    // request of the same feed still in flight is abandoned; replies of an earlier refresh are
+    // dropped.
+    void refresh();
+
+    // The card stored under a field name of the maps ("card_szzs", ...); nullptr for another name.
+    IndexCardWidget *card(const QString &field) const;
+
+    QWidget *parent_widget = nullptr;
+
+    IndexCardWidget *card_szzs = nullptr;
+    IndexCardWidget *card_szcz = nullptr;
+    IndexCardWidget *card_cybz = nullptr;
+    IndexCardWidget *card_bz50 = nullptr;
+    IndexCardWidget *card_kc50 = nullptr;
+    IndexCardWidget *card_sz50 = nullptr;
+    IndexCardWidget *card_sz100 = nullptr;
+    IndexCardWidget *card_hs300 = nullptr;
+    IndexCardWidget *card_zz500 = nullptr;
+    IndexCardWidget *card_zz1000 = nullptr;
+    IndexCardWidget *card_gzzs = nullptr;
+    IndexCardWidget *card_qzzs = nullptr;
+    IndexCardWidget *card_hszs = nullptr;
+    IndexCardWidget *card_hsgqzs = nullptr;
+    IndexCardWidget *card_hskjzs = nullptr;
+    IndexCardWidget *card_dqs = nullptr;
+    IndexCardWidget *card_nsdk = nullptr;
+    IndexCardWidget *card_bp500 = nullptr;
+
+    QLabel *label_mainland_src = nullptr;
+    QLabel *label_hk_src = nullptr;
+    QLabel *label_usa_src = nullptr;
+
+    QList<IndexCardWidget *> industry_cards;
+    QList<IndexCardWidget *> industry_capital_inflow_cards;
+    QList<IndexCardWidget *> concept_cards;
+
+    QLabel *label_industry_src = nullptr;
+    QLabel *label_industry_capital_src = nullptr;
+    QLabel *label_concept_src = nullptr;
+
+    QTabWidget *tabs_industry = nullptr;
+
+signals:
+    // ">>" was pressed: the host shows the market distribution page.
+    void more_industry_requested();
+
+private:
+    using json = nlohmann::ordered_json;
+    using Filler = void (RealtimeIndexWidget::*)(const json &);
+
+    void init_ui();
+    void load_style();
+    QVBoxLayout *build_index_cards();
+    QGridLayout *build_industry_cards();
+    QGridLayout *build_industry_capital_inflow_cards();
+    QGridLayout *build_concept_cards();
+
+    // The request frame: GET `endpoint`, progress under `progress_text`, a passed non-empty
+    // `data` to `filler`; failures as status texts behind `error_msg` (none when it is empty).
+    void send_get_request(const QString &endpoint, Filler filler, const QString &progress_text,
+                          const QString &error_msg);
+    void fetch_fund_flow(const QString &endpoint, const QString &kind, Filler filler);
+
+    void request_query_stock_zh_index();
+    void request_query_stock_zh_index_sina();
+    void request_query_stock_hk_index();
+    void request_query_stock_hk_index_em();
+    void request_query_stock_usa_index();
+    void request_query_stock_usa_index_em();
+    void request_query_stock_board_industry_summary_ths();
+    void request_query_stock_board_industry_name_em();
+    void fetch_stock_fund_flow_industry();
+    void fetch_stock_fund_flow_concept();
+
+    void handle_zh_index_cards(const json &index_list);
+    void handle_zh_index_sina_cards(const json &index_list);
+    void handle_hk_index_cards(const json &index_list);
+    void handle_hk_index_em_cards(const json &index_dict);
+    void handle_usa_index_cards(const json &index_list);
+    void handle_usa_index_em_cards(const json &index_dict);
+    void handle_industry_cards(const json &industry_list);
+    void handle_industry_em_cards(const json &industry_list);
+    void handle_industry_capital_ths_cards(const json &industry_list);
+    void handle_concept_ths_cards(const json &industry_list);
+
+    // Route-1 rows of an index market: `名称`, `最新价`, `涨跌额`, `涨跌幅`.
+    void fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
+                         const QHash<QString, QString> *titles);
+    // Route-2 members of an index market (object keyed by index name).
+    void fill_index_members(const json &index_dict, const QHash<QString, QString> &map, bool dash_is_zero);
+
+    void on_btn_more_industry_clicked();
+
+    QHash<QString, IndexCardWidget *> cards_by_field_;
+    QHash<QString, QPointer<QNetworkReply>> in_flight_;
+    RequestGeneration generation_;
+};

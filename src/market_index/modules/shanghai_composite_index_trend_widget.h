@@ -1,0 +1,109 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "components/basic_widget.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QUrlQuery>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class QAreaSeries;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QNetworkReply;
+class QValueAxis;
+
+// The intraday chart of the Shanghai Composite index (000001) on the market overview page: the
+// price of one trading day as a filled area over the trading minutes (0 = 09:30, 120 = 11:30 and
+// 13:00, 240 = 15:00) and the volume change per minute as red/green bars below. The day comes from
+// the service's trade-date list; both routes are asked and the one answering last is shown.
+class ShanghaiCompositeIndexTrendWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    using json = nlohmann::ordered_json;
+
+    static const QString CHART_BG_COLOR;
+    static const QString AREA_GRADIENT_START;
+    static const QString AREA_GRADIENT_END;
+    static const QString LINE_COLOR;
+    static const QString AXIS_LABEL_COLOR;
+    static constexpr int AXIS_LABEL_FONT_SIZE = 10;
+    static const QString VOLUME_UP_COLOR;
+    static const QString VOLUME_DOWN_COLOR;
+    static constexpr int MINUTE_SLOTS = 241; // minute offsets 0..240
+
+    explicit ShanghaiCompositeIndexTrendWidget(QWidget *parent = nullptr);
+
+    // Starts a load (trade dates, then both routes for the chosen day); a load supersedes the one
+    // before it, whose replies are dropped.
+    void refresh();
+
+    // --- the series, usable on their own ---
+    // The day to show from the trade-date records: the latest day not after `now` (records
+    // "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" with or without a fraction; others skipped); before
+    // 09:30 of that day the day before it, when there is one.
+    static std::optional<QDate> choose_trade_day(const json &date_list, const QDateTime &now);
+    static bool is_valid_trading_time(const QDateTime &qdt);
+    static int time_to_minutes_offset(const QDateTime &qdt);
+    // (minute offset, price) of route 1 (`时间`, `收盘`) and route 2 (`price_date` + `price_time`,
+    // `price`); a row without a usable time or price is skipped.
+    static QList<QPointF> parse_em_data_points(const json &data_list);
+    static QList<QPointF> parse_sina_data_points(const json &data_list);
+    // (minute offset, volume difference): route 1 previous − current (0 when the previous is not
+    // above 0); route 2 current − previous, negated when the price fell (the first row its volume).
+    static QList<QPointF> parse_em_volume_data(const json &data_list);
+    static QList<QPointF> parse_sina_volume_data(const json &data_list);
+
+    // Draws one route's records into both charts (as a route reply does).
+    void show_route(const QDate &day, const QString &source, const json &records);
+
+    QDateTime sh_index_date;
+    QChart *chart = nullptr;
+    QChartView *chart_view = nullptr;
+    QChart *volume_chart = nullptr;
+    QChartView *volume_chart_view = nullptr;
+
+private:
+    void init_ui();
+    void build_empty_trend_chart();
+
+    void request_query_trade_date();
+    void request_query_szzs_index_trend(const QDate &day, const QString &symbol, const QString &period,
+                                        const QString &start_date, const QString &end_date);
+    void request_query_shanghai_index_trend(const QDate &day, const QString &req_date);
+    void request_shang_hai_index_from_em(const QDate &day);
+    void request_shang_hai_index_from_sina(const QDate &day);
+    // GET `endpoint` with `query`; a current, passed, non-empty `data` goes to `handler`.
+    void send_get_request(const QString &endpoint, const QUrlQuery &query, const QString &progress_text,
+                          const QString &error_msg, QPointer<QNetworkReply> &slot,
+                          std::function<void(const json &)> handler);
+    void handle_calc_last_trade_date(const json &date_list);
+    void update_chart_title(const QDate &day, const QString &source);
+
+    void render_chart(const QList<QPointF> &data_points);
+    void render_volume_chart(const QList<QPointF> &volume_data);
+    void clear_chart();
+    void clear_volume_chart();
+    void setup_axes(const QList<double> &values);
+    void setup_volume_axes();
+
+    QAreaSeries *area_series_ = nullptr;
+    QLineSeries *upper_series_ = nullptr;
+    QLineSeries *lower_series_ = nullptr;
+    QValueAxis *axis_x_ = nullptr;
+
+    RequestGeneration generation_;
+    QPointer<QNetworkReply> trade_date_reply_;
+    QPointer<QNetworkReply> route1_reply_;
+    QPointer<QNetworkReply> route2_reply_;
+};

@@ -1,0 +1,178 @@
+// The market distribution page against the stand-in service: layout and placeholders, what
+// refresh() sends, the four fillers (order, 90-card cap, ties, unreached cards), failure texts.
+#include "market_index/market_distribution_widget.h"
+
+#include "components/index_card.h"
+
+#include "local_service_fixture.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+const QString B1 = QStringLiteral("/stock_index/stock_board_industry_summary_ths");
+const QString B2 = QStringLiteral("/stock_index/stock_board_industry_name_em");
+const QString FLOW = QStringLiteral("/stock_index/stock_fund_flow_industry");
+const QString CONCEPT = QStringLiteral("/stock_index/stock_fund_flow_concept");
+
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+QList<double> values(const QList<IndexCardWidget *> &cards)
+{
+    QList<double> out;
+    for (const IndexCardWidget *card : cards) {
+        QString text = card->lb_value->text();
+        text.remove(QLatin1Char('%'));
+        out.append(text.toDouble());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestMarketDistributionWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalServiceFixture> service;
+
+private slots:
+    void init()
+    {
+        service = std::make_unique<LocalServiceFixture>();
+        QVERIFY(service->isValid());
+    }
+    void cleanup() { service.reset(); }
+
+    void layout_and_placeholders()
+    {
+        MarketDistributionWidget page(nullptr);
+        QCOMPARE(page.tabs_industry->count(), 3);
+        QCOMPARE(page.tabs_industry->tabText(0), QStringLiteral("涨跌幅"));
+        QCOMPARE(page.tabs_industry->tabText(2), QStringLiteral("概念"));
+        QCOMPARE(page.tabs_industry->tabPosition(), QTabWidget::South);
+        QCOMPARE(page.tabs_industry->tabShape(), QTabWidget::Triangular);
+        for (const auto *cards :
+             {&page.industry_cards, &page.industry_capital_inflow_cards, &page.concept_cards})
+            QCOMPARE(cards->size(), 90);
+        QCOMPARE(page.industry_cards.first()->lb_name->text(), QStringLiteral("行业1"));
+        QCOMPARE(page.concept_cards.last()->lb_name->text(), QStringLiteral("概念90"));
+        QCOMPARE(page.industry_capital_inflow_cards.at(6)->lb_name->text(), QStringLiteral("主力7"));
+        auto *grid = qobject_cast<QGridLayout *>(page.industry_cards.first()->parentWidget()->layout());
+        QVERIFY(grid);
+        QCOMPARE(grid->itemAtPosition(1, 0)->widget(), page.industry_cards.at(6));
+        QCOMPARE(grid->itemAtPosition(14, 5)->widget(), page.industry_cards.at(89));
+        for (QScrollArea *scroll : page.findChildren<QScrollArea *>()) {
+            QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        }
+        QCOMPARE(page.label_concept_src->text(), QStringLiteral("线路"));
+        QCOMPARE(service->service().request_count(), 0);
+    }
+
+    void refresh_sends_four_requests()
+    {
+        MarketDistributionWidget page(nullptr);
+        page.refresh();
+        QVERIFY(service->wait_for_requests(4));
+        QStringList paths;
+        for (const ServiceRequest &request : service->service().requests())
+            paths.append(request.path);
+        paths.sort();
+        QStringList expected{B1, B2, CONCEPT, FLOW};
+        expected.sort();
+        QCOMPARE(paths, expected);
+        QCOMPARE(service->service().last_request(B1).header("Content-Type"),
+                 QByteArray("application/json;charset=UTF-8"));
+        const ServiceRequest flow = service->service().last_request(FLOW);
+        QCOMPARE(flow.query_value(QStringLiteral("symbol")), QStringLiteral("即时"));
+        QVERIFY(!flow.has_header("Content-Type"));
+        QVERIFY(!flow.has_header("Authorization"));
+        QTRY_COMPARE(page.label_concept_src->text(), QStringLiteral("[线路1]"));
+        QTRY_COMPARE(page.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
+    }
+
+    // Route 2 (100 rows) sorted descending and cut at 90; route 1 keeps the reply order.
+    void industry_routes()
+    {
+        service->service().set_reply(B1, 500, q("{}"));
+        MarketDistributionWidget page(nullptr);
+        page.refresh();
+        QTRY_COMPARE(page.label_industry_src->text(), QStringLiteral("[线路2]"));
+        const QList<double> shown = values(page.industry_cards);
+        QVERIFY(std::is_sorted(shown.cbegin(), shown.cend(), std::greater<double>()));
+        QVERIFY(shown.first() > shown.last());
+
+        service->service().clear_faults();
+        service->service().set_reply(B2, 500, q("{}"));
+        service->service().set_reply(
+            B1, 200,
+            q("{'code':200,'data':[{'板块':'低','涨跌幅':-1},{'板块':'高','涨跌幅':'2'},"
+              "{'板块':'坏','涨跌幅':'x'}]}"));
+        page.refresh();
+        QTRY_COMPARE(page.label_industry_src->text(), QStringLiteral("[线路1]"));
+        QCOMPARE(page.industry_cards.at(0)->lb_name->text(), QStringLiteral("低"));
+        QCOMPARE(page.industry_cards.at(1)->lb_value->text(), QStringLiteral("+2.00%"));
+        QCOMPARE(page.industry_cards.at(2)->lb_name->text(), QStringLiteral("行业3"));
+        QCOMPARE(page.industry_cards.at(89)->lb_value->text(), QStringLiteral("--"));
+    }
+
+    // Equal 净额 keep their reply order; an empty list only turns the label.
+    void fund_flows()
+    {
+        service->service().set_reply(
+            FLOW, 200,
+            q("{'code':200,'data':[{'行业':'甲','流入资金':1,'净额':2,'行业-涨跌幅':1},"
+              "{'行业':'乙','流入资金':1,'净额':5,'行业-涨跌幅':1},{'行业':'丙','流入资金':1,'净额':2,'行业-"
+              "涨跌幅':-1}]}"));
+        service->service().set_reply(CONCEPT, 200, q("{'code':200,'data':[]}"));
+        MarketDistributionWidget page(nullptr);
+        page.refresh();
+        QTRY_COMPARE(page.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
+        QTRY_COMPARE(page.label_concept_src->text(), QStringLiteral("[线路1]"));
+        QCOMPARE(page.industry_capital_inflow_cards.at(0)->lb_name->text(), QStringLiteral("乙"));
+        QCOMPARE(page.industry_capital_inflow_cards.at(1)->lb_name->text(), QStringLiteral("甲"));
+        QCOMPARE(page.industry_capital_inflow_cards.at(2)->lb_name->text(), QStringLiteral("丙"));
+        QCOMPARE(page.industry_capital_inflow_cards.at(2)->lb_increase_percent->text(),
+                 QStringLiteral("-1.00%"));
+        QCOMPARE(page.concept_cards.at(0)->lb_name->text(), QStringLiteral("概念1"));
+    }
+
+    void failure_texts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("route 500") << B1 << 500 << q("{}") << "查询行业板块失败。";
+        QTest::newRow("route code") << B2 << 200 << q("{'code':201,'data':[1]}") << "查询行业板块异常。";
+        QTest::newRow("route empty") << B2 << 200 << q("{'code':200,'data':[]}") << "查询行业板块为空。";
+        QTest::newRow("flow code") << FLOW << 200 << q("{'code':500}") << "行业资金流接口返回错误: 未知错误";
+        QTest::newRow("concept not JSON")
+            << CONCEPT << 200 << QByteArray("oops") << "解析概念资金流数据异常:(";
+    }
+    void failure_texts()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        service->service().set_reply(path, status, body);
+        MarketDistributionWidget page(nullptr);
+        QSignalSpy spy(&page, &BasicWidget::status_bar_text_changed);
+        page.refresh();
+        QTRY_COMPARE(spy.size(), 1);
+        QVERIFY2(spy.at(0).at(0).toString().startsWith(text), qPrintable(spy.at(0).at(0).toString()));
+    }
+};
+
+QTEST_MAIN(TestMarketDistributionWidget)
+#include "tst_market_distribution_widget.moc"

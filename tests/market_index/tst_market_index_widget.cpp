@@ -1,0 +1,223 @@
+// The market overview page and its news list: the date line, what a refresh asks, the children's
+// reports on the page's signals, ">>" through the host, the news sources and their fallback,
+// the 20-item cap, link safety and a superseded refresh.
+#include "market_index/market_index_widget.h"
+#include "market_index/modules/market_news_widget.h"
+
+#include "common/clock.h"
+#include "components/page_host.h"
+
+#include "local_service_fixture.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString CX = QStringLiteral("/index/stock_news_main_cx");
+const QString EM = QStringLiteral("/index/stock_news_em");
+
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+class RecordingHost : public PageHost
+{
+public:
+    QStringList shown;
+    void update_status_bar(const QString &) override {}
+    void update_status_bar_progress(const QString &, int) override {}
+    void finish_status_bar_progress() override {}
+    void show_page(const QString &tab_key) override { shown.append(tab_key); }
+    QString access_token() const override { return {}; }
+    QVariantMap signed_in_user() const override { return {}; }
+    QString data_context() const override { return {}; }
+    QWidget *host_widget() override { return nullptr; }
+};
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+class TestMarketIndexWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalServiceFixture> service;
+    UrlCatcher catcher;
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    }
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    void init()
+    {
+        service = std::make_unique<LocalServiceFixture>();
+        QVERIFY(service->isValid());
+        catcher.opened.clear();
+    }
+    void cleanup()
+    {
+        service.reset();
+        Clock::reset();
+    }
+
+    void date_line_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tuesday") << QDateTime(QDate(2026, 5, 26), QTime(23, 59))
+                                 << "今天是 2026年05月26日 星期二";
+        QTest::newRow("sunday") << QDateTime(QDate(2026, 3, 1), QTime(0, 0))
+                                << "今天是 2026年03月01日 星期日";
+        QTest::newRow("monday") << QDateTime(QDate(2026, 11, 30), QTime(8, 0))
+                                << "今天是 2026年11月30日 星期一";
+    }
+    void date_line()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, line);
+        Clock::set_fixed(now);
+        MarketIndexWidget page(nullptr);
+        QCOMPARE(page.label_curr_date->text(), line);
+        Clock::set_fixed(now.addDays(1));
+        page.refresh();
+        QCOMPARE(page.label_curr_date->text(), line);
+    }
+
+    // A refresh asks all three children; their reports reach the page's own signals; ">>" goes
+    // through the host.
+    void refresh_forwards_and_opens_distribution()
+    {
+        RecordingHost host;
+        service->service().set_reply(QStringLiteral("/stock_index/stock_hk_index_spot_sina"), 500, q("{}"));
+        MarketIndexWidget page(&host);
+        QSignalSpy texts(&page, &BasicWidget::status_bar_text_changed);
+        QSignalSpy finished(&page, &BasicWidget::status_bar_progress_finished);
+        QCOMPARE(service->service().request_count(), 0);
+        page.findChild<QPushButton *>(QStringLiteral("btn_refresh"))->click();
+        QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/fund/trade_date")));
+        QVERIFY(service->wait_for_requests(1, 5000, CX));
+        QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/stock_index/stock_fund_flow_concept")));
+        QTRY_VERIFY(texts.contains({QStringLiteral("查询港股指数失败。")}));
+        QTRY_VERIFY(!finished.isEmpty());
+        QTRY_COMPARE(page.widget_market_news->lv_news->count(), MarketNewsWidget::MAX_NEWS_COUNT);
+
+        for (QPushButton *button : page.findChildren<QPushButton *>())
+            if (button->text() == QLatin1String(">>"))
+                button->click();
+        QCOMPARE(host.shown, QStringList{QStringLiteral("market_distribution_widget")});
+        QCOMPARE(page.get_main_window(), &host);
+
+        MarketIndexWidget orphan(nullptr);
+        for (QPushButton *button : orphan.findChildren<QPushButton *>())
+            if (button->text() == QLatin1String(">>"))
+                button->click(); // no host: nothing happens
+    }
+
+    // The primary source fills the list (first 20 in order); without news from it the secondary.
+    void news_sources_data()
+    {
+        QTest::addColumn<int>("cx_status");
+        QTest::addColumn<QByteArray>("cx_body");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("cx 25 records")
+            << 0 << QByteArray() << "财新数据" << 20 << "第1条财经要闻:样例市场今日成交活跃,板块轮动加快。";
+        QTest::newRow("cx empty") << 200 << q("{'code':200,'data':[]}") << "东方财富网" << 8
+                                  << "东财快讯1:样例指数午后震荡走高";
+        QTest::newRow("cx 500") << 500 << q("{}") << "东方财富网" << 8 << "东财快讯1:样例指数午后震荡走高";
+        QTest::newRow("cx not JSON") << 200 << QByteArray("<") << "东方财富网" << 8
+                                     << "东财快讯1:样例指数午后震荡走高";
+        QTest::newRow("cx code as text") << 200 << q("{'code':'200','data':[{'summary':'x'}]}")
+                                         << "东方财富网" << 8 << "东财快讯1:样例指数午后震荡走高";
+        QTest::newRow("cx data object") << 200 << q("{'code':200,'data':{'summary':'x'}}") << "东方财富网"
+                                        << 8 << "东财快讯1:样例指数午后震荡走高";
+        QTest::newRow("record without text")
+            << 200 << q("{'code':200,'data':[{'url':'https://a.example/1'}, 5]}") << "财新数据" << 2 << "";
+    }
+    void news_sources()
+    {
+        QFETCH(int, cx_status);
+        QFETCH(QByteArray, cx_body);
+        QFETCH(QString, source);
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        if (cx_status)
+            service->service().set_reply(CX, cx_status, cx_body);
+        MarketNewsWidget news;
+        news.refresh();
+        QTRY_COMPARE(news.lv_news->count(), count);
+        QCOMPARE(news.label_news_source->text(), QStringLiteral("数据来源:") + source);
+        QCOMPARE(news.lv_news->item(0)->text(), first);
+    }
+
+    // Both sources failing leave the earlier list; links open only when they are web addresses.
+    void links_and_failures()
+    {
+        MarketNewsWidget news;
+        news.refresh();
+        QTRY_COMPARE(news.lv_news->count(), 20);
+        emit news.lv_news->itemClicked(news.lv_news->item(2)); // file:///etc/passwd
+        QVERIFY(catcher.opened.isEmpty());
+        emit news.lv_news->itemClicked(news.lv_news->item(0));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://news.example.com/cx/1000.html"))});
+
+        service->service().set_reply(CX, 500, q("{}"));
+        service->service().set_reply(EM, 200, q("{'code':200,'data':null}"));
+        news.refresh();
+        QVERIFY(service->wait_for_requests(1, 5000, EM));
+        QTRY_COMPARE(service->service().request_count(CX), 2);
+        QCOMPARE(news.lv_news->count(), 20);
+        QCOMPARE(news.new_source, QStringLiteral("财新数据"));
+    }
+
+    // An em item opens its 新闻链接.
+    void em_link()
+    {
+        service->service().set_reply(CX, 200, q("{'code':200,'data':[]}"));
+        MarketNewsWidget news;
+        news.refresh();
+        QTRY_COMPARE(news.lv_news->count(), 8);
+        emit news.lv_news->itemClicked(news.lv_news->item(1));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://news.example.com/em/2001.html"))});
+    }
+
+    // A refresh supersedes the one before it: the fallback of the first never replaces the list of
+    // the second.
+    void superseded_refresh()
+    {
+        service->service().set_reply(CX, 200, q("{'code':200,'data':[]}"), 1);
+        service->service().set_no_answer(EM, 1);
+        MarketNewsWidget news;
+        news.refresh();
+        QVERIFY(service->wait_for_requests(1, 5000, EM));
+        news.refresh();
+        QTRY_COMPARE(news.lv_news->count(), 20);
+        QCOMPARE(news.new_source, QStringLiteral("财新数据"));
+        QCOMPARE(service->service().request_count(EM), 1);
+    }
+};
+
+QTEST_MAIN(TestMarketIndexWidget)
+#include "tst_market_index_widget.moc"

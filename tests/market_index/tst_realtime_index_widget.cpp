@@ -1,0 +1,324 @@
+// The real-time index board against the stand-in service: placeholders, both routes of each
+// market, bad figures in route-2 members, the failure texts, the sector halves with ties and
+// unusable rows, a shorter later route, and a refresh that supersedes the one before it.
+#include "market_index/modules/realtime_index_widget.h"
+
+#include "components/index_card.h"
+
+#include "local_service_fixture.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+const QString A1 = QStringLiteral("/stock_index/stock_zh_index_spot_sina");
+const QString A2 = QStringLiteral("/stock_index/a_stock_index_from_sina");
+const QString HK1 = QStringLiteral("/stock_index/stock_hk_index_spot_sina");
+const QString HK2 = QStringLiteral("/stock_index/hk_stock_index_from_em");
+const QString US1 = QStringLiteral("/stock_index/index_global_spot_em");
+const QString US2 = QStringLiteral("/stock_index/usa_stock_index_from_em");
+const QString B1 = QStringLiteral("/stock_index/stock_board_industry_summary_ths");
+const QString B2 = QStringLiteral("/stock_index/stock_board_industry_name_em");
+const QString FLOW = QStringLiteral("/stock_index/stock_fund_flow_industry");
+const QString CONCEPT = QStringLiteral("/stock_index/stock_fund_flow_concept");
+
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+QStringList names(const QList<IndexCardWidget *> &cards)
+{
+    QStringList out;
+    for (const IndexCardWidget *card : cards)
+        out.append(card->lb_name->text());
+    return out;
+}
+
+} // namespace
+
+class TestRealtimeIndexWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalServiceFixture> service;
+
+    void fail(const QString &path) { service->service().set_reply(path, 500, q("{'error':'down'}")); }
+
+private slots:
+    void init()
+    {
+        service = std::make_unique<LocalServiceFixture>();
+        QVERIFY(service->isValid());
+    }
+    void cleanup() { service.reset(); }
+
+    void placeholders_and_maps()
+    {
+        RealtimeIndexWidget board;
+        QCOMPARE(board.card_bz50->lb_name->text(), QStringLiteral("北证50"));
+        QCOMPARE(board.card(RealtimeIndexWidget::A_SHARE_INDEX_MAP.value(QStringLiteral("基金指数"))),
+                 board.card_bz50);
+        QVERIFY(!RealtimeIndexWidget::A_SHARE_INDEX_MAP.contains(QStringLiteral("北证50")));
+        QCOMPARE(board.card_hsgqzs->lb_name->text(), QStringLiteral("恒生国企指数"));
+        QCOMPARE(board.card_qzzs->lb_value->text(), QStringLiteral("--"));
+        QCOMPARE(names(board.industry_cards).first(), QStringLiteral("行业1"));
+        QCOMPARE(names(board.concept_cards).last(), QStringLiteral("概念12"));
+        QCOMPARE(names(board.industry_capital_inflow_cards).at(3), QStringLiteral("主力4"));
+        for (QLabel *label :
+             {board.label_mainland_src, board.label_hk_src, board.label_usa_src, board.label_industry_src,
+              board.label_industry_capital_src, board.label_concept_src})
+            QCOMPARE(label->text(), QStringLiteral("线路"));
+        QCOMPARE(board.tabs_industry->currentIndex(), 0);
+        QCOMPARE(board.tabs_industry->tabText(1), QStringLiteral("主力净流入"));
+    }
+
+    // One route of a market answers, the other fails: the route label and the cards follow it.
+    void one_route_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected_route");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("A route 1: 基金指数 fills 北证50") << A2 << "mainland"
+                                                          << "[线路1]"
+                                                          << "card_bz50"
+                                                          << "基金指数"
+                                                          << "6012.78"
+                                                          << "-3.12";
+        QTest::newRow("A route 1: text figures") << A2 << "mainland"
+                                                 << "[线路1]"
+                                                 << "card_cybz"
+                                                 << "创业板指"
+                                                 << "1923.55"
+                                                 << "+0.00";
+        QTest::newRow("A route 2: 企债 unreached") << A1 << "mainland"
+                                                   << "[线路2]"
+                                                   << "card_qzzs"
+                                                   << "企债指数"
+                                                   << "--"
+                                                   << "--";
+        QTest::newRow("A route 2") << A1 << "mainland"
+                                   << "[线路2]"
+                                   << "card_szzs"
+                                   << "上证指数"
+                                   << "3128.96"
+                                   << "+12.85";
+        QTest::newRow("HK route 1 short name") << HK2 << "hk"
+                                               << "[线路1]"
+                                               << "card_hsgqzs"
+                                               << "恒生国企指数"
+                                               << "6123.78"
+                                               << "-23.10";
+        QTest::newRow("HK route 2 long name") << HK1 << "hk"
+                                              << "[线路2]"
+                                              << "card_hsgqzs"
+                                              << "恒生中国企业指数"
+                                              << "6122.78"
+                                              << "-23.10";
+        QTest::newRow("HK route 2 dash is 0") << HK1 << "hk"
+                                              << "[线路2]"
+                                              << "card_hskjzs"
+                                              << "恒生科技指数"
+                                              << "3820.09"
+                                              << "+0.00";
+        QTest::newRow("US route 1") << US2 << "usa"
+                                    << "[线路1]"
+                                    << "card_dqs"
+                                    << "道琼斯"
+                                    << "38765.43"
+                                    << "-120.55";
+        QTest::newRow("US route 2") << US1 << "usa"
+                                    << "[线路2]"
+                                    << "card_bp500"
+                                    << "标普500"
+                                    << "5125.67"
+                                    << "+4.20";
+    }
+    void one_route()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, label);
+        QFETCH(QString, expected_route);
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, change);
+        fail(failing);
+        RealtimeIndexWidget board;
+        board.refresh();
+        QLabel *route = label == QLatin1String("mainland") ? board.label_mainland_src
+                        : label == QLatin1String("hk")     ? board.label_hk_src
+                                                           : board.label_usa_src;
+        QTRY_COMPARE(route->text(), expected_route);
+        IndexCardWidget *card = board.card(field);
+        QVERIFY(card);
+        QCOMPARE(card->lb_name->text(), value == QLatin1String("--") ? card->name : name);
+        QCOMPARE(card->lb_value->text(), value);
+        QCOMPARE(card->lb_increase_value->text(), change);
+    }
+
+    // Route-2 members with unusable figures: "-" reads 0 on both markets, other texts skip the member.
+    void bad_members_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("HK dash")
+            << HK2 << q("{'code':200,'data':{'恒生指数':{'price':'-','change':'-','change_percent':'-'}}}")
+            << "card_hszs"
+            << "0.00";
+        QTest::newRow("US dash")
+            << US2 << q("{'code':200,'data':{'道琼斯':{'price':'-','change':1,'change_percent':2}}}")
+            << "card_dqs"
+            << "0.00";
+        QTest::newRow("HK abc")
+            << HK2 << q("{'code':200,'data':{'恒生指数':{'price':'abc','change':1,'change_percent':1}}}")
+            << "card_hszs"
+            << "--";
+        QTest::newRow("US null")
+            << US2
+            << q("{'code':200,'data':{'道琼斯':{'price':null,'change':1,'change_percent':1},"
+                 "'纳斯达克':{'price':'12.5','change':1,'change_percent':1}}}")
+            << "card_dqs"
+            << "--";
+        QTest::newRow("US member not an object")
+            << US2 << q("{'code':200,'data':{'道琼斯':[1,2],'纳斯达克':5}}") << "card_dqs"
+            << "--";
+        QTest::newRow("HK list in place of object")
+            << HK2 << q("{'code':200,'data':[{'price':1}]}") << "card_hszs"
+            << "--";
+    }
+    void bad_members()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        fail(path == HK2 ? HK1 : US1);
+        service->service().set_reply(path, 200, body);
+        RealtimeIndexWidget board;
+        board.refresh();
+        QLabel *route = path == HK2 ? board.label_hk_src : board.label_usa_src;
+        QTRY_COMPARE(route->text(), QStringLiteral("[线路2]"));
+        QCOMPARE(board.card(field)->lb_value->text(), value);
+    }
+
+    void failure_texts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("HK 500") << HK1 << 500 << q("{}") << "查询港股指数失败。";
+        QTest::newRow("HK code as text")
+            << HK2 << 200 << q("{'code':'200','data':{'x':1}}") << "查询港股指数异常。";
+        QTest::newRow("US empty data") << US1 << 200 << q("{'code':200,'data':[]}") << "查询美股指数为空。";
+        QTest::newRow("US code 500") << US2 << 200 << q("{'code':500,'message':'x'}") << "查询美股指数异常。";
+        QTest::newRow("board 404") << B1 << 404 << q("{}") << "查询行业板块失败。";
+        QTest::newRow("board no data") << B2 << 200 << q("{'code':200}") << "查询行业板块为空。";
+        QTest::newRow("flow message")
+            << FLOW << 200 << q("{'code':500,'message':'维护中'}") << "行业资金流接口返回错误: 维护中";
+        QTest::newRow("concept no message")
+            << CONCEPT << 200 << q("{'code':404}") << "概念资金流接口返回错误: 未知错误";
+        QTest::newRow("flow not JSON") << FLOW << 200 << QByteArray("<html>") << "解析行业资金流数据异常:(";
+        QTest::newRow("concept 500") << CONCEPT << 500 << q("{}") << "请求概念资金流数据失败: ";
+    }
+    void failure_texts()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        service->service().set_reply(path, status, body);
+        RealtimeIndexWidget board;
+        QSignalSpy spy(&board, &BasicWidget::status_bar_text_changed);
+        board.refresh();
+        QTRY_COMPARE(spy.size(), 1);
+        QVERIFY2(spy.at(0).at(0).toString().startsWith(text), qPrintable(spy.at(0).at(0).toString()));
+    }
+
+    // Fund flow: the highest 净额 first (ties in reply order), the lowest in the second half; rows
+    // whose figure is unusable are skipped, a missing one reads 0; unreached cards are placeholders.
+    void fund_flow_halves()
+    {
+        service->service().set_reply(FLOW, 200,
+                                     q("{'code':200,'data':["
+                                       "{'行业':'A','流入资金':10,'净额':1,'行业-涨跌幅':0.5},{'行业':'B','"
+                                       "流入资金':10,'净额':3,'行业-涨跌幅':1},"
+                                       "{'行业':'C','流入资金':10,'净额':3,'行业-涨跌幅':1},{'行业':'D','"
+                                       "流入资金':10,'净额':null,'行业-涨跌幅':1},"
+                                       "{'行业':'E','流入资金':10,'净额':'abc','行业-涨跌幅':1},{'行业':'F','"
+                                       "流入资金':'7.5','净额':'2.5','行业-涨跌幅':1},"
+                                       "{'行业':'G','流入资金':10,'行业-涨跌幅':-1},{'行业':'H','流入资金':"
+                                       "10,'净额':'nan','行业-涨跌幅':1}]}"));
+        RealtimeIndexWidget board;
+        board.refresh();
+        QTRY_COMPARE(board.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
+        QCOMPARE(names(board.industry_capital_inflow_cards),
+                 QStringList({"B", "C", "F", "A", "G", "主力6", "G", "A", "F", "B", "C", "主力12"}));
+        QCOMPARE(board.industry_capital_inflow_cards.at(2)->lb_value->text(), QStringLiteral("7.50"));
+        QCOMPARE(board.industry_capital_inflow_cards.at(4)->lb_increase_value->text(),
+                 QStringLiteral("+0.00"));
+    }
+
+    // Route 2 with three rows after route 1 with 90: cards 3-5 and 9-11 go back to placeholders.
+    void shorter_later_route_resets_unreached_cards()
+    {
+        fail(B2);
+        RealtimeIndexWidget board;
+        board.refresh();
+        QTRY_COMPARE(board.label_industry_src->text(), QStringLiteral("[线路1]"));
+        QVERIFY(!names(board.industry_cards).contains(QStringLiteral("行业4")));
+
+        fail(B1);
+        service->service().set_reply(
+            B2, 200,
+            q("{'code':200,'data':[{'板块名称':'甲','涨跌幅':1.5},{'板块名称':'乙','涨跌幅':-2},"
+              "{'涨跌幅':'0.5'}]}"));
+        board.refresh();
+        QTRY_COMPARE(board.label_industry_src->text(), QStringLiteral("[线路2]"));
+        QCOMPARE(names(board.industry_cards), QStringList({"甲", "乙", "", "行业4", "行业5", "行业6", "乙",
+                                                           "", "甲", "行业10", "行业11", "行业12"}));
+        QCOMPARE(board.industry_cards.at(0)->lb_value->text(), QStringLiteral("+1.50%"));
+        QCOMPARE(board.industry_cards.at(3)->lb_value->text(), QStringLiteral("--"));
+        QVERIFY(board.industry_cards.at(3)->styleSheet().isEmpty());
+    }
+
+    // A second refresh abandons the first one's request; only the second's data is shown.
+    void second_refresh_supersedes_first()
+    {
+        fail(B2);
+        service->service().set_no_answer(B1, 1);
+        RealtimeIndexWidget board;
+        board.refresh();
+        QVERIFY(service->wait_for_requests(1, 5000, B1));
+        board.refresh();
+        QTRY_COMPARE(board.label_industry_src->text(), QStringLiteral("[线路1]"));
+        QCOMPARE(service->service().request_count(B1), 2);
+        QVERIFY(!names(board.industry_cards).contains(QStringLiteral("行业1")));
+    }
+
+    void more_button_asks_the_host()
+    {
+        RealtimeIndexWidget board;
+        QSignalSpy spy(&board, &RealtimeIndexWidget::more_industry_requested);
+        QPushButton *more = nullptr;
+        for (QPushButton *button : board.findChildren<QPushButton *>())
+            if (button->text() == QLatin1String(">>"))
+                more = button;
+        QVERIFY(more);
+        more->click();
+        QCOMPARE(spy.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestRealtimeIndexWidget)
+#include "tst_realtime_index_widget.moc"

@@ -1,0 +1,313 @@
+// The intraday chart: the trade-day choice, the minute axis, both routes' price and volume series,
+// axis ranges, repeated renders, bars placed by minute, and the loads against the stand-in service
+// (queries, failure texts, a superseded load).
+#include "market_index/modules/shanghai_composite_index_trend_widget.h"
+
+#include "common/clock.h"
+
+#include "local_service_fixture.h"
+
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QValueAxis>
+#include <QtTest>
+
+using json = nlohmann::ordered_json;
+using W = ShanghaiCompositeIndexTrendWidget;
+
+namespace {
+
+const QString TRADE = QStringLiteral("/fund/trade_date");
+const QString R1 = QStringLiteral("/index/index_zh_a_hist_min_em");
+const QString R2 = QStringLiteral("/index/get_day_shang_zheng_trend");
+
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+json j(const char *text)
+{
+    return json::parse(q(text).toStdString());
+}
+
+QList<double> ys(const QList<QPointF> &points)
+{
+    QList<double> out;
+    for (const QPointF &p : points)
+        out.append(p.y());
+    return out;
+}
+
+QValueAxis *vertical_axis(QChart *chart)
+{
+    const auto axes = chart->axes(Qt::Vertical);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first());
+}
+
+} // namespace
+
+class TestShanghaiCompositeIndexTrendWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalServiceFixture> service;
+
+private slots:
+    void init()
+    {
+        service = std::make_unique<LocalServiceFixture>();
+        QVERIFY(service->isValid());
+    }
+    void cleanup()
+    {
+        service.reset();
+        Clock::reset();
+    }
+
+    void trade_day_data()
+    {
+        QTest::addColumn<QByteArray>("dates");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDate>("day");
+        const QByteArray two = q("[{'trade_date':'2026-05-25T00:00:00.000000'},{'trade_date':'2026-05-26'}]");
+        QTest::newRow("before 09:30: day before")
+            << two << QDateTime(QDate(2026, 5, 26), QTime(9, 29, 59, 999)) << QDate(2026, 5, 25);
+        QTest::newRow("at 09:30: the day")
+            << two << QDateTime(QDate(2026, 5, 26), QTime(9, 30)) << QDate(2026, 5, 26);
+        QTest::newRow("ISO without fraction")
+            << q("[{'trade_date':'2026-05-22T00:00:00'},{'trade_date':'2026-05-26T00:00:00'}]")
+            << QDateTime(QDate(2026, 5, 26), QTime(14, 0)) << QDate(2026, 5, 26);
+        QTest::newRow("single day before 09:30")
+            << q("[{'trade_date':'2026-05-26'}]") << QDateTime(QDate(2026, 5, 26), QTime(8, 0))
+            << QDate(2026, 5, 26);
+        QTest::newRow("saturday shows friday")
+            << q("[{'trade_date':'2026-05-29'},{'trade_date':'2026-06-01'}]")
+            << QDateTime(QDate(2026, 5, 30), QTime(8, 0)) << QDate(2026, 5, 29);
+        QTest::newRow("duplicates removed")
+            << q("[{'trade_date':'2026-05-25'},{'trade_date':'2026-05-26'},"
+                 "{'trade_date':'2026-05-26T00:00:00.5'}]")
+            << QDateTime(QDate(2026, 5, 26), QTime(9, 0)) << QDate(2026, 5, 25);
+        QTest::newRow("bad records skipped")
+            << q("[{'trade_date':'2026-05-25'},{'trade_date':'26/05/2026'},"
+                 "{'trade_date':20260526},5,{'x':1},{'trade_date':'2026-05-26T00:00:00Z'}]")
+            << QDateTime(QDate(2026, 5, 26), QTime(10, 0)) << QDate(2026, 5, 25);
+        QTest::newRow("all future") << q("[{'trade_date':'2026-06-01'}]")
+                                    << QDateTime(QDate(2026, 5, 26), QTime(10, 0)) << QDate();
+        QTest::newRow("not a list") << q("{'trade_date':'2026-05-26'}")
+                                    << QDateTime(QDate(2026, 5, 26), QTime(10, 0)) << QDate();
+    }
+    void trade_day()
+    {
+        QFETCH(QByteArray, dates);
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, day);
+        const auto chosen = W::choose_trade_day(json::parse(dates.toStdString()), now);
+        QCOMPARE(chosen.value_or(QDate()), day);
+    }
+
+    void minute_offset_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("09:25") << QTime(9, 25) << true << -5;
+        QTest::newRow("09:30") << QTime(9, 30) << true << 0;
+        QTest::newRow("11:30") << QTime(11, 30) << true << 120;
+        QTest::newRow("11:30:59") << QTime(11, 30, 59) << true << 120;
+        QTest::newRow("11:31") << QTime(11, 31) << false << 120;
+        QTest::newRow("12:59:59") << QTime(12, 59, 59) << false << 120;
+        QTest::newRow("13:00") << QTime(13, 0) << true << 120;
+        QTest::newRow("15:00") << QTime(15, 0) << true << 240;
+        QTest::newRow("15:05") << QTime(15, 5) << true << 245;
+    }
+    void minute_offset()
+    {
+        QFETCH(QTime, time);
+        QFETCH(bool, kept);
+        QFETCH(int, offset);
+        const QDateTime qdt(QDate(2026, 5, 26), time);
+        QCOMPARE(W::is_valid_trading_time(qdt), kept);
+        QCOMPARE(W::time_to_minutes_offset(qdt), offset);
+    }
+
+    void series()
+    {
+        // Route 1: previous − current; rows without a usable time or price are skipped.
+        const json route1 = j("[{'时间':'2026-05-26 09:30:00','收盘':3000,'成交量':500},"
+                              "{'时间':'2026-05-26 09:31','收盘':3001,'成交量':1},"
+                              "{'时间':'2026-05-26 09:31:00','收盘':'3001.5','成交量':800},"
+                              "{'时间':'2026-05-26 12:00:00','收盘':3002,'成交量':900},"
+                              "{'时间':'2026-05-26 09:32:00','成交量':650},"
+                              "{'时间':'2026-05-26 09:33:00','收盘':null,'成交量':650},"
+                              "{'时间':'2026-05-26 09:34:00','收盘':'abc','成交量':650}, 7,"
+                              "{'时间':'2026-05-26 13:00:00','收盘':2999,'成交量':650}]");
+        QCOMPARE(ys(W::parse_em_data_points(route1)), QList<double>({3000, 3001.5, 2999}));
+        QCOMPARE(W::parse_em_data_points(route1).last().x(), 120.0);
+        const QList<double> em_volume = ys(W::parse_em_volume_data(route1));
+        QCOMPARE(em_volume.mid(0, 3), QList<double>({0, -300, 150}));
+
+        // Route 2: current − previous, negated when the price fell; the first row its own volume.
+        const json route2 = j("[{'price_date':'2026-05-26','price_time':'09:30:00','price':10,'volume':500},"
+                              "{'price_date':'2026-05-26','price_time':'09:31:00','price':11,'volume':800},"
+                              "{'price_date':'2026-05-26','price_time':'09:32:00','price':'9','volume':900},"
+                              "{'price_date':'2026-05-26','price_time':'09:33:00','price':9,'volume':950}]");
+        QCOMPARE(ys(W::parse_sina_volume_data(route2)), QList<double>({500, 300, -100, 50}));
+        QCOMPARE(ys(W::parse_sina_data_points(route2)), QList<double>({10, 11, 9, 9}));
+        const json first_dropped =
+            j("[{'price_date':'2026-05-26','price_time':'09:30','price':10,'volume':500},"
+              "{'price_date':'2026-05-26','price_time':'09:31:00','price':10,'volume':700}]");
+        QCOMPARE(ys(W::parse_sina_volume_data(first_dropped)), QList<double>({700}));
+        QVERIFY(W::parse_sina_data_points(json::object()).isEmpty());
+    }
+
+    void axis_range_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("100 and 104") << QList<double>{100, 104} << 99.8 << 104.2;
+        QTest::newRow("all equal") << QList<double>{3000, 3000} << 2998.5 << 3001.5;
+        QTest::newRow("single point") << QList<double>{200} << 199.9 << 200.1;
+        QTest::newRow("all zero") << QList<double>{0, 0} << -0.05 << 0.05;
+    }
+    void axis_range()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        json rows = json::array();
+        for (int i = 0; i < prices.size(); ++i)
+            rows.push_back({{"时间", QStringLiteral("2026-05-26 09:3%1:00").arg(i).toStdString()},
+                            {"收盘", prices.at(i)},
+                            {"成交量", 1}});
+        W widget;
+        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路1"), rows);
+        QValueAxis *axis = vertical_axis(widget.chart);
+        QVERIFY(axis);
+        QVERIFY(axis->min() < axis->max());
+        QVERIFY(qAbs(axis->min() - low) < 1e-9);
+        QVERIFY(qAbs(axis->max() - high) < 1e-9);
+    }
+
+    // Renders replace what the last one drew: one area, two price axes, one bar series with its
+    // axis, and no growth of the charts' objects. Bars stand at their minute.
+    void repeated_renders_and_bars()
+    {
+        W widget;
+        const json day = j("[{'时间':'2026-05-26 09:30:00','收盘':3000,'成交量':50},"
+                           "{'时间':'2026-05-26 13:00:00','收盘':3010,'成交量':80},"
+                           "{'时间':'2026-05-26 15:00:00','收盘':3005,'成交量':20}]");
+        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路1"), day);
+        const qsizetype chart_objects = widget.chart->findChildren<QObject *>().size();
+        const qsizetype volume_objects = widget.volume_chart->findChildren<QObject *>().size();
+        for (int i = 0; i < 100; ++i)
+            widget.show_route(QDate(2026, 5, 26), i % 2 ? QStringLiteral("线路1") : QStringLiteral("线路2"),
+                              i % 2 ? day
+                                    : json::array({{{"price_date", "2026-05-26"},
+                                                    {"price_time", "10:00:00"},
+                                                    {"price", 1},
+                                                    {"volume", 5}}}));
+        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路1"), day);
+        QCOMPARE(widget.chart->series().size(), 1);
+        QVERIFY(qobject_cast<QAreaSeries *>(widget.chart->series().first()));
+        QCOMPARE(widget.chart->axes().size(), 2);
+        QCOMPARE(widget.volume_chart->series().size(), 1);
+        QCOMPARE(widget.volume_chart->axes().size(), 1);
+        QCOMPARE(widget.chart->findChildren<QObject *>().size(), chart_objects);
+        QCOMPARE(widget.volume_chart->findChildren<QObject *>().size(), volume_objects);
+        QCOMPARE(widget.chart->title(), QStringLiteral("上证指数(SH000001)-2026-05-26-(线路1)"));
+
+        auto *bars = qobject_cast<QBarSeries *>(widget.volume_chart->series().first());
+        QVERIFY(bars);
+        QBarSet *rising = bars->barSets().at(0);
+        QBarSet *falling = bars->barSets().at(1);
+        QCOMPARE(rising->count(), W::MINUTE_SLOTS);
+        QCOMPARE(rising->at(0), 0.0);     // first row: 0
+        QCOMPARE(falling->at(120), 30.0); // 50 − 80
+        QCOMPARE(rising->at(240), 60.0);  // 80 − 20
+
+        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路2"), json::array());
+        QCOMPARE(widget.chart->series().size(), 0);
+        QCOMPARE(widget.chart->axes().size(), 0);
+        QCOMPARE(widget.volume_chart->series().size(), 0);
+    }
+
+    // A load against the stand-in: the day from the trade dates, both routes with their queries,
+    // the title of the route drawn last.
+    void load_from_service()
+    {
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 0)));
+        service->service().set_reply(TRADE, 200,
+                                     q("{'code':200,'data':[{'trade_date':'2026-05-22T00:00:00.000000'},"
+                                       "{'trade_date':'2026-05-25'},{'trade_date':'2026-05-26T00:00:00'},"
+                                       "{'trade_date':'2026-05-27'}]}"));
+        W widget;
+        QCOMPARE(widget.chart->title(), QStringLiteral("上证指数(SH000001)-2026-05-26"));
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(1, 5000, R1));
+        QVERIFY(service->wait_for_requests(1, 5000, R2));
+        const ServiceRequest route1 = service->service().last_request(R1);
+        QStringList keys;
+        for (const auto &item : route1.query.queryItems())
+            keys.append(item.first);
+        QCOMPARE(keys, QStringList({"symbol", "period", "start_date", "end_date"}));
+        QCOMPARE(route1.query_value(QStringLiteral("start_date")), QStringLiteral("2026-05-25 09:30:00"));
+        QCOMPARE(route1.query_value(QStringLiteral("end_date")), QStringLiteral("2026-05-25 15:30:00"));
+        QCOMPARE(service->service().last_request(R2).query_value(QStringLiteral("date")),
+                 QStringLiteral("2026-05-25"));
+        QTRY_COMPARE(widget.chart->series().size(), 1);
+        QVERIFY(widget.chart->title().startsWith(QStringLiteral("上证指数(SH000001)-2026-05-25-(线路")));
+        QCOMPARE(widget.sh_index_date, QDateTime(QDate(2026, 5, 25), QTime(9, 30)));
+        auto *area = qobject_cast<QAreaSeries *>(widget.chart->series().first());
+        QCOMPARE(area->upperSeries()->count(), 242);
+    }
+
+    void trade_date_failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("500") << 500 << q("{}") << "查询交易日期失败。";
+        QTest::newRow("empty list") << 200 << q("{'code':200,'data':[]}") << "查询交易日期为空。";
+        QTest::newRow("code as text") << 200 << q("{'code':'200','data':[1]}") << "查询交易日期异常。";
+    }
+    void trade_date_failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        service->service().set_reply(TRADE, status, body);
+        W widget;
+        QSignalSpy texts(&widget, &BasicWidget::status_bar_text_changed);
+        widget.refresh();
+        QTRY_COMPARE(texts.size(), 1);
+        QCOMPARE(texts.first().first().toString(), text);
+        QCOMPARE(service->service().request_count(R1) + service->service().request_count(R2), 0);
+        QVERIFY(widget.chart->series().isEmpty());
+    }
+
+    // A second load supersedes the first: the first day's routes never draw under the second.
+    void superseded_load()
+    {
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(14, 0)));
+        service->service().set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-22'}]}"), 1);
+        service->service().set_no_answer(R1, 1);
+        service->service().set_no_answer(R2, 1);
+        W widget;
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(1, 5000, R2));
+        service->service().set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(2, 5000, R2));
+        QTRY_COMPARE(widget.chart->series().size(), 1);
+        QVERIFY(widget.chart->title().startsWith(QStringLiteral("上证指数(SH000001)-2026-05-26-(线路")));
+    }
+};
+
+QTEST_MAIN(TestShanghaiCompositeIndexTrendWidget)
+#include "tst_shanghai_composite_index_trend_widget.moc"
