@@ -113,7 +113,7 @@ int manager_count()
 QString manager_name(int index)
 {
     return QString::fromUtf8(surnames[index % surname_count].han) +
-           QString::fromUtf8(given[(index / surname_count) % given_count].han);
+           QString::fromUtf8(given[(index / surname_count + index) % given_count].han);
 }
 
 QString manager_letter(int index)
@@ -123,7 +123,8 @@ QString manager_letter(int index)
 
 QString manager_pinyin(int index)
 {
-    return manager_letter(index) + QString::fromUtf8(given[(index / surname_count) % given_count].letter);
+    return manager_letter(index) +
+           QString::fromUtf8(given[(index / surname_count + index) % given_count].letter);
 }
 
 QString manager_key(int index)
@@ -151,8 +152,11 @@ json manager_funds(int index)
             row["total_years_of_experience"] = nullptr;
         else
             row["total_years_of_experience"] = mix(index, 6) % 6000;
-        row["current_total_assets"] = s(QStringLiteral("%1亿元").arg((mix(index, 7) % 50000) / 100.0));
-        row["best_returns"] = s(QStringLiteral("%1%").arg((mix(index, 8) % 40000) / 100.0 - 50.0));
+        row["current_total_assets"] = (mix(index, 7) % 50000) / 100.0;
+        if (index % 5 == 3)
+            row["best_returns"] = s(QString::number((mix(index, 8) % 40000) / 100.0 - 50.0));
+        else
+            row["best_returns"] = (mix(index, 8) % 40000) / 100.0 - 50.0;
         row["company"] = s(manager_company(index));
         row["fund_code"] = s(SampleData::fund_code(fund));
         row["fund_abbr"] = s(SampleData::fund_abbr(fund));
