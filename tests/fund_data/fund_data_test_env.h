@@ -9,6 +9,7 @@
 #include "test_database.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -51,10 +52,13 @@ inline QStringList column_texts(const QTreeWidget *table, int column)
     return texts;
 }
 
-// Scrolls `table` to its end (the page is shown so the scroll range is real).
-inline void scroll_to_end(QTreeWidget *table)
+// Scrolls `table` to its end (the page is shown so the scroll range is real). With `wait_range`, first
+// waits for the view's delayed layout to give the rows a scroll range.
+inline void scroll_to_end(QTreeWidget *table, bool wait_range = true)
 {
     QScrollBar *bar = table->verticalScrollBar();
+    if (wait_range)
+        QTest::qWaitFor([bar]() { return bar->maximum() > 0; }, 5000);
     bar->setValue(bar->maximum());
 }
 

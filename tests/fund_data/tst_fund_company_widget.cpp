@@ -33,7 +33,10 @@ class TestFundCompanyWidget : public QObject
         page->show();
     }
 
-    void wait_rows(int rows) { QTRY_COMPARE_WITH_TIMEOUT(page->table()->topLevelItemCount(), rows, 5000); }
+    bool wait_rows(int rows)
+    {
+        return QTest::qWaitFor([&]() { return page->table()->topLevelItemCount() == rows; }, 5000);
+    }
 
 private slots:
     void init()
@@ -55,7 +58,7 @@ private slots:
         QSignalSpy finished(page.get(), &BasicWidget::status_bar_progress_finished);
         QCOMPARE(env->svc().request_count(page_path), 0);
         page->refresh();
-        wait_rows(100);
+        QVERIFY(wait_rows(100));
         QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("开始查询基金公司信息(第1页/共0页)..."));
         QCOMPARE(texts.last().at(0).toString(), QStringLiteral("查询基金公司信息列表完成."));
         QVERIFY(finished.count() >= 1);
@@ -81,12 +84,12 @@ private slots:
     void scroll_paging()
     {
         page->refresh();
-        wait_rows(100);
+        QVERIFY(wait_rows(100));
         scroll_to_end(page->table());
-        wait_rows(200);
+        QVERIFY(wait_rows(200));
         QCOMPARE(page->table()->topLevelItem(100)->text(0), QStringLiteral("101"));
         scroll_to_end(page->table());
-        wait_rows(230);
+        QVERIFY(wait_rows(230));
         const int sent = env->svc().request_count(page_path);
         scroll_to_end(page->table());
         QTest::qWait(0);
@@ -96,7 +99,7 @@ private slots:
     void failed_page_is_asked_again()
     {
         page->refresh();
-        wait_rows(100);
+        QVERIFY(wait_rows(100));
         MsgBox::Recorder boxes;
         env->svc().set_reply(page_path, 200, quoted("{'code':500,'message':'服务异常'}"), 1);
         scroll_to_end(page->table());
@@ -104,22 +107,22 @@ private slots:
         QCOMPARE(boxes.texts().at(0), QStringLiteral("查询基金公司失败:服务异常"));
         page->table()->verticalScrollBar()->setValue(0);
         scroll_to_end(page->table());
-        wait_rows(200);
+        QVERIFY(wait_rows(200));
         QCOMPARE(env->svc().last_request(page_path).query_value("page"), QStringLiteral("2"));
     }
 
     void reload_after_scrolling_sends_one_request()
     {
         page->refresh();
-        wait_rows(100);
+        QVERIFY(wait_rows(100));
         scroll_to_end(page->table());
-        wait_rows(200);
+        QVERIFY(wait_rows(200));
         env->svc().clear_requests();
         env->svc().set_delay(page_path, 200);
         page->refresh(); // the table empties: the scroll bar jumps, the view lays out again
         QTest::qWait(50);
-        scroll_to_end(page->table());
-        wait_rows(100);
+        scroll_to_end(page->table(), false);
+        QVERIFY(wait_rows(100));
         QTest::qWait(100);
         QCOMPARE(env->svc().request_count(page_path), 1);
         QCOMPARE(page->table()->topLevelItem(0)->text(0), QStringLiteral("1"));
@@ -139,7 +142,7 @@ private slots:
         QCOMPARE(column_texts(page->table(), 0).first(), QStringLiteral("1"));
         // A letter result loads nothing on scroll.
         const int sent = env->svc().request_count(page_path);
-        scroll_to_end(page->table());
+        scroll_to_end(page->table(), false);
         QCOMPARE(env->svc().request_count(page_path), sent);
     }
 
@@ -149,7 +152,7 @@ private slots:
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
         env->svc().clear_requests();
         page->findChild<QPushButton *>("refresh_button")->click();
-        wait_rows(100);
+        QVERIFY(wait_rows(100));
         QCOMPARE(page->letter_combo()->currentText(), QStringLiteral("全部"));
         QCOMPARE(env->svc().request_count(page_path), 1);
         QCOMPARE(env->svc().request_count(letter_path), 0);

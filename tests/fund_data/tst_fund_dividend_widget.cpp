@@ -110,7 +110,7 @@ private slots:
         env->svc().set_delay(rank_path, 200);
         page->refresh();
         QTest::qWait(50);
-        scroll_to_end(page->table());
+        scroll_to_end(page->table(), false);
         QTRY_COMPARE(page->table()->topLevelItemCount(), 99);
         QTest::qWait(100);
         QCOMPARE(env->svc().request_count(rank_path), 1);
