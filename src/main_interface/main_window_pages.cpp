@@ -27,34 +27,13 @@
 #include "fund_rank/open_fund_rank_widget.h"
 #include "fund_rank/money_fund_rank_widget.h"
 #include "fund_rank/exchange_fund_rank_widget.h"
-#if __has_include("fund_data/new_publish_fund_widget.h")
 #include "fund_data/new_publish_fund_widget.h"
-#define TAMREL_PAGE_NEW_FOUND 1
-#endif
-#if __has_include("fund_data/fund_raging_widget.h")
 #include "fund_data/fund_raging_widget.h"
-#define TAMREL_PAGE_FUND_RATING 1
-#endif
-#if __has_include("fund_data/fund_company_widget.h")
 #include "fund_data/fund_company_widget.h"
-#define TAMREL_PAGE_FUND_COMPANY 1
-#endif
-#if __has_include("fund_data/fund_manager_widget.h")
 #include "fund_data/fund_manager_widget.h"
-#define TAMREL_PAGE_FUND_MANAGER 1
-#endif
-#if __has_include("fund_data/fund_dividend_widget.h")
 #include "fund_data/fund_dividend_widget.h"
-#define TAMREL_PAGE_FUND_DIVIDEND 1
-#endif
-#if __has_include("fund_data/fund_split_widget.h")
 #include "fund_data/fund_split_widget.h"
-#define TAMREL_PAGE_FUND_SPLIT 1
-#endif
-#if __has_include("fund_data/fund_dividend_rank_widget.h")
 #include "fund_data/fund_dividend_rank_widget.h"
-#define TAMREL_PAGE_FUND_DIVIDEND_RANK 1
-#endif
 #if __has_include("fund_data/fund_scale_change_widget.h")
 #include "fund_data/fund_scale_change_widget.h"
 #define TAMREL_PAGE_FUND_SCALE_CHANGE 1
@@ -111,28 +90,14 @@ Factories built_in_pages()
     table.insert(QStringLiteral("open_fund_rank_widget"), MainWindow::page_of<OpenFundRankWidget>());
     table.insert(QStringLiteral("money_fund_rank_widget"), MainWindow::page_of<MoneyFundRankWidget>());
     table.insert(QStringLiteral("exchange_fund_rank_widget"), MainWindow::page_of<ExchangeFundRankWidget>());
-#ifdef TAMREL_PAGE_NEW_FOUND
     table.insert(QStringLiteral("new_found_widget"), MainWindow::page_of<NewPublishFundWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_RATING
     table.insert(QStringLiteral("fund_rating_widget"), MainWindow::page_of<FundRagingWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_COMPANY
     table.insert(QStringLiteral("fund_company_widget"), MainWindow::page_of<FundCompanyWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_MANAGER
     table.insert(QStringLiteral("fund_manager_widget"), MainWindow::page_of<fund_data::FundManagerWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_DIVIDEND
     table.insert(QStringLiteral("fund_dividend_widget"),
                  MainWindow::page_of<fund_data::FundDividendWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_SPLIT
     table.insert(QStringLiteral("fund_split_widget"), MainWindow::page_of<fund_data::FundSplitWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_DIVIDEND_RANK
     table.insert(QStringLiteral("fund_dividend_rank_widget"), MainWindow::page_of<FundDividendRankWidget>());
-#endif
 #ifdef TAMREL_PAGE_FUND_SCALE_CHANGE
     table.insert(QStringLiteral("fund_scale_change"), MainWindow::page_of<FundScaleChangeWidget>());
 #endif

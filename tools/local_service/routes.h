@@ -37,3 +37,4 @@ void register_ledger_view_routes(RouteTable &table);
 void register_ledger_analysis_routes(RouteTable &table);
 void register_fund_list_routes(RouteTable &table);
 void register_market_routes(RouteTable &table);
+void register_fund_directory_routes(RouteTable &table);

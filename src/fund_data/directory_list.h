@@ -1,0 +1,140 @@
+#pragma once
+
+#include "common/table_list_mode.h"
+#include "components/paging_controller.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrlQuery>
+#include <QVariantMap>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+class BasicWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace net {
+struct ReplyCheck;
+struct ReplyResult;
+} // namespace net
+
+namespace fund_data {
+
+// The failure texts of one list request and the boxes that show them.
+struct ListTexts
+{
+    QString request_failed; // network error ("查询基金公司请求失败.")
+    QString failed;         // HTTP status other than 200 ("查询基金公司失败.")
+    QString parse_prefix;   // body that is no JSON ("解析基金公司数据异常:" + reason)
+    QString message_prefix; // `code` other than 200 ("查询基金公司失败:" + message)
+    QString empty;          // `result` without rows ("查询基金公司为空."); empty: shown silently
+    // Boxes: error and warning boxes, or simple boxes titled "异常" (critical, warning).
+    bool abnormal_boxes = false;
+    // The box of an empty result is an error box rather than a warning box.
+    bool empty_is_error = false;
+};
+
+// The reply check of a list request with `texts`; the payload is `payload_key` (absent: silent).
+net::ReplyCheck list_check(const ListTexts &texts, const QString &payload_key = QStringLiteral("result"));
+// Shows a failure text in the box kind of `texts`.
+void show_list_failure(QWidget *page, const ListTexts &texts, const QString &text);
+void show_list_empty(QWidget *page, const ListTexts &texts);
+
+// Emits the progress of a page through its status-bar signals: the percent only when its integer
+// value changes, and the end of progress once `received` reaches `total`.
+class ProgressReporter
+{
+public:
+    ProgressReporter(BasicWidget *page, QString label) : page_(page), label_(std::move(label)) {}
+    void report(qint64 received, qint64 total);
+
+private:
+    BasicWidget *page_;
+    QString label_;
+    int last_percent_ = -1;
+};
+
+// A list page's rows loaded from the service: page by page as the user scrolls (PageMode), or one
+// filter result whole (SearchMode). Every load supersedes the loads before it, so a late reply never
+// lands in a newer list; a failed page leaves the paging position where it was, and a reload asks
+// for no further page before its page 1 has arrived.
+//
+// The page draws the rows (`draw_page`, `draw_filter`); the loader owns the position and the requests.
+class DirectoryList : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QString path; // the paged list
+        ListTexts texts;
+        QString download_label;   // "查询基金公司:"
+        int page_size = 100;      // sent until a reply gives its own
+        bool data_object = false; // `data` is an object (one member per row group), not a list
+        // Status texts: at each reload, at each page reply (before any test).
+        QString reload_text;
+        QString reply_text;
+    };
+
+    DirectoryList(BasicWidget *page, QTreeWidget *table, Options options);
+
+    // Back to the paged list from page 1: the table is emptied and page 1 asked for.
+    void reload();
+    // Shows one filter result whole: the table is emptied and the filter asked for. `draw` gets its
+    // `result.data` (a list, or an object with `data_object`); an empty result is silent.
+    void load_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts,
+                     std::function<void(const nlohmann::ordered_json &data)> draw,
+                     std::function<void()> on_reply = {});
+
+    // Draws a page's rows; `start` is the number of rows before this page ((page - 1) x page size).
+    std::function<void(const nlohmann::ordered_json &data, int start)> draw_page;
+    // Runs at every page request that is sent (status text with the page numbers).
+    std::function<void(int page)> on_page_request;
+
+    TableListMode mode() const { return mode_; }
+    int page_size() const { return page_size_; }
+    const PagingController &paging() const { return paging_; }
+    QTreeWidget *table() const { return table_; }
+
+private:
+    void on_scroll(int value);
+    void request_page(const PagingController::Request &request);
+    void handle_page(int generation, const net::ReplyResult &result);
+    void clear_table();
+
+    BasicWidget *page_;
+    QTreeWidget *table_;
+    Options options_;
+    PagingController paging_{20};
+    TableListMode mode_ = TableListMode::PageMode;
+    int page_size_;
+    ProgressReporter download_;
+};
+
+// The rows of one page with equal `fund_code` merged: the row stands where its code first occurs
+// and carries the values of its last occurrence. A row without a text `fund_code` keeps its own
+// place; rows that are not objects are left out.
+nlohmann::ordered_json merge_by_fund_code(const nlohmann::ordered_json &rows);
+
+// A display text of a value: text as is, numbers as json_text gives them; `absent` for a missing or
+// null value (and for objects and lists).
+QString value_text(const nlohmann::ordered_json &row, const char *key,
+                   const QString &absent = QStringLiteral("--"));
+// A number (or numeric text) in fixed point with `decimals`; `absent` when it is no number.
+QString fixed_text(const nlohmann::ordered_json &row, const char *key, int decimals,
+                   const QString &absent = QStringLiteral("--"));
+
+// A record as a row keeps it under Qt::UserRole: members as texts, numbers, booleans or null.
+QVariantMap record_map(const nlohmann::ordered_json &record);
+
+// Adds detached rows to `table` in one call with its updates held off meanwhile.
+void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows);
+
+// The codes of the funds the signed-in user follows.
+QStringList followed_fund_codes();
+
+} // namespace fund_data

@@ -1,0 +1,102 @@
+#include "fund_data/fund_dividend_rank_widget.h"
+
+#include "common/control_style.h"
+#include "common/json_read.h"
+#include "common/settings.h"
+#include "components/custom_tree_widget_item.h"
+#include "components/delegated_table.h"
+#include "fund_data/directory_list.h"
+#include "fund_data/fund_list_rows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace fund_data;
+
+FundDividendRankWidget::FundDividendRankWidget(PageHost *, QWidget *parent) : BasicWidget(parent)
+{
+    init_ui();
+    load_style();
+    DirectoryList::Options options;
+    options.path = QStringLiteral("/fund/fund_dividend_rank_pagination");
+    options.texts.request_failed = QStringLiteral("查询基金分红排行请求失败.");
+    options.texts.failed = QStringLiteral("查询基金分红排行失败.");
+    options.texts.parse_prefix = QStringLiteral("解析基金分红排行数据异常:");
+    options.texts.message_prefix = QStringLiteral("查询基金分红排行失败:");
+    options.texts.empty = QStringLiteral("查询基金分红排行为空.");
+    options.download_label = QStringLiteral("查询基金分红排行:");
+    options.page_size = Settings::PAGE_SIZE;
+    options.reload_text = QStringLiteral("开始查询基金分红排行信息...");
+    options.reply_text = QStringLiteral("返回基金分红排行信息.");
+    list_ = new DirectoryList(this, dividend_table, options);
+    list_->draw_page = [this](const nlohmann::ordered_json &data, int start) { set_table_data(data, start); };
+}
+
+void FundDividendRankWidget::init_ui()
+{
+    auto *title = new QLabel(QStringLiteral("基金分红排行"), this);
+    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
+    auto *refresh_button =
+        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
+    refresh_button->setObjectName(QStringLiteral("refresh_button"));
+    connect(refresh_button, &QPushButton::clicked, this, &FundDividendRankWidget::refresh);
+    auto *header = new QHBoxLayout();
+    header->addSpacing(5);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(refresh_button);
+    dividend_table = build_dividend_list_table();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(header);
+    layout->addWidget(dividend_table);
+}
+
+DelegatedTable *FundDividendRankWidget::build_dividend_list_table()
+{
+    auto *table = new DelegatedTable(this, [this]() { refresh(); });
+    table->setHeaderLabels({QStringLiteral("关注"), QStringLiteral("序号"), QStringLiteral("基金代码"),
+                            QStringLiteral("基金简称"), QStringLiteral("累计分红(元/份)"),
+                            QStringLiteral("累计次数"), QStringLiteral("成立日期")});
+    resize_columns(table);
+    return table;
+}
+
+void FundDividendRankWidget::load_style()
+{
+    ControlStyle::apply_table_style(dividend_table);
+    ControlStyle::apply_vscroll_style(dividend_table->verticalScrollBar());
+    ControlStyle::apply_hscroll_style(dividend_table->horizontalScrollBar());
+}
+
+void FundDividendRankWidget::refresh()
+{
+    list_->reload();
+}
+
+void FundDividendRankWidget::set_table_data(const nlohmann::ordered_json &dividend_list, int start)
+{
+    emit status_bar_text_changed(QStringLiteral("开始渲染基金分红排行表..."));
+    FundRowBuilder builder(this, QStringLiteral("渲染基金分红排行:"));
+    const nlohmann::ordered_json rows = merge_by_fund_code(dividend_list);
+    QList<QTreeWidgetItem *> items;
+    for (const nlohmann::ordered_json &row : rows) {
+        CustomTreeWidgetItem *item = builder.fund_row(row);
+        item->setText(1, QString::number(start + items.size() + 1));
+        set_fund_cells(item, row, 2);
+        item->setText(4, fixed_text(row, "cumulative_dividends", 4));
+        item->setFont(4, bold_font());
+        item->setText(5, value_text(row, "cumulative_count"));
+        item->setFont(5, bold_font());
+        const QString established = value_text(row, "establishment_date");
+        item->setText(6, established.section(QLatin1Char('T'), 0, 0));
+        items.append(item);
+        builder.row_done(items.size(), rows.size());
+    }
+    dividend_table->append_rows(items);
+    resize_columns(dividend_table);
+    emit status_bar_text_changed(QStringLiteral("基金分红排行表渲染完毕."));
+}

@@ -1,0 +1,47 @@
+#include "fund_data/fund_dividend_widget.h"
+
+#include "fund_data/fund_list_rows.h"
+
+#include <QTreeWidgetItem>
+
+namespace fund_data {
+
+namespace {
+
+// The text of an absent value.
+const QString none = QStringLiteral("None");
+
+YearRecordsWidget::Config dividend_config()
+{
+    YearRecordsWidget::Config config;
+    config.title = QStringLiteral("基金分红");
+    config.headers = {QStringLiteral("权益登记日"), QStringLiteral("除息日期"), QStringLiteral("分红(元/份)"),
+                      QStringLiteral("分红发送日")};
+    config.list_path = QStringLiteral("/fund/fund_dividend_list_pagination");
+    config.year_path = QStringLiteral("/fund/fund_dividend_by_year");
+    config.texts.request_failed = QStringLiteral("查询基金分红请求失败.");
+    config.texts.failed = QStringLiteral("查询基金分红失败.");
+    config.texts.parse_prefix = QStringLiteral("解析基金分红数据异常:");
+    config.texts.message_prefix = QStringLiteral("查询基金分红失败:");
+    config.texts.empty = QStringLiteral("查询基金分红为空.");
+    config.texts.empty_is_error = true;
+    config.download_label = QStringLiteral("查询基金分红:");
+    config.render_label = QStringLiteral("渲染基金分红:");
+    config.fill = [](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
+        item->setText(4, value_text(record, "record_date", none));
+        item->setText(5, value_text(record, "ex_dividend_date", none));
+        item->setText(6, value_text(record, "dividend", none));
+        item->setFont(6, bold_font());
+        item->setText(7, value_text(record, "dividend_payment_date", none));
+    };
+    return config;
+}
+
+} // namespace
+
+FundDividendWidget::FundDividendWidget(PageHost *, QWidget *parent)
+    : YearRecordsWidget(dividend_config(), parent)
+{
+}
+
+} // namespace fund_data

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "fund_data/directory_list.h"
+
+#include <QFont>
+#include <QSet>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+class BasicWidget;
+class CustomTreeWidgetItem;
+class QTreeWidget;
+
+namespace fund_data {
+
+// Makes the rows of the fund list tables (DelegatedTable): column 0 carries the record under
+// Qt::UserRole and "followed"/"unfollowed" under Qt::UserRole + 1, with the star on followed rows.
+// The followed funds are read once, when the builder is made; drawing progress goes to the page.
+class FundRowBuilder
+{
+public:
+    FundRowBuilder(BasicWidget *page, const QString &progress_label);
+
+    // A detached row for `record` (an object), column 0 set.
+    CustomTreeWidgetItem *fund_row(const nlohmann::ordered_json &record) const;
+    bool followed(const QString &fund_code) const { return followed_.contains(fund_code); }
+    // Progress after `done` of `total` rows.
+    void row_done(qint64 done, qint64 total) { progress_.report(done, total); }
+
+private:
+    QSet<QString> followed_;
+    ProgressReporter progress_;
+};
+
+// Columns `column` and `column` + 1: `fund_code` and `fund_abbr` as received, in yellow.
+void set_fund_cells(QTreeWidgetItem *item, const nlohmann::ordered_json &record, int column);
+QFont bold_font();
+void resize_columns(QTreeWidget *table);
+
+} // namespace fund_data

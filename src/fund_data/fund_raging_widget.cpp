@@ -1,0 +1,286 @@
+#include "fund_data/fund_raging_widget.h"
+
+#include "common/control_style.h"
+#include "common/json_read.h"
+#include "common/reply_check.h"
+#include "common/service_client.h"
+#include "common/settings.h"
+#include "components/custom_tree_widget_item.h"
+#include "components/delegated_table.h"
+#include "fund_data/directory_list.h"
+#include "fund_data/fund_list_rows.h"
+#include "fund_data/initials_combo.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace fund_data;
+
+namespace {
+
+const QString all_companies = QStringLiteral("全部基金公司");
+const QString all_types = QStringLiteral("全部基金类型");
+
+ListTexts rating_texts()
+{
+    ListTexts texts;
+    texts.request_failed = QStringLiteral("查询基金评级请求失败.");
+    texts.failed = QStringLiteral("查询基金评级失败.");
+    texts.parse_prefix = QStringLiteral("解析基金评级数据异常:");
+    texts.message_prefix = QStringLiteral("查询基金评级失败:");
+    texts.empty = QStringLiteral("查询基金评级为空.");
+    return texts;
+}
+
+ListTexts list_texts()
+{
+    ListTexts texts;
+    texts.request_failed = QStringLiteral("查询公司及类型请求失败.");
+    texts.failed = QStringLiteral("查询基金公司及类型失败.");
+    texts.parse_prefix = QStringLiteral("解析基金公司及类型异常:");
+    texts.message_prefix = QStringLiteral("查询基金公司及类型失败:");
+    return texts;
+}
+
+// The texts of a list of names; false when it is no list.
+bool name_list(const nlohmann::ordered_json &result, const char *key, QStringList &names)
+{
+    const nlohmann::ordered_json *list = json_read::member(result, key);
+    if (!list || !list->is_array())
+        return false;
+    for (const nlohmann::ordered_json &name : *list) {
+        if (const auto text = json_read::text(name))
+            names.append(*text);
+    }
+    return true;
+}
+
+} // namespace
+
+FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(parent)
+{
+    init_ui();
+    load_style();
+    DirectoryList::Options options;
+    options.path = QStringLiteral("/fund/fund_rating_all_pagination");
+    options.texts = rating_texts();
+    options.download_label = QStringLiteral("查询基金评级:");
+    options.page_size = Settings::PAGE_SIZE;
+    options.reply_text = QStringLiteral("请求基金评级数据完毕.");
+    list_ = new DirectoryList(this, table_, options);
+    list_->on_page_request = [this](int) {
+        emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));
+    };
+    list_->draw_page = [this](const nlohmann::ordered_json &data, int start) {
+        set_table_data_v2(data, start);
+    };
+}
+
+void FundRagingWidget::init_ui()
+{
+    auto *title = new QLabel(QStringLiteral("基金评级汇总"), this);
+    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
+    auto *refresh_button =
+        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
+    refresh_button->setObjectName(QStringLiteral("refresh_button"));
+    connect(refresh_button, &QPushButton::clicked, this, &FundRagingWidget::on_action_refresh);
+    combo_company = new QComboBox(this);
+    combo_company->setToolTip(QStringLiteral("按基金公司"));
+    combo_company->setFixedWidth(150);
+    combo_type = new QComboBox(this);
+    combo_type->setToolTip(QStringLiteral("按基金类型"));
+    combo_type->setFixedWidth(150);
+    // Connected once: every filling and reset of the choosers is done with their signals held off.
+    connect(combo_company, &QComboBox::currentTextChanged, this, &FundRagingWidget::filter_funds);
+    connect(combo_type, &QComboBox::currentTextChanged, this, &FundRagingWidget::filter_funds);
+
+    auto *header = new QHBoxLayout();
+    header->addSpacing(5);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(combo_company);
+    header->addWidget(combo_type);
+    header->addWidget(refresh_button);
+    table_ = build_rating_list_table();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(header);
+    layout->addWidget(table_);
+}
+
+DelegatedTable *FundRagingWidget::build_rating_list_table()
+{
+    auto *table = new DelegatedTable(this, [this]() { refresh(); });
+    table->setHeaderLabels({QStringLiteral("关注"), QStringLiteral("序号"), QStringLiteral("基金代码"),
+                            QStringLiteral("基金简称"), QStringLiteral("基金类型"),
+                            QStringLiteral("基金经理"), QStringLiteral("基金公司"),
+                            QStringLiteral("5星评级家数"), QStringLiteral("上海证券"),
+                            QStringLiteral("招商证券"), QStringLiteral("济安金信"),
+                            QStringLiteral("晨星评级"), QStringLiteral("手续费")});
+    resize_columns(table);
+    return table;
+}
+
+void FundRagingWidget::load_style()
+{
+    ControlStyle::apply_table_style(table_);
+    ControlStyle::apply_vscroll_style(table_->verticalScrollBar());
+    ControlStyle::apply_hscroll_style(table_->horizontalScrollBar());
+}
+
+void FundRagingWidget::refresh()
+{
+    request_get_company_type();
+    list_->reload();
+}
+
+void FundRagingWidget::on_action_refresh()
+{
+    {
+        const QSignalBlocker company_blocker(combo_company);
+        const QSignalBlocker type_blocker(combo_type);
+        combo_company->setCurrentIndex(0);
+        combo_type->setCurrentIndex(0);
+    }
+    list_->reload();
+}
+
+void FundRagingWidget::filter_funds()
+{
+    const QString fund_company = chosen_name(combo_company);
+    const QString fund_type = chosen_name(combo_type);
+    if (fund_company.isEmpty() && fund_type.isEmpty()) {
+        list_->reload();
+        return;
+    }
+    QUrlQuery query;
+    net::add_query_item(query, QStringLiteral("fund_company"), fund_company);
+    net::add_query_item(query, QStringLiteral("fund_type"), fund_type);
+    emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));
+    ListTexts texts = rating_texts();
+    texts.empty.clear(); // an empty filter result is shown silently
+    list_->load_filter(
+        QStringLiteral("/fund/fund_rating_by_company_and_type"), query, texts,
+        [this](const nlohmann::ordered_json &data) { set_table_data(data); },
+        [this]() { emit status_bar_text_changed(QStringLiteral("请求基金评级数据完毕.")); });
+}
+
+void FundRagingWidget::request_get_company_type()
+{
+    const int generation = lists_generation_.next();
+    emit status_bar_text_changed(QStringLiteral("开始请求基金公司及类型数据..."));
+    const ListTexts texts = list_texts();
+    net::call(
+        net::Endpoint::get(QStringLiteral("/fund/fund_company_and_type_for_rating"), {}, list_check(texts)),
+        this,
+        [this, generation](const net::ReplyResult &result) {
+            if (!lists_generation_.is_current(generation))
+                return;
+            emit status_bar_text_changed(QStringLiteral("请求基金公司及类型完毕."));
+            handle_get_company_type_response(result);
+        },
+        [this, generation, texts](const net::ReplyResult &result) {
+            if (!lists_generation_.is_current(generation))
+                return;
+            emit status_bar_text_changed(QStringLiteral("请求基金公司及类型完毕."));
+            show_list_failure(this, texts, result.error);
+        });
+}
+
+void FundRagingWidget::handle_get_company_type_response(const net::ReplyResult &result)
+{
+    const nlohmann::ordered_json &lists = result.payload;
+    if (!lists.is_object() || lists.empty())
+        return;
+    QStringList companies;
+    QStringList types;
+    if (!name_list(lists, "fund_company", companies))
+        return;
+    fill_initials_combo(combo_company, all_companies, companies);
+    if (!name_list(lists, "fund_type", types))
+        return;
+    fill_initials_combo(combo_type, all_types, types);
+}
+
+QString FundRagingWidget::rating_text(const nlohmann::ordered_json &row, const char *key)
+{
+    static const QStringList stars{QStringLiteral("☆☆☆☆☆"), QStringLiteral("★☆☆☆☆"), QStringLiteral("★★☆☆☆"),
+                                   QStringLiteral("★★★☆☆"), QStringLiteral("★★★★☆"), QStringLiteral("★★★★★")};
+    const nlohmann::ordered_json *value = json_read::member(row, key);
+    if (!value || (value->is_boolean() && !value->get<bool>()) || (value->is_string() && value->empty()))
+        return stars.at(0);
+    const std::optional<double> number = json_read::number(*value);
+    if (!number || !std::isfinite(*number))
+        return stars.at(0);
+    const double rating = std::trunc(*number);
+    // Clamped before it indexes: anything outside 0..5 shows no star.
+    if (rating < 0 || rating > 5)
+        return stars.at(0);
+    return stars.at(int(rating));
+}
+
+QString FundRagingWidget::fee_text(const nlohmann::ordered_json &row, const char *key)
+{
+    return fixed_text(row, key, 2, QStringLiteral("0.00"));
+}
+
+void FundRagingWidget::fill_row(QTreeWidgetItem *item, const nlohmann::ordered_json &row, int number) const
+{
+    static const QFont bold = bold_font();
+    const QBrush yellow(QColor(QStringLiteral("yellow")));
+    auto plain = [&row](const char *key) { return value_text(row, key, QString()); };
+    item->setText(1, QString::number(number));
+    set_fund_cells(item, row, 2);
+    item->setText(4, plain("fund_type"));
+    item->setText(5, plain("fund_manager"));
+    item->setText(6, plain("fund_company"));
+    item->setText(7, value_text(row, "five_star_rating", QStringLiteral("0")) + QStringLiteral("家"));
+    item->setFont(7, bold);
+    const char *agencies[] = {"shanghai_securities", "zhaoshang_securities", "jianjinxing_securities",
+                              "chenxing_securities"};
+    for (int i = 0; i < 4; ++i) {
+        item->setText(8 + i, rating_text(row, agencies[i]));
+        item->setForeground(8 + i, yellow);
+    }
+    item->setText(12, fee_text(row, "service_fee"));
+}
+
+void FundRagingWidget::set_table_data_v2(const nlohmann::ordered_json &rating_list, int start)
+{
+    emit status_bar_text_changed(QStringLiteral("开始渲染基金评级表格..."));
+    FundRowBuilder builder(this, QStringLiteral("渲染基金评级:"));
+    const nlohmann::ordered_json rows = merge_by_fund_code(rating_list);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const nlohmann::ordered_json &row : rows) {
+        CustomTreeWidgetItem *item = builder.fund_row(row);
+        fill_row(item, row, start + int(items.size()) + 1);
+        items.append(item);
+        builder.row_done(items.size(), qint64(rows.size()));
+    }
+    table_->append_rows(items);
+    resize_columns(table_);
+    emit status_bar_text_changed(QStringLiteral("渲染基金评级数据完毕."));
+}
+
+void FundRagingWidget::set_table_data(const nlohmann::ordered_json &rating_list)
+{
+    table_->clear();
+    FundRowBuilder builder(this, QString());
+    QList<QTreeWidgetItem *> items;
+    for (const nlohmann::ordered_json &row : rating_list) {
+        if (!row.is_object())
+            continue;
+        CustomTreeWidgetItem *item = builder.fund_row(row);
+        fill_row(item, row, int(items.size())); // a filter result counts from 0
+        items.append(item);
+    }
+    table_->append_rows(items);
+}

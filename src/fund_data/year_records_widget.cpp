@@ -1,0 +1,133 @@
+#include "fund_data/year_records_widget.h"
+
+#include "common/clock.h"
+#include "common/control_style.h"
+#include "common/reply_check.h"
+#include "common/settings.h"
+#include "components/custom_tree_widget_item.h"
+#include "components/delegated_table.h"
+#include "fund_data/fund_list_rows.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace fund_data {
+
+namespace {
+const QString all_years = QStringLiteral("全部");
+}
+
+YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
+    : BasicWidget(parent), config_(std::move(config))
+{
+    init_ui();
+    load_style();
+    DirectoryList::Options options;
+    options.path = config_.list_path;
+    options.texts = config_.texts;
+    options.download_label = config_.download_label;
+    options.page_size = Settings::PAGE_SIZE;
+    list_ = new DirectoryList(this, record_table, options);
+    list_->draw_page = [this](const nlohmann::ordered_json &data, int start) { set_table_data(data, start); };
+}
+
+QStringList YearRecordsWidget::year_entries(int current_year)
+{
+    QStringList entries{all_years};
+    for (int year = current_year; year >= 2020; --year)
+        entries.append(QString::number(year));
+    return entries;
+}
+
+void YearRecordsWidget::init_ui()
+{
+    auto *title = new QLabel(config_.title, this);
+    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
+    auto *refresh_button =
+        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
+    refresh_button->setObjectName(QStringLiteral("refresh_button"));
+    connect(refresh_button, &QPushButton::clicked, this, &YearRecordsWidget::on_action_refresh);
+    combo_record_date = new QComboBox(this);
+    combo_record_date->setToolTip(QStringLiteral("按登记日所属年度"));
+    combo_record_date->setFixedWidth(100);
+    combo_record_date->addItems(year_entries(Clock::today().year()));
+    // Connected once, after the entries: filling the combo asks for nothing.
+    connect(combo_record_date, &QComboBox::currentTextChanged, this,
+            &YearRecordsWidget::on_combo_record_date_current_text_changed);
+
+    auto *header = new QHBoxLayout();
+    header->addSpacing(5);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(combo_record_date);
+    header->addWidget(refresh_button);
+
+    record_table = new DelegatedTable(this, [this]() { refresh(); });
+    QStringList headers{QStringLiteral("关注"), QStringLiteral("序号"), QStringLiteral("基金代码"),
+                        QStringLiteral("基金简称")};
+    headers += config_.headers;
+    record_table->setHeaderLabels(headers);
+    resize_columns(record_table);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addLayout(header);
+    layout->addWidget(record_table);
+}
+
+void YearRecordsWidget::load_style()
+{
+    ControlStyle::apply_table_style(record_table);
+    ControlStyle::apply_vscroll_style(record_table->verticalScrollBar());
+    ControlStyle::apply_hscroll_style(record_table->horizontalScrollBar());
+}
+
+void YearRecordsWidget::refresh()
+{
+    list_->reload();
+}
+
+void YearRecordsWidget::on_action_refresh()
+{
+    {
+        const QSignalBlocker blocker(combo_record_date);
+        combo_record_date->setCurrentIndex(0);
+    }
+    refresh();
+}
+
+void YearRecordsWidget::on_combo_record_date_current_text_changed(const QString &text)
+{
+    if (text == all_years) {
+        refresh();
+        return;
+    }
+    QUrlQuery query;
+    net::add_query_item(query, QStringLiteral("year"), text);
+    list_->load_filter(config_.year_path, query, config_.texts,
+                       [this](const nlohmann::ordered_json &data) { set_table_data(data, 0); });
+}
+
+void YearRecordsWidget::set_table_data(const nlohmann::ordered_json &records, int start)
+{
+    FundRowBuilder builder(this, config_.render_label);
+    const nlohmann::ordered_json rows = merge_by_fund_code(records);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const nlohmann::ordered_json &row : rows) {
+        CustomTreeWidgetItem *item = builder.fund_row(row);
+        item->setText(1, QString::number(start + items.size() + 1));
+        set_fund_cells(item, row, 2);
+        config_.fill(item, row);
+        items.append(item);
+        builder.row_done(items.size(), qint64(rows.size()));
+    }
+    record_table->append_rows(items);
+    resize_columns(record_table);
+}
+
+} // namespace fund_data

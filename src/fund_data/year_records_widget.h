@@ -1,0 +1,63 @@
+#pragma once
+
+#include "components/basic_widget.h"
+#include "fund_data/directory_list.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+class DelegatedTable;
+class QComboBox;
+class QTreeWidgetItem;
+
+namespace fund_data {
+
+class FundRowBuilder;
+
+// The common frame of the dividend and split record pages: a title, a year filter ("全部", then
+// the current year down to 2020) and the refresh button above a fund list table whose rows come
+// page by page as the user scrolls, or one year's records whole.
+class YearRecordsWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    struct Config
+    {
+        QString title;
+        QStringList headers; // after "关注", "序号", "基金代码", "基金简称"
+        QString list_path;
+        QString year_path;
+        ListTexts texts;
+        QString download_label;
+        QString render_label;
+        // Fills the record's own columns (from 4 on).
+        std::function<void(QTreeWidgetItem *item, const nlohmann::ordered_json &record)> fill;
+    };
+
+    YearRecordsWidget(Config config, QWidget *parent);
+
+    // All records from page 1 again, whatever the year filter shows.
+    void refresh();
+
+    QComboBox *year_combo() const { return combo_record_date; }
+    DelegatedTable *table() const { return record_table; }
+    DirectoryList *list() const { return list_; }
+
+    // The filter's years: "全部", then `current_year` down to 2020.
+    static QStringList year_entries(int current_year);
+
+private:
+    void init_ui();
+    void load_style();
+    void set_table_data(const nlohmann::ordered_json &records, int start);
+    void on_action_refresh();
+    void on_combo_record_date_current_text_changed(const QString &text);
+
+    Config config_;
+    QComboBox *combo_record_date = nullptr;
+    DelegatedTable *record_table = nullptr;
+    DirectoryList *list_ = nullptr;
+};
+
+} // namespace fund_data

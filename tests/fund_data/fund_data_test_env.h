@@ -1,0 +1,68 @@
+#pragma once
+
+// What the fund data page tests share: a host that records nothing, a signed-in user with a
+// database and the stand-in service, and small readers of a table.
+#include "common/token_manager.h"
+#include "components/page_host.h"
+
+#include "local_service_fixture.h"
+#include "test_database.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+class StubHost : public PageHost
+{
+public:
+    void update_status_bar(const QString &) override {}
+    void update_status_bar_progress(const QString &, int) override {}
+    void finish_status_bar_progress() override {}
+    void show_page(const QString &) override {}
+    QString access_token() const override { return TokenManager::instance().token(); }
+    QVariantMap signed_in_user() const override { return {}; }
+    QString data_context() const override { return QStringLiteral("remote"); }
+    QWidget *host_widget() override { return nullptr; }
+};
+
+struct FundDataTestEnv
+{
+    std::unique_ptr<TestDatabase> db = std::make_unique<TestDatabase>();
+    std::unique_ptr<LocalServiceFixture> service = std::make_unique<LocalServiceFixture>();
+    LocalServiceFixture::User user;
+    StubHost host;
+
+    FundDataTestEnv()
+    {
+        user = service->add_signed_in_user();
+        TokenManager::instance().set_token(user.token);
+        TokenManager::instance().set_user_id(user.id);
+    }
+    bool valid() const { return db->isValid() && service->isValid(); }
+    LocalService &svc() { return service->service(); }
+};
+
+inline QStringList column_texts(const QTreeWidget *table, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        texts.append(table->topLevelItem(i)->text(column));
+    return texts;
+}
+
+// Scrolls `table` to its end (the page is shown so the scroll range is real). With `wait_range`, first
+// waits for the view's delayed layout to give the rows a scroll range.
+inline void scroll_to_end(QTreeWidget *table, bool wait_range = true)
+{
+    QScrollBar *bar = table->verticalScrollBar();
+    if (wait_range)
+        QTest::qWaitFor([bar]() { return bar->maximum() > 0; }, 5000);
+    bar->setValue(bar->maximum());
+}
+
+inline QByteArray quoted(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}

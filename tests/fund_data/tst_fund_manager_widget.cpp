@@ -1,0 +1,221 @@
+// The fund manager page against the stand-in service: the tree of managers and their funds,
+// experience texts, malformed manager maps, the company chooser (one request per choice, the raw
+// name sent), the letter filter with a late page reply, the name search, and the failure boxes.
+#include "fund_data/fund_manager_widget.h"
+
+#include "components/simple_message_box.h"
+#include "fund_data/directory_list.h"
+
+#include "fund_data_test_env.h"
+#include "sample_fund_directory.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using fund_data::FundManagerWidget;
+
+namespace {
+const QString page_path = QStringLiteral("/fund/fund_manager_list_pagination");
+const QString letter_path = QStringLiteral("/fund/filter_fund_manager_by_letter");
+const QString company_path = QStringLiteral("/fund/filter_fund_manager_by_company");
+const QString companies_path = QStringLiteral("/fund/fund_company_name_list_for_manager");
+const QString search_path = QStringLiteral("/fund/search_fund_manager_by_name");
+} // namespace
+
+class TestFundManagerWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FundDataTestEnv> env;
+    std::unique_ptr<FundManagerWidget> page;
+
+    int entry_of(QComboBox *combo, const QString &name)
+    {
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i).toString() == name)
+                return i;
+        return -1;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<FundDataTestEnv>();
+        QVERIFY(env->valid());
+        page = std::make_unique<FundManagerWidget>(&env->host);
+        page->resize(1000, 400);
+        page->show();
+    }
+
+    void cleanup()
+    {
+        page.reset();
+        env.reset();
+    }
+
+    void experience_data()
+    {
+        QTest::addColumn<QByteArray>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << QByteArray("0") << "0天";
+        QTest::newRow("200") << QByteArray("200") << "200天";
+        QTest::newRow("365") << QByteArray("365") << "1年";
+        QTest::newRow("366") << QByteArray("366") << "1年又1天";
+        QTest::newRow("730") << QByteArray("730") << "2年";
+        QTest::newRow("1000") << QByteArray("1000") << "2年又270天";
+        QTest::newRow("text") << QByteArray("\"1000\"") << "2年又270天";
+        QTest::newRow("fraction") << QByteArray("365.9") << "1年";
+        QTest::newRow("abc") << QByteArray("\"abc\"") << "--";
+        QTest::newRow("null") << QByteArray("null") << "--";
+    }
+
+    void experience()
+    {
+        QFETCH(QByteArray, days);
+        QFETCH(QString, text);
+        QCOMPARE(FundManagerWidget::experience_text(nlohmann::ordered_json::parse(days.toStdString())), text);
+    }
+
+    void first_page_tree()
+    {
+        page->refresh();
+        // 30 managers a page; the sample's manager 11 has no funds and is left out.
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 28);
+        QCOMPARE(env->svc().last_request(page_path).query_value("page_size"), QStringLiteral("30"));
+        QTreeWidgetItem *first = page->table()->topLevelItem(0);
+        QCOMPARE(first->text(0), QStringLiteral("30000"));
+        QCOMPARE(first->text(1), sample_fund_directory::manager_name(0));
+        QCOMPARE(first->foreground(1).color(), QColor(Qt::yellow));
+        QVERIFY(first->text(3).endsWith(QStringLiteral("亿元")));
+        QVERIFY(first->childCount() >= 1);
+        QVERIFY(!first->child(0)->text(6).isEmpty());
+        QVERIFY(!first->isExpanded());
+        QTRY_VERIFY(page->company_combo()->count() > 1);
+        QCOMPARE(page->company_combo()->itemText(0), QStringLiteral("全部基金公司"));
+    }
+
+    void malformed_manager_maps()
+    {
+        env->svc().set_reply(
+            page_path, 200,
+            quoted("{'code':200,'message':'','result':{'page':1,'page_size':30,'page_count':1,"
+                   "'data':{'a':[],'b':{},'c':[1],'d':[{'manager_id':7,'name':'甲','company':'X',"
+                   "'total_years_of_experience':'abc','fund_code':'000001','fund_abbr':'一'},2]}}}"));
+        MsgBox::Recorder boxes;
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = page->table()->topLevelItem(0);
+        QCOMPARE(row->text(0), QStringLiteral("7"));
+        QCOMPARE(row->text(2), QStringLiteral("--"));
+        QCOMPARE(row->childCount(), 1);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void company_choice_sends_raw_name_once()
+    {
+        // "刷新" before the company list arrives, then the list, then one choice.
+        env->svc().set_delay(companies_path, 300, 1);
+        page->refresh();
+        page->findChild<QPushButton *>("refresh_button")->click();
+        QTRY_VERIFY(page->company_combo()->count() > 1);
+        QCOMPARE(env->svc().request_count(company_path), 0);
+        const QString company = QStringLiteral("A+B基金管理有限公司");
+        const int entry = entry_of(page->company_combo(), company);
+        QVERIFY(entry > 0);
+        QCOMPARE(page->company_combo()->itemText(entry), QStringLiteral("A-") + company);
+        page->company_combo()->setCurrentIndex(entry);
+        QVERIFY(env->service->wait_for_requests(1, 5000, company_path));
+        QTest::qWait(200);
+        QCOMPARE(env->svc().request_count(company_path), 1);
+        const ServiceRequest request = env->svc().last_request(company_path);
+        QCOMPARE(request.query_value("company"), company);
+        QVERIFY(request.query.toString(QUrl::FullyEncoded).contains("A%2BB"));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
+            QCOMPARE(page->table()->topLevelItem(i)->text(5), company);
+    }
+
+    void letter_drops_late_page()
+    {
+        env->svc().set_delay(page_path, 300);
+        page->refresh();
+        page->letter_combo()->setCurrentText(QStringLiteral("B"));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QTest::qWait(500);
+        for (const QString &name : column_texts(page->table(), 1))
+            QVERIFY2(name.startsWith(QStringLiteral("白")), qPrintable(name));
+    }
+
+    void name_search_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("flag"); // empty: no request
+        QTest::newRow("chinese") << "  李"
+                                 << "name";
+        QTest::newRow("pinyin") << "lxm"
+                                << "pinyin";
+        QTest::newRow("digits") << "12"
+                                << "";
+        QTest::newRow("mixed") << "李a"
+                               << "";
+    }
+
+    void name_search()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, flag);
+        page->search_edit()->setText(typed);
+        QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
+        if (flag.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(env->svc().request_count(search_path), 0);
+            QCOMPARE(page->table()->topLevelItemCount(), 0);
+            return;
+        }
+        QVERIFY(env->service->wait_for_requests(1, 5000, search_path));
+        const ServiceRequest request = env->svc().last_request(search_path);
+        QCOMPARE(request.query_value("company"), typed.trimmed());
+        QCOMPARE(request.query_value("flag"), flag);
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("list code") << page_path << quoted("{'code':500,'message':'坏了'}") << "错误:"
+                                   << "查询基金经理失败:坏了";
+        QTest::newRow("list empty") << page_path
+                                    << quoted("{'code':200,'message':'','result':{'page':1,'data':{}}}")
+                                    << "警告:"
+                                    << "查询基金经理为空.";
+        QTest::newRow("letter json") << letter_path << QByteArray("{") << "异常"
+                                     << "解析基金经理数据异常:";
+        QTest::newRow("companies code") << companies_path << quoted("{'code':500,'message':'坏了'}") << "异常"
+                                        << "查询基金经理对应公司失败:坏了";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        env->svc().set_reply(path, 200, body);
+        MsgBox::Recorder boxes;
+        if (path == letter_path)
+            page->letter_combo()->setCurrentText(QStringLiteral("C"));
+        else
+            page->refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.texts().at(0).startsWith(text), qPrintable(boxes.texts().at(0)));
+        QCOMPARE(boxes.titles().at(0), title);
+    }
+};
+
+QTEST_MAIN(TestFundManagerWidget)
+#include "tst_fund_manager_widget.moc"

@@ -1,0 +1,152 @@
+// The new-fund page against the stand-in service: cells and numbering, the kind buttons, the
+// followed-only check box, a failed kind after a good one, late answers, and the failure boxes.
+#include "fund_data/new_publish_fund_widget.h"
+
+#include "components/simple_message_box.h"
+#include "options/option_config.h"
+
+#include "fund_data_test_env.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QString path = QStringLiteral("/fund/fund_new_found_ths");
+
+const char *three_rows =
+    "{'code':200,'message':'','data':["
+    "{'基金代码':'000001','基金名称':'甲','募集起始日':'2026-05-01 09:30:00','认购费率':1.2,"
+    "'最低认购':10.0},"
+    "{'基金代码':'000002','基金名称':'乙','募集起始日':'2026-5-1','认购费率':0,'最低认购':10},"
+    "{'基金代码':'000003','基金名称':'丙','募集起始日':''}]}";
+} // namespace
+
+class TestNewPublishFundWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FundDataTestEnv> env;
+    std::unique_ptr<NewPublishFundWidget> page;
+
+    void click_kind(const QString &text)
+    {
+        for (QAbstractButton *button : page->kind_buttons()->buttons())
+            if (button->text() == text)
+                button->click();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<FundDataTestEnv>();
+        QVERIFY(env->valid());
+        page = std::make_unique<NewPublishFundWidget>(&env->host);
+    }
+
+    void cleanup()
+    {
+        page.reset();
+        env.reset();
+    }
+
+    void cells_and_progress()
+    {
+        env->svc().set_reply(path, 200, quoted(three_rows));
+        QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
+        QSignalSpy progress(page.get(), &BasicWidget::status_bar_progress_updated);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
+        QCOMPARE(env->svc().last_request(path).query_value("symbol"), QStringLiteral("全部"));
+        QCOMPARE(column_texts(page->table(), 1), (QStringList{"0", "1", "2"}));
+        QCOMPARE(column_texts(page->table(), 5), (QStringList{"2026-05-01", "2026-5-1", "--"}));
+        QCOMPARE(column_texts(page->table(), 6), (QStringList{"--", "--", "--"}));
+        QCOMPARE(column_texts(page->table(), 9), (QStringList{"1.2%", "0%", "None%"}));
+        QCOMPARE(column_texts(page->table(), 10), (QStringList{"10.0", "10", "None"}));
+        QCOMPARE(page->table()->topLevelItem(0)->foreground(9).color(), QColor(Qt::blue));
+        QList<int> render;
+        for (const auto &call : progress)
+            if (call.at(0).toString() == QStringLiteral("渲染新发基金:"))
+                render.append(call.at(1).toInt());
+        QCOMPARE(render, (QList<int>{33, 66, 100}));
+        QCOMPARE(texts.last().at(0).toString(), QStringLiteral("新发基金表格数据渲染完毕."));
+    }
+
+    void kinds_and_followed_only()
+    {
+        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000002", "2026-01-01"));
+        env->svc().set_reply(path, 200, quoted(three_rows));
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
+        const int sent = env->svc().request_count(path);
+        page->followed_check()->setChecked(true);
+        QCOMPARE(column_texts(page->table(), 2), QStringList{"000002"});
+        QCOMPARE(column_texts(page->table(), 1), QStringList{"0"});
+        QCOMPARE(env->svc().request_count(path), sent); // no request
+        page->followed_check()->setChecked(false);
+        QCOMPARE(page->table()->topLevelItemCount(), 3);
+
+        // A kind that fails after a good one: the box narrows nothing of the earlier kind.
+        MsgBox::Recorder boxes;
+        env->svc().set_reply(path, 500, "{}");
+        click_kind(QStringLiteral("将发行"));
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.texts().at(0), QStringLiteral("查询新发基金请求失败."));
+        QCOMPARE(boxes.titles().at(0), QStringLiteral("异常"));
+        QCOMPARE(env->svc().last_request(path).query_value("symbol"), QStringLiteral("将发行"));
+        page->followed_check()->setChecked(true);
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+    }
+
+    void late_answer_of_another_kind_is_dropped()
+    {
+        env->svc().set_delay(path, 300, 1);
+        page->refresh(); // "全部", answered late
+        click_kind(QStringLiteral("发行中"));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QTest::qWait(500);
+        QCOMPARE(page->symbol(), QStringLiteral("发行中"));
+        const int shown = page->table()->topLevelItemCount();
+        QCOMPARE(shown, int(page->funds().size()));
+        QVERIFY(shown < 140); // only the funds being issued
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("code") << quoted("{'code':500,'message':'忙'}") << "查询新发基金失败:忙"
+                              << "critical";
+        QTest::newRow("code no message") << quoted("{'code':500}") << "查询新发基金失败:None"
+                                         << "critical";
+        QTest::newRow("not json") << QByteArray("<") << "解析新发基金数据异常:"
+                                  << "critical";
+        QTest::newRow("empty") << quoted("{'code':200,'message':'','data':[]}") << "查询新发基金为空."
+                               << "warning";
+        QTest::newRow("no data") << quoted("{'code':200,'message':''}") << "查询新发基金为空."
+                                 << "warning";
+        QTest::newRow("data not list")
+            << quoted("{'code':200,'message':'','data':{'a':1}}") << "解析新发基金数据异常:"
+            << "critical";
+    }
+
+    void failures()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        env->svc().set_reply(path, 200, body);
+        MsgBox::Recorder boxes;
+        page->refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.texts().at(0).startsWith(text), qPrintable(boxes.texts().at(0)));
+        QCOMPARE(boxes.shown().at(0).icon, kind == "warning" ? QMessageBox::Warning : QMessageBox::Critical);
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestNewPublishFundWidget)
+#include "tst_new_publish_fund_widget.moc"
