@@ -29,10 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("fund_ledger/modules/asset_map_widget.h")
 #include "fund_ledger/modules/asset_map_widget.h"
-#define TAMREL_HAS_ASSET_MAP_WIDGET 1
-#endif
 
 using json = nlohmann::ordered_json;
 using namespace ledger_view;
@@ -231,10 +228,8 @@ void AccountSummaryWidget::init_asset_map_tab()
 {
     auto *layout = new QVBoxLayout(asset_map_tab);
     layout->setContentsMargins(10, 10, 10, 10);
-#ifdef TAMREL_HAS_ASSET_MAP_WIDGET
     asset_map_widget = new AssetMapWidget();
     layout->addWidget(asset_map_widget);
-#endif
 }
 
 // ---- Requests ------------------------------------------------------------------------------
@@ -562,10 +557,8 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
     funds_table->setUpdatesEnabled(true);
 
     asset_map_holdings = map_holdings;
-#ifdef TAMREL_HAS_ASSET_MAP_WIDGET
     if (auto *map = qobject_cast<AssetMapWidget *>(asset_map_widget))
         map->set_data(asset_map_holdings);
-#endif
 }
 
 void AccountSummaryWidget::filter_funds()

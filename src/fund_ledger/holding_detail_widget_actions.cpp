@@ -25,10 +25,7 @@
 
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
-#if __has_include("fund_ledger/dialogs/asset_detail_dialog.h")
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
-#define TAMREL_HAS_ASSET_DETAIL_DIALOG 1
-#endif
 
 using json = nlohmann::ordered_json;
 using namespace ledger_view;
@@ -194,10 +191,8 @@ void HoldingDetailWidget::open_detail(const json &holding)
         detail_opener(data);
         return;
     }
-#ifdef TAMREL_HAS_ASSET_DETAIL_DIALOG
     AssetDetailDialog dialog(data);
     dialog.exec();
-#endif
 }
 
 void HoldingDetailWidget::on_manage_group()
