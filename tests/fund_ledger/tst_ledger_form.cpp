@@ -85,5 +85,34 @@ void TestLedgerForm::hundredths()
         QCOMPARE(ledger_form::hundredths_text(*value).toDouble(), *value / 100.0);
 }
 
+void TestLedgerForm::number_value_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("signed_value");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("whole") << "12" << false << true << 12.0;
+    QTest::newRow("decimal with blanks") << " 1.25 " << false << true << 1.25;
+    QTest::newRow("leading point") << ".5" << false << true << 0.5;
+    QTest::newRow("minus refused") << "-3" << false << false << 0.0;
+    QTest::newRow("minus taken when signed") << "-3.5" << true << true << -3.5;
+    QTest::newRow("exponent") << "1e3" << false << false << 0.0;
+    QTest::newRow("nan") << "nan" << true << false << 0.0;
+    QTest::newRow("empty") << "" << false << false << 0.0;
+    QTest::newRow("trailing point") << "12." << false << false << 0.0;
+}
+
+void TestLedgerForm::number_value()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, signed_value);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const auto number = ledger_form::number_value(text, signed_value);
+    QCOMPARE(bool(number), valid);
+    if (valid)
+        QCOMPARE(*number, value);
+}
+
 QTEST_GUILESS_MAIN(TestLedgerForm)
 #include "tst_ledger_form.moc"
