@@ -14,4 +14,5 @@ void register_all_routes(RouteTable &table)
     register_fund_history_routes(table);
     register_fund_holdings_routes(table);
     register_ledger_routes(table);
+    register_market_stats_routes(table);
 }

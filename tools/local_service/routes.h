@@ -32,3 +32,4 @@ void register_image_routes(RouteTable &table);
 void register_fund_history_routes(RouteTable &table);
 void register_fund_holdings_routes(RouteTable &table);
 void register_ledger_routes(RouteTable &table);
+void register_market_stats_routes(RouteTable &table);
