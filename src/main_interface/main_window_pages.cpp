@@ -10,6 +10,26 @@
 #include "main_window.h"
 
 #include "components/basic_widget.h"
+#include "fund_analysis/fund_map/fund_map_widget.h"
+#include "fund_data/fund_asset_allocation_widget.h"
+#include "fund_data/fund_company_widget.h"
+#include "fund_data/fund_dividend_rank_widget.h"
+#include "fund_data/fund_dividend_widget.h"
+#include "fund_data/fund_heavily_held_stock_widget.h"
+#include "fund_data/fund_hold_structure_widget.h"
+#include "fund_data/fund_industry_allocation_widget.h"
+#include "fund_data/fund_manager_widget.h"
+#include "fund_data/fund_raging_widget.h"
+#include "fund_data/fund_scale_change_widget.h"
+#include "fund_data/fund_split_widget.h"
+#include "fund_data/new_publish_fund_widget.h"
+#include "fund_net_value/exchange_traded_fund_net_value_widget.h"
+#include "fund_net_value/money_fund_real_time_income_widget.h"
+#include "fund_net_value/open_end_fund_net_value_widget.h"
+#include "fund_net_value/reits_realtime_data_widget.h"
+#include "fund_rank/exchange_fund_rank_widget.h"
+#include "fund_rank/money_fund_rank_widget.h"
+#include "fund_rank/open_fund_rank_widget.h"
 #include "market_index/market_distribution_widget.h"
 #include "market_index/market_index_widget.h"
 #include "my_fund/my_followed_fund_widget.h"
@@ -19,44 +39,6 @@
 #if __has_include("fund_ledger/fund_ledger_widget.h")
 #include "fund_ledger/fund_ledger_widget.h"
 #define TAMREL_PAGE_FUND_LEDGER 1
-#endif
-#include "fund_net_value/open_end_fund_net_value_widget.h"
-#include "fund_net_value/money_fund_real_time_income_widget.h"
-#include "fund_net_value/exchange_traded_fund_net_value_widget.h"
-#include "fund_net_value/reits_realtime_data_widget.h"
-#include "fund_rank/open_fund_rank_widget.h"
-#include "fund_rank/money_fund_rank_widget.h"
-#include "fund_rank/exchange_fund_rank_widget.h"
-#include "fund_data/new_publish_fund_widget.h"
-#include "fund_data/fund_raging_widget.h"
-#include "fund_data/fund_company_widget.h"
-#include "fund_data/fund_manager_widget.h"
-#include "fund_data/fund_dividend_widget.h"
-#include "fund_data/fund_split_widget.h"
-#include "fund_data/fund_dividend_rank_widget.h"
-#if __has_include("fund_data/fund_scale_change_widget.h")
-#include "fund_data/fund_scale_change_widget.h"
-#define TAMREL_PAGE_FUND_SCALE_CHANGE 1
-#endif
-#if __has_include("fund_data/fund_hold_structure_widget.h")
-#include "fund_data/fund_hold_structure_widget.h"
-#define TAMREL_PAGE_FUND_HOLD_STRUCTURE 1
-#endif
-#if __has_include("fund_data/fund_heavily_held_stock_widget.h")
-#include "fund_data/fund_heavily_held_stock_widget.h"
-#define TAMREL_PAGE_FUND_HEAVILY_HELD_STOCK 1
-#endif
-#if __has_include("fund_data/fund_industry_allocation_widget.h")
-#include "fund_data/fund_industry_allocation_widget.h"
-#define TAMREL_PAGE_FUND_INDUSTRY_ALLOCATION 1
-#endif
-#if __has_include("fund_data/fund_asset_allocation_widget.h")
-#include "fund_data/fund_asset_allocation_widget.h"
-#define TAMREL_PAGE_FUND_ASSET_ALLOCATION 1
-#endif
-#if __has_include("fund_analysis/fund_map/fund_map_widget.h")
-#include "fund_analysis/fund_map/fund_map_widget.h"
-#define TAMREL_PAGE_FUND_MAP 1
 #endif
 
 namespace {
@@ -98,26 +80,14 @@ Factories built_in_pages()
                  MainWindow::page_of<fund_data::FundDividendWidget>());
     table.insert(QStringLiteral("fund_split_widget"), MainWindow::page_of<fund_data::FundSplitWidget>());
     table.insert(QStringLiteral("fund_dividend_rank_widget"), MainWindow::page_of<FundDividendRankWidget>());
-#ifdef TAMREL_PAGE_FUND_SCALE_CHANGE
     table.insert(QStringLiteral("fund_scale_change"), MainWindow::page_of<FundScaleChangeWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_HOLD_STRUCTURE
     table.insert(QStringLiteral("fund_hold_structure"), MainWindow::page_of<FundHoldStructureWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_HEAVILY_HELD_STOCK
     table.insert(QStringLiteral("fund_heavily_held_stock"),
                  MainWindow::page_of<FundHeavilyHeldStockWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_INDUSTRY_ALLOCATION
     table.insert(QStringLiteral("fund_industry_allocation"),
                  MainWindow::page_of<FundIndustryAllocationWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_ASSET_ALLOCATION
     table.insert(QStringLiteral("fund_asset_allocation"), MainWindow::page_of<FundAssetAllocationWidget>());
-#endif
-#ifdef TAMREL_PAGE_FUND_MAP
     table.insert(QStringLiteral("fund_map_widget"), MainWindow::page_of<FundMapWidget>());
-#endif
     return table;
 }
 

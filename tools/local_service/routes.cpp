@@ -20,4 +20,5 @@ void register_all_routes(RouteTable &table)
     register_fund_list_routes(table);
     register_market_routes(table);
     register_fund_directory_routes(table);
+    register_market_stats_routes(table);
 }

@@ -38,3 +38,4 @@ void register_ledger_analysis_routes(RouteTable &table);
 void register_fund_list_routes(RouteTable &table);
 void register_market_routes(RouteTable &table);
 void register_fund_directory_routes(RouteTable &table);
+void register_market_stats_routes(RouteTable &table);

@@ -1,0 +1,106 @@
+// The fund map with 20,000 funds in 200 companies (targets: layout after a data or size change
+// <= 30 ms, a repaint <= 30 ms, hit test and tool-tip text of one mouse move <= 1 ms). Run offscreen:
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_fund_map
+#include "fund_analysis/fund_map/tree_map_widget_v2.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr int company_count = 200;
+constexpr int fund_count = 20000;
+
+// Deterministic rows: a few large companies with many funds, many small ones; sizes in 亿元.
+json make_rows()
+{
+    json rows = json::array();
+    for (int c = 0; c < company_count; ++c)
+        rows.push_back(json{{"company", "基金公司" + std::to_string(c)}, {"funds", json::array()}});
+    for (int i = 0; i < fund_count; ++i) {
+        const int r = (i * 7919) % 10000;
+        const int c = static_cast<int>(static_cast<long long>(r) * r / 10000 * company_count / 10000);
+        const double size = ((i * 104729) % 1000) / 1000.0;
+        rows[c]["funds"].push_back(
+            json{{"name", "示例基金" + std::to_string(i)}, {"size", size * size * size * 600}});
+    }
+    return rows;
+}
+
+const json &rows()
+{
+    static const json data = make_rows();
+    return data;
+}
+
+void BM_LayoutAfterDataChange(benchmark::State &state)
+{
+    TreemapWidgetV2 map;
+    map.resize(1600, 900);
+    for (auto _ : state) {
+        map.set_data(rows()); // rebuild and lay out, as the page's filters do
+        benchmark::DoNotOptimize(map.companies().size());
+    }
+}
+BENCHMARK(BM_LayoutAfterDataChange)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutAfterResize(benchmark::State &state)
+{
+    TreemapWidgetV2 map(rows());
+    int step = 0;
+    for (auto _ : state) {
+        const QSize old = map.size();
+        map.resize(1600 - (step++ % 2) * 40, 900);
+        QResizeEvent event(map.size(), old); // what the window system delivers: it lays out
+        QApplication::sendEvent(&map, &event);
+        benchmark::DoNotOptimize(map.layout_count());
+    }
+}
+BENCHMARK(BM_LayoutAfterResize)->Unit(benchmark::kMillisecond);
+
+void BM_Repaint(benchmark::State &state)
+{
+    TreemapWidgetV2 map(rows());
+    map.resize(1600, 900);
+    map.ensure_layout();
+    QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        map.render(&image); // paintEvent into an image: no layout, everything painted
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+
+void BM_MouseMoveHitTestAndTooltip(benchmark::State &state)
+{
+    TreemapWidgetV2 map(rows());
+    map.resize(1600, 900);
+    map.ensure_layout();
+    int step = 0;
+    for (auto _ : state) {
+        // Points spread over the widget, the bottom right (searched first) to the top left.
+        const QPointF pos((step * 37) % 1600, (step * 53) % 900);
+        ++step;
+        const auto found = map.hit_test(pos);
+        QString text = found ? map.tooltip_text(*found) : QString();
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_MouseMoveHitTestAndTooltip)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

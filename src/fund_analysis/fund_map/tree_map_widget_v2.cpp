@@ -1,0 +1,603 @@
+#include "fund_analysis/fund_map/tree_map_widget_v2.h"
+
+#include "common/json_read.h"
+#include "components/squarified_layout.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QToolTip>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double min_company_area = 2000;
+constexpr double min_company_side = 20;
+constexpr double title_height = 18;
+constexpr double min_fund_area_width = 30;
+constexpr double min_fund_area_height = 20;
+constexpr double min_fund_area = 200;
+constexpr double min_fund_side = 5;
+
+// A size as a number: a number, or a text holding one; anything else counts as 0.
+double size_value(const nlohmann::ordered_json *value)
+{
+    if (!value)
+        return 0.0;
+    const std::optional<double> number = json_read::number(*value);
+    return number && std::isfinite(*number) ? *number : 0.0;
+}
+
+QString text_or(const nlohmann::ordered_json &row, const char *key, const QString &fallback)
+{
+    if (!row.is_object())
+        return fallback;
+    const auto it = row.find(key);
+    if (it == row.end())
+        return fallback;
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    if (it->is_null())
+        return fallback;
+    return QString::fromStdString(it->dump());
+}
+
+// The block of `rect` inset by `inset` on every side, or, where that leaves less than `min_side`,
+// `min_side` (at most the rectangle's own extent) centred in it: a block never leaves its rectangle.
+void place(double rx, double ry, double rdx, double rdy, double inset, double min_side, double &x, double &y,
+           double &w, double &h)
+{
+    auto axis = [&](double start, double extent, double &pos, double &size) {
+        extent = std::max(0.0, extent);
+        if (extent - 2 * inset >= min_side) {
+            pos = start + inset;
+            size = extent - 2 * inset;
+        } else {
+            size = std::min(min_side, extent);
+            pos = start + (extent - size) / 2;
+        }
+    };
+    axis(rx, rdx, x, w);
+    axis(ry, rdy, y, h);
+}
+
+} // namespace
+
+const QList<QColor> TreemapWidgetV2::COMPANY_COLORS = {
+    QColor("#1f77b4"), QColor("#ff7f0e"), QColor("#2ca02c"), QColor("#d62728"),
+    QColor("#9467bd"), QColor("#8c564b"), QColor("#e377c2"), QColor("#7f7f7f"),
+    QColor("#bcbd22"), QColor("#17becf"), QColor("#aec7e8"), QColor("#ffbb78"),
+};
+
+TreemapWidgetV2::TreemapWidgetV2(const json &raw_data, QWidget *parent)
+    : QWidget(parent), title_font(QStringLiteral("Microsoft YaHei"), 10, QFont::Bold),
+      fund_font(QStringLiteral("Microsoft YaHei"), 9, QFont::Normal),
+      small_font(QStringLiteral("Microsoft YaHei"), 8, QFont::Normal)
+{
+    if (raw_data.is_array() && !raw_data.empty())
+        _raw_data = raw_data;
+    setMouseTracking(true);
+    setToolTip(QString());
+    setMinimumSize(400, 300);
+    if (!_raw_data.empty())
+        process_data();
+}
+
+// ---- data -------------------------------------------------------------------------------------
+
+QColor TreemapWidgetV2::get_company_color(int index) const
+{
+    return COMPANY_COLORS.at(index % COMPANY_COLORS.size());
+}
+
+void TreemapWidgetV2::process_data()
+{
+    companies_.clear();
+    companies_.reserve(static_cast<qsizetype>(_raw_data.size()));
+    int i = 0;
+    for (const json &row : _raw_data) {
+        const QColor color = get_company_color(i);
+        const QString fund_company = text_or(row, "company", QStringLiteral("未知公司"));
+        CompanyBlock block;
+        block.color = color;
+        const json *funds = json_read::member(row, "funds");
+        if (funds && funds->is_array()) {
+            block.funds.reserve(static_cast<qsizetype>(funds->size()));
+            for (const json &fund : *funds) {
+                FundItem item;
+                item.name = text_or(fund, "name", QStringLiteral("未命名"));
+                item.size = std::max(0.01, size_value(json_read::member(fund, "size")));
+                item.company = fund_company;
+                item.company_color = color;
+                block.funds.append(item);
+            }
+        }
+        if (block.funds.isEmpty())
+            block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color});
+        double actual = 0.0;
+        for (const FundItem &item : std::as_const(block.funds))
+            actual += item.size;
+        const json *stated = json_read::member(row, "company_size");
+        const double declared = stated && json_read::number(*stated) ? size_value(stated) : actual;
+        block.total_size = std::max(actual, declared);
+        block.name = text_or(row, "company", QStringLiteral("公司%1").arg(i + 1));
+        companies_.append(std::move(block));
+        ++i;
+    }
+    layout_dirty_ = true;
+}
+
+void TreemapWidgetV2::after_change(bool auto_refresh)
+{
+    emit data_updated();
+    if (auto_refresh) {
+        calculate_layout();
+        update();
+    }
+}
+
+bool TreemapWidgetV2::set_data(const json &data, bool auto_refresh)
+{
+    if (!data.is_array()) {
+        qWarning() << "TreemapWidgetV2: 数据必须是列表类型";
+        return false;
+    }
+    _raw_data = data;
+    process_data();
+    selected_item_.reset();
+    hovered_item_.reset();
+    after_change(auto_refresh);
+    return true;
+}
+
+void TreemapWidgetV2::show_funds(bool show_status, bool auto_refresh)
+{
+    show_funds_status = show_status;
+    process_data();
+    selected_item_.reset();
+    hovered_item_.reset();
+    after_change(auto_refresh);
+}
+
+void TreemapWidgetV2::append_company(const json &company_data, bool auto_refresh)
+{
+    _raw_data.push_back(company_data);
+    process_data();
+    after_change(auto_refresh);
+}
+
+bool TreemapWidgetV2::remove_company(const QString &company_name, bool auto_refresh)
+{
+    json kept = json::array();
+    for (const json &row : _raw_data) {
+        const json *name = json_read::member(row, "company");
+        if (name && name->is_string() && QString::fromStdString(name->get<std::string>()) == company_name)
+            continue;
+        kept.push_back(row);
+    }
+    if (kept.size() == _raw_data.size())
+        return false;
+    _raw_data = std::move(kept);
+    process_data();
+    // Positions shift with the removed rows: keep only references that still point at a fund.
+    if (hovered_item_ && !item(*hovered_item_))
+        hovered_item_.reset();
+    if (selected_item_ && !item(*selected_item_))
+        selected_item_.reset();
+    after_change(auto_refresh);
+    return true;
+}
+
+bool TreemapWidgetV2::modify_fund_size(const QString &company_name, const QString &fund_name, double new_size,
+                                       bool auto_refresh)
+{
+    for (json &row : _raw_data) {
+        if (text_or(row, "company", QString()) != company_name || !row.is_object())
+            continue;
+        json *funds = row.contains("funds") ? &row["funds"] : nullptr;
+        if (!funds || !funds->is_array())
+            continue;
+        for (json &fund : *funds) {
+            if (text_or(fund, "name", QString()) != fund_name || !fund.is_object())
+                continue;
+            fund["size"] = new_size;
+            double sum = 0.0;
+            for (const json &other : *funds)
+                sum += size_value(json_read::member(other, "size"));
+            row["company_size"] = sum;
+            process_data();
+            after_change(auto_refresh);
+            return true;
+        }
+    }
+    return false;
+}
+
+TreemapWidgetV2::json TreemapWidgetV2::get_current_data() const
+{
+    json blocks = json::array();
+    for (const CompanyBlock &block : companies_) {
+        json funds = json::array();
+        for (const FundItem &fund : block.funds) {
+            funds.push_back(json{{"name", fund.name.toStdString()},
+                                 {"size", fund.size},
+                                 {"x", fund.x},
+                                 {"y", fund.y},
+                                 {"width", fund.width},
+                                 {"height", fund.height}});
+        }
+        blocks.push_back(json{{"company", block.name.toStdString()},
+                              {"company_size", block.total_size},
+                              {"x", block.x},
+                              {"y", block.y},
+                              {"width", block.width},
+                              {"height", block.height},
+                              {"funds", std::move(funds)}});
+    }
+    return blocks;
+}
+
+std::optional<TreemapWidgetV2::json> TreemapWidgetV2::get_selected_fund() const
+{
+    const FundItem *fund = selected_item_ ? item(*selected_item_) : nullptr;
+    if (!fund)
+        return std::nullopt;
+    return json{
+        {"name", fund->name.toStdString()}, {"size", fund->size}, {"company", fund->company.toStdString()}};
+}
+
+void TreemapWidgetV2::clear_selection()
+{
+    selected_item_.reset();
+    update();
+}
+
+const FundItem *TreemapWidgetV2::item(const ItemRef &ref) const
+{
+    if (ref.block < 0 || ref.block >= companies_.size())
+        return nullptr;
+    const CompanyBlock &block = companies_.at(ref.block);
+    if (ref.fund < 0 || ref.fund >= block.funds.size())
+        return nullptr;
+    return &block.funds.at(ref.fund);
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+QList<LayoutRect> TreemapWidgetV2::grid_layout(int count, double x, double y, double w, double h, double gap)
+{
+    QList<LayoutRect> rects;
+    if (count <= 0)
+        return rects;
+    const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+    const int rows = std::max(1, static_cast<int>(std::ceil(static_cast<double>(count) / cols)));
+    const double cell_w = w / cols;
+    const double cell_h = h / rows;
+    rects.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int col = i % cols;
+        const int row = i / cols;
+        rects.append({x + col * cell_w + gap, y + row * cell_h + gap, cell_w - 2 * gap, cell_h - 2 * gap});
+    }
+    return rects;
+}
+
+void TreemapWidgetV2::ensure_layout()
+{
+    if (layout_dirty_)
+        calculate_layout();
+}
+
+void TreemapWidgetV2::calculate_layout()
+{
+    layout_dirty_ = false;
+    if (companies_.isEmpty() || width() <= 0 || height() <= 0)
+        return;
+    const double avail_width = width() - 2.0 * margin;
+    const double avail_height = height() - 2.0 * margin;
+    if (avail_width <= 0 || avail_height <= 0)
+        return;
+    std::vector<double> weights;
+    weights.reserve(static_cast<size_t>(companies_.size()));
+    double sum = 0.0;
+    for (const CompanyBlock &block : std::as_const(companies_)) {
+        weights.push_back(block.total_size);
+        sum += block.total_size;
+    }
+    if (!(sum > 0))
+        return;
+    ++layout_count_;
+
+    const QRectF area(margin, margin, avail_width, avail_height);
+    QList<LayoutRect> rects;
+    const auto squarified = treemap::squarified_layout(weights, area, min_company_area);
+    if (squarified) {
+        rects.reserve(static_cast<qsizetype>(squarified->size()));
+        for (const QRectF &r : *squarified)
+            rects.append({r.x(), r.y(), r.width(), r.height()});
+    } else {
+        qWarning().noquote() << QStringLiteral(
+                                    "Company layout: %1 companies do not fit %2x%3 at their minimum "
+                                    "area; laid out as a grid")
+                                    .arg(companies_.size())
+                                    .arg(avail_width)
+                                    .arg(avail_height);
+        rects =
+            grid_layout(static_cast<int>(companies_.size()), margin, margin, avail_width, avail_height, gap);
+    }
+
+    int fund_fallbacks = 0;
+    QString first_fallback;
+    const qsizetype n = std::min(companies_.size(), rects.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        CompanyBlock &block = companies_[i];
+        const LayoutRect &r = rects.at(i);
+        place(r.x, r.y, r.dx, r.dy, gap, min_company_side, block.x, block.y, block.width, block.height);
+        if (!calculate_fund_layout(block)) {
+            if (fund_fallbacks++ == 0)
+                first_fallback = block.name;
+        }
+    }
+    if (fund_fallbacks > 0) {
+        // One line per layout, however many companies fell back.
+        qWarning().noquote() << QStringLiteral("Fund layout: %1 companies laid out as a grid (first: %2)")
+                                    .arg(fund_fallbacks)
+                                    .arg(first_fallback);
+    }
+}
+
+bool TreemapWidgetV2::calculate_fund_layout(CompanyBlock &company)
+{
+    if (company.funds.isEmpty())
+        return true;
+    const double inner_x = company.x + gap;
+    const double inner_y = company.y + title_height;
+    const double inner_w = company.width - 2.0 * gap;
+    const double inner_h = company.height - title_height - gap;
+    if (inner_w < min_fund_area_width || inner_h < min_fund_area_height) {
+        // No room for funds: they get no area (not drawn, not hit), never a stale place.
+        for (FundItem &fund : company.funds) {
+            fund.x = company.x;
+            fund.y = company.y;
+            fund.width = 0;
+            fund.height = 0;
+        }
+        return true;
+    }
+    if (company.funds.size() == 1) {
+        FundItem &fund = company.funds.first();
+        fund.x = inner_x;
+        fund.y = inner_y;
+        fund.width = inner_w;
+        fund.height = inner_h;
+        return true;
+    }
+    std::vector<double> weights;
+    weights.reserve(static_cast<size_t>(company.funds.size()));
+    double sum = 0.0;
+    for (const FundItem &fund : std::as_const(company.funds)) {
+        weights.push_back(fund.size);
+        sum += fund.size;
+    }
+    if (!(sum > 0))
+        std::fill(weights.begin(), weights.end(), 1.0);
+
+    const QRectF area(inner_x, inner_y, inner_w, inner_h);
+    bool squarified_ok = true;
+    QList<LayoutRect> rects;
+    const auto squarified = treemap::squarified_layout(weights, area, min_fund_area);
+    if (squarified) {
+        rects.reserve(static_cast<qsizetype>(squarified->size()));
+        for (const QRectF &r : *squarified)
+            rects.append({r.x(), r.y(), r.width(), r.height()});
+    } else {
+        squarified_ok = false;
+        rects = grid_layout(static_cast<int>(company.funds.size()), inner_x, inner_y, inner_w, inner_h, gap);
+    }
+    const double max_x = inner_x + inner_w;
+    const double max_y = inner_y + inner_h;
+    const qsizetype n = std::min(company.funds.size(), rects.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        FundItem &fund = company.funds[i];
+        const LayoutRect &r = rects.at(i);
+        place(r.x, r.y, r.dx, r.dy, gap, min_fund_side, fund.x, fund.y, fund.width, fund.height);
+        // Inside the fund area whatever the rounding.
+        fund.x = std::max(fund.x, inner_x);
+        fund.y = std::max(fund.y, inner_y);
+        fund.width = std::max(0.0, std::min(fund.width, max_x - fund.x));
+        fund.height = std::max(0.0, std::min(fund.height, max_y - fund.y));
+    }
+    return squarified_ok;
+}
+
+void TreemapWidgetV2::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    calculate_layout();
+    update();
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+QString TreemapWidgetV2::fixed_text(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const int old_mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value * scale) / scale; // an exact half goes to even
+    std::fesetround(old_mode);
+    return QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', decimals);
+}
+
+QString TreemapWidgetV2::size_text(double size)
+{
+    if (size >= 1.0)
+        return fixed_text(size, 2) + QStringLiteral("亿");
+    return fixed_text(size * 10000.0, 0) + QStringLiteral("万");
+}
+
+void TreemapWidgetV2::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(QStringLiteral("#FFFFFF")));
+    if (companies_.isEmpty()) {
+        painter.setPen(QColor(QStringLiteral("#999999")));
+        painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 14));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("暂无数据"));
+        return;
+    }
+    ensure_layout();
+    for (const CompanyBlock &block : std::as_const(companies_))
+        draw_company(painter, block);
+    if (!show_funds_status)
+        return;
+    const QFontMetricsF metrics(fund_font);
+    for (int b = 0; b < companies_.size(); ++b) {
+        const CompanyBlock &block = companies_.at(b);
+        for (int f = 0; f < block.funds.size(); ++f) {
+            const ItemRef ref{b, f};
+            draw_fund(painter, block.funds.at(f), hovered_item_ == ref, selected_item_ == ref, metrics);
+        }
+    }
+}
+
+void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &company)
+{
+    const QRectF company_rect(company.x, company.y, company.width, company.height);
+    QColor tint = company.color;
+    tint.setAlpha(30);
+    painter.fillRect(company_rect, tint);
+    const QRectF title_rect(company.x, company.y, company.width, title_height);
+    painter.fillRect(title_rect, company.color);
+    painter.setPen(Qt::white);
+    painter.setFont(title_font);
+    const QString title_text =
+        company.name + QStringLiteral(" (") + fixed_text(company.total_size, 0) + QStringLiteral("亿)");
+    painter.save();
+    painter.setClipRect(title_rect.adjusted(4, 0, -4, 0));
+    painter.drawText(title_rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, title_text);
+    painter.restore();
+    painter.setPen(QPen(company.color.darker(150), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(company_rect);
+}
+
+void TreemapWidgetV2::draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected,
+                                const QFontMetricsF &metrics)
+{
+    if (fund.width <= 5 || fund.height <= 5)
+        return;
+    const QRectF rect(fund.x, fund.y, fund.width, fund.height);
+    const double size_factor = std::min(1.0, fund.size / 2000.0);
+    QColor color = size_factor > 0.5
+                       ? fund.company_color.darker(100 + static_cast<int>((size_factor - 0.5) * 30))
+                       : fund.company_color.lighter(100 + static_cast<int>((0.5 - size_factor) * 40));
+    if (hovered)
+        color = color.lighter(120);
+    if (selected)
+        color = QColor(QStringLiteral("#FFD700"));
+    painter.fillRect(rect, color);
+    painter.setPen(hovered || selected ? QPen(QColor(QStringLiteral("#333333")), 2)
+                                       : QPen(QColor(QStringLiteral("#FFFFFF")), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+    draw_fund_label(painter, fund, rect, metrics);
+}
+
+void TreemapWidgetV2::draw_fund_label(QPainter &painter, const FundItem &fund, const QRectF &rect,
+                                      const QFontMetricsF &metrics)
+{
+    if (rect.width() < 35 || rect.height() < 18)
+        return;
+    painter.setPen(Qt::white);
+    painter.setFont(fund_font);
+    const QString elided_name =
+        metrics.elidedText(fund.name, Qt::ElideRight, static_cast<int>(rect.width() - 6));
+    if (rect.height() > 35) {
+        const QRectF name_rect(rect.x() + 3, rect.y() + 3, rect.width() - 6, rect.height() / 2 - 2);
+        painter.drawText(name_rect, Qt::AlignCenter | Qt::TextWordWrap | Qt::AlignVCenter, elided_name);
+        painter.setFont(small_font);
+        const QRectF size_rect(rect.x() + 3, rect.y() + rect.height() / 2, rect.width() - 6,
+                               rect.height() / 2 - 3);
+        painter.drawText(size_rect, Qt::AlignCenter, size_text(fund.size));
+    } else {
+        const QRectF name_rect(rect.x() + 2, rect.y() + 2, rect.width() - 4, rect.height() - 4);
+        painter.drawText(name_rect, Qt::AlignCenter | Qt::TextWordWrap, elided_name);
+    }
+}
+
+// ---- pointer ----------------------------------------------------------------------------------
+
+std::optional<TreemapWidgetV2::ItemRef> TreemapWidgetV2::hit_test(const QPointF &pos) const
+{
+    const double px = pos.x();
+    const double py = pos.y();
+    for (int b = static_cast<int>(companies_.size()) - 1; b >= 0; --b) {
+        const CompanyBlock &block = companies_.at(b);
+        // Funds lie inside their block: a block the point misses holds none of them.
+        if (px < block.x || px > block.x + block.width || py < block.y || py > block.y + block.height)
+            continue;
+        for (int f = static_cast<int>(block.funds.size()) - 1; f >= 0; --f) {
+            const FundItem &fund = block.funds.at(f);
+            if (fund.width <= 0 || fund.height <= 0)
+                continue;
+            if (fund.x <= px && px <= fund.x + fund.width && fund.y <= py && py <= fund.y + fund.height)
+                return ItemRef{b, f};
+        }
+    }
+    return std::nullopt;
+}
+
+QString TreemapWidgetV2::tooltip_text(const ItemRef &ref) const
+{
+    const FundItem *fund = item(ref);
+    if (!fund)
+        return {};
+    // The share within the fund's own block.
+    double total = 0.0;
+    for (const FundItem &other : companies_.at(ref.block).funds)
+        total += other.size;
+    const QString share =
+        total > 0 ? fixed_text(fund->size / total * 100.0, 1) + QStringLiteral("%") : QStringLiteral("--");
+    return QStringLiteral("<b>") + fund->name.toHtmlEscaped() + QStringLiteral("</b><br/>规模: ") +
+           size_text(fund->size) + QStringLiteral("<br/>所属: ") + fund->company.toHtmlEscaped() +
+           QStringLiteral("<br/>占公司: ") + share;
+}
+
+void TreemapWidgetV2::mouseMoveEvent(QMouseEvent *event)
+{
+    const std::optional<ItemRef> found = hit_test(event->position().toPoint());
+    if (found == hovered_item_)
+        return;
+    hovered_item_ = found;
+    update();
+    if (found) {
+        emit fund_hovered(*item(*found));
+        const QString tooltip = tooltip_text(*found);
+        setToolTip(tooltip);
+        QToolTip::showText(event->globalPosition().toPoint(), tooltip, this);
+    } else {
+        setToolTip(QString());
+        QToolTip::hideText();
+    }
+}
+
+void TreemapWidgetV2::mousePressEvent(QMouseEvent *)
+{
+    if (!hovered_item_ || !item(*hovered_item_))
+        return;
+    selected_item_ = hovered_item_;
+    emit fund_selected(*item(*selected_item_));
+    update();
+}
+
+void TreemapWidgetV2::mouseDoubleClickEvent(QMouseEvent *)
+{
+    clear_selection();
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class QPainter;
+
+// One fund rectangle of the fund map.
+struct FundItem
+{
+    QString name;
+    double size = 0.01; // never below 0.01
+    QString company;    // the owning row's `company`, "未知公司" when it has none
+    QColor company_color;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const FundItem &other) const = default;
+};
+
+// One company block of the fund map.
+struct CompanyBlock
+{
+    QString name;
+    double total_size = 0; // the larger of the stated company size and the sum of its funds
+    QColor color;
+    QList<FundItem> funds; // never empty after processing
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const CompanyBlock &other) const = default;
+};
+
+// A rectangle of a layout result: corner (x, y), extent (dx, dy).
+struct LayoutRect
+{
+    double x = 0;
+    double y = 0;
+    double dx = 0;
+    double dy = 0;
+};
+
+// The two-level treemap of the fund map: company blocks whose areas follow the companies' scale,
+// each holding its funds' rectangles. Sizes are in 亿元 (companies and funds alike).
+//
+// The layout is computed when the data or the size changes, never on a mere repaint; a hover
+// change repaints without laying out again. Nothing here throws: sizes that are not numbers count
+// as 0 (then the 0.01 floor), a layout that cannot meet its minimum areas falls back to a grid.
+class TreemapWidgetV2 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using json = nlohmann::ordered_json;
+
+    static const QList<QColor> COMPANY_COLORS;
+
+    // Position of a fund item: block index and fund index within the block.
+    struct ItemRef
+    {
+        int block = -1;
+        int fund = -1;
+        bool operator==(const ItemRef &other) const = default;
+    };
+
+    explicit TreemapWidgetV2(const json &raw_data = json::array(), QWidget *parent = nullptr);
+
+    // The rows (a copy), and replacing them (as set_data with refresh).
+    json raw_data() const { return _raw_data; }
+    void set_raw_data(const json &value) { set_data(value); }
+
+    // Data operations. Each rebuilds the blocks and emits data_updated; with `auto_refresh` it
+    // lays out and repaints. set_data refuses anything but a list (false, nothing changed).
+    bool set_data(const json &data, bool auto_refresh = true);
+    bool update_data(const json &data) { return set_data(data, true); }
+    void clear_data() { set_data(json::array(), true); }
+    void show_funds(bool show_status = true, bool auto_refresh = true);
+    void append_company(const json &company_data, bool auto_refresh = true);
+    bool remove_company(const QString &company_name, bool auto_refresh = true);
+    bool modify_fund_size(const QString &company_name, const QString &fund_name, double new_size,
+                          bool auto_refresh = true);
+
+    // Blocks with their geometry: [{company, company_size, x, y, width, height, funds: [...]}].
+    json get_current_data() const;
+    // {name, size, company} of the selected fund, none when nothing is selected.
+    std::optional<json> get_selected_fund() const;
+    void clear_selection();
+
+    const QList<CompanyBlock> &companies() const { return companies_; }
+    bool funds_shown() const { return show_funds_status; }
+    std::optional<ItemRef> hovered_item() const { return hovered_item_; }
+    std::optional<ItemRef> selected_item() const { return selected_item_; }
+    const FundItem *item(const ItemRef &ref) const;
+
+    // Lays out now if the data or the size changed since the last layout.
+    void ensure_layout();
+    // The fund under `pos` (the later one where rectangles touch), if any.
+    std::optional<ItemRef> hit_test(const QPointF &pos) const;
+    // The rich-text tool tip of a fund (service texts escaped).
+    QString tooltip_text(const ItemRef &ref) const;
+    // How many layouts ran (for tests: a hover must not lay out again).
+    int layout_count() const { return layout_count_; }
+
+    // A fund size in 亿元 as shown: two decimals and "亿" from 1 on, else whole 万.
+    static QString size_text(double size);
+    // `value` with `decimals` decimals, an exact half to the even neighbour.
+    static QString fixed_text(double value, int decimals);
+    // The near-square grid fallback: `count` cells of (x, y, w, h), each inset by `gap`.
+    static QList<LayoutRect> grid_layout(int count, double x, double y, double w, double h, double gap = 4);
+
+    int margin = 8;
+    int gap = 4;
+    QFont title_font;
+    QFont fund_font;
+    QFont small_font;
+
+signals:
+    void fund_selected(const FundItem &item);
+    void fund_hovered(const FundItem &item);
+    void data_updated();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void process_data();
+    QColor get_company_color(int index) const;
+    void calculate_layout();
+    // False when the squarified layout could not be used (the grid took its place).
+    bool calculate_fund_layout(CompanyBlock &company);
+    void after_change(bool auto_refresh);
+    void draw_company(QPainter &painter, const CompanyBlock &company);
+    void draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected,
+                   const QFontMetricsF &metrics);
+    void draw_fund_label(QPainter &painter, const FundItem &fund, const QRectF &rect,
+                         const QFontMetricsF &metrics);
+
+    json _raw_data = json::array();
+    QList<CompanyBlock> companies_;
+    std::optional<ItemRef> hovered_item_;
+    std::optional<ItemRef> selected_item_;
+    bool show_funds_status = true;
+    bool layout_dirty_ = true;
+    int layout_count_ = 0;
+};

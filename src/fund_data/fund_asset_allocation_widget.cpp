@@ -1,0 +1,95 @@
+#include "fund_data/fund_asset_allocation_widget.h"
+
+#include "common/service_client.h"
+#include "components/simple_message_box.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+using fund_data::StatsColumn;
+
+fund_data::MarketStatsPage::Options page_options()
+{
+    const QString percent = QStringLiteral("%");
+    return {QStringLiteral("基金资产配置"),
+            {},
+            false,
+            false,
+            {
+                StatsColumn::number(QStringLiteral("序号"), 80),
+                StatsColumn::period(QStringLiteral("报告期"), 80, "报告期", true),
+                StatsColumn::value(QStringLiteral("基金覆盖家数(只)"), 150, "基金覆盖家数", {}, true),
+                StatsColumn::value(QStringLiteral("股票权益类占净资产比例(%)"), 180, "股票权益类占净资产比例",
+                                   percent),
+                StatsColumn::value(QStringLiteral("债券固定收益类占净资产比例(%)"), 180,
+                                   "债券固定收益类占净资产比例", percent),
+                StatsColumn::value(QStringLiteral("现金货币类占净资产比例(%)"), 180, "现金货币类占净资产比例",
+                                   percent),
+                StatsColumn::value(QStringLiteral("基金市场净资产规模(亿元)"), 150, "基金市场净资产规模"),
+            }};
+}
+
+} // namespace
+
+FundAssetAllocationWidget::FundAssetAllocationWidget(PageHost *host, QWidget *parent)
+    : MarketStatsPage(host, page_options(), parent)
+{
+    connect(refresh_button(), &QPushButton::clicked, this, &FundAssetAllocationWidget::on_action_refresh);
+}
+
+void FundAssetAllocationWidget::refresh()
+{
+    table()->clear();
+    request_query_fund_report_asset_allocation_cninfo();
+}
+
+void FundAssetAllocationWidget::on_action_refresh()
+{
+    refresh();
+}
+
+void FundAssetAllocationWidget::request_query_fund_report_asset_allocation_cninfo()
+{
+    emit status_bar_text_changed(QStringLiteral("开始请求资产配置数据..."));
+    const int generation = generation_.next();
+    const net::Endpoint endpoint = net::Endpoint::get(
+        QStringLiteral("/fund/fund_report_asset_allocation_cninfo"), {},
+        report_check(QStringLiteral("查询基金资产配置请求失败."), QStringLiteral("查询基金资产配置失败."),
+                     QStringLiteral("解析基金资产配置数据异常:"), QStringLiteral("查询基金资产配置失败:")));
+    auto handle = [this, generation](const net::ReplyResult &result) {
+        handle_query_fund_report_asset_allocation_cninfo_response(result, generation);
+    };
+    QNetworkReply *reply = net::call(endpoint, this, handle, handle);
+    track_download(reply, QStringLiteral("查询基金资产配置:"), generation);
+}
+
+void FundAssetAllocationWidget::handle_query_fund_report_asset_allocation_cninfo_response(
+    const net::ReplyResult &result, int generation)
+{
+    if (!generation_.is_current(generation))
+        return; // superseded by a newer refresh
+    emit status_bar_text_changed(QStringLiteral("资产配置数据请求完毕."));
+    if (!result.ok) {
+        MsgBox::error_box(this, result.error);
+        return;
+    }
+    const nlohmann::ordered_json &data = result.payload;
+    if (data.is_null() || (data.is_array() && data.empty())) {
+        MsgBox::warning_box(this, QStringLiteral("查询基金资产配置为空."));
+        return;
+    }
+    if (!is_row_list(data)) {
+        MsgBox::error_box(this, QStringLiteral("解析基金资产配置数据异常:data 不是记录列表"));
+        return;
+    }
+    set_table_data(data);
+}
+
+void FundAssetAllocationWidget::set_table_data(const nlohmann::ordered_json &rows)
+{
+    emit status_bar_text_changed(QStringLiteral("开始渲染资产配置数据..."));
+    append_rows(rows, 1, QStringLiteral("渲染资产配置:"));
+    emit status_bar_text_changed(QStringLiteral("资产配置数据渲染完毕."));
+}

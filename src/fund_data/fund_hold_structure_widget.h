@@ -1,0 +1,31 @@
+#pragma once
+
+#include "fund_data/market_stats_page.h"
+
+namespace net {
+struct ReplyResult;
+}
+
+// The page "持有人结构": per report date, the funds that disclosed their holders and the shares of
+// units held by institutions, individuals and insiders, as one list from the service.
+class FundHoldStructureWidget : public fund_data::MarketStatsPage
+{
+    Q_OBJECT
+
+public:
+    explicit FundHoldStructureWidget(PageHost *host, QWidget *parent = nullptr);
+
+    // Empties the table and asks for the list again; an older request still on its way is dropped.
+    void refresh();
+
+    QTreeWidget *fund_table() const { return table(); }
+    const nlohmann::ordered_json &fund_list() const { return fund_list_; }
+
+private:
+    void on_action_refresh();
+    void request_query_fund_hold_structure_em();
+    void handle_query_fund_hold_structure_em_response(const net::ReplyResult &result, int generation);
+    void set_table_data(const nlohmann::ordered_json &fund_list);
+
+    nlohmann::ordered_json fund_list_ = nlohmann::ordered_json::array();
+};

@@ -1,0 +1,197 @@
+#include "fund_data/market_stats_page.h"
+
+#include "common/clock.h"
+#include "common/control_style.h"
+#include "common/data_class.h"
+#include "common/json_text.h"
+#include "components/custom_tree_widget_item.h"
+
+#include <QBrush>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fund_data {
+
+QStringList quarter_end_dates(int start_year, const QDate &today)
+{
+    QStringList dates;
+    static const int months[] = {3, 6, 9, 12};
+    for (int year = start_year; year <= today.year(); ++year) {
+        for (const int month : months) {
+            const QDate end = QDate(year, month, 1).addMonths(1).addDays(-1);
+            if (end > today)
+                return dates;
+            dates.append(end.toString(QStringLiteral("yyyyMMdd")));
+        }
+    }
+    return dates;
+}
+
+QString period_text(const nlohmann::ordered_json &row, const char *key)
+{
+    if (!row.is_object())
+        return QStringLiteral("--");
+    const auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        return QStringLiteral("--");
+    const QString text = json_text(*it);
+    if (text.isEmpty())
+        return QStringLiteral("--");
+    return text.left(10);
+}
+
+QString column_text(const StatsColumn &column, const nlohmann::ordered_json &row, int number)
+{
+    switch (column.kind) {
+    case StatsColumn::Kind::Number:
+        return QString::number(number);
+    case StatsColumn::Kind::Period:
+        return period_text(row, column.key);
+    case StatsColumn::Kind::Value:
+        break;
+    }
+    return json_text(row, column.key) + column.suffix;
+}
+
+MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget *parent)
+    : BasicWidget(parent), host_(host), options_(options)
+{
+    // Header row: title, note, stretch, report dates, refresh.
+    auto *title = new QLabel(options_.title, this);
+    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
+    auto *top = new QHBoxLayout();
+    top->addSpacing(5);
+    top->addWidget(title, 0, Qt::AlignLeft);
+    if (!options_.note.isEmpty()) {
+        auto *note = new QLabel(options_.note, this);
+        note->setStyleSheet(QStringLiteral("font-size:12px; color:gray;"));
+        top->addWidget(note);
+    }
+    top->addStretch();
+    if (options_.report_dates) {
+        combo_ = new QComboBox(this);
+        top->addWidget(combo_);
+    }
+    refresh_button_ =
+        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
+    top->addWidget(refresh_button_);
+
+    table_ = new QTreeWidget(this);
+    table_->setColumnCount(static_cast<int>(options_.columns.size()));
+    QStringList headers;
+    for (const StatsColumn &column : options_.columns)
+        headers.append(column.header);
+    table_->setHeaderLabels(headers);
+    for (int c = 0; c < options_.columns.size(); ++c)
+        table_->setColumnWidth(c, options_.columns.at(c).width);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(table_);
+    layout->setContentsMargins(5, 5, 5, 5);
+
+    ControlStyle::apply_table_style(table_);
+    ControlStyle::apply_vscroll_style(table_->verticalScrollBar());
+    ControlStyle::apply_hscroll_style(table_->horizontalScrollBar());
+}
+
+void MarketStatsPage::fill_report_dates(const std::function<void(const QString &)> &on_change)
+{
+    if (!combo_)
+        return;
+    QStringList dates = quarter_end_dates(2017, Clock::today());
+    std::reverse(dates.begin(), dates.end());
+    combo_->addItems(dates);
+    // Connected after the items are in, so filling asks for nothing.
+    connect(combo_, &QComboBox::currentTextChanged, this, on_change);
+}
+
+void MarketStatsPage::report_progress(const QString &label, qint64 received, qint64 total)
+{
+    if (total > 0) {
+        const int percent = static_cast<int>(100 * received / total);
+        if (percent != last_percent_ || label != last_label_) {
+            last_percent_ = percent;
+            last_label_ = label;
+            emit status_bar_progress_updated(label, percent);
+        }
+    }
+    if (received == total) {
+        last_percent_ = -1;
+        last_label_.clear();
+        emit status_bar_progress_finished();
+    }
+}
+
+void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label, int generation)
+{
+    if (!reply)
+        return;
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, label, generation](qint64 received, qint64 total) {
+                if (generation_.is_current(generation))
+                    report_progress(label, received, total);
+            });
+}
+
+net::ReplyCheck MarketStatsPage::report_check(const QString &network_text, const QString &status_text,
+                                              const QString &parse_prefix, const QString &envelope_prefix,
+                                              const QString &payload_key)
+{
+    net::ReplyCheck check;
+    check.network_prefix = network_text;
+    check.network_detail = false;
+    check.expected_status = 200;
+    check.status_text = status_text;
+    check.parse_prefix = parse_prefix;
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = envelope_prefix;
+    check.missing_detail = QStringLiteral("None");
+    check.payload_key = payload_key;
+    check.payload_prefix = parse_prefix;
+    check.payload_optional = true;
+    return check;
+}
+
+bool MarketStatsPage::is_row_list(const nlohmann::ordered_json &value)
+{
+    if (!value.is_array())
+        return false;
+    return std::all_of(value.begin(), value.end(),
+                       [](const nlohmann::ordered_json &row) { return row.is_object(); });
+}
+
+void MarketStatsPage::append_rows(const nlohmann::ordered_json &rows, int first_number, const QString &label)
+{
+    const QBrush yellow{QColor(QStringLiteral("yellow"))};
+    const qint64 total = static_cast<qint64>(rows.size());
+    QList<QTreeWidgetItem *> items;
+    items.reserve(static_cast<qsizetype>(total));
+    qint64 i = 0;
+    for (const nlohmann::ordered_json &row : rows) {
+        QTreeWidgetItem *item = options_.plain_rows ? new QTreeWidgetItem() : new CustomTreeWidgetItem();
+        item->setData(0, Qt::UserRole, record_value_from_json(row));
+        for (int c = 0; c < options_.columns.size(); ++c) {
+            const StatsColumn &column = options_.columns.at(c);
+            item->setText(c, column_text(column, row, first_number + static_cast<int>(i)));
+            if (column.yellow)
+                item->setForeground(c, yellow);
+        }
+        items.append(item);
+        ++i;
+        report_progress(label, i, total);
+    }
+    table_->setUpdatesEnabled(false);
+    table_->addTopLevelItems(items);
+    table_->setUpdatesEnabled(true);
+}
+
+} // namespace fund_data

@@ -1,0 +1,366 @@
+// The fund map: the treemap's data processing, layout (minimum areas kept inside the widget, the
+// grid fallback), labels and tool tips, hover without a new layout, and the page against the
+// stand-in service (combos, company chooser, top ten, failure boxes).
+#include "fund_analysis/fund_map/fund_map_widget.h"
+#include "fund_analysis/fund_map/tree_map_widget_v2.h"
+
+#include "components/page_host.h"
+#include "components/simple_message_box.h"
+
+#include "local_service_fixture.h"
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+class NullHost : public PageHost
+{
+public:
+    void update_status_bar(const QString &) override {}
+    void update_status_bar_progress(const QString &, int) override {}
+    void finish_status_bar_progress() override {}
+    void show_page(const QString &) override {}
+    QString access_token() const override { return {}; }
+    QVariantMap signed_in_user() const override { return {}; }
+    QString data_context() const override { return QStringLiteral("remote"); }
+    QWidget *host_widget() override { return nullptr; }
+};
+
+QRectF block_rect(const CompanyBlock &b)
+{
+    return {b.x, b.y, b.width, b.height};
+}
+
+QRectF fund_rect(const FundItem &f)
+{
+    return {f.x, f.y, f.width, f.height};
+}
+
+json company(const char *name, double size, int funds)
+{
+    json row{{"company", name}, {"company_size", size}, {"funds", json::array()}};
+    for (int i = 0; i < funds; ++i)
+        row["funds"].push_back(json{{"name", std::string(name) + std::to_string(i)}, {"size", size / funds}});
+    return row;
+}
+
+void move_to(QWidget *widget, const QPointF &pos)
+{
+    QMouseEvent event(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+} // namespace
+
+class TestFundMap : public QObject
+{
+    Q_OBJECT
+
+    NullHost host;
+
+private slots:
+    void processing()
+    {
+        TreemapWidgetV2 map;
+        QSignalSpy updated(&map, &TreemapWidgetV2::data_updated);
+        const json rows = json::parse(R"([
+            {"company": "甲", "company_size": 1, "funds": [{"name": "a", "size": "abc"}, {"name": "b", "size": null},
+                                                          {"name": "c", "size": "2.5"}, {"size": -3}]},
+            {"company_size": "x", "funds": "none"},
+            {"company": "丙", "company_size": 100}
+        ])");
+        QVERIFY(map.set_data(rows));
+        QCOMPARE(updated.count(), 1);
+        const QList<CompanyBlock> &blocks = map.companies();
+        QCOMPARE(blocks.size(), 3);
+        QCOMPARE(blocks[0].funds.size(), 4);
+        QCOMPARE(blocks[0].funds[0].size, 0.01);
+        QCOMPARE(blocks[0].funds[1].size, 0.01);
+        QCOMPARE(blocks[0].funds[2].size, 2.5);
+        QCOMPARE(blocks[0].funds[3].name, QStringLiteral("未命名"));
+        QCOMPARE(blocks[0].total_size, 2.53); // the sum beats the stated 1
+        QCOMPARE(blocks[1].name, QStringLiteral("公司2"));
+        QCOMPARE(blocks[1].funds.size(), 1);
+        QCOMPARE(blocks[1].funds[0].name, QStringLiteral("无数据"));
+        QCOMPARE(blocks[1].funds[0].company, QStringLiteral("未知公司"));
+        QCOMPARE(blocks[2].total_size, 100.0);
+        QCOMPARE(blocks[2].color, TreemapWidgetV2::COMPANY_COLORS.at(2));
+        QVERIFY(!map.set_data(json::object())); // not a list: nothing changes
+        QCOMPARE(map.companies().size(), 3);
+        QCOMPARE(updated.count(), 1);
+        // The getter hands out a copy.
+        json copy = map.raw_data();
+        copy.push_back(json::object());
+        QCOMPARE(map.raw_data().size(), size_t(3));
+        QVERIFY(map.remove_company(QStringLiteral("甲")));
+        QVERIFY(!map.remove_company(QStringLiteral("无此公司")));
+        QCOMPARE(map.companies().size(), 2);
+        QVERIFY(map.modify_fund_size(QStringLiteral("丙"), QStringLiteral("无"), 3) == false);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<int>("company_count");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<QRectF>>("blocks");
+        QTest::newRow("one company") << 1 << QSize(400, 300) << QList<QRectF>{QRectF(12, 12, 376, 276)};
+        QTest::newRow("two equal") << 2 << QSize(400, 300)
+                                   << QList<QRectF>{QRectF(12, 12, 184, 276), QRectF(204, 12, 184, 276)};
+        QTest::newRow("300 companies") << 300 << QSize(400, 300) << QList<QRectF>{};
+        QTest::newRow("200 uneven in 1200x800") << 200 << QSize(1200, 800) << QList<QRectF>{};
+    }
+
+    void layout()
+    {
+        QFETCH(int, company_count);
+        QFETCH(QSize, size);
+        QFETCH(QList<QRectF>, blocks);
+        json rows = json::array();
+        for (int i = 0; i < company_count; ++i) {
+            // Equal sizes for the small cases, one giant and many tiny companies for the others.
+            const double s = company_count <= 2 ? 10.0 : (i == 0 ? 100000.0 : 1.0 + i % 7);
+            rows.push_back(company("公司", s, company_count <= 2 ? 1 : 1 + i % 30));
+        }
+        TreemapWidgetV2 map(rows);
+        map.resize(size);
+        map.ensure_layout();
+        const QRectF widget_rect(0, 0, size.width(), size.height());
+        for (int i = 0; i < blocks.size(); ++i)
+            QCOMPARE(block_rect(map.companies().at(i)), blocks.at(i));
+        for (const CompanyBlock &block : map.companies()) {
+            QVERIFY2(widget_rect.contains(block_rect(block)), qPrintable(block.name));
+            for (const FundItem &fund : block.funds)
+                QVERIFY(fund.width == 0 || block_rect(block).contains(fund_rect(fund)));
+        }
+        if (company_count == 1)
+            QCOMPARE(fund_rect(map.companies().first().funds.first()), QRectF(16, 30, 368, 254));
+    }
+
+    void grid_layout()
+    {
+        QVERIFY(TreemapWidgetV2::grid_layout(0, 0, 0, 100, 100).isEmpty());
+        const QList<LayoutRect> one = TreemapWidgetV2::grid_layout(1, 8, 8, 384, 284);
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(QRectF(one[0].x, one[0].y, one[0].dx, one[0].dy), QRectF(12, 12, 376, 276));
+        const QList<LayoutRect> five = TreemapWidgetV2::grid_layout(5, 8, 8, 384, 284);
+        QCOMPARE(five.size(), 5);
+        QCOMPARE(QRectF(five[3].x, five[3].y, five[3].dx, five[3].dy), QRectF(12, 154, 120, 134));
+        QCOMPARE(five[4].x, 140.0);
+    }
+
+    void size_text_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("floor") << 0.01 << "100万";
+        QTest::newRow("half below one") << 0.5 << "5000万";
+        QTest::newRow("exact half") << 0.03125 << "312万"; // 312.5 goes to the even neighbour
+        QTest::newRow("one") << 1.0 << "1.00亿";
+        QTest::newRow("above") << 12.345678 << "12.35亿";
+        QTest::newRow("large") << 2500.0 << "2500.00亿";
+    }
+
+    void size_text()
+    {
+        QFETCH(double, size);
+        QFETCH(QString, text);
+        QCOMPARE(TreemapWidgetV2::size_text(size), text);
+    }
+
+    void title_rounds_half_to_even()
+    {
+        QCOMPARE(TreemapWidgetV2::fixed_text(2.5, 0), QStringLiteral("2"));
+        QCOMPARE(TreemapWidgetV2::fixed_text(3.5, 0), QStringLiteral("4"));
+    }
+
+    void tooltip_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("markup shown as text") << q("[{'company':'<b>公司</b>','funds':[{'name':'<img "
+                                                   "src=x>','size':5},{'name':'y','size':15}]}]")
+                                              << "<b>&lt;img src=x&gt;</b><br/>规模: 5.00亿<br/>所属: "
+                                                 "&lt;b&gt;公司&lt;/b&gt;<br/>占公司: 25.0%";
+        QTest::newRow("row without company")
+            << q("[{'funds':[{'name':'甲','size':1}]},{'company':'未知公司','funds':[{'name':'乙','size':3}]}"
+                 "]")
+            << "<b>甲</b><br/>规模: 1.00亿<br/>所属: 未知公司<br/>占公司: 100.0%";
+        QTest::newRow("sizes not numbers")
+            << q("[{'company':'丙','funds':[{'name':'甲','size':'abc'},{'name':'乙','size':null}]}]")
+            << "<b>甲</b><br/>规模: 100万<br/>所属: 丙<br/>占公司: 50.0%";
+    }
+
+    void tooltip()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, expected);
+        TreemapWidgetV2 map(json::parse(rows));
+        map.resize(400, 300);
+        map.ensure_layout();
+        QCOMPARE(map.tooltip_text({0, 0}), expected);
+    }
+
+    void hover_and_selection()
+    {
+        TreemapWidgetV2 map(json::array({company("甲", 20, 2), company("乙", 10, 1)}));
+        map.resize(600, 400);
+        map.show();
+        map.ensure_layout();
+        const int layouts = map.layout_count();
+        QSignalSpy hovered(&map, &TreemapWidgetV2::fund_hovered);
+        QSignalSpy selected(&map, &TreemapWidgetV2::fund_selected);
+        const FundItem fund = map.companies()[1].funds[0];
+        const QPointF inside(fund.x + fund.width, fund.y + fund.height); // the edges count
+        move_to(&map, inside);
+        QCOMPARE(hovered.count(), 1);
+        QVERIFY(map.hovered_item() == (TreemapWidgetV2::ItemRef{1, 0}));
+        QVERIFY(map.toolTip().contains(QStringLiteral("乙0")));
+        move_to(&map, inside - QPointF(2, 2)); // same fund: nothing new
+        QCOMPARE(hovered.count(), 1);
+        QTest::mouseClick(&map, Qt::RightButton, {}, QPoint(int(fund.x + 10), int(fund.y + 10)));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(map.get_selected_fund()->at("name").get<std::string>(), std::string("乙0"));
+        move_to(&map, QPointF(1, 1)); // the margin
+        QVERIFY(!map.hovered_item());
+        QVERIFY(map.toolTip().isEmpty());
+        QVERIFY(map.selected_item()); // kept
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        map.repaint();
+        QCOMPARE(map.layout_count(), layouts); // hover and repaint lay out nothing again
+        QTest::mouseDClick(&map, Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(!map.selected_item());
+        map.show_funds(false);
+        QVERIFY(!map.funds_shown());
+    }
+
+    void empty_map_paints()
+    {
+        TreemapWidgetV2 map;
+        map.resize(400, 300);
+        const QImage image = map.grab().toImage();
+        QCOMPARE(image.pixelColor(5, 5), QColor("#FFFFFF"));
+    }
+
+    void page_against_service()
+    {
+        LocalServiceFixture service(400);
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundMapWidget page(&host);
+        QCOMPARE(page.company_combo()->count(), 0);
+        page.refresh();
+        QTRY_VERIFY(page.company_combo()->count() > 100);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(service->request_count(QStringLiteral("/fund/fund_company_scale")), 1);
+        QComboBox *companies = page.company_combo();
+        QCOMPARE(companies->itemText(0), QStringLiteral("全部基金公司"));
+        // Sorted by code point of the whole entry; Latin and digit initials as they are.
+        QStringList texts;
+        for (int i = 1; i < companies->count(); ++i)
+            texts.append(companies->itemText(i));
+        QStringList sorted = texts;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+        QCOMPARE(texts, sorted);
+        QVERIFY(texts.contains(QStringLiteral("5-5G未来基金管理有限公司")));
+        QVERIFY(texts.contains(QStringLiteral("E-e时代基金管理有限公司")));
+        const qsizetype all = page.company_rows()->size();
+        QCOMPARE(page.tree_map()->companies().size(), all);
+        QCOMPARE(page.filter_combo()->count(), 3);
+
+        // One company (the duplicate name gives both rows of that name).
+        const QString first =
+            QString::fromStdString(page.company_rows()->at(0).at("company").get<std::string>());
+        const int index = companies->findData(first);
+        QVERIFY(index > 0);
+        companies->setCurrentIndex(index);
+        QCOMPARE(page.tree_map()->companies().size(), 2);
+        page.filter_combo()->setCurrentIndex(2);
+        QCOMPARE(page.tree_map()->companies().size(), 10);
+        QCOMPARE(companies->currentIndex(), index); // the chooser keeps its text
+        page.filter_combo()->setCurrentIndex(1);
+        QCOMPARE(page.tree_map()->companies().size(), all);
+        QVERIFY(!page.tree_map()->funds_shown());
+        companies->setCurrentIndex(0);
+        QVERIFY(!page.tree_map()->funds_shown());
+
+        // A second load refills without doubling anything.
+        const int entries = companies->count();
+        page.refresh();
+        QTRY_COMPARE(service->request_count(QStringLiteral("/fund/fund_company_scale")), 2);
+        QTRY_COMPARE(page.filter_combo()->currentIndex(), 0);
+        QCOMPARE(companies->count(), entries);
+        QCOMPARE(page.filter_combo()->count(), 3);
+    }
+
+    void top_companies_rank()
+    {
+        const json rows = json::parse(R"([
+            {"company": "a", "company_size": 5},
+            {"company": "b", "company_size": "NaN", "funds": [{"size": 7}]},
+            {"company": "c"},
+            {"company": "d", "company_size": 5},
+            {"company": "e", "company_size": "9"}
+        ])");
+        const json top = FundMapWidget::top_companies(rows, 4);
+        QStringList names;
+        for (const json &row : top)
+            names.append(QString::fromStdString(row.at("company").get<std::string>()));
+        QCOMPARE(names, (QStringList{"e", "b", "a", "d"}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("http 404") << 404 << QByteArray("{}") << "错误:"
+                                  << "查询基金公司规模请求失败.";
+        QTest::newRow("http 204") << 204 << QByteArray() << "错误:"
+                                  << "查询基金公司失败.";
+        QTest::newRow("not json") << 200 << QByteArray("{") << "错误:"
+                                  << "解析基金公司规模数据异常:";
+        QTest::newRow("code as text") << 200 << q("{'code':'200','result':[]}") << "错误:"
+                                      << "查询基金公司规模失败:";
+        QTest::newRow("code 500") << 200 << q("{'code':500,'message':'m'}") << "错误:"
+                                  << "查询基金公司规模失败:m";
+        QTest::newRow("empty") << 200 << q("{'code':200,'result':[]}") << "警告:"
+                               << "查询基金公司规模为空.";
+        QTest::newRow("result not a list") << 200 << q("{'code':200,'result':{}}") << "警告:"
+                                           << "查询基金公司规模为空.";
+    }
+
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(QStringLiteral("/fund/fund_company_scale"), status, body);
+        MsgBox::Recorder boxes;
+        FundMapWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.titles().first(), title);
+        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
+        QCOMPARE(page.company_combo()->count(), 0);
+        QVERIFY(page.tree_map()->companies().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFundMap)
+#include "tst_fund_map.moc"

@@ -1,0 +1,96 @@
+// The scale change page against the stand-in service: its values as sent, and its "异常" boxes,
+// including a body that is not a JSON object (reported, not passed over in silence).
+#include "fund_data/fund_scale_change_widget.h"
+
+#include "components/simple_message_box.h"
+
+#include "local_service_fixture.h"
+#include "market_stats_test_support.h"
+
+#include <QtTest>
+
+namespace {
+const QString path = QStringLiteral("/fund/fund_scale_change_em");
+}
+
+class TestFundScaleChange : public QObject
+{
+    Q_OBJECT
+
+    NullHost host;
+
+private slots:
+    void fills_table_from_service()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundScaleChangeWidget page(&host);
+        page.refresh();
+        QTRY_VERIFY(page.fund_table()->topLevelItemCount() > 20);
+        QCOMPARE(boxes.count(), 0);
+        const QTreeWidget *table = page.fund_table();
+        QCOMPARE(table->headerItem()->text(6), QStringLiteral("期末净资产(亿元)"));
+        QCOMPARE(table->topLevelItem(0)->text(1), QStringLiteral("2026-03-31"));
+        QCOMPARE(table->topLevelItem(0)->text(6), QStringLiteral("12.5"));
+        QCOMPARE(table->topLevelItem(1)->text(5), QStringLiteral("300000.0"));
+        QCOMPARE(table->topLevelItem(2)->text(6), QStringLiteral("None"));
+        QCOMPARE(table->topLevelItem(0)->foreground(2).color(), QColor("yellow"));
+    }
+
+    void refresh_shows_rows_once()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(path, 200,
+                           q("{'code':200,'data':[{'截止日期':'2024-06-30 00:00:00','基金家数':812}]}"));
+        MsgBox::Recorder boxes;
+        FundScaleChangeWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.fund_table()->topLevelItemCount(), 1);
+        page.refresh();
+        QCOMPARE(page.fund_table()->topLevelItemCount(), 0); // emptied when sent
+        QTRY_COMPARE(page.fund_table()->topLevelItemCount(), 1);
+        QCOMPARE(column_texts(page.fund_table(), 2), QStringList{"812"});
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("text");
+        const int critical = QMessageBox::Critical;
+        QTest::newRow("http 500") << 500 << QByteArray("{}") << critical << "查询规模变动失败.";
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << critical << "查询规模变动失败.";
+        QTest::newRow("not an object") << 200 << QByteArray("\"text\"") << critical << "查询规模变动失败.";
+        QTest::newRow("code 500") << 200 << q("{'code':500,'message':'维护中'}") << critical
+                                  << "查询规模变动失败:维护中";
+        QTest::newRow("code without message")
+            << 200 << q("{'code':500}") << critical << "查询规模变动失败:None";
+        QTest::newRow("empty data") << 200 << q("{'code':200,'data':[]}") << int(QMessageBox::Warning)
+                                    << "查询规模变动为空.";
+    }
+
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, icon);
+        QFETCH(QString, text);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(path, status, body);
+        MsgBox::Recorder boxes;
+        FundScaleChangeWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("异常")});
+        QCOMPARE(int(boxes.shown().first().icon), icon);
+        QCOMPARE(boxes.texts(), QStringList{text});
+        QCOMPARE(page.fund_table()->topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestFundScaleChange)
+#include "tst_fund_scale_change_widget.moc"

@@ -1,0 +1,100 @@
+// Opens each market statistics page and the fund map in the main window against an in-process
+// stand-in service and writes <out>/<tab key>.png for each. Run under a display (xvfb-run).
+// Usage: market_stats_shot <out folder>
+#include "main_interface/main_window.h"
+#include "main_interface/start_up.h"
+
+#include "components/simple_message_box.h"
+#include "fund_analysis/fund_map/fund_map_widget.h"
+#include "fund_analysis/fund_map/tree_map_widget_v2.h"
+#include "fund_data/fund_heavily_held_stock_widget.h"
+
+#include "local_service.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool grab(const QString &path)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    start_up::install_font_substitutions();
+    const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
+
+    LocalService service(20000);
+    if (!service.start(0)) {
+        std::fprintf(stderr, "stand-in service did not start\n");
+        return 1;
+    }
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
+    MsgBox::Recorder boxes; // a box never blocks the run; its texts are printed below
+
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    MainWindow window;
+    window.resize(1400, 860);
+    window.show();
+    settle(500);
+
+    bool ok = true;
+    const QStringList keys = {
+        QStringLiteral("fund_asset_allocation"), QStringLiteral("fund_heavily_held_stock"),
+        QStringLiteral("fund_hold_structure"),   QStringLiteral("fund_industry_allocation"),
+        QStringLiteral("fund_scale_change"),     QStringLiteral("fund_map_widget")};
+    for (const QString &key : keys) {
+        window.show_page(key);
+        settle(2500);
+        if (key == QStringLiteral("fund_heavily_held_stock")) {
+            // The newest quarter may not be published yet: show one that is.
+            if (auto *page = window.findChild<FundHeavilyHeldStockWidget *>())
+                page->combo_report_date()->setCurrentText(QStringLiteral("20260331"));
+            settle(1500);
+        }
+        if (key == QStringLiteral("fund_map_widget")) {
+            if (auto *page = window.findChild<FundMapWidget *>()) {
+                TreemapWidgetV2 *map = page->tree_map();
+                const QPointF pos(map->width() / 3.0, map->height() / 3.0);
+                QMouseEvent move(QEvent::MouseMove, pos, map->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(map, &move);
+            }
+            settle(800);
+        }
+        ok = grab(QDir(out).filePath(key + QStringLiteral(".png"))) && ok;
+    }
+    if (auto *page = window.findChild<FundMapWidget *>()) {
+        page->filter_combo()->setCurrentIndex(2);
+        settle(800);
+        ok = grab(QDir(out).filePath(QStringLiteral("fund_map_top10.png"))) && ok;
+    }
+    for (const QString &text : boxes.texts())
+        std::printf("box: %s\n", qPrintable(text));
+    MainWindow::set_start_window_factory({});
+    std::printf("%s\n", ok ? "saved" : "failed");
+    return ok ? 0 : 1;
+}
