@@ -70,7 +70,8 @@ void BM_IntradayRoute(benchmark::State &state)
     const QDate day(2026, 5, 26);
     nlohmann::ordered_json body;
     body["code"] = 200;
-    body["data"] = state.range(0) == 1 ? sample_market::intraday_route1(day) : sample_market::intraday_route2(day);
+    body["data"] =
+        state.range(0) == 1 ? sample_market::intraday_route1(day) : sample_market::intraday_route2(day);
     const std::string raw = body.dump();
     ShanghaiCompositeIndexTrendWidget widget;
     widget.resize(900, 600);
@@ -131,12 +132,14 @@ void BM_DistributionRefresh(benchmark::State &state)
     QCoreApplication::processEvents();
     qint64 longest = 0;
     for (auto _ : state) {
-        for (QLabel *label : {page.label_industry_src, page.label_industry_capital_src, page.label_concept_src})
+        for (QLabel *label :
+             {page.label_industry_src, page.label_industry_capital_src, page.label_concept_src})
             label->setText(QString());
         app->reset();
         page.refresh();
         wait_until([&] {
-            return !page.label_industry_src->text().isEmpty() && !page.label_industry_capital_src->text().isEmpty() &&
+            return !page.label_industry_src->text().isEmpty() &&
+                   !page.label_industry_capital_src->text().isEmpty() &&
                    !page.label_concept_src->text().isEmpty();
         });
         longest = std::max(longest, app->longest_ns);

@@ -23,9 +23,9 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
-#include "fund_ledger/dialogs/asset_detail_dialog.h"
 
 using json = nlohmann::ordered_json;
 using namespace ledger_view;

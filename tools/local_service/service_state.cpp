@@ -317,7 +317,8 @@ nlohmann::ordered_json ServiceState::holding_json(const Holding &holding) const
     row["fund_type"] = index >= 0 ? SampleData::fund_type(index).toStdString() : std::string("混合型-偏股");
     row["profit_rate"] = f.total_cost > 0 ? round2(f.total_profit / f.total_cost * 100.0) : 0.0;
     const double yesterday_base = f.market_value - f.yesterday_profit;
-    row["yesterday_profit_rate"] = yesterday_base > 0 ? round2(f.yesterday_profit / yesterday_base * 100.0) : 0.0;
+    row["yesterday_profit_rate"] =
+        yesterday_base > 0 ? round2(f.yesterday_profit / yesterday_base * 100.0) : 0.0;
     row["latest_net_value"] = f.latest_net_value;
     if (holding.group_id > 0)
         row["group_id"] = holding.group_id;
