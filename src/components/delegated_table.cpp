@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -82,56 +83,61 @@ void DelegatedTable::_load_style()
         "QHeaderView::section:first { border-left: 1px solid #022E2F; }"));
 }
 
-bool DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows)
+int DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows)
 {
     const int column = sortColumn();
     const int existing = topLevelItemCount();
     if (column < 0 || column >= columnCount() || existing == 0 || rows.size() * 8 > existing)
-        return false;
-    QList<const CustomTreeWidgetItem *> custom;
-    custom.reserve(rows.size());
-    for (QTreeWidgetItem *row : rows) {
-        const auto *item = dynamic_cast<const CustomTreeWidgetItem *>(row);
-        if (!item)
-            return false;
-        custom.append(item);
-    }
-    for (int i = 0; i < existing; ++i)
-        if (!dynamic_cast<const CustomTreeWidgetItem *>(topLevelItem(i)))
-            return false;
+        return 0;
 
     // The table is sorted: each new row goes after the rows it does not precede, as the stable
-    // sort that follows would place it, so that sort finds every row in place and moves nothing.
+    // sort would place it, so the table stays sorted without sorting it again.
     const Qt::SortOrder order = header()->sortIndicatorOrder();
-    const auto precedes = [column, order](const CustomTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        const auto *other = static_cast<const CustomTreeWidgetItem *>(b);
-        return order == Qt::AscendingOrder ? CustomTreeWidgetItem::less_than(*a, *other, column, order)
-                                           : CustomTreeWidgetItem::less_than(*other, *a, column, order);
-    };
     for (int r = 0; r < rows.size(); ++r) {
+        const auto *row = dynamic_cast<const CustomTreeWidgetItem *>(rows.at(r));
+        if (!row)
+            return r;
         int low = 0;
         int high = topLevelItemCount();
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (precedes(custom.at(r), topLevelItem(middle)))
+            const auto *other = dynamic_cast<const CustomTreeWidgetItem *>(topLevelItem(middle));
+            if (!other)
+                return r;
+            const bool precedes = order == Qt::AscendingOrder
+                                      ? CustomTreeWidgetItem::less_than(*row, *other, column, order)
+                                      : CustomTreeWidgetItem::less_than(*other, *row, column, order);
+            if (precedes)
                 high = middle;
             else
                 low = middle + 1;
         }
         insertTopLevelItem(low, rows.at(r));
     }
-    return true;
+    return int(rows.size());
 }
 
 void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
 {
     const bool sorting = isSortingEnabled();
+    const int column = sortColumn();
+    const Qt::SortOrder order = header()->sortIndicatorOrder();
     setUpdatesEnabled(false);
     setSortingEnabled(false);
-    if (!sorting || !insert_in_order(rows))
-        addTopLevelItems(rows);
-    // Turning sorting back on sorts once by the header's current column and order.
-    setSortingEnabled(sorting);
+    const int placed = sorting ? insert_in_order(rows) : 0;
+    if (placed > 0 && placed == rows.size()) {
+        // Every row already stands in its place. Turning sorting back on would sort the whole
+        // table once more; it is turned on against no column (which sorts nothing) and the
+        // header's indicator put back quietly, so it shows and clicks as before.
+        const QSignalBlocker quiet(header());
+        header()->setSortIndicator(-1, order);
+        setSortingEnabled(true);
+        header()->setSortIndicator(column, order);
+    } else {
+        addTopLevelItems(rows.mid(placed));
+        // Turning sorting back on sorts once by the header's current column and order.
+        setSortingEnabled(sorting);
+    }
     setUpdatesEnabled(true);
 }
 

@@ -66,9 +66,10 @@ private:
     void on_handle_add_followed_fund_success(const net::ReplyResult &result, const QString &fund_code);
     void on_handle_unfollowed_fund_success(const net::ReplyResult &result, const QString &fund_code);
     void show_fund_detail_dialog(const QString &fund_code);
-    // Inserts a few rows into a long sorted table at their sorted places; false (nothing
-    // inserted) when the rows are many or not all rows compare as list rows.
-    bool insert_in_order(const QList<QTreeWidgetItem *> &rows);
+    // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
+    // Returns how many were placed: none when the rows are many, fewer than all when a row met
+    // does not compare as a list row (the rest are left to a full sort).
+    int insert_in_order(const QList<QTreeWidgetItem *> &rows);
 
     QWidget *parent_widget;
     std::function<void()> refresh_;

@@ -1,5 +1,7 @@
 #include "components/fund_list_cells.h"
 
+#include <QHeaderView>
+
 #include "common/data_class.h"
 #include "common/json_text.h"
 #include "common/token_manager.h"
@@ -159,6 +161,9 @@ const QStringList &rating_stars()
 
 void resize_columns(QTreeWidget *table)
 {
+    // Widths follow the rows in view: measuring every row of a long list on each page would hold
+    // the window up for longer than the page takes to arrive.
+    table->header()->setResizeContentsPrecision(0);
     for (int column = 0; column < table->columnCount(); ++column)
         table->resizeColumnToContents(column);
 }

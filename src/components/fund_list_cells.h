@@ -64,7 +64,7 @@ int parse_rating(const json &value);
 // "☆☆☆☆☆" .. "★★★★★", indexed by the rating 0..5.
 const QStringList &rating_stars();
 
-// Fits every column to its contents and header.
+// Fits every column to its contents (the rows in view) and header.
 void resize_columns(QTreeWidget *table);
 
 } // namespace fund_list

@@ -1,5 +1,7 @@
 #include "fund_data/fund_list_rows.h"
 
+#include "components/fund_list_cells.h"
+
 #include "common/json_read.h"
 #include "components/custom_tree_widget_item.h"
 
@@ -48,8 +50,7 @@ QFont bold_font()
 
 void resize_columns(QTreeWidget *table)
 {
-    for (int i = 0; i < table->columnCount(); ++i)
-        table->resizeColumnToContents(i);
+    fund_list::resize_columns(table);
 }
 
 } // namespace fund_data

@@ -12,6 +12,7 @@
 #include "service_state.h"
 #include "test_database.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QtTest>
 
@@ -331,6 +332,15 @@ private slots:
         table->append_rows(make(0, 200));
         table->append_rows(make(200, 12));
         QCOMPARE(table->topLevelItemCount(), 212);
+        for (int i = 0; i < 212; ++i)
+            QCOMPARE(table->topLevelItem(i)->text(0), reference.topLevelItem(i)->text(0));
+
+        // The header still shows the sort and a click on another column still sorts by it.
+        QVERIFY(table->isSortingEnabled());
+        QCOMPARE(table->header()->sortIndicatorSection(), 3);
+        QCOMPARE(int(table->header()->sortIndicatorOrder()), order);
+        table->header()->setSortIndicator(0, Qt::AscendingOrder);
+        reference.sortItems(0, Qt::AscendingOrder);
         for (int i = 0; i < 212; ++i)
             QCOMPARE(table->topLevelItem(i)->text(0), reference.topLevelItem(i)->text(0));
     }
