@@ -5,6 +5,7 @@
 //
 //     BUILD_TARGETS=bench_trend_tab scripts/build && QT_QPA_PLATFORM=offscreen build/bin/bench_trend_tab
 
+#include "common/clock.h"
 #include "fund_detail/cumulative_net_value_trend_widget.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
 
@@ -150,6 +151,7 @@ BENCHMARK(BM_ComparisonDrawing)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    Clock::settle_time_zone(); // as the program does at start
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     TimedApplication application(argc, argv);

@@ -6,6 +6,7 @@
 //     BUILD_TARGETS=bench_ledger_analysis scripts/build && QT_QPA_PLATFORM=offscreen
 //     build/bin/bench_ledger_analysis
 
+#include "common/clock.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/modules/asset_map_layout.h"
 #include "fund_ledger/modules/asset_map_widget.h"
@@ -90,6 +91,7 @@ BENCHMARK(BM_HoldingChart6500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Clock::settle_time_zone(); // as the program does at start
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 //     BUILD_TARGETS="bench_money_trend template_database" scripts/build &&
 //     QT_QPA_PLATFORM=offscreen build/bin/bench_money_trend
 
+#include "common/clock.h"
 #include "money_fund_detail/earnings_per_ten_thousand_units_trend_widget.h"
 
 #include "components/simple_message_box.h"
@@ -149,6 +150,7 @@ BENCHMARK(BM_RangeButton)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    Clock::settle_time_zone(); // as the program does at start
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     TimedApplication application(argc, argv);

@@ -1,9 +1,11 @@
 #include "clock.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 QMutex &clock_mutex()
@@ -77,4 +79,12 @@ bool Clock::is_fixed()
 {
     QMutexLocker locker(&clock_mutex());
     return fixed_now().isValid();
+}
+
+void Clock::settle_time_zone()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }

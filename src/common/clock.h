@@ -21,4 +21,9 @@ public:
     static void set_fixed_usecs(qint64 usecs_since_epoch);
     static void reset();
     static bool is_fixed();
+
+    // Lets the C library read the local time zone once instead of looking at the zone file again
+    // on every local-time conversion (thousands per chart of a long history): names the system
+    // zone file in TZ when TZ is not set. Call at start, before any thread starts.
+    static void settle_time_zone();
 };

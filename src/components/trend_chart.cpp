@@ -69,6 +69,36 @@ void clear_chart(QChart *chart)
     }
 }
 
+QList<QPointF> thin_for_drawing(const QList<QPointF> &points, int columns)
+{
+    const qsizetype count = points.size();
+    if (columns < 1 || count <= 2 * qsizetype(columns))
+        return points;
+    QList<QPointF> kept;
+    kept.reserve(2 * columns + 2);
+    kept.append(points.first());
+    for (int column = 0; column < columns; ++column) {
+        // Runs by position: the histories are daily, so positions stand for even steps in time.
+        const qsizetype begin = 1 + (count - 2) * column / columns;
+        const qsizetype end = 1 + (count - 2) * (column + 1) / columns;
+        if (begin >= end)
+            continue;
+        qsizetype low = begin;
+        qsizetype high = begin;
+        for (qsizetype i = begin + 1; i < end; ++i) {
+            if (points.at(i).y() < points.at(low).y())
+                low = i;
+            if (points.at(i).y() > points.at(high).y())
+                high = i;
+        }
+        kept.append(points.at(std::min(low, high)));
+        if (low != high)
+            kept.append(points.at(std::max(low, high)));
+    }
+    kept.append(points.last());
+    return kept;
+}
+
 void fit_animation(QChart *chart, qsizetype points)
 {
     if (!chart)
@@ -100,14 +130,14 @@ QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const
     const double baseline = smallest * 0.995;
 
     QList<QPointF> upper_points;
-    QList<QPointF> lower_points;
     upper_points.reserve(count);
-    lower_points.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const double x = double(dates.at(i).toMSecsSinceEpoch());
-        upper_points.append(QPointF(x, values.at(i)));
-        lower_points.append(QPointF(x, baseline));
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        upper_points.append(QPointF(double(dates.at(i).toMSecsSinceEpoch()), values.at(i)));
+    upper_points = thin_for_drawing(upper_points);
+    QList<QPointF> lower_points;
+    lower_points.reserve(upper_points.size());
+    for (const QPointF &point : std::as_const(upper_points))
+        lower_points.append(QPointF(point.x(), baseline));
 
     auto *area = new QAreaSeries;
     auto *upper = new QLineSeries(area);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 class QAreaSeries;
@@ -34,6 +35,12 @@ void widen_value_range(double &min, double &max);
 // Removes every series and axis from `chart` and deletes them (deferred: the chart's own items
 // for them go with the next event loop pass).
 void clear_chart(QChart *chart);
+
+// The points of a long line as drawn: for every run of points that falls within about one pixel
+// column of a chart, its lowest and highest point in their order, plus the first and the last
+// point, so the drawn line keeps its shape and every peak and trough. At most `2 * columns + 2`
+// points; a line of up to `2 * columns` points is returned as it is.
+QList<QPointF> thin_for_drawing(const QList<QPointF> &points, int columns = 700);
 
 // Series longer than this are drawn without the chart's series animation.
 inline constexpr qsizetype animated_points_limit = 500;

@@ -310,7 +310,7 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
     trend_chart::fit_animation(chart, std::max(fund_points.size(), index_points.size()));
     auto make_line = [](const QList<QPointF> &points, const QString &colour, const QString &name) {
         auto *line = new QLineSeries;
-        line->replace(points);
+        line->replace(trend_chart::thin_for_drawing(points));
         QPen pen{QColor(colour)};
         pen.setWidth(2);
         pen.setCapStyle(Qt::RoundCap);

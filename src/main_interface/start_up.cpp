@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "single_application.h"
 
+#include "common/clock.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
 
@@ -114,6 +115,7 @@ namespace {
 
 int run_checked(int &argc, char **argv)
 {
+    Clock::settle_time_zone();
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     SingleApplication app(argc, argv);
     // The seams of the lower libraries: failures of the shared routines show the message box, and a

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <cmath>
+
 class TestTrendChart : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,42 @@ private slots:
     void area_trend_one_point_is_widened();
     void area_trend_redraw_keeps_one_series_and_two_axes();
     void long_series_is_not_animated();
+    void thinning_keeps_shape_data();
+    void thinning_keeps_shape();
 };
+
+void TestTrendChart::thinning_keeps_shape_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("short line as it is") << 1400 << 700;
+    QTest::newRow("just over") << 1401 << 700;
+    QTest::newRow("long") << 6500 << 700;
+    QTest::newRow("one column") << 50 << 1;
+}
+
+void TestTrendChart::thinning_keeps_shape()
+{
+    QFETCH(int, count);
+    QFETCH(int, columns);
+    QList<QPointF> points;
+    for (int i = 0; i < count; ++i)
+        points.append(QPointF(i, std::sin(i * 0.37) * 10 + (i % 97 == 0 ? 50 : 0) - (i % 89 == 0 ? 40 : 0)));
+    const QList<QPointF> thin = trend_chart::thin_for_drawing(points, columns);
+    if (count <= 2 * columns) {
+        QCOMPARE(thin, points);
+        return;
+    }
+    QVERIFY(thin.size() <= 2 * columns + 2);
+    QCOMPARE(thin.first(), points.first());
+    QCOMPARE(thin.last(), points.last());
+    for (int i = 1; i < thin.size(); ++i)
+        QVERIFY(thin.at(i).x() > thin.at(i - 1).x());
+    // Every peak and trough survives.
+    for (const QPointF &point : points)
+        if (std::abs(point.y()) > 30)
+            QVERIFY2(thin.contains(point), qPrintable(QString::number(point.x())));
+}
 
 void TestTrendChart::long_series_is_not_animated()
 {
@@ -38,7 +75,9 @@ void TestTrendChart::long_series_is_not_animated()
     };
     QVERIFY(draw(6000));
     QCOMPARE(chart.animationOptions(), QChart::NoAnimation);
-    QCOMPARE(qobject_cast<QAreaSeries *>(chart.series().front())->upperSeries()->count(), 6000);
+    const QLineSeries *upper = qobject_cast<QAreaSeries *>(chart.series().front())->upperSeries();
+    QVERIFY(upper->count() <= 2 * 700 + 2);
+    QCOMPARE(upper->at(upper->count() - 1).y(), 1.0 + 5999 * 0.001);
     QVERIFY(draw(30));
     QCOMPARE(chart.animationOptions(), QChart::SeriesAnimations);
 }

@@ -939,7 +939,7 @@ void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_li
     upper_series = new QLineSeries();
     upper_series->setName(QStringLiteral("基金日增长率"));
     upper_series->setPen(line_pen(QStringLiteral("#0F62fe")));
-    upper_series->replace(line);
+    upper_series->replace(trend_chart::thin_for_drawing(line));
     auto make_markers = [](const QString &name, const QColor &colour, const QList<QPointF> &points) {
         auto *series = new QScatterSeries();
         series->setName(name);
@@ -960,7 +960,7 @@ void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_li
         compare_series = new QLineSeries();
         compare_series->setName(QStringLiteral("沪深300"));
         compare_series->setPen(line_pen(QStringLiteral("#FF8C00")));
-        compare_series->replace(index_line);
+        compare_series->replace(trend_chart::thin_for_drawing(index_line));
         added.append(compare_series);
     }
     for (QAbstractSeries *series : added)
