@@ -16,10 +16,7 @@
 
 #include <QHash>
 
-#if __has_include("fund_ledger/fund_ledger_widget.h")
 #include "fund_ledger/fund_ledger_widget.h"
-#define TAMREL_PAGE_FUND_LEDGER 1
-#endif
 #include "fund_net_value/open_end_fund_net_value_widget.h"
 #include "fund_net_value/money_fund_real_time_income_widget.h"
 #include "fund_net_value/exchange_traded_fund_net_value_widget.h"
@@ -76,9 +73,7 @@ Factories built_in_pages()
     table.insert(QStringLiteral("market_distribution_widget"),
                  MainWindow::page_of<MarketDistributionWidget>());
     table.insert(QStringLiteral("my_followed_fund_widget"), MainWindow::page_of<MyFollowedFundWidget>());
-#ifdef TAMREL_PAGE_FUND_LEDGER
     table.insert(QStringLiteral("fund_ledger_widget"), MainWindow::page_of<FundLedgerWidget>());
-#endif
     table.insert(QStringLiteral("open_end_fund_net_value_widget"),
                  MainWindow::page_of<OpenEndFundNetValueWidget>());
     table.insert(QStringLiteral("money_fund_real_time_income_widget"),
