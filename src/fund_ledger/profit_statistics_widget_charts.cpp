@@ -21,12 +21,21 @@
 
 using json = nlohmann::ordered_json;
 
-const QString ProfitStatisticsWidget::day_style =
-    QStringLiteral("background-color: #083133; border-radius: 4px;");
-const QString ProfitStatisticsWidget::today_style =
-    QStringLiteral("background-color: rgba(0, 0, 255, 50); border-radius: 4px;");
-
 namespace {
+
+// A day cell's tint. The declarations are scoped to the cell, so its two labels do not draw the
+// tint again as boxes of their own.
+QString cell_style(const char *declarations)
+{
+    return QStringLiteral("#day_cell { %1 }").arg(QLatin1String(declarations));
+}
+
+// A label of a day cell: transparent over the cell's tint (the tab's own background would
+// otherwise reach it).
+QString label_style(const char *declarations)
+{
+    return QLatin1String(declarations) + QStringLiteral(" background: transparent;");
+}
 
 struct TrendChart
 {
@@ -99,6 +108,11 @@ json list_member(const json &data, const char *key)
 }
 
 } // namespace
+
+const QString ProfitStatisticsWidget::day_style =
+    cell_style("background-color: #083133; border-radius: 4px;");
+const QString ProfitStatisticsWidget::today_style =
+    cell_style("background-color: rgba(0, 0, 255, 50); border-radius: 4px;");
 
 void ProfitStatisticsWidget::init_profit_trend_tab()
 {
@@ -315,13 +329,14 @@ void ProfitStatisticsWidget::update_calendar()
             }
             const QDate date(year, month, day);
             const QString key = date.toString(QStringLiteral("yyyy-MM-dd"));
+            cell->setObjectName(QStringLiteral("day_cell"));
             cell->setProperty("date", key);
             auto *cell_layout = new QVBoxLayout(cell);
             auto *day_label = new QLabel(QString::number(day), cell);
-            day_label->setStyleSheet(QStringLiteral("color: #ffffff; font-size: 14px; font-weight: bold;"));
+            day_label->setStyleSheet(label_style("color: #ffffff; font-size: 14px; font-weight: bold;"));
             day_label->setAlignment(Qt::AlignCenter);
             auto *profit_label = new QLabel(QStringLiteral("0.00"), cell);
-            profit_label->setStyleSheet(QStringLiteral("color: #ffffff; font-size: 10px;"));
+            profit_label->setStyleSheet(label_style("color: #ffffff; font-size: 10px;"));
             profit_label->setAlignment(Qt::AlignCenter);
             cell_layout->addWidget(day_label);
             cell_layout->addWidget(profit_label);
@@ -371,24 +386,23 @@ void ProfitStatisticsWidget::update_daily_profit(const json &daily_profit_data)
             continue;
         const double profit = it.value();
         const bool is_today = it.key() == today;
-        const QString today_tint =
-            QStringLiteral("background-color: rgba(0, 255, 0, 50); border-radius: 4px;");
+        const QString today_tint = cell_style("background-color: rgba(0, 255, 0, 50); border-radius: 4px;");
         const QString amount = QString::number(profit, 'f', 2);
         if (profit > 0) {
             label->setText(QLatin1Char('+') + amount);
-            label->setStyleSheet(QStringLiteral("color: #ff0000; font-size: 10px;"));
+            label->setStyleSheet(label_style("color: #ff0000; font-size: 10px;"));
             cell->setStyleSheet(
                 is_today ? today_tint
-                         : QStringLiteral("background-color: rgba(255, 0, 0, 30); border-radius: 4px;"));
+                         : cell_style("background-color: rgba(255, 0, 0, 30); border-radius: 4px;"));
         } else if (profit < 0) {
             label->setText(amount);
-            label->setStyleSheet(QStringLiteral("color: #00ff00; font-size: 10px;"));
+            label->setStyleSheet(label_style("color: #00ff00; font-size: 10px;"));
             cell->setStyleSheet(
                 is_today ? today_tint
-                         : QStringLiteral("background-color: rgba(0, 255, 0, 30); border-radius: 4px;"));
+                         : cell_style("background-color: rgba(0, 255, 0, 30); border-radius: 4px;"));
         } else {
             label->setText(QStringLiteral("0.00"));
-            label->setStyleSheet(QStringLiteral("color: #ffffff; font-size: 10px;"));
+            label->setStyleSheet(label_style("color: #ffffff; font-size: 10px;"));
             cell->setStyleSheet(is_today ? today_tint : day_style);
         }
     }
