@@ -120,6 +120,9 @@ void TransactionRecordWidget::init_ui()
     transaction_tree->setRootIsDecorated(false);
     transaction_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     transaction_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Widths follow the rows on screen and a bounded number of others, so a long list does not
+    // make every appended page slower.
+    transaction_tree->header()->setResizeContentsPrecision(100);
     layout->addWidget(transaction_tree);
 
     // Only the user's choices reach the handlers: the page fills the fund list with signals off.
