@@ -1,10 +1,5 @@
-// The page behind each tab key. A page module that is part of the build gives its command a page;
-// the commands of pages not built in stay disabled.
-//
-// Each `__has_include` block below stands for a page library that is not in the tree yet, and only
-// for that. The change that adds a page library replaces its block by a plain include, its #ifdef by
-// a plain table entry, and links the library by name in CMakeLists.txt: a page that exists is never
-// switched on by the presence of a header, so a misspelt name fails the build. Every page is built
+// The page behind each tab key. Every page library is included plainly here and linked by name in
+// CMakeLists.txt, so a misspelt name fails the build. Every page is built
 // with `page_of<Page>()`, that is `new Page(PageHost *)`: pages reach the main window only through
 // components/page_host.h.
 #include "main_window.h"
@@ -23,6 +18,7 @@
 #include "fund_data/fund_scale_change_widget.h"
 #include "fund_data/fund_split_widget.h"
 #include "fund_data/new_publish_fund_widget.h"
+#include "fund_ledger/fund_ledger_widget.h"
 #include "fund_net_value/exchange_traded_fund_net_value_widget.h"
 #include "fund_net_value/money_fund_real_time_income_widget.h"
 #include "fund_net_value/open_end_fund_net_value_widget.h"
@@ -36,9 +32,6 @@
 
 #include <QHash>
 
-#if __has_include("fund_ledger/fund_ledger_widget.h")
-#include "fund_ledger/fund_ledger_widget.h"
-#define TAMREL_PAGE_FUND_LEDGER 1
 #endif
 
 namespace {
@@ -58,9 +51,7 @@ Factories built_in_pages()
     table.insert(QStringLiteral("market_distribution_widget"),
                  MainWindow::page_of<MarketDistributionWidget>());
     table.insert(QStringLiteral("my_followed_fund_widget"), MainWindow::page_of<MyFollowedFundWidget>());
-#ifdef TAMREL_PAGE_FUND_LEDGER
     table.insert(QStringLiteral("fund_ledger_widget"), MainWindow::page_of<FundLedgerWidget>());
-#endif
     table.insert(QStringLiteral("open_end_fund_net_value_widget"),
                  MainWindow::page_of<OpenEndFundNetValueWidget>());
     table.insert(QStringLiteral("money_fund_real_time_income_widget"),

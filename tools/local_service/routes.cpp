@@ -17,6 +17,7 @@ void register_all_routes(RouteTable &table)
     register_fund_detail_page_routes(table);
     register_ledger_view_routes(table);
     register_ledger_analysis_routes(table); // after the ledger routes: extends them
+    register_ledger_stats_routes(table);    // after the ledger routes: extends them
     register_fund_list_routes(table);
     register_market_routes(table);
     register_fund_directory_routes(table);

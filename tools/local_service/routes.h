@@ -35,6 +35,7 @@ void register_ledger_routes(RouteTable &table);
 void register_fund_detail_page_routes(RouteTable &table);
 void register_ledger_view_routes(RouteTable &table);
 void register_ledger_analysis_routes(RouteTable &table);
+void register_ledger_stats_routes(RouteTable &table);
 void register_fund_list_routes(RouteTable &table);
 void register_market_routes(RouteTable &table);
 void register_fund_directory_routes(RouteTable &table);

@@ -1,0 +1,171 @@
+#include "fund_ledger/fund_ledger_widget.h"
+
+#include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_selector_widget.h"
+#include "fund_ledger/profit_statistics_widget.h"
+#include "fund_ledger/transaction_record_widget.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString nav_bar_style = QStringLiteral(
+    "background: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0 #031C20, stop:1 #011114);"
+    "border-right: 1px solid #027E86;");
+
+const QString nav_button_style = QStringLiteral(
+    "QToolButton { border: 1px solid #083133; border-radius: 1px; padding: 8px; color: #aaaaaa; "
+    "background: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 #031C20, stop:1 #011114); "
+    "font-size: 12px; }"
+    "QToolButton:hover { border: 1px solid #027E86; "
+    "background: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 #00343D, stop:1 #011114); "
+    "color: #ffffff; }"
+    "QToolButton:checked { border: 1px solid #027E86; "
+    "background: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 #027E86, stop:1 #005A61); "
+    "color: #ffffff; font-weight: bold; }");
+
+} // namespace
+
+FundLedgerWidget::FundLedgerWidget(PageHost *, QWidget *parent) : BasicWidget(parent)
+{
+    setObjectName(QStringLiteral("fund_ledger_widget"));
+    init_ui();
+}
+
+void FundLedgerWidget::forward_status(BasicWidget *page)
+{
+    connect(page, &BasicWidget::status_bar_text_changed, this, &BasicWidget::status_bar_text_changed);
+    connect(page, &BasicWidget::status_bar_progress_updated, this, &BasicWidget::status_bar_progress_updated);
+    connect(page, &BasicWidget::status_bar_progress_finished, this,
+            &BasicWidget::status_bar_progress_finished);
+}
+
+void FundLedgerWidget::init_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ledger_selector = new LedgerSelectorWidget(this);
+    layout->addWidget(ledger_selector);
+    main_stack = new QStackedWidget(this);
+    layout->addWidget(main_stack, 1);
+
+    account_summary_widget = new AccountSummaryWidget(this);
+    forward_status(account_summary_widget);
+    main_stack->addWidget(account_summary_widget);
+
+    auto *ledger_view = new QWidget(this);
+    auto *view_layout = new QHBoxLayout(ledger_view);
+    view_layout->setContentsMargins(0, 0, 0, 0);
+    view_layout->setSpacing(0);
+
+    auto *sidebar = new QWidget(ledger_view);
+    sidebar->setFixedWidth(120);
+    sidebar->setStyleSheet(nav_bar_style);
+    auto *nav_layout = new QVBoxLayout(sidebar);
+    nav_layout->setContentsMargins(0, 5, 0, 5);
+    nav_layout->setSpacing(2);
+    nav_button_group = new QButtonGroup(this);
+    nav_button_group->setExclusive(true);
+    const struct
+    {
+        const char *text;
+        const char *icon;
+    } items[] = {{"持仓明细", "hold_detail"}, {"收益分析", "income_manage"}, {"交易记录", "trade_record"}};
+    int id = 0;
+    for (const auto &item : items) {
+        auto *button = new QToolButton(sidebar);
+        button->setText(QString::fromUtf8(item.text));
+        button->setIcon(QIcon(QStringLiteral(":/assets/images/%1.png").arg(QLatin1String(item.icon))));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setCheckable(true);
+        button->setFixedSize(110, 70);
+        button->setStyleSheet(nav_button_style);
+        nav_layout->addWidget(button);
+        nav_button_group->addButton(button, id++);
+    }
+    nav_layout->addStretch();
+
+    auto *container = new QWidget(ledger_view);
+    auto *container_layout = new QVBoxLayout(container);
+    container_layout->setContentsMargins(0, 0, 0, 0);
+    content_stack = new QStackedWidget(container);
+    content_stack->setObjectName(QStringLiteral("content_stack"));
+    content_stack->setStyleSheet(QStringLiteral("QStackedWidget {background: transparent;}"));
+    holding_widget = new HoldingDetailWidget(this);
+    profit_widget = new ProfitStatisticsWidget(this);
+    transaction_widget = new TransactionRecordWidget(this);
+    for (BasicWidget *page :
+         {static_cast<BasicWidget *>(holding_widget), static_cast<BasicWidget *>(profit_widget),
+          static_cast<BasicWidget *>(transaction_widget)}) {
+        forward_status(page);
+        content_stack->addWidget(page);
+    }
+    container_layout->addWidget(content_stack, 1);
+    view_layout->addWidget(sidebar);
+    view_layout->addWidget(container, 1);
+    main_stack->addWidget(ledger_view);
+
+    connect(nav_button_group, &QButtonGroup::idClicked, this,
+            &FundLedgerWidget::on_nav_button_group_id_clicked);
+    connect(ledger_selector, &LedgerSelectorWidget::ledger_changed, this,
+            &FundLedgerWidget::on_ledger_changed);
+    nav_button_group->button(0)->setChecked(true);
+    content_stack->setCurrentIndex(0);
+}
+
+void FundLedgerWidget::refresh()
+{
+    ledger_selector->load_ledgers();
+}
+
+void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
+{
+    content_stack->setCurrentIndex(idx);
+    switch (content_stack->currentIndex()) {
+    case 0:
+        holding_widget->refresh();
+        break;
+    case 1:
+        profit_widget->refresh();
+        break;
+    case 2:
+        transaction_widget->refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void FundLedgerWidget::on_ledger_changed(int ledger_id)
+{
+    current_ledger_id = ledger_id;
+    if (ledger_id == -1) {
+        main_stack->setCurrentIndex(0);
+        account_summary_widget->refresh();
+        return;
+    }
+    main_stack->setCurrentIndex(1);
+    holding_widget->set_ledger_id(ledger_id);
+    profit_widget->set_ledger_id(ledger_id);
+    transaction_widget->set_ledger_id(ledger_id);
+    switch (content_stack->currentIndex()) {
+    case 0:
+        holding_widget->refresh();
+        break;
+    case 1:
+        profit_widget->refresh();
+        break;
+    case 2:
+        transaction_widget->refresh();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "components/basic_widget.h"
+
+#include <optional>
+
+class AccountSummaryWidget;
+class HoldingDetailWidget;
+class LedgerSelectorWidget;
+class PageHost;
+class ProfitStatisticsWidget;
+class QButtonGroup;
+class QStackedWidget;
+class TransactionRecordWidget;
+
+// "基金账本": the ledger selector above either the account summary over all ledgers or one ledger
+// shown through a navigation bar ("持仓明细", "收益分析", "交易记录").
+//
+// A ledger choice is handed to all three ledger pages; only the page in view reloads, the others
+// reload when navigated to. The hosted pages' status signals go out through this page's own.
+class FundLedgerWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FundLedgerWidget(PageHost *host, QWidget *parent = nullptr);
+
+    // Reloads the ledger list (which ends on the account summary).
+    void refresh();
+
+    std::optional<int> current_ledger_id;
+    LedgerSelectorWidget *ledger_selector = nullptr;
+    QStackedWidget *main_stack = nullptr;
+    AccountSummaryWidget *account_summary_widget = nullptr;
+    QButtonGroup *nav_button_group = nullptr;
+    QStackedWidget *content_stack = nullptr;
+    HoldingDetailWidget *holding_widget = nullptr;
+    ProfitStatisticsWidget *profit_widget = nullptr;
+    TransactionRecordWidget *transaction_widget = nullptr;
+
+    void on_nav_button_group_id_clicked(int idx);
+    void on_ledger_changed(int ledger_id);
+
+private:
+    void init_ui();
+    void forward_status(BasicWidget *page);
+};

@@ -1,0 +1,294 @@
+#include "fund_ledger/ledger_selector_widget.h"
+
+#include "common/json_read.h"
+#include "common/service_client.h"
+#include "common/token_manager.h"
+#include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_edit_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+net::ReplyCheck list_check()
+{
+    net::ReplyCheck check = net::ReplyCheck::with_prefix(QStringLiteral("加载账本失败: "));
+    check.expected_status = 0;
+    check.payload_optional = true;
+    return check;
+}
+
+} // namespace
+
+LedgerSelectorWidget::LedgerSelectorWidget(QWidget *parent) : QWidget(parent)
+{
+    init_ui();
+}
+
+void LedgerSelectorWidget::init_ui()
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    ledger_combo = new QComboBox(this);
+    ledger_combo->setMinimumWidth(200);
+    connect(ledger_combo, &QComboBox::currentIndexChanged, this, &LedgerSelectorWidget::on_ledger_selected);
+    layout->addWidget(ledger_combo);
+
+    btn_manage = new QPushButton(this);
+    btn_manage->setIcon(QIcon(QStringLiteral(":/assets/images/settings.png")));
+    btn_manage->setToolTip(QStringLiteral("管理账本"));
+    connect(btn_manage, &QPushButton::clicked, this, &LedgerSelectorWidget::on_manage_ledger);
+    layout->addWidget(btn_manage);
+    layout->addStretch();
+
+    btn_refresh = new QPushButton(this);
+    btn_refresh->setIcon(QIcon(QStringLiteral(":/assets/images/refresh.png")));
+    btn_refresh->setToolTip(QStringLiteral("刷新"));
+    connect(btn_refresh, &QPushButton::clicked, this, &LedgerSelectorWidget::load_ledgers);
+    layout->addWidget(btn_refresh);
+}
+
+bool LedgerSelectorWidget::signed_in()
+{
+    const QVariant user = TokenManager::instance().user_id();
+    const QString text = user.toString().trimmed();
+    if (!user.isValid() || text.isEmpty() || text == QStringLiteral("0")) {
+        warn(QStringLiteral("请先登录"));
+        return false;
+    }
+    return true;
+}
+
+void LedgerSelectorWidget::warn(const QString &text)
+{
+    MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+}
+
+bool LedgerSelectorWidget::read_rows(const json &data, QList<Row> &rows, QString &error)
+{
+    rows.clear();
+    if (!data.is_array()) {
+        error = QStringLiteral("账本列表格式错误");
+        return false;
+    }
+    for (const json &row : data) {
+        if (!row.is_object()) {
+            error = QStringLiteral("账本数据格式错误");
+            return false;
+        }
+        long long id = 0;
+        const auto id_it = row.find("id");
+        const auto name_it = row.find("ledger_name");
+        if (id_it == row.end() || !net::json_int(*id_it, id) || id <= 0 || id > INT_MAX) {
+            error = QStringLiteral("账本缺少字段: id");
+            return false;
+        }
+        if (name_it == row.end() || !name_it->is_string()) {
+            error = QStringLiteral("账本缺少字段: ledger_name");
+            return false;
+        }
+        rows.append({int(id), QString::fromStdString(name_it->get<std::string>())});
+    }
+    return true;
+}
+
+void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation,
+                                           std::function<void(const QList<Row> &)> apply)
+{
+    const int stamp = generation.next();
+    net::Endpoint endpoint = net::Endpoint::get(
+        QStringLiteral("/fund_ledger/ledgers"),
+        net::make_query({{QStringLiteral("user_id"), TokenManager::instance().user_id().toString()}}),
+        list_check(), net::Auth::Token);
+    endpoint.timeout_ms = 10000;
+    RequestGeneration *gen = &generation;
+    net::call(
+        endpoint, this,
+        [this, gen, stamp, apply](const net::ReplyResult &result) {
+            if (!gen->is_current(stamp))
+                return;
+            const auto data_it = result.body.find("data");
+            if (data_it != result.body.end() && data_it->is_null()) {
+                warn(QStringLiteral("加载账本失败: 账本列表为空值"));
+                return;
+            }
+            QList<Row> rows;
+            QString error;
+            if (!read_rows(data_it == result.body.end() ? json::array() : *data_it, rows, error)) {
+                warn(QStringLiteral("加载账本失败: ") + error);
+                return;
+            }
+            apply(rows);
+        },
+        [this, gen, stamp](const net::ReplyResult &result) {
+            if (gen->is_current(stamp))
+                warn(result.error);
+        });
+}
+
+void LedgerSelectorWidget::load_ledgers()
+{
+    if (!signed_in())
+        return;
+    request_ledgers(combo_generation_, [this](const QList<Row> &rows) {
+        {
+            const QSignalBlocker block(ledger_combo);
+            ledger_combo->clear();
+            ledger_combo->addItem(QStringLiteral("账户汇总"), -1);
+            for (const Row &row : rows)
+                ledger_combo->addItem(row.name, row.id);
+            ledger_combo->setCurrentIndex(0);
+        }
+        on_ledger_selected(0);
+    });
+}
+
+void LedgerSelectorWidget::on_ledger_selected(int index)
+{
+    if (index < 0) {
+        current_ledger_id.reset();
+        return;
+    }
+    current_ledger_id = ledger_combo->itemData(index).toInt();
+    emit ledger_changed(*current_ledger_id);
+}
+
+void LedgerSelectorWidget::on_manage_ledger()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("账本管理"));
+    dialog.setFixedSize(400, 300);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("账本列表:"), &dialog));
+    ledger_list = new QListWidget(&dialog);
+    layout->addWidget(ledger_list);
+    load_ledgers_to_list();
+    connect(ledger_list, &QListWidget::itemClicked, this, &LedgerSelectorWidget::on_ledger_item_clicked);
+    // The combo follows the highlighted ledger however it was reached (mouse or keyboard), so
+    // "编辑" and "删除" never act on another ledger than the one the list shows.
+    connect(ledger_list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *item) { on_ledger_item_clicked(item); });
+
+    auto *buttons = new QHBoxLayout;
+    btn_new = new QPushButton(QStringLiteral("新建"), &dialog);
+    btn_edit = new QPushButton(QStringLiteral("编辑"), &dialog);
+    btn_delete = new QPushButton(QStringLiteral("删除"), &dialog);
+    connect(btn_new, &QPushButton::clicked, this, &LedgerSelectorWidget::on_new_ledger);
+    connect(btn_edit, &QPushButton::clicked, this, &LedgerSelectorWidget::on_edit_ledger);
+    connect(btn_delete, &QPushButton::clicked, this, &LedgerSelectorWidget::on_delete_ledger);
+    buttons->addWidget(btn_new);
+    buttons->addWidget(btn_edit);
+    buttons->addWidget(btn_delete);
+    layout->addLayout(buttons);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+    dialog.exec();
+    // A list reply still under way finds no list.
+    list_generation_.next();
+}
+
+void LedgerSelectorWidget::load_ledgers_to_list()
+{
+    if (!signed_in())
+        return;
+    QPointer<QListWidget> list = ledger_list;
+    request_ledgers(list_generation_, [list](const QList<Row> &rows) {
+        if (!list)
+            return;
+        const QSignalBlocker block(list);
+        list->clear();
+        for (const Row &row : rows) {
+            auto *item = new QListWidgetItem(row.name, list);
+            item->setData(Qt::UserRole, row.id);
+        }
+    });
+}
+
+void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const int id = item->data(Qt::UserRole).toInt();
+    for (int i = 0; i < ledger_combo->count(); ++i) {
+        if (ledger_combo->itemData(i).toInt() == id) {
+            ledger_combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void LedgerSelectorWidget::on_new_ledger()
+{
+    LedgerEditDialog dialog(QStringLiteral("create"), std::nullopt, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        load_ledgers();
+        load_ledgers_to_list();
+    }
+}
+
+void LedgerSelectorWidget::on_edit_ledger()
+{
+    // The highlighted ledger of the management list (the combo follows it).
+    QListWidgetItem *item = ledger_list ? ledger_list->currentItem() : nullptr;
+    if (!item) {
+        warn(QStringLiteral("请先选择一个账本"));
+        return;
+    }
+    LedgerEditDialog dialog(QStringLiteral("edit"), qlonglong(item->data(Qt::UserRole).toInt()), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        load_ledgers();
+        load_ledgers_to_list();
+    }
+}
+
+void LedgerSelectorWidget::on_delete_ledger()
+{
+    QListWidgetItem *item = ledger_list ? ledger_list->currentItem() : nullptr;
+    if (!item) {
+        warn(QStringLiteral("请先选择一个账本"));
+        return;
+    }
+    if (!signed_in())
+        return;
+    const int id = item->data(Qt::UserRole).toInt();
+    const QString name = item->text();
+    if (deleting_.contains(id))
+        return;
+    if (MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("确认删除"),
+                         QStringLiteral("确定要删除账本 '") + name +
+                             QStringLiteral("' 吗？\n删除后所有相关数据将被清除。"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    deleting_.insert(id);
+    net::ReplyCheck check = net::ReplyCheck::with_prefix(QStringLiteral("账本删除失败: "));
+    check.expected_status = 0;
+    check.payload_optional = true;
+    net::Endpoint endpoint = net::Endpoint::delete_(
+        QStringLiteral("/fund_ledger/ledger/") + net::path_segment(id), check, net::Auth::Token);
+    endpoint.timeout_ms = 10000;
+    net::call(
+        endpoint, this,
+        [this, id](const net::ReplyResult &) {
+            deleting_.remove(id);
+            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
+                             QStringLiteral("账本删除成功"));
+            load_ledgers();
+            load_ledgers_to_list();
+        },
+        [this, id](const net::ReplyResult &result) {
+            deleting_.remove(id);
+            MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), result.error);
+        });
+}

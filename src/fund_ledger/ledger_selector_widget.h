@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/request_generation.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// The ledger choice above the ledger page: "账户汇总" (-1) followed by the signed-in user's
+// ledgers, a button that opens the ledger management dialog and a reload button.
+//
+// ledger_changed(id) is emitted whenever the current entry changes (-1 for "账户汇总"). A reload
+// checks the whole list before it touches the combo: a bad reply keeps the old entries and emits
+// nothing; a successful one ends on "账户汇总" and emits -1 exactly once. A list reply that a
+// newer load superseded is dropped.
+class LedgerSelectorWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LedgerSelectorWidget(QWidget *parent = nullptr);
+
+    // Reloads the combo from the service.
+    void load_ledgers();
+
+    std::optional<int> current_ledger_id;
+    QComboBox *ledger_combo = nullptr;
+    QPushButton *btn_manage = nullptr;
+    QPushButton *btn_refresh = nullptr;
+    // The list and buttons of the management dialog while it is open (null otherwise).
+    QPointer<QListWidget> ledger_list;
+    QPointer<QPushButton> btn_new;
+    QPointer<QPushButton> btn_edit;
+    QPointer<QPushButton> btn_delete;
+
+    // Checks a ledger list payload; the rows (id, name) or an error text.
+    struct Row
+    {
+        int id = 0;
+        QString name;
+    };
+    static bool read_rows(const nlohmann::ordered_json &data, QList<Row> &rows, QString &error);
+
+    // The management dialog's actions (public so tests can drive them while the dialog runs).
+    void on_new_ledger();
+    void on_edit_ledger();
+    void on_delete_ledger();
+
+signals:
+    void ledger_changed(int ledger_id);
+
+private:
+    void init_ui();
+    void on_ledger_selected(int index);
+    void on_manage_ledger();
+    void load_ledgers_to_list();
+    void on_ledger_item_clicked(QListWidgetItem *item);
+    // Sends the list request; `apply` receives the checked rows.
+    void request_ledgers(RequestGeneration &generation, std::function<void(const QList<Row> &)> apply);
+    bool signed_in();
+    void warn(const QString &text);
+
+    RequestGeneration combo_generation_;
+    RequestGeneration list_generation_;
+    QSet<int> deleting_;
+};

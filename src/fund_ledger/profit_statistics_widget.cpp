@@ -1,0 +1,444 @@
+#include "fund_ledger/profit_statistics_widget.h"
+
+#include "common/json_read.h"
+#include "common/service_client.h"
+#include "components/custom_bar_chart.h"
+#include "components/simple_message_box.h"
+#include "fund_ledger/modules/asset_map_widget.h"
+#include "fund_ledger/modules/fund_ratio_widget.h"
+#include "fund_ledger/modules/group_asset_map_widget.h"
+#include "fund_ledger/modules/group_rank_widget.h"
+#include "fund_ledger/modules/stock_portfolio_widget.h"
+#include "fund_ledger/summary_item_widget.h"
+
+#include <QBrush>
+#include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A finite number or 0 (absent, null, texts that are not numbers, nan and inf).
+double amount(const json &row, const char *key)
+{
+    return json_read::number(row, key).value_or(0.0);
+}
+
+QString money(double value)
+{
+    return QStringLiteral("¥") + QString::number(value, 'f', 2);
+}
+
+const QColor slice_palette[] = {QColor(42, 130, 218), QColor(46, 204, 113), QColor(241, 196, 15),
+                                QColor(231, 76, 60),  QColor(155, 89, 182), QColor(52, 73, 94),
+                                QColor(22, 160, 133), QColor(142, 68, 173), QColor(243, 156, 18),
+                                QColor(211, 84, 0)};
+
+} // namespace
+
+ProfitStatisticsWidget::ProfitStatisticsWidget(QWidget *parent) : BasicWidget(parent)
+{
+    init_ui();
+}
+
+ProfitStatisticsWidget::~ProfitStatisticsWidget() = default;
+
+void ProfitStatisticsWidget::init_ui()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *summary = new QHBoxLayout;
+    summary->setContentsMargins(0, 10, 0, 0);
+    summary->setSpacing(20);
+    total_asset_widget = new SummaryItemWidget(QStringLiteral("总资产"), QStringLiteral("¥0.00"), this);
+    total_profit_widget = new SummaryItemWidget(QStringLiteral("总收益"), QStringLiteral("¥0.00"), this);
+    total_profit_rate_widget =
+        new SummaryItemWidget(QStringLiteral("总收益率"), QStringLiteral("0.00%"), this);
+    daily_profit_widget = new SummaryItemWidget(QStringLiteral("日收益"), QStringLiteral("¥0.00"), this);
+    for (SummaryItemWidget *tile :
+         {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget}) {
+        tile->setMinimumWidth(150);
+        summary->addWidget(tile);
+    }
+    summary->addStretch();
+    layout->addLayout(summary);
+
+    tab_widget = new QTabWidget(this);
+    const struct
+    {
+        QWidget **member;
+        const char *name;
+        const char *title;
+        const char *style;
+        void (ProfitStatisticsWidget::*build)();
+    } tabs[] = {
+        {&profit_rank_tab, "profit_rank_tab", "基金收益排行", "background-color:black;",
+         &ProfitStatisticsWidget::init_profit_rank_tab},
+        {&profit_trend_tab, "profit_trend_tab", "收益走势", "background-color:black;",
+         &ProfitStatisticsWidget::init_profit_trend_tab},
+        {&asset_trend_tab, "asset_trend_tab", "资产走势", "background-color:black;",
+         &ProfitStatisticsWidget::init_asset_trend_tab},
+        {&asset_allocation_tab, "asset_allocation_tab", "资产配置", "background-color:black;",
+         &ProfitStatisticsWidget::init_asset_allocation_tab},
+        {&fund_ratio_tab, "fund_ratio_tab", "基金占比", "background-color:#031C20;",
+         &ProfitStatisticsWidget::init_fund_ratio_tab},
+        {&group_rank_tab, "group_rank_tab", "分组排名", "background-color:#031C20;",
+         &ProfitStatisticsWidget::init_group_rank_tab},
+        {&profit_calendar_tab, "profit_calendar_tab", "收益日历", "background-color:black;",
+         &ProfitStatisticsWidget::init_profit_calendar_tab},
+        {&asset_map_tab, "asset_map_tab", "资产地图", "background-color:black;",
+         &ProfitStatisticsWidget::init_asset_map_tab},
+        {&stock_portfolio_tab, "stock_portfolio_tab", "重仓分析", "background-color:#031C20;",
+         &ProfitStatisticsWidget::init_stock_portfolio_tab},
+    };
+    for (const auto &tab : tabs) {
+        *tab.member = new QWidget;
+        (*tab.member)->setObjectName(QLatin1String(tab.name));
+        (*tab.member)->setStyleSheet(QLatin1String(tab.style));
+        (this->*tab.build)();
+        tab_widget->addTab(*tab.member, QString::fromUtf8(tab.title));
+    }
+    connect(tab_widget, &QTabWidget::currentChanged, this,
+            &ProfitStatisticsWidget::on_tab_widget_current_changed);
+    layout->addWidget(tab_widget);
+}
+
+void ProfitStatisticsWidget::init_profit_rank_tab()
+{
+    auto *layout = new QVBoxLayout(profit_rank_tab);
+    layout->setContentsMargins(0, 5, 0, 0);
+    custom_bar_chart = new CustomBarChart;
+    custom_bar_chart->title = QStringLiteral("基金日收益排行");
+    custom_bar_chart->setStyleSheet(QStringLiteral("background-color: #031C20;"));
+    layout->addWidget(custom_bar_chart);
+}
+
+void ProfitStatisticsWidget::init_asset_allocation_tab()
+{
+    auto *layout = new QVBoxLayout(asset_allocation_tab);
+    layout->setContentsMargins(0, 5, 0, 0);
+    pie_series = new QPieSeries;
+    chart = new QChart;
+    chart->addSeries(pie_series);
+    chart->setTitle(QStringLiteral("资产配置"));
+    QFont title_font(QStringLiteral("Microsoft YaHei"), 12);
+    title_font.setBold(true);
+    chart->setTitleFont(title_font);
+    chart->setTitleBrush(QBrush(Qt::white));
+    chart->setBackgroundBrush(QBrush(QColor(3, 28, 32)));
+    chart->legend()->setLabelColor(Qt::white);
+    auto *view = new QChartView(chart, asset_allocation_tab);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setStyleSheet(QStringLiteral("background-color: #031C20;"));
+    layout->addWidget(view);
+}
+
+void ProfitStatisticsWidget::init_fund_ratio_tab()
+{
+    auto *layout = new QVBoxLayout(fund_ratio_tab);
+    layout->setContentsMargins(0, 5, 0, 0);
+    fund_ratio_widget = new FundRatioWidget;
+    layout->addWidget(fund_ratio_widget);
+}
+
+void ProfitStatisticsWidget::init_group_rank_tab()
+{
+    auto *layout = new QVBoxLayout(group_rank_tab);
+    layout->setContentsMargins(0, 5, 0, 0);
+    group_rank_widget = new GroupRankWidget;
+    layout->addWidget(group_rank_widget);
+}
+
+void ProfitStatisticsWidget::init_stock_portfolio_tab()
+{
+    auto *layout = new QVBoxLayout(stock_portfolio_tab);
+    layout->setContentsMargins(0, 1, 0, 0);
+    stock_portfolio_widget = new StockPortfolioWidget;
+    layout->addWidget(stock_portfolio_widget);
+}
+
+void ProfitStatisticsWidget::init_asset_map_tab()
+{
+    auto *layout = new QVBoxLayout(asset_map_tab);
+    layout->setContentsMargins(0, 5, 0, 0);
+    asset_map_sub_tab = new QTabWidget(asset_map_tab);
+    asset_map_sub_tab->setTabPosition(QTabWidget::South);
+    asset_map_sub_tab->setStyleSheet(QStringLiteral(
+        "QTabWidget{font:12px;}QTabWidget::panel{border:2px;}QTabWidget::tab-bar{alignment:left;}"
+        "QTabBar::tab{background:#031C20;color:#cccccc;border-top-left-radius:3px;border-top-right-radius:"
+        "3px;"
+        "padding:2px 3px;min-width:20ex;max-width:40ex;min-height:5ex;text-align:left;"
+        "border-top: 2px solid #031C20;}"
+        "QTabBar::tab:hover{background:#022E2F;color:#ffffff;}"
+        "QTabBar::tab:selected{background:#027E86;color:#ffffff;}"));
+    auto *fund_tab = new QWidget;
+    fund_tab->setObjectName(QStringLiteral("fund_distribution_tab"));
+    fund_tab->setStyleSheet(QStringLiteral("background-color:#031C20;"));
+    auto *fund_layout = new QVBoxLayout(fund_tab);
+    fund_layout->setContentsMargins(0, 0, 0, 0);
+    asset_map_widget = new AssetMapWidget;
+    fund_layout->addWidget(asset_map_widget);
+    asset_map_sub_tab->addTab(fund_tab, QStringLiteral("基金分布"));
+    auto *group_tab = new QWidget;
+    group_tab->setObjectName(QStringLiteral("group_distribution_tab"));
+    group_tab->setStyleSheet(QStringLiteral("background-color:#031C20;"));
+    auto *group_layout = new QVBoxLayout(group_tab);
+    group_layout->setContentsMargins(0, 0, 0, 0);
+    group_asset_map_widget = new GroupAssetMapWidget(this);
+    group_layout->addWidget(group_asset_map_widget);
+    asset_map_sub_tab->addTab(group_tab, QStringLiteral("分组分布"));
+    layout->addWidget(asset_map_sub_tab);
+}
+
+bool ProfitStatisticsWidget::has_ledger() const
+{
+    return ledger_id && *ledger_id != 0;
+}
+
+void ProfitStatisticsWidget::reset_tiles()
+{
+    total_asset_widget->set_value(QStringLiteral("¥0.00"));
+    total_profit_widget->set_value(QStringLiteral("¥0.00"));
+    total_profit_rate_widget->set_value(QStringLiteral("0.00%"));
+    daily_profit_widget->set_value(QStringLiteral("¥0.00"));
+}
+
+void ProfitStatisticsWidget::set_ledger_id(qlonglong id)
+{
+    const bool changed = !ledger_id || *ledger_id != id;
+    ledger_id = id;
+    stock_portfolio_widget->set_ledger_id(id);
+    fund_ratio_widget->set_ledger_id(id);
+    group_rank_widget->set_ledger_id(id);
+    if (changed) {
+        // Replies for the previous ledger are dropped, and its figures leave the tiles.
+        holdings_generation_.next();
+        profit_trend_generation_.next();
+        asset_trend_generation_.next();
+        daily_profit_generation_.next();
+        if (tiles_ledger_ && *tiles_ledger_ != id) {
+            reset_tiles();
+            tiles_ledger_.reset();
+        }
+    }
+}
+
+void ProfitStatisticsWidget::refresh()
+{
+    if (!has_ledger())
+        return;
+    load_tab(tab_widget->currentIndex(), true);
+}
+
+void ProfitStatisticsWidget::on_tab_widget_current_changed(int idx)
+{
+    if (!has_ledger())
+        return;
+    load_tab(idx, false);
+}
+
+void ProfitStatisticsWidget::load_tab(int idx, bool from_refresh)
+{
+    bool holdings = false;
+    switch (idx) {
+    case 1:
+        fetch_profit_trend();
+        break;
+    case 2:
+        fetch_asset_trend();
+        break;
+    case 4:
+        fund_ratio_widget->refresh();
+        break;
+    case 5:
+        group_rank_widget->refresh();
+        break;
+    case 6:
+        fetch_daily_profit();
+        break;
+    case 8:
+        stock_portfolio_widget->refresh();
+        break;
+    case 3:
+    case 7:
+        holdings = from_refresh;
+        break;
+    default:
+        holdings = true;
+        break;
+    }
+    // The tiles are always in view: they follow the ledger whatever tab is current.
+    if (holdings || (from_refresh && tiles_ledger_ != ledger_id))
+        fetch_holdings();
+}
+
+void ProfitStatisticsWidget::fetch(const QString &tail, const QString &start_text, const QString &done_text,
+                                   const QString &network_prefix, const QString &status_text,
+                                   const QString &parse_prefix, const QString &envelope_prefix,
+                                   RequestGeneration &generation, std::function<void(const json &)> apply)
+{
+    emit status_bar_text_changed(start_text);
+    if (!has_ledger())
+        return;
+    net::ReplyCheck check;
+    check.network_prefix = network_prefix;
+    check.status_text = status_text;
+    check.parse_prefix = parse_prefix;
+    check.envelope_prefix = envelope_prefix;
+    check.payload_prefix = parse_prefix;
+    check.payload_optional = true;
+    const qlonglong ledger = *ledger_id;
+    const QString path = QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail;
+    const int stamp = generation.next();
+    RequestGeneration *gen = &generation;
+    auto current = [this, gen, stamp, ledger]() { return gen->is_current(stamp) && ledger_id == ledger; };
+    net::call(
+        net::Endpoint::get(path, {}, check, net::Auth::Token), this,
+        [this, current, done_text, apply](const net::ReplyResult &result) {
+            if (!current())
+                return;
+            emit status_bar_text_changed(done_text);
+            apply(result.payload);
+        },
+        [this, current, done_text](const net::ReplyResult &result) {
+            if (!current())
+                return;
+            emit status_bar_text_changed(done_text);
+            MsgBox::error_box(this, result.error);
+            emit status_bar_text_changed(result.error);
+        });
+}
+
+void ProfitStatisticsWidget::fetch_holdings()
+{
+    const qlonglong ledger = ledger_id.value_or(0);
+    fetch(QStringLiteral("/holdings"), QStringLiteral("开始查询持仓列表..."),
+          QStringLiteral("查询持仓列表完成."), QStringLiteral("请求账本持仓数据失败: "),
+          QStringLiteral("请求账本持仓数据失败."), QStringLiteral("解析账本持仓数据响应失败: "),
+          QStringLiteral("响应持仓数据返回错误: "), holdings_generation_, [this, ledger](const json &data) {
+              if (!data.is_null() && !data.is_array()) {
+                  const QString text = QStringLiteral("解析账本持仓数据响应失败: data 不是列表");
+                  MsgBox::error_box(this, text);
+                  emit status_bar_text_changed(text);
+                  return;
+              }
+              tiles_ledger_ = ledger;
+              update_statistics(data.is_array() ? data : json::array());
+          });
+}
+
+void ProfitStatisticsWidget::update_statistics(const json &holdings)
+{
+    double total_assets = 0;
+    double total_cost = 0;
+    double total_profit = 0;
+    double daily_profit = 0;
+    json rows = json::array();
+    for (const json &row : holdings) {
+        if (!row.is_object() || row.empty())
+            continue;
+        total_assets += amount(row, "market_value");
+        total_cost += amount(row, "total_cost");
+        total_profit += amount(row, "total_profit");
+        daily_profit += amount(row, "yesterday_profit");
+        rows.push_back(row);
+    }
+    total_asset_widget->set_value(money(total_assets));
+    total_profit_widget->set_value(money(total_profit), total_profit > 0);
+    if (total_cost > 0) {
+        const double rate = total_profit / total_cost * 100;
+        total_profit_rate_widget->set_value(QString::number(rate, 'f', 2) + QLatin1Char('%'), rate > 0);
+    } else {
+        total_profit_rate_widget->set_value(QStringLiteral("0.00%"));
+    }
+    daily_profit_widget->set_value(money(daily_profit), daily_profit > 0);
+
+    std::vector<std::pair<double, QString>> ranking;
+    ranking.reserve(rows.size());
+    for (const json &row : rows)
+        ranking.emplace_back(amount(row, "yesterday_profit"),
+                             json_read::text(row, "fund_abbr").value_or(QString()));
+    std::stable_sort(ranking.begin(), ranking.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<QPair<QString, QVariant>> bars;
+    bars.reserve(qsizetype(ranking.size()));
+    for (const auto &[value, name] : ranking)
+        bars.append({name, value});
+    custom_bar_chart->set_data(bars); // the values are finite: the chart takes them
+
+    update_asset_allocation(rows);
+    asset_map_widget->set_data(rows);
+    update_group_asset_map(rows);
+}
+
+void ProfitStatisticsWidget::update_asset_allocation(const json &holdings)
+{
+    pie_series->clear();
+    QStringList kinds;
+    QHash<QString, double> totals;
+    for (const json &row : holdings) {
+        if (!row.is_object() || row.empty())
+            continue;
+        QString kind = json_read::text(row, "fund_type").value_or(QStringLiteral("其他"));
+        kind = kind.section(QLatin1Char('-'), 0, 0);
+        if (!totals.contains(kind))
+            kinds.append(kind);
+        totals[kind] += amount(row, "market_value");
+    }
+    int counter = 0;
+    QFont label_font(QStringLiteral("Microsoft YaHei"), 10);
+    for (const QString &kind : kinds) {
+        const double total = totals.value(kind);
+        if (!(total > 0))
+            continue;
+        // Slice labels are rich text: the kind comes from the service.
+        auto *slice = new QPieSlice(
+            kind.toHtmlEscaped() + QStringLiteral(": ¥") + QString::number(total, 'f', 2), total);
+        slice->setBrush(slice_palette[counter % 10]);
+        slice->setLabelFont(label_font);
+        slice->setLabelColor(Qt::white);
+        slice->setLabelBrush(QBrush(Qt::white));
+        pie_series->append(slice);
+        ++counter;
+    }
+    pie_series->setLabelsVisible(true);
+    pie_series->setLabelsPosition(QPieSlice::LabelOutside);
+    for (QPieSlice *slice : pie_series->slices())
+        slice->setLabelBrush(QBrush(Qt::white));
+}
+
+void ProfitStatisticsWidget::update_group_asset_map(const json &holdings)
+{
+    QStringList names;
+    QHash<QString, std::pair<double, double>> sums;
+    for (const json &row : holdings) {
+        if (!row.is_object() || row.empty())
+            continue;
+        QString name = QStringLiteral("未分组");
+        const json *group = json_read::member(row, "group");
+        if (group && group->is_object() && !group->empty())
+            name = json_read::text(*group, "group_name").value_or(QStringLiteral("未分组"));
+        if (!sums.contains(name))
+            names.append(name);
+        auto &sum = sums[name];
+        sum.first += amount(row, "market_value");
+        sum.second += amount(row, "yesterday_profit");
+    }
+    json groups = json::array();
+    for (const QString &name : names) {
+        json record = json::object();
+        record["group_name"] = name.toStdString();
+        record["market_value"] = sums.value(name).first;
+        record["yesterday_profit"] = sums.value(name).second;
+        groups.push_back(std::move(record));
+    }
+    group_asset_map_widget->set_data(groups);
+}

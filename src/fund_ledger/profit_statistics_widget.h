@@ -1,0 +1,144 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "components/basic_widget.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class AssetMapWidget;
+class CustomBarChart;
+class FundRatioWidget;
+class GroupAssetMapWidget;
+class GroupRankWidget;
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QGridLayout;
+class QLabel;
+class QLineSeries;
+class QPieSeries;
+class QPushButton;
+class QTabWidget;
+class QValueAxis;
+class StockPortfolioWidget;
+class SummaryItemWidget;
+
+// "收益分析": four figure tiles over one ledger's holdings above nine analysis tabs (ranking by
+// yesterday's profit, profit-rate and market-value trends, allocation pie, hosted fund-ratio,
+// group-ranking and stock look-through widgets, a month calendar of daily profits and the asset
+// maps).
+//
+// Each request kind carries its own generation and the ledger it was made for: a superseded reply
+// or one for another ledger is dropped. The tiles and holdings-based tabs follow every ledger
+// change: refresh() for a ledger the tiles were not filled for loads the holdings too.
+class ProfitStatisticsWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProfitStatisticsWidget(QWidget *parent = nullptr);
+    ~ProfitStatisticsWidget() override;
+
+    void set_ledger_id(qlonglong ledger_id);
+    void refresh();
+
+    std::optional<qlonglong> ledger_id;
+
+    SummaryItemWidget *total_asset_widget = nullptr;
+    SummaryItemWidget *total_profit_widget = nullptr;
+    SummaryItemWidget *total_profit_rate_widget = nullptr;
+    SummaryItemWidget *daily_profit_widget = nullptr;
+    QTabWidget *tab_widget = nullptr;
+    QWidget *profit_rank_tab = nullptr;
+    QWidget *profit_trend_tab = nullptr;
+    QWidget *asset_trend_tab = nullptr;
+    QWidget *asset_allocation_tab = nullptr;
+    QWidget *fund_ratio_tab = nullptr;
+    QWidget *group_rank_tab = nullptr;
+    QWidget *profit_calendar_tab = nullptr;
+    QWidget *asset_map_tab = nullptr;
+    QWidget *stock_portfolio_tab = nullptr;
+    CustomBarChart *custom_bar_chart = nullptr;
+
+    // Trends (tabs 1 and 2).
+    QChart *profit_chart = nullptr;
+    QLineSeries *line_series = nullptr;
+    QDateTimeAxis *date_axis = nullptr;
+    QValueAxis *value_axis = nullptr;
+    QChart *asset_chart = nullptr;
+    QLineSeries *asset_line_series = nullptr;
+    QDateTimeAxis *asset_date_axis = nullptr;
+    QValueAxis *asset_value_axis = nullptr;
+
+    // Allocation (tab 3) and the hosted widgets.
+    QPieSeries *pie_series = nullptr;
+    QChart *chart = nullptr;
+    FundRatioWidget *fund_ratio_widget = nullptr;
+    GroupRankWidget *group_rank_widget = nullptr;
+    StockPortfolioWidget *stock_portfolio_widget = nullptr;
+    AssetMapWidget *asset_map_widget = nullptr;
+    GroupAssetMapWidget *group_asset_map_widget = nullptr;
+    QTabWidget *asset_map_sub_tab = nullptr;
+
+    // Calendar (tab 6).
+    QDate current_date;
+    QLabel *month_label = nullptr;
+    QPushButton *prev_month_btn = nullptr;
+    QPushButton *next_month_btn = nullptr;
+    QGridLayout *calendar_grid = nullptr;
+
+    // The fills of each reply (public for the tests and benchmarks).
+    void update_statistics(const nlohmann::ordered_json &holdings);
+    void update_profit_trend(const nlohmann::ordered_json &trend_list);
+    void update_asset_trend(const nlohmann::ordered_json &asset_trend_data);
+    void update_asset_allocation(const nlohmann::ordered_json &holdings);
+    void update_group_asset_map(const nlohmann::ordered_json &holdings);
+    void update_calendar();
+    void update_daily_profit(const nlohmann::ordered_json &daily_profit_data);
+    void on_prev_month();
+    void on_next_month();
+
+    // The day cell of `date` in the grid shown (null when that day is not in the month shown).
+    QWidget *day_cell(const QDate &date) const;
+
+    static const QString day_style;
+    static const QString today_style;
+
+private:
+    void init_ui();
+    void init_profit_rank_tab();
+    void init_profit_trend_tab();
+    void init_asset_trend_tab();
+    void init_asset_allocation_tab();
+    void init_fund_ratio_tab();
+    void init_group_rank_tab();
+    void init_profit_calendar_tab();
+    void init_asset_map_tab();
+    void init_stock_portfolio_tab();
+    void on_tab_widget_current_changed(int idx);
+    void load_tab(int idx, bool from_refresh);
+    bool has_ledger() const;
+    void reset_tiles();
+
+    void fetch_holdings();
+    void fetch_profit_trend();
+    void fetch_asset_trend();
+    void fetch_daily_profit();
+    // Sends a GET of `tail` below the ledger; `apply` gets the payload when the reply is still
+    // the latest of its kind for the ledger shown.
+    void fetch(const QString &tail, const QString &start_text, const QString &done_text,
+               const QString &network_prefix, const QString &status_text, const QString &parse_prefix,
+               const QString &envelope_prefix, RequestGeneration &generation,
+               std::function<void(const nlohmann::ordered_json &)> apply);
+
+    std::optional<qlonglong> tiles_ledger_;
+    QHash<QString, QWidget *> cells_by_date_;
+    RequestGeneration holdings_generation_;
+    RequestGeneration profit_trend_generation_;
+    RequestGeneration asset_trend_generation_;
+    RequestGeneration daily_profit_generation_;
+};

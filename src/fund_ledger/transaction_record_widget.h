@@ -1,0 +1,64 @@
+#pragma once
+
+#include "components/basic_widget.h"
+#include "components/paging_controller.h"
+
+#include <QList>
+#include <QPair>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+class QComboBox;
+class QTreeWidget;
+
+// "交易记录": the transactions of one ledger, loaded page by page as the list scrolls, with a fund
+// filter (built from the first page of a reload) and a trade-type filter; "修改" and "删除" on a row.
+//
+// Paging goes through PagingController: a reload or filter change starts a new load whose
+// superseded replies are dropped, no second page is asked for before page 1 of a load arrived and
+// a failed page leaves the position where it was. A batch is checked whole before it is shown.
+class TransactionRecordWidget : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TransactionRecordWidget(QWidget *parent = nullptr);
+
+    void set_ledger_id(qlonglong ledger_id);
+    // Empties the list and the fund filter and asks for page 1 of the stored ledger.
+    void refresh();
+
+    std::optional<qlonglong> ledger_id;
+    int page_size = 100;
+    // Active filters in insertion order: "fund_code", "trade_type".
+    QList<QPair<QString, QString>> filter_dict;
+    QComboBox *code_combo = nullptr;
+    QComboBox *type_combo = nullptr;
+    QTreeWidget *transaction_tree = nullptr;
+    PagingController paging{20};
+
+    // Appends checked rows (public for the benchmarks); false with `error` when a row does not read.
+    bool update_transaction_table(const nlohmann::ordered_json &rows, QString *error = nullptr);
+    // Fills the fund filter from the rows of a first page.
+    void fill_fund_combo(const nlohmann::ordered_json &rows);
+
+    // Row actions on the row under `pos` in the tree's viewport (nothing on empty space).
+    void show_context_menu(const QPoint &pos);
+    void on_modify(const nlohmann::ordered_json &record);
+    void on_delete(const nlohmann::ordered_json &record);
+
+private:
+    void init_ui();
+    void load_style();
+    void fetch_transactions(const PagingController::Request &request);
+    void start_load();
+    void set_filter(const QString &key, const std::optional<QString> &value);
+    void on_fund_selected(int index);
+    void on_type_changed(int index);
+    void on_table_vscroll_bar_value_changed(int value);
+
+    QSet<qlonglong> deleting_;
+};

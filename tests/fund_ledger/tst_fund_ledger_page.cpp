@@ -1,0 +1,394 @@
+// The ledger page against the stand-in service: routing of the ledger choice, the ledger selector,
+// and the paged transaction records with their filters, row menu and deletion.
+
+#include "ledger_test_env.h"
+
+#include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/fund_ledger_widget.h"
+#include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_selector_widget.h"
+#include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/profit_statistics_widget.h"
+#include "fund_ledger/transaction_record_widget.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+using json = nlohmann::ordered_json;
+
+class TestFundLedgerPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void routing_data();
+    void routing();
+    void selector_load_emits_summary_once();
+    void selector_keeps_entries_on_bad_reply_data();
+    void selector_keeps_entries_on_bad_reply();
+    void records_page_by_page();
+    void records_filters_and_query_order();
+    void records_superseded_reply_dropped();
+    void records_failed_page_is_asked_again();
+    void records_failure_texts_data();
+    void records_failure_texts();
+    void records_cells();
+    void delete_record();
+    void modify_dispatch();
+
+private:
+    QString pagination_path() const
+    {
+        return QStringLiteral("/fund_ledger/%1/transactions_pagination").arg(env->ledger_id);
+    }
+    // Adds `count` purchases of two funds to the ledger.
+    void add_transactions(int count);
+    std::unique_ptr<TransactionRecordWidget> records_page();
+    void scroll_to_end(TransactionRecordWidget *page);
+
+    std::unique_ptr<LedgerTestEnv> env;
+};
+
+void TestFundLedgerPage::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+}
+
+void TestFundLedgerPage::cleanup()
+{
+    env.reset();
+}
+
+void TestFundLedgerPage::add_transactions(int count)
+{
+    env->service->with_state([&](ServiceState &state) {
+        ServiceState::Holding *a = state.holding_for_fund(env->user.id, env->ledger_id, "000001", "甲基金");
+        ServiceState::Holding *b = state.holding_for_fund(env->user.id, env->ledger_id, "000002", "乙基金");
+        for (int i = 0; i < count; ++i) {
+            ServiceState::Holding *h = i % 2 ? b : a;
+            state.add_transaction(*h, json{{"fund_code", h->fund_code.toStdString()},
+                                           {"fund_abbr", h->fund_abbr.toStdString()},
+                                           {"trade_type", i % 3 == 0 ? "认购" : "申购"},
+                                           {"trade_date", "2026-05-01"},
+                                           {"trade_amount", 100 + i},
+                                           {"trade_shares", 100 + i},
+                                           {"trade_net_value", 1.0}});
+        }
+    });
+}
+
+std::unique_ptr<TransactionRecordWidget> TestFundLedgerPage::records_page()
+{
+    auto page = std::make_unique<TransactionRecordWidget>();
+    page->resize(1000, 400);
+    page->show();
+    page->set_ledger_id(env->ledger_id);
+    return page;
+}
+
+void TestFundLedgerPage::scroll_to_end(TransactionRecordWidget *page)
+{
+    QScrollBar *bar = page->transaction_tree->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+}
+
+void TestFundLedgerPage::routing_data()
+{
+    QTest::addColumn<int>("ledger");
+    QTest::addColumn<int>("nav");
+    QTest::addColumn<QString>("expected"); // path tail requested after the change
+    QTest::newRow("summary") << -1 << 0 << QStringLiteral("statistics");
+    QTest::newRow("holdings") << 0 << 0 << QStringLiteral("holdings");
+    QTest::newRow("profit") << 0 << 1 << QStringLiteral("holdings");
+    QTest::newRow("records") << 0 << 2 << QStringLiteral("transactions_pagination");
+}
+
+void TestFundLedgerPage::routing()
+{
+    QFETCH(int, ledger);
+    QFETCH(int, nav);
+    QFETCH(QString, expected);
+    FundLedgerWidget page(nullptr);
+    QCOMPARE(page.objectName(), QStringLiteral("fund_ledger_widget"));
+    QTest::qWait(50);
+    QCOMPARE(env->service->request_count(), 0); // building sends nothing
+    page.nav_button_group->button(nav)->click();
+    QCOMPARE(page.content_stack->currentIndex(), nav);
+    QTest::qWait(50);
+    QCOMPARE(env->service->request_count(), 0); // no ledger yet: the page reloads nothing
+    QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
+
+    const int id = ledger == -1 ? -1 : env->ledger_id;
+    emit page.ledger_selector->ledger_changed(id);
+    QCOMPARE(page.main_stack->currentIndex(), id == -1 ? 0 : 1);
+    QTRY_VERIFY(env->service->request_count() > 0);
+    QTest::qWait(100);
+    const QList<ServiceRequest> requests = env->service->requests();
+    for (const ServiceRequest &request : requests) {
+        const bool summary = request.path.startsWith(QStringLiteral("/fund_ledger/user/"));
+        QVERIFY2(id == -1 ? summary : request.path.endsWith(expected), qPrintable(request.path));
+    }
+    // The hosted pages' status texts come out of the ledger page.
+    QTRY_VERIFY(!status.isEmpty());
+}
+
+void TestFundLedgerPage::selector_load_emits_summary_once()
+{
+    env->service->with_state([&](ServiceState &state) {
+        state.add_ledger(env->user.id, json{{"ledger_name", "第二账本"}, {"description", ""}});
+    });
+    LedgerSelectorWidget selector;
+    QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
+    selector.load_ledgers();
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), -1);
+    QCOMPARE(selector.ledger_combo->count(), 3);
+    QCOMPARE(selector.ledger_combo->itemText(1), QStringLiteral("默认账本"));
+
+    selector.ledger_combo->setCurrentIndex(1);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(0).toInt(), env->ledger_id);
+    QCOMPARE(selector.current_ledger_id, std::optional<int>(env->ledger_id));
+
+    selector.load_ledgers(); // a reload returns to "账户汇总" with one announcement
+    QTRY_COMPARE(changed.count(), 3);
+    QTest::qWait(50);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.at(2).at(0).toInt(), -1);
+    QCOMPARE(env->service->last_request(QStringLiteral("/fund_ledger/ledgers"))
+                 .query_value(QStringLiteral("user_id")),
+             QString::number(env->user.id));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestFundLedgerPage::selector_keeps_entries_on_bad_reply_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("row without name")
+        << QByteArray(R"({"code":200,"data":[{"id":1,"ledger_name":"A"},{"id":2}]})")
+        << QStringLiteral("加载账本失败: 账本缺少字段: ledger_name");
+    QTest::newRow("null data") << QByteArray(R"({"code":200,"data":null})")
+                               << QStringLiteral("加载账本失败: 账本列表为空值");
+    QTest::newRow("code") << QByteArray(R"({"code":500,"message":"坏了"})")
+                          << QStringLiteral("加载账本失败: 坏了");
+    QTest::newRow("code without message")
+        << QByteArray(R"({"code":500})") << QStringLiteral("加载账本失败: 未知错误");
+}
+
+void TestFundLedgerPage::selector_keeps_entries_on_bad_reply()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    LedgerSelectorWidget selector;
+    QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
+    selector.load_ledgers();
+    QTRY_COMPARE(changed.count(), 1);
+    env->service->set_reply(QStringLiteral("/fund_ledger/ledgers"), 200, body);
+    selector.load_ledgers();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(env->boxes.shown().at(0).title, QStringLiteral("提示"));
+    QCOMPARE(env->boxes.texts().at(0), text);
+    QCOMPARE(selector.ledger_combo->count(), 2); // the old entries stay
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestFundLedgerPage::records_page_by_page()
+{
+    add_transactions(230);
+    auto page = records_page();
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 100);
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("开始查询交易记录(1/0)..."));
+    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("查询交易记录(1/0)完成."));
+    // The fund list comes from page 1, sorted by code, with "全部" first.
+    QCOMPARE(page->code_combo->count(), 3);
+    QCOMPARE(page->code_combo->itemText(1), QStringLiteral("000001-甲基金"));
+    QCOMPARE(env->service->request_count(pagination_path()), 1);
+
+    scroll_to_end(page.get());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 200);
+    scroll_to_end(page.get());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 230);
+    QCOMPARE(env->service->request_count(pagination_path()), 3);
+    scroll_to_end(page.get()); // last page: nothing further
+    QTest::qWait(100);
+    QCOMPARE(env->service->request_count(pagination_path()), 3);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestFundLedgerPage::records_filters_and_query_order()
+{
+    add_transactions(20);
+    auto page = records_page();
+    page->refresh();
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 20);
+    page->type_combo->setCurrentIndex(1); // 申购
+    QTRY_COMPARE(env->service->request_count(pagination_path()), 2);
+    page->code_combo->setCurrentIndex(2); // 000002
+    QTRY_COMPARE(env->service->request_count(pagination_path()), 3);
+    const ServiceRequest last = env->service->last_request(pagination_path());
+    QCOMPARE(last.query.toString(QUrl::FullyDecoded),
+             QStringLiteral("trade_type=申购&fund_code=000002&page=1&page_size=100"));
+    QTRY_VERIFY(page->transaction_tree->topLevelItemCount() > 0);
+    for (int i = 0; i < page->transaction_tree->topLevelItemCount(); ++i) {
+        QCOMPARE(page->transaction_tree->topLevelItem(i)->text(0), QStringLiteral("000002"));
+        QCOMPARE(page->transaction_tree->topLevelItem(i)->text(2), QStringLiteral("申购"));
+    }
+    QCOMPARE(page->code_combo->count(), 3); // the fund list is kept
+
+    // A refresh drops the fund filter and rebuilds the fund list; the type filter stays.
+    page->refresh();
+    QTRY_COMPARE(env->service->request_count(pagination_path()), 4);
+    QCOMPARE(env->service->last_request(pagination_path()).query.toString(QUrl::FullyDecoded),
+             QStringLiteral("trade_type=申购&page=1&page_size=100"));
+    QTRY_COMPARE(page->code_combo->count(), 3);
+    QCOMPARE(page->code_combo->currentIndex(), 0);
+}
+
+void TestFundLedgerPage::records_superseded_reply_dropped()
+{
+    add_transactions(20);
+    auto page = records_page();
+    env->service->set_delay(pagination_path(), 300, 1);
+    page->refresh(); // slow, all types
+    QTRY_COMPARE(env->service->request_count(pagination_path()), 1);
+    page->type_combo->setCurrentIndex(2); // 认购: answered first
+    QTRY_COMPARE(env->service->request_count(pagination_path()), 2);
+    QTRY_VERIFY(page->transaction_tree->topLevelItemCount() > 0);
+    QTest::qWait(500); // the slow reply has arrived by now
+    for (int i = 0; i < page->transaction_tree->topLevelItemCount(); ++i)
+        QCOMPARE(page->transaction_tree->topLevelItem(i)->text(2), QStringLiteral("认购"));
+}
+
+void TestFundLedgerPage::records_failed_page_is_asked_again()
+{
+    add_transactions(150);
+    auto page = records_page();
+    page->refresh();
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 100);
+    env->service->set_reply(pagination_path(), 200, R"({"code":500,"message":"忙"})", 1);
+    scroll_to_end(page.get());
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(page->paging.page(), 1);
+    page->transaction_tree->verticalScrollBar()->setValue(0);
+    scroll_to_end(page.get());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 150);
+    QCOMPARE(env->service->last_request(pagination_path()).query_value(QStringLiteral("page")),
+             QStringLiteral("2"));
+}
+
+void TestFundLedgerPage::records_failure_texts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("code") << 200 << QByteArray(R"({"code":500,"message":"坏了"})")
+                          << QStringLiteral("查询交易记录请求返回错误: 坏了");
+    QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})")
+                                << QStringLiteral("查询交易记录请求返回错误: 未知错误");
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("解析交易记录响应失败: ");
+    QTest::newRow("null amount") << 200
+                                 << QByteArray(
+                                        R"({"code":200,"result":{"page":1,"page_size":100,"page_count":1,)"
+                                        R"("data":[{"fund_code":"1","trade_amount":null}]}})")
+                                 << QStringLiteral("解析交易记录响应失败: ");
+    QTest::newRow("text page count")
+        << 200
+        << QByteArray(R"({"code":200,"result":{"page":1,"page_size":100,"page_count":"x",)"
+                      R"("data":[]}})")
+        << QStringLiteral("解析交易记录响应失败: ");
+    QTest::newRow("network") << 404 << QByteArray("{}") << QStringLiteral("交易记录查询请求失败: ");
+}
+
+void TestFundLedgerPage::records_failure_texts()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, prefix);
+    auto page = records_page();
+    QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
+    env->service->set_reply(pagination_path(), status, body);
+    page->refresh();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY2(env->boxes.texts().at(0).startsWith(prefix), qPrintable(env->boxes.texts().at(0)));
+    QCOMPARE(texts.last().at(0).toString(), env->boxes.texts().at(0));
+    QCOMPARE(page->transaction_tree->topLevelItemCount(), 0);
+}
+
+void TestFundLedgerPage::records_cells()
+{
+    TransactionRecordWidget page;
+    const json rows = json::parse(R"([
+        {"id":1,"fund_code":"1","trade_type":"转出","trade_amount":"12.345","trade_shares":0,"fee":null,
+         "target_fund_code":"2","target_amount":-3,"target_shares":"4.5"},
+        null, {},
+        {"id":2,"fund_abbr":"<b>x</b>"}])");
+    QVERIFY(page.update_transaction_table(rows));
+    QCOMPARE(page.transaction_tree->topLevelItemCount(), 2);
+    const QTreeWidgetItem *a = page.transaction_tree->topLevelItem(0);
+    QCOMPARE(a->text(5), QStringLiteral("¥12.35"));
+    QCOMPARE(a->text(6), QStringLiteral("-"));
+    QCOMPARE(a->text(7), QStringLiteral("¥0.00"));
+    QCOMPARE(a->text(10), QStringLiteral("¥-3.00"));
+    QCOMPARE(a->text(11), QStringLiteral("4.50"));
+    QVERIFY(ledger_view::row_record(a) == rows[0]);
+    QCOMPARE(page.transaction_tree->topLevelItem(1)->text(5), QStringLiteral("¥0.00"));
+    // A batch with a row that does not read adds nothing.
+    QVERIFY(!page.update_transaction_table(json::parse(R"([{"id":3},{"id":4,"trade_shares":"abc"}])")));
+    QCOMPARE(page.transaction_tree->topLevelItemCount(), 2);
+}
+
+void TestFundLedgerPage::delete_record()
+{
+    add_transactions(3);
+    auto page = records_page();
+    page->refresh();
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 3);
+    const json record = ledger_view::row_record(page->transaction_tree->topLevelItem(0));
+    const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(record["id"].get<int>());
+
+    env->boxes.answer(QMessageBox::Cancel);
+    page->on_delete(record);
+    QTest::qWait(50);
+    QCOMPARE(env->service->request_count(path), 0);
+    QVERIFY(env->boxes.texts().at(0).contains(QStringLiteral("000001")));
+
+    env->service->set_delay(path, 200, 1);
+    page->on_delete(record);
+    page->on_delete(record);             // a second delete of the same record is not sent
+    QTRY_COMPARE(env->boxes.count(), 3); // one question, then the success box
+    QCOMPARE(env->boxes.texts().last(), QStringLiteral("交易记录删除成功"));
+    QCOMPARE(env->service->request_count(path), 1);
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 2);
+}
+
+void TestFundLedgerPage::modify_dispatch()
+{
+    TransactionRecordWidget page;
+    page.set_ledger_id(env->ledger_id);
+    page.on_modify(json{{"id", 5}, {"trade_type", "转入"}});
+    QCOMPARE(env->boxes.texts(),
+             QStringList{QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。")});
+    page.on_modify(json{{"id", 5}, {"trade_type", "分红"}});
+    page.on_modify(json{{"trade_type", "申购"}}); // no id: nothing
+    QCOMPARE(env->boxes.count(), 1);
+    // Empty space offers no menu.
+    page.resize(800, 400);
+    page.show();
+    page.show_context_menu(QPoint(10, 300));
+    QCOMPARE(env->boxes.count(), 1);
+}
+
+QTEST_MAIN(TestFundLedgerPage)
+#include "tst_fund_ledger_page.moc"

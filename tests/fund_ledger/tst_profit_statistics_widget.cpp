@@ -1,0 +1,376 @@
+// The profit statistics page: figure tiles and ranking, the load of each tab, the trend axes, the
+// profit calendar and the allocation pie, against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "components/custom_bar_chart.h"
+#include "fund_ledger/profit_statistics_widget.h"
+#include "fund_ledger/summary_item_widget.h"
+
+#include <QDateTimeAxis>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <algorithm>
+
+using json = nlohmann::ordered_json;
+
+class TestProfitStatisticsWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void tiles_data();
+    void tiles();
+    void ranking_stable_and_lenient();
+    void tab_loads_data();
+    void tab_loads();
+    void ledger_change_reloads_tiles();
+    void failure_texts_data();
+    void failure_texts();
+    void trend_axes_data();
+    void trend_axes();
+    void calendar_layout_data();
+    void calendar_layout();
+    void calendar_cells();
+    void allocation_pie();
+
+private:
+    QString ledger_path(const QString &tail) const
+    {
+        return QStringLiteral("/fund_ledger/%1%2").arg(env->ledger_id).arg(tail);
+    }
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<ProfitStatisticsWidget> page;
+};
+
+void TestProfitStatisticsWidget::init()
+{
+    Clock::set_fixed(QDate(2026, 5, 20));
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    page = std::make_unique<ProfitStatisticsWidget>();
+    page->resize(1100, 700);
+}
+
+void TestProfitStatisticsWidget::cleanup()
+{
+    page.reset();
+    env.reset();
+    Clock::set_fixed(QDateTime());
+}
+
+void TestProfitStatisticsWidget::tiles_data()
+{
+    QTest::addColumn<QByteArray>("holdings");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("styles"); // "w", "r", "g" per tile
+    QTest::newRow("sums") << QByteArray(R"([{"market_value":100.5,"total_cost":200,"total_profit":10},
+                                            {"market_value":200}, null])")
+                          << QStringList{"¥300.50", "¥10.00", "5.00%", "¥0.00"}
+                          << QStringList{"w", "r", "r", "g"};
+    QTest::newRow("loss") << QByteArray(R"([{"total_cost":200,"total_profit":-10,"yesterday_profit":-7}])")
+                          << QStringList{"¥0.00", "¥-10.00", "-5.00%", "¥-7.00"}
+                          << QStringList{"w", "g", "g", "g"};
+    QTest::newRow("no cost") << QByteArray(R"([{"total_cost":0,"total_profit":12.3}])")
+                             << QStringList{"¥0.00", "¥12.30", "0.00%", "¥0.00"}
+                             << QStringList{"w", "r", "w", "g"};
+    QTest::newRow("yesterday as texts")
+        << QByteArray(R"([{"yesterday_profit":3},{"yesterday_profit":null},
+                                                          {"yesterday_profit":"abc"},{"yesterday_profit":" 1.5"},
+                                                          {"yesterday_profit":"nan"},{"market_value":"inf"}])")
+        << QStringList{"¥0.00", "¥0.00", "0.00%", "¥4.50"} << QStringList{"w", "g", "w", "r"};
+}
+
+void TestProfitStatisticsWidget::tiles()
+{
+    QFETCH(QByteArray, holdings);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, styles);
+    page->update_statistics(json::parse(holdings.toStdString()));
+    const QList<SummaryItemWidget *> tiles = {page->total_asset_widget, page->total_profit_widget,
+                                              page->total_profit_rate_widget, page->daily_profit_widget};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(tiles[i]->value_label->text(), values[i]);
+        const QString expected = styles[i] == "w"   ? SummaryItemWidget::neutral_style
+                                 : styles[i] == "r" ? SummaryItemWidget::gain_style
+                                                    : SummaryItemWidget::loss_style;
+        QCOMPARE(tiles[i]->value_label->styleSheet(), expected);
+    }
+}
+
+void TestProfitStatisticsWidget::ranking_stable_and_lenient()
+{
+    page->update_statistics(json::parse(R"([{"fund_abbr":"甲","yesterday_profit":0},
+        {"fund_abbr":"乙","yesterday_profit":3},{"fund_abbr":"丙","yesterday_profit":"x"},
+        {"fund_abbr":"丁","yesterday_profit":"1.5"},null,{"fund_abbr":"戊","yesterday_profit":-2}])"));
+    QStringList names;
+    for (const auto &bar : page->custom_bar_chart->data)
+        names << bar.first;
+    QCOMPARE(names, (QStringList{"乙", "丁", "甲", "丙", "戊"}));
+    QCOMPARE(page->custom_bar_chart->data.at(1).second, 1.5);
+}
+
+void TestProfitStatisticsWidget::tab_loads_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("on_change"); // path tail requested on choosing the tab ("" none)
+    QTest::addColumn<QString>("on_refresh");
+    QTest::newRow("0") << 0 << "/holdings"
+                       << "/holdings";
+    QTest::newRow("1") << 1 << "/holdings/profit-trend"
+                       << "/holdings/profit-trend";
+    QTest::newRow("2") << 2 << "/holdings/market-value-trend"
+                       << "/holdings/market-value-trend";
+    QTest::newRow("3") << 3 << ""
+                       << "/holdings";
+    QTest::newRow("6") << 6 << "/holdings/daily-profit"
+                       << "/holdings/daily-profit";
+    QTest::newRow("7") << 7 << ""
+                       << "/holdings";
+    QTest::newRow("8") << 8 << "/holdings/stock-portfolio"
+                       << "/holdings/stock-portfolio";
+}
+
+void TestProfitStatisticsWidget::tab_loads()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, on_change);
+    QFETCH(QString, on_refresh);
+    page->refresh(); // no ledger: nothing
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
+    QTest::qWait(50);
+    env->service->clear_requests();
+    page->tab_widget->setCurrentIndex(tab);
+    QTest::qWait(150);
+    if (on_change.isEmpty() || tab == 0)
+        QCOMPARE(env->service->request_count(), 0);
+    else
+        QCOMPARE(env->service->request_count(ledger_path(on_change)), 1);
+    env->service->clear_requests();
+    page->refresh();
+    QTRY_COMPARE(env->service->request_count(ledger_path(on_refresh)), 1);
+    QTest::qWait(50);
+    QCOMPARE(env->service->request_count(), 1); // the tiles are for this ledger already
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestProfitStatisticsWidget::ledger_change_reloads_tiles()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 1000);
+    page->set_ledger_id(env->ledger_id);
+    page->tab_widget->setCurrentIndex(1);
+    page->refresh();
+    QTRY_VERIFY(page->total_asset_widget->value_label->text() != QStringLiteral("¥0.00"));
+    int other = 0;
+    env->service->with_state([&](ServiceState &state) {
+        other = state.add_ledger(env->user.id, json{{"ledger_name", "B"}, {"description", ""}}).id;
+    });
+    env->service->set_delay(ledger_path("/holdings/profit-trend"), 300, 1);
+    page->refresh(); // slow trend of the first ledger
+    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings/profit-trend")), 2);
+    page->set_ledger_id(other);
+    QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("¥0.00")); // not A's figure
+    page->refresh();
+    QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(other)), 1);
+    QTRY_COMPARE(
+        env->service->request_count(QStringLiteral("/fund_ledger/%1/holdings/profit-trend").arg(other)), 1);
+    QTest::qWait(500);
+    QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("¥0.00"));
+}
+
+void TestProfitStatisticsWidget::failure_texts_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("holdings code") << "/holdings" << 0 << 200 << QByteArray(R"({"code":500})")
+                                   << "响应持仓数据返回错误: 未知错误";
+    QTest::newRow("holdings 404") << "/holdings" << 0 << 404 << QByteArray("{}") << "请求账本持仓数据失败: ";
+    QTest::newRow("holdings status") << "/holdings" << 0 << 204 << QByteArray() << "请求账本持仓数据失败.";
+    QTest::newRow("profit json") << "/holdings/profit-trend" << 1 << 200 << QByteArray("{")
+                                 << "解析账本收益走势数据响应失败: ";
+    QTest::newRow("asset code") << "/holdings/market-value-trend" << 2 << 200
+                                << QByteArray(R"({"code":1,"message":"无"})")
+                                << "响应资产走势数据返回错误: 无";
+    QTest::newRow("daily code") << "/holdings/daily-profit" << 6 << 200 << QByteArray(R"({"code":1})")
+                                << "响应基金每日收益返回错误: 未知错误";
+}
+
+void TestProfitStatisticsWidget::failure_texts()
+{
+    QFETCH(QString, tail);
+    QFETCH(int, tab);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    page->set_ledger_id(env->ledger_id);
+    page->tab_widget->setCurrentIndex(tab);
+    QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
+    env->service->set_reply(ledger_path(tail), status, body);
+    page->refresh();
+    QTRY_VERIFY(env->boxes.texts().contains(text) ||
+                (!env->boxes.texts().isEmpty() && env->boxes.texts().at(0).startsWith(text)));
+    QVERIFY2(env->boxes.texts().at(0).startsWith(text), qPrintable(env->boxes.texts().at(0)));
+    // The same text follows on the status bar (after the box).
+    QTRY_VERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](const QList<QVariant> &args) {
+        return args.at(0).toString() == env->boxes.texts().at(0);
+    }));
+    QCOMPARE(env->boxes.count(), 1);
+}
+
+void TestProfitStatisticsWidget::trend_axes_data()
+{
+    QTest::addColumn<bool>("asset");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("points");
+    QTest::newRow("rates")
+        << false
+        << QByteArray(R"([{"date":"2026-01-02","profit_rate":-2},{"date":"2026-01-05","profit_rate":"3"},
+                                             {"date":"bad","profit_rate":100},{"profit_rate":100}])")
+        << -2.5 << 3.5 << 2;
+    QTest::newRow("one rate") << false << QByteArray(R"([{"date":"2026-01-02","profit_rate":4}])") << 3.0
+                              << 5.0 << 1;
+    QTest::newRow("market") << true << QByteArray(R"([{"date":"2026-01-02","total_market_value":100},
+                                              {"date":"2026-01-05","total_market_value":0,"market_value":200},
+                                              {"date":"1970-01-01x","total_market_value":9999}])")
+                            << 95.0 << 210.0 << 2;
+    QTest::newRow("all zero") << true << QByteArray(R"([{"date":"2026-01-02"},{"date":"2026-01-05"}])")
+                              << -1.0 << 1.0 << 2;
+    QTest::newRow("negative") << true << QByteArray(R"([{"date":"2026-01-02","total_market_value":-100}])")
+                              << -105.0 << -95.0 << 1;
+}
+
+void TestProfitStatisticsWidget::trend_axes()
+{
+    QFETCH(bool, asset);
+    QFETCH(QByteArray, rows);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, points);
+    const json list = json::parse(rows.toStdString());
+    if (asset)
+        page->update_asset_trend(list);
+    else
+        page->update_profit_trend(list);
+    QLineSeries *series = asset ? page->asset_line_series : page->line_series;
+    QValueAxis *values = asset ? page->asset_value_axis : page->value_axis;
+    QDateTimeAxis *dates = asset ? page->asset_date_axis : page->date_axis;
+    QCOMPARE(series->count(), points);
+    QVERIFY(qFuzzyCompare(values->min(), low));
+    QVERIFY(qFuzzyCompare(values->max(), high));
+    QVERIFY(dates->min().date().year() == 2026 || dates->min().date() == QDate(2026, 1, 1));
+    QVERIFY(dates->min() < dates->max());
+}
+
+void TestProfitStatisticsWidget::calendar_layout_data()
+{
+    QTest::addColumn<QDate>("month");
+    QTest::addColumn<int>("first_row_cells"); // day cells in row 0
+    QTest::addColumn<int>("last_day_row");
+    QTest::addColumn<int>("days");
+    QTest::newRow("starts Sunday") << QDate(2026, 2, 1) << 7 << 3 << 28;
+    QTest::newRow("31 days from Saturday") << QDate(2026, 8, 1) << 1 << 5 << 31;
+    QTest::newRow("leap February") << QDate(2024, 2, 1) << 3 << 4 << 29;
+}
+
+void TestProfitStatisticsWidget::calendar_layout()
+{
+    QFETCH(QDate, month);
+    QFETCH(int, first_row_cells);
+    QFETCH(int, last_day_row);
+    QFETCH(int, days);
+    page->current_date = month;
+    page->update_calendar();
+    QCOMPARE(page->calendar_grid->count(), 42);
+    int first_row = 0;
+    int day_cells = 0;
+    for (int i = 0; i < page->calendar_grid->count(); ++i) {
+        QWidget *cell = page->calendar_grid->itemAt(i)->widget();
+        if (cell->property("date").toString().isEmpty())
+            continue;
+        ++day_cells;
+        int row, column, rs, cs;
+        page->calendar_grid->getItemPosition(i, &row, &column, &rs, &cs);
+        if (row == 0)
+            ++first_row;
+        if (cell->property("date").toString() == month.addDays(days - 1).toString("yyyy-MM-dd"))
+            QCOMPARE(row, last_day_row);
+    }
+    QCOMPARE(day_cells, days);
+    QCOMPARE(first_row, first_row_cells);
+    QCOMPARE(page->month_label->text(), QStringLiteral("%1年%2月").arg(month.year()).arg(month.month()));
+    QVERIFY(page->next_month_btn->isEnabled()); // not the current month
+}
+
+void TestProfitStatisticsWidget::calendar_cells()
+{
+    QCOMPARE(page->month_label->text(), QStringLiteral("2026年5月"));
+    QVERIFY(!page->next_month_btn->isEnabled());
+    QCOMPARE(page->day_cell(QDate(2026, 5, 20))->styleSheet(), ProfitStatisticsWidget::today_style);
+    page->update_daily_profit(json::parse(R"([{"date":"2026-05-04","day_profit":12.3},
+        {"date":"2026-05-05","day_profit":"-5"},{"date":"2026-05-06","day_profit":0},
+        {"date":"2026-05-07","day_profit":1},{"date":"2026-05-07","day_profit":-1},
+        {"date":"2026-5-8","day_profit":9},{"date":"2026-05-20","day_profit":7},{"date":"2026-04-30","day_profit":9}])"));
+    const auto label = [&](int day) {
+        return qobject_cast<QLabel *>(page->day_cell(QDate(2026, 5, day))->layout()->itemAt(1)->widget());
+    };
+    QCOMPARE(label(4)->text(), QStringLiteral("+12.30"));
+    QVERIFY(label(4)->styleSheet().contains("#ff0000"));
+    QVERIFY(page->day_cell(QDate(2026, 5, 4))->styleSheet().contains("rgba(255, 0, 0, 30)"));
+    QCOMPARE(label(5)->text(), QStringLiteral("-5.00"));
+    QVERIFY(page->day_cell(QDate(2026, 5, 5))->styleSheet().contains("rgba(0, 255, 0, 30)"));
+    QCOMPARE(label(6)->text(), QStringLiteral("0.00"));
+    QCOMPARE(page->day_cell(QDate(2026, 5, 6))->styleSheet(), ProfitStatisticsWidget::day_style);
+    QCOMPARE(label(7)->text(), QStringLiteral("-1.00")); // the later row wins
+    QCOMPARE(label(8)->text(), QStringLiteral("0.00"));  // not exactly YYYY-MM-DD
+    QCOMPARE(label(20)->text(), QStringLiteral("+7.00"));
+    QVERIFY(page->day_cell(QDate(2026, 5, 20))->styleSheet().contains("rgba(0, 255, 0, 50)"));
+
+    // Month steps fetch once each for the ledger.
+    page->set_ledger_id(env->ledger_id);
+    page->prev_month_btn->click();
+    QCOMPARE(page->month_label->text(), QStringLiteral("2026年4月"));
+    QVERIFY(page->next_month_btn->isEnabled());
+    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings/daily-profit")), 1);
+    const auto april = [&](int day) {
+        return qobject_cast<QLabel *>(page->day_cell(QDate(2026, 4, day))->layout()->itemAt(1)->widget());
+    };
+    QTRY_VERIFY(april(1)->text() != QStringLiteral("0.00") || april(2)->text() != QStringLiteral("0.00"));
+}
+
+void TestProfitStatisticsWidget::allocation_pie()
+{
+    json holdings = json::array();
+    for (int i = 0; i < 12; ++i)
+        holdings.push_back(
+            json{{"fund_type", QStringLiteral("类%1-子").arg(i).toStdString()}, {"market_value", 10 + i}});
+    holdings.push_back(json{{"fund_type", "类0"}, {"market_value", "5"}});
+    holdings.push_back(json{{"market_value", 1}});
+    holdings.push_back(json{{"fund_type", "<b>零</b>"}, {"market_value", 0}});
+    page->update_asset_allocation(holdings);
+    const QList<QPieSlice *> slices = page->pie_series->slices();
+    QCOMPARE(slices.size(), 13);
+    QCOMPARE(slices[0]->label(), QStringLiteral("类0: ¥15.00"));
+    QCOMPARE(slices[12]->label(), QStringLiteral("其他: ¥1.00"));
+    QCOMPARE(slices[10]->brush().color(), slices[0]->brush().color()); // the palette wraps at eleven
+    QCOMPARE(slices[0]->brush().color(), QColor(42, 130, 218));
+}
+
+QTEST_MAIN(TestProfitStatisticsWidget)
+#include "tst_profit_statistics_widget.moc"
