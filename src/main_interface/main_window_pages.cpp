@@ -32,8 +32,6 @@
 
 #include <QHash>
 
-#endif
-
 namespace {
 
 using Factories = QHash<QString, MainWindow::PageFactory>;
