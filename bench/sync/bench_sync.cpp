@@ -40,7 +40,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-struct ListSpec
+struct ListDef
 {
     const char *key;
     const char *sync_type;
@@ -49,9 +49,9 @@ struct ListSpec
     std::vector<const char *> keys;
 };
 
-const std::vector<ListSpec> &lists()
+const std::vector<ListDef> &lists()
 {
-    static const std::vector<ListSpec> specs = {
+    static const std::vector<ListDef> definitions = {
         {"fund_archive_list",
          FundArchiveSyncWorker::SYNC_ARCHIVE,
          "fund_archive",
@@ -110,7 +110,7 @@ const std::vector<ListSpec> &lists()
           "zhaoshang_securities", "jianjinxing_securities", "chenxing_securities", "service_fee", "fund_type",
           "create_time", "update_time"}},
     };
-    return specs;
+    return definitions;
 }
 
 long peak_rss_kb()
@@ -128,7 +128,7 @@ bool clear_table(const char *table)
 
 // The raw baseline: the list's values bound straight from the JSON (texts as text, numbers as
 // numbers, null as the empty text) into one prepared statement inside one transaction.
-double raw_write_ms(const QString &db_path, const ListSpec &list_def, const json &list)
+double raw_write_ms(const QString &db_path, const ListDef &list_def, const json &list)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open(db_path.toUtf8().constData(), &db) != SQLITE_OK)
@@ -172,7 +172,7 @@ double raw_write_ms(const QString &db_path, const ListSpec &list_def, const json
 }
 
 // One list written by its worker, from start to the end of its thread.
-double worker_write_ms(const ListSpec &list_def, const FundDataSync::FundList &list)
+double worker_write_ms(const ListDef &list_def, const FundDataSync::FundList &list)
 {
     clear_table(list_def.table);
     FundArchiveSyncWorker worker(QString::fromLatin1(list_def.sync_type), list);
@@ -311,7 +311,7 @@ int main(int argc, char *argv[])
                 verdict(longest_gap_ns <= 100 * 1000000LL));
     std::printf("  peak memory          %8.1f MB  (%.1f MB before the run)\n", rss_peak / 1024.0,
                 rss_before / 1024.0);
-    for (const ListSpec &list_def : lists()) {
+    for (const ListDef &list_def : lists()) {
         QSqlQuery count(OptionConfig::get_db());
         count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(list_def.table)));
         count.next();
@@ -321,7 +321,7 @@ int main(int argc, char *argv[])
     // The writes again, each list by its worker and by the raw C API, best of three.
     std::printf("Writes (rows built and written by the worker) beside the raw SQLite baseline, best of 3\n");
     double worker_total = 0, raw_total = 0;
-    for (const ListSpec &list_def : lists()) {
+    for (const ListDef &list_def : lists()) {
         const FundDataSync::FundList list = sync.fund_data(QString::fromLatin1(list_def.key));
         if (!list)
             continue;

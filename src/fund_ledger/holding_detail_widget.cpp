@@ -83,14 +83,14 @@ void HoldingDetailWidget::init_ui()
     auto *button_layout = new QHBoxLayout();
     button_layout->setContentsMargins(10, 0, 10, 10);
     button_layout->setSpacing(10);
-    struct ButtonSpec
+    struct ActionButton
     {
         QPushButton **field;
         const char *text;
         const char *icon;
         void (HoldingDetailWidget::*slot)();
     };
-    const ButtonSpec buttons[] = {
+    const ActionButton buttons[] = {
         {&btn_add, "添加基金", ":/assets/images/add_white.png", &HoldingDetailWidget::on_add},
         {&btn_increase, "加仓", ":/assets/images/buy_white.png", &HoldingDetailWidget::on_increase},
         {&btn_redeem, "赎回", ":/assets/images/sell_white.png", &HoldingDetailWidget::on_redeem},
@@ -99,14 +99,14 @@ void HoldingDetailWidget::init_ui()
         {&btn_delete, "删除", ":/assets/images/delete_white.png", &HoldingDetailWidget::on_delete},
         {&btn_manage_group, "管理分组", nullptr, &HoldingDetailWidget::on_manage_group},
     };
-    for (const ButtonSpec &spec : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.text));
-        if (spec.icon)
-            button->setIcon(QIcon(QString::fromUtf8(spec.icon)));
+    for (const ActionButton &entry : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(entry.text));
+        if (entry.icon)
+            button->setIcon(QIcon(QString::fromUtf8(entry.icon)));
         button->setStyleSheet(button_style);
-        connect(button, &QPushButton::clicked, this, spec.slot);
+        connect(button, &QPushButton::clicked, this, entry.slot);
         button_layout->addWidget(button, 0, Qt::AlignBottom);
-        *spec.field = button;
+        *entry.field = button;
     }
     button_layout->addStretch();
 
