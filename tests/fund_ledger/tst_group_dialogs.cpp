@@ -271,8 +271,14 @@ void TestGroupDialogs::detail_remove_rename_dissolve()
     QTest::mouseClick(dialog.btn_manage_group, Qt::LeftButton);
     QCOMPARE(env->service->requests().size(), before);
 
+    // Closing the nested dialog cancels its list request and reloads the group (shown by a name
+    // changed meanwhile); the next change waits for that, as a user's next click would.
+    env->service->with_state([&](ServiceState &state) {
+        state.group_of(env->user.id, g)->group_name = QStringLiteral("新名字2");
+    });
     QTest::mouseClick(dialog.btn_add_asset, Qt::LeftButton);
     QCOMPARE(added_to, QList<qlonglong>{g});
+    QTRY_COMPARE(dialog.group_name_label->text(), QStringLiteral("新名字2"));
 
     // Dissolve: the question defaults to No; Yes dissolves and accepts.
     env->boxes.clear();
