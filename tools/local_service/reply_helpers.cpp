@@ -1,5 +1,9 @@
 #include "reply_helpers.h"
 
+#include "sample_data.h"
+#include "service_request.h"
+#include "service_state.h"
+
 namespace reply_helpers {
 
 ServiceReply json_reply(int status, const json &body)
@@ -53,6 +57,31 @@ QString text_member(const json &object, const char *key)
     if (it == object.end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
+}
+
+ServiceReply refused(int code, const QString &message)
+{
+    return api_reply(nullptr, code, message);
+}
+
+int id_of(const QString &segment)
+{
+    bool ok = false;
+    const int id = segment.toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+int fund_index(const ServiceRequest &request, ServiceState &state, QString *error)
+{
+    const QString code = request.query_value(QStringLiteral("fund_code"));
+    if (code.isEmpty()) {
+        *error = QStringLiteral("缺少参数: fund_code");
+        return -1;
+    }
+    const int index = state.data().index_of(code);
+    if (index < 0)
+        *error = QStringLiteral("未找到基金: ") + code;
+    return index;
 }
 
 } // namespace reply_helpers

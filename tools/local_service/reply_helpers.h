@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+struct ServiceRequest;
+class ServiceState;
+
 // Small helpers the route files share.
 namespace reply_helpers {
 
@@ -24,6 +27,13 @@ ServiceReply error_reply(int status, const QString &error, const QString &messag
 bool parse_object(const QByteArray &body, json *out);
 // A text member of an object, or an empty text when missing or not a string.
 QString text_member(const json &object, const char *key);
+
+// The envelope of a refusal: no data, the given code and message.
+ServiceReply refused(int code, const QString &message);
+// A positive id from a path segment, or 0.
+int id_of(const QString &segment);
+// The sample index of the query's fund_code, or -1 with `error` set (missing or unknown code).
+int fund_index(const ServiceRequest &request, ServiceState &state, QString *error);
 
 inline std::string str(const QString &text)
 {

@@ -3,6 +3,7 @@
 #include "reply_helpers.h"
 #include "route_table.h"
 #include "sample_data.h"
+#include "sample_math.h"
 #include "service_state.h"
 
 #include <QDate>
@@ -15,31 +16,13 @@
 // sends either.
 
 using namespace reply_helpers;
+using namespace sample_math;
 
 namespace {
-
-int fund_index(const ServiceRequest &request, ServiceState &state, QString *error)
-{
-    const QString code = request.query_value(QStringLiteral("fund_code"));
-    if (code.isEmpty()) {
-        *error = QStringLiteral("缺少参数: fund_code");
-        return -1;
-    }
-    const int index = state.data().index_of(code);
-    if (index < 0)
-        *error = QStringLiteral("未找到基金: ") + code;
-    return index;
-}
 
 int mix(int index, int salt)
 {
     return (index * 7919 + salt * 104729) & 0x7fffffff;
-}
-
-double round_to(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
 }
 
 // GET /fund/fund_individual_analysis_xq_df: the risk rows of 近1年, 近3年 and 近5年; funds younger
@@ -284,7 +267,7 @@ ServiceReply money_history(const ServiceRequest &request, ServiceState &state)
     if (index < 0)
         return api_reply(json::array(), 400, error);
     json rows = json::array();
-    const QDate last = QDate::fromString(SampleData::last_day_date(), Qt::ISODate);
+    const QDate last = SampleData::last_day();
     const int days = 3000;
     for (int k = 0; k < days; ++k) {
         const QDate day = last.addDays(-k);

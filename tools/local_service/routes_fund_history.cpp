@@ -3,6 +3,7 @@
 #include "reply_helpers.h"
 #include "route_table.h"
 #include "sample_data.h"
+#include "sample_math.h"
 #include "service_state.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 using namespace reply_helpers;
+using namespace sample_math;
 
 // The detail window's history routes: net-value histories (open-end by indicator, exchange-traded
 // by date range), the CSI 300 daily series, dividends, dividend announcements and splits.
@@ -31,17 +33,6 @@ quint32 hash3(quint32 a, quint32 b, quint32 c)
     return quint32(z);
 }
 
-double round_to(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
-QDate last_day()
-{
-    return QDate::fromString(SampleData::last_day_date(), Qt::ISODate);
-}
-
 struct HistoryDay
 {
     QDate date;
@@ -55,7 +46,7 @@ QList<HistoryDay> fund_history(int index)
 {
     QList<HistoryDay> days;
     QDate day = QDate::fromString(SampleData::establishment_date(index), Qt::ISODate);
-    const QDate end = last_day();
+    const QDate end = SampleData::last_day();
     double unit = 1.0;
     double paid = 0.0;
     days.reserve(int(day.daysTo(end) * 5 / 7) + 8);
@@ -83,19 +74,6 @@ json number_or_text(double value, int position, int decimals)
     if (position % 97 == 13)
         return str(QString::number(value, 'f', decimals));
     return value;
-}
-
-int fund_index(const ServiceRequest &request, ServiceState &state, QString *error)
-{
-    const QString code = request.query_value(QStringLiteral("fund_code"));
-    if (code.isEmpty()) {
-        *error = QStringLiteral("缺少参数: fund_code");
-        return -1;
-    }
-    const int index = state.data().index_of(code);
-    if (index < 0)
-        *error = QStringLiteral("未找到基金: ") + code;
-    return index;
 }
 
 // GET /fund/open_fund_history_net_value?fund_code=&indicator=单位净值走势|累计净值走势
@@ -168,7 +146,7 @@ ServiceReply index_daily(const ServiceRequest &request, ServiceState &)
         json rows = json::array();
         double close = 1100.0;
         int i = 0;
-        for (QDate day(2006, 1, 4); day <= last_day(); day = day.addDays(1)) {
+        for (QDate day(2006, 1, 4); day <= SampleData::last_day(); day = day.addDays(1)) {
             if (day.dayOfWeek() > 5)
                 continue;
             const quint32 h = hash3(300, quint32(day.toJulianDay()), 3);

@@ -11,13 +11,6 @@ using namespace reply_helpers;
 
 namespace {
 
-// Reports exist for the quarters that ended by the service's fixed "now" (the latest net-value
-// date), from the fund's establishment year on.
-QDate service_today()
-{
-    return QDate::fromString(SampleData::last_day_date(), Qt::ISODate);
-}
-
 // The quarters of `year` with a report for fund `index` (1..4, in order).
 QList<int> reported_quarters(int index, int year)
 {
@@ -25,7 +18,7 @@ QList<int> reported_quarters(int index, int year)
     const int first_year = QDate::fromString(SampleData::establishment_date(index), Qt::ISODate).year();
     if (year < first_year)
         return quarters;
-    const QDate today = service_today();
+    const QDate today = SampleData::last_day();
     for (int q = 1; q <= 4; ++q) {
         if (QDate(year, q * 3, 1).addMonths(1).addDays(-1) < today)
             quarters.append(q);

@@ -32,21 +32,9 @@ ServiceReply not_signed_in()
     return json_reply(401, body);
 }
 
-ServiceReply refused(int code, const QString &message)
-{
-    return api_reply(nullptr, code, message);
-}
-
 ServiceReply not_found(const QString &what)
 {
     return refused(404, what + QStringLiteral("不存在"));
-}
-
-int id_of(const QString &segment)
-{
-    bool ok = false;
-    const int id = segment.toInt(&ok);
-    return ok && id > 0 ? id : 0;
 }
 
 bool is_decimal_text(const json &value)

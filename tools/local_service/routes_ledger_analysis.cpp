@@ -3,6 +3,7 @@
 #include "reply_helpers.h"
 #include "route_table.h"
 #include "sample_data.h"
+#include "sample_math.h"
 #include "service_state.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <cmath>
 
 using namespace reply_helpers;
+using namespace sample_math;
 
 // Read-only views of a ledger that the holding detail dialog and the analysis widgets ask for:
 // the trades of one fund, the daily profits of one holding and the stock look-through of the
@@ -21,28 +23,6 @@ using namespace reply_helpers;
 namespace {
 
 using User = ServiceState::User;
-
-quint32 mix(const QString &text, quint32 salt)
-{
-    quint32 h = 2166136261u ^ salt;
-    for (QChar c : text) {
-        h ^= c.unicode();
-        h *= 16777619u;
-    }
-    return h;
-}
-
-ServiceReply refused(int code, const QString &message)
-{
-    return api_reply(nullptr, code, message);
-}
-
-int id_of(const QString &segment)
-{
-    bool ok = false;
-    const int id = segment.toInt(&ok);
-    return ok && id > 0 ? id : 0;
-}
 
 ServiceState::Holding *holding_by_code(ServiceState &state, const User &user, int ledger_id,
                                        const QString &code)
@@ -78,13 +58,13 @@ ServiceReply daily_profit(ServiceState &state, const User &user, int ledger_id, 
         return refused(404, QStringLiteral("持仓不存在"));
     const ServiceState::HoldingFigures figures = state.figures_of(*holding);
     const double base = std::max(1000.0, figures.market_value);
-    const QDate last = QDate::fromString(SampleData::last_day_date(), Qt::ISODate);
+    const QDate last = SampleData::last_day();
     json rows = json::array();
     int i = 0;
     for (QDate day = last.addDays(-400); day <= last; day = day.addDays(1)) {
         if (day.dayOfWeek() > 5)
             continue;
-        const quint32 h = mix(code + day.toString(Qt::ISODate), 17);
+        const quint32 h = hash_text(code + day.toString(Qt::ISODate), 17);
         const double profit = std::round(base * (double(h % 401) - 195.0) / 20000.0 * 100.0) / 100.0;
         json row = json::object();
         row["date"] = str(day.toString(Qt::ISODate));
@@ -129,7 +109,7 @@ ServiceReply stock_portfolio(ServiceState &state, const User &user, int ledger_i
         if (value <= 0)
             continue;
         ledger_value += value;
-        const quint32 seed = mix(h->fund_code, 5);
+        const quint32 seed = hash_text(h->fund_code, 5);
         for (int k = 0; k < 10; ++k) {
             const int pick = int((seed + quint32(k) * 7u) % quint32(names.size()));
             const double hold = std::round(value * (0.09 - 0.006 * k) * 100.0) / 100.0;

@@ -3,6 +3,7 @@
 #include "reply_helpers.h"
 #include "route_table.h"
 #include "sample_data.h"
+#include "sample_math.h"
 #include "service_state.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <cmath>
 
 using namespace reply_helpers;
+using namespace sample_math;
 
 // The ledger statistics of the profit page and the transaction list of the ledger page:
 // GET /fund_ledger/<ledger>/transactions_pagination (filters fund_code, trade_type; page,
@@ -24,38 +26,11 @@ namespace {
 
 using User = ServiceState::User;
 
-quint32 mix(const QString &text, quint32 salt)
-{
-    quint32 h = 2166136261u ^ salt;
-    for (QChar c : text) {
-        h ^= c.unicode();
-        h *= 16777619u;
-    }
-    return h;
-}
-
-ServiceReply refused(int code, const QString &message)
-{
-    return api_reply(nullptr, code, message);
-}
-
-int id_of(const QString &segment)
-{
-    bool ok = false;
-    const int id = segment.toInt(&ok);
-    return ok && id > 0 ? id : 0;
-}
-
-double round2(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
-
 // The weekdays of the three years up to the sample data's last day.
 QList<QDate> trading_days()
 {
     QList<QDate> days;
-    const QDate last = QDate::fromString(SampleData::last_day_date(), Qt::ISODate);
+    const QDate last = SampleData::last_day();
     for (QDate day = last.addYears(-3); day <= last; day = day.addDays(1)) {
         if (day.dayOfWeek() <= 5)
             days.append(day);
@@ -124,7 +99,7 @@ ServiceReply profit_trend(ServiceState &state, const User &user, int ledger_id)
     json rows = json::array();
     double rate = 0;
     for (int i = 0; i < days.size(); ++i) {
-        const quint32 h = mix(QString::number(ledger_id) + days[i].toString(Qt::ISODate), 3);
+        const quint32 h = hash_text(QString::number(ledger_id) + days[i].toString(Qt::ISODate), 3);
         rate = round2(rate + (double(h % 201) - 98.0) / 100.0);
         json row = json::object();
         row["date"] = str(days[i].toString(Qt::ISODate));
@@ -161,14 +136,13 @@ ServiceReply market_value_trend(ServiceState &state, const User &user, int ledge
 ServiceReply daily_profit(ServiceState &state, const User &user, int ledger_id)
 {
     const double base = std::max(1000.0, ledger_size(state, user, ledger_id).first);
-    const QDate last =
-        std::max(QDate::fromString(SampleData::last_day_date(), Qt::ISODate), QDate::currentDate());
+    const QDate last = std::max(SampleData::last_day(), QDate::currentDate());
     json rows = json::array();
     int i = 0;
     for (QDate day = last.addYears(-3); day <= last; day = day.addDays(1)) {
         if (day.dayOfWeek() > 5)
             continue;
-        const quint32 h = mix(QString::number(ledger_id) + day.toString(Qt::ISODate), 11);
+        const quint32 h = hash_text(QString::number(ledger_id) + day.toString(Qt::ISODate), 11);
         const double profit = h % 13 == 0 ? 0.0 : round2(base * (double(h % 401) - 195.0) / 20000.0);
         json row = json::object();
         row["date"] = str(day.toString(Qt::ISODate));

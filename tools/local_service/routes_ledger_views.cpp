@@ -3,6 +3,7 @@
 #include "reply_helpers.h"
 #include "route_table.h"
 #include "sample_data.h"
+#include "sample_math.h"
 #include "service_state.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <cmath>
 
 using namespace reply_helpers;
+using namespace sample_math;
 
 // The account-wide views of the ledger book: statistics over every ledger of the user, every
 // ledger with its holdings, and the account's daily yield rate. Paths name the user
@@ -18,16 +20,6 @@ using namespace reply_helpers;
 // naming another user is refused.
 
 namespace {
-
-double round2(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
-
-ServiceReply refused(int code, const QString &message)
-{
-    return api_reply(nullptr, code, message);
-}
 
 json ledger_statistics(ServiceState &state, int user_id, json &summary)
 {
@@ -87,7 +79,7 @@ json yield_trend(double final_rate, bool has_holdings)
     json trend = json::array();
     if (!has_holdings)
         return trend;
-    const QDate last = QDate::fromString(SampleData::last_day_date(), QStringLiteral("yyyy-MM-dd"));
+    const QDate last = SampleData::last_day();
     QList<QDate> days;
     for (QDate day = last.addYears(-3); day <= last; day = day.addDays(1)) {
         if (day.dayOfWeek() <= 5)

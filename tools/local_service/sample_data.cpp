@@ -1,5 +1,7 @@
 #include "sample_data.h"
 
+#include "sample_math.h"
+
 #include <QDate>
 #include <QStringList>
 
@@ -10,6 +12,8 @@
 #include <cmath>
 
 using json = nlohmann::ordered_json;
+
+using namespace sample_math;
 
 namespace {
 
@@ -109,12 +113,6 @@ double pick(int index, quint32 salt, double low, double high, int decimals)
     const double scale = std::pow(10.0, decimals);
     const quint64 steps = quint64(std::llround((high - low) * scale)) + 1;
     return std::round((low + double(mix(index, salt) % steps) / scale) * scale) / scale;
-}
-
-double round_to(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
 }
 
 QString fixed(double value, int decimals)

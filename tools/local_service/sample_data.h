@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -51,7 +52,8 @@ public:
     static QString establishment_date(int index); // "yyyy-MM-dd"
 
     // The two latest net-value dates of the bulk lists.
-    static QString last_day_date() { return QStringLiteral("2026-05-25"); }
+    static QDate last_day() { return QDate(2026, 5, 25); }
+    static QString last_day_date() { return last_day().toString(Qt::ISODate); }
     static QString last_day_before_date() { return QStringLiteral("2026-05-22"); }
 
     // One row of each bulk list for a fund (of the matching kind for the three value lists).

@@ -1,5 +1,7 @@
 #include "sample_market.h"
 
+#include "sample_math.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -11,6 +13,8 @@
 
 namespace sample_market {
 
+using namespace sample_math;
+
 namespace {
 
 quint32 mix(quint32 a, quint32 b)
@@ -20,12 +24,6 @@ quint32 mix(quint32 a, quint32 b)
     z *= 0xBF58476D1CE4E5B9ull;
     z ^= z >> 29;
     return quint32(z);
-}
-
-double round_to(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
 }
 
 std::string s(const QString &text)

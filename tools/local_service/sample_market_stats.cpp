@@ -1,6 +1,7 @@
 #include "sample_market_stats.h"
 
 #include "sample_data.h"
+#include "sample_math.h"
 
 #include <QDate>
 
@@ -8,30 +9,22 @@
 
 namespace sample_market_stats {
 
-namespace {
+using namespace sample_math;
 
-QDate service_today()
-{
-    return QDate::fromString(SampleData::last_day_date(), Qt::ISODate);
-}
+namespace {
 
 // Quarter ends from 2017 up to the service's "now", newest first.
 QList<QDate> report_dates()
 {
     QList<QDate> dates;
-    for (int year = 2017; year <= service_today().year(); ++year) {
+    for (int year = 2017; year <= SampleData::last_day().year(); ++year) {
         for (int month = 3; month <= 12; month += 3) {
             const QDate end = QDate(year, month, 1).addMonths(1).addDays(-1);
-            if (end <= service_today())
+            if (end <= SampleData::last_day())
                 dates.prepend(end);
         }
     }
     return dates;
-}
-
-double round2(double value)
-{
-    return std::round(value * 100.0) / 100.0;
 }
 
 int mix(int a, int b)
@@ -162,7 +155,7 @@ namespace {
 bool is_published(const QString &date)
 {
     return is_report_date(date) && date != empty_report_date() &&
-           QDate::fromString(date, QStringLiteral("yyyyMMdd")) <= service_today();
+           QDate::fromString(date, QStringLiteral("yyyyMMdd")) <= SampleData::last_day();
 }
 } // namespace
 

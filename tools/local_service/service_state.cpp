@@ -1,6 +1,7 @@
 #include "service_state.h"
 
 #include "sample_data.h"
+#include "sample_math.h"
 #include "service_request.h"
 
 #include <QDateTime>
@@ -157,6 +158,8 @@ QString ServiceState::next_utc_stamp()
 
 // ---- Ledger book ----------------------------------------------------------------------------
 
+using namespace sample_math;
+
 namespace {
 
 double number_in(const nlohmann::ordered_json &record, const char *key)
@@ -178,11 +181,6 @@ QString text_in(const nlohmann::ordered_json &record, const char *key)
 {
     auto it = record.find(key);
     return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-double round2(double value)
-{
-    return std::round(value * 100.0) / 100.0;
 }
 
 } // namespace
