@@ -64,6 +64,15 @@ ServiceReply refused(int code, const QString &message)
     return api_reply(nullptr, code, message);
 }
 
+ServiceReply not_signed_in()
+{
+    json body = json::object();
+    body["code"] = 401;
+    body["message"] = "登录已失效，请重新登录";
+    body["data"] = nullptr;
+    return json_reply(401, body);
+}
+
 int id_of(const QString &segment)
 {
     bool ok = false;

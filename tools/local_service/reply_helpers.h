@@ -30,6 +30,8 @@ QString text_member(const json &object, const char *key);
 
 // The envelope of a refusal: no data, the given code and message.
 ServiceReply refused(int code, const QString &message);
+// The ledger routes' answer without a valid token: HTTP 401 with code 401 and no data.
+ServiceReply not_signed_in();
 // A positive id from a path segment, or 0.
 int id_of(const QString &segment);
 // The sample index of the query's fund_code, or -1 with `error` set (missing or unknown code).

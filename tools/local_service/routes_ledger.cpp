@@ -23,15 +23,6 @@ namespace {
 
 using User = ServiceState::User;
 
-ServiceReply not_signed_in()
-{
-    json body = json::object();
-    body["code"] = 401;
-    body["message"] = "登录已失效，请重新登录";
-    body["data"] = nullptr;
-    return json_reply(401, body);
-}
-
 ServiceReply not_found(const QString &what)
 {
     return refused(404, what + QStringLiteral("不存在"));

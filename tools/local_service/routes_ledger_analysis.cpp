@@ -172,13 +172,8 @@ void register_ledger_analysis_routes(RouteTable &table)
         if (!ours)
             return next ? next(request, state) : refused(404, QStringLiteral("接口不存在"));
         const User *user = state.user_from_request(request);
-        if (!user) {
-            json body = json::object();
-            body["code"] = 401;
-            body["message"] = "登录已失效，请重新登录";
-            body["data"] = nullptr;
-            return json_reply(401, body);
-        }
+        if (!user)
+            return not_signed_in();
         const int ledger_id = id_of(s[0]);
         if (!state.ledger_of(user->id, ledger_id))
             return refused(404, QStringLiteral("账本不存在"));

@@ -100,13 +100,8 @@ json yield_trend(double final_rate, bool has_holdings)
 ServiceReply on_get(const ServiceRequest &request, ServiceState &state)
 {
     const ServiceState::User *user = state.user_from_request(request);
-    if (!user) {
-        json body = json::object();
-        body["code"] = 401;
-        body["message"] = "登录已失效，请重新登录";
-        body["data"] = nullptr;
-        return json_reply(401, body);
-    }
+    if (!user)
+        return not_signed_in();
     const QStringList s = request.tail.split(QLatin1Char('/'));
     if (s.value(0) != QString::number(user->id))
         return refused(403, QStringLiteral("无权查看其他用户的账本"));

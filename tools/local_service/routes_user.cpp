@@ -11,7 +11,7 @@ using namespace reply_helpers;
 
 namespace {
 
-ServiceReply not_signed_in()
+ServiceReply user_not_signed_in()
 {
     return error_reply(401, QStringLiteral("unauthorized"), QStringLiteral("登录已失效，请重新登录"));
 }
@@ -29,7 +29,7 @@ ServiceReply my_followed_funds(const ServiceRequest &request, ServiceState &stat
 {
     const ServiceState::User *user = state.user_from_request(request);
     if (!user)
-        return not_signed_in();
+        return user_not_signed_in();
     json funds = json::array();
     for (const ServiceState::FollowedFund &fund : state.followed(user->id)) {
         const int index = state.data().index_of(fund.fund_code);
@@ -52,7 +52,7 @@ ServiceReply follow_fund(const ServiceRequest &request, ServiceState &state)
 {
     const ServiceState::User *user = state.user_from_request(request);
     if (!user)
-        return not_signed_in();
+        return user_not_signed_in();
     json object;
     if (!parse_object(request.body, &object))
         return error_reply(400, QStringLiteral("bad_request"), QStringLiteral("请求数据格式错误"));
@@ -79,7 +79,7 @@ ServiceReply unfollow_fund(const ServiceRequest &request, ServiceState &state)
 {
     const ServiceState::User *user = state.user_from_request(request);
     if (!user)
-        return not_signed_in();
+        return user_not_signed_in();
     const QString code = request.tail;
     QList<ServiceState::FollowedFund> &followed = state.followed(user->id);
     for (qsizetype i = 0; i < followed.size(); ++i) {
