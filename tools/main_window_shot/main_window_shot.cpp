@@ -7,6 +7,7 @@
 
 #include "local_service.h"
 #include "sample_data.h"
+#include "shot_support/shot_support.h"
 
 #include "options/option_config.h"
 
@@ -24,22 +25,8 @@
 
 #include <cstdio>
 
-namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool grab(const QString &path)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen && screen->grabWindow(0).save(path);
-}
-
-} // namespace
+using shot_support::grab;
+using shot_support::settle;
 
 int main(int argc, char *argv[])
 {

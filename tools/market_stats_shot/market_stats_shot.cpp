@@ -10,6 +10,7 @@
 #include "fund_data/fund_heavily_held_stock_widget.h"
 
 #include "local_service.h"
+#include "shot_support/shot_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,22 +22,8 @@
 
 #include <cstdio>
 
-namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool grab(const QString &path)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen && screen->grabWindow(0).save(path);
-}
-
-} // namespace
+using shot_support::grab;
+using shot_support::settle;
 
 int main(int argc, char *argv[])
 {
