@@ -4,10 +4,10 @@
 #include "fund_analysis/fund_map/fund_map_widget.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 
-#include "components/page_host.h"
 #include "components/simple_message_box.h"
 
 #include "local_service_fixture.h"
+#include "stub_page_host.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -17,19 +17,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-class NullHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return {}; }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return QStringLiteral("remote"); }
-    QWidget *host_widget() override { return nullptr; }
-};
 
 QRectF block_rect(const CompanyBlock &b)
 {
@@ -67,7 +54,7 @@ class TestFundMap : public QObject
 {
     Q_OBJECT
 
-    NullHost host;
+    StubPageHost host;
 
 private slots:
     void processing()

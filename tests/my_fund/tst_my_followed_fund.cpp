@@ -5,11 +5,11 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/fund_detail_opener.h"
-#include "components/page_host.h"
 #include "components/simple_message_box.h"
 
 #include "local_service_fixture.h"
 #include "service_state.h"
+#include "stub_page_host.h"
 #include "test_database.h"
 
 #include <QButtonGroup>
@@ -23,19 +23,6 @@ QByteArray q(const char *text)
 {
     return QByteArray(text).replace('\'', '"');
 }
-
-class StubHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return TokenManager::instance().token(); }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return QStringLiteral("remote"); }
-    QWidget *host_widget() override { return nullptr; }
-};
 
 const char *four_funds =
     "{'count':4,'funds':["
@@ -56,7 +43,7 @@ class TestMyFollowedFund : public QObject
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<LocalServiceFixture> service;
-    StubHost host;
+    StubPageHost host;
     std::unique_ptr<MyFollowedFundWidget> page;
     LocalServiceFixture::User user;
 
