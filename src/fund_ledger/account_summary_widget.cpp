@@ -542,16 +542,19 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
             row->setForeground(8, yesterday_brush);
             row->setForeground(9, yesterday_brush);
 
-            json record = json::object();
-            record["ledger_name"] = ledger_name_text;
-            record["fund_code"] = fund_code.toStdString();
-            record["fund_name"] = fund_name.toStdString();
-            record["fund_type"] = fund_type.toStdString();
-            record["market_value"] = market_value;
-            record["total_profit"] = total_profit;
-            record["profit_rate"] = profit_rate;
-            record["yesterday_profit"] = yesterday_profit;
-            record["yesterday_profit_rate"] = yesterday_rate;
+            // The keys are distinct: they are appended without looking for them first.
+            json record(json::value_t::object);
+            auto &fields = record.get_ref<json::object_t &>();
+            fields.reserve(9);
+            fields.emplace_back("ledger_name", ledger_name_text);
+            fields.emplace_back("fund_code", fund_code.toStdString());
+            fields.emplace_back("fund_name", fund_name.toStdString());
+            fields.emplace_back("fund_type", fund_type.toStdString());
+            fields.emplace_back("market_value", market_value);
+            fields.emplace_back("total_profit", total_profit);
+            fields.emplace_back("profit_rate", profit_rate);
+            fields.emplace_back("yesterday_profit", yesterday_profit);
+            fields.emplace_back("yesterday_profit_rate", yesterday_rate);
             all_funds.push_back(std::move(record));
         }
     }
