@@ -7,6 +7,7 @@
 #include "components/fund_detail_opener.h"
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
 #include "options/option_config.h"
@@ -160,7 +161,7 @@ void AccountSummaryWidget::init_ui()
     filter_layout->addWidget(search_edit);
     filter_layout->addStretch();
     all_funds_layout->addLayout(filter_layout);
-    funds_table = new QTreeWidget();
+    funds_table = new FittedTreeWidget();
     funds_table->setHeaderLabels({QStringLiteral("基金代码"), QStringLiteral("基金名称"),
                                   QStringLiteral("基金类型"), QStringLiteral("市值"), QStringLiteral("收益"),
                                   QStringLiteral("收益率"), QStringLiteral("昨日收益"),
@@ -494,6 +495,9 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
     all_funds = json::array();
     json map_holdings = json::array();
     QList<QTreeWidgetItem *> rows;
+    const QBrush yellow_brush(yellow);
+    const QBrush gain_brush(gain);
+    const QBrush loss_brush(loss);
     for (const json &ledger : ledgers) {
         if (!ledger.is_object())
             continue;
@@ -504,47 +508,53 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
         const json *holdings = json_read::member(ledger, "holdings");
         if (!holdings || !holdings->is_array())
             continue;
+        const std::string ledger_name_text = ledger_name.toStdString();
         for (const json &h : *holdings) {
             if (!h.is_object() || h.empty())
                 continue;
-            if (number_of(h, "market_value") > 0)
+            const double market_value = number_of(h, "market_value");
+            if (market_value > 0)
                 map_holdings.push_back(h);
-            if (number_of(h, "market_value") == 0)
+            if (market_value == 0)
                 continue;
             const double total_profit = number_of(h, "total_profit");
+            const double profit_rate = number_of(h, "profit_rate");
             const double yesterday_profit = number_of(h, "yesterday_profit");
             const double yesterday_rate = number_of(h, "yesterday_profit_rate");
-            auto *row = new QTreeWidgetItem(ledger_row);
+            const QString fund_code = text_of(h, "fund_code");
+            const QString fund_name = text_of(h, "fund_abbr");
+            const QString fund_type = text_of(h, "fund_type");
+            // All texts in one go: one store per row rather than one per cell.
+            auto *row = new QTreeWidgetItem(
+                ledger_row,
+                QStringList{fund_code, fund_name, fund_type, money_text(market_value),
+                            money_text(number_of(h, "total_cost")), share_text(number_of(h, "total_shares")),
+                            money_text(total_profit), rate_text(profit_rate), money_text(yesterday_profit),
+                            rate_text(yesterday_rate), nav_text(number_of(h, "latest_net_value")),
+                            text_of(h, "last_day_date", QStringLiteral("--"))});
             set_row_record(row, h);
-            row->setText(0, text_of(h, "fund_code"));
-            row->setText(1, text_of(h, "fund_abbr"));
-            row->setText(2, text_of(h, "fund_type"));
-            row->setText(3, money_text(number_of(h, "market_value")));
-            row->setText(4, money_text(number_of(h, "total_cost")));
-            row->setText(5, share_text(number_of(h, "total_shares")));
             for (int column : {3, 4, 5})
-                row->setForeground(column, yellow);
-            row->setText(6, money_text(total_profit));
-            row->setText(7, rate_text(number_of(h, "profit_rate")));
-            row->setForeground(6, total_profit >= 0 ? gain : loss);
-            row->setForeground(7, total_profit >= 0 ? gain : loss);
-            row->setText(8, money_text(yesterday_profit));
-            row->setText(9, rate_text(yesterday_rate));
-            row->setForeground(8, yesterday_profit >= 0 ? gain : loss);
-            row->setForeground(9, yesterday_profit >= 0 ? gain : loss);
-            row->setText(10, nav_text(number_of(h, "latest_net_value")));
-            row->setText(11, text_of(h, "last_day_date", QStringLiteral("--")));
+                row->setForeground(column, yellow_brush);
+            const QBrush &total_brush = total_profit >= 0 ? gain_brush : loss_brush;
+            row->setForeground(6, total_brush);
+            row->setForeground(7, total_brush);
+            const QBrush &yesterday_brush = yesterday_profit >= 0 ? gain_brush : loss_brush;
+            row->setForeground(8, yesterday_brush);
+            row->setForeground(9, yesterday_brush);
 
-            json record = json::object();
-            record["ledger_name"] = ledger_name.toStdString();
-            record["fund_code"] = row->text(0).toStdString();
-            record["fund_name"] = row->text(1).toStdString();
-            record["fund_type"] = row->text(2).toStdString();
-            record["market_value"] = number_of(h, "market_value");
-            record["total_profit"] = total_profit;
-            record["profit_rate"] = number_of(h, "profit_rate");
-            record["yesterday_profit"] = yesterday_profit;
-            record["yesterday_profit_rate"] = yesterday_rate;
+            // The keys are distinct: they are appended without looking for them first.
+            json record(json::value_t::object);
+            auto &fields = record.get_ref<json::object_t &>();
+            fields.reserve(9);
+            fields.emplace_back("ledger_name", ledger_name_text);
+            fields.emplace_back("fund_code", fund_code.toStdString());
+            fields.emplace_back("fund_name", fund_name.toStdString());
+            fields.emplace_back("fund_type", fund_type.toStdString());
+            fields.emplace_back("market_value", market_value);
+            fields.emplace_back("total_profit", total_profit);
+            fields.emplace_back("profit_rate", profit_rate);
+            fields.emplace_back("yesterday_profit", yesterday_profit);
+            fields.emplace_back("yesterday_profit_rate", yesterday_rate);
             all_funds.push_back(std::move(record));
         }
     }
@@ -556,7 +566,7 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
     filter_funds();
     funds_table->setUpdatesEnabled(true);
 
-    asset_map_holdings = map_holdings;
+    asset_map_holdings = std::move(map_holdings);
     if (auto *map = qobject_cast<AssetMapWidget *>(asset_map_widget))
         map->set_data(asset_map_holdings);
 }

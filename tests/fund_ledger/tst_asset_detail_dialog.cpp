@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QCommandLinkButton>
+#include <QDateTimeAxis>
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -61,6 +62,8 @@ private slots:
     void comparison_in_either_order();
     void chart_points_data();
     void chart_points();
+    void chart_from_history_data();
+    void chart_from_history();
     void index_dates_data();
     void index_dates();
     void failures_data();
@@ -327,6 +330,70 @@ void TestAssetDetailDialog::chart_points()
     QCOMPARE(dialog.chart->axes().size(), 2);
 }
 
+// The chart from stored rows (newest first, as exchange-traded reads come): the index is cut to
+// the instants from the first day's midnight to the last day's, and a trade marks the day it
+// names in plain ISO form.
+void TestAssetDetailDialog::chart_from_history_data()
+{
+    QTest::addColumn<QStringList>("index_dates");
+    QTest::addColumn<QList<double>>("index_points");
+    QTest::addColumn<int>("series");
+    QTest::newRow("index around the span")
+        << QStringList{"2024-02-29", "2024-03-01T00:00:00.000", "2024-03-03", "2024-03-05T15:00:00.000",
+                       "2024-03-06"}
+        << QList<double>{0, 9.0909} << 4;
+    QTest::newRow("index only outside the span")
+        << QStringList{"2024-02-28", "2024-03-05T00:00:00.001", "2024-03-09"} << QList<double>{} << 3;
+}
+
+void TestAssetDetailDialog::chart_from_history()
+{
+    QFETCH(QStringList, index_dates);
+    QFETCH(QList<double>, index_points);
+    QFETCH(int, series);
+    TestDatabase database;
+    AssetDetailDialog dialog(json{{"fund_code", "000009"}});
+    dialog.buy_date_list = {"2024-03-02", "2024-3-4", "2024-03-04T00:00:00.000"};
+    dialog.sell_date_list = {"2024-03-05", "2024-03-09"};
+    const QList<double> values = {1.0, 1.1, 1.2, 0.9, 1.05};
+    QList<AssetDetailDialog::NetValueRow> rows;
+    for (int i = int(values.size()) - 1; i >= 0; --i)
+        rows.append({QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate), values[i]});
+    json index = json::array();
+    for (int i = 0; i < index_dates.size(); ++i)
+        index.push_back({{"date", index_dates[i].toStdString()}, {"close", 3000.0 + 300 * i}});
+    dialog.compare_index_list = index;
+    dialog.handle_fund_history_net_value_for_chart(rows);
+
+    const auto x_of = [](int day) {
+        return double(QDateTime(QDate(2024, 3, 1).addDays(day), QTime(0, 0)).toMSecsSinceEpoch());
+    };
+    QCOMPARE(dialog.chart->series().size(), series);
+    const QList<QPointF> line = dialog.upper_series->points();
+    QCOMPARE(line.size(), values.size());
+    for (int i = 0; i < line.size(); ++i) {
+        QCOMPARE(line[i].x(), x_of(i));
+        QVERIFY(qAbs(line[i].y() - (values[i] - 1.0) * 100) < 1e-9);
+    }
+    auto *buys = qobject_cast<QScatterSeries *>(dialog.chart->series().at(1));
+    auto *sells = qobject_cast<QScatterSeries *>(dialog.chart->series().at(2));
+    QCOMPARE(buys->points(), (QList<QPointF>{line[1]}));
+    QCOMPARE(sells->points(), (QList<QPointF>{line[4]}));
+    if (dialog.compare_series) {
+        QList<double> ys;
+        for (const QPointF &p : dialog.compare_series->points())
+            ys << p.y();
+        QCOMPARE(ys, index_points);
+        QCOMPARE(dialog.compare_series->points().first().x(), x_of(0));
+    } else {
+        QVERIFY(index_points.isEmpty());
+    }
+    auto *axis = qobject_cast<QDateTimeAxis *>(dialog.chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->min(), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    QCOMPARE(axis->max(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+}
+
 void TestAssetDetailDialog::index_dates_data()
 {
     QTest::addColumn<QString>("text");
@@ -337,7 +404,21 @@ void TestAssetDetailDialog::index_dates_data()
     QTest::newRow("fraction 1") << "2024-06-28T00:00:01.5"
                                 << QDateTime(QDate(2024, 6, 28), QTime(0, 0, 1, 500));
     QTest::newRow("plain date") << "2024-06-28" << QDateTime(QDate(2024, 6, 28), QTime(0, 0));
+    QTest::newRow("fraction 2") << "2024-06-28T00:00:01.25"
+                                << QDateTime(QDate(2024, 6, 28), QTime(0, 0, 1, 250));
+    QTest::newRow("one final line feed") << "2024-06-28T09:30:00.000\n"
+                                         << QDateTime(QDate(2024, 6, 28), QTime(9, 30));
     QTest::newRow("no fraction") << "2024-06-28T00:00:00" << QDateTime();
+    QTest::newRow("fraction 7") << "2024-06-28T00:00:00.1234567" << QDateTime();
+    QTest::newRow("empty fraction") << "2024-06-28T00:00:00." << QDateTime();
+    QTest::newRow("hour 24") << "2024-06-28T24:00:00.000" << QDateTime();
+    QTest::newRow("one-digit hour") << "2024-06-28T9:00:00.000" << QDateTime();
+    QTest::newRow("two line feeds") << "2024-06-28T00:00:00.000\n\n" << QDateTime();
+    QTest::newRow("30 February") << "2024-02-30" << QDateTime();
+    QTest::newRow("year 0") << "0000-01-01" << QDateTime();
+    QTest::newRow("one-digit month") << "2024-6-28" << QDateTime();
+    QTest::newRow("space before") << " 2024-06-28" << QDateTime();
+    QTest::newRow("full-width digits") << QStringLiteral("２０２４-06-28") << QDateTime();
     QTest::newRow("garbage") << "28/06/2024" << QDateTime();
 }
 

@@ -25,7 +25,6 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -57,18 +56,163 @@ const QStringList SELL_KINDS = {QStringLiteral("卖出"), QStringLiteral("赎回
 const QString BLACK = QStringLiteral("font-size:14px; color:black;");
 constexpr int ANIMATION_POINT_LIMIT = 1000;
 
-// A plain "YYYY-MM-DD" date; invalid for any other form.
-QDate iso_date(const QString &text)
+// The number that `count` ASCII digits of `text` from `from` write; -1 when one is no such digit.
+int ascii_number(QStringView text, qsizetype from, qsizetype count)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!form.match(text).hasMatch())
+    int number = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// A plain "YYYY-MM-DD" date; invalid for any other form. Read by hand: a long history reads
+// thousands of them per drawing.
+QDate iso_date(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return {};
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const int year = ascii_number(text, 0, 4);
+    const int month = ascii_number(text, 5, 2);
+    const int day = ascii_number(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day);
+}
+
+// "YYYY-MM-DDThh:mm:ss.f" with one to six fraction digits (one final line feed let through): the
+// date and the time to the millisecond, further digits cut; nothing for any other form or for an
+// impossible date or time.
+std::optional<std::pair<QDate, QTime>> stamp_parts(QStringView text)
+{
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.size() < 21 || text.size() > 26 || text[10] != u'T' || text[13] != u':' || text[16] != u':' ||
+        text[19] != u'.')
+        return std::nullopt;
+    const qsizetype fraction_digits = text.size() - 20;
+    const QDate date = iso_date(text.first(10));
+    const int hour = ascii_number(text, 11, 2);
+    const int minute = ascii_number(text, 14, 2);
+    const int second = ascii_number(text, 17, 2);
+    int msec = ascii_number(text, 20, std::min<qsizetype>(3, fraction_digits));
+    if (hour < 0 || minute < 0 || second < 0 || msec < 0 || ascii_number(text, 20, fraction_digits) < 0)
+        return std::nullopt;
+    for (qsizetype n = fraction_digits; n < 3; ++n)
+        msec *= 10;
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return std::pair{date, time};
 }
 
 QDateTime midnight(const QDate &date)
 {
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+// Local instants in milliseconds since the epoch, each local midnight converted once: every
+// conversion asks the C library for the zone's offset, and a long history with its index needs
+// the same few thousand days twice. `valid` is false where the local time does not exist.
+class LocalMsecs
+{
+public:
+    struct Instant
+    {
+        qint64 msecs = 0;
+        bool valid = false;
+    };
+
+    Instant midnight(const QDate &date)
+    {
+        const auto found = midnights_.constFind(date.toJulianDay());
+        if (found != midnights_.cend())
+            return *found;
+        const Instant instant = of(QDateTime(date, QTime(0, 0)));
+        midnights_.insert(date.toJulianDay(), instant);
+        return instant;
+    }
+    Instant at(const QDate &date, const QTime &time)
+    {
+        return time == QTime(0, 0) ? midnight(date) : of(QDateTime(date, time));
+    }
+
+private:
+    static Instant of(const QDateTime &stamp) { return {stamp.toMSecsSinceEpoch(), stamp.isValid()}; }
+
+    QHash<qint64, Instant> midnights_;
+};
+
+// The day and instant of an index entry's `date`, read as convert_str_to_date reads it.
+std::pair<QDate, LocalMsecs::Instant> entry_instant(const json &entry, LocalMsecs &msecs)
+{
+    const QString text = json_read::text(entry, "date").value_or(QString());
+    if (!text.contains(QLatin1Char('T'))) {
+        const QDate date = iso_date(text);
+        return {date, date.isValid() ? msecs.midnight(date) : LocalMsecs::Instant()};
+    }
+    const auto parts = stamp_parts(text);
+    if (!parts)
+        return {};
+    return {parts->first, msecs.at(parts->first, parts->second)};
+}
+
+using ChartPoint = AssetDetailDialog::ChartPoint;
+
+// The fund line: the change from the first usable, non-zero cumulative net value in per cent
+// (rows before it, of value 0, sit at 0 %); rows without a date or a number are left out.
+QList<ChartPoint> fund_points(const QList<AssetDetailDialog::NetValueRow> &rows, LocalMsecs &msecs)
+{
+    QList<ChartPoint> points;
+    points.reserve(rows.size());
+    double base = 0;
+    for (const AssetDetailDialog::NetValueRow &row : rows) {
+        const QDate date = iso_date(row.net_value_date);
+        const LocalMsecs::Instant instant = date.isValid() ? msecs.midnight(date) : LocalMsecs::Instant();
+        bool ok = false;
+        const double value = row.cumulative_net_value.isNull() ? 0 : row.cumulative_net_value.toDouble(&ok);
+        if (!instant.valid || !ok || !std::isfinite(value))
+            continue;
+        if (base == 0 && value != 0)
+            base = value;
+        points.append({date, instant.msecs, base == 0 ? 0.0 : (value - base) / base * 100});
+    }
+    return points;
+}
+
+// The index line: the change of `close` from the first usable entry in per cent, rounded to four
+// places, at the local midnight of the entry's day. With `range`, only the entries whose instant
+// lies in it (both ends included) count; `in_range` tells whether any entry with a readable
+// date did.
+QList<ChartPoint> index_points(const json &entries, LocalMsecs &msecs,
+                               std::optional<std::pair<qint64, qint64>> range = std::nullopt,
+                               bool *in_range = nullptr)
+{
+    QList<ChartPoint> points;
+    if (!entries.is_array())
+        return points;
+    points.reserve(qsizetype(entries.size()));
+    std::optional<double> base;
+    for (const json &entry : entries) {
+        const auto [date, instant] = entry_instant(entry, msecs);
+        if (!instant.valid)
+            continue;
+        if (range && (instant.msecs < range->first || range->second < instant.msecs))
+            continue;
+        if (in_range)
+            *in_range = true;
+        const auto close = json_read::number(entry, "close");
+        if (!close)
+            continue;
+        if (!base)
+            base = *close;
+        const double change = *base == 0 ? 0.0 : std::round((*close - *base) / *base * 100 * 10000) / 10000;
+        points.append({date, msecs.midnight(date).msecs, change});
+    }
+    return points;
 }
 
 QLabel *plain_label(const QString &text, const QString &style)
@@ -785,14 +929,19 @@ void AssetDetailDialog::handle_compare_index_hist()
 {
     if (compare_index_hist.empty() || start_net_value_date.isEmpty() || end_net_value_date.isEmpty())
         return;
-    const QDateTime start = midnight(iso_date(start_net_value_date));
-    const QDateTime end = midnight(iso_date(end_net_value_date));
-    if (!start.isValid() || !end.isValid())
+    const QDate first = iso_date(start_net_value_date);
+    const QDate last = iso_date(end_net_value_date);
+    if (!first.isValid() || !last.isValid())
+        return;
+    LocalMsecs msecs;
+    const LocalMsecs::Instant start = msecs.midnight(first);
+    const LocalMsecs::Instant end = msecs.midnight(last);
+    if (!start.valid || !end.valid)
         return;
     json list = json::array();
     for (const json &entry : compare_index_hist) {
-        const QDateTime date = convert_str_to_date(json_read::text(entry, "date").value_or(QString()));
-        if (date.isValid() && start <= date && date <= end)
+        const LocalMsecs::Instant instant = entry_instant(entry, msecs).second;
+        if (instant.valid && start.msecs <= instant.msecs && instant.msecs <= end.msecs)
             list.push_back(entry);
     }
     compare_index_list = std::move(list);
@@ -800,19 +949,10 @@ void AssetDetailDialog::handle_compare_index_hist()
 
 QDateTime AssetDetailDialog::convert_str_to_date(const QString &date_str)
 {
-    static const QRegularExpression stamp(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{1,6})$"));
     if (!date_str.contains(QLatin1Char('T')))
         return midnight(iso_date(date_str));
-    const QRegularExpressionMatch m = stamp.match(date_str);
-    if (!m.hasMatch())
-        return {};
-    const QDate date = iso_date(m.captured(1));
-    const QTime time(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
-                     (m.captured(5) + QStringLiteral("00")).left(3).toInt());
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+    const auto parts = stamp_parts(date_str);
+    return parts ? QDateTime(parts->first, parts->second) : QDateTime();
 }
 
 // ---- Period buttons and drawing -----------------------------------------------------------------
@@ -842,71 +982,49 @@ void AssetDetailDialog::handle_fund_history_net_value_for_chart(QList<NetValueRo
     std::stable_sort(data_list.begin(), data_list.end(), [](const NetValueRow &a, const NetValueRow &b) {
         return a.net_value_date < b.net_value_date;
     });
-    const QDateTime start = midnight(iso_date(data_list.first().net_value_date));
-    const QDateTime end = midnight(iso_date(data_list.last().net_value_date));
-    if (!start.isValid() || !end.isValid())
+    LocalMsecs msecs;
+    const QDate first = iso_date(data_list.first().net_value_date);
+    const QDate last = iso_date(data_list.last().net_value_date);
+    const LocalMsecs::Instant start = first.isValid() ? msecs.midnight(first) : LocalMsecs::Instant();
+    const LocalMsecs::Instant end = last.isValid() ? msecs.midnight(last) : LocalMsecs::Instant();
+    if (!start.valid || !end.valid)
         return;
-    json entries = json::array();
-    for (const json &entry : compare_index_list) {
-        const QDateTime date = convert_str_to_date(json_read::text(entry, "date").value_or(QString()));
-        if (date.isValid() && start <= date && date <= end)
-            entries.push_back(entry);
-    }
-    set_chart_data_v2(data_list, entries);
+    // The index entries of the fund's span, read once (no copy of them is made).
+    bool with_index = false;
+    const QList<ChartPoint> index =
+        index_points(compare_index_list, msecs, std::pair{start.msecs, end.msecs}, &with_index);
+    draw_performance(fund_points(data_list, msecs), index, with_index);
 }
 
 void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_list, const json &index_list)
 {
-    if (net_value_list.isEmpty() || !chart)
-        return;
-    // Fund points: the change from the first usable, non-zero cumulative net value (rows before it,
-    // of value 0, sit at 0 %); rows without a date or a number are left out.
-    struct Point
-    {
-        QDateTime date;
-        double value;
-    };
-    QList<Point> fund;
-    fund.reserve(net_value_list.size());
-    double base = 0;
-    for (const NetValueRow &row : net_value_list) {
-        const QDateTime date = midnight(iso_date(row.net_value_date));
-        bool ok = false;
-        const double value = row.cumulative_net_value.isNull() ? 0 : row.cumulative_net_value.toDouble(&ok);
-        if (!date.isValid() || !ok || !std::isfinite(value))
-            continue;
-        if (base == 0 && value != 0)
-            base = value;
-        fund.append({date, base == 0 ? 0.0 : (value - base) / base * 100});
-    }
-    if (fund.isEmpty())
-        return;
-
-    QList<Point> index;
+    LocalMsecs msecs;
     const bool with_index = index_list.is_array() && !index_list.empty();
-    if (with_index) {
-        std::optional<double> index_base;
-        for (const json &entry : index_list) {
-            const QDateTime stamp = convert_str_to_date(json_read::text(entry, "date").value_or(QString()));
-            const auto close = json_read::number(entry, "close");
-            if (!stamp.isValid() || !close)
-                continue;
-            if (!index_base)
-                index_base = *close;
-            const double change =
-                *index_base == 0 ? 0.0
-                                 : std::round((*close - *index_base) / *index_base * 100 * 10000) / 10000;
-            index.append({midnight(stamp.date()), change});
-        }
-    }
+    draw_performance(fund_points(net_value_list, msecs), index_points(index_list, msecs), with_index);
+}
 
+// Draws the fund line, the trade markers and, `with_index`, the index line (possibly empty).
+// Nothing changes without a fund point.
+void AssetDetailDialog::draw_performance(const QList<ChartPoint> &fund, const QList<ChartPoint> &index,
+                                         bool with_index)
+{
+    if (fund.isEmpty() || !chart)
+        return;
     double low = fund.first().value;
     double high = low;
-    for (const QList<Point> *points : {&fund, &index}) {
-        for (const Point &p : *points) {
+    const ChartPoint *earliest = &fund.first();
+    const ChartPoint *latest = earliest;
+    for (const QList<ChartPoint> *points : {&fund, &index}) {
+        for (const ChartPoint &p : *points) {
             low = std::min(low, p.value);
             high = std::max(high, p.value);
         }
+    }
+    for (const ChartPoint &p : fund) {
+        if (p.msecs < earliest->msecs)
+            earliest = &p;
+        if (p.msecs > latest->msecs)
+            latest = &p;
     }
     double spread = high - low;
     if (spread == 0)
@@ -918,22 +1036,23 @@ void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_li
     chart->setAnimationOptions(fund.size() > ANIMATION_POINT_LIMIT ? QChart::NoAnimation
                                                                    : QChart::SeriesAnimations);
 
-    const QSet<QString> buys(buy_date_list.begin(), buy_date_list.end());
-    const QSet<QString> sells(sell_date_list.begin(), sell_date_list.end());
+    // A trade date marks a point only when it is written as that day's plain ISO date.
+    QSet<QDate> buys;
+    QSet<QDate> sells;
+    for (const QString &day : buy_date_list)
+        buys.insert(iso_date(day));
+    for (const QString &day : sell_date_list)
+        sells.insert(iso_date(day));
     QList<QPointF> line;
     QList<QPointF> buy_points;
     QList<QPointF> sell_points;
-    QList<QDateTime> dates;
     line.reserve(fund.size());
-    dates.reserve(fund.size());
-    for (const Point &p : std::as_const(fund)) {
-        const QPointF xy(double(p.date.toMSecsSinceEpoch()), p.value);
+    for (const ChartPoint &p : fund) {
+        const QPointF xy(double(p.msecs), p.value);
         line.append(xy);
-        dates.append(p.date);
-        const QString day = p.date.date().toString(Qt::ISODate);
-        if (buys.contains(day))
+        if (buys.contains(p.date))
             buy_points.append(xy);
-        if (sells.contains(day))
+        if (sells.contains(p.date))
             sell_points.append(xy);
     }
     upper_series = new QLineSeries();
@@ -955,8 +1074,8 @@ void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_li
     if (with_index) {
         QList<QPointF> index_line;
         index_line.reserve(index.size());
-        for (const Point &p : std::as_const(index))
-            index_line.append(QPointF(double(p.date.toMSecsSinceEpoch()), p.value));
+        for (const ChartPoint &p : index)
+            index_line.append(QPointF(double(p.msecs), p.value));
         compare_series = new QLineSeries();
         compare_series->setName(QStringLiteral("沪深300"));
         compare_series->setPen(line_pen(QStringLiteral("#FF8C00")));
@@ -965,7 +1084,8 @@ void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_li
     }
     for (QAbstractSeries *series : added)
         chart->addSeries(series);
-    QDateTimeAxis *axis_x = create_x_axis(dates);
+    // The date axis needs only the two ends.
+    QDateTimeAxis *axis_x = create_x_axis({midnight(earliest->date), midnight(latest->date)});
     auto *axis_y = new QValueAxis();
     axis_y->setTitleText(QStringLiteral("日增长率"));
     axis_y->setLabelFormat(QStringLiteral("%.2f%%"));

@@ -43,6 +43,15 @@ public:
         QVariant cumulative_net_value; // as stored
     };
 
+    // One point of the performance chart: its day, the local midnight of that day in milliseconds
+    // since the epoch, and the change in per cent.
+    struct ChartPoint
+    {
+        QDate date;
+        qint64 msecs = 0;
+        double value = 0;
+    };
+
     // The drawing of the performance chart: the fund line as the change from its first usable
     // cumulative net value in per cent, the trade markers and (with index entries) the index line.
     void set_chart_data_v2(const QList<NetValueRow> &net_value_list,
@@ -123,6 +132,7 @@ private:
     void handle_compare_index_hist();
     void start_fund_line();
     void draw_whole_series();
+    void draw_performance(const QList<ChartPoint> &fund, const QList<ChartPoint> &index, bool with_index);
     void on_fund_type_button_clicked(QAbstractButton *button);
 
     bool cumulative_requested_ = false;

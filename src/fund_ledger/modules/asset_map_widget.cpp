@@ -4,18 +4,13 @@
 
 #include "common/json_read.h"
 
-#include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <nlohmann/json.hpp>
 
 AssetMapWidget::AssetMapWidget(QWidget *parent)
-    : QWidget(parent), title_font(QStringLiteral("Microsoft YaHei"), 10, QFont::Bold),
-      fund_font(QStringLiteral("Microsoft YaHei"), 9), small_font(QStringLiteral("Microsoft YaHei"), 8)
+    : BlockMapWidget(QStringLiteral("暂无持仓数据"), parent), fund_font(QStringLiteral("Microsoft YaHei"), 9)
 {
-    setMinimumSize(400, 300);
-    setStyleSheet(QStringLiteral("background-color: #031C20;"));
 }
 
 void AssetMapWidget::set_data(const nlohmann::ordered_json &holdings_rows)
@@ -45,45 +40,19 @@ void AssetMapWidget::clear_data()
     update();
 }
 
-void AssetMapWidget::calculate_layout()
+qsizetype AssetMapWidget::block_count() const
 {
-    std::vector<double> values;
-    values.reserve(size_t(holdings.size()));
-    for (const HoldingBlock &b : holdings)
-        values.push_back(b.market_value);
-    const std::vector<QRectF> rects = asset_map::block_rects(values, size());
-    if (rects.size() != values.size())
-        return;
-    for (qsizetype i = 0; i < holdings.size(); ++i) {
-        const QRectF &r = rects[size_t(i)];
-        holdings[i].x = r.x();
-        holdings[i].y = r.y();
-        holdings[i].width = r.width();
-        holdings[i].height = r.height();
-    }
+    return holdings.size();
 }
 
-QString AssetMapWidget::format_market_value(double value)
+MapBlock &AssetMapWidget::block_at(qsizetype index)
 {
-    return asset_map::format_market_value(value);
+    return holdings[index];
 }
 
-void AssetMapWidget::resizeEvent(QResizeEvent *event)
+void AssetMapWidget::draw_block_at(QPainter &painter, qsizetype index)
 {
-    QWidget::resizeEvent(event);
-    calculate_layout();
-    update();
-}
-
-void AssetMapWidget::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    asset_map::paint_background(painter, rect(), QStringLiteral("暂无持仓数据"), holdings.isEmpty());
-    if (holdings.isEmpty())
-        return;
-    calculate_layout();
-    for (const HoldingBlock &holding : std::as_const(holdings))
-        draw_holding_block(painter, holding);
+    draw_holding_block(painter, holdings.at(index));
 }
 
 void AssetMapWidget::draw_holding_block(QPainter &painter, const HoldingBlock &holding)
@@ -93,31 +62,12 @@ void AssetMapWidget::draw_holding_block(QPainter &painter, const HoldingBlock &h
         draw_label(painter, holding, rect);
 }
 
+// Name, "(code)" and "¥" with the market value in a tall block.
 void AssetMapWidget::draw_label(QPainter &painter, const HoldingBlock &block, const QRectF &rect)
 {
-    if (rect.width() < 40 || rect.height() < 30)
-        return;
-    painter.setPen(Qt::white);
-    const double cx = rect.x() + 3;
-    const double cy = rect.y() + 3;
-    const double cw = rect.width() - 6;
-    const double ch = rect.height() - 6;
-    painter.setFont(title_font);
-    const QString name = QFontMetrics(title_font).elidedText(block.fund_abbr, Qt::ElideRight, int(cw));
-    if (ch >= 50) {
-        painter.drawText(QRectF(cx, cy, cw, 0.4 * ch), Qt::AlignCenter | Qt::TextWordWrap, name);
-        painter.setFont(small_font);
-        painter.drawText(QRectF(cx, cy + 0.4 * ch, cw, 0.25 * ch), Qt::AlignCenter,
-                         QStringLiteral("(") + block.fund_code + QStringLiteral(")"));
-        painter.setFont(fund_font);
-        painter.drawText(QRectF(cx, cy + 0.65 * ch, cw, 0.35 * ch), Qt::AlignCenter,
-                         QStringLiteral("¥") + format_market_value(block.market_value));
-    } else if (ch >= 30) {
-        painter.drawText(QRectF(cx, cy, cw, 0.5 * ch), Qt::AlignCenter, name);
-        painter.setFont(fund_font);
-        painter.drawText(QRectF(cx, cy + 0.5 * ch, cw, 0.5 * ch), Qt::AlignCenter,
-                         format_market_value(block.market_value));
-    } else {
-        painter.drawText(QRectF(cx, cy, cw, ch), Qt::AlignCenter, name);
-    }
+    write_label(painter, rect, block.fund_abbr, fund_font, block.market_value, [&] {
+        return std::array<LabelLine, 2>{
+            LabelLine{&small_font, QStringLiteral("(") + block.fund_code + QStringLiteral(")"), 0.4, 0.25},
+            LabelLine{&fund_font, QStringLiteral("¥") + format_market_value(block.market_value), 0.65, 0.35}};
+    });
 }

@@ -1,37 +1,31 @@
 #pragma once
 
+#include "block_map_widget.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <nlohmann/json_fwd.hpp>
 
 class QPainter;
 
-// One fund holding of the asset map; the geometry is set by the layout (0 until then).
-struct HoldingBlock
+// One fund holding of the asset map.
+struct HoldingBlock : MapBlock
 {
     HoldingBlock(const QString &fund_code, const QString &fund_abbr, double market_value,
                  double yesterday_profit)
-        : fund_code(fund_code), fund_abbr(fund_abbr), market_value(market_value),
-          yesterday_profit(yesterday_profit)
+        : MapBlock(market_value, yesterday_profit), fund_code(fund_code), fund_abbr(fund_abbr)
     {
     }
 
     QString fund_code;
     QString fund_abbr;
-    double market_value = 0;
-    double yesterday_profit = 0;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
 };
 
 // Treemap of fund holdings: one block per holding with a positive market value, its area in
 // proportion to the value, coloured by the sign of yesterday's profit.
-class AssetMapWidget : public QWidget
+class AssetMapWidget : public BlockMapWidget
 {
     Q_OBJECT
 
@@ -45,18 +39,12 @@ public:
     void clear_data();
 
     QList<HoldingBlock> holdings;
-    double margin = 5;
-    double gap = 3;
-    QFont title_font;
     QFont fund_font;
-    QFont small_font;
-
-    void calculate_layout();
-    static QString format_market_value(double value);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    qsizetype block_count() const override;
+    MapBlock &block_at(qsizetype index) override;
+    void draw_block_at(QPainter &painter, qsizetype index) override;
 
 private:
     void draw_holding_block(QPainter &painter, const HoldingBlock &holding);

@@ -4,8 +4,6 @@
 #include "ledger_request.h"
 
 #include "common/json_read.h"
-#include "components/service_call.h"
-#include "components/simple_message_box.h"
 
 #include <QChart>
 #include <QChartView>
@@ -38,7 +36,7 @@ double neumaier(const QList<double> &values)
 
 } // namespace
 
-FundRatioWidget::FundRatioWidget(QWidget *parent) : QWidget(parent)
+FundRatioWidget::FundRatioWidget(QWidget *parent) : LedgerModuleWidget(parent)
 {
     init_ui();
 }
@@ -60,45 +58,24 @@ void FundRatioWidget::init_ui()
     layout->addWidget(chart_view);
 }
 
-void FundRatioWidget::set_ledger_id(qlonglong id)
-{
-    if (ledger_id != id)
-        generation_.next();
-    ledger_id = id;
-}
-
 void FundRatioWidget::refresh()
 {
-    if (ledger_id && *ledger_id != 0)
+    if (has_ledger())
         fetch_fund_holdings();
 }
 
 void FundRatioWidget::fetch_fund_holdings()
 {
-    const int generation = generation_.next();
-    const net::ReplyCheck check = ledger_request::check(QStringLiteral("请求基金持仓数据失败: "),
-                                                        QStringLiteral("解析基金持仓数据响应失败: "),
-                                                        QStringLiteral("响应基金持仓数据返回错误: "));
-    net::call(
-        ledger_request::get(QStringLiteral("/fund_ledger/") + net::path_segment(*ledger_id) +
-                                QStringLiteral("/holdings"),
-                            check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (!generation_.is_current(generation))
-                return;
-            QString error;
-            const auto slices = slices_for(result.payload, &error);
-            if (!slices) {
-                MsgBox::error_box(this, QStringLiteral("解析基金持仓数据响应失败: ") + error);
-                return;
-            }
-            update_pie_chart(*slices);
-        },
-        [this, generation](const net::ReplyResult &result) {
-            if (generation_.is_current(generation))
-                net::show_failure(this, result);
-        });
+    fetch_ledger_data(QStringLiteral("/holdings"),
+                      ledger_request::check(QStringLiteral("请求基金持仓数据失败: "),
+                                            QStringLiteral("解析基金持仓数据响应失败: "),
+                                            QStringLiteral("响应基金持仓数据返回错误: ")),
+                      [this](const nlohmann::ordered_json &payload, QString *error) {
+                          const auto slices = slices_for(payload, error);
+                          if (slices)
+                              update_pie_chart(*slices);
+                          return slices.has_value();
+                      });
 }
 
 std::optional<QList<FundRatioWidget::Slice>>

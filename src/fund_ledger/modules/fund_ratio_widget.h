@@ -1,10 +1,9 @@
 #pragma once
 
-#include "common/request_generation.h"
+#include "ledger_module_widget.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -13,15 +12,13 @@ class QChart;
 class QChartView;
 
 // Donut of one ledger's market value by fund: the ten largest holdings and one slice for the rest.
-class FundRatioWidget : public QWidget
+class FundRatioWidget : public LedgerModuleWidget
 {
     Q_OBJECT
 
 public:
     explicit FundRatioWidget(QWidget *parent = nullptr);
 
-    // Stores the ledger; a reply still on its way for another ledger is dropped when it arrives.
-    void set_ledger_id(qlonglong ledger_id);
     // Asks for the ledger's holdings (nothing without a ledger id other than 0).
     void refresh();
 
@@ -36,7 +33,6 @@ public:
     static std::optional<QList<Slice>> slices_for(const nlohmann::ordered_json &holdings,
                                                   QString *error = nullptr);
 
-    std::optional<qlonglong> ledger_id;
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
 
@@ -44,6 +40,4 @@ private:
     void init_ui();
     void fetch_fund_holdings();
     void update_pie_chart(const QList<Slice> &slices);
-
-    RequestGeneration generation_;
 };

@@ -1,34 +1,29 @@
 #pragma once
 
+#include "block_map_widget.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <nlohmann/json_fwd.hpp>
 
 class QPainter;
 
-// One holding group of the group map; the geometry is set by the layout (0 until then).
-struct GroupBlock
+// One holding group of the group map.
+struct GroupBlock : MapBlock
 {
     GroupBlock(const QString &group_name, double market_value, double yesterday_profit)
-        : group_name(group_name), market_value(market_value), yesterday_profit(yesterday_profit)
+        : MapBlock(market_value, yesterday_profit), group_name(group_name)
     {
     }
 
     QString group_name;
-    double market_value = 0;
-    double yesterday_profit = 0;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
 };
 
 // Treemap of holding groups, the twin of AssetMapWidget: one block per group with a positive
 // market value, its profit of yesterday written in the block when there is room.
-class GroupAssetMapWidget : public QWidget
+class GroupAssetMapWidget : public BlockMapWidget
 {
     Q_OBJECT
 
@@ -40,19 +35,14 @@ public:
     void clear_data();
 
     QList<GroupBlock> groups;
-    double margin = 5;
-    double gap = 3;
-    QFont title_font;
     QFont value_font;
-    QFont small_font;
 
-    void calculate_layout();
-    static QString format_market_value(double value);
     static QString format_profit(double value);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    qsizetype block_count() const override;
+    MapBlock &block_at(qsizetype index) override;
+    void draw_block_at(QPainter &painter, qsizetype index) override;
 
 private:
     void draw_group_block(QPainter &painter, const GroupBlock &group);

@@ -5,8 +5,6 @@
 
 #include "common/json_read.h"
 #include "components/custom_bar_chart.h"
-#include "components/service_call.h"
-#include "components/simple_message_box.h"
 
 #include <QVBoxLayout>
 
@@ -14,7 +12,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-GroupRankWidget::GroupRankWidget(QWidget *parent) : QWidget(parent)
+GroupRankWidget::GroupRankWidget(QWidget *parent) : LedgerModuleWidget(parent)
 {
     init_ui();
 }
@@ -29,47 +27,27 @@ void GroupRankWidget::init_ui()
     layout->addWidget(custom_bar_chart);
 }
 
-void GroupRankWidget::set_ledger_id(qlonglong id)
-{
-    if (ledger_id != id)
-        generation_.next();
-    ledger_id = id;
-}
-
 void GroupRankWidget::refresh()
 {
-    if (ledger_id && *ledger_id != 0)
+    if (has_ledger())
         fetch_group_rank();
 }
 
 void GroupRankWidget::fetch_group_rank()
 {
-    const int generation = generation_.next();
-    const net::ReplyCheck check = ledger_request::check(QStringLiteral("请求分组排名数据失败: "),
-                                                        QStringLiteral("解析分组排名数据响应失败: "),
-                                                        QStringLiteral("响应分组排名数据返回错误: "));
-    net::call(
-        ledger_request::get(QStringLiteral("/fund_ledger/") + net::path_segment(*ledger_id) +
-                                QStringLiteral("/holding-groups"),
-                            check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (!generation_.is_current(generation))
-                return;
-            QString error;
-            const auto entries = ranking(result.payload, &error);
-            QList<QPair<QString, QVariant>> data;
-            if (entries) {
-                for (const auto &[name, rate] : *entries)
-                    data.append({name, rate});
-            }
-            if (!entries || !custom_bar_chart->set_data(data, &error))
-                MsgBox::error_box(this, QStringLiteral("解析分组排名数据响应失败: ") + error);
-        },
-        [this, generation](const net::ReplyResult &result) {
-            if (generation_.is_current(generation))
-                net::show_failure(this, result);
-        });
+    fetch_ledger_data(QStringLiteral("/holding-groups"),
+                      ledger_request::check(QStringLiteral("请求分组排名数据失败: "),
+                                            QStringLiteral("解析分组排名数据响应失败: "),
+                                            QStringLiteral("响应分组排名数据返回错误: ")),
+                      [this](const nlohmann::ordered_json &payload, QString *error) {
+                          const auto entries = ranking(payload, error);
+                          if (!entries)
+                              return false;
+                          QList<QPair<QString, QVariant>> data;
+                          for (const auto &[name, rate] : *entries)
+                              data.append({name, rate});
+                          return custom_bar_chart->set_data(data, error);
+                      });
 }
 
 std::optional<QList<QPair<QString, double>>> GroupRankWidget::ranking(const nlohmann::ordered_json &groups,

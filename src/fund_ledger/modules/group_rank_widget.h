@@ -1,11 +1,10 @@
 #pragma once
 
-#include "common/request_generation.h"
+#include "ledger_module_widget.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QWidget>
 
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -13,15 +12,13 @@
 class CustomBarChart;
 
 // Ranks one ledger's holding groups by profit rate (Σ profit ÷ Σ cost × 100) in a bar chart.
-class GroupRankWidget : public QWidget
+class GroupRankWidget : public LedgerModuleWidget
 {
     Q_OBJECT
 
 public:
     explicit GroupRankWidget(QWidget *parent = nullptr);
 
-    // Stores the ledger; a reply still on its way for another ledger is dropped when it arrives.
-    void set_ledger_id(qlonglong ledger_id);
     // Asks for the ledger's groups (nothing without a ledger id other than 0).
     void refresh();
 
@@ -31,12 +28,9 @@ public:
     static std::optional<QList<QPair<QString, double>>> ranking(const nlohmann::ordered_json &groups,
                                                                 QString *error = nullptr);
 
-    std::optional<qlonglong> ledger_id;
     CustomBarChart *custom_bar_chart = nullptr;
 
 private:
     void init_ui();
     void fetch_group_rank();
-
-    RequestGeneration generation_;
 };

@@ -6,8 +6,6 @@
 #include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
-#include "components/service_call.h"
-#include "components/simple_message_box.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -27,7 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
-StockPortfolioWidget::StockPortfolioWidget(QWidget *parent) : QWidget(parent)
+StockPortfolioWidget::StockPortfolioWidget(QWidget *parent) : LedgerModuleWidget(parent)
 {
     init_ui();
     load_style();
@@ -122,49 +120,32 @@ void StockPortfolioWidget::load_style()
     ControlStyle::apply_hscroll_style(fund_tree->horizontalScrollBar());
 }
 
-void StockPortfolioWidget::set_ledger_id(qlonglong id)
+void StockPortfolioWidget::ledger_changed()
 {
-    if (ledger_id != id) {
-        generation_.next();
-        if (ledger_id)
-            fund_tree->clear();
-    }
-    ledger_id = id;
+    if (ledger_id)
+        fund_tree->clear();
 }
 
 void StockPortfolioWidget::refresh()
 {
-    if (ledger_id && *ledger_id != 0)
+    if (has_ledger())
         fetch_stock_portfolio();
 }
 
 void StockPortfolioWidget::fetch_stock_portfolio()
 {
-    const int generation = generation_.next();
-    const net::ReplyCheck check = ledger_request::check(QStringLiteral("请求重仓股票数据失败: "),
-                                                        QStringLiteral("解析重仓股票数据响应失败: "),
-                                                        QStringLiteral("响应重仓股票数据返回错误: "));
-    net::call(
-        ledger_request::get(QStringLiteral("/fund_ledger/") + net::path_segment(*ledger_id) +
-                                QStringLiteral("/holdings/stock-portfolio"),
-                            check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (!generation_.is_current(generation))
-                return;
-            QString error;
-            auto stocks = stocks_for(result.payload, &error);
-            if (!stocks) {
-                MsgBox::error_box(this, QStringLiteral("解析重仓股票数据响应失败: ") + error);
-                return;
-            }
-            stock_data = std::move(*stocks);
-            display_stock_list();
-        },
-        [this, generation](const net::ReplyResult &result) {
-            if (generation_.is_current(generation))
-                net::show_failure(this, result);
-        });
+    fetch_ledger_data(QStringLiteral("/holdings/stock-portfolio"),
+                      ledger_request::check(QStringLiteral("请求重仓股票数据失败: "),
+                                            QStringLiteral("解析重仓股票数据响应失败: "),
+                                            QStringLiteral("响应重仓股票数据返回错误: ")),
+                      [this](const nlohmann::ordered_json &payload, QString *error) {
+                          auto stocks = stocks_for(payload, error);
+                          if (!stocks)
+                              return false;
+                          stock_data = std::move(*stocks);
+                          display_stock_list();
+                          return true;
+                      });
 }
 
 QString StockPortfolioWidget::money_text(double value)

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "common/request_generation.h"
+#include "ledger_module_widget.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -19,16 +18,13 @@ class QTreeWidgetItem;
 
 // The stocks held through one ledger's funds: a bar chart of their values and a list of them;
 // clicking a stock lists the ledger's funds that hold it.
-class StockPortfolioWidget : public QWidget
+class StockPortfolioWidget : public LedgerModuleWidget
 {
     Q_OBJECT
 
 public:
     explicit StockPortfolioWidget(QWidget *parent = nullptr);
 
-    // Stores the ledger; a reply still on its way for another ledger is dropped when it arrives,
-    // and the fund list of the previous ledger is cleared.
-    void set_ledger_id(qlonglong ledger_id);
     // Asks for the ledger's stock look-through (nothing without a ledger id other than 0).
     void refresh();
 
@@ -47,7 +43,6 @@ public:
                                                   QString *error = nullptr);
     static QString money_text(double value); // "¥1,234,567.89"
 
-    std::optional<qlonglong> ledger_id;
     QList<Stock> stock_data;
     QTabWidget *bottom_tab = nullptr;
     QWidget *stock_chart_tab = nullptr;
@@ -68,5 +63,7 @@ private:
     void on_stock_item_clicked(QTreeWidgetItem *item, int column);
     void display_fund_list(const QVariantList &funds);
 
-    RequestGeneration generation_;
+protected:
+    // The fund list of the previous ledger is cleared.
+    void ledger_changed() override;
 };

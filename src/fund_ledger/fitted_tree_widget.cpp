@@ -1,0 +1,111 @@
+#include "fund_ledger/fitted_tree_widget.h"
+
+#include <QAbstractItemDelegate>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+
+#include <array>
+
+namespace {
+
+// How many of a column's rows with the widest estimates the delegate measures. The estimate
+// misses only kerning, a fraction of a pixel per character pair, so the widest row is among them.
+constexpr int MEASURED_ROWS = 4;
+
+// The advance of each character of a font, asked once.
+class CharacterAdvances
+{
+public:
+    explicit CharacterAdvances(const QFont &font) : metrics_(font) { ascii_.fill(-1); }
+
+    qreal text_width(const QString &text)
+    {
+        qreal width = 0;
+        for (const QChar c : text)
+            width += advance(c);
+        return width;
+    }
+
+private:
+    qreal advance(QChar c)
+    {
+        const char16_t code = c.unicode();
+        if (code < ascii_.size()) {
+            qreal &known = ascii_[code];
+            if (known < 0)
+                known = metrics_.horizontalAdvance(c);
+            return known;
+        }
+        const auto found = other_.constFind(code);
+        if (found != other_.cend())
+            return *found;
+        const qreal width = metrics_.horizontalAdvance(c);
+        other_.insert(code, width);
+        return width;
+    }
+
+    QFontMetricsF metrics_;
+    std::array<qreal, 128> ascii_{};
+    QHash<char16_t, qreal> other_;
+};
+
+struct Candidate
+{
+    qreal estimate = 0;
+    QTreeWidgetItem *item = nullptr;
+    int indentation = 0;
+};
+
+} // namespace
+
+int FittedTreeWidget::sizeHintForColumn(int column) const
+{
+    ensurePolished();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    CharacterAdvances advances(option.font);
+    const int tree_column = treePosition() >= 0 ? treePosition() : header()->logicalIndex(0);
+    const bool in_tree_column = column == tree_column;
+
+    // The widest estimates, widest first.
+    std::array<Candidate, MEASURED_ROWS> widest{};
+    int count = 0;
+    auto consider = [&](QTreeWidgetItem *item, int level) {
+        const int indent = in_tree_column ? (level + (rootIsDecorated() ? 1 : 0)) * indentation() : 0;
+        const Candidate candidate{advances.text_width(item->text(column)) + indent, item, indent};
+        int at = std::min(count, MEASURED_ROWS);
+        while (at > 0 && widest[at - 1].estimate < candidate.estimate)
+            --at;
+        if (at >= MEASURED_ROWS)
+            return;
+        for (int i = std::min(count, MEASURED_ROWS - 1); i > at; --i)
+            widest[i] = widest[i - 1];
+        widest[at] = candidate;
+        count = std::min(count + 1, MEASURED_ROWS);
+    };
+    // The rows as the view shows them: depth first, below expanded rows only.
+    auto walk = [&](auto &self, QTreeWidgetItem *parent, int level) -> void {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            QTreeWidgetItem *item = parent->child(i);
+            if (item->isHidden())
+                continue;
+            if (!item->isFirstColumnSpanned())
+                consider(item, level);
+            if (item->childCount() > 0 && item->isExpanded())
+                self(self, item, level + 1);
+        }
+    };
+    walk(walk, invisibleRootItem(), 0);
+    if (count == 0)
+        return -1;
+
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        const QModelIndex index = indexFromItem(widest[i].item, column);
+        width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width() +
+                                    widest[i].indentation);
+    }
+    return width;
+}

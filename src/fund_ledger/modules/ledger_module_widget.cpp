@@ -1,0 +1,45 @@
+#include "ledger_module_widget.h"
+
+#include "ledger_request.h"
+
+#include "components/service_call.h"
+#include "components/simple_message_box.h"
+
+#include <nlohmann/json.hpp>
+
+LedgerModuleWidget::LedgerModuleWidget(QWidget *parent) : QWidget(parent) {}
+
+void LedgerModuleWidget::set_ledger_id(qlonglong id)
+{
+    if (ledger_id != id) {
+        generation_.next();
+        ledger_changed();
+    }
+    ledger_id = id;
+}
+
+bool LedgerModuleWidget::has_ledger() const
+{
+    return ledger_id && *ledger_id != 0;
+}
+
+void LedgerModuleWidget::fetch_ledger_data(const QString &tail, const net::ReplyCheck &check,
+                                           PayloadHandler show)
+{
+    const int generation = generation_.next();
+    net::call(
+        ledger_request::get(QStringLiteral("/fund_ledger/") + net::path_segment(*ledger_id) + tail, check),
+        this,
+        [this, generation, prefix = check.parse_prefix,
+         show = std::move(show)](const net::ReplyResult &result) {
+            if (!generation_.is_current(generation))
+                return;
+            QString error;
+            if (!show(result.payload, &error))
+                MsgBox::error_box(this, prefix + error);
+        },
+        [this, generation](const net::ReplyResult &result) {
+            if (generation_.is_current(generation))
+                net::show_failure(this, result);
+        });
+}

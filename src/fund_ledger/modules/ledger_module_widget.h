@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/request_generation.h"
+#include "common/service_client.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
+// A view of one ledger's analysis that reads the ledger's data from the service. It keeps the
+// ledger it shows; only the reply of its latest request for the current ledger is shown.
+class LedgerModuleWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Stores the ledger; a reply still on its way for another ledger is dropped when it arrives.
+    void set_ledger_id(qlonglong ledger_id);
+
+    std::optional<qlonglong> ledger_id;
+
+protected:
+    explicit LedgerModuleWidget(QWidget *parent = nullptr);
+
+    // Whether a request can be sent: a ledger id other than 0.
+    bool has_ledger() const;
+    // Called by set_ledger_id when the ledger changes, while `ledger_id` is still the old one.
+    virtual void ledger_changed() {}
+
+    // Shows the payload, or returns false with `error` saying what is wrong with it.
+    using PayloadHandler = std::function<bool(const nlohmann::ordered_json &payload, QString *error)>;
+    // Reads `/fund_ledger/<ledger id><tail>` with the user's token. A failed request shows its box
+    // as net::call does; a payload `show` refuses shows one box, the parse prefix of `check`
+    // followed by the handler's text. Superseded replies are dropped unseen.
+    void fetch_ledger_data(const QString &tail, const net::ReplyCheck &check, PayloadHandler show);
+
+private:
+    RequestGeneration generation_;
+};
