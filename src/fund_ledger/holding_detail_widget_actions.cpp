@@ -238,8 +238,11 @@ void HoldingDetailWidget::show_fund_detail_dialog(const QString &fund_code)
 
 void HoldingDetailWidget::show_context_menu(const QPoint &position)
 {
-    if (transaction_tree->selectedItems().isEmpty())
+    // The menu acts on the row under the pointer, made current first; empty space acts on nothing.
+    QTreeWidgetItem *item = transaction_tree->itemAt(position);
+    if (!item)
         return;
+    transaction_tree->setCurrentItem(item);
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
     connect(modify, &QAction::triggered, this, &HoldingDetailWidget::on_modify_transaction);

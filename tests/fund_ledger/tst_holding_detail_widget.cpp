@@ -9,9 +9,11 @@
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -56,6 +58,7 @@ private slots:
     void conversion_shares_never_rounded_up();
     void transactions_of_clicked_fund();
     void delete_transaction_asks_and_sends_once();
+    void transaction_menu_only_on_a_row();
     void increase_opens_prefilled_dialog();
     void end_to_end_with_stored_ledger();
 
@@ -484,6 +487,42 @@ void TestHoldingDetailWidget::delete_transaction_asks_and_sends_once()
     // The page reloads: the holding is gone with its only transaction's shares.
     QVERIFY(env->service.wait_for_requests(2, 5000, path(QStringLiteral("holdings"))));
     QVERIFY(!page->transaction_tree->isVisible());
+}
+
+void TestHoldingDetailWidget::transaction_menu_only_on_a_row()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 50);
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 1);
+    page->resize(1200, 800);
+    page->show();
+    QTreeWidget *tree = page->holding_tree;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 2);
+    QTreeWidget *records = page->transaction_tree;
+    records->setCurrentItem(records->topLevelItem(0));
+
+    // Whatever menu opens is closed again; the row it was opened for is then the current one.
+    auto menu_opened_at = [records](const QPoint &point) {
+        bool opened = false;
+        QTimer::singleShot(100, records, [&opened] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                opened = true;
+                menu->close();
+            }
+        });
+        emit records->customContextMenuRequested(point);
+        QTest::qWait(200);
+        return opened;
+    };
+    const QRect last = records->visualItemRect(records->topLevelItem(1));
+    QVERIFY(!menu_opened_at(QPoint(last.center().x(), last.bottom() + 40))); // below the rows
+    QCOMPARE(records->currentItem(), records->topLevelItem(0));
+    QVERIFY(menu_opened_at(last.center()));
+    QCOMPARE(records->currentItem(), records->topLevelItem(1));
 }
 
 void TestHoldingDetailWidget::increase_opens_prefilled_dialog()
