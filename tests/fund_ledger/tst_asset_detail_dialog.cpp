@@ -225,7 +225,7 @@ void TestAssetDetailDialog::loads_an_open_end_holding()
     QCOMPARE(dialog.chart->series().size(), 4);
 
     dialog.findChild<QCommandLinkButton *>()->click();
-    QCOMPARE(opened_code, open_code);
+    QTRY_COMPARE(opened_code, open_code);
     QCOMPARE(opened_type, std::optional(FundPrimaryClassification::OpenEndFund));
     FundDetailOpener::set_handler({});
 }

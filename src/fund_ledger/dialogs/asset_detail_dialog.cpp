@@ -6,6 +6,7 @@
 #include "common/data_class.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
@@ -288,6 +289,7 @@ AssetDetailDialog::AssetDetailDialog(const json &holding, QWidget *parent)
     fund_primary_type = fund_code.isEmpty() ? FundPrimaryClassification::UnknownFund
                                             : OptionConfig::query_fund_primary_classification(fund_code);
     setModal(true);
+    archive_lookup_ = new FundArchiveLookup(this);
     init_ui();
 }
 
@@ -458,8 +460,10 @@ void AssetDetailDialog::build_empty_profit_chart()
 
 void AssetDetailDialog::on_btn_detail_clicked()
 {
-    if (!fund_code.isEmpty())
-        FundDetailOpener::open(fund_code, fund_primary_type);
+    if (fund_code.isEmpty())
+        return;
+    archive_lookup_->ensure_then_open(fund_code,
+                                      [this]() { FundDetailOpener::open(fund_code, fund_primary_type); });
 }
 
 // ---- Loading ------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+class FundArchiveLookup;
+
 class QAbstractButton;
 class QButtonGroup;
 class QChart;
@@ -137,4 +139,6 @@ private:
 
     bool cumulative_requested_ = false;
     bool cumulative_done_ = false;
+    // The fund's overview is made sure of (stored, or asked of the service) before its window opens.
+    FundArchiveLookup *archive_lookup_ = nullptr;
 };
