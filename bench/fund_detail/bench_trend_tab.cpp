@@ -5,7 +5,7 @@
 //
 //     BUILD_TARGETS=bench_trend_tab scripts/build && QT_QPA_PLATFORM=offscreen build/bin/bench_trend_tab
 
-#include "trend_bench_support.h"
+#include "detail_bench_support.h"
 
 #include "fund_detail/cumulative_net_value_trend_widget.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-using trend_bench::app;
-using trend_bench::wait_until;
+using detail_bench::app;
+using detail_bench::wait_until;
 
 const QString fund_code = QStringLiteral("000001");
 
@@ -111,7 +111,7 @@ BENCHMARK(BM_ComparisonDrawing)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    return trend_bench::run(argc, argv, [](LocalService &service) {
+    return detail_bench::run(argc, argv, [](LocalService &service) {
         service.set_reply(QStringLiteral("/fund/open_fund_history_net_value"), 200, history_body(6000));
     });
 }

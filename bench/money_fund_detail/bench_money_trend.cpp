@@ -6,7 +6,7 @@
 //     BUILD_TARGETS="bench_money_trend template_database" scripts/build &&
 //     QT_QPA_PLATFORM=offscreen build/bin/bench_money_trend
 
-#include "trend_bench_support.h"
+#include "detail_bench_support.h"
 
 #include "money_fund_detail/earnings_per_ten_thousand_units_trend_widget.h"
 
@@ -20,9 +20,9 @@
 
 namespace {
 
-using trend_bench::app;
-using trend_bench::service;
-using trend_bench::wait_until;
+using detail_bench::app;
+using detail_bench::service;
+using detail_bench::wait_until;
 
 const QString fund_code = QStringLiteral("000003");
 const QString path = QStringLiteral("/fund/money_fund_history_earnings");
@@ -110,5 +110,5 @@ BENCHMARK(BM_RangeButton)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    return trend_bench::run(argc, argv);
+    return detail_bench::run(argc, argv);
 }

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace trend_chart {
 
@@ -158,24 +157,27 @@ void fit_animation(QChart *chart, qsizetype points)
 
 namespace {
 
-// The area trend of the first `values.size()` points, the x of a point by its position from
-// `x_at`, under `date_axis` (made for the same points).
-QAreaSeries *draw_area(QChart *chart, const QList<double> &values,
-                       const std::function<double(qsizetype)> &x_at, QDateTimeAxis *date_axis,
+// The area trend of `days` (each drawn at the time `start` gives) and `values`, paired by position.
+template <class Day, class Start>
+QAreaSeries *draw_area(QChart *chart, const QList<Day> &days, const QList<double> &values, Start start,
                        const QString &value_title, const QString &value_format)
 {
-    fit_animation(chart, values.size());
+    clear_chart(chart);
+    const qsizetype count = std::min(days.size(), values.size());
+    if (!chart || count == 0)
+        return nullptr;
+    fit_animation(chart, count);
 
-    const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
+    const auto [smallest, largest] = std::minmax_element(values.begin(), values.begin() + count);
     const double baseline = *smallest * 0.995;
 
     QList<QPointF> upper_points;
     QList<QPointF> lower_points;
-    const QList<qsizetype> positions = thin_positions(values);
+    const QList<qsizetype> positions = thin_positions(values.first(count));
     upper_points.reserve(positions.size());
     lower_points.reserve(positions.size());
     for (const qsizetype i : positions) {
-        const double x = x_at(i);
+        const double x = double(start(days.at(i)).toMSecsSinceEpoch());
         upper_points.append(QPointF(x, values.at(i)));
         lower_points.append(QPointF(x, baseline));
     }
@@ -193,6 +195,8 @@ QAreaSeries *draw_area(QChart *chart, const QList<double> &values,
     area->setBrush(gradient);
     area->setPen(QPen(QColor(QStringLiteral("#0F62FE")), 1));
 
+    const auto [earliest, latest] = std::minmax_element(days.begin(), days.begin() + count);
+    QDateTimeAxis *date_axis = create_trend_date_axis({start(*earliest), start(*latest)});
     auto *value_axis = new QValueAxis;
     value_axis->setLabelFormat(value_format);
     value_axis->setTitleText(value_title);
@@ -214,27 +218,15 @@ QAreaSeries *draw_area(QChart *chart, const QList<double> &values,
 QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const QList<double> &values,
                              const QString &value_title, const QString &value_format)
 {
-    clear_chart(chart);
-    const qsizetype count = std::min(dates.size(), values.size());
-    if (!chart || count == 0)
-        return nullptr;
     return draw_area(
-        chart, values.first(count), [&dates](qsizetype i) { return double(dates.at(i).toMSecsSinceEpoch()); },
-        create_trend_date_axis(dates.first(count)), value_title, value_format);
+        chart, dates, values, [](const QDateTime &time) { return time; }, value_title, value_format);
 }
 
 QAreaSeries *draw_daily_area_trend(QChart *chart, const QList<QDate> &days, const QList<double> &values,
                                    const QString &value_title, const QString &value_format)
 {
-    clear_chart(chart);
-    const qsizetype count = std::min(days.size(), values.size());
-    if (!chart || count == 0)
-        return nullptr;
-    const auto [earliest, latest] = std::minmax_element(days.begin(), days.begin() + count);
     return draw_area(
-        chart, values.first(count),
-        [&days](qsizetype i) { return double(days.at(i).startOfDay().toMSecsSinceEpoch()); },
-        create_trend_date_axis({earliest->startOfDay(), latest->startOfDay()}), value_title, value_format);
+        chart, days, values, [](const QDate &day) { return day.startOfDay(); }, value_title, value_format);
 }
 
 } // namespace trend_chart

@@ -166,8 +166,13 @@ void WindowHeader::create_header(QDialog *window, const QString &rating_text)
     tabs_view->setStyleSheet(tab_style());
 }
 
-void WindowHeader::lay_out_window(QDialog *window, const QList<QLayout *> &figure_groups) const
+void WindowHeader::lay_out_window(QDialog *window, QList<QLayout *> figure_groups,
+                                  const QString &second_rating, QLabel *second_rating_label) const
 {
+    figure_groups << column(lb_invest_scale, lb_establishment_date)
+                  << column(lb_fund_manager, lb_fund_company)
+                  << column(row(new QLabel(QStringLiteral("晨星评级:")), lb_chenxing),
+                            row(new QLabel(second_rating), second_rating_label));
     QHBoxLayout *name_row = row(lb_fund_abbr, lb_fund_code, lb_fund_type);
     name_row->addStretch();
     auto *figures = new QHBoxLayout;

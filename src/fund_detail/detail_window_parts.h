@@ -99,9 +99,11 @@ protected:
     // and the tab widget on `window` in the shared style, without close buttons.
     void create_header(QDialog *window, const QString &rating_text);
 
-    // Lays `window` out: the name row, the figure groups side by side between separators, and the
-    // tabs below.
-    void lay_out_window(QDialog *window, const QList<QLayout *> &figure_groups) const;
+    // Lays `window` out: the name row; side by side between separators the window's own figure
+    // groups, the profile (size over establishment date, manager over company) and the ratings
+    // ("晨星评级:" over `second_rating` with its label); the tabs below.
+    void lay_out_window(QDialog *window, QList<QLayout *> figure_groups, const QString &second_rating,
+                        QLabel *second_rating_label) const;
 
     // The archive's abbreviation, code and type in the name row and the window title
     // ("基金详情-abbreviation(code)").

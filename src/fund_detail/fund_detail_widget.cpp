@@ -64,11 +64,8 @@ void FundDetailWidget::init_ui()
                        column(new QLabel(QStringLiteral("累计净值")), lb_cumulative_net_value),
                        column(new QLabel(QStringLiteral("日增长值")), lb_daily_growth_value),
                        column(new QLabel(QStringLiteral("日增长率")), lb_daily_growth_rate),
-                       column(lb_invest_scale, lb_establishment_date),
-                       column(lb_fund_manager, lb_fund_company),
-                       column(row(new QLabel(QStringLiteral("晨星评级:")), lb_chenxing),
-                              row(new QLabel(QStringLiteral("招商评级:")), lb_zhaoshang)),
-                   });
+                   },
+                   QStringLiteral("招商评级:"), lb_zhaoshang);
 }
 
 void FundDetailWidget::add_pages()

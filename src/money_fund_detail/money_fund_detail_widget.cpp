@@ -50,11 +50,8 @@ void MoneyFundDetailWidget::init_ui()
                        column(new QLabel(QStringLiteral("7日年化")), lb_7_days_annualized_yield),
                        column(new QLabel(QStringLiteral("14日年化")), lb_14_days_annualized_yield),
                        column(new QLabel(QStringLiteral("28日年化")), lb_28_days_annualized_yield),
-                       column(lb_invest_scale, lb_establishment_date),
-                       column(lb_fund_manager, lb_fund_company),
-                       column(row(new QLabel(QStringLiteral("晨星评级:")), lb_chenxing),
-                              row(new QLabel(QStringLiteral("济安金信:")), lb_jajx)),
-                   });
+                   },
+                   QStringLiteral("济安金信:"), lb_jajx);
 }
 
 void MoneyFundDetailWidget::query_data()

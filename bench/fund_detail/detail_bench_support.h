@@ -1,8 +1,8 @@
 #pragma once
 
-// What the trend-tab benchmarks of both detail windows share: an application that times every
-// event it delivers, a wait for a condition, and the setting they run in (the program's time zone
-// rule, a home folder of their own with the template database, the stand-in service).
+// What the detail-window benchmarks share: an application that times every event it delivers, a
+// wait for a condition, a home folder's template database, and the setting the trend-tab
+// benchmarks run in (the program's time zone rule, that database, the stand-in service).
 
 #include "common/clock.h"
 #include "components/simple_message_box.h"
@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace trend_bench {
+namespace detail_bench {
 
 // Times every event delivered at the top level: the longest is the longest stall.
 class TimedApplication : public QApplication
@@ -58,6 +58,22 @@ inline void wait_until(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Copies the template database next to the program into `home`'s config folder and opens it;
+// false, with a message, when there is none.
+inline bool open_template_database(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/zodururoze/config");
+    QDir().mkpath(folder);
+    const QString db = folder + QStringLiteral("/config.db");
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"),
+                     db) ||
+        !OptionConfig::init_db(db)) {
+        std::fprintf(stderr, "no template database next to the program\n");
+        return false;
+    }
+    return true;
+}
+
 // Runs the registered benchmarks in their setting; `prepare` sets the service up before they
 // start. Returns 0, 1 when the setting cannot be made (no template database next to the program,
 // no service), 2 when a message box was shown.
@@ -70,15 +86,8 @@ inline int run(int argc, char **argv, const std::function<void(LocalService &)> 
     app = &application;
     MsgBox::Recorder boxes;
     OptionConfig config;
-    const QString folder = home.path() + QStringLiteral("/zodururoze/config");
-    QDir().mkpath(folder);
-    const QString db = folder + QStringLiteral("/config.db");
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"),
-                     db) ||
-        !OptionConfig::init_db(db)) {
-        std::fprintf(stderr, "no template database next to the program\n");
+    if (!open_template_database(home.path()))
         return 1;
-    }
     LocalService local(20);
     service = &local;
     if (!local.start())
@@ -95,4 +104,4 @@ inline int run(int argc, char **argv, const std::function<void(LocalService &)> 
     return boxes.count() == 0 ? 0 : 2;
 }
 
-} // namespace trend_bench
+} // namespace detail_bench
