@@ -5,21 +5,11 @@
 //     BUILD_TARGETS="bench_detail_window template_database" scripts/build &&
 //     QT_QPA_PLATFORM=offscreen build/bin/bench_detail_window
 
+#include "detail_bench_support.h"
+
 #include "fund_detail/fund_detail_widget.h"
 
-#include "components/simple_message_box.h"
-#include "local_service.h"
-#include "options/option_config.h"
-
-#include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -63,15 +53,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     MsgBox::Recorder boxes;
     OptionConfig config;
-    const QString folder = home.path() + QStringLiteral("/zodururoze/config");
-    QDir().mkpath(folder);
-    const QString db = folder + QStringLiteral("/config.db");
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"),
-                     db) ||
-        !OptionConfig::init_db(db)) {
-        std::fprintf(stderr, "no template database next to the program\n");
+    if (!detail_bench::open_template_database(home.path()))
         return 1;
-    }
     const QString code = fund_code;
     OptionConfig::batch_insert_fund_archive({{code, QStringLiteral("QL"), QStringLiteral("青岚混合"),
                                               QStringLiteral("混合型"), QStringLiteral("QINGLAN")}});

@@ -6,58 +6,24 @@
 //     BUILD_TARGETS="bench_money_trend template_database" scripts/build &&
 //     QT_QPA_PLATFORM=offscreen build/bin/bench_money_trend
 
-#include "common/clock.h"
+#include "detail_bench_support.h"
+
 #include "money_fund_detail/earnings_per_ten_thousand_units_trend_widget.h"
 
-#include "components/simple_message_box.h"
-#include "local_service.h"
-#include "options/option_config.h"
-
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDate>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-// Times every event delivered at the top level: the longest is the longest stall.
-class TimedApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    qint64 longest_ns = 0;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (depth_++ > 0) {
-            const bool done = QApplication::notify(receiver, event);
-            --depth_;
-            return done;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const bool done = QApplication::notify(receiver, event);
-        longest_ns = std::max(longest_ns, timer.nsecsElapsed());
-        --depth_;
-        return done;
-    }
+using detail_bench::app;
+using detail_bench::service;
+using detail_bench::wait_until;
 
-private:
-    int depth_ = 0;
-};
-
-TimedApplication *app = nullptr;
-LocalService *service = nullptr;
 const QString fund_code = QStringLiteral("000003");
 const QString path = QStringLiteral("/fund/money_fund_history_earnings");
 
@@ -79,12 +45,6 @@ QByteArray history_body(int days)
     body["message"] = "success";
     body["data"] = rows;
     return QByteArray::fromStdString(body.dump());
-}
-
-void wait_until(const std::function<bool()> &done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void clear_history()
@@ -150,30 +110,5 @@ BENCHMARK(BM_RangeButton)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    Clock::settle_time_zone(); // as the program does at start
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    TimedApplication application(argc, argv);
-    app = &application;
-    MsgBox::Recorder boxes;
-    OptionConfig config;
-    const QString folder = home.path() + QStringLiteral("/zodururoze/config");
-    QDir().mkpath(folder);
-    const QString db = folder + QStringLiteral("/config.db");
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"),
-                     db) ||
-        !OptionConfig::init_db(db)) {
-        std::fprintf(stderr, "no template database next to the program\n");
-        return 1;
-    }
-    LocalService local(20);
-    service = &local;
-    if (!local.start())
-        return 1;
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", local.base_url().toUtf8());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return boxes.count() == 0 ? 0 : 2;
+    return detail_bench::run(argc, argv);
 }

@@ -27,11 +27,19 @@ QDateTimeAxis *create_trend_date_axis(const QList<QDateTime> &dates)
 {
     if (dates.isEmpty())
         return nullptr;
+    auto *axis = new QDateTimeAxis;
+    fit_trend_date_axis(axis, dates);
+    return axis;
+}
+
+void fit_trend_date_axis(QDateTimeAxis *axis, const QList<QDateTime> &dates)
+{
+    if (!axis || dates.isEmpty())
+        return;
     const auto [earliest, latest] = std::minmax_element(dates.begin(), dates.end());
     QDateTime low = *earliest;
     QDateTime high = *latest;
     const DateAxisRule rule = date_axis_rule(low.daysTo(high));
-    auto *axis = new QDateTimeAxis;
     axis->setTitleText(QStringLiteral("日期"));
     axis->setFormat(rule.format);
     axis->setTickCount(rule.tick_count);
@@ -40,7 +48,6 @@ QDateTimeAxis *create_trend_date_axis(const QList<QDateTime> &dates)
         high = high.addSecs(12 * 3600);
     }
     axis->setRange(low, high);
-    return axis;
 }
 
 void widen_value_range(double &min, double &max)
@@ -69,14 +76,20 @@ void clear_chart(QChart *chart)
     }
 }
 
-QList<QPointF> thin_for_drawing(const QList<QPointF> &points, int columns)
+namespace {
+
+// The positions kept of a line of `count` points whose values `y` gives (see thin_for_drawing()).
+template <class Y> QList<qsizetype> kept_positions(qsizetype count, int columns, Y y)
 {
-    const qsizetype count = points.size();
-    if (columns < 1 || count <= 2 * qsizetype(columns))
-        return points;
-    QList<QPointF> kept;
+    QList<qsizetype> kept;
+    if (columns < 1 || count <= 2 * qsizetype(columns)) {
+        kept.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            kept.append(i);
+        return kept;
+    }
     kept.reserve(2 * columns + 2);
-    kept.append(points.first());
+    kept.append(0);
     for (int column = 0; column < columns; ++column) {
         // Runs by position: the histories are daily, so positions stand for even steps in time.
         const qsizetype begin = 1 + (count - 2) * column / columns;
@@ -86,17 +99,44 @@ QList<QPointF> thin_for_drawing(const QList<QPointF> &points, int columns)
         qsizetype low = begin;
         qsizetype high = begin;
         for (qsizetype i = begin + 1; i < end; ++i) {
-            if (points.at(i).y() < points.at(low).y())
+            if (y(i) < y(low))
                 low = i;
-            if (points.at(i).y() > points.at(high).y())
+            if (y(i) > y(high))
                 high = i;
         }
-        kept.append(points.at(std::min(low, high)));
+        kept.append(std::min(low, high));
         if (low != high)
-            kept.append(points.at(std::max(low, high)));
+            kept.append(std::max(low, high));
     }
-    kept.append(points.last());
+    kept.append(count - 1);
     return kept;
+}
+
+} // namespace
+
+QList<QPointF> thin_for_drawing(const QList<QPointF> &points, int columns)
+{
+    if (columns < 1 || points.size() <= 2 * qsizetype(columns))
+        return points;
+    const QList<qsizetype> positions =
+        kept_positions(points.size(), columns, [&points](qsizetype i) { return points.at(i).y(); });
+    QList<QPointF> kept;
+    kept.reserve(positions.size());
+    for (const qsizetype i : positions)
+        kept.append(points.at(i));
+    return kept;
+}
+
+QList<qsizetype> thin_positions(const QList<double> &values, int columns)
+{
+    return kept_positions(values.size(), columns, [&values](qsizetype i) { return values.at(i); });
+}
+
+void add_to_axes(QChart *chart, QAbstractSeries *series, QAbstractAxis *x_axis, QAbstractAxis *y_axis)
+{
+    chart->addSeries(series);
+    series->attachAxis(x_axis);
+    series->attachAxis(y_axis);
 }
 
 void fit_animation(QChart *chart, qsizetype points)
@@ -115,35 +155,36 @@ void fit_animation(QChart *chart, qsizetype points)
                                                               : QChart::AnimationOptions(wanted.toInt()));
 }
 
-QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const QList<double> &values,
-                             const QString &value_title, const QString &value_format)
+namespace {
+
+// The area trend of `days` (each drawn at the time `start` gives) and `values`, paired by position.
+template <class Day, class Start>
+QAreaSeries *draw_area(QChart *chart, const QList<Day> &days, const QList<double> &values, Start start,
+                       const QString &value_title, const QString &value_format)
 {
     clear_chart(chart);
-    const qsizetype count = std::min(dates.size(), values.size());
+    const qsizetype count = std::min(days.size(), values.size());
     if (!chart || count == 0)
         return nullptr;
-
     fit_animation(chart, count);
 
-    const double smallest = *std::min_element(values.begin(), values.begin() + count);
-    const double largest = *std::max_element(values.begin(), values.begin() + count);
-    const double baseline = smallest * 0.995;
+    const auto [smallest, largest] = std::minmax_element(values.begin(), values.begin() + count);
+    const double baseline = *smallest * 0.995;
 
     QList<QPointF> upper_points;
-    upper_points.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        upper_points.append(QPointF(double(dates.at(i).toMSecsSinceEpoch()), values.at(i)));
-    upper_points = thin_for_drawing(upper_points);
     QList<QPointF> lower_points;
-    lower_points.reserve(upper_points.size());
-    for (const QPointF &point : std::as_const(upper_points))
-        lower_points.append(QPointF(point.x(), baseline));
+    const QList<qsizetype> positions = thin_positions(values.first(count));
+    upper_points.reserve(positions.size());
+    lower_points.reserve(positions.size());
+    for (const qsizetype i : positions) {
+        const double x = double(start(days.at(i)).toMSecsSinceEpoch());
+        upper_points.append(QPointF(x, values.at(i)));
+        lower_points.append(QPointF(x, baseline));
+    }
 
     auto *area = new QAreaSeries;
     auto *upper = new QLineSeries(area);
     auto *lower = new QLineSeries(area);
-    upper->replace(upper_points);
-    lower->replace(lower_points);
     area->setUpperSeries(upper);
     area->setLowerSeries(lower);
 
@@ -153,26 +194,39 @@ QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const
     gradient.setColorAt(1.0, QColor(0, 0, 0, 0));
     area->setBrush(gradient);
     area->setPen(QPen(QColor(QStringLiteral("#0F62FE")), 1));
-    chart->addSeries(area);
 
-    QDateTimeAxis *date_axis = create_trend_date_axis(dates.mid(0, count));
+    const auto [earliest, latest] = std::minmax_element(days.begin(), days.begin() + count);
+    QDateTimeAxis *date_axis = create_trend_date_axis({start(*earliest), start(*latest)});
     auto *value_axis = new QValueAxis;
     value_axis->setLabelFormat(value_format);
     value_axis->setTitleText(value_title);
-    double low = std::min(baseline, smallest);
-    double high = std::max(baseline, largest);
+    double low = std::min(baseline, *smallest);
+    double high = std::max(baseline, *largest);
     widen_value_range(low, high);
-    const QDateTime first = date_axis->min();
-    const QDateTime last = date_axis->max();
+    value_axis->setRange(low, high);
 
     chart->addAxis(date_axis, Qt::AlignBottom);
     chart->addAxis(value_axis, Qt::AlignLeft);
-    area->attachAxis(date_axis);
-    area->attachAxis(value_axis);
-    // Attaching takes the series' extent; the (possibly widened) ranges are set after it.
-    date_axis->setRange(first, last);
-    value_axis->setRange(low, high);
+    add_to_axes(chart, area, date_axis, value_axis);
+    upper->replace(upper_points);
+    lower->replace(lower_points);
     return area;
+}
+
+} // namespace
+
+QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const QList<double> &values,
+                             const QString &value_title, const QString &value_format)
+{
+    return draw_area(
+        chart, dates, values, [](const QDateTime &time) { return time; }, value_title, value_format);
+}
+
+QAreaSeries *draw_daily_area_trend(QChart *chart, const QList<QDate> &days, const QList<double> &values,
+                                   const QString &value_title, const QString &value_format)
+{
+    return draw_area(
+        chart, days, values, [](const QDate &day) { return day.startOfDay(); }, value_title, value_format);
 }
 
 } // namespace trend_chart

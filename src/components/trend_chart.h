@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
 #include <QString>
 
+class QAbstractAxis;
+class QAbstractSeries;
 class QAreaSeries;
 class QChart;
 class QDateTimeAxis;
@@ -28,6 +31,8 @@ DateAxisRule date_axis_rule(qint64 span_days);
 // A date axis titled "日期" over the given dates by the rule above, ranged from the earliest to
 // the latest date (widened by 12 hours each way when they are equal); nullptr for no dates.
 QDateTimeAxis *create_trend_date_axis(const QList<QDateTime> &dates);
+// Sets an existing axis up the same way (nothing happens for no dates).
+void fit_trend_date_axis(QDateTimeAxis *axis, const QList<QDateTime> &dates);
 
 // Widens [min, max] when min equals max: by 1 % of the value each way, or by 1 when it is 0.
 void widen_value_range(double &min, double &max);
@@ -41,6 +46,14 @@ void clear_chart(QChart *chart);
 // point, so the drawn line keeps its shape and every peak and trough. At most `2 * columns + 2`
 // points; a line of up to `2 * columns` points is returned as it is.
 QList<QPointF> thin_for_drawing(const QList<QPointF> &points, int columns = 700);
+// The positions of the values thin_for_drawing() keeps of a line with these values, in order: a
+// caller can work out the other coordinate for the kept points only.
+QList<qsizetype> thin_positions(const QList<double> &values, int columns = 700);
+
+// Adds `series` to `chart` and attaches it to both axes. Qt Charts lays a series out again for each
+// of these steps and for every range change, so the axes should be in the chart with their final
+// ranges first and the points given last: a long series is then laid out once.
+void add_to_axes(QChart *chart, QAbstractSeries *series, QAbstractAxis *x_axis, QAbstractAxis *y_axis);
 
 // Series longer than this are drawn without the chart's series animation.
 inline constexpr qsizetype animated_points_limit = 500;
@@ -56,5 +69,10 @@ void fit_animation(QChart *chart, qsizetype points);
 QAreaSeries *draw_area_trend(QChart *chart, const QList<QDateTime> &dates, const QList<double> &values,
                              const QString &value_title,
                              const QString &value_format = QStringLiteral("%.4f"));
+// The same for days, each drawn at its local start (QDate::startOfDay()); only the points that
+// are drawn are converted to timestamps.
+QAreaSeries *draw_daily_area_trend(QChart *chart, const QList<QDate> &days, const QList<double> &values,
+                                   const QString &value_title,
+                                   const QString &value_format = QStringLiteral("%.4f"));
 
 } // namespace trend_chart

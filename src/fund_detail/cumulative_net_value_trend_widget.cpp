@@ -31,24 +31,52 @@ namespace {
 using json = nlohmann::ordered_json;
 using Record = FundCumulativeNetValueTrendWidget::Record;
 
-// "2024-01-05T00:00:00.000" (one to six digits of fractions) as a local timestamp.
-std::optional<QDateTime> read_stamp(const QString &text)
+// An index row's day and time of day; no time for a plain date.
+struct Stamp
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{1,6})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
-    const int msecs = int(match.captured(5).leftJustified(6, QLatin1Char('0')).toInt() / 1000);
-    const QTime time(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt(), msecs);
-    if (!day.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(day, time);
+    QDate day;
+    std::optional<QTime> time;
+};
+
+// The number the ASCII digits text[from, to) write.
+int digits_value(QStringView text, qsizetype from, qsizetype to)
+{
+    int value = 0;
+    for (qsizetype i = from; i < to; ++i)
+        value = value * 10 + (text[i].unicode() - u'0');
+    return value;
 }
 
-// An index row's day: the full stamp when the text has a "T", else a plain "yyyy-MM-dd".
-std::optional<QDateTime> read_row_day(const json &row, bool stamp_only)
+// "2024-01-05T00:00:00.000" (one to six digits of fractions; a final line break is allowed). Read
+// by hand: an index history holds thousands of them.
+std::optional<Stamp> read_stamp(QStringView text)
+{
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    static constexpr char16_t shape[] = u"dddd-dd-ddTdd:dd:dd.dddddd";
+    const qsizetype size = text.size();
+    if (size < 21 || size > 26)
+        return std::nullopt;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (shape[i] == u'd' ? c < u'0' || c > u'9' : c != shape[i])
+            return std::nullopt;
+    }
+    const QDate day = trend_tab::parse_day(text.first(10));
+    // The fraction as microseconds (missing digits are zeros), then whole milliseconds.
+    int micros = digits_value(text, 20, size);
+    for (qsizetype i = size; i < 26; ++i)
+        micros *= 10;
+    const QTime time(digits_value(text, 11, 13), digits_value(text, 14, 16), digits_value(text, 17, 19),
+                     micros / 1000);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return Stamp{day, time};
+}
+
+// An index row's day: the full stamp when the text has a "T", else a plain "yyyy-MM-dd" (which
+// `stamp_only` refuses).
+std::optional<Stamp> read_row_stamp(const json &row, bool stamp_only)
 {
     const auto text = json_read::text(row, "date");
     if (!text)
@@ -58,7 +86,16 @@ std::optional<QDateTime> read_row_day(const json &row, bool stamp_only)
     if (stamp_only)
         return std::nullopt;
     const auto day = trend_tab::read_date(*text);
-    return day ? std::optional<QDateTime>(day->startOfDay()) : std::nullopt;
+    return day ? std::optional<Stamp>(Stamp{*day, std::nullopt}) : std::nullopt;
+}
+
+// The row's day as a local timestamp: the stamp, or the start of a plain date.
+std::optional<QDateTime> read_row_day(const json &row, bool stamp_only)
+{
+    const auto stamp = read_row_stamp(row, stamp_only);
+    if (!stamp)
+        return std::nullopt;
+    return stamp->time ? QDateTime(stamp->day, *stamp->time) : stamp->day.startOfDay();
 }
 
 std::optional<double> stored_number(const QVariant &value)
@@ -214,13 +251,15 @@ void FundCumulativeNetValueTrendWidget::handle_compare_index_hist()
     const auto window_end = trend_tab::read_date(*end_net_value_date);
     if (!window_start || !window_end)
         return;
+    const QDateTime from = window_start->startOfDay();
+    const QDateTime to = window_end->startOfDay();
     json kept = json::array();
     for (const json &row : compare_index_hist) {
         const auto stamp = read_row_day(row, true);
         // An unreadable stamp ends the step: nothing is cut and no fund series is loaded.
         if (!stamp)
             return;
-        if (*stamp >= window_start->startOfDay() && *stamp <= window_end->startOfDay())
+        if (*stamp >= from && *stamp <= to)
             kept.push_back(row);
     }
     compare_index_list = std::move(kept);
@@ -241,10 +280,12 @@ void FundCumulativeNetValueTrendWidget::handle_fund_history_net_value_for_chart(
     if (!first || !last)
         return;
     // Each drawing cuts the whole index series to its own days, so the two lines cover the same range.
+    const QDateTime from = first->startOfDay();
+    const QDateTime to = last->startOfDay();
     json kept = json::array();
     for (const json &row : compare_index_hist) {
         const auto day = read_row_day(row, false);
-        if (day && *day >= first->startOfDay() && *day <= last->startOfDay())
+        if (day && *day >= from && *day <= to)
             kept.push_back(row);
     }
     compare_index_list = kept;
@@ -256,92 +297,121 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
 {
     if (net_value_list.isEmpty())
         return;
-    trend_chart::clear_chart(chart);
-    _upper_series = nullptr;
-    _compare_series = nullptr;
     drawn_for_window_ = true;
+    // Whatever cannot be drawn leaves the chart empty.
+    const auto clear = [this] {
+        trend_chart::clear_chart(chart);
+        _upper_series = nullptr;
+        _compare_series = nullptr;
+    };
 
     const auto base = stored_number(net_value_list.first().cumulative_net_value);
     if (!base || *base == 0.0)
-        return;
-    QList<QDateTime> fund_dates;
-    QList<QPointF> fund_points;
-    QList<double> all_values;
+        return clear();
+    // Values first; timestamps only for the points drawn (see trend_chart::thin_positions()).
+    QList<QDate> fund_days;
+    QList<double> fund_values;
+    fund_days.reserve(net_value_list.size());
+    fund_values.reserve(net_value_list.size());
     for (const Record &record : net_value_list) {
         const auto day = trend_tab::read_date(record.net_value_date);
         const auto value = stored_number(record.cumulative_net_value);
         if (!day || !value)
             continue;
-        const double y = (*value - *base) / *base * 100.0;
-        fund_dates.append(day->startOfDay());
-        fund_points.append(QPointF(double(day->startOfDay().toMSecsSinceEpoch()), y));
-        all_values.append(y);
+        fund_days.append(*day);
+        fund_values.append((*value - *base) / *base * 100.0);
     }
-    if (fund_points.isEmpty())
-        return;
+    if (fund_values.isEmpty())
+        return clear();
 
     const bool with_index = !index_rows.empty();
-    QList<QPointF> index_points;
+    QList<QDate> index_days;
+    QList<double> index_values;
     if (with_index) {
         const auto base_close = json_read::number(index_rows.front(), "close");
         if (!base_close)
-            return;
+            return clear();
+        index_days.reserve(qsizetype(index_rows.size()));
+        index_values.reserve(qsizetype(index_rows.size()));
         for (const json &row : index_rows) {
-            const auto day = read_row_day(row, false);
+            const auto stamp = read_row_stamp(row, false);
             const auto close = json_read::number(row, "close");
-            if (!day || !close)
+            if (!stamp || !close)
                 continue;
-            const double y =
-                *base_close == 0.0
-                    ? 0.0
-                    : std::round((*close - *base_close) / *base_close * 100.0 * 10000.0) / 10000.0;
-            index_points.append(QPointF(double(QDateTime(day->date(), QTime(0, 0)).toMSecsSinceEpoch()), y));
-            all_values.append(y);
+            index_days.append(stamp->day);
+            index_values.append(*base_close == 0.0
+                                    ? 0.0
+                                    : std::round((*close - *base_close) / *base_close * 100.0 * 10000.0) /
+                                          10000.0);
         }
     }
 
-    const auto [low_it, high_it] = std::minmax_element(all_values.begin(), all_values.end());
-    double span = *high_it - *low_it;
+    double low = *std::min_element(fund_values.begin(), fund_values.end());
+    double high = *std::max_element(fund_values.begin(), fund_values.end());
+    if (!index_values.isEmpty()) {
+        low = std::min(low, *std::min_element(index_values.begin(), index_values.end()));
+        high = std::max(high, *std::max_element(index_values.begin(), index_values.end()));
+    }
+    double span = high - low;
     if (span == 0.0)
         span = 1.0;
-    const double axis_min = *low_it - 0.05 * span;
-    const double axis_max = *high_it + 0.05 * span;
 
-    trend_chart::fit_animation(chart, std::max(fund_points.size(), index_points.size()));
-    auto make_line = [](const QList<QPointF> &points, const QString &colour, const QString &name) {
+    trend_chart::fit_animation(chart, std::max(fund_values.size(), index_values.size()));
+    auto *date_axis = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).value(0));
+    auto *value_axis = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+    // A drawing without animation over one already shown keeps the series and axes and changes their
+    // points and ranges only: the chart makes no new items and leaves none behind. The lines are
+    // emptied first, so the range changes lay nothing out. An animated drawing starts afresh.
+    if (chart->animationOptions() == QChart::NoAnimation && _upper_series && date_axis && value_axis) {
+        _upper_series->replace(QList<QPointF>());
+        if (_compare_series && with_index) {
+            _compare_series->replace(QList<QPointF>());
+        } else if (_compare_series) {
+            chart->removeSeries(_compare_series);
+            _compare_series->deleteLater();
+            _compare_series = nullptr;
+        }
+    } else {
+        clear();
+        date_axis = new QDateTimeAxis;
+        value_axis = new QValueAxis;
+        value_axis->setLabelFormat(QStringLiteral("%.2f%%"));
+        value_axis->setTitleText(QStringLiteral("日增长率"));
+        chart->addAxis(date_axis, Qt::AlignBottom);
+        chart->addAxis(value_axis, Qt::AlignLeft);
+    }
+    // The axis spans the fund's days; only the earliest and the latest count.
+    const auto [first_day, last_day] = std::minmax_element(fund_days.begin(), fund_days.end());
+    trend_chart::fit_trend_date_axis(date_axis, {first_day->startOfDay(), last_day->startOfDay()});
+    value_axis->setRange(low - 0.05 * span, high + 0.05 * span);
+
+    auto add_line = [&](const QString &colour, const QString &name) {
         auto *line = new QLineSeries;
-        line->replace(trend_chart::thin_for_drawing(points));
         QPen pen{QColor(colour)};
         pen.setWidth(2);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         line->setPen(pen);
         line->setName(name);
+        trend_chart::add_to_axes(chart, line, date_axis, value_axis);
         return line;
     };
-    _upper_series = make_line(fund_points, QStringLiteral("#0F62fe"), QStringLiteral("基金日增长率"));
-    chart->addSeries(_upper_series);
-    if (with_index) {
-        _compare_series = make_line(index_points, QStringLiteral("#FF8C00"), QStringLiteral("沪深300"));
-        chart->addSeries(_compare_series);
-    }
+    if (!_upper_series)
+        _upper_series = add_line(QStringLiteral("#0F62fe"), QStringLiteral("基金日增长率"));
+    if (with_index && !_compare_series)
+        _compare_series = add_line(QStringLiteral("#FF8C00"), QStringLiteral("沪深300"));
 
-    QDateTimeAxis *date_axis = trend_chart::create_trend_date_axis(fund_dates);
-    const QDateTime date_min = date_axis->min();
-    const QDateTime date_max = date_axis->max();
-    auto *value_axis = new QValueAxis;
-    value_axis->setLabelFormat(QStringLiteral("%.2f%%"));
-    value_axis->setTitleText(QStringLiteral("日增长率"));
-    chart->addAxis(date_axis, Qt::AlignBottom);
-    chart->addAxis(value_axis, Qt::AlignLeft);
-    _upper_series->attachAxis(date_axis);
-    _upper_series->attachAxis(value_axis);
+    QList<QPointF> points;
+    for (const qsizetype i : trend_chart::thin_positions(fund_values))
+        points.append(QPointF(double(fund_days.at(i).startOfDay().toMSecsSinceEpoch()), fund_values.at(i)));
+    _upper_series->replace(points);
     if (_compare_series) {
-        _compare_series->attachAxis(date_axis);
-        _compare_series->attachAxis(value_axis);
+        points.clear();
+        for (const qsizetype i : trend_chart::thin_positions(index_values))
+            points.append(QPointF(double(QDateTime(index_days.at(i), QTime(0, 0)).toMSecsSinceEpoch()),
+                                  index_values.at(i)));
+        _compare_series->replace(points);
     }
-    date_axis->setRange(date_min, date_max);
-    value_axis->setRange(axis_min, axis_max);
     chart->legend()->show();
     chart->legend()->setAlignment(Qt::AlignBottom);
 }

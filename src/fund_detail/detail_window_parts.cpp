@@ -1,11 +1,15 @@
 #include "detail_window_parts.h"
 
+#include "common/data_class.h"
 #include "common/json_text.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +121,100 @@ QLabel *plain_label(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     return label;
+}
+
+QLabel *rating_label(const QString &text)
+{
+    QLabel *label = plain_label(text);
+    label->setStyleSheet(QStringLiteral("font-size:14px; color:#FFB600;"));
+    return label;
+}
+
+void add_to(QBoxLayout *box, QWidget *widget)
+{
+    box->addWidget(widget);
+}
+
+void add_to(QBoxLayout *box, QLayout *layout)
+{
+    box->addLayout(layout);
+}
+
+void WindowHeader::set_up_window(QDialog *window, double height_fraction)
+{
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setWindowTitle(QStringLiteral("基金详情"));
+    window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/fund_archive.png")));
+    place_on_primary_screen(window, 0.7, height_fraction);
+}
+
+void WindowHeader::create_header(QDialog *window, const QString &rating_text)
+{
+    lb_fund_abbr = plain_label();
+    lb_fund_abbr->setStyleSheet(QStringLiteral("font-size:18px; font-weight:bold;"));
+    lb_fund_code = plain_label();
+    lb_fund_code->setStyleSheet(QStringLiteral("font-size:18px; font-weight:bold; color:#0F62FE;"));
+    lb_fund_type = plain_label();
+    lb_invest_scale = plain_label(QStringLiteral("资产规模:"));
+    lb_establishment_date = plain_label(QStringLiteral("成立日期:"));
+    lb_fund_manager = plain_label(QStringLiteral("基金经理:"));
+    lb_fund_company = plain_label(QStringLiteral("基金公司:"));
+    lb_chenxing = rating_label(rating_text);
+
+    tabs_view = new QTabWidget(window);
+    tabs_view->setTabsClosable(false);
+    tabs_view->setStyleSheet(tab_style());
+}
+
+void WindowHeader::lay_out_window(QDialog *window, QList<QLayout *> figure_groups,
+                                  const QString &second_rating, QLabel *second_rating_label) const
+{
+    figure_groups << column(lb_invest_scale, lb_establishment_date)
+                  << column(lb_fund_manager, lb_fund_company)
+                  << column(row(new QLabel(QStringLiteral("晨星评级:")), lb_chenxing),
+                            row(new QLabel(second_rating), second_rating_label));
+    QHBoxLayout *name_row = row(lb_fund_abbr, lb_fund_code, lb_fund_type);
+    name_row->addStretch();
+    auto *figures = new QHBoxLayout;
+    for (qsizetype i = 0; i < figure_groups.size(); ++i) {
+        if (i > 0) {
+            auto *line = new QFrame;
+            line->setFrameShape(QFrame::VLine);
+            line->setFrameShadow(QFrame::Sunken);
+            figures->addWidget(line);
+        }
+        figures->addLayout(figure_groups.at(i));
+    }
+    auto *layout = new QVBoxLayout(window);
+    layout->addLayout(name_row);
+    layout->addLayout(figures);
+    layout->addWidget(tabs_view);
+}
+
+void WindowHeader::show_archive(QDialog *window, const OpenFundArchive &archive) const
+{
+    const QString abbr = value_text(archive.fund_abbr);
+    const QString code = value_text(archive.fund_code);
+    window->setWindowTitle(QStringLiteral("基金详情-") + abbr + QStringLiteral("(") + code +
+                           QStringLiteral(")"));
+    lb_fund_abbr->setText(abbr);
+    lb_fund_code->setText(QStringLiteral("(") + code + QStringLiteral(")"));
+    lb_fund_type->setText(value_text(archive.fund_type));
+}
+
+void WindowHeader::show_overview(const FundOverView &overview) const
+{
+    lb_establishment_date->setText(QStringLiteral("成立日期:") + value_text(overview.establishment_date));
+    lb_invest_scale->setText(QStringLiteral("资产规模:") + value_text(overview.asset_size));
+    lb_fund_manager->setText(QStringLiteral("基金经理:") + value_text(overview.fund_manager));
+    lb_fund_company->setText(QStringLiteral("基金公司:") + value_text(overview.fund_company));
+}
+
+void WindowHeader::on_tab_view_current_changed(int)
+{
+    const int index = tabs_view->currentIndex();
+    if (index >= 0 && index < static_cast<int>(page_loaders_.size()))
+        page_loaders_[index]();
 }
 
 } // namespace detail_window

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <QBoxLayout>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <vector>
+
+class FundOverView;
+class OpenFundArchive;
 class QDialog;
 class QLabel;
+class QTabWidget;
 
-// What the two fund detail windows share: the tab-bar style, the placement on the screen, the
-// header's coloured figures and the rating stars.
+// What the two fund detail windows share: the window and its header (name row, figures, profile
+// and ratings), the tab-bar style, the placement on the screen, the header's coloured figures and
+// the rating stars.
 namespace detail_window {
 
 // The style sheet of both windows' tab bars.
@@ -41,5 +50,70 @@ void set_colored_number(QLabel *label, const QVariant &value, bool is_rate = fal
 
 // A label for text from the service or the database (shown as plain text).
 QLabel *plain_label(const QString &text = QString(), QWidget *parent = nullptr);
+
+// A rating label: plain text in gold at 14px.
+QLabel *rating_label(const QString &text = QString());
+
+// Adds a widget or a layout to a box.
+void add_to(QBoxLayout *box, QWidget *widget);
+void add_to(QBoxLayout *box, QLayout *layout);
+
+// The parts (widgets or layouts) side by side, or one above the other.
+template <class... Parts> QHBoxLayout *row(Parts *...parts)
+{
+    auto *box = new QHBoxLayout;
+    (add_to(box, parts), ...);
+    return box;
+}
+template <class... Parts> QVBoxLayout *column(Parts *...parts)
+{
+    auto *box = new QVBoxLayout;
+    (add_to(box, parts), ...);
+    return box;
+}
+
+// What both detail windows have above and around their pages: the fund's name row, the profile
+// labels, the first rating, the tabs, and the loading of the page a tab shows. A window derives
+// from it beside QDialog and adds its own figures.
+class WindowHeader
+{
+public:
+    QTabWidget *tabs_view = nullptr;
+
+    QLabel *lb_fund_abbr = nullptr;
+    QLabel *lb_fund_code = nullptr;
+    QLabel *lb_fund_type = nullptr;
+    QLabel *lb_invest_scale = nullptr;
+    QLabel *lb_establishment_date = nullptr;
+    QLabel *lb_fund_manager = nullptr;
+    QLabel *lb_fund_company = nullptr;
+    QLabel *lb_chenxing = nullptr;
+
+protected:
+    // Makes `window` an application-modal "基金详情" window with the archive icon, 70 % of the
+    // primary screen wide and `height_fraction` of it high, centred.
+    static void set_up_window(QDialog *window, double height_fraction);
+
+    // Makes the labels above: abbreviation and code bold at 18px (the code blue), the profile
+    // labels with their captions, and the first rating showing `rating_text` until it is filled;
+    // and the tab widget on `window` in the shared style, without close buttons.
+    void create_header(QDialog *window, const QString &rating_text);
+
+    // Lays `window` out: the name row; side by side between separators the window's own figure
+    // groups, the profile (size over establishment date, manager over company) and the ratings
+    // ("晨星评级:" over `second_rating` with its label); the tabs below.
+    void lay_out_window(QDialog *window, QList<QLayout *> figure_groups, const QString &second_rating,
+                        QLabel *second_rating_label) const;
+
+    // The archive's abbreviation, code and type in the name row and the window title
+    // ("基金详情-abbreviation(code)").
+    void show_archive(QDialog *window, const OpenFundArchive &archive) const;
+    // The overview's size, establishment date, manager and company after their captions.
+    void show_overview(const FundOverView &overview) const;
+
+    // Loads the page of the current tab (the loaders go by tab index).
+    void on_tab_view_current_changed(int tab_index);
+    std::vector<std::function<void()>> page_loaders_;
+};
 
 } // namespace detail_window

@@ -18,46 +18,10 @@
 #include "options/fund_detail_bundle.h"
 #include "options/option_config.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
-
-QFrame *separator()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QVBoxLayout *group(QLayout *first, QLabel *second)
-{
-    auto *layout = new QVBoxLayout;
-    layout->addLayout(first);
-    layout->addWidget(second);
-    return layout;
-}
-
-QVBoxLayout *group(QLabel *first, QLabel *second)
-{
-    auto *layout = new QVBoxLayout;
-    layout->addWidget(first);
-    layout->addWidget(second);
-    return layout;
-}
-
-QHBoxLayout *pair(QLabel *first, QLabel *second)
-{
-    auto *layout = new QHBoxLayout;
-    layout->addWidget(first);
-    layout->addWidget(second);
-    return layout;
-}
 
 template <class Page>
 void add_page(QTabWidget *tabs, std::vector<std::function<void()>> &loaders, Page *page, const QString &text)
@@ -71,75 +35,37 @@ void add_page(QTabWidget *tabs, std::vector<std::function<void()>> &loaders, Pag
 FundDetailWidget::FundDetailWidget(const QString &fund_code_, FundPrimaryClassification fund_type)
     : QDialog(nullptr), fund_code(fund_code_), fund_primary_type(fund_type)
 {
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(QStringLiteral("基金详情"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/images/fund_archive.png")));
-    detail_window::place_on_primary_screen(this, 0.7, 0.85);
+    set_up_window(this, 0.85);
     init_ui();
 }
 
 void FundDetailWidget::init_ui()
 {
+    using detail_window::column;
     using detail_window::plain_label;
+    using detail_window::row;
 
-    auto *layout_name = new QHBoxLayout;
-    lb_fund_abbr = plain_label();
-    lb_fund_abbr->setStyleSheet(QStringLiteral("font-size:18px; font-weight:bold;"));
-    lb_fund_code = plain_label();
-    lb_fund_code->setStyleSheet(QStringLiteral("font-size:18px; font-weight:bold; color:#0F62FE;"));
-    lb_fund_type = plain_label();
-    layout_name->addWidget(lb_fund_abbr);
-    layout_name->addWidget(lb_fund_code);
-    layout_name->addWidget(lb_fund_type);
-    layout_name->addStretch();
-
+    create_header(this, QStringLiteral("--"));
     lb_net_value_date = plain_label(QStringLiteral("--"));
     lb_net_value = plain_label(QStringLiteral("0"));
     lb_cumulative_net_value = plain_label(QStringLiteral("0"));
     lb_daily_growth_value = plain_label(QStringLiteral("0"));
     lb_daily_growth_rate = plain_label(QStringLiteral("0"));
-    lb_invest_scale = plain_label(QStringLiteral("资产规模:"));
-    lb_establishment_date = plain_label(QStringLiteral("成立日期:"));
-    lb_fund_manager = plain_label(QStringLiteral("基金经理:"));
-    lb_fund_company = plain_label(QStringLiteral("基金公司:"));
-    lb_chenxing = plain_label(QStringLiteral("--"));
-    lb_zhaoshang = plain_label(QStringLiteral("--"));
-    const QString star_style = QStringLiteral("font-size:14px; color:#FFB600;");
-    lb_chenxing->setStyleSheet(star_style);
-    lb_zhaoshang->setStyleSheet(star_style);
+    lb_zhaoshang = detail_window::rating_label(QStringLiteral("--"));
 
-    auto *layout_fund_main_info = new QHBoxLayout;
-    const QList<QLayout *> groups = {
-        group(pair(new QLabel(QStringLiteral("单位净值")), lb_net_value_date), lb_net_value),
-        group(new QLabel(QStringLiteral("累计净值")), lb_cumulative_net_value),
-        group(new QLabel(QStringLiteral("日增长值")), lb_daily_growth_value),
-        group(new QLabel(QStringLiteral("日增长率")), lb_daily_growth_rate),
-        group(lb_invest_scale, lb_establishment_date),
-        group(lb_fund_manager, lb_fund_company),
-        [&] {
-            auto *ratings = new QVBoxLayout;
-            ratings->addLayout(pair(new QLabel(QStringLiteral("晨星评级:")), lb_chenxing));
-            ratings->addLayout(pair(new QLabel(QStringLiteral("招商评级:")), lb_zhaoshang));
-            return static_cast<QLayout *>(ratings);
-        }(),
-    };
-    for (int i = 0; i < groups.size(); ++i) {
-        if (i > 0)
-            layout_fund_main_info->addWidget(separator());
-        layout_fund_main_info->addLayout(groups.at(i));
-    }
-
-    tabs_view = new QTabWidget(this);
-    tabs_view->setTabsClosable(false);
     add_pages();
-    connect(tabs_view, &QTabWidget::currentChanged, this, &FundDetailWidget::on_tab_view_current_changed);
+    connect(tabs_view, &QTabWidget::currentChanged, this,
+            [this](int tab_index) { on_tab_view_current_changed(tab_index); });
     on_tab_view_current_changed(tabs_view->currentIndex());
-    tabs_view->setStyleSheet(detail_window::tab_style());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(layout_name);
-    layout->addLayout(layout_fund_main_info);
-    layout->addWidget(tabs_view);
+    lay_out_window(this,
+                   {
+                       column(row(new QLabel(QStringLiteral("单位净值")), lb_net_value_date), lb_net_value),
+                       column(new QLabel(QStringLiteral("累计净值")), lb_cumulative_net_value),
+                       column(new QLabel(QStringLiteral("日增长值")), lb_daily_growth_value),
+                       column(new QLabel(QStringLiteral("日增长率")), lb_daily_growth_rate),
+                   },
+                   QStringLiteral("招商评级:"), lb_zhaoshang);
 }
 
 void FundDetailWidget::add_pages()
@@ -160,13 +86,6 @@ void FundDetailWidget::add_pages()
     add_page(tabs_view, loaders, new fund_detail::FundSplitWidget(fund_code), QStringLiteral("基金拆分"));
     add_page(tabs_view, loaders, new fund_detail::FundManagerWidget(fund_code), QStringLiteral("基金经理"));
     add_page(tabs_view, loaders, new FundAnnouncementWidget(fund_code), QStringLiteral("基金公告"));
-}
-
-void FundDetailWidget::on_tab_view_current_changed(int)
-{
-    const int index = tabs_view->currentIndex();
-    if (index >= 0 && index < static_cast<int>(page_loaders_.size()))
-        page_loaders_[index]();
 }
 
 void FundDetailWidget::query_data()
@@ -197,14 +116,8 @@ void FundDetailWidget::handle_fund_basic_info(const FundDetailBundle &fund_info)
     using detail_window::set_colored_number;
     using detail_window::value_text;
 
-    if (const auto archive = fund_info.get<OpenFundArchive>(FundDetailBundle::ARCHIVE_INFO)) {
-        const QString abbr = value_text(archive->fund_abbr);
-        const QString code = value_text(archive->fund_code);
-        setWindowTitle(QStringLiteral("基金详情-") + abbr + QStringLiteral("(") + code + QStringLiteral(")"));
-        lb_fund_abbr->setText(abbr);
-        lb_fund_code->setText(QStringLiteral("(") + code + QStringLiteral(")"));
-        lb_fund_type->setText(value_text(archive->fund_type));
-    }
+    if (const auto archive = fund_info.get<OpenFundArchive>(FundDetailBundle::ARCHIVE_INFO))
+        show_archive(this, *archive);
 
     auto show_value = [&](const auto &value) {
         lb_net_value_date->setText(QStringLiteral("(") + value_text(value.today_date) + QStringLiteral(")"));
@@ -220,13 +133,8 @@ void FundDetailWidget::handle_fund_basic_info(const FundDetailBundle &fund_info)
         show_value(*value);
     }
 
-    if (const auto overview = fund_info.get<FundOverView>(FundDetailBundle::OVERVIEW_INFO)) {
-        lb_establishment_date->setText(QStringLiteral("成立日期:") +
-                                       value_text(overview->establishment_date));
-        lb_invest_scale->setText(QStringLiteral("资产规模:") + value_text(overview->asset_size));
-        lb_fund_manager->setText(QStringLiteral("基金经理:") + value_text(overview->fund_manager));
-        lb_fund_company->setText(QStringLiteral("基金公司:") + value_text(overview->fund_company));
-    }
+    if (const auto overview = fund_info.get<FundOverView>(FundDetailBundle::OVERVIEW_INFO))
+        show_overview(*overview);
 
     if (const auto rating = fund_info.get<FundRatingSummary>(FundDetailBundle::RATING_INFO)) {
         lb_chenxing->setText(detail_window::rating_stars(rating->chenxing_securities));

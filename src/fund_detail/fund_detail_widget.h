@@ -1,22 +1,20 @@
 #pragma once
 
+#include "detail_window_parts.h"
+
 #include "common/fund_type.h"
 
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-#include <vector>
-
 class FundDetailBundle;
 class QLabel;
-class QTabWidget;
 
 // The modal detail window of a fund that is not a money-market fund: a header summarising the
 // fund from the local database and thirteen information pages. Opening: construct, query_data()
 // (fills the header), exec(), discard. Only the first page loads during construction; every later
 // change of the current tab loads the page that became current, again at every visit.
-class FundDetailWidget : public QDialog
+class FundDetailWidget : public QDialog, public detail_window::WindowHeader
 {
     Q_OBJECT
 
@@ -31,28 +29,15 @@ public:
 
     QString fund_code;
     FundPrimaryClassification fund_primary_type;
-    QTabWidget *tabs_view = nullptr;
 
-    QLabel *lb_fund_abbr = nullptr;
-    QLabel *lb_fund_code = nullptr;
-    QLabel *lb_fund_type = nullptr;
     QLabel *lb_net_value_date = nullptr;
     QLabel *lb_net_value = nullptr;
     QLabel *lb_cumulative_net_value = nullptr;
     QLabel *lb_daily_growth_value = nullptr;
     QLabel *lb_daily_growth_rate = nullptr;
-    QLabel *lb_invest_scale = nullptr;
-    QLabel *lb_establishment_date = nullptr;
-    QLabel *lb_fund_manager = nullptr;
-    QLabel *lb_fund_company = nullptr;
-    QLabel *lb_chenxing = nullptr;
     QLabel *lb_zhaoshang = nullptr;
 
 private:
     void init_ui();
     void add_pages();
-    void on_tab_view_current_changed(int tab_index);
-
-    // query_data() of each page, by tab index.
-    std::vector<std::function<void()>> page_loaders_;
 };

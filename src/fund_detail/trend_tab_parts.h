@@ -43,4 +43,8 @@ void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &tit
 // A "yyyy-MM-dd" text as a date; nothing for another text.
 std::optional<QDate> read_date(const QString &text);
 
+// The date QDate::fromString(text, "yyyy-MM-dd") gives, read directly when the text is ten ASCII
+// characters "dddd-dd-dd" naming a real day (the stored form); any other text goes to Qt's parser.
+QDate parse_day(QStringView text);
+
 } // namespace trend_tab

@@ -127,7 +127,7 @@ void FundUnitNetValueTrendWidget::build_empty_trend_chart()
 
 void FundUnitNetValueTrendWidget::set_chart_data(const QList<Point> &points)
 {
-    QList<QDateTime> dates;
+    QList<QDate> dates;
     QList<double> values;
     dates.reserve(points.size());
     values.reserve(points.size());
@@ -136,10 +136,10 @@ void FundUnitNetValueTrendWidget::set_chart_data(const QList<Point> &points)
         // An item without a readable date or value is left out whole, so every point keeps its date.
         if (!date || !point.value)
             continue;
-        dates.append(date->startOfDay());
+        dates.append(*date);
         values.append(*point.value);
     }
-    _area_series = trend_chart::draw_area_trend(chart, dates, values, QStringLiteral("单位净值"));
+    _area_series = trend_chart::draw_daily_area_trend(chart, dates, values, QStringLiteral("单位净值"));
 }
 
 void FundUnitNetValueTrendWidget::query_data()

@@ -4,9 +4,8 @@
 #include "common/json_text.h"
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "fund_detail/trend_tab_parts.h"
 #include "options/option_config.h"
-
-#include <QDate>
 
 namespace {
 
@@ -42,8 +41,7 @@ MoneyFundEarningsPerTenThousandUnitsTrendWidget::MoneyFundEarningsPerTenThousand
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data()
 {
     if (in_flight_) {
-        query_fund_history_net_value();
-        query_fund_history_net_value_for_table();
+        show_stored_history();
         return;
     }
     fetch_money_fund_history_earnings(fund_code);
@@ -58,11 +56,11 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
         this,
         [this, code](const net::ReplyResult &result) {
             in_flight_ = false;
-            if (!rows_to_store(code, result.payload))
+            const std::optional<QList<QVariantList>> rows = rows_to_store(code, result.payload);
+            if (!rows)
                 return;
-            update_money_fund_history_earnings_local_db(code, result.payload);
-            query_fund_history_net_value();
-            query_fund_history_net_value_for_table();
+            update_money_fund_history_earnings_local_db(*rows);
+            show_stored_history();
         },
         [this](const net::ReplyResult &result) {
             in_flight_ = false;
@@ -85,7 +83,7 @@ MoneyFundEarningsPerTenThousandUnitsTrendWidget::rows_to_store(const QString &fu
         if (!row.is_object())
             return std::nullopt;
         const QString date = json_read::text(row, "净值日期").value_or(QString());
-        if (!QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid())
+        if (!trend_tab::parse_day(date).isValid())
             continue;
         rows.append({fund_code, date, stored_text(row, "每万份收益"), stored_text(row, "7日年化收益率"),
                      stored_text(row, "申购状态"), stored_text(row, "赎回状态")});
@@ -94,11 +92,10 @@ MoneyFundEarningsPerTenThousandUnitsTrendWidget::rows_to_store(const QString &fu
 }
 
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::update_money_fund_history_earnings_local_db(
-    const QString &code, const json &data)
+    const QList<QVariantList> &rows)
 {
-    const std::optional<QList<QVariantList>> rows = rows_to_store(code, data);
-    if (!rows || rows->isEmpty())
+    if (rows.isEmpty())
         return;
-    if (!OptionConfig::batch_insert_money_fund_history_earnings(*rows))
+    if (!OptionConfig::batch_insert_money_fund_history_earnings(rows))
         MsgBox::error_box(this, QStringLiteral("批量插入货币型基金历史净值数据失败。"));
 }

@@ -28,7 +28,7 @@ public:
 
 private:
     void fetch_money_fund_history_earnings(const QString &code);
-    void update_money_fund_history_earnings_local_db(const QString &code, const nlohmann::ordered_json &data);
+    void update_money_fund_history_earnings_local_db(const QList<QVariantList> &rows);
 
     bool in_flight_ = false;
 };

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "fund_detail/detail_window_parts.h"
+
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-#include <vector>
-
 class FundDetailBundle;
 class QLabel;
-class QTabWidget;
 
 // The modal detail window of a money-market fund: a header from the local database and three
 // tabs (earnings trend, 7-day yield trend, overview). Opening: construct, query_data() (fills the
 // header), exec(), discard. The two trend tabs load from their constructors; every later change
 // of the current tab loads the page that became current.
-class MoneyFundDetailWidget : public QDialog
+class MoneyFundDetailWidget : public QDialog, public detail_window::WindowHeader
 {
     Q_OBJECT
 
@@ -26,26 +24,14 @@ public:
     void handle_fund_basic_info(const FundDetailBundle &fund_info);
 
     QString fund_code;
-    QTabWidget *tabs_view = nullptr;
 
-    QLabel *lb_fund_abbr = nullptr;
-    QLabel *lb_fund_code = nullptr;
-    QLabel *lb_fund_type = nullptr;
     QLabel *lb_ten_thousand_income_date = nullptr;
     QLabel *lb_ten_thousand_income = nullptr;
     QLabel *lb_7_days_annualized_yield = nullptr;
     QLabel *lb_14_days_annualized_yield = nullptr;
     QLabel *lb_28_days_annualized_yield = nullptr;
-    QLabel *lb_invest_scale = nullptr;
-    QLabel *lb_establishment_date = nullptr;
-    QLabel *lb_fund_manager = nullptr;
-    QLabel *lb_fund_company = nullptr;
-    QLabel *lb_chenxing = nullptr;
     QLabel *lb_jajx = nullptr;
 
 private:
     void init_ui();
-    void on_tab_view_current_changed(int tab_index);
-
-    std::vector<std::function<void()>> page_loaders_;
 };

@@ -77,7 +77,7 @@ void MoneyFundTrendPage::build_empty_trend_chart()
 
 void MoneyFundTrendPage::set_chart_data(const QList<MoneyFundHistoryEarnings> &net_value_list)
 {
-    QList<QDateTime> dates;
+    QList<QDate> dates;
     QList<double> values;
     dates.reserve(net_value_list.size());
     values.reserve(net_value_list.size());
@@ -86,18 +86,18 @@ void MoneyFundTrendPage::set_chart_data(const QList<MoneyFundHistoryEarnings> &n
                                     ? record.earnings_per_ten_thousand_units
                                     : record.seven_day_annualized_yield;
         const std::optional<double> value = stored_number(field);
-        const QDate date =
-            QDate::fromString(detail_window::value_text(record.value_date), QStringLiteral("yyyy-MM-dd"));
+        const QDate date = trend_tab::parse_day(detail_window::value_text(record.value_date));
         // A day without a number or without a valid date leaves no point.
         if (!value || !date.isValid())
             continue;
-        dates.append(date.startOfDay());
+        dates.append(date);
         values.append(*value);
     }
     const QString value_title = series_ == Series::EarningsPerTenThousandUnits
                                     ? QStringLiteral("每万份收益")
                                     : QStringLiteral("7日年化收益率");
-    _area_series = trend_chart::draw_area_trend(chart, dates, values, value_title, QStringLiteral("%.4f"));
+    _area_series =
+        trend_chart::draw_daily_area_trend(chart, dates, values, value_title, QStringLiteral("%.4f"));
 }
 
 void MoneyFundTrendPage::handle_fund_history_net_value(const QList<MoneyFundHistoryEarnings> &data_list)
@@ -119,6 +119,20 @@ void MoneyFundTrendPage::query_fund_history_net_value_for_table(const QString &d
         OptionConfig::query_money_fund_history_earnings_by_duration(fund_code, duration);
     if (!rows.isEmpty())
         fill_table(rows);
+}
+
+void MoneyFundTrendPage::show_stored_history()
+{
+    const QList<MoneyFundHistoryEarnings> rows =
+        OptionConfig::query_money_fund_history_earnings_by_duration(fund_code, QStringLiteral("all"));
+    if (rows.isEmpty()) {
+        // Nothing for the table (no readable latest date): the chart may still have days.
+        query_fund_history_net_value();
+        return;
+    }
+    // The table lists the days newest first; the chart takes them oldest first (one row a day).
+    handle_fund_history_net_value(QList<MoneyFundHistoryEarnings>(rows.crbegin(), rows.crend()));
+    fill_table(rows);
 }
 
 void MoneyFundTrendPage::fill_table(const QList<MoneyFundHistoryEarnings> &rows)

@@ -27,6 +27,8 @@ public:
     // rows leaves what is shown.
     void query_fund_history_net_value();
     void query_fund_history_net_value_for_table(const QString &duration = QStringLiteral("all"));
+    // Both of the above from one read of the stored series.
+    void show_stored_history();
     void handle_fund_history_net_value(const QList<MoneyFundHistoryEarnings> &data_list);
     void set_chart_data(const QList<MoneyFundHistoryEarnings> &net_value_list);
 

@@ -9,6 +9,5 @@ MoneyFundSevenDayAnnualizedYieldTrendWidget::MoneyFundSevenDayAnnualizedYieldTre
 
 void MoneyFundSevenDayAnnualizedYieldTrendWidget::query_data()
 {
-    query_fund_history_net_value();
-    query_fund_history_net_value_for_table();
+    show_stored_history();
 }

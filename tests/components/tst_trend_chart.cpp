@@ -25,6 +25,8 @@ private slots:
     void long_series_is_not_animated();
     void thinning_keeps_shape_data();
     void thinning_keeps_shape();
+    void daily_area_trend_as_timestamps_data();
+    void daily_area_trend_as_timestamps();
 };
 
 void TestTrendChart::thinning_keeps_shape_data()
@@ -45,6 +47,14 @@ void TestTrendChart::thinning_keeps_shape()
     for (int i = 0; i < count; ++i)
         points.append(QPointF(i, std::sin(i * 0.37) * 10 + (i % 97 == 0 ? 50 : 0) - (i % 89 == 0 ? 40 : 0)));
     const QList<QPointF> thin = trend_chart::thin_for_drawing(points, columns);
+    // The positions kept for the values alone name the same points.
+    QList<double> values;
+    for (const QPointF &point : points)
+        values.append(point.y());
+    QList<QPointF> at_positions;
+    for (const qsizetype i : trend_chart::thin_positions(values, columns))
+        at_positions.append(points.at(i));
+    QCOMPARE(at_positions, thin);
     if (count <= 2 * columns) {
         QCOMPARE(thin, points);
         return;
@@ -175,6 +185,43 @@ void TestTrendChart::area_trend_redraw_keeps_one_series_and_two_axes()
     auto *value_axis = qobject_cast<QValueAxis *>(chart.axes(Qt::Vertical).value(0));
     QCOMPARE(value_axis->min(), 2.0 * 0.995);
     QCOMPARE(value_axis->max(), 2.2);
+}
+
+void TestTrendChart::daily_area_trend_as_timestamps_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("short") << 30;
+    QTest::newRow("long") << 3000;
+}
+
+void TestTrendChart::daily_area_trend_as_timestamps()
+{
+    // Days draw exactly what their starts as timestamps draw, in the order given.
+    QFETCH(int, count);
+    QList<QDate> days;
+    QList<QDateTime> starts;
+    QList<double> values;
+    for (int i = 0; i < count; ++i) {
+        days.append(QDate(2024, 6, 1).addDays(-i));
+        starts.append(days.last().startOfDay());
+        values.append(std::sin(i * 0.1) + 2.0);
+    }
+    QChart by_time;
+    QChart by_day;
+    QAreaSeries *expected = trend_chart::draw_area_trend(&by_time, starts, values, QStringLiteral("收益"));
+    QAreaSeries *area = trend_chart::draw_daily_area_trend(&by_day, days, values, QStringLiteral("收益"));
+    QVERIFY(expected && area);
+    QCOMPARE(area->upperSeries()->points(), expected->upperSeries()->points());
+    QCOMPARE(area->lowerSeries()->points(), expected->lowerSeries()->points());
+    QCOMPARE(by_day.animationOptions(), by_time.animationOptions());
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        QAbstractAxis *axis = by_day.axes(orientation).value(0);
+        QAbstractAxis *expected_axis = by_time.axes(orientation).value(0);
+        QVERIFY(axis && expected_axis);
+        QCOMPARE(axis->property("min"), expected_axis->property("min"));
+        QCOMPARE(axis->property("max"), expected_axis->property("max"));
+    }
+    QCOMPARE(area->attachedAxes().size(), 2);
 }
 
 QTEST_MAIN(TestTrendChart)

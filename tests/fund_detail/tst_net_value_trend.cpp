@@ -2,6 +2,7 @@
 // and show; the trend switch race; failure texts; range buttons; the index comparison chain.
 
 #include "fund_detail/cumulative_net_value_trend_widget.h"
+#include "fund_detail/trend_tab_parts.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
 
 #include "common/clock.h"
@@ -81,6 +82,11 @@ private slots:
     void cumulative_chain_draws_fund_and_index();
     void cumulative_draws_once_history_exists();
     void comparison_values_and_axis();
+    void index_stamp_forms_data();
+    void index_stamp_forms();
+    void long_comparison_redrawn_in_place();
+    void day_text_read_as_qt_reads_it_data();
+    void day_text_read_as_qt_reads_it();
 
 private:
     std::unique_ptr<TestDatabase> db_;
@@ -353,6 +359,131 @@ void TestNetValueTrend::comparison_values_and_axis()
     QVERIFY(qAbs(value_axis->min() + 0.05) < 1e-9);
     auto *date_axis = qobject_cast<QDateTimeAxis *>(tab.chart->axes(Qt::Horizontal).value(0));
     QVERIFY(date_axis->min() < date_axis->max());
+}
+
+void TestNetValueTrend::index_stamp_forms_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("milliseconds") << "2024-01-03T00:00:00.000" << true;
+    QTest::newRow("one fraction digit") << "2024-01-03T00:00:00.5" << true;
+    QTest::newRow("six fraction digits") << "2024-01-03T15:30:59.123456" << true;
+    QTest::newRow("final line break") << "2024-01-03T00:00:00.000\n" << true;
+    QTest::newRow("plain date") << "2024-01-03" << true;
+    QTest::newRow("no fraction") << "2024-01-03T00:00:00" << false;
+    QTest::newRow("seven fraction digits") << "2024-01-03T00:00:00.1234567" << false;
+    QTest::newRow("hour 24") << "2024-01-03T24:00:00.000" << false;
+    QTest::newRow("no such day") << "2024-02-30T00:00:00.000" << false;
+    QTest::newRow("one-digit month") << "2024-1-03T00:00:00.000" << false;
+    QTest::newRow("space for a digit") << "2024-01-03T 0:00:00.000" << false;
+    QTest::newRow("full-width digit") << QStringLiteral("2024-01-0３T00:00:00.000") << false;
+}
+
+void TestNetValueTrend::index_stamp_forms()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, drawn);
+    FundCumulativeNetValueTrendWidget tab(open_code);
+    using Record = FundCumulativeNetValueTrendWidget::Record;
+    const QList<Record> records = {{QStringLiteral("2024-01-02"), 1.0}, {QStringLiteral("2024-01-03"), 1.1}};
+    auto index = nlohmann::ordered_json::array();
+    index.push_back({{"date", "2024-01-02T00:00:00.000"}, {"close", 3000}});
+    index.push_back({{"date", date.toStdString()}, {"close", 3300}});
+    tab.set_chart_data_v2(records, index);
+    QVERIFY(tab._compare_series);
+    QCOMPARE(tab._compare_series->count(), drawn ? 2 : 1);
+    if (drawn) {
+        // Drawn at the start of its day, whatever the time of the stamp.
+        QCOMPARE(tab._compare_series->at(1).x(), double(QDate(2024, 1, 3).startOfDay().toMSecsSinceEpoch()));
+        QCOMPARE(tab._compare_series->at(1).y(), 10.0);
+    }
+}
+
+void TestNetValueTrend::long_comparison_redrawn_in_place()
+{
+    using Record = FundCumulativeNetValueTrendWidget::Record;
+    const auto history = [](const QDate &first, int days, double step) {
+        QList<Record> records;
+        auto index = nlohmann::ordered_json::array();
+        for (int i = 0; i < days; ++i) {
+            const QDate day = first.addDays(i);
+            records.append({day.toString(Qt::ISODate), 1.0 + i * step});
+            index.push_back(
+                {{"date", (day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")).toStdString()},
+                 {"close", 3000.0 + (i % 50)}});
+        }
+        return std::pair{records, index};
+    };
+    FundCumulativeNetValueTrendWidget tab(open_code);
+    tab.resize(1000, 500);
+    tab.show();
+    const auto [long_records, long_index] = history(QDate(2010, 1, 4), 4000, 0.001);
+    tab.set_chart_data_v2(long_records, long_index);
+    QCOMPARE(tab.chart->animationOptions(), QChart::NoAnimation);
+
+    // A second long drawing: other days and values on the same chart, both lines and both axes new.
+    const auto [records, index] = history(QDate(2020, 3, 2), 700, -0.0005);
+    tab.set_chart_data_v2(records, index);
+    QCoreApplication::processEvents();
+    QCOMPARE(tab.chart->series().size(), 2);
+    QCOMPARE(tab.chart->axes().size(), 2);
+    QCOMPARE(tab._upper_series->count(), 700);
+    QCOMPARE(tab._compare_series->count(), 700);
+    const double first_x = double(QDate(2020, 3, 2).startOfDay().toMSecsSinceEpoch());
+    QCOMPARE(tab._upper_series->at(0).x(), first_x);
+    QCOMPARE(tab._compare_series->at(0).x(), first_x);
+    QVERIFY(qAbs(tab._upper_series->at(699).y() - (1.0 - 699 * 0.0005 - 1.0) * 100.0) < 1e-9);
+    auto *date_axis = qobject_cast<QDateTimeAxis *>(tab.chart->axes(Qt::Horizontal).value(0));
+    auto *value_axis = qobject_cast<QValueAxis *>(tab.chart->axes(Qt::Vertical).value(0));
+    QVERIFY(date_axis && value_axis);
+    QCOMPARE(date_axis->min(), QDate(2020, 3, 2).startOfDay());
+    QCOMPARE(date_axis->max(), QDate(2020, 3, 2).addDays(699).startOfDay());
+    QCOMPARE(date_axis->format(), QStringLiteral("yyyy-MM"));
+    // The fund falls to -34.95 %, the index rises to 49 / 3000 = 1.6333 %; 5 % of the span each way.
+    const double low = -34.95;
+    const double high = 1.6333;
+    QVERIFY(qAbs(value_axis->min() - (low - 0.05 * (high - low))) < 1e-9);
+    QVERIFY(qAbs(value_axis->max() - (high + 0.05 * (high - low))) < 1e-9);
+    for (QAbstractSeries *series : tab.chart->series())
+        QCOMPARE(series->attachedAxes().size(), 2);
+
+    // Without index rows the index line goes; a short drawing starts afresh with its animation.
+    tab.set_chart_data_v2(records, nlohmann::ordered_json::array());
+    QCOMPARE(tab.chart->series().size(), 1);
+    QVERIFY(!tab._compare_series);
+    QCOMPARE(tab._upper_series->count(), 700);
+    const auto [short_records, short_index] = history(QDate(2021, 1, 4), 30, 0.001);
+    tab.set_chart_data_v2(short_records, short_index);
+    QCOMPARE(tab.chart->animationOptions(), QChart::SeriesAnimations);
+    QCOMPARE(tab.chart->series().size(), 2);
+    QCOMPARE(tab.chart->axes().size(), 2);
+    QCOMPARE(tab._upper_series->count(), 30);
+    QCOMPARE(tab._compare_series->count(), 30);
+    date_axis = qobject_cast<QDateTimeAxis *>(tab.chart->axes(Qt::Horizontal).value(0));
+    QCOMPARE(date_axis->format(), QStringLiteral("MM-dd"));
+}
+
+void TestNetValueTrend::day_text_read_as_qt_reads_it_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("day") << "2024-01-05";
+    QTest::newRow("leap day") << "2024-02-29";
+    QTest::newRow("no leap day") << "2023-02-29";
+    QTest::newRow("month 13") << "2024-13-01";
+    QTest::newRow("day 0") << "2024-01-00";
+    QTest::newRow("year 0") << "0000-01-01";
+    QTest::newRow("one-digit month") << "2024-1-05";
+    QTest::newRow("one-digit month and day") << "2024-1-5";
+    QTest::newRow("slashes") << "2024/01/05";
+    QTest::newRow("leading space") << " 2024-01-05";
+    QTest::newRow("full-width digit") << QStringLiteral("２024-01-05");
+    QTest::newRow("empty") << "";
+}
+
+void TestNetValueTrend::day_text_read_as_qt_reads_it()
+{
+    QFETCH(QString, text);
+    QCOMPARE(trend_tab::parse_day(text), QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
 }
 
 QTEST_MAIN(TestNetValueTrend)

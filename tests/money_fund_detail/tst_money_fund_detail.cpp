@@ -152,6 +152,12 @@ void TestMoneyFundDetail::earnings_stored_and_shown()
     QTRY_COMPARE(earnings.table_net_value->topLevelItemCount(), 3000);
     QCOMPARE(earnings.chart->series().size(), 1);
     QCOMPARE(earnings.chart->axes().size(), 2);
+    // The line runs from the oldest day to the newest.
+    const QLineSeries *line = qobject_cast<QAreaSeries *>(earnings.chart->series().value(0))->upperSeries();
+    QVERIFY(line->count() > 1);
+    for (int i = 1; i < line->count(); ++i)
+        QVERIFY(line->at(i).x() > line->at(i - 1).x());
+    QCOMPARE(line->at(line->count() - 1).x(), double(QDate(2026, 5, 25).startOfDay().toMSecsSinceEpoch()));
     QTreeWidgetItem *newest = earnings.table_net_value->topLevelItem(0);
     QCOMPARE(newest->text(0), QStringLiteral("2026-05-25"));
     QVERIFY(newest->text(2).endsWith(QLatin1Char('%')));

@@ -1,0 +1,107 @@
+#pragma once
+
+// What the detail-window benchmarks share: an application that times every event it delivers, a
+// wait for a condition, a home folder's template database, and the setting the trend-tab
+// benchmarks run in (the program's time zone rule, that database, the stand-in service).
+
+#include "common/clock.h"
+#include "components/simple_message_box.h"
+#include "local_service.h"
+#include "options/option_config.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace detail_bench {
+
+// Times every event delivered at the top level: the longest is the longest stall.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longest_ns = 0;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = QApplication::notify(receiver, event);
+        longest_ns = std::max(longest_ns, timer.nsecsElapsed());
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+// The application and the stand-in service while run() runs.
+inline TimedApplication *app = nullptr;
+inline LocalService *service = nullptr;
+
+inline void wait_until(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Copies the template database next to the program into `home`'s config folder and opens it;
+// false, with a message, when there is none.
+inline bool open_template_database(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/zodururoze/config");
+    QDir().mkpath(folder);
+    const QString db = folder + QStringLiteral("/config.db");
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"),
+                     db) ||
+        !OptionConfig::init_db(db)) {
+        std::fprintf(stderr, "no template database next to the program\n");
+        return false;
+    }
+    return true;
+}
+
+// Runs the registered benchmarks in their setting; `prepare` sets the service up before they
+// start. Returns 0, 1 when the setting cannot be made (no template database next to the program,
+// no service), 2 when a message box was shown.
+inline int run(int argc, char **argv, const std::function<void(LocalService &)> &prepare = {})
+{
+    Clock::settle_time_zone(); // as the program does at start
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    TimedApplication application(argc, argv);
+    app = &application;
+    MsgBox::Recorder boxes;
+    OptionConfig config;
+    if (!open_template_database(home.path()))
+        return 1;
+    LocalService local(20);
+    service = &local;
+    if (!local.start())
+        return 1;
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", local.base_url().toUtf8());
+    if (prepare)
+        prepare(local);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    service = nullptr;
+    app = nullptr;
+    return boxes.count() == 0 ? 0 : 2;
+}
+
+} // namespace detail_bench
