@@ -10,8 +10,8 @@
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/modules/asset_map_layout.h"
 #include "fund_ledger/modules/asset_map_widget.h"
+#include "widget_bench_main.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QImage>
 #include <QPainter>
@@ -92,9 +92,5 @@ BENCHMARK(BM_HoldingChart6500)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     Clock::settle_time_zone(); // as the program does at start
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ledger_pages
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "widget_bench_main.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -112,9 +113,5 @@ BENCHMARK(BM_filter_keystroke_2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
+#include "widget_bench_main.h"
 
 #include <QApplication>
 #include <QDate>
@@ -103,9 +104,5 @@ BENCHMARK(BM_AppendPageTo10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_widget_benchmarks(argc, argv);
 }

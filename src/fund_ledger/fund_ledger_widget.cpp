@@ -125,9 +125,8 @@ void FundLedgerWidget::refresh()
     ledger_selector->load_ledgers();
 }
 
-void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
+void FundLedgerWidget::refresh_current_page()
 {
-    content_stack->setCurrentIndex(idx);
     switch (content_stack->currentIndex()) {
     case 0:
         holding_widget->refresh();
@@ -143,6 +142,12 @@ void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
     }
 }
 
+void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
+{
+    content_stack->setCurrentIndex(idx);
+    refresh_current_page();
+}
+
 void FundLedgerWidget::on_ledger_changed(int ledger_id)
 {
     current_ledger_id = ledger_id;
@@ -155,17 +160,5 @@ void FundLedgerWidget::on_ledger_changed(int ledger_id)
     holding_widget->set_ledger_id(ledger_id);
     profit_widget->set_ledger_id(ledger_id);
     transaction_widget->set_ledger_id(ledger_id);
-    switch (content_stack->currentIndex()) {
-    case 0:
-        holding_widget->refresh();
-        break;
-    case 1:
-        profit_widget->refresh();
-        break;
-    case 2:
-        transaction_widget->refresh();
-        break;
-    default:
-        break;
-    }
+    refresh_current_page();
 }

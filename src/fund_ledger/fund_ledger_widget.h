@@ -44,4 +44,6 @@ public:
 private:
     void init_ui();
     void forward_status(BasicWidget *page);
+    // Reloads the ledger page in view.
+    void refresh_current_page();
 };

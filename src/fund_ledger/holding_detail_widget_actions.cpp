@@ -13,6 +13,7 @@
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/transaction_actions.h"
 #include "options/option_config.h"
 
 #include <QAction>
@@ -30,18 +31,7 @@
 using json = nlohmann::ordered_json;
 using namespace ledger_view;
 
-namespace {
-
-// The record's id when it is a positive whole number.
-std::optional<qlonglong> record_id(const json &record)
-{
-    const std::optional<long long> id = json_read::whole(record, "id");
-    if (!id || *id <= 0)
-        return std::nullopt;
-    return *id;
-}
-
-} // namespace
+using transaction_actions::record_id;
 
 json HoldingDetailWidget::current_holding() const
 {
@@ -253,33 +243,10 @@ void HoldingDetailWidget::show_context_menu(const QPoint &position)
 
 void HoldingDetailWidget::on_modify_transaction()
 {
-    const json transaction = current_transaction();
-    if (transaction.is_null())
-        return;
-    const std::optional<qlonglong> id = record_id(transaction);
-    if (!id)
-        return;
-    const QString trade_type = text_of(transaction, "trade_type");
-    const qlonglong ledger = ledger_id.value_or(0);
-    QString error;
-    std::unique_ptr<QDialog> dialog;
-    if (trade_type == QStringLiteral("申购") || trade_type == QStringLiteral("认购") ||
-        trade_type == QStringLiteral("buy")) {
-        dialog = TransactionDialog::for_record(transaction, ledger, this, &error);
-    } else if (trade_type == QStringLiteral("赎回") || trade_type == QStringLiteral("sell")) {
-        dialog = RedemptionDialog::for_record(transaction, ledger, this, &error);
-    } else if (trade_type == QStringLiteral("转出")) {
-        // The shares of the record itself, cut (never rounded up) to hundredths.
-        dialog = ConversionDialog::for_record(
-            transaction, conversion_shares_hundredths(transaction, "trade_shares"), ledger, this, &error);
-    } else if (trade_type == QStringLiteral("转入")) {
-        MsgBox::warning_box(this, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
-        return;
-    }
+    std::unique_ptr<QDialog> dialog =
+        transaction_actions::edit_dialog(current_transaction(), ledger_id.value_or(0), this);
     if (!dialog)
         return;
-    if (!error.isEmpty())
-        MsgBox::error_box(this, error);
     dialog->exec();
     dialog.reset();
     refresh();
@@ -301,35 +268,5 @@ QString HoldingDetailWidget::delete_question(const json &transaction)
 
 void HoldingDetailWidget::on_delete_transaction()
 {
-    const json transaction = current_transaction();
-    if (transaction.is_null())
-        return;
-    const std::optional<qlonglong> id = record_id(transaction);
-    if (!id || deleting_.contains(*id))
-        return;
-    if (MsgBox::question(this, QStringLiteral("确认删除"), delete_question(transaction),
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok)
-        return;
-    if (deleting_.contains(*id))
-        return;
-    deleting_.insert(*id);
-
-    net::ReplyCheck check = reply_check(QStringLiteral("API请求失败: "), QString(),
-                                        QStringLiteral("解析API响应失败: "), QStringLiteral("删除失败: "));
-    check.expected_status = 0; // the HTTP status is not examined
-    net::Endpoint endpoint = net::Endpoint::delete_(
-        QStringLiteral("/fund_ledger/transactions/") + net::path_segment(*id), check, net::Auth::Token);
-    endpoint.content_type.clear();
-    const qlonglong transaction_id = *id;
-    net::call(
-        endpoint, this,
-        [this, transaction_id](const net::ReplyResult &) {
-            deleting_.remove(transaction_id);
-            MsgBox::information_box(this, QStringLiteral("交易记录删除成功"));
-            refresh();
-        },
-        [this, transaction_id](const net::ReplyResult &result) {
-            deleting_.remove(transaction_id);
-            MsgBox::error_box(this, result.error);
-        });
+    transaction_actions::delete_transaction(this, current_transaction(), deleting_, [this]() { refresh(); });
 }

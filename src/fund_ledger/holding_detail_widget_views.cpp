@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 
 using json = nlohmann::ordered_json;
 using namespace ledger_view;
@@ -94,56 +95,138 @@ void fill_holding_cells(QTreeWidgetItem *item, const json &h, int first, bool wh
     item->setText(first + 11, text_of(h, "last_day_date", QStringLiteral("--")));
 }
 
+// The sums a heading row of the category and group views shows in columns 1 to 3.
+void fill_heading_cells(QTreeWidgetItem *row, double market_value, double yesterday_profit,
+                        double total_profit)
+{
+    row->setText(1, money_text(market_value));
+    row->setForeground(1, yellow);
+    row->setText(2, money_text(yesterday_profit));
+    tint_gain(row, 2, yesterday_profit);
+    row->setText(3, money_text(total_profit));
+    tint_gain(row, 3, total_profit);
+}
+
+// Starts a view of heading rows over their holdings: updates off, the holdings tree emptied under
+// `labels`, the transactions hidden.
+void begin_grouped_view(HoldingDetailWidget *page, const QStringList &labels)
+{
+    page->holding_tree->setUpdatesEnabled(false);
+    page->holding_tree->clear();
+    page->transaction_tree->hide();
+    page->holding_tree->setColumnCount(int(labels.size()));
+    page->holding_tree->setHeaderLabels(labels);
+}
+
+// Ends it: the heading rows in one call, expanded, columns fitted, updates back on.
+void end_grouped_view(QTreeWidget *tree, const QList<QTreeWidgetItem *> &rows)
+{
+    tree->addTopLevelItems(rows);
+    tree->expandAll();
+    resize_columns(tree);
+    tree->setUpdatesEnabled(true);
+}
+
+// What the page does with the reply to one of its list requests.
+struct ListHandlers
+{
+    std::function<void()> answered;                       // first, on every reply kept (optional)
+    std::function<void(const json &)> show;               // the list
+    std::function<void()> not_a_list;                     // a `data` that is no list
+    std::function<void(const net::ReplyResult &)> failed; // a failed reply
+};
+
+// Asks for one of the ledger's lists, `path` below "/fund_ledger/<ledger>". A reply that a newer
+// request of `generation` superseded, or that comes after the page moved to another ledger, is
+// dropped unseen. A missing or null `data` is an empty list.
+void fetch_ledger_list(HoldingDetailWidget *page, RequestGeneration &generation, const QString &path,
+                       const net::ReplyCheck &check, ListHandlers handlers)
+{
+    const int request = generation.next();
+    const qlonglong ledger = *page->ledger_id;
+    const net::Endpoint endpoint = net::Endpoint::get(
+        QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + path, {}, check, net::Auth::Token);
+    // The generation is the page's own: a reply reaches these handlers only while the page lives.
+    auto superseded = [page, &generation, request, ledger]() {
+        return !generation.is_current(request) || !page->ledger_id || *page->ledger_id != ledger;
+    };
+    net::call(
+        endpoint, page,
+        [superseded, handlers](const net::ReplyResult &result) {
+            if (superseded())
+                return;
+            if (handlers.answered)
+                handlers.answered();
+            json list;
+            if (!reply_list(result.payload, list)) {
+                handlers.not_a_list();
+                return;
+            }
+            handlers.show(list);
+        },
+        [superseded, handlers](const net::ReplyResult &result) {
+            if (superseded())
+                return;
+            if (handlers.answered)
+                handlers.answered();
+            handlers.failed(result);
+        });
+}
+
+// The texts around a request of a holdings tree view.
+struct ViewTexts
+{
+    QString started;     // status bar, as the request goes out
+    QString answered;    // status bar, once a reply is in
+    QString not_a_list;  // box and status bar, for a `data` that is no list
+    QString body_suffix; // after the text of a body that does not parse
+};
+
+// Loads a view of the holdings tree: its texts on the status bar, a failure shown in a box and on
+// the status bar, the list handed to `show`.
+void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, const QString &path,
+                     const net::ReplyCheck &check, const ViewTexts &texts,
+                     std::function<void(const json &)> show)
+{
+    emit page->status_bar_text_changed(texts.started);
+    fetch_ledger_list(page, generation, path, check,
+                      {[page, text = texts.answered]() { emit page->status_bar_text_changed(text); },
+                       std::move(show),
+                       [page, text = texts.not_a_list]() {
+                           MsgBox::error_box(page, text);
+                           emit page->status_bar_text_changed(text);
+                       },
+                       [page, suffix = texts.body_suffix](const net::ReplyResult &result) {
+                           report(page, result, suffix);
+                       }});
+}
+
 } // namespace
 
 // ---- List view -----------------------------------------------------------------------------
 
 void HoldingDetailWidget::fetch_holdings()
 {
-    emit status_bar_text_changed(QStringLiteral("开始查询持仓列表..."));
-    const int generation = tree_generation_.next();
-    const qlonglong ledger = *ledger_id;
     const net::ReplyCheck check =
         reply_check(QStringLiteral("请求持仓列表数据失败: "), QStringLiteral("请求持仓列表数据失败."),
                     QStringLiteral("解析持仓列表数据异常:("), QStringLiteral("持仓列表接口返回错误: "));
-    const net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + QStringLiteral("/holdings"), {}, check,
-        net::Auth::Token);
-    auto superseded = [this, generation, ledger]() {
-        return !tree_generation_.is_current(generation) || !ledger_id || *ledger_id != ledger;
+    const ViewTexts texts{QStringLiteral("开始查询持仓列表..."), QStringLiteral("查询持仓列表完成."),
+                          QStringLiteral("解析持仓列表数据异常:(data 不是列表)"), QStringLiteral(")")};
+    auto show = [this](const json &holdings) {
+        holding_list = holdings;
+        if (mode_combo->currentIndex() == 2) {
+            // A refresh of the category view: regroup the new holdings (an empty ledger empties it).
+            if (holding_list.empty()) {
+                holding_tree->clear();
+                transaction_tree->hide();
+            } else {
+                display_holdings_by_type();
+            }
+            return;
+        }
+        display_holdings(holding_list);
     };
-    net::call(
-        endpoint, this,
-        [this, superseded](const net::ReplyResult &result) {
-            if (superseded())
-                return;
-            emit status_bar_text_changed(QStringLiteral("查询持仓列表完成."));
-            json holdings;
-            if (!reply_list(result.payload, holdings)) {
-                const QString text = QStringLiteral("解析持仓列表数据异常:(data 不是列表)");
-                MsgBox::error_box(this, text);
-                emit status_bar_text_changed(text);
-                return;
-            }
-            holding_list = holdings;
-            if (mode_combo->currentIndex() == 2) {
-                // A refresh of the category view: regroup the new holdings (an empty ledger empties it).
-                if (holding_list.empty()) {
-                    holding_tree->clear();
-                    transaction_tree->hide();
-                } else {
-                    display_holdings_by_type();
-                }
-                return;
-            }
-            display_holdings(holding_list);
-        },
-        [this, superseded](const net::ReplyResult &result) {
-            if (superseded())
-                return;
-            emit status_bar_text_changed(QStringLiteral("查询持仓列表完成."));
-            report(this, result, QStringLiteral(")"));
-        });
+    fetch_tree_view(this, tree_generation_, QStringLiteral("/holdings"), check, texts, show);
 }
 
 void HoldingDetailWidget::display_holdings(const json &holdings)
@@ -210,9 +293,13 @@ void HoldingDetailWidget::display_holdings_by_type()
 {
     if (holding_list.empty())
         return;
-    holding_tree->setUpdatesEnabled(false);
-    holding_tree->clear();
-    transaction_tree->hide();
+    begin_grouped_view(this,
+                       {QStringLiteral("基金分类"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
+                        QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
+                        QStringLiteral("基金类型"), QStringLiteral("市值"), QStringLiteral("成本"),
+                        QStringLiteral("持有份额"), QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),
+                        QStringLiteral("日盈亏"), QStringLiteral("日盈亏率"), QStringLiteral("最新净值"),
+                        QStringLiteral("净值日期")});
 
     struct Category
     {
@@ -239,25 +326,12 @@ void HoldingDetailWidget::display_holdings_by_type()
         it->total_profit += number_of(h, "total_profit");
     }
 
-    holding_tree->setColumnCount(16);
-    holding_tree->setHeaderLabels(
-        {QStringLiteral("基金分类"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
-         QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
-         QStringLiteral("基金类型"), QStringLiteral("市值"), QStringLiteral("成本"),
-         QStringLiteral("持有份额"), QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),
-         QStringLiteral("日盈亏"), QStringLiteral("日盈亏率"), QStringLiteral("最新净值"),
-         QStringLiteral("净值日期")});
     QList<QTreeWidgetItem *> rows;
     for (const QString &key : order) {
         const Category &category = categories[key];
         auto *row = new QTreeWidgetItem();
         row->setText(0, key);
-        row->setText(1, money_text(category.market_value));
-        row->setForeground(1, yellow);
-        row->setText(2, money_text(category.yesterday_profit));
-        tint_gain(row, 2, category.yesterday_profit);
-        row->setText(3, money_text(category.total_profit));
-        tint_gain(row, 3, category.total_profit);
+        fill_heading_cells(row, category.market_value, category.yesterday_profit, category.total_profit);
         for (const json *h : category.funds) {
             auto *child = new QTreeWidgetItem(row);
             set_row_record(child, *h);
@@ -265,63 +339,30 @@ void HoldingDetailWidget::display_holdings_by_type()
         }
         rows.append(row);
     }
-    holding_tree->addTopLevelItems(rows);
-    holding_tree->expandAll();
-    resize_columns(holding_tree);
-    holding_tree->setUpdatesEnabled(true);
+    end_grouped_view(holding_tree, rows);
 }
 
 // ---- Group view ----------------------------------------------------------------------------
 
 void HoldingDetailWidget::fetch_groups()
 {
-    emit status_bar_text_changed(QStringLiteral("开始查询分组持仓列表..."));
-    const int generation = tree_generation_.next();
-    const qlonglong ledger = *ledger_id;
     const net::ReplyCheck check =
         reply_check(QStringLiteral("查询持仓分组请求失败: "), QStringLiteral("查询持仓分组请求失败."),
                     QStringLiteral("解析基金持仓分组失败:"), QStringLiteral("查询持仓分组请求返回失败: "));
-    const net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + QStringLiteral("/holding-groups"), {},
-        check, net::Auth::Token);
-    auto superseded = [this, generation, ledger]() {
-        return !tree_generation_.is_current(generation) || !ledger_id || *ledger_id != ledger;
-    };
-    net::call(
-        endpoint, this,
-        [this, superseded](const net::ReplyResult &result) {
-            if (superseded())
-                return;
-            emit status_bar_text_changed(QStringLiteral("查询分组持仓列表完成."));
-            json groups;
-            if (!reply_list(result.payload, groups)) {
-                const QString text = QStringLiteral("解析基金持仓分组失败:data 不是列表");
-                MsgBox::error_box(this, text);
-                emit status_bar_text_changed(text);
-                return;
-            }
-            display_groups(groups);
-        },
-        [this, superseded](const net::ReplyResult &result) {
-            if (superseded())
-                return;
-            emit status_bar_text_changed(QStringLiteral("查询分组持仓列表完成."));
-            report(this, result);
-        });
+    const ViewTexts texts{QStringLiteral("开始查询分组持仓列表..."), QStringLiteral("查询分组持仓列表完成."),
+                          QStringLiteral("解析基金持仓分组失败:data 不是列表"), QString()};
+    fetch_tree_view(this, tree_generation_, QStringLiteral("/holding-groups"), check, texts,
+                    [this](const json &groups) { display_groups(groups); });
 }
 
 void HoldingDetailWidget::display_groups(const json &groups)
 {
-    holding_tree->setUpdatesEnabled(false);
-    holding_tree->clear();
-    transaction_tree->hide();
-    holding_tree->setColumnCount(15);
-    holding_tree->setHeaderLabels(
-        {QStringLiteral("分组名称"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
-         QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
-         QStringLiteral("市值"), QStringLiteral("成本"), QStringLiteral("持有份额"),
-         QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"), QStringLiteral("日盈亏"),
-         QStringLiteral("日盈亏率"), QStringLiteral("最新净值"), QStringLiteral("净值日期")});
+    begin_grouped_view(this,
+                       {QStringLiteral("分组名称"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
+                        QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
+                        QStringLiteral("市值"), QStringLiteral("成本"), QStringLiteral("持有份额"),
+                        QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"), QStringLiteral("日盈亏"),
+                        QStringLiteral("日盈亏率"), QStringLiteral("最新净值"), QStringLiteral("净值日期")});
     QList<QTreeWidgetItem *> rows;
     for (const json &group : groups) {
         auto *row = new QTreeWidgetItem();
@@ -369,18 +410,10 @@ void HoldingDetailWidget::display_groups(const json &groups)
                 child->setText(14, text_of(h, "last_day_date"));
             }
         }
-        row->setText(1, money_text(market_sum));
-        row->setForeground(1, yellow);
-        row->setText(2, money_text(yesterday_sum));
-        tint_gain(row, 2, yesterday_sum);
-        row->setText(3, money_text(profit_sum));
-        tint_gain(row, 3, profit_sum);
+        fill_heading_cells(row, market_sum, yesterday_sum, profit_sum);
         rows.append(row);
     }
-    holding_tree->addTopLevelItems(rows);
-    holding_tree->expandAll();
-    resize_columns(holding_tree);
-    holding_tree->setUpdatesEnabled(true);
+    end_grouped_view(holding_tree, rows);
 }
 
 // ---- Transactions of one fund --------------------------------------------------------------
@@ -403,34 +436,16 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
         return;
     // The rows of the fund clicked before are not shown under this one.
     transaction_tree->clear();
-    const int generation = transaction_generation_.next();
-    const qlonglong ledger = *ledger_id;
     const net::ReplyCheck check =
         reply_check(QStringLiteral("请求交易记录失败: "), QStringLiteral("请求交易记录失败."),
                     QStringLiteral("解析交易记录响应失败: "), QStringLiteral("响应交易记录返回错误: "));
-    const net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund_ledger/") + net::path_segment(ledger) +
-                               QStringLiteral("/transactions/fund/") + net::path_segment(fund_code),
-                           {}, check, net::Auth::Token);
-    auto superseded = [this, generation, ledger]() {
-        return !transaction_generation_.is_current(generation) || !ledger_id || *ledger_id != ledger;
-    };
-    net::call(
-        endpoint, this,
-        [this, superseded](const net::ReplyResult &result) {
-            if (superseded())
-                return;
-            json transactions;
-            if (!reply_list(result.payload, transactions)) {
-                MsgBox::error_box(this, QStringLiteral("解析交易记录响应失败: data 不是列表"));
-                return;
-            }
-            display_fund_transactions(transactions);
-        },
-        [this, superseded](const net::ReplyResult &result) {
-            if (!superseded())
-                MsgBox::error_box(this, result.error);
-        });
+    fetch_ledger_list(
+        this, transaction_generation_, QStringLiteral("/transactions/fund/") + net::path_segment(fund_code),
+        check,
+        {{},
+         [this](const json &transactions) { display_fund_transactions(transactions); },
+         [this]() { MsgBox::error_box(this, QStringLiteral("解析交易记录响应失败: data 不是列表")); },
+         [this](const net::ReplyResult &result) { MsgBox::error_box(this, result.error); }});
 }
 
 void HoldingDetailWidget::display_fund_transactions(const json &transactions)

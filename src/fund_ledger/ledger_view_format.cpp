@@ -3,7 +3,10 @@
 #include "common/json_read.h"
 #include "common/json_text.h"
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTreeWidgetItem>
+#include <QWidget>
 #include <cmath>
 
 namespace ledger_view {
@@ -18,6 +21,18 @@ QString fixed(double value, int decimals)
 }
 
 } // namespace
+
+void paint_panel(QWidget *widget)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, widget->height());
+    gradient.setColorAt(0, QColor(8, 49, 51));
+    gradient.setColorAt(1, QColor(3, 28, 32));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, widget->width(), widget->height()), 8, 8);
+}
 
 QString money_text(double value)
 {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 class QTreeWidgetItem;
+class QWidget;
 
 Q_DECLARE_METATYPE(nlohmann::ordered_json)
 
@@ -21,6 +22,10 @@ inline const QColor green{0, 255, 0};
 inline const QColor white{255, 255, 255};
 inline const QColor gain{0xff, 0x44, 0x44};
 inline const QColor loss{0x4c, 0xaf, 0x50};
+
+// Paints the dark panel with rounded corners behind a figure tile or a ledger card (from a
+// paintEvent of `widget`).
+void paint_panel(QWidget *widget);
 
 // "¥" + two decimals, minus sign after the currency sign (¥-12.30); no grouping.
 QString money_text(double value);

@@ -5,8 +5,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,12 +106,5 @@ void SummaryCard::init_ui(const QString &ledger_name, double market_value, doubl
 
 void SummaryCard::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor(8, 49, 51));
-    gradient.setColorAt(1, QColor(3, 28, 32));
-    painter.setBrush(gradient);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0, 0, width(), height()), 8, 8);
+    ledger_view::paint_panel(this);
 }

@@ -1,8 +1,8 @@
 #include "fund_ledger/summary_item_widget.h"
 
+#include "fund_ledger/ledger_view_format.h"
+
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QVBoxLayout>
 
 const QString SummaryItemWidget::neutral_style =
@@ -43,12 +43,5 @@ void SummaryItemWidget::set_value(const QString &value_text, std::optional<bool>
 
 void SummaryItemWidget::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor(8, 49, 51));
-    gradient.setColorAt(1, QColor(3, 28, 32));
-    painter.setBrush(gradient);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0, 0, width(), height()), 8, 8);
+    ledger_view::paint_panel(this);
 }

@@ -6,13 +6,11 @@
 #include "common/service_client.h"
 #include "common/settings.h"
 #include "components/simple_message_box.h"
-#include "fund_ledger/dialogs/conversion_dialog.h"
-#include "fund_ledger/dialogs/redemption_dialog.h"
-#include "fund_ledger/dialogs/transaction_dialog.h"
-#include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/transaction_actions.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,14 +67,6 @@ bool check_row(const json &row, QString &error)
         }
     }
     return true;
-}
-
-std::optional<qlonglong> record_id(const json &record)
-{
-    const std::optional<long long> id = json_read::whole(record, "id");
-    if (!id || *id <= 0)
-        return std::nullopt;
-    return qlonglong(*id);
 }
 
 } // namespace
@@ -362,29 +352,9 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
 
 void TransactionRecordWidget::on_modify(const json &record)
 {
-    if (!record.is_object() || !record_id(record))
-        return;
-    const QString trade_type = column_text(record, "trade_type");
-    const qlonglong ledger = ledger_id.value_or(0);
-    QString error;
-    std::unique_ptr<QDialog> dialog;
-    if (trade_type == QStringLiteral("申购") || trade_type == QStringLiteral("认购") ||
-        trade_type == QStringLiteral("buy")) {
-        dialog = TransactionDialog::for_record(record, ledger, this, &error);
-    } else if (trade_type == QStringLiteral("赎回") || trade_type == QStringLiteral("sell")) {
-        dialog = RedemptionDialog::for_record(record, ledger, this, &error);
-    } else if (trade_type == QStringLiteral("转出")) {
-        // The shares of the record itself, cut (never rounded up) to hundredths.
-        dialog = ConversionDialog::for_record(record, conversion_shares_hundredths(record, "trade_shares"),
-                                              ledger, this, &error);
-    } else if (trade_type == QStringLiteral("转入")) {
-        MsgBox::warning_box(this, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
-        return;
-    }
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, ledger_id.value_or(0), this);
     if (!dialog)
         return;
-    if (!error.isEmpty())
-        MsgBox::error_box(this, error);
     const int result = dialog->exec();
     dialog.reset();
     if (result == QDialog::Accepted)
@@ -393,31 +363,5 @@ void TransactionRecordWidget::on_modify(const json &record)
 
 void TransactionRecordWidget::on_delete(const json &record)
 {
-    const std::optional<qlonglong> id = record_id(record);
-    if (!id || deleting_.contains(*id))
-        return;
-    if (MsgBox::question(this, QStringLiteral("确认删除"), HoldingDetailWidget::delete_question(record),
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok)
-        return;
-    if (deleting_.contains(*id))
-        return;
-    deleting_.insert(*id);
-    net::ReplyCheck check = reply_check(QStringLiteral("API请求失败: "), QString(),
-                                        QStringLiteral("解析API响应失败: "), QStringLiteral("删除失败: "));
-    check.expected_status = 0;
-    net::Endpoint endpoint = net::Endpoint::delete_(
-        QStringLiteral("/fund_ledger/transactions/") + net::path_segment(*id), check, net::Auth::Token);
-    endpoint.content_type.clear();
-    const qlonglong transaction_id = *id;
-    net::call(
-        endpoint, this,
-        [this, transaction_id](const net::ReplyResult &) {
-            deleting_.remove(transaction_id);
-            MsgBox::information_box(this, QStringLiteral("交易记录删除成功"));
-            refresh();
-        },
-        [this, transaction_id](const net::ReplyResult &result) {
-            deleting_.remove(transaction_id);
-            MsgBox::error_box(this, result.error);
-        });
+    transaction_actions::delete_transaction(this, record, deleting_, [this]() { refresh(); });
 }

@@ -2,7 +2,8 @@
 
 // What every ledger dialog test needs: a real database in a temporary HOME (fund archive), the
 // stand-in service with a signed-in user whose token the client holds, one ledger of that user,
-// recorded message boxes and a short request time-out.
+// recorded message boxes and a short request time-out. Below it, the frame of a test of one dialog
+// and the columns of a table of failed replies.
 
 #include "local_service_fixture.h"
 #include "service_state.h"
@@ -12,9 +13,12 @@
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 class LedgerTestEnv
 {
@@ -57,6 +61,19 @@ public:
         return id;
     }
 
+    // Answers to `path` come `delay_ms` late (a request stays in flight for that long): the
+    // route's own answer, or `body` with status 200 when one is given.
+    void delay(const QString &path, int delay_ms, const QByteArray &body = QByteArray())
+    {
+        ServiceFault slow;
+        slow.delay_ms = delay_ms;
+        if (!body.isEmpty()) {
+            slow.status = 200;
+            slow.body = body;
+        }
+        service->set_fault(path, slow);
+    }
+
     // The body of the last request to `path`, parsed.
     nlohmann::ordered_json last_body(const QString &path)
     {
@@ -70,4 +87,62 @@ public:
     LocalServiceFixture::User user;
     int ledger_id = 0;
     MsgBox::Recorder boxes;
+};
+
+// The service path of a fund's net value history (the dialogs' net value look-up).
+inline const QString HISTORY = QStringLiteral("/fund/open_fund_history_net_value");
+
+// The columns of a table of failed replies: what the service answers (a status and a body, or no
+// answer at all) and how the text of the one box it brings starts.
+inline void add_failure_columns()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("no_answer");
+    QTest::addColumn<QString>("text");
+}
+
+// The answer of the current row of such a table.
+inline ServiceFault failure_of_row()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, no_answer);
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = no_answer;
+    return fault;
+}
+
+// The frame of a test of one ledger dialog: for each test function a fresh environment (start()
+// in init()) and the dialog under test on its ledger (open()); finish() in cleanup() closes both.
+template <typename Dialog> class LedgerDialogTest
+{
+protected:
+    bool start()
+    {
+        env = std::make_unique<LedgerTestEnv>();
+        return env->isValid();
+    }
+
+    // Shows a new `Dialog(args...)` on the environment's ledger.
+    template <typename... Args> void open(Args &&...args)
+    {
+        dialog = std::make_unique<Dialog>(std::forward<Args>(args)...);
+        dialog->ledger_id = env->ledger_id;
+        dialog->show();
+    }
+
+    void finish()
+    {
+        dialog.reset();
+        env.reset();
+    }
+
+    // The OK button of a dialog with a button box.
+    QPushButton *ok() const { return dialog->button_box->button(QDialogButtonBox::Ok); }
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<Dialog> dialog;
 };

@@ -2,6 +2,7 @@
 // share, daily profit, the performance chart in either order of its replies, failures.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "components/fund_detail_opener.h"
@@ -25,7 +26,6 @@ namespace {
 
 const QString open_code = QStringLiteral("000001");
 const QString index_path = QStringLiteral("/index/stock_zh_index_daily");
-const QString history_path = QStringLiteral("/fund/open_fund_history_net_value");
 
 QStringList series_names(QChart *chart)
 {
@@ -33,17 +33,6 @@ QStringList series_names(QChart *chart)
     for (QAbstractSeries *s : chart->series())
         names << s->name();
     return names;
-}
-
-// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
-void save_shot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    widget->show();
-    QTest::qWait(1500); // let the chart animations finish
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -201,7 +190,7 @@ void TestAssetDetailDialog::loads_an_open_end_holding()
     QVERIFY(dialog.compare_series->count() > 100);
     auto *buys = qobject_cast<QScatterSeries *>(dialog.chart->series().at(1));
     QCOMPARE(buys->count(), 1);
-    QCOMPARE(env.service->request_count(history_path), 2); // unit, then cumulative once
+    QCOMPARE(env.service->request_count(HISTORY), 2); // unit, then cumulative once
     QCOMPARE(env.boxes.count(), 0);
     save_shot(&dialog, QStringLiteral("asset_detail_trades"));
     if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
@@ -234,7 +223,7 @@ void TestAssetDetailDialog::comparison_in_either_order_data()
 {
     QTest::addColumn<QString>("slow_path");
     QTest::addColumn<bool>("index_fails");
-    QTest::newRow("index first") << history_path << false;
+    QTest::newRow("index first") << HISTORY << false;
     QTest::newRow("history first") << index_path << false;
     QTest::newRow("index fails") << QString() << true;
 }
@@ -263,7 +252,7 @@ void TestAssetDetailDialog::comparison_in_either_order()
         QTRY_COMPARE(env.boxes.count(), 1);
         QCOMPARE(env.boxes.texts().first(), QStringLiteral("查询沪深300指数失败:服务异常"));
     }
-    QTRY_COMPARE(env.service->request_count(history_path), 2);
+    QTRY_COMPARE(env.service->request_count(HISTORY), 2);
 }
 
 void TestAssetDetailDialog::chart_points_data()
@@ -453,12 +442,12 @@ void TestAssetDetailDialog::failures_data()
     QTest::newRow("profit parse") << profit << 200 << QByteArray("{x") << "解析每日收益数据响应失败: ";
     QTest::newRow("profit code") << profit << 200 << QByteArray(R"({"code":"200"})")
                                  << "响应每日收益数据返回错误: ";
-    QTest::newRow("history status") << history_path << 500 << QByteArray("{}") << "查询基金净值失败.";
-    QTest::newRow("history code") << history_path << 200 << QByteArray(R"({"code":500,"message":"m"})")
+    QTest::newRow("history status") << HISTORY << 500 << QByteArray("{}") << "查询基金净值失败.";
+    QTest::newRow("history code") << HISTORY << 200 << QByteArray(R"({"code":500,"message":"m"})")
                                   << "查询基金净值失败:m";
-    QTest::newRow("history parse") << history_path << 200 << QByteArray("{x") << "解析基金净值数据异常:";
+    QTest::newRow("history parse") << HISTORY << 200 << QByteArray("{x") << "解析基金净值数据异常:";
     QTest::newRow("history bad row")
-        << history_path << 200
+        << HISTORY << 200
         << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-1-2","单位净值":1,"日增长率":0}]})")
         << "解析基金净值数据异常:第 1 行";
     QTest::newRow("index status") << index_path << 503 << QByteArray("{}") << "查询沪深300指数失败。";
@@ -478,7 +467,7 @@ void TestAssetDetailDialog::failures()
     dialog.query_data();
     QTRY_COMPARE(env.boxes.count(), 1);
     QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
-    if (path == history_path) {
+    if (path == HISTORY) {
         QVERIFY(dialog.start_net_value_date.isEmpty());
         QCOMPARE(TestDatabase::count(QStringLiteral("open_fund_history_net_value")), 0);
     }
@@ -504,7 +493,7 @@ void TestAssetDetailDialog::kinds_without_history()
         QVERIFY(env.service.wait_for_requests(2, 5000, index_path));
     }
     QCOMPARE(env.service->request_count(QStringLiteral("/fund/exchange_fund_history_net_value")), 0);
-    QCOMPARE(env.service->request_count(history_path), 0);
+    QCOMPARE(env.service->request_count(HISTORY), 0);
     // Only the two dialogs with a ledger asked for their ledger's holdings.
     QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)), 2);
     QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger//holdings")), 0);

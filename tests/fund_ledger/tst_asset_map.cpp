@@ -4,6 +4,7 @@
 #include "fund_ledger/modules/asset_map_layout.h"
 #include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/modules/group_asset_map_widget.h"
+#include "widget_shot.h"
 
 #include <QImage>
 #include <QTest>
@@ -12,21 +13,6 @@
 
 using json = nlohmann::ordered_json;
 Q_DECLARE_METATYPE(std::vector<double>)
-
-namespace {
-
-// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
-void save_shot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    widget->show();
-    QTest::qWait(1500); // let the chart animations finish
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-} // namespace
 
 class TestAssetMap : public QObject
 {

@@ -19,18 +19,17 @@
 using json = nlohmann::ordered_json;
 
 namespace {
-const QString HISTORY = QStringLiteral("/fund/open_fund_history_net_value");
 const QString CODE = QStringLiteral("000001");
 } // namespace
 
-class TestConversionDialog : public QObject
+class TestConversionDialog : public QObject, public LedgerDialogTest<ConversionDialog>
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
     void init();
-    void cleanup();
+    void cleanup() { finish(); }
     void form();
     void previews();
     void in_fund_name_from_archive();
@@ -50,26 +49,14 @@ private:
         dialog->to_fund_code_edit->setText("000002");
         dialog->to_fund_name_edit->setText("青岚稳健债券");
     }
-
-    std::unique_ptr<LedgerTestEnv> env;
-    std::unique_ptr<ConversionDialog> dialog;
 };
 
 void TestConversionDialog::init()
 {
-    env = std::make_unique<LedgerTestEnv>();
-    QVERIFY(env->isValid());
+    QVERIFY(start());
     QVERIFY(OptionConfig::insert_fund_archive("000002", "QLB", "青岚稳健债券", "债券型-长债", "QINGLAN"));
     env->add_holding(CODE, QStringLiteral("青岚<b>成长</b>"), 100);
-    dialog = std::make_unique<ConversionDialog>(CODE, QStringLiteral("青岚<b>成长</b>"), 10000);
-    dialog->ledger_id = env->ledger_id;
-    dialog->show();
-}
-
-void TestConversionDialog::cleanup()
-{
-    dialog.reset();
-    env.reset();
+    open(CODE, QStringLiteral("青岚<b>成长</b>"), 10000);
 }
 
 void TestConversionDialog::form()
@@ -133,9 +120,7 @@ void TestConversionDialog::in_fund_name_from_archive()
 
 void TestConversionDialog::saves_once_and_accepts()
 {
-    ServiceFault slow;
-    slow.delay_ms = 300;
-    env->service->set_fault(path(), slow);
+    env->delay(path(), 300);
     fill_valid();
     dialog->convert_shares_edit->setText("99.5");
     dialog->from_amount_edit->setText("120");
@@ -229,10 +214,7 @@ void TestConversionDialog::refused_before_sending()
 
 void TestConversionDialog::failure_keeps_dialog_open_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("no_answer");
-    QTest::addColumn<QString>("text");
+    add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "基金转换请求失败: ";
     QTest::newRow("not json") << 200 << QByteArray("oops") << false << "解析基金转换响应失败:";
     QTest::newRow("array") << 200 << QByteArray("[1]") << false << "基金转换时发生未知错误:";
@@ -244,15 +226,8 @@ void TestConversionDialog::failure_keeps_dialog_open_data()
 
 void TestConversionDialog::failure_keeps_dialog_open()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, no_answer);
     QFETCH(QString, text);
-    ServiceFault fault;
-    fault.status = status;
-    fault.body = body;
-    fault.no_answer = no_answer;
-    env->service->set_fault(path(), fault);
+    env->service->set_fault(path(), failure_of_row());
     fill_valid();
     QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);
@@ -265,12 +240,9 @@ void TestConversionDialog::failure_keeps_dialog_open()
 // Both funds' net values of the trade date; a reply for a date or code no longer shown is dropped.
 void TestConversionDialog::date_change_looks_up_both_net_values()
 {
-    ServiceFault slow;
-    slow.status = 200;
-    slow.body =
-        R"({"code":200,"data":[{"净值日期":"2026-05-22","单位净值":1.5},{"净值日期":"2026-05-21","单位净值":"1.4"}]})";
-    slow.delay_ms = 200;
-    env->service->set_fault(HISTORY, slow);
+    env->delay(
+        HISTORY, 200,
+        R"({"code":200,"data":[{"净值日期":"2026-05-22","单位净值":1.5},{"净值日期":"2026-05-21","单位净值":"1.4"}]})");
     QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
     dialog->to_fund_code_edit->setText("000002");
     dialog->convert_date_edit->setDate(QDate(2026, 5, 22));

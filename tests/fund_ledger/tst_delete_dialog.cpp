@@ -30,9 +30,7 @@ void TestDeleteDialog::deletes_once_and_accepts()
                             "的持仓记录吗？\n\n删除后，该基金的所有交易记录也将被清除。"));
     dialog.holding_id = holding;
     const QString path = QStringLiteral("/fund_ledger/holdings/%1").arg(holding);
-    ServiceFault slow;
-    slow.delay_ms = 300;
-    env.service->set_fault(path, slow);
+    env.delay(path, 300);
     dialog.show();
     QPushButton *ok = dialog.button_box->button(QDialogButtonBox::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
@@ -53,10 +51,7 @@ void TestDeleteDialog::deletes_once_and_accepts()
 void TestDeleteDialog::refusals_data()
 {
     QTest::addColumn<qlonglong>("holding_id"); // 0: unset; -1: the existing holding
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("no_answer");
-    QTest::addColumn<QString>("text");
+    add_failure_columns();
     QTest::newRow("no id") << 0LL << 0 << QByteArray() << false << "持仓明细ID不能为空";
     QTest::newRow("another user's holding")
         << 99LL << 0 << QByteArray() << false << "持仓记录删除失败: 持仓不存在";
@@ -70,9 +65,6 @@ void TestDeleteDialog::refusals_data()
 void TestDeleteDialog::refusals()
 {
     QFETCH(qlonglong, holding_id);
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, no_answer);
     QFETCH(QString, text);
     LedgerTestEnv env;
     QVERIFY(env.isValid());
@@ -88,11 +80,8 @@ void TestDeleteDialog::refusals()
     DeleteDialog dialog("000001", "A");
     if (holding_id != 0)
         dialog.holding_id = holding_id < 0 ? holding : holding_id;
-    ServiceFault fault;
-    fault.status = status;
-    fault.body = body;
-    fault.no_answer = no_answer;
-    if (status || no_answer)
+    const ServiceFault fault = failure_of_row();
+    if (fault.status || fault.no_answer)
         env.service->set_fault(QStringLiteral("/fund_ledger/holdings/%1").arg(holding), fault);
     dialog.show();
     QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);

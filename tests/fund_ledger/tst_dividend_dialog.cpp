@@ -11,14 +11,14 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-class TestDividendDialog : public QObject
+class TestDividendDialog : public QObject, public LedgerDialogTest<DividendDialog>
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
     void init();
-    void cleanup();
+    void cleanup() { finish(); }
     void saves_numbers_once();
     void refused_before_sending_data();
     void refused_before_sending();
@@ -27,38 +27,23 @@ private slots:
     void edit_mode_puts();
 
 private:
-    QPushButton *ok() const { return dialog->button_box->button(QDialogButtonBox::Ok); }
     QString path() const { return QStringLiteral("/fund_ledger/%1/dividend").arg(env->ledger_id); }
-
-    std::unique_ptr<LedgerTestEnv> env;
-    std::unique_ptr<DividendDialog> dialog;
 };
 
 void TestDividendDialog::init()
 {
-    env = std::make_unique<LedgerTestEnv>();
-    QVERIFY(env->isValid());
+    QVERIFY(start());
     env->add_holding("000001", "青岚成长", 100);
-    dialog = std::make_unique<DividendDialog>();
-    dialog->ledger_id = env->ledger_id;
+    open();
     dialog->code_edit->setText("000001");
     dialog->name_edit->setText("青岚成长");
-    dialog->show();
-}
-
-void TestDividendDialog::cleanup()
-{
-    dialog.reset();
-    env.reset();
 }
 
 void TestDividendDialog::saves_numbers_once()
 {
     QCOMPARE(dialog->windowTitle(), QStringLiteral("添加分红记录"));
     QCOMPARE(dialog->size(), QSize(500, 380));
-    ServiceFault slow;
-    slow.delay_ms = 300;
-    env->service->set_fault(path(), slow);
+    env->delay(path(), 300);
     dialog->type_combo->setCurrentIndex(1);
     dialog->amount_edit->setText(".5");
     dialog->shares_edit->setText("007");
@@ -121,10 +106,7 @@ void TestDividendDialog::refused_before_sending()
 
 void TestDividendDialog::failure_keeps_dialog_open_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("no_answer");
-    QTest::addColumn<QString>("text");
+    add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "操作失败.";
     QTest::newRow("not json") << 200 << QByteArray("x") << false << "解析数据异常:";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"未持有"})") << false
@@ -134,15 +116,8 @@ void TestDividendDialog::failure_keeps_dialog_open_data()
 
 void TestDividendDialog::failure_keeps_dialog_open()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, no_answer);
     QFETCH(QString, text);
-    ServiceFault fault;
-    fault.status = status;
-    fault.body = body;
-    fault.no_answer = no_answer;
-    env->service->set_fault(path(), fault);
+    env->service->set_fault(path(), failure_of_row());
     dialog->amount_edit->setText("3");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);

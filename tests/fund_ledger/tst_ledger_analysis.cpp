@@ -2,6 +2,7 @@
 // ranking and the stock look-through; their computations as tables, their failures, stale replies.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "components/custom_bar_chart.h"
 #include "fund_ledger/modules/fund_ratio_widget.h"
@@ -22,21 +23,6 @@
 #include "common/service_client.h"
 
 using json = nlohmann::ordered_json;
-
-namespace {
-
-// With TAMREL_SHOT_DIR set, saves a picture of `widget` there (for looking at it; no check).
-void save_shot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    widget->show();
-    QTest::qWait(1500); // let the chart animations finish
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-} // namespace
 
 class TestLedgerAnalysis : public QObject
 {
@@ -312,10 +298,7 @@ void TestLedgerAnalysis::stale_reply_dropped_after_ledger_change()
     env.service->with_state([&](ServiceState &state) {
         other = state.add_ledger(env.user.id, json{{"ledger_name", "第二账本"}, {"description", ""}}).id;
     });
-    ServiceFault slow;
-    slow.delay_ms = 400;
-    env.service->set_fault(QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id),
-                           slow);
+    env.delay(QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id), 400);
     QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
     StockPortfolioWidget widget;
     widget.set_ledger_id(env.ledger_id);

@@ -32,9 +32,7 @@ void TestLedgerEditDialog::create_sends_once()
     LedgerEditDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("新建账本"));
     QCOMPARE(dialog.size(), QSize(400, 250));
-    ServiceFault slow;
-    slow.delay_ms = 300;
-    env.service->set_fault("/fund_ledger/ledger", slow);
+    env.delay("/fund_ledger/ledger", 300);
     dialog.show();
     dialog.name_edit->setText("  养老账本 ");
     dialog.desc_edit->setPlainText("<b>长期</b>");
@@ -97,10 +95,7 @@ void TestLedgerEditDialog::edit_loads_then_saves()
 
 void TestLedgerEditDialog::failed_load_keeps_ok_locked_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("no_answer");
-    QTest::addColumn<QString>("text");
+    add_failure_columns();
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"账本不存在"})") << false
                              << "加载账本数据失败: 账本不存在";
     QTest::newRow("no description") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"a"}})")
@@ -111,17 +106,10 @@ void TestLedgerEditDialog::failed_load_keeps_ok_locked_data()
 
 void TestLedgerEditDialog::failed_load_keeps_ok_locked()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, no_answer);
     QFETCH(QString, text);
     LedgerTestEnv env;
     QVERIFY(env.isValid());
-    ServiceFault fault;
-    fault.status = status;
-    fault.body = body;
-    fault.no_answer = no_answer;
-    env.service->set_fault(QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id), fault);
+    env.service->set_fault(QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id), failure_of_row());
     LedgerEditDialog dialog(QStringLiteral("edit"), env.ledger_id);
     QTRY_COMPARE(env.boxes.count(), 1);
     QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));

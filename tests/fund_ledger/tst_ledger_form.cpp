@@ -17,6 +17,8 @@ private slots:
     void hundredths();
     void number_value_data();
     void number_value();
+    void missing_id_data();
+    void missing_id();
 };
 
 void TestLedgerForm::confirm_date_data()
@@ -112,6 +114,31 @@ void TestLedgerForm::number_value()
     QCOMPARE(bool(number), valid);
     if (valid)
         QCOMPARE(*number, value);
+}
+
+void TestLedgerForm::missing_id_data()
+{
+    QTest::addColumn<qlonglong>("ledger"); // -1: none
+    QTest::addColumn<bool>("needs_record");
+    QTest::addColumn<qlonglong>("record"); // -1: none
+    QTest::addColumn<QString>("text");
+    QTest::newRow("both") << 3LL << true << 7LL << "";
+    QTest::newRow("no ledger") << -1LL << true << 7LL << "账本ID不能为空";
+    QTest::newRow("ledger 0") << 0LL << false << -1LL << "账本ID不能为空";
+    QTest::newRow("no record, not needed") << 3LL << false << -1LL << "";
+    QTest::newRow("no record") << 3LL << true << -1LL << "交易记录ID不能为空";
+    QTest::newRow("record 0") << 3LL << true << 0LL << "交易记录ID不能为空";
+    QTest::newRow("neither: the ledger first") << -1LL << true << -1LL << "账本ID不能为空";
+}
+
+void TestLedgerForm::missing_id()
+{
+    QFETCH(qlonglong, ledger);
+    QFETCH(bool, needs_record);
+    QFETCH(qlonglong, record);
+    QFETCH(QString, text);
+    auto id = [](qlonglong value) { return value < 0 ? std::nullopt : std::optional<qlonglong>(value); };
+    QCOMPARE(ledger_form::missing_id(id(ledger), needs_record, id(record)), text);
 }
 
 QTEST_GUILESS_MAIN(TestLedgerForm)

@@ -15,18 +15,17 @@
 using json = nlohmann::ordered_json;
 
 namespace {
-const QString HISTORY = QStringLiteral("/fund/open_fund_history_net_value");
 const QString CODE = QStringLiteral("000001");
 } // namespace
 
-class TestRedemptionDialog : public QObject
+class TestRedemptionDialog : public QObject, public LedgerDialogTest<RedemptionDialog>
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
     void init();
-    void cleanup();
+    void cleanup() { finish(); }
     void form_and_preview();
     void saves_once_and_accepts();
     void refused_before_sending_data();
@@ -37,27 +36,14 @@ private slots:
     void edit_from_record();
 
 private:
-    QPushButton *ok() const { return dialog->button_box->button(QDialogButtonBox::Ok); }
     QString path() const { return QStringLiteral("/fund_ledger/%1/redemption").arg(env->ledger_id); }
-
-    std::unique_ptr<LedgerTestEnv> env;
-    std::unique_ptr<RedemptionDialog> dialog;
 };
 
 void TestRedemptionDialog::init()
 {
-    env = std::make_unique<LedgerTestEnv>();
-    QVERIFY(env->isValid());
+    QVERIFY(start());
     env->add_holding(CODE, QStringLiteral("青岚<b>成长</b>"), 1000);
-    dialog = std::make_unique<RedemptionDialog>(CODE, QStringLiteral("青岚<b>成长</b>"), 1000);
-    dialog->ledger_id = env->ledger_id;
-    dialog->show();
-}
-
-void TestRedemptionDialog::cleanup()
-{
-    dialog.reset();
-    env.reset();
+    open(CODE, QStringLiteral("青岚<b>成长</b>"), 1000);
 }
 
 void TestRedemptionDialog::form_and_preview()
@@ -78,9 +64,7 @@ void TestRedemptionDialog::form_and_preview()
 
 void TestRedemptionDialog::saves_once_and_accepts()
 {
-    ServiceFault slow;
-    slow.delay_ms = 300;
-    env->service->set_fault(path(), slow);
+    env->delay(path(), 300);
     dialog->redeem_shares_edit->setText("1000");
     dialog->nav_edit->setText("1.2");
     QTest::mouseClick(ok(), Qt::LeftButton);
@@ -137,10 +121,7 @@ void TestRedemptionDialog::refused_before_sending()
 
 void TestRedemptionDialog::failure_keeps_dialog_open_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("no_answer");
-    QTest::addColumn<QString>("text");
+    add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "API请求失败: ";
     QTest::newRow("not json") << 200 << QByteArray("oops") << false << "解析API响应失败:";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
@@ -152,15 +133,8 @@ void TestRedemptionDialog::failure_keeps_dialog_open_data()
 
 void TestRedemptionDialog::failure_keeps_dialog_open()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, no_answer);
     QFETCH(QString, text);
-    ServiceFault fault;
-    fault.status = status;
-    fault.body = body;
-    fault.no_answer = no_answer;
-    env->service->set_fault(path(), fault);
+    env->service->set_fault(path(), failure_of_row());
     dialog->redeem_shares_edit->setText("10");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);
@@ -173,12 +147,9 @@ void TestRedemptionDialog::failure_keeps_dialog_open()
 // The confirm date follows the trade date; a reply for a date no longer shown is dropped.
 void TestRedemptionDialog::date_change_looks_up_net_value()
 {
-    ServiceFault slow;
-    slow.status = 200;
-    slow.body =
-        R"({"code":200,"data":[{"净值日期":"2026-05-22","单位净值":1.5},{"净值日期":"2026-05-21","单位净值":"1.4"}]})";
-    slow.delay_ms = 200;
-    env->service->set_fault(HISTORY, slow);
+    env->delay(
+        HISTORY, 200,
+        R"({"code":200,"data":[{"净值日期":"2026-05-22","单位净值":1.5},{"净值日期":"2026-05-21","单位净值":"1.4"}]})");
     dialog->redeem_date_edit->setDate(QDate(2026, 5, 22));
     QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 25));
     dialog->redeem_date_edit->setDate(QDate(2026, 5, 21));

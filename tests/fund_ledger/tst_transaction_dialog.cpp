@@ -17,8 +17,6 @@
 using json = nlohmann::ordered_json;
 
 namespace {
-const QString HISTORY = QStringLiteral("/fund/open_fund_history_net_value");
-
 QByteArray history(const QList<std::pair<QString, QString>> &rows)
 {
     json data = json::array();
@@ -29,14 +27,14 @@ QByteArray history(const QList<std::pair<QString, QString>> &rows)
 }
 } // namespace
 
-class TestTransactionDialog : public QObject
+class TestTransactionDialog : public QObject, public LedgerDialogTest<TransactionDialog>
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
+    void cleanup() { finish(); }
     void add_mode_starts_empty();
     void code_lookup_and_duplicate_warning();
     void trade_date_fetches_net_value();
@@ -52,14 +50,10 @@ private slots:
 
 private:
     void fill(const QString &code, const QString &amount);
-    QPushButton *ok() const { return dialog->button_box->button(QDialogButtonBox::Ok); }
     QString transactions_path() const
     {
         return QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
     }
-
-    std::unique_ptr<LedgerTestEnv> env;
-    std::unique_ptr<TransactionDialog> dialog;
 };
 
 void TestTransactionDialog::initTestCase()
@@ -69,20 +63,11 @@ void TestTransactionDialog::initTestCase()
 
 void TestTransactionDialog::init()
 {
-    env = std::make_unique<LedgerTestEnv>();
-    QVERIFY(env->isValid());
+    QVERIFY(start());
     QVERIFY(OptionConfig::insert_fund_archive("000001", "QLA", "青岚成长混合A", "混合型-偏股", "QINGLAN"));
     QVERIFY(OptionConfig::insert_fund_archive("000002", "QLB", "青岚稳健债券", "债券型-长债", "QINGLAN"));
     QVERIFY(OptionConfig::insert_fund_archive("000003", "QLH", "青岚货币A", "货币型-普通货币", "QINGLAN"));
-    dialog = std::make_unique<TransactionDialog>();
-    dialog->ledger_id = env->ledger_id;
-    dialog->show();
-}
-
-void TestTransactionDialog::cleanup()
-{
-    dialog.reset();
-    env.reset();
+    open();
 }
 
 void TestTransactionDialog::fill(const QString &code, const QString &amount)
@@ -165,11 +150,7 @@ void TestTransactionDialog::money_market_fund_needs_no_lookup()
 // A reply for a code or date the form no longer shows is dropped.
 void TestTransactionDialog::stale_net_value_reply_is_dropped()
 {
-    ServiceFault slow;
-    slow.status = 200;
-    slow.body = history({{"2026-05-22", "1.5"}});
-    slow.delay_ms = 300;
-    env->service->set_fault(HISTORY, slow);
+    env->delay(HISTORY, 300, history({{"2026-05-22", "1.5"}}));
     fill("000001", "1000");
     dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
     QVERIFY(env->service.wait_for_requests(1, 5000, HISTORY));
@@ -178,8 +159,7 @@ void TestTransactionDialog::stale_net_value_reply_is_dropped()
     QVERIFY(dialog->nav_edit->text().isEmpty());
 
     // Two dates in a row: only the second one's value lands.
-    slow.body = history({{"2026-05-21", "1.1"}, {"2026-05-22", "1.5"}});
-    env->service->set_fault(HISTORY, slow);
+    env->delay(HISTORY, 300, history({{"2026-05-21", "1.1"}, {"2026-05-22", "1.5"}}));
     dialog->buy_date_edit->setDate(QDate(2026, 5, 21));
     dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
     QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.5"));
@@ -209,9 +189,7 @@ void TestTransactionDialog::units_from_amount_fee_and_net_value()
 // Two presses before the reply send one request; the body is every value as text, in order.
 void TestTransactionDialog::saves_once_and_accepts()
 {
-    ServiceFault slow;
-    slow.delay_ms = 300;
-    env->service->set_fault(transactions_path(), slow);
+    env->delay(transactions_path(), 300);
     fill("000001", "1000");
     dialog->nav_edit->setText(".5");
     dialog->remark_edit->setPlainText("  <b>备注</b> ");
@@ -321,10 +299,7 @@ void TestTransactionDialog::refused_before_sending()
 
 void TestTransactionDialog::failure_keeps_dialog_open_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("no_answer");
-    QTest::addColumn<QString>("text");
+    add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray(R"({"code":500})") << false << "添加交易记录失败.";
     QTest::newRow("not json") << 200 << QByteArray("<html>") << false << "解析交易记录数据异常:";
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << false
@@ -337,15 +312,8 @@ void TestTransactionDialog::failure_keeps_dialog_open_data()
 
 void TestTransactionDialog::failure_keeps_dialog_open()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, no_answer);
     QFETCH(QString, text);
-    ServiceFault fault;
-    fault.status = status;
-    fault.body = body;
-    fault.no_answer = no_answer;
-    env->service->set_fault(transactions_path(), fault);
+    env->service->set_fault(transactions_path(), failure_of_row());
     fill("000001", "1000");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);

@@ -256,12 +256,9 @@ void ConversionDialog::on_ok()
     if (is_closing_ || !ready_to_send(check_form()))
         return;
     const bool add = mode == QStringLiteral("add");
-    if (!ledger_id || *ledger_id == 0) {
-        MsgBox::error_box(this, QStringLiteral("账本ID不能为空"));
-        return;
-    }
-    if (!add && (!transaction_id || *transaction_id == 0)) {
-        MsgBox::error_box(this, QStringLiteral("交易记录ID不能为空"));
+    const QString missing = ledger_form::missing_id(ledger_id, !add, transaction_id);
+    if (!missing.isEmpty()) {
+        MsgBox::error_box(this, missing);
         return;
     }
     using ledger_form::number_or_zero;

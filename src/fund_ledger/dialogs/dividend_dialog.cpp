@@ -7,8 +7,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -28,13 +26,8 @@ void DividendDialog::init_ui()
     setFixedSize(500, 380);
     auto *layout = new QVBoxLayout(this);
     QValidator *decimal = ledger_form::decimal_validator(this);
-    auto row = [layout](const QString &label, QWidget *field, bool stretch) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(new QLabel(label));
-        line->addWidget(field, stretch ? 1 : 0);
-        if (!stretch)
-            line->addStretch();
-        layout->addLayout(line);
+    auto row = [layout](const QString &label, QWidget *field, bool wide) {
+        ledger_form::add_row(layout, label, field, wide);
     };
     using ledger_form::line_edit;
     code_edit = line_edit(QStringLiteral("请输入基金代码"), ledger_form::code_validator(this));
@@ -67,20 +60,10 @@ QString DividendDialog::check_form() const
         return QStringLiteral("账本ID不能为空");
     if (!add && (!dividend_id || *dividend_id == 0))
         return QStringLiteral("交易记录ID不能为空");
-    const QString code = code_edit->text().trimmed();
-    if (code.isEmpty())
-        return QStringLiteral("基金代码不能为空");
-    if (!ledger_form::is_fund_code(code))
-        return QStringLiteral("基金代码必须是6位数字");
-    if (name_edit->text().trimmed().isEmpty())
-        return QStringLiteral("基金名称不能为空");
-    const QString amount = amount_edit->text().trimmed();
-    if (amount.isEmpty())
-        return QStringLiteral("分红金额不能为空");
-    if (!ledger_form::is_number_text(amount))
-        return QStringLiteral("分红金额必须是数字");
-    if (amount.toDouble() <= 0)
-        return QStringLiteral("分红金额必须大于0");
+    const QString problem =
+        ledger_form::fund_and_amount_problem(code_edit, name_edit, amount_edit, QStringLiteral("分红金额"));
+    if (!problem.isEmpty())
+        return problem;
     return ledger_form::first_number_problem({{shares_edit, QStringLiteral("分红份额必须是数字")},
                                               {nav_edit, QStringLiteral("当日净值必须是数字")}});
 }

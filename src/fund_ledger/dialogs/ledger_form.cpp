@@ -3,7 +3,9 @@
 #include "common/clock.h"
 #include "common/json_text.h"
 
+#include <QBoxLayout>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -127,6 +129,49 @@ QString first_number_problem(std::initializer_list<NumberField> fields)
             return problem;
     }
     return {};
+}
+
+QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *name_edit,
+                                const QLineEdit *amount_edit, const QString &amount_name)
+{
+    const QString code = code_edit->text().trimmed();
+    if (code.isEmpty())
+        return QStringLiteral("基金代码不能为空");
+    if (!is_fund_code(code))
+        return QStringLiteral("基金代码必须是6位数字");
+    if (name_edit->text().trimmed().isEmpty())
+        return QStringLiteral("基金名称不能为空");
+    const QString amount = amount_edit->text().trimmed();
+    if (amount.isEmpty())
+        return amount_name + QStringLiteral("不能为空");
+    if (!is_number_text(amount))
+        return amount_name + QStringLiteral("必须是数字");
+    if (amount.toDouble() <= 0)
+        return amount_name + QStringLiteral("必须大于0");
+    return {};
+}
+
+QString missing_id(const std::optional<qlonglong> &ledger_id, bool needs_record,
+                   const std::optional<qlonglong> &record_id)
+{
+    if (!ledger_id || *ledger_id == 0)
+        return QStringLiteral("账本ID不能为空");
+    if (needs_record && (!record_id || *record_id == 0))
+        return QStringLiteral("交易记录ID不能为空");
+    return {};
+}
+
+void add_row(QBoxLayout *layout, const QString &label, QWidget *field, bool wide, QWidget *extra,
+             bool stretch_after)
+{
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(label));
+    line->addWidget(field, wide ? 1 : 0);
+    if (extra)
+        line->addWidget(extra);
+    if (!wide && stretch_after)
+        line->addStretch();
+    layout->addLayout(line);
 }
 
 QLineEdit *line_edit(const QString &placeholder, QValidator *validator)

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+class QBoxLayout;
 class QDateEdit;
 class QLineEdit;
 class QObject;
 class QTextEdit;
 class QValidator;
+class QWidget;
 
 // Small rules the ledger entry dialogs share: dates, exact decimals, number fields.
 namespace ledger_form {
@@ -64,6 +66,23 @@ struct NumberField
     bool signed_value = false;
 };
 QString first_number_problem(std::initializer_list<NumberField> fields);
+
+// The checks of a fund and an amount field, in order: the code present and of six digits, the
+// name present, the amount present, a number and above 0. The refusal of the first that fails
+// ("基金代码不能为空", ..., `amount_name` + "必须大于0"), else an empty text.
+QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *name_edit,
+                                const QLineEdit *amount_edit, const QString &amount_name);
+
+// "账本ID不能为空" without a ledger, "交易记录ID不能为空" when `needs_record` and there is no
+// record id (0 counts as none); else an empty text.
+QString missing_id(const std::optional<qlonglong> &ledger_id, bool needs_record,
+                   const std::optional<qlonglong> &record_id);
+
+// A form line at the end of `layout`: the label, then `field` (taking the spare width when `wide`)
+// and `extra` when given. With `stretch_after`, a line whose field is not wide ends in a stretch,
+// which keeps the field beside its label.
+void add_row(QBoxLayout *layout, const QString &label, QWidget *field, bool wide, QWidget *extra = nullptr,
+             bool stretch_after = true);
 
 // A form line edit with its placeholder and (optional) validator.
 QLineEdit *line_edit(const QString &placeholder, QValidator *validator = nullptr);

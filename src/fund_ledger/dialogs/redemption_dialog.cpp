@@ -7,7 +7,6 @@
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,11 +47,9 @@ void RedemptionDialog::init_ui()
     setFixedSize(500, 350);
     auto *layout = new QVBoxLayout(this);
     QValidator *decimal = ledger_form::decimal_validator(this);
-    auto row = [layout](const QString &label, QWidget *field, bool stretch) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(new QLabel(label));
-        line->addWidget(field, stretch ? 1 : 0);
-        layout->addLayout(line);
+    // No stretch after a narrow field: the line shares its spare width out.
+    auto row = [layout](const QString &label, QWidget *field, bool wide) {
+        ledger_form::add_row(layout, label, field, wide, nullptr, false);
     };
     auto line_edit = [decimal](const QString &placeholder) {
         return ledger_form::line_edit(placeholder, decimal);
@@ -142,12 +139,9 @@ void RedemptionDialog::on_ok()
     if (!ready_to_send(check_form()))
         return;
     const bool edit = mode == QStringLiteral("edit");
-    if (!ledger_id || *ledger_id == 0) {
-        MsgBox::error_box(this, QStringLiteral("账本ID不能为空"));
-        return;
-    }
-    if (edit && (!transaction_id || *transaction_id == 0)) {
-        MsgBox::error_box(this, QStringLiteral("交易记录ID不能为空"));
+    const QString missing = ledger_form::missing_id(ledger_id, edit, transaction_id);
+    if (!missing.isEmpty()) {
+        MsgBox::error_box(this, missing);
         return;
     }
     using ledger_form::text_or_zero;

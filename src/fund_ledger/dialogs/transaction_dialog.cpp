@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,15 +48,8 @@ void TransactionDialog::init_ui()
     auto *layout = new QVBoxLayout(this);
     QValidator *decimal = ledger_form::decimal_validator(this);
 
-    auto row = [layout](const QString &label, QWidget *field, bool stretch_field, QWidget *extra = nullptr) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(new QLabel(label));
-        line->addWidget(field, stretch_field ? 1 : 0);
-        if (extra)
-            line->addWidget(extra);
-        if (!stretch_field)
-            line->addStretch();
-        layout->addLayout(line);
+    auto row = [layout](const QString &label, QWidget *field, bool wide, QWidget *extra = nullptr) {
+        ledger_form::add_row(layout, label, field, wide, extra);
     };
     using ledger_form::line_edit;
 
@@ -169,20 +161,10 @@ QString TransactionDialog::check_form() const
         return QStringLiteral("账本ID不能为空");
     if (mode != QStringLiteral("add") && !transaction_id)
         return QStringLiteral("交易记录ID不能为空");
-    const QString code = code_edit->text().trimmed();
-    if (code.isEmpty())
-        return QStringLiteral("基金代码不能为空");
-    if (!ledger_form::is_fund_code(code))
-        return QStringLiteral("基金代码必须是6位数字");
-    if (name_edit->text().trimmed().isEmpty())
-        return QStringLiteral("基金名称不能为空");
-    const QString amount = amount_edit->text().trimmed();
-    if (amount.isEmpty())
-        return QStringLiteral("交易金额不能为空");
-    if (!ledger_form::is_number_text(amount))
-        return QStringLiteral("交易金额必须是数字");
-    if (amount.toDouble() <= 0)
-        return QStringLiteral("交易金额必须大于0");
+    const QString problem =
+        ledger_form::fund_and_amount_problem(code_edit, name_edit, amount_edit, QStringLiteral("交易金额"));
+    if (!problem.isEmpty())
+        return problem;
     const QString shares = shares_edit->text().trimmed();
     if (!shares.isEmpty() && !ledger_form::is_number_text(shares))
         return QStringLiteral("交易份额必须是数字");

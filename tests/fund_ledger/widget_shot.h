@@ -1,0 +1,18 @@
+#pragma once
+
+// Pictures of widgets for looking at them by eye; nothing is checked.
+
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+// With TAMREL_SHOT_DIR set, saves a picture of `widget` there as `name`.png.
+inline void save_shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    widget->show();
+    QTest::qWait(1500); // let the chart animations finish
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
