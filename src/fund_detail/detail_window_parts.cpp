@@ -2,6 +2,7 @@
 
 #include "common/data_class.h"
 #include "common/json_text.h"
+#include "components/star_rating.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -86,17 +87,12 @@ std::optional<double> read_number(const QVariant &value)
 
 QString rating_stars(int stars)
 {
-    stars = std::clamp(stars, 0, 5);
-    return QString(stars, QChar(0x2605)) + QString(5 - stars, QChar(0x2606));
+    return star_rating::text(stars);
 }
 
 QString rating_stars(const QVariant &value)
 {
-    const std::optional<double> number = read_number(value);
-    if (!number)
-        return rating_stars(0);
-    const double truncated = std::trunc(std::clamp(*number, -1.0, 6.0));
-    return rating_stars(static_cast<int>(truncated));
+    return star_rating::text(star_rating::count(read_number(value)));
 }
 
 QString figure_color(const QVariant &value)
