@@ -68,8 +68,15 @@ private:
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met
-    // does not compare as a list row (the rest are left to a full sort).
-    int insert_in_order(const QList<QTreeWidgetItem *> &rows);
+    // does not compare as a list row (the rest are left to a full sort). `at_end`: whether every
+    // row placed went after all rows before it.
+    int insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *at_end);
+    // The top of the last row in the view's coordinates (0 when above the view), or -1 when the
+    // table is not shown or has no rows.
+    int last_row_top();
+    // Lays out rows added after the last row, whose top was at `last_row_top`, repainting only
+    // from there down.
+    void lay_out_appended_rows(int last_row_top);
 
     QWidget *parent_widget;
     std::function<void()> refresh_;
