@@ -130,6 +130,17 @@ net::Endpoint PagedFundListPage::list_endpoint(const QString &path, const QStrin
     return net::Endpoint::get(path, query, check, with_token ? net::Auth::Token : net::Auth::None);
 }
 
+fund_list::PageRows PagedFundListPage::page_rows() const
+{
+    return fund_list::PageRows((page_idx() - 1) * page_size());
+}
+
+void PagedFundListPage::append_page(const QList<QTreeWidgetItem *> &rows)
+{
+    fund_table->append_rows(rows);
+    fund_list::resize_columns(fund_table);
+}
+
 void PagedFundListPage::refresh()
 {
     const PagingController::Request request = paging_.reload();

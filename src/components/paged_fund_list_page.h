@@ -3,6 +3,7 @@
 #include "common/fund_type.h"
 #include "common/table_list_mode.h"
 #include "components/basic_widget.h"
+#include "components/fund_list_cells.h"
 #include "components/paging_controller.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QHBoxLayout;
+class QTreeWidgetItem;
 
 namespace net {
 struct Endpoint;
@@ -89,6 +91,11 @@ protected:
     virtual net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const = 0;
     // The rows (objects) of an accepted, current reply.
     virtual void show_rows(const QList<json> &rows) = 0;
+
+    // The rows of the page just arrived are started by this (numbered after the pages before it).
+    fund_list::PageRows page_rows() const;
+    // Adds the rows of the page just arrived to the table and fits the columns to them.
+    void append_page(const QList<QTreeWidgetItem *> &rows);
 
     // "true" when the check box is checked, else "false".
     QString only_show_followed() const;

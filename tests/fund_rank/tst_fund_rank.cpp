@@ -370,6 +370,18 @@ private slots:
                               << "white";
         QTest::newRow("text number") << QByteArray("\" -1.25 \"") << " -1.25 %"
                                      << "green";
+        // Texts read as numbers by their form: the colour tells which do.
+        const QList<std::pair<const char *, const char *>> texts{
+            {"1.", "red"},        {".5", "red"},        {"-.5", "green"},    {"+1e3", "red"},
+            {"-1.5E-3", "green"}, {"1e", "white"},      {".", "white"},      {"-", "white"},
+            {"e5", "white"},      {"1e+", "white"},     {"1.2.3", "white"},  {"1,5", "white"},
+            {"- 1", "white"},     {"\uff11", "white"},  {"-inf", "green"},   {" +Infinity ", "red"},
+            {"-NaN", "red"},      {"infinit", "white"}, {"-1e999", "green"}, {"1e999", "red"},
+            {"0x10", "white"},    {"--1", "white"}};
+        for (const auto &[text, colour] : texts) {
+            QTest::newRow(qPrintable(QStringLiteral("text ") + QString::fromUtf8(text)))
+                << QByteArray::fromStdString(json(text).dump()) << QString::fromUtf8(text) + "%" << colour;
+        }
     }
 
     void open_rate_cells()
