@@ -89,30 +89,27 @@ void set_bold(QTreeWidgetItem *item, int column, const QString &text)
 
 namespace {
 
-bool is_ascii_digit(QChar c)
+// Moves `i` past the ASCII digits of `text` that stand from there; how many there were.
+qsizetype skip_digits(const QString &text, qsizetype &i)
 {
-    return c >= u'0' && c <= u'9';
+    const qsizetype from = i;
+    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
+        ++i;
+    return i - from;
 }
 
 // Whether `text` is a decimal number: an optional sign, digits with an optional fraction (or a
 // fraction alone), an optional exponent.
 bool is_decimal(const QString &text)
 {
-    qsizetype i = 0;
     const qsizetype n = text.size();
+    qsizetype i = 0;
     if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
         ++i;
-    qsizetype digits = 0;
-    while (i < n && is_ascii_digit(text.at(i))) {
-        ++i;
-        ++digits;
-    }
+    qsizetype digits = skip_digits(text, i);
     if (i < n && text.at(i) == u'.') {
         ++i;
-        while (i < n && is_ascii_digit(text.at(i))) {
-            ++i;
-            ++digits;
-        }
+        digits += skip_digits(text, i);
     }
     if (digits == 0)
         return false;
@@ -120,12 +117,7 @@ bool is_decimal(const QString &text)
         ++i;
         if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
             ++i;
-        qsizetype exponent = 0;
-        while (i < n && is_ascii_digit(text.at(i))) {
-            ++i;
-            ++exponent;
-        }
-        if (exponent == 0)
+        if (skip_digits(text, i) == 0)
             return false;
     }
     return i == n;

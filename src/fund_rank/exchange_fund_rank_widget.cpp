@@ -45,7 +45,7 @@ const fund_list::FieldMapping field_mapping{
 } // namespace
 
 ExchangeFundRankWidget::ExchangeFundRankWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(true))
+    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(true), field_mapping)
 {
     init_ui({}, QStringLiteral("场内交易基金排行"), FundPrimaryClassification::ExchangeTradedFund,
             TABLE_HEADERS, COLUMN_WIDTHS);
@@ -56,11 +56,6 @@ net::Endpoint ExchangeFundRankWidget::endpoint_for(const QString &only_show_foll
 {
     return list_endpoint(QStringLiteral("/fund_rank/exchanged_fund_rank_pagination"), QString(),
                          only_show_followed, page, page_size, texts_);
-}
-
-void ExchangeFundRankWidget::show_rows(const QList<json> &rows)
-{
-    _set_table_data(_dict_list_to_data_list(rows));
 }
 
 QList<json> ExchangeFundRankWidget::_dict_list_to_data_list(const QList<json> &fund_list)

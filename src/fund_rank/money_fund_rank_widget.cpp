@@ -46,7 +46,7 @@ const fund_list::FieldMapping field_mapping{
 } // namespace
 
 MoneyFundRankWidget::MoneyFundRankWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false))
+    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false), field_mapping)
 {
     init_ui({}, QStringLiteral("货币型基金排行"), FundPrimaryClassification::MoneyMarketFund, TABLE_HEADERS,
             COLUMN_WIDTHS);
@@ -57,11 +57,6 @@ net::Endpoint MoneyFundRankWidget::endpoint_for(const QString &only_show_followe
 {
     return list_endpoint(QStringLiteral("/fund_rank/money_fund_rank_pagination"), QString(),
                          only_show_followed, page, page_size, texts_);
-}
-
-void MoneyFundRankWidget::show_rows(const QList<json> &rows)
-{
-    _set_table_data(_dict_list_to_data_list(rows));
 }
 
 QList<json> MoneyFundRankWidget::_dict_list_to_data_list(const QList<json> &fund_list)

@@ -62,7 +62,7 @@ QString or_dashes(const json &value, bool none_too)
 } // namespace
 
 OpenFundRankWidget::OpenFundRankWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false))
+    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false), field_mapping)
 {
     init_ui(FUND_TYPES, QString(), FundPrimaryClassification::OpenEndFund, TABLE_HEADERS, COLUMN_WIDTHS);
 }
@@ -75,11 +75,6 @@ net::Endpoint OpenFundRankWidget::endpoint_for(const QString &only_show_followed
                              only_show_followed, page, page_size, texts_);
     return list_endpoint(QStringLiteral("/fund_rank/open_fund_rank_by_type"), selected_fund_type_,
                          only_show_followed, page, page_size, texts_);
-}
-
-void OpenFundRankWidget::show_rows(const QList<json> &rows)
-{
-    _set_table_data(_dict_list_to_data_list(rows));
 }
 
 QList<json> OpenFundRankWidget::_dict_list_to_data_list(const QList<json> &fund_list)
