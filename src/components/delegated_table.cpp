@@ -147,7 +147,7 @@ int DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *
 
 int DelegatedTable::last_row_top()
 {
-    if (!isVisible() || topLevelItemCount() == 0)
+    if (!isVisible() || !viewport()->updatesEnabled() || topLevelItemCount() == 0)
         return -1;
     // The view's rows must be current before they are measured.
     executeDelayedItemsLayout();

@@ -35,6 +35,8 @@ public:
                    FundPrimaryClassification fund_primary_type = FundPrimaryClassification::OpenEndFund);
 
     // Adds rows in one call, with sorting held off meanwhile and the current sort applied once.
+    // Rows that all land after the last row repaint the view only from that row down (nothing
+    // while it is below the view).
     void append_rows(const QList<QTreeWidgetItem *> &rows);
 
     FundPrimaryClassification fund_primary_type() const { return fund_primary_type_; }
@@ -72,7 +74,7 @@ private:
     // row placed went after all rows before it.
     int insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *at_end);
     // The top of the last row in the view's coordinates (0 when above the view), or -1 when the
-    // table is not shown or has no rows.
+    // table is not shown, not painted for now, or has no rows.
     int last_row_top();
     // Lays out rows added after the last row, whose top was at `last_row_top`, repainting only
     // from there down.
