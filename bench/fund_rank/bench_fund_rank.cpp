@@ -74,6 +74,9 @@ void BM_append_page_to_10000(benchmark::State &state)
         // Back to 10,000 rows.
         for (int i = 0; i < 100; ++i)
             delete page->table()->takeTopLevelItem(page->table()->topLevelItemCount() - 1);
+        // The relayout after the removal asks for a repaint, which is posted: both are done here,
+        // so that only the appended page is timed.
+        QApplication::processEvents();
         QApplication::processEvents();
         state.ResumeTiming();
     }

@@ -1,6 +1,6 @@
 // The market pages fed by the stand-in service. Targets:
 //  - intraday chart: one route's reply (242 minutes with volume bars) to the chart drawn (JSON
-//    parse, series, axes, one paint of both views): 15 ms;
+//    parse, series, axes, one paint of both views): 15 ms (also with both routes drawn in turn);
 //  - real-time board: the longest single reply handling of a refresh (one feed applied to its
 //    cards): 5 ms; the user-interface work of a whole refresh (ten replies): 50 ms;
 //  - distribution page: construction 150 ms; the longest reply handling (90 cards) 40 ms;
@@ -13,6 +13,8 @@
 #include "market_index/market_index_widget.h"
 #include "market_index/modules/realtime_index_widget.h"
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
+
+#include "common/clock.h"
 
 #include "local_service.h"
 #include "sample_market.h"
@@ -86,6 +88,35 @@ void BM_IntradayRoute(benchmark::State &state)
     }
 }
 BENCHMARK(BM_IntradayRoute)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Both routes answer for the day, one after the other, each drawn over what the other drew (as
+// a refresh does), the objects a drawing let go of deleted as the event loop would.
+void BM_IntradayRoutesInTurn(benchmark::State &state)
+{
+    const QDate day(2026, 5, 26);
+    std::string raw[2];
+    for (int route = 0; route < 2; ++route) {
+        nlohmann::ordered_json body;
+        body["code"] = 200;
+        body["data"] = route == 0 ? sample_market::intraday_route1(day) : sample_market::intraday_route2(day);
+        raw[route] = body.dump();
+    }
+    ShanghaiCompositeIndexTrendWidget widget;
+    widget.resize(900, 600);
+    widget.show();
+    QCoreApplication::processEvents();
+    int route = 0;
+    for (auto _ : state) {
+        const auto parsed = nlohmann::ordered_json::parse(raw[route]);
+        widget.show_route(day, route == 0 ? QStringLiteral("线路1") : QStringLiteral("线路2"),
+                          parsed["data"]);
+        widget.chart_view->viewport()->repaint();
+        widget.volume_chart_view->viewport()->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        route = 1 - route;
+    }
+}
+BENCHMARK(BM_IntradayRoutesInTurn)->Unit(benchmark::kMillisecond);
 
 void BM_BoardRefresh(benchmark::State &state)
 {
@@ -161,6 +192,7 @@ BENCHMARK(BM_OverviewConstruct)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Clock::settle_time_zone(); // as the program does at start
     TimedApplication application(argc, argv);
     app = &application;
     LocalService service;

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 const QString followed_text = QStringLiteral("followed");
@@ -83,48 +85,104 @@ void DelegatedTable::_load_style()
         "QHeaderView::section:first { border-left: 1px solid #022E2F; }"));
 }
 
-int DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows)
+int DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *at_end)
 {
+    *at_end = true;
     const int column = sortColumn();
     const int existing = topLevelItemCount();
     if (column < 0 || column >= columnCount() || existing == 0 || rows.size() * 8 > existing)
         return 0;
 
     // The table is sorted: each new row goes after the rows it does not precede, as the stable
-    // sort would place it, so the table stays sorted without sorting it again.
+    // sort would place it, so the table stays sorted without sorting it again. The place is found
+    // by halving among `count` rows, the i-th given by `row_at`; -1 when a row met does not
+    // compare as a list row.
     const Qt::SortOrder order = header()->sortIndicatorOrder();
-    for (int r = 0; r < rows.size(); ++r) {
-        const auto *row = dynamic_cast<const CustomTreeWidgetItem *>(rows.at(r));
-        if (!row)
-            return r;
+    const auto place = [&](const CustomTreeWidgetItem &row, int count, const auto &row_at) {
         int low = 0;
-        int high = topLevelItemCount();
+        int high = count;
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            const auto *other = dynamic_cast<const CustomTreeWidgetItem *>(topLevelItem(middle));
+            const auto *other = dynamic_cast<const CustomTreeWidgetItem *>(row_at(middle));
             if (!other)
-                return r;
+                return -1;
             const bool precedes = order == Qt::AscendingOrder
-                                      ? CustomTreeWidgetItem::less_than(*row, *other, column, order)
-                                      : CustomTreeWidgetItem::less_than(*other, *row, column, order);
+                                      ? CustomTreeWidgetItem::less_than(row, *other, column, order)
+                                      : CustomTreeWidgetItem::less_than(*other, row, column, order);
             if (precedes)
                 high = middle;
             else
                 low = middle + 1;
         }
+        return low;
+    };
+
+    // Most often every new row goes after all rows before it (a page of a list the service sorts
+    // as the table is): then they are added in one call.
+    const auto table_then_rows = [&](int i) {
+        return i < existing ? topLevelItem(i) : rows.at(i - existing);
+    };
+    bool all_at_end = true;
+    for (int r = 0; r < rows.size() && all_at_end; ++r) {
+        const auto *row = dynamic_cast<const CustomTreeWidgetItem *>(rows.at(r));
+        all_at_end = row && place(*row, existing + r, table_then_rows) == existing + r;
+    }
+    if (all_at_end) {
+        addTopLevelItems(rows);
+        return int(rows.size());
+    }
+
+    const auto table_row = [this](int i) { return topLevelItem(i); };
+    for (int r = 0; r < rows.size(); ++r) {
+        const auto *row = dynamic_cast<const CustomTreeWidgetItem *>(rows.at(r));
+        const int low = row ? place(*row, topLevelItemCount(), table_row) : -1;
+        if (low < 0)
+            return r;
+        if (low < topLevelItemCount())
+            *at_end = false;
         insertTopLevelItem(low, rows.at(r));
     }
     return int(rows.size());
 }
 
+int DelegatedTable::last_row_top()
+{
+    if (!isVisible() || !viewport()->updatesEnabled() || topLevelItemCount() == 0)
+        return -1;
+    // The view's rows must be current before they are measured.
+    executeDelayedItemsLayout();
+    const QRect last = visualItemRect(topLevelItem(topLevelItemCount() - 1));
+    return last.isValid() ? std::max(last.top(), 0) : -1;
+}
+
+void DelegatedTable::lay_out_appended_rows(int last_row_top)
+{
+    // The view lays its rows out afresh and repaints all it shows; rows added after the last one
+    // leave everything above that row as it was, so only the rest of the view is repainted (none
+    // of it when the last row was below the view). The scroll bar follows the new length.
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+    executeDelayedItemsLayout();
+    viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QRect changed = viewport()->rect().adjusted(0, last_row_top, 0, 0);
+    if (!changed.isEmpty())
+        viewport()->update(changed);
+}
+
 void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
 {
+    if (rows.isEmpty())
+        return;
     const bool sorting = isSortingEnabled();
     const int column = sortColumn();
     const Qt::SortOrder order = header()->sortIndicatorOrder();
-    setUpdatesEnabled(false);
+    // Where the last row stands in view, when the view is shown with rows in it. Otherwise the
+    // table is filled with its updates off.
+    const int end_top = last_row_top();
+    if (end_top < 0)
+        setUpdatesEnabled(false);
     setSortingEnabled(false);
-    const int placed = sorting ? insert_in_order(rows) : 0;
+    bool at_end = true;
+    const int placed = sorting ? insert_in_order(rows, &at_end) : 0;
     if (placed > 0 && placed == rows.size()) {
         // Every row already stands in its place. Turning sorting back on would sort the whole
         // table once more; it is turned on against no column (which sorts nothing) and the
@@ -137,8 +195,13 @@ void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
         addTopLevelItems(rows.mid(placed));
         // Turning sorting back on sorts once by the header's current column and order.
         setSortingEnabled(sorting);
+        at_end = !sorting;
     }
-    setUpdatesEnabled(true);
+    if (end_top < 0)
+        setUpdatesEnabled(true);
+    else if (at_end)
+        lay_out_appended_rows(end_top);
+    // Rows placed among the others are laid out and painted as any change of the rows is.
 }
 
 QString DelegatedTable::row_fund_code(const QTreeWidgetItem *item, bool archive)

@@ -35,6 +35,8 @@ public:
                    FundPrimaryClassification fund_primary_type = FundPrimaryClassification::OpenEndFund);
 
     // Adds rows in one call, with sorting held off meanwhile and the current sort applied once.
+    // Rows that all land after the last row repaint the view only from that row down (nothing
+    // while it is below the view).
     void append_rows(const QList<QTreeWidgetItem *> &rows);
 
     FundPrimaryClassification fund_primary_type() const { return fund_primary_type_; }
@@ -68,8 +70,15 @@ private:
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met
-    // does not compare as a list row (the rest are left to a full sort).
-    int insert_in_order(const QList<QTreeWidgetItem *> &rows);
+    // does not compare as a list row (the rest are left to a full sort). `at_end`: whether every
+    // row placed went after all rows before it.
+    int insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *at_end);
+    // The top of the last row in the view's coordinates (0 when above the view), or -1 when the
+    // table is not shown, not painted for now, or has no rows.
+    int last_row_top();
+    // Lays out rows added after the last row, whose top was at `last_row_top`, repainting only
+    // from there down.
+    void lay_out_appended_rows(int last_row_top);
 
     QWidget *parent_widget;
     std::function<void()> refresh_;

@@ -1,13 +1,12 @@
 #include "components/fund_list_cells.h"
 
-#include <QHeaderView>
-
 #include "common/data_class.h"
 #include "common/json_text.h"
 #include "common/token_manager.h"
+#include "components/custom_tree_widget_item.h"
 #include "options/option_config.h"
 
-#include <QRegularExpression>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -24,6 +23,15 @@ json map_row(const json &row, const FieldMapping &mapping)
         record[field] = it == row.end() ? json() : *it;
     }
     return record;
+}
+
+QList<json> map_rows(const QList<json> &rows, const FieldMapping &mapping)
+{
+    QList<json> records;
+    records.reserve(rows.size());
+    for (const json &row : rows)
+        records.append(map_row(row, mapping));
+    return records;
 }
 
 QVariantMap record_map(const json &record)
@@ -79,13 +87,48 @@ void set_bold(QTreeWidgetItem *item, int column, const QString &text)
     item->setFont(column, font);
 }
 
+namespace {
+
+// Moves `i` past the ASCII digits of `text` that stand from there; how many there were.
+qsizetype skip_digits(const QString &text, qsizetype &i)
+{
+    const qsizetype from = i;
+    while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
+        ++i;
+    return i - from;
+}
+
+// Whether `text` is a decimal number: an optional sign, digits with an optional fraction (or a
+// fraction alone), an optional exponent.
+bool is_decimal(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    qsizetype digits = skip_digits(text, i);
+    if (i < n && text.at(i) == u'.') {
+        ++i;
+        digits += skip_digits(text, i);
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        ++i;
+        if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+            ++i;
+        if (skip_digits(text, i) == 0)
+            return false;
+    }
+    return i == n;
+}
+
+} // namespace
+
 std::optional<double> read_float(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    static const QRegularExpression word(QStringLiteral("^([+-]?)(nan|inf|infinity)$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    if (number.match(trimmed).hasMatch()) {
+    if (is_decimal(trimmed)) {
         bool ok = false;
         const double value = trimmed.toDouble(&ok);
         if (ok)
@@ -94,13 +137,14 @@ std::optional<double> read_float(const QString &text)
         return trimmed.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
                                         : std::numeric_limits<double>::infinity();
     }
-    const auto match = word.match(trimmed);
-    if (match.hasMatch()) {
-        if (match.captured(2).compare(QStringLiteral("nan"), Qt::CaseInsensitive) == 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        return match.captured(1) == QStringLiteral("-") ? -std::numeric_limits<double>::infinity()
-                                                        : std::numeric_limits<double>::infinity();
-    }
+    // The words, in any letter case, with an optional sign.
+    const bool negative = trimmed.startsWith(u'-');
+    const QStringView word =
+        negative || trimmed.startsWith(u'+') ? QStringView(trimmed).mid(1) : QStringView(trimmed);
+    if (word.compare(u"nan", Qt::CaseInsensitive) == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word.compare(u"inf", Qt::CaseInsensitive) == 0 || word.compare(u"infinity", Qt::CaseInsensitive) == 0)
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return std::nullopt;
 }
 
@@ -108,9 +152,12 @@ namespace {
 
 QColor colour_of(std::optional<double> value)
 {
+    static const QColor white(QStringLiteral("white"));
+    static const QColor green(QStringLiteral("green"));
+    static const QColor red(QStringLiteral("red"));
     if (!value)
-        return QColor(QStringLiteral("white"));
-    return *value < 0 ? QColor(QStringLiteral("green")) : QColor(QStringLiteral("red"));
+        return white;
+    return *value < 0 ? green : red;
 }
 
 } // namespace
@@ -131,12 +178,14 @@ QColor sign_colour(const QString &text)
 
 QColor yellow()
 {
-    return QColor(QStringLiteral("yellow"));
+    static const QColor colour(QStringLiteral("yellow"));
+    return colour;
 }
 
 QColor rating_colour()
 {
-    return QColor(QStringLiteral("#FFB600"));
+    static const QColor colour(QStringLiteral("#FFB600"));
+    return colour;
 }
 
 int parse_rating(const json &value)
@@ -166,6 +215,35 @@ void resize_columns(QTreeWidget *table)
     table->header()->setResizeContentsPrecision(0);
     for (int column = 0; column < table->columnCount(); ++column)
         table->resizeColumnToContents(column);
+}
+
+PageRows::PageRows(int first_index)
+    : followed_(followed_codes()), first_index_(first_index), yellow_(yellow())
+{
+    bold_.setBold(true);
+}
+
+QTreeWidgetItem *PageRows::start_row(const json &record, qsizetype index) const
+{
+    auto *item = new CustomTreeWidgetItem();
+    set_follow_mark(item, record, followed_);
+    item->setText(1, number(index));
+    item->setText(2, plain_text(record, "fund_code"));
+    item->setForeground(2, yellow_);
+    item->setText(3, plain_text(record, "fund_abbr"));
+    item->setForeground(3, yellow_);
+    return item;
+}
+
+QString PageRows::number(qsizetype index) const
+{
+    return QString::number(first_index_ + index + 1);
+}
+
+void PageRows::set_bold(QTreeWidgetItem *item, int column, const QString &text) const
+{
+    item->setText(column, text);
+    item->setFont(column, bold_);
 }
 
 } // namespace fund_list

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -27,6 +29,9 @@ using FieldMapping = QList<std::pair<const char *, const char *>>;
 // The record of one service row: an object with the mapping's field names in mapping order, each
 // the row's value under its key as received (null when the row lacks the key). `row` must be an object.
 json map_row(const json &row, const FieldMapping &mapping);
+
+// The records of a page of service rows (objects), by map_row.
+QList<json> map_rows(const QList<json> &rows, const FieldMapping &mapping);
 
 // The record as it is kept on its row (Qt::UserRole of column 0): its fields as a map.
 QVariantMap record_map(const json &record);
@@ -66,5 +71,28 @@ const QStringList &rating_stars();
 
 // Fits every column to its contents (the rows in view) and header.
 void resize_columns(QTreeWidget *table);
+
+// Starts the rows of one page of a list whose first four columns are the follow mark, the row
+// number, the fund code and the fund's short name (both yellow), and makes its bold cells. The
+// followed funds are read once per page, brush and font made once.
+class PageRows
+{
+public:
+    // `first_index`: how many rows come before the page's first row.
+    explicit PageRows(int first_index);
+
+    // A new row for the `index`-th record of the page, columns 0 to 3 set.
+    QTreeWidgetItem *start_row(const json &record, qsizetype index) const;
+    // The number of the `index`-th row of the page, as shown in column 1.
+    QString number(qsizetype index) const;
+    // set_bold() for a new row.
+    void set_bold(QTreeWidgetItem *item, int column, const QString &text) const;
+
+private:
+    QSet<QString> followed_;
+    int first_index_;
+    QBrush yellow_;
+    QFont bold_;
+};
 
 } // namespace fund_list

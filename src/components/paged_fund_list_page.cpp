@@ -18,8 +18,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-PagedFundListPage::PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts)
-    : BasicWidget(parent), host_(host), texts_(texts), paging_(near_end_margin),
+PagedFundListPage::PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts,
+                                     const fund_list::FieldMapping &mapping)
+    : BasicWidget(parent), host_(host), texts_(texts), mapping_(mapping), paging_(near_end_margin),
       page_size_(Settings::PAGE_SIZE)
 {
 }
@@ -128,6 +129,26 @@ net::Endpoint PagedFundListPage::list_endpoint(const QString &path, const QStrin
     const bool with_token =
         only_show_followed == QLatin1String("true") && !TokenManager::instance().token().isEmpty();
     return net::Endpoint::get(path, query, check, with_token ? net::Auth::Token : net::Auth::None);
+}
+
+void PagedFundListPage::show_rows(const QList<json> &rows)
+{
+    const QList<json> records = fund_list::map_rows(rows, mapping_);
+    _handle_table_header(records);
+    _set_table_data(records);
+}
+
+void PagedFundListPage::_handle_table_header(const QList<json> &) {}
+
+fund_list::PageRows PagedFundListPage::page_rows() const
+{
+    return fund_list::PageRows((page_idx() - 1) * page_size());
+}
+
+void PagedFundListPage::append_page(const QList<QTreeWidgetItem *> &rows)
+{
+    fund_table->append_rows(rows);
+    fund_list::resize_columns(fund_table);
 }
 
 void PagedFundListPage::refresh()

@@ -3,6 +3,7 @@
 #include "common/fund_type.h"
 #include "common/table_list_mode.h"
 #include "components/basic_widget.h"
+#include "components/fund_list_cells.h"
 #include "components/paging_controller.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QHBoxLayout;
+class QTreeWidgetItem;
 
 namespace net {
 struct Endpoint;
@@ -32,9 +34,10 @@ struct ReplyResult;
 // page 1 of that load has arrived; a reply of a superseded load is dropped; a page that fails or comes
 // back empty leaves the position where it was, so scrolling asks for it again.
 //
-// A page says what to ask for (endpoint_for) and what to do with the rows of an accepted reply
-// (show_rows); the numbers of the reply (page_idx, page_size, page_count, total_fund_count) are set
-// before show_rows runs.
+// A page says what to ask for (endpoint_for), which fields its records take from the service rows
+// (its field mapping) and how its records fill the table (_set_table_data, after
+// _handle_table_header); the numbers of the reply (page_idx, page_size, page_count,
+// total_fund_count) are set before they run.
 class PagedFundListPage : public BasicWidget
 {
     Q_OBJECT
@@ -77,7 +80,9 @@ public:
     static QString fund_type_button_style();
 
 protected:
-    PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts);
+    // `mapping` (which outlives the page) makes the records of the service rows.
+    PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts,
+                      const fund_list::FieldMapping &mapping);
 
     // Builds the page: the filter bar with `fund_types` as exclusive checkable buttons (the first one
     // checked and selected) or, when there are none, the label `title`; then the table of `kind` with
@@ -87,8 +92,18 @@ protected:
 
     // The request for `page` of the current selection.
     virtual net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const = 0;
-    // The rows (objects) of an accepted, current reply.
-    virtual void show_rows(const QList<json> &rows) = 0;
+    // Shows the rows (objects) of an accepted, current reply: their records go to
+    // _handle_table_header, then to _set_table_data.
+    void show_rows(const QList<json> &rows);
+    // What the records of a reply change in the headers (nothing here).
+    virtual void _handle_table_header(const QList<json> &fund_list);
+    // Fills the records of a reply into the table.
+    virtual void _set_table_data(const QList<json> &fund_list) = 0;
+
+    // The rows of the page just arrived are started by this (numbered after the pages before it).
+    fund_list::PageRows page_rows() const;
+    // Adds the rows of the page just arrived to the table and fits the columns to them.
+    void append_page(const QList<QTreeWidgetItem *> &rows);
 
     // "true" when the check box is checked, else "false".
     QString only_show_followed() const;
@@ -118,6 +133,7 @@ private:
     void handle_reply(int generation, const net::ReplyResult &result);
     void show_failure(const QString &text);
 
+    const fund_list::FieldMapping &mapping_;
     PagingController paging_;
     int page_size_;
     int page_count_ = 0;

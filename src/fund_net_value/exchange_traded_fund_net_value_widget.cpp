@@ -1,8 +1,6 @@
 #include "fund_net_value/exchange_traded_fund_net_value_widget.h"
 
 #include "common/service_client.h"
-#include "components/custom_tree_widget_item.h"
-#include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "fund_net_value/net_value_texts.h"
 
@@ -37,11 +35,9 @@ const fund_list::FieldMapping field_mapping{
 } // namespace
 
 ExchangeTradedFundNetValueWidget::ExchangeTradedFundNetValueWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 0, fund_net_value::net_value_texts(false))
+    : NetValueListPage(host, parent, false, field_mapping, &table_headers)
 {
-    const auto [d1, d2] = fund_net_value::last_two_workdays();
-    init_ui(FUND_TYPES, QString(), FundPrimaryClassification::ExchangeTradedFund, table_headers(d1, d2),
-            COLUMN_WIDTHS);
+    init_dated_ui(FUND_TYPES, QString(), FundPrimaryClassification::ExchangeTradedFund, COLUMN_WIDTHS);
 }
 
 QStringList ExchangeTradedFundNetValueWidget::table_headers(const QString &d1, const QString &d2)
@@ -61,28 +57,9 @@ net::Endpoint ExchangeTradedFundNetValueWidget::endpoint_for(const QString &only
                          selected_fund_type_, only_show_followed, page, page_size, texts_);
 }
 
-void ExchangeTradedFundNetValueWidget::show_rows(const QList<json> &rows)
-{
-    const QList<json> records = _dict_list_to_data_list(rows);
-    _handle_table_header(records);
-    _set_table_data(records);
-}
-
 QList<json> ExchangeTradedFundNetValueWidget::_dict_list_to_data_list(const QList<json> &fund_list)
 {
-    QList<json> records;
-    records.reserve(fund_list.size());
-    for (const json &row : fund_list)
-        records.append(fund_list::map_row(row, field_mapping));
-    return records;
-}
-
-void ExchangeTradedFundNetValueWidget::_handle_table_header(const QList<json> &fund_list)
-{
-    QPair<QString, QString> dates;
-    if (fund_list.isEmpty() || !fund_net_value::record_dates(fund_list.first(), &dates))
-        return;
-    fund_table->setHeaderLabels(table_headers(dates.first, dates.second));
+    return fund_list::map_rows(fund_list, field_mapping);
 }
 
 void ExchangeTradedFundNetValueWidget::_set_colored_number(QTreeWidgetItem *item, int column,
@@ -101,9 +78,7 @@ int ExchangeTradedFundNetValueWidget::_parse_rating(const json &rating_str)
 
 void ExchangeTradedFundNetValueWidget::_set_table_data(const QList<json> &fund_list)
 {
-    const QSet<QString> followed = fund_list::followed_codes();
-    const int start_idx = (page_idx() - 1) * page_size();
-    const QBrush yellow(fund_list::yellow());
+    const fund_list::PageRows page = page_rows();
     const QBrush rating(fund_list::rating_colour());
     static const char *const bold_fields[] = {"last_day_net_value", "last_day_cumulative_net_value",
                                               "last_day_before_net_value",
@@ -112,17 +87,11 @@ void ExchangeTradedFundNetValueWidget::_set_table_data(const QList<json> &fund_l
     items.reserve(fund_list.size());
     for (qsizetype i = 0; i < fund_list.size(); ++i) {
         const json &record = fund_list.at(i);
-        auto *item = new CustomTreeWidgetItem();
-        fund_list::set_follow_mark(item, record, followed);
-        item->setText(1, QString::number(start_idx + i + 1));
-        item->setText(2, fund_list::plain_text(record, "fund_code"));
-        item->setForeground(2, yellow);
-        item->setText(3, fund_list::plain_text(record, "fund_abbr"));
-        item->setForeground(3, yellow);
+        QTreeWidgetItem *item = page.start_row(record, i);
         item->setText(4, fund_list::plain_text(record, "fund_type"));
         int column = 5;
         for (const char *field : bold_fields)
-            fund_list::set_bold(item, column++, fund_net_value::number_text(record, field));
+            page.set_bold(item, column++, fund_net_value::number_text(record, field));
         _set_colored_number(item, 9, fund_net_value::number_text(record, "daily_growth_value"));
         _set_colored_number(item, 10, fund_net_value::number_text(record, "daily_growth_rate"));
         item->setText(11, fund_list::rating_stars().at(_parse_rating(record.at("fund_rating_cx"))));
@@ -131,6 +100,5 @@ void ExchangeTradedFundNetValueWidget::_set_table_data(const QList<json> &fund_l
         item->setText(13, fund_net_value::number_text(record, "discount_rate"));
         items.append(item);
     }
-    fund_table->append_rows(items);
-    fund_list::resize_columns(fund_table);
+    append_page(items);
 }

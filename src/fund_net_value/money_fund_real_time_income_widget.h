@@ -1,10 +1,10 @@
 #pragma once
 
-#include "components/paged_fund_list_page.h"
+#include "fund_net_value/net_value_list_page.h"
 
 // The page "货币型基金收益": the latest two earnings of the money-market funds, optionally only the
 // followed funds, loaded page by page as the table is scrolled to its end.
-class MoneyFundRealTimeIncomeWidget : public PagedFundListPage
+class MoneyFundRealTimeIncomeWidget : public NetValueListPage
 {
     Q_OBJECT
 
@@ -20,9 +20,5 @@ public:
 
 protected:
     net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
-    void show_rows(const QList<json> &rows) override;
-
-private:
-    void _handle_table_header(const QList<json> &fund_list);
-    void _set_table_data(const QList<json> &fund_list);
+    void _set_table_data(const QList<json> &fund_list) override;
 };

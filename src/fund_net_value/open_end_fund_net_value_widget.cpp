@@ -2,7 +2,6 @@
 
 #include "common/json_text.h"
 #include "common/service_client.h"
-#include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "fund_net_value/net_value_texts.h"
@@ -42,10 +41,9 @@ const fund_list::FieldMapping field_mapping{
 } // namespace
 
 OpenEndFundNetValueWidget::OpenEndFundNetValueWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 0, fund_net_value::net_value_texts(true))
+    : NetValueListPage(host, parent, true, field_mapping, &table_headers)
 {
-    const auto [d1, d2] = fund_net_value::last_two_workdays();
-    init_ui(FUND_TYPES, QString(), FundPrimaryClassification::OpenEndFund, table_headers(d1, d2), {});
+    init_dated_ui(FUND_TYPES, QString(), FundPrimaryClassification::OpenEndFund, {});
 }
 
 QStringList OpenEndFundNetValueWidget::table_headers(const QString &d1, const QString &d2)
@@ -68,29 +66,15 @@ net::Endpoint OpenEndFundNetValueWidget::endpoint_for(const QString &only_show_f
                          only_show_followed, page, page_size, texts_);
 }
 
-void OpenEndFundNetValueWidget::show_rows(const QList<json> &rows)
-{
-    const QList<json> records = _dict_list_to_data_list(rows);
-    _handle_table_header(records);
-    _set_table_data(records);
-}
-
 QList<json> OpenEndFundNetValueWidget::_dict_list_to_data_list(const QList<json> &fund_list)
 {
-    QList<json> records;
-    records.reserve(fund_list.size());
-    for (const json &row : fund_list)
-        records.append(fund_list::map_row(row, field_mapping));
-    return records;
+    return fund_list::map_rows(fund_list, field_mapping);
 }
 
 void OpenEndFundNetValueWidget::_handle_table_header(const QList<json> &fund_list)
 {
-    QPair<QString, QString> dates;
-    if (fund_list.isEmpty() || !fund_net_value::record_dates(fund_list.first(), &dates))
-        return;
-    fund_table->setHeaderLabels(table_headers(dates.first, dates.second));
-    fund_table->header()->setStretchLastSection(false);
+    if (date_headers(fund_list))
+        fund_table->header()->setStretchLastSection(false);
 }
 
 QString OpenEndFundNetValueWidget::_format_value(const json &value)
@@ -120,9 +104,7 @@ int OpenEndFundNetValueWidget::_parse_rating(const json &rating_str)
 
 void OpenEndFundNetValueWidget::_set_table_data(const QList<json> &fund_list)
 {
-    const QSet<QString> followed = fund_list::followed_codes();
-    const int start_idx = (page_idx() - 1) * page_size();
-    const QBrush yellow(fund_list::yellow());
+    const fund_list::PageRows page = page_rows();
     const QBrush blue(QColor(QStringLiteral("blue")));
     const QBrush rating(fund_list::rating_colour());
     static const char *const bold_fields[] = {"last_day_net_value", "last_day_cumulative_net_value",
@@ -132,17 +114,11 @@ void OpenEndFundNetValueWidget::_set_table_data(const QList<json> &fund_list)
     items.reserve(fund_list.size());
     for (qsizetype i = 0; i < fund_list.size(); ++i) {
         const json &record = fund_list.at(i);
-        auto *item = new CustomTreeWidgetItem();
-        fund_list::set_follow_mark(item, record, followed);
-        item->setText(1, QString::number(start_idx + i + 1));
-        item->setText(2, fund_list::plain_text(record, "fund_code"));
-        item->setForeground(2, yellow);
-        item->setText(3, fund_list::plain_text(record, "fund_abbr"));
-        item->setForeground(3, yellow);
+        QTreeWidgetItem *item = page.start_row(record, i);
         item->setText(4, fund_list::plain_text(record, "fund_type"));
         int column = 5;
         for (const char *field : bold_fields)
-            fund_list::set_bold(item, column++, _format_value(record.at(field)));
+            page.set_bold(item, column++, _format_value(record.at(field)));
         _set_colored_number(item, 9, _format_value(record.at("daily_growth_value")));
         _set_colored_number(item, 10, _format_value(record.at("daily_growth_rate")), true);
         item->setText(11, RATING_STARS.at(_parse_rating(record.at("fund_rating_cx"))));
@@ -153,6 +129,5 @@ void OpenEndFundNetValueWidget::_set_table_data(const QList<json> &fund_list)
         item->setForeground(14, blue);
         items.append(item);
     }
-    fund_table->append_rows(items);
-    fund_list::resize_columns(fund_table);
+    append_page(items);
 }

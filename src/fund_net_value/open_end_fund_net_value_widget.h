@@ -1,12 +1,12 @@
 #pragma once
 
-#include "components/paged_fund_list_page.h"
+#include "fund_net_value/net_value_list_page.h"
 
 class QTreeWidgetItem;
 
 // The page "开放式基金净值": the latest two net values of the open-end funds, all types or one type,
 // optionally only the followed funds, loaded page by page as the table is scrolled to its end.
-class OpenEndFundNetValueWidget : public PagedFundListPage
+class OpenEndFundNetValueWidget : public NetValueListPage
 {
     Q_OBJECT
 
@@ -30,9 +30,7 @@ public:
 
 protected:
     net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
-    void show_rows(const QList<json> &rows) override;
-
-private:
-    void _handle_table_header(const QList<json> &fund_list);
-    void _set_table_data(const QList<json> &fund_list);
+    // Dated headers and the last column no longer stretched.
+    void _handle_table_header(const QList<json> &fund_list) override;
+    void _set_table_data(const QList<json> &fund_list) override;
 };

@@ -2,7 +2,6 @@
 
 #include "common/json_text.h"
 #include "common/service_client.h"
-#include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "fund_rank/rank_texts.h"
@@ -46,7 +45,7 @@ const fund_list::FieldMapping field_mapping{
 } // namespace
 
 ExchangeFundRankWidget::ExchangeFundRankWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(true))
+    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(true), field_mapping)
 {
     init_ui({}, QStringLiteral("场内交易基金排行"), FundPrimaryClassification::ExchangeTradedFund,
             TABLE_HEADERS, COLUMN_WIDTHS);
@@ -59,18 +58,9 @@ net::Endpoint ExchangeFundRankWidget::endpoint_for(const QString &only_show_foll
                          only_show_followed, page, page_size, texts_);
 }
 
-void ExchangeFundRankWidget::show_rows(const QList<json> &rows)
-{
-    _set_table_data(_dict_list_to_data_list(rows));
-}
-
 QList<json> ExchangeFundRankWidget::_dict_list_to_data_list(const QList<json> &fund_list)
 {
-    QList<json> records;
-    records.reserve(fund_list.size());
-    for (const json &row : fund_list)
-        records.append(fund_list::map_row(row, field_mapping));
-    return records;
+    return fund_list::map_rows(fund_list, field_mapping);
 }
 
 void ExchangeFundRankWidget::set_period_return(QTreeWidgetItem *item, int column, const json &value)
@@ -80,7 +70,8 @@ void ExchangeFundRankWidget::set_period_return(QTreeWidgetItem *item, int column
         (value.is_string() && (value.get<std::string>().empty() || value.get<std::string>() == "nan"));
     if (missing) {
         item->setText(column, QStringLiteral("--"));
-        item->setForeground(column, QColor(QStringLiteral("white")));
+        static const QColor white(QStringLiteral("white"));
+        item->setForeground(column, white);
         return;
     }
     item->setText(column, json_text(value));
@@ -89,9 +80,7 @@ void ExchangeFundRankWidget::set_period_return(QTreeWidgetItem *item, int column
 
 void ExchangeFundRankWidget::_set_table_data(const QList<json> &fund_list)
 {
-    const QSet<QString> followed = fund_list::followed_codes();
-    const int start_idx = (page_idx() - 1) * page_size();
-    const QBrush yellow(fund_list::yellow());
+    const fund_list::PageRows page = page_rows();
     const QString total = QString::number(total_fund_count());
     static const char *const rate_fields[] = {"past_week",    "past_month", "past_3_month",
                                               "past_6_month", "past_year",  "past_2_year",
@@ -100,25 +89,17 @@ void ExchangeFundRankWidget::_set_table_data(const QList<json> &fund_list)
     items.reserve(fund_list.size());
     for (qsizetype i = 0; i < fund_list.size(); ++i) {
         const json &record = fund_list.at(i);
-        const QString n = QString::number(start_idx + i + 1);
-        auto *item = new CustomTreeWidgetItem();
-        fund_list::set_follow_mark(item, record, followed);
-        item->setText(1, n);
-        item->setText(2, fund_list::plain_text(record, "fund_code"));
-        item->setForeground(2, yellow);
-        item->setText(3, fund_list::plain_text(record, "fund_abbr"));
-        item->setForeground(3, yellow);
+        QTreeWidgetItem *item = page.start_row(record, i);
         item->setText(4, fund_list::plain_text(record, "fund_type"));
         item->setText(5, fund_list::plain_text(record, "rank_date"));
-        item->setText(6, n + u'/' + total);
-        fund_list::set_bold(item, 7, fund_list::plain_text(record, "unit_net_value"));
-        fund_list::set_bold(item, 8, fund_list::plain_text(record, "unit_cumulative_net_value"));
+        item->setText(6, page.number(i) + u'/' + total);
+        page.set_bold(item, 7, fund_list::plain_text(record, "unit_net_value"));
+        page.set_bold(item, 8, fund_list::plain_text(record, "unit_cumulative_net_value"));
         int column = 9;
         for (const char *field : rate_fields)
             set_period_return(item, column++, record.at(field));
         item->setText(18, fund_list::plain_text(record, "establishment_date"));
         items.append(item);
     }
-    fund_table->append_rows(items);
-    fund_list::resize_columns(fund_table);
+    append_page(items);
 }

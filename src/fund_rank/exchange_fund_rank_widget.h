@@ -25,8 +25,5 @@ public:
 
 protected:
     net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
-    void show_rows(const QList<json> &rows) override;
-
-private:
-    void _set_table_data(const QList<json> &fund_list);
+    void _set_table_data(const QList<json> &fund_list) override;
 };

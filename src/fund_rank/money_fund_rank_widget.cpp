@@ -2,7 +2,6 @@
 
 #include "common/json_text.h"
 #include "common/service_client.h"
-#include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "fund_rank/rank_texts.h"
@@ -47,7 +46,7 @@ const fund_list::FieldMapping field_mapping{
 } // namespace
 
 MoneyFundRankWidget::MoneyFundRankWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false))
+    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false), field_mapping)
 {
     init_ui({}, QStringLiteral("货币型基金排行"), FundPrimaryClassification::MoneyMarketFund, TABLE_HEADERS,
             COLUMN_WIDTHS);
@@ -60,18 +59,9 @@ net::Endpoint MoneyFundRankWidget::endpoint_for(const QString &only_show_followe
                          only_show_followed, page, page_size, texts_);
 }
 
-void MoneyFundRankWidget::show_rows(const QList<json> &rows)
-{
-    _set_table_data(_dict_list_to_data_list(rows));
-}
-
 QList<json> MoneyFundRankWidget::_dict_list_to_data_list(const QList<json> &fund_list)
 {
-    QList<json> records;
-    records.reserve(fund_list.size());
-    for (const json &row : fund_list)
-        records.append(fund_list::map_row(row, field_mapping));
-    return records;
+    return fund_list::map_rows(fund_list, field_mapping);
 }
 
 QString MoneyFundRankWidget::rate_text(const json &text, bool is_rate)
@@ -96,9 +86,7 @@ void MoneyFundRankWidget::_set_bold_num(QTreeWidgetItem *item, int column, const
 
 void MoneyFundRankWidget::_set_table_data(const QList<json> &fund_list)
 {
-    const QSet<QString> followed = fund_list::followed_codes();
-    const int start_idx = (page_idx() - 1) * page_size();
-    const QBrush yellow(fund_list::yellow());
+    const fund_list::PageRows page = page_rows();
     const QBrush white(QColor(QStringLiteral("white")));
     const QString total = QString::number(total_fund_count());
     static const char *const yield_fields[] = {"annualized_yield_7_days", "annualized_yield_14_days",
@@ -110,20 +98,13 @@ void MoneyFundRankWidget::_set_table_data(const QList<json> &fund_list)
     items.reserve(fund_list.size());
     for (qsizetype i = 0; i < fund_list.size(); ++i) {
         const json &record = fund_list.at(i);
-        const QString n = QString::number(start_idx + i + 1);
-        auto *item = new CustomTreeWidgetItem();
-        fund_list::set_follow_mark(item, record, followed);
-        item->setText(1, n);
-        item->setText(2, fund_list::plain_text(record, "fund_code"));
-        item->setForeground(2, yellow);
-        item->setText(3, fund_list::plain_text(record, "fund_abbr"));
-        item->setForeground(3, yellow);
+        QTreeWidgetItem *item = page.start_row(record, i);
         item->setText(4, fund_list::plain_text(record, "rank_date"));
-        item->setText(5, n + u'/' + total);
-        _set_bold_num(item, 6, record.at("earnings_per_ten_thousand_units"));
+        item->setText(5, page.number(i) + u'/' + total);
+        page.set_bold(item, 6, rate_text(record.at("earnings_per_ten_thousand_units"), false));
         int column = 7;
         for (const char *field : yield_fields)
-            _set_bold_num(item, column++, record.at(field), true);
+            page.set_bold(item, column++, rate_text(record.at(field), true));
         for (const char *field : rate_fields) {
             const json &value = record.at(field);
             if (value.is_string() && value.get<std::string>() == "nan") {
@@ -137,6 +118,5 @@ void MoneyFundRankWidget::_set_table_data(const QList<json> &fund_list)
         item->setText(19, fund_list::plain_text(record, "service_fee"));
         items.append(item);
     }
-    fund_table->append_rows(items);
-    fund_list::resize_columns(fund_table);
+    append_page(items);
 }

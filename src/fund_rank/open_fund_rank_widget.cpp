@@ -2,7 +2,6 @@
 
 #include "common/json_text.h"
 #include "common/service_client.h"
-#include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "fund_rank/rank_texts.h"
@@ -63,7 +62,7 @@ QString or_dashes(const json &value, bool none_too)
 } // namespace
 
 OpenFundRankWidget::OpenFundRankWidget(PageHost *host, QWidget *parent)
-    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false))
+    : PagedFundListPage(host, parent, 20, fund_rank::rank_texts(false), field_mapping)
 {
     init_ui(FUND_TYPES, QString(), FundPrimaryClassification::OpenEndFund, TABLE_HEADERS, COLUMN_WIDTHS);
 }
@@ -78,18 +77,9 @@ net::Endpoint OpenFundRankWidget::endpoint_for(const QString &only_show_followed
                          only_show_followed, page, page_size, texts_);
 }
 
-void OpenFundRankWidget::show_rows(const QList<json> &rows)
-{
-    _set_table_data(_dict_list_to_data_list(rows));
-}
-
 QList<json> OpenFundRankWidget::_dict_list_to_data_list(const QList<json> &fund_list)
 {
-    QList<json> records;
-    records.reserve(fund_list.size());
-    for (const json &row : fund_list)
-        records.append(fund_list::map_row(row, field_mapping));
-    return records;
+    return fund_list::map_rows(fund_list, field_mapping);
 }
 
 void OpenFundRankWidget::_set_colored_number(QTreeWidgetItem *item, int column, const json &text,
@@ -106,9 +96,7 @@ void OpenFundRankWidget::_set_colored_number(QTreeWidgetItem *item, int column, 
 
 void OpenFundRankWidget::_set_table_data(const QList<json> &fund_list)
 {
-    const QSet<QString> followed = fund_list::followed_codes();
-    const int start_idx = (page_idx() - 1) * page_size();
-    const QBrush yellow(fund_list::yellow());
+    const fund_list::PageRows page = page_rows();
     const QString total = QString::number(total_fund_count());
     static const char *const rate_fields[] = {
         "daily_growth_rate", "past_week",   "past_month", "past_3_month",        "past_6_month", "past_year",
@@ -117,19 +105,12 @@ void OpenFundRankWidget::_set_table_data(const QList<json> &fund_list)
     items.reserve(fund_list.size());
     for (qsizetype i = 0; i < fund_list.size(); ++i) {
         const json &record = fund_list.at(i);
-        const QString n = QString::number(start_idx + i + 1);
-        auto *item = new CustomTreeWidgetItem();
-        fund_list::set_follow_mark(item, record, followed);
-        item->setText(1, n);
-        item->setText(2, fund_list::plain_text(record, "fund_code"));
-        item->setForeground(2, yellow);
-        item->setText(3, fund_list::plain_text(record, "fund_abbr"));
-        item->setForeground(3, yellow);
+        QTreeWidgetItem *item = page.start_row(record, i);
         item->setText(4, fund_list::plain_text(record, "fund_type"));
         item->setText(5, or_dashes(record.at("rank_date"), false));
-        item->setText(6, n + u'/' + total);
-        fund_list::set_bold(item, 7, or_dashes(record.at("unit_net_value"), true));
-        fund_list::set_bold(item, 8, or_dashes(record.at("unit_cumulative_net_value"), true));
+        item->setText(6, page.number(i) + u'/' + total);
+        page.set_bold(item, 7, or_dashes(record.at("unit_net_value"), true));
+        page.set_bold(item, 8, or_dashes(record.at("unit_cumulative_net_value"), true));
         int column = 9;
         for (const char *field : rate_fields)
             _set_colored_number(item, column++, record.at(field), true);
@@ -139,6 +120,5 @@ void OpenFundRankWidget::_set_table_data(const QList<json> &fund_list)
                               : fund_list::plain_text(record, "service_fee"));
         items.append(item);
     }
-    fund_table->append_rows(items);
-    fund_list::resize_columns(fund_table);
+    append_page(items);
 }

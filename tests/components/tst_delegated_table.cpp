@@ -14,6 +14,8 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -22,6 +24,35 @@ QByteArray q(const char *text)
 {
     return QByteArray(text).replace('\'', '"');
 }
+
+// Rows `first` .. `first + count - 1` of a list: the number in column 0, its value in column 3.
+QList<QTreeWidgetItem *> numbered_rows(int first, int count)
+{
+    QList<QTreeWidgetItem *> rows;
+    for (int i = first; i < first + count; ++i) {
+        auto *item = new CustomTreeWidgetItem();
+        item->setText(0, QString::number(i));
+        item->setText(3, QString::number(i) + "%");
+        rows.append(item);
+    }
+    return rows;
+}
+
+// The parts of a widget painted since it was made.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -298,25 +329,101 @@ private slots:
         QCOMPARE(shown, (QStringList{"12", "1.5%", "-3", "--"}));
     }
 
+    // Rows added after the last row repaint only what they change: nothing while the last row is
+    // below the view, the view from the last row down while it is in view. The new rows are laid
+    // out all the same: the scroll range grows and scrolling shows them.
+    void append_repaints_from_last_row_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<bool>("at_end");
+        QTest::newRow("unsorted, last row below the view") << false << false;
+        QTest::newRow("sorted, last row below the view") << true << false;
+        QTest::newRow("unsorted, last row in view") << false << true;
+        QTest::newRow("sorted, last row in view") << true << true;
+    }
+    void append_repaints_from_last_row()
+    {
+        QFETCH(bool, sorted);
+        QFETCH(bool, at_end);
+        page->resize(400, 300);
+        table->setGeometry(0, 0, 400, 300);
+        if (sorted)
+            table->sortByColumn(3, Qt::AscendingOrder);
+        else
+            table->setSortingEnabled(false);
+        table->append_rows(numbered_rows(0, 200));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        if (at_end)
+            table->scrollToBottom();
+        QTest::qWait(50);
+
+        QTreeWidgetItem *last = table->topLevelItem(199);
+        const QRect last_rect = table->visualItemRect(last);
+        QCOMPARE(table->viewport()->rect().intersects(last_rect), at_end);
+        const QRect top_rect = table->visualItemRect(table->itemAt(5, 5));
+        QVERIFY(top_rect.isValid() && top_rect != last_rect);
+        const int range = table->verticalScrollBar()->maximum();
+        PaintRecorder recorder(table->viewport());
+        table->append_rows(numbered_rows(200, 20));
+        QTest::qWait(50);
+
+        if (at_end) {
+            QVERIFY(recorder.painted.contains(last_rect.intersected(table->viewport()->rect())));
+            QVERIFY(!recorder.painted.intersects(top_rect));
+        } else {
+            QCOMPARE(recorder.painted, QRegion());
+        }
+        QCOMPARE(table->topLevelItem(200)->text(0), QStringLiteral("200"));
+        QVERIFY(table->verticalScrollBar()->maximum() > range);
+        table->scrollToItem(table->topLevelItem(219));
+        QVERIFY(table->viewport()->rect().intersects(table->visualItemRect(table->topLevelItem(219))));
+        QCOMPARE(table->itemAt(table->visualItemRect(table->topLevelItem(219)).center()),
+                 table->topLevelItem(219));
+    }
+
+    // Rows that a sort puts among the rows in view are painted there.
+    void append_among_rows_in_view_repaints()
+    {
+        page->resize(400, 300);
+        table->setGeometry(0, 0, 400, 300);
+        table->sortByColumn(3, Qt::DescendingOrder);
+        table->append_rows(numbered_rows(0, 200));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTest::qWait(50);
+        PaintRecorder recorder(table->viewport());
+        table->append_rows(numbered_rows(200, 20)); // the highest values: first in descending order
+        QTest::qWait(50);
+        QCOMPARE(table->topLevelItem(0)->text(0), QStringLiteral("219"));
+        QVERIFY(recorder.painted.contains(table->visualItemRect(table->topLevelItem(0))));
+    }
+
     // A page appended to a long sorted table lands where a full stable sort of the table puts it:
     // ties after the rows already there, cells that are not numbers last in both directions.
     void append_page_to_sorted_table_data()
     {
         QTest::addColumn<int>("order");
-        QTest::newRow("ascending") << int(Qt::AscendingOrder);
-        QTest::newRow("descending") << int(Qt::DescendingOrder);
+        QTest::addColumn<bool>("page_after");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder) << false;
+        QTest::newRow("descending") << int(Qt::DescendingOrder) << false;
+        // A page of cells that are not numbers all goes after the rows there, in its own order.
+        QTest::newRow("ascending, page after") << int(Qt::AscendingOrder) << true;
+        QTest::newRow("descending, page after") << int(Qt::DescendingOrder) << true;
     }
 
     void append_page_to_sorted_table()
     {
         QFETCH(int, order);
-        const auto make = [](int first, int count) {
+        QFETCH(bool, page_after);
+        const auto make = [page_after](int first, int count) {
             QList<QTreeWidgetItem *> rows;
             for (int i = first; i < first + count; ++i) {
                 auto *item = new CustomTreeWidgetItem();
                 item->setText(0, QString::number(i));
                 const int value = (i * 37) % 23 - 11; // many ties
-                item->setText(3, i % 9 == 0 ? QStringLiteral("--") : QString::number(value) + "%");
+                const bool number = i % 9 != 0 && !(page_after && i >= 200);
+                item->setText(3, number ? QString::number(value) + "%" : QStringLiteral("--"));
                 rows.append(item);
             }
             return rows;

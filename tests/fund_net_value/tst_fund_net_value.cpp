@@ -13,6 +13,7 @@
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
 
+#include "../fund_rank/list_page_test_host.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "service_state.h"
@@ -29,18 +30,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-class StubHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return TokenManager::instance().token(); }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return QStringLiteral("remote"); }
-    QWidget *host_widget() override { return nullptr; }
-};
+using list_page_test::column;
+using list_page_test::StubHost;
 
 const QString open_path = QStringLiteral("/fund_net_value/open_fund_net_value_pagination");
 const QString open_type_path = QStringLiteral("/fund_net_value/open_fund_net_value_by_type");
@@ -48,28 +39,14 @@ const QString money_path = QStringLiteral("/fund_net_value/money_fund_real_time_
 const QString exchange_path = QStringLiteral("/fund_net_value/exchanged_fund_net_value_by_type");
 const QString reits_path = QStringLiteral("/fund_net_value/reits_realtime_em");
 
-std::unique_ptr<PagedFundListPage> make_page(const QString &kind, PageHost *host)
-{
-    if (kind == QLatin1String("open"))
-        return std::make_unique<OpenEndFundNetValueWidget>(host);
-    if (kind == QLatin1String("money"))
-        return std::make_unique<MoneyFundRealTimeIncomeWidget>(host);
-    return std::make_unique<ExchangeTradedFundNetValueWidget>(host);
-}
+const auto make_page = list_page_test::make_page<OpenEndFundNetValueWidget, MoneyFundRealTimeIncomeWidget,
+                                                 ExchangeTradedFundNetValueWidget>;
 
 QString path_of(const QString &kind)
 {
     return kind == QLatin1String("open")    ? open_path
            : kind == QLatin1String("money") ? money_path
                                             : exchange_path;
-}
-
-QStringList column(QTreeWidget *table, int c)
-{
-    QStringList texts;
-    for (int i = 0; i < table->topLevelItemCount(); ++i)
-        texts.append(table->topLevelItem(i)->text(c));
-    return texts;
 }
 
 } // namespace
@@ -346,15 +323,9 @@ private slots:
         const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
         if (dir.isEmpty())
             QSKIP("TAMREL_SHOT_DIR not set");
-        for (const QString &kind :
-             {QStringLiteral("open"), QStringLiteral("money"), QStringLiteral("exchange")}) {
-            auto page = make_page(kind, &host);
-            page->resize(1500, 700);
-            page->show();
-            page->refresh();
-            QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-            QVERIFY(page->grab().save(dir + QStringLiteral("/net_value_%1.png").arg(kind)));
-        }
+        list_page_test::save_pictures(make_page, &host, dir, QStringLiteral("net_value"));
+        if (QTest::currentTestFailed())
+            return;
         ReitsRealtimeDataWidget reits(&host);
         reits.resize(1200, 500);
         reits.show();

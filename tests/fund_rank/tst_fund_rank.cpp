@@ -10,6 +10,7 @@
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
 
+#include "list_page_test_host.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "service_state.h"
@@ -25,40 +26,16 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-class StubHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return TokenManager::instance().token(); }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return QStringLiteral("remote"); }
-    QWidget *host_widget() override { return nullptr; }
-};
+using list_page_test::column;
+using list_page_test::StubHost;
 
 const QString open_path = QStringLiteral("/fund_rank/open_fund_rank_pagination");
 const QString by_type_path = QStringLiteral("/fund_rank/open_fund_rank_by_type");
 const QString money_path = QStringLiteral("/fund_rank/money_fund_rank_pagination");
 const QString exchange_path = QStringLiteral("/fund_rank/exchanged_fund_rank_pagination");
 
-std::unique_ptr<PagedFundListPage> make_page(const QString &kind, PageHost *host)
-{
-    if (kind == QLatin1String("open"))
-        return std::make_unique<OpenFundRankWidget>(host);
-    if (kind == QLatin1String("money"))
-        return std::make_unique<MoneyFundRankWidget>(host);
-    return std::make_unique<ExchangeFundRankWidget>(host);
-}
-
-QStringList column(QTreeWidget *table, int c)
-{
-    QStringList texts;
-    for (int i = 0; i < table->topLevelItemCount(); ++i)
-        texts.append(table->topLevelItem(i)->text(c));
-    return texts;
-}
+const auto make_page =
+    list_page_test::make_page<OpenFundRankWidget, MoneyFundRankWidget, ExchangeFundRankWidget>;
 
 } // namespace
 
@@ -370,6 +347,18 @@ private slots:
                               << "white";
         QTest::newRow("text number") << QByteArray("\" -1.25 \"") << " -1.25 %"
                                      << "green";
+        // Texts read as numbers by their form: the colour tells which do.
+        const QList<std::pair<const char *, const char *>> texts{
+            {"1.", "red"},        {".5", "red"},        {"-.5", "green"},    {"+1e3", "red"},
+            {"-1.5E-3", "green"}, {"1e", "white"},      {".", "white"},      {"-", "white"},
+            {"e5", "white"},      {"1e+", "white"},     {"1.2.3", "white"},  {"1,5", "white"},
+            {"- 1", "white"},     {"\uff11", "white"},  {"-inf", "green"},   {" +Infinity ", "red"},
+            {"-NaN", "red"},      {"infinit", "white"}, {"-1e999", "green"}, {"1e999", "red"},
+            {"0x10", "white"},    {"--1", "white"}};
+        for (const auto &[text, colour] : texts) {
+            QTest::newRow(qPrintable(QStringLiteral("text ") + QString::fromUtf8(text)))
+                << QByteArray::fromStdString(json(text).dump()) << QString::fromUtf8(text) + "%" << colour;
+        }
     }
 
     void open_rate_cells()
@@ -453,15 +442,7 @@ private slots:
         const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
         if (dir.isEmpty())
             QSKIP("TAMREL_SHOT_DIR not set");
-        for (const QString &kind :
-             {QStringLiteral("open"), QStringLiteral("money"), QStringLiteral("exchange")}) {
-            auto page = make_page(kind, &host);
-            page->resize(1500, 700);
-            page->show();
-            page->refresh();
-            QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-            QVERIFY(page->grab().save(dir + QStringLiteral("/rank_%1.png").arg(kind)));
-        }
+        list_page_test::save_pictures(make_page, &host, dir, QStringLiteral("rank"));
     }
 };
 

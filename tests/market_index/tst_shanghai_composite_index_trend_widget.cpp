@@ -6,15 +6,20 @@
 #include "common/clock.h"
 
 #include "local_service_fixture.h"
+#include "sample_market.h"
 
 #include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QValueAxis>
 #include <QtTest>
+
+#include <ctime>
 
 using json = nlohmann::ordered_json;
 using W = ShanghaiCompositeIndexTrendWidget;
@@ -165,6 +170,61 @@ private slots:
         QVERIFY(W::parse_sina_data_points(json::object()).isEmpty());
     }
 
+    // Row times are local date-times "yyyy-MM-dd HH:mm:ss": each row lands at the minute, or is
+    // skipped, exactly as the date-time parser reads its text, in either route's form, on ordinary
+    // days and on days the clock is put forward or back.
+    void row_times_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text");
+        const QByteArray utc("UTC");
+        const QByteArray berlin("Europe/Berlin");
+        for (const char *text :
+             {"2026-05-26 09:30:00", "2026-05-26 14:59:59", "2026-05-26 12:00:00", "2026-02-30 10:00:00",
+              "2026-02-28 10:00:00", "2026-05-26 24:00:00", "2026-05-26 10:60:00", "2026-05-26 10:00:61",
+              "2026-05-26 9:30:00", "2026-5-26 09:30:00", "2026-05-26T09:30:00", "2026-05-26 09:30:00 ",
+              "0000-05-26 09:30:00", "+026-05-26 09:30:00", "2026-05-26 09:3a:00", "2026-05-26  09:30:0",
+              "２０２６-05-26 09:30:00"})
+            QTest::newRow(text) << utc << QString::fromUtf8(text);
+        // The clock is put forward at 02:00 and back at 03:00 on these days in this zone.
+        for (const char *text : {"2026-03-29 02:30:00", "2026-03-29 10:00:00", "2026-10-25 02:30:00",
+                                 "2026-10-25 14:00:00", "2026-03-28 02:30:00"})
+            QTest::newRow(qPrintable(QStringLiteral("Berlin ") + QString::fromUtf8(text)))
+                << berlin << QString::fromUtf8(text);
+    }
+    void row_times()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        const QByteArray saved = qgetenv("TZ");
+        const bool had_zone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (had_zone)
+                qputenv("TZ", saved);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+
+        const QDateTime reference = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QList<QPointF> expected;
+        if (reference.isValid() && W::is_valid_trading_time(reference))
+            expected.append(QPointF(W::time_to_minutes_offset(reference), 3000));
+
+        const json route1 = json::array({{{"时间", text.toStdString()}, {"收盘", 3000}, {"成交量", 1}}});
+        QCOMPARE(W::parse_em_data_points(route1), expected);
+        const qsizetype blank = text.indexOf(QLatin1Char(' '));
+        if (blank > 0) {
+            const json route2 = json::array({{{"price_date", text.left(blank).toStdString()},
+                                              {"price_time", text.mid(blank + 1).toStdString()},
+                                              {"price", 3000},
+                                              {"volume", 1}}});
+            QCOMPARE(W::parse_sina_data_points(route2), expected);
+        }
+    }
+
     void axis_range_data()
     {
         QTest::addColumn<QList<double>>("prices");
@@ -217,7 +277,7 @@ private slots:
         QVERIFY(qobject_cast<QAreaSeries *>(widget.chart->series().first()));
         QCOMPARE(widget.chart->axes().size(), 2);
         QCOMPARE(widget.volume_chart->series().size(), 1);
-        QCOMPARE(widget.volume_chart->axes().size(), 1);
+        QCOMPARE(widget.volume_chart->axes().size(), 2); // minutes and heights, both hidden
         QCOMPARE(widget.chart->findChildren<QObject *>().size(), chart_objects);
         QCOMPARE(widget.volume_chart->findChildren<QObject *>().size(), volume_objects);
         QCOMPARE(widget.chart->title(), QStringLiteral("上证指数(SH000001)-2026-05-26-(线路1)"));
@@ -235,6 +295,61 @@ private slots:
         QCOMPARE(widget.chart->series().size(), 0);
         QCOMPARE(widget.chart->axes().size(), 0);
         QCOMPARE(widget.volume_chart->series().size(), 0);
+    }
+
+    // Volume bars drawn over earlier ones look as a first drawing of them does (heights scaled to
+    // the new figures, not to the old ones).
+    void volume_bars_redrawn_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("route 1 over route 2") << "route 2"
+                                              << "route 1";
+        QTest::newRow("route 2 over route 1") << "route 1"
+                                              << "route 2";
+        QTest::newRow("route 1 again") << "route 1"
+                                       << "route 1";
+        QTest::newRow("flat over route 1") << "route 1"
+                                           << "flat";
+        QTest::newRow("route 2 over one minute") << "one minute"
+                                                 << "route 2";
+    }
+    void volume_bars_redrawn()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const QDate day(2026, 5, 26);
+        const auto show = [&](W &widget, const QString &kind) {
+            if (kind == QLatin1String("route 1"))
+                widget.show_route(day, QStringLiteral("线路1"), sample_market::intraday_route1(day));
+            else if (kind == QLatin1String("route 2")) // another day: other volumes
+                widget.show_route(day, QStringLiteral("线路2"),
+                                  sample_market::intraday_route2(day.addDays(-1)));
+            else if (kind == QLatin1String("flat"))
+                widget.show_route(day, QStringLiteral("线路1"),
+                                  j("[{'时间':'2026-05-26 09:30:00','收盘':3000,'成交量':50},"
+                                    "{'时间':'2026-05-26 13:00:00','收盘':3010,'成交量':50}]"));
+            else
+                widget.show_route(
+                    day, QStringLiteral("线路2"),
+                    j("[{'price_date':'2026-05-26','price_time':'10:00:00','price':1,'volume':5}]"));
+        };
+        const auto drawn = [](W &widget) {
+            widget.resize(900, 600);
+            widget.show();
+            QCoreApplication::processEvents();
+            return widget.volume_chart_view->grab().toImage();
+        };
+        W redrawn;
+        show(redrawn, first);
+        drawn(redrawn);
+        show(redrawn, second);
+        W fresh;
+        show(fresh, second);
+        const QImage expected = drawn(fresh);
+        QCOMPARE(drawn(redrawn), expected);
+        QCOMPARE(redrawn.volume_chart->series().size(), 1);
+        QCOMPARE(redrawn.volume_chart->axes().size(), fresh.volume_chart->axes().size());
     }
 
     // A load against the stand-in: the day from the trade dates, both routes with their queries,

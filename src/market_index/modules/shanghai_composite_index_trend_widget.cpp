@@ -17,6 +17,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 using json = ShanghaiCompositeIndexTrendWidget::json;
 
@@ -57,27 +58,132 @@ std::optional<QDateTime> trade_date_time(const QString &text)
     return QDateTime(day, time);
 }
 
-// The time of a route row, or nothing when it has no usable time.
-std::optional<QDateTime> row_time(const json &row, bool route1)
+// The number written by `count` digits of `text` from `from` (false when one is not a digit).
+bool read_digits(std::string_view text, std::size_t from, std::size_t count, int *value)
 {
-    QString text;
-    if (route1) {
-        const auto value = json_read::text(row, "时间");
-        if (!value || value->isEmpty())
-            return std::nullopt;
-        text = *value;
-    } else {
-        const auto date = json_read::text(row, "price_date");
-        const auto time = json_read::text(row, "price_time");
-        if (!date || !time || date->isEmpty() || time->isEmpty())
-            return std::nullopt;
-        text = *date + QLatin1Char(' ') + *time;
+    int v = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
     }
-    const QDateTime qdt = QDateTime::fromString(text, ROW_TIME_FORMAT);
-    if (!qdt.isValid() || !ShanghaiCompositeIndexTrendWidget::is_valid_trading_time(qdt))
-        return std::nullopt;
-    return qdt;
+    *value = v;
+    return true;
 }
+
+// A date "yyyy-MM-dd" and a time "HH:mm:ss", every field at its full width.
+bool read_plain(std::string_view date, std::string_view time, QDate *day, QTime *clock)
+{
+    if (date.size() != 10 || time.size() != 8 || date[4] != '-' || date[7] != '-' || time[2] != ':' ||
+        time[5] != ':')
+        return false;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (!read_digits(date, 0, 4, &y) || !read_digits(date, 5, 2, &mo) || !read_digits(date, 8, 2, &d) ||
+        !read_digits(time, 0, 2, &h) || !read_digits(time, 3, 2, &mi) || !read_digits(time, 6, 2, &sec))
+        return false;
+    *day = QDate(y, mo, d);
+    *clock = QTime(h, mi, sec);
+    return day->isValid() && clock->isValid();
+}
+
+// Whether a time of day falls in the trading hours the chart shows (not in the midday break).
+bool trading_minute(const QTime &time)
+{
+    const int h = time.hour();
+    const int m = time.minute();
+    return !((h == 11 && m > 30) || (h > 11 && h < 13));
+}
+
+// Minutes since 09:30 on the chart's axis (the midday break left out).
+int minutes_offset(const QTime &time)
+{
+    const int h = time.hour();
+    const int m = time.minute();
+    if (h < 11 || (h == 11 && m <= 30))
+        return (h - 9) * 60 + (m - 30);
+    if (h >= 13)
+        return 120 + (h - 13) * 60 + m;
+    return 120;
+}
+
+// Reads the times of route rows ("yyyy-MM-dd HH:mm:ss", local time) for one reply. On a day the
+// local clock is not put forward or back every valid time of day is a valid local time, so a text
+// in the plain form is read by its fields; any other text, or a day with a change of clock, goes
+// through the full date-time parser.
+class RowTimes
+{
+public:
+    // The time of day of a route row in the trading hours, or nothing when it has no usable time.
+    std::optional<QTime> of(const json &row, bool route1)
+    {
+        std::optional<QTime> time;
+        if (route1) {
+            const std::string *text = text_of(row, "时间");
+            if (!text)
+                return std::nullopt;
+            const std::string_view view(*text);
+            if (!(view.size() == 19 && view[10] == ' ' && read(view.substr(0, 10), view.substr(11), &time)))
+                time = parsed(QString::fromStdString(*text));
+        } else {
+            const std::string *date = text_of(row, "price_date");
+            const std::string *clock = text_of(row, "price_time");
+            if (!date || !clock)
+                return std::nullopt;
+            if (!read(*date, *clock, &time))
+                time =
+                    parsed(QString::fromStdString(*date) + QLatin1Char(' ') + QString::fromStdString(*clock));
+        }
+        if (!time || !trading_minute(*time))
+            return std::nullopt;
+        return time;
+    }
+
+private:
+    // A non-empty text under `key`.
+    static const std::string *text_of(const json &row, const char *key)
+    {
+        const auto it = row.find(key);
+        if (it == row.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
+            return nullptr;
+        return &it->get_ref<const std::string &>();
+    }
+
+    // The plain form on a steady day; false leaves the text to the full parser.
+    bool read(std::string_view date, std::string_view clock, std::optional<QTime> *time)
+    {
+        QDate day;
+        QTime read_time;
+        if (!read_plain(date, clock, &day, &read_time) || !steady(day))
+            return false;
+        *time = read_time;
+        return true;
+    }
+
+    static std::optional<QTime> parsed(const QString &text)
+    {
+        const QDateTime qdt = QDateTime::fromString(text, ROW_TIME_FORMAT);
+        if (!qdt.isValid())
+            return std::nullopt;
+        return qdt.time();
+    }
+
+    // Whether local time runs at one offset from midnight to midnight on `day`.
+    bool steady(const QDate &day)
+    {
+        if (day != day_) {
+            const QDateTime start(day, QTime(0, 0));
+            const QDateTime end(day.addDays(1), QTime(0, 0));
+            day_ = day;
+            steady_ = start.isValid() && end.isValid() && start.time() == QTime(0, 0) &&
+                      end.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc();
+        }
+        return steady_;
+    }
+
+    QDate day_;
+    bool steady_ = false;
+};
 
 // A price: present and a number (a row without one is not plotted).
 std::optional<double> price_of(const json &row, const char *key)
@@ -94,16 +200,17 @@ QList<QPointF> parse_points(const json &data_list, bool route1)
     if (!data_list.is_array())
         return points;
     points.reserve(int(data_list.size()));
+    RowTimes times;
     for (const json &row : data_list) {
         if (!row.is_object())
             continue;
-        const auto qdt = row_time(row, route1);
-        if (!qdt)
+        const auto time = times.of(row, route1);
+        if (!time)
             continue;
         const auto price = price_of(row, route1 ? "收盘" : "price");
         if (!price)
             continue;
-        points.append(QPointF(ShanghaiCompositeIndexTrendWidget::time_to_minutes_offset(*qdt), *price));
+        points.append(QPointF(minutes_offset(*time), *price));
     }
     return points;
 }
@@ -284,20 +391,12 @@ void ShanghaiCompositeIndexTrendWidget::show_route(const QDate &day, const QStri
 
 bool ShanghaiCompositeIndexTrendWidget::is_valid_trading_time(const QDateTime &qdt)
 {
-    const int h = qdt.time().hour();
-    const int m = qdt.time().minute();
-    return !((h == 11 && m > 30) || (h > 11 && h < 13));
+    return trading_minute(qdt.time());
 }
 
 int ShanghaiCompositeIndexTrendWidget::time_to_minutes_offset(const QDateTime &qdt)
 {
-    const int h = qdt.time().hour();
-    const int m = qdt.time().minute();
-    if (h < 11 || (h == 11 && m <= 30))
-        return (h - 9) * 60 + (m - 30);
-    if (h >= 13)
-        return 120 + (h - 13) * 60 + m;
-    return 120;
+    return minutes_offset(qdt.time());
 }
 
 QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_em_data_points(const json &data_list)
@@ -316,17 +415,18 @@ QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_em_volume_data(const jso
     if (!data_list.is_array())
         return entries;
     double prev_volume = 0.0;
+    RowTimes times;
     for (const json &row : data_list) {
         if (!row.is_object())
             continue;
-        const auto qdt = row_time(row, true);
-        if (!qdt)
+        const auto time = times.of(row, true);
+        if (!time)
             continue;
         const auto volume = market_feed::figure(row, "成交量");
         if (!volume)
             continue;
         const double value = prev_volume > 0 ? prev_volume - *volume : 0.0;
-        entries.append(QPointF(time_to_minutes_offset(*qdt), value));
+        entries.append(QPointF(minutes_offset(*time), value));
         prev_volume = *volume;
     }
     return entries;
@@ -340,12 +440,13 @@ QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_sina_volume_data(const j
     double prev_volume = 0.0;
     double prev_price = 0.0;
     int idx = -1;
+    RowTimes times;
     for (const json &row : data_list) {
         ++idx;
         if (!row.is_object())
             continue;
-        const auto qdt = row_time(row, false);
-        if (!qdt)
+        const auto time = times.of(row, false);
+        if (!time)
             continue;
         const auto volume = market_feed::figure(row, "volume");
         const auto price = price_of(row, "price");
@@ -357,7 +458,7 @@ QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_sina_volume_data(const j
             if (*price - prev_price < 0)
                 value = -value;
         }
-        entries.append(QPointF(time_to_minutes_offset(*qdt), value));
+        entries.append(QPointF(minutes_offset(*time), value));
         prev_volume = *volume;
         prev_price = *price;
     }
@@ -386,6 +487,9 @@ void ShanghaiCompositeIndexTrendWidget::clear_chart()
 
 void ShanghaiCompositeIndexTrendWidget::clear_volume_chart()
 {
+    rising_set_ = nullptr;
+    falling_set_ = nullptr;
+    volume_axis_y_ = nullptr;
     const auto series = volume_chart->series();
     for (QAbstractSeries *one : series) {
         volume_chart->removeSeries(one);
@@ -466,9 +570,10 @@ void ShanghaiCompositeIndexTrendWidget::setup_axes(const QList<double> &values)
 
 void ShanghaiCompositeIndexTrendWidget::render_volume_chart(const QList<QPointF> &volume_data)
 {
-    clear_volume_chart();
-    if (volume_data.isEmpty())
+    if (volume_data.isEmpty()) {
+        clear_volume_chart();
         return;
+    }
     // One slot per minute of the axis, so the bars stand under the price line; a later entry of
     // the same minute replaces an earlier one, minutes outside the axis have no bar.
     QList<qreal> positive_values(MINUTE_SLOTS, 0.0);
@@ -481,6 +586,16 @@ void ShanghaiCompositeIndexTrendWidget::render_volume_chart(const QList<QPointF>
         positive_values[x] = diff >= 0 ? diff : 0.0;
         negative_values[x] = diff >= 0 ? 0.0 : -diff;
     }
+    const qreal highest = std::max(*std::max_element(positive_values.cbegin(), positive_values.cend()),
+                                   *std::max_element(negative_values.cbegin(), negative_values.cend()));
+    if (rising_set_ && falling_set_) {
+        // The bars stay; only their heights change.
+        replace_values(rising_set_, positive_values);
+        replace_values(falling_set_, negative_values);
+        volume_axis_y_->setRange(0, highest);
+        return;
+    }
+    clear_volume_chart();
     auto *rising = new QBarSet(QStringLiteral("上涨"));
     rising->append(positive_values);
     rising->setColor(QColor(VOLUME_UP_COLOR));
@@ -494,10 +609,19 @@ void ShanghaiCompositeIndexTrendWidget::render_volume_chart(const QList<QPointF>
     series->append(falling);
     series->setBarWidth(0.8);
     volume_chart->addSeries(series);
-    setup_volume_axes();
+    setup_volume_axes(highest);
+    rising_set_ = rising;
+    falling_set_ = falling;
 }
 
-void ShanghaiCompositeIndexTrendWidget::setup_volume_axes()
+void ShanghaiCompositeIndexTrendWidget::replace_values(QBarSet *set, const QList<qreal> &values)
+{
+    // All out, then all in: replaced one by one, the bars would be laid out again for each value.
+    set->remove(0, set->count());
+    set->append(values);
+}
+
+void ShanghaiCompositeIndexTrendWidget::setup_volume_axes(qreal highest)
 {
     auto *axis = new QValueAxis;
     axis->setRange(0, 240);
@@ -505,7 +629,16 @@ void ShanghaiCompositeIndexTrendWidget::setup_volume_axes()
     axis->setLabelFormat(QStringLiteral("%d"));
     axis->setVisible(false);
     volume_chart->addAxis(axis, Qt::AlignBottom);
+    // The heights have an axis of their own, from 0 to the highest bar: a bar series left to
+    // scale itself only ever widens its range, so bars given lower heights later would shrink.
+    auto *axis_y = new QValueAxis;
+    axis_y->setRange(0, highest);
+    axis_y->setVisible(false);
+    volume_chart->addAxis(axis_y, Qt::AlignLeft);
     const auto series = volume_chart->series();
-    for (QAbstractSeries *one : series)
+    for (QAbstractSeries *one : series) {
         one->attachAxis(axis);
+        one->attachAxis(axis_y);
+    }
+    volume_axis_y_ = axis_y;
 }

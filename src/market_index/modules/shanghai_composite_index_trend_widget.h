@@ -15,6 +15,7 @@
 #include <optional>
 
 class QAreaSeries;
+class QBarSet;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -95,12 +96,18 @@ private:
     void clear_chart();
     void clear_volume_chart();
     void setup_axes(const QList<double> &values);
-    void setup_volume_axes();
+    void setup_volume_axes(qreal highest);
+    // Gives the bars of `set` new heights.
+    static void replace_values(QBarSet *set, const QList<qreal> &values);
 
     QAreaSeries *area_series_ = nullptr;
     QLineSeries *upper_series_ = nullptr;
     QLineSeries *lower_series_ = nullptr;
     QValueAxis *axis_x_ = nullptr;
+    // The volume bars of the last render (nullptr when none are drawn).
+    QBarSet *rising_set_ = nullptr;
+    QBarSet *falling_set_ = nullptr;
+    QValueAxis *volume_axis_y_ = nullptr;
 
     RequestGeneration generation_;
     QPointer<QNetworkReply> trade_date_reply_;

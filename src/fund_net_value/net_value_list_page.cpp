@@ -1,0 +1,32 @@
+#include "fund_net_value/net_value_list_page.h"
+
+#include "components/delegated_table.h"
+#include "fund_net_value/net_value_texts.h"
+
+NetValueListPage::NetValueListPage(PageHost *host, QWidget *parent, bool error_box,
+                                   const fund_list::FieldMapping &mapping, Headers headers)
+    : PagedFundListPage(host, parent, 0, fund_net_value::net_value_texts(error_box), mapping),
+      headers_(headers)
+{
+}
+
+void NetValueListPage::init_dated_ui(const QStringList &fund_types, const QString &title,
+                                     FundPrimaryClassification kind, const QList<int> &widths)
+{
+    const auto [d1, d2] = fund_net_value::last_two_workdays();
+    init_ui(fund_types, title, kind, headers_(d1, d2), widths);
+}
+
+void NetValueListPage::_handle_table_header(const QList<json> &fund_list)
+{
+    date_headers(fund_list);
+}
+
+bool NetValueListPage::date_headers(const QList<json> &fund_list)
+{
+    QPair<QString, QString> dates;
+    if (fund_list.isEmpty() || !fund_net_value::record_dates(fund_list.first(), &dates))
+        return false;
+    fund_table->setHeaderLabels(headers_(dates.first, dates.second));
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the tests of the paged fund list pages (rankings, net values) share: a host that gives the
+// signed-in user's token and otherwise does nothing, the page of a kind, the texts of a table
+// column and pictures of the pages.
+
+#include "common/token_manager.h"
+#include "components/page_host.h"
+#include "components/paged_fund_list_page.h"
+
+#include <QStringList>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace list_page_test {
+
+class StubHost : public PageHost
+{
+public:
+    void update_status_bar(const QString &) override {}
+    void update_status_bar_progress(const QString &, int) override {}
+    void finish_status_bar_progress() override {}
+    void show_page(const QString &) override {}
+    QString access_token() const override { return TokenManager::instance().token(); }
+    QVariantMap signed_in_user() const override { return {}; }
+    QString data_context() const override { return QStringLiteral("remote"); }
+    QWidget *host_widget() override { return nullptr; }
+};
+
+// The page of `kind`: "open", "money" or (any other) the exchange-traded funds' one.
+template <typename Open, typename Money, typename Exchange>
+std::unique_ptr<PagedFundListPage> make_page(const QString &kind, PageHost *host)
+{
+    if (kind == QLatin1String("open"))
+        return std::make_unique<Open>(host);
+    if (kind == QLatin1String("money"))
+        return std::make_unique<Money>(host);
+    return std::make_unique<Exchange>(host);
+}
+
+// The texts of column `c`, top to bottom.
+inline QStringList column(QTreeWidget *table, int c)
+{
+    QStringList texts;
+    for (int i = 0; i < table->topLevelItemCount(); ++i)
+        texts.append(table->topLevelItem(i)->text(c));
+    return texts;
+}
+
+// Pictures of the three kinds of page made by `make`, each loaded: `dir`/`prefix`_<kind>.png.
+template <typename Make>
+void save_pictures(const Make &make, PageHost *host, const QString &dir, const QString &prefix)
+{
+    for (const QString &kind :
+         {QStringLiteral("open"), QStringLiteral("money"), QStringLiteral("exchange")}) {
+        auto page = make(kind, host);
+        page->resize(1500, 700);
+        page->show();
+        page->refresh();
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QVERIFY(page->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, prefix, kind)));
+    }
+}
+
+} // namespace list_page_test
