@@ -4,6 +4,7 @@
 #include "common/json_text.h"
 #include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/star_rating.h"
 #include "options/option_config.h"
 
 #include <QHeaderView>
@@ -195,17 +196,12 @@ int parse_rating(const json &value)
         number = value.get<double>();
     else if (value.is_string())
         number = read_float(QString::fromStdString(value.get<std::string>()));
-    if (!number || !std::isfinite(*number))
-        return 0;
-    const double whole = std::trunc(*number);
-    return whole < 0 || whole > 5 ? 0 : static_cast<int>(whole);
+    return star_rating::count(number);
 }
 
 const QStringList &rating_stars()
 {
-    static const QStringList stars{QStringLiteral("☆☆☆☆☆"), QStringLiteral("★☆☆☆☆"), QStringLiteral("★★☆☆☆"),
-                                   QStringLiteral("★★★☆☆"), QStringLiteral("★★★★☆"), QStringLiteral("★★★★★")};
-    return stars;
+    return star_rating::texts();
 }
 
 void resize_columns(QTreeWidget *table)

@@ -64,7 +64,7 @@ QColor yellow();
 QColor rating_colour();
 
 // The star rating of a value: absent, empty or not a number gives 0; a number is cut toward zero and
-// kept within 0..5 (a value outside, or not finite, gives 0).
+// clamped to 0..5 (star_rating::count).
 int parse_rating(const json &value);
 // "☆☆☆☆☆" .. "★★★★★", indexed by the rating 0..5.
 const QStringList &rating_stars();

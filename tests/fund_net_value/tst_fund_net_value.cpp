@@ -197,7 +197,7 @@ private slots:
         QTest::newRow("nan") << QByteArray("\"nan\"") << 0;
         QTest::newRow("inf") << QByteArray("\"inf\"") << 0;
         QTest::newRow("negative") << QByteArray("\"-1\"") << 0;
-        QTest::newRow("six") << QByteArray("\"6\"") << 0;
+        QTest::newRow("six, held at five") << QByteArray("\"6\"") << 5;
         QTest::newRow("4.6") << QByteArray("\"4.6\"") << 4;
         QTest::newRow("five") << QByteArray("5") << 5;
         QTest::newRow("null") << QByteArray("null") << 0;
