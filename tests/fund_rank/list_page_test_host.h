@@ -4,9 +4,9 @@
 // signed-in user's token and otherwise does nothing, the page of a kind, the texts of a table
 // column and pictures of the pages.
 
-#include "common/token_manager.h"
-#include "components/page_host.h"
 #include "components/paged_fund_list_page.h"
+
+#include "stub_page_host.h"
 
 #include <QStringList>
 #include <QTreeWidget>
@@ -16,18 +16,7 @@
 
 namespace list_page_test {
 
-class StubHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return TokenManager::instance().token(); }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return QStringLiteral("remote"); }
-    QWidget *host_widget() override { return nullptr; }
-};
+using StubHost = StubPageHost;
 
 // The page of `kind`: "open", "money" or (any other) the exchange-traded funds' one.
 template <typename Open, typename Money, typename Exchange>
