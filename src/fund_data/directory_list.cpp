@@ -10,9 +10,13 @@
 #include "options/option_config.h"
 
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace fund_data {
 
@@ -93,9 +97,28 @@ DirectoryList::DirectoryList(BasicWidget *page, QTreeWidget *table, Options opti
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DirectoryList::on_scroll);
 }
 
-void DirectoryList::clear_table()
+DirectoryList::~DirectoryList()
 {
-    table_->clear();
+    if (loader_thread_) {
+        // A request still on its way goes with the thread's network manager.
+        loader_thread_->quit();
+        loader_thread_->wait();
+        delete loader_;
+    }
+}
+
+void DirectoryList::clear()
+{
+    feeder_.stop();
+    // The rows leave the table in one step; deleting thousands of them would hold the window up,
+    // so that waits until the window has nothing else to do.
+    table_->selectionModel()->clear();
+    feeder_.discard(table_->invisibleRootItem()->takeChildren());
+}
+
+void DirectoryList::feed(int count, RowFeeder::Make make, RowFeeder::Add add)
+{
+    feeder_.feed(count, std::move(make), std::move(add));
 }
 
 void DirectoryList::reload()
@@ -106,7 +129,7 @@ void DirectoryList::reload()
     mode_ = TableListMode::PageMode;
     if (!options_.reload_text.isEmpty())
         emit page_->status_bar_text_changed(options_.reload_text);
-    clear_table();
+    clear();
     request_page(request);
 }
 
@@ -184,55 +207,87 @@ void DirectoryList::handle_page(int generation, const net::ReplyResult &result)
 }
 
 void DirectoryList::load_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts,
-                                std::function<void(const nlohmann::ordered_json &data)> draw,
+                                std::function<void(nlohmann::ordered_json data)> draw,
                                 std::function<void()> on_reply)
 {
     // A filter result supersedes every page request of the paged list.
     const int generation = paging_.reload().generation;
     mode_ = TableListMode::SearchMode;
-    clear_table();
-    QNetworkReply *reply = net::call(
-        net::Endpoint::get(path, query, list_check(texts)), this,
-        [this, generation, texts, draw, on_reply](const net::ReplyResult &result) {
-            if (paging_.generation() != generation)
-                return;
-            if (on_reply)
-                on_reply();
-            const nlohmann::ordered_json *data = result_data(result.payload, options_.data_object);
-            if (data && draw)
-                draw(*data);
+    clear();
+    // Back on the window's thread: shown only while no newer load has begun.
+    auto arrived = [this, generation, draw, on_reply](std::shared_ptr<nlohmann::ordered_json> data) {
+        if (paging_.generation() != generation)
+            return;
+        if (on_reply)
+            on_reply();
+        if (data && draw)
+            draw(std::move(*data));
+    };
+    auto failed = [this, generation, texts, on_reply](const QString &error) {
+        if (paging_.generation() != generation)
+            return;
+        if (on_reply)
+            on_reply();
+        show_list_failure(page_, texts, error);
+    };
+    const net::Endpoint endpoint = net::Endpoint::get(path, query, list_check(texts));
+    const bool object = options_.data_object;
+    QObject *context = loader();
+    QMetaObject::invokeMethod(
+        context,
+        [this, context, endpoint, object, arrived, failed]() {
+            // On the loader thread: the reply is checked and read here, and its data handed over.
+            QNetworkReply *reply = net::call(
+                endpoint, context,
+                [this, object, arrived](const net::ReplyResult &result) {
+                    std::shared_ptr<nlohmann::ordered_json> data;
+                    if (const nlohmann::ordered_json *found = result_data(result.payload, object))
+                        data = std::make_shared<nlohmann::ordered_json>(*found);
+                    QMetaObject::invokeMethod(
+                        this, [arrived, data]() { arrived(data); }, Qt::QueuedConnection);
+                },
+                [this, failed](const net::ReplyResult &result) {
+                    QMetaObject::invokeMethod(
+                        this, [failed, error = result.error]() { failed(error); }, Qt::QueuedConnection);
+                });
+            connect(reply, &QNetworkReply::downloadProgress, this,
+                    [this](qint64 received, qint64 total) { download_.report(received, total); });
         },
-        [this, generation, texts, on_reply](const net::ReplyResult &result) {
-            if (paging_.generation() != generation)
-                return;
-            if (on_reply)
-                on_reply();
-            show_list_failure(page_, texts, result.error);
-        });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { download_.report(received, total); });
+        Qt::QueuedConnection);
 }
 
-nlohmann::ordered_json merge_by_fund_code(const nlohmann::ordered_json &rows)
+QObject *DirectoryList::loader()
+{
+    if (!loader_thread_) {
+        loader_thread_ = new QThread(this);
+        loader_thread_->setObjectName(QStringLiteral("directory_list_loader"));
+        loader_ = new QObject();
+        loader_->moveToThread(loader_thread_);
+        loader_thread_->start();
+    }
+    return loader_;
+}
+
+nlohmann::ordered_json merge_by_fund_code(nlohmann::ordered_json rows)
 {
     nlohmann::ordered_json merged = nlohmann::ordered_json::array();
     if (!rows.is_array())
         return merged;
     QHash<QString, std::size_t> place;
-    for (const nlohmann::ordered_json &row : rows) {
+    for (nlohmann::ordered_json &row : rows) {
         if (!row.is_object())
             continue;
         const std::optional<QString> code = json_read::text(row, "fund_code");
         if (!code) {
-            merged.push_back(row);
+            merged.push_back(std::move(row));
             continue;
         }
         const auto it = place.constFind(*code);
         if (it != place.constEnd()) {
-            merged[*it] = row;
+            merged[*it] = std::move(row);
         } else {
             place.insert(*code, merged.size());
-            merged.push_back(row);
+            merged.push_back(std::move(row));
         }
     }
     return merged;

@@ -2,6 +2,7 @@
 
 #include "common/table_list_mode.h"
 #include "components/paging_controller.h"
+#include "fund_data/row_feeder.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 class BasicWidget;
+class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -63,6 +65,10 @@ private:
 // for no further page before its page 1 has arrived.
 //
 // The page draws the rows (`draw_page`, `draw_filter`); the loader owns the position and the requests.
+// Rows go into the table through feed(), a slice at a time, so a long result never holds the window
+// up; emptying the table drops whatever is still being filled. A filter result can be large: its
+// request, reply checks and JSON are handled on a thread of the list's own (started with the first
+// filter, stopped and waited for when the list goes), so the window stays free while it arrives.
 class DirectoryList : public QObject
 {
     Q_OBJECT
@@ -81,14 +87,22 @@ public:
     };
 
     DirectoryList(BasicWidget *page, QTreeWidget *table, Options options);
+    ~DirectoryList() override;
 
     // Back to the paged list from page 1: the table is emptied and page 1 asked for.
     void reload();
     // Shows one filter result whole: the table is emptied and the filter asked for. `draw` gets its
-    // `result.data` (a list, or an object with `data_object`); an empty result is silent.
+    // `result.data` (a list, or an object with `data_object`) to keep; an empty result is silent.
+    // `on_reply` runs first at every reply of this filter; both run on the window's thread.
     void load_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts,
-                     std::function<void(const nlohmann::ordered_json &data)> draw,
+                     std::function<void(nlohmann::ordered_json data)> draw,
                      std::function<void()> on_reply = {});
+
+    // Empties the table at once (its rows are deleted bit by bit afterwards) and drops the rows of
+    // any list still being filled.
+    void clear();
+    // Fills the table with a list of `count` rows (after any list still being filled): see RowFeeder.
+    void feed(int count, RowFeeder::Make make, RowFeeder::Add add);
 
     // Draws a page's rows; `start` is the number of rows before this page ((page - 1) x page size).
     std::function<void(const nlohmann::ordered_json &data, int start)> draw_page;
@@ -104,7 +118,8 @@ private:
     void on_scroll(int value);
     void request_page(const PagingController::Request &request);
     void handle_page(int generation, const net::ReplyResult &result);
-    void clear_table();
+    // The object that filter requests are made from, living in the loader thread.
+    QObject *loader();
 
     BasicWidget *page_;
     QTreeWidget *table_;
@@ -113,12 +128,15 @@ private:
     TableListMode mode_ = TableListMode::PageMode;
     int page_size_;
     ProgressReporter download_;
+    RowFeeder feeder_;
+    QThread *loader_thread_ = nullptr;
+    QObject *loader_ = nullptr;
 };
 
 // The rows of one page with equal `fund_code` merged: the row stands where its code first occurs
 // and carries the values of its last occurrence. A row without a text `fund_code` keeps its own
 // place; rows that are not objects are left out.
-nlohmann::ordered_json merge_by_fund_code(const nlohmann::ordered_json &rows);
+nlohmann::ordered_json merge_by_fund_code(nlohmann::ordered_json rows);
 
 // A display text of a value: text as is, numbers as json_text gives them; `absent` for a missing or
 // null value (and for objects and lists).

@@ -81,10 +81,12 @@ void FundDividendRankWidget::set_table_data(const nlohmann::ordered_json &divide
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金分红排行表..."));
     FundRowBuilder builder(this, QStringLiteral("渲染基金分红排行:"));
-    const nlohmann::ordered_json rows = merge_by_fund_code(dividend_list);
+    nlohmann::ordered_json rows = merge_by_fund_code(dividend_list);
+    const std::size_t total = rows.size();
     QList<QTreeWidgetItem *> items;
-    for (const nlohmann::ordered_json &row : rows) {
-        CustomTreeWidgetItem *item = builder.fund_row(row);
+    for (nlohmann::ordered_json &record : rows) {
+        FundRow *item = builder.fund_row(std::move(record));
+        const nlohmann::ordered_json &row = item->record();
         item->setText(1, QString::number(start + items.size() + 1));
         set_fund_cells(item, row, 2);
         item->setText(4, fixed_text(row, "cumulative_dividends", 4));
@@ -94,7 +96,7 @@ void FundDividendRankWidget::set_table_data(const nlohmann::ordered_json &divide
         const QString established = value_text(row, "establishment_date");
         item->setText(6, established.section(QLatin1Char('T'), 0, 0));
         items.append(item);
-        builder.row_done(items.size(), rows.size());
+        builder.row_done(items.size(), total);
     }
     dividend_table->append_rows(items);
     resize_columns(dividend_table);

@@ -27,11 +27,11 @@ YearRecordsWidget::Config dividend_config()
     config.texts.empty_is_error = true;
     config.download_label = QStringLiteral("查询基金分红:");
     config.render_label = QStringLiteral("渲染基金分红:");
-    config.fill = [](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
+    config.fill = [bold = bold_font()](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
         item->setText(4, value_text(record, "record_date", none));
         item->setText(5, value_text(record, "ex_dividend_date", none));
         item->setText(6, value_text(record, "dividend", none));
-        item->setFont(6, bold_font());
+        item->setFont(6, bold);
         item->setText(7, value_text(record, "dividend_payment_date", none));
     };
     return config;

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
+#include "fund_data/record_row.h"
 
+#include <QBrush>
 #include <QFont>
+#include <QIcon>
 #include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 class BasicWidget;
-class CustomTreeWidgetItem;
 class QTreeWidget;
 
 namespace fund_data {
+
+// A row of the fund list tables, its record kept with it.
+using FundRow = RecordRow<CustomTreeWidgetItem>;
 
 // Makes the rows of the fund list tables (DelegatedTable): column 0 carries the record under
 // Qt::UserRole and "followed"/"unfollowed" under Qt::UserRole + 1, with the star on followed rows.
@@ -22,8 +28,8 @@ class FundRowBuilder
 public:
     FundRowBuilder(BasicWidget *page, const QString &progress_label);
 
-    // A detached row for `record` (an object), column 0 set.
-    CustomTreeWidgetItem *fund_row(const nlohmann::ordered_json &record) const;
+    // A detached row that takes `record` (an object), column 0 set.
+    FundRow *fund_row(nlohmann::ordered_json record) const;
     bool followed(const QString &fund_code) const { return followed_.contains(fund_code); }
     // Progress after `done` of `total` rows.
     void row_done(qint64 done, qint64 total) { progress_.report(done, total); }
@@ -31,10 +37,13 @@ public:
 private:
     QSet<QString> followed_;
     ProgressReporter progress_;
+    QIcon star_;
 };
 
 // Columns `column` and `column` + 1: `fund_code` and `fund_abbr` as received, in yellow.
 void set_fund_cells(QTreeWidgetItem *item, const nlohmann::ordered_json &record, int column);
+// The yellow of the lists' highlighted cells.
+const QBrush &yellow_brush();
 QFont bold_font();
 void resize_columns(QTreeWidget *table);
 

@@ -7,6 +7,7 @@
 #include "common/utils.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
+#include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace fund_data {
 
@@ -146,6 +148,8 @@ QTreeWidget *FundManagerWidget::build_manager_list_table()
                               QStringLiteral("基金名称")};
     table->setColumnCount(headers.size());
     table->setHeaderLabels(headers);
+    // Every row has the height the style sheet gives; the view need not measure each one.
+    table->setUniformRowHeights(true);
     const int widths[] = {100, 100, 120, 150, 150, 150, 100, 150};
     for (int i = 0; i < headers.size(); ++i)
         table->setColumnWidth(i, widths[i]);
@@ -194,7 +198,7 @@ void FundManagerWidget::on_combo_company_current_text_changed(const QString &)
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     list_->load_filter(
         QStringLiteral("/fund/filter_fund_manager_by_company"), query, manager_texts(true),
-        [this](const nlohmann::ordered_json &data) { set_table_data(data); },
+        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
         [this]() { emit status_bar_text_changed(QStringLiteral("请求基金经理数据完毕.")); });
 }
 
@@ -209,7 +213,7 @@ void FundManagerWidget::on_combo_alpha_current_text_changed(const QString &text)
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     list_->load_filter(
         QStringLiteral("/fund/filter_fund_manager_by_letter"), query, manager_texts(true),
-        [this](const nlohmann::ordered_json &data) { set_table_data(data); },
+        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
         [this]() { emit status_bar_text_changed(QStringLiteral("基金经理数据请求完毕.")); });
 }
 
@@ -228,7 +232,7 @@ void FundManagerWidget::on_edit_search_return_pressed()
         flag = QStringLiteral("pinyin");
     if (flag.isEmpty()) {
         // Neither a name nor initials: nothing to search for; the table empties.
-        manager_table->clear();
+        list_->clear();
         return;
     }
     QUrlQuery query;
@@ -237,7 +241,7 @@ void FundManagerWidget::on_edit_search_return_pressed()
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     list_->load_filter(
         QStringLiteral("/fund/search_fund_manager_by_name"), query, manager_texts(true),
-        [this](const nlohmann::ordered_json &data) { set_table_data(data); },
+        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
         [this]() { emit status_bar_text_changed(QStringLiteral("搜索基金经理数据完毕.")); });
 }
 
@@ -291,39 +295,49 @@ QString FundManagerWidget::experience_text(const nlohmann::ordered_json &days)
     return QString::number(years) + QStringLiteral("年又") + QString::number(left) + QStringLiteral("天");
 }
 
-void FundManagerWidget::set_table_data(const nlohmann::ordered_json &manager_dict)
+void FundManagerWidget::set_table_data(nlohmann::ordered_json manager_dict)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金经理表格..."));
-    const QBrush yellow(QColor(QStringLiteral("yellow")));
-    QList<QTreeWidgetItem *> rows;
-    for (auto it = manager_dict.begin(); it != manager_dict.end(); ++it) {
-        const nlohmann::ordered_json &manager_list = *it;
-        // Only a non-empty list whose first record is an object describes a manager.
-        if (!manager_list.is_array() || manager_list.empty() || !manager_list.front().is_object())
-            continue;
-        const nlohmann::ordered_json &first = manager_list.front();
-        auto *item = new CustomTreeWidgetItem();
-        item->setData(0, Qt::UserRole, record_map(first));
-        item->setText(0, value_text(first, "manager_id", QString()));
-        item->setText(1, value_text(first, "name", QString()));
-        item->setForeground(1, yellow);
-        const nlohmann::ordered_json *days = json_read::member(first, "total_years_of_experience");
-        item->setText(2, days ? experience_text(*days) : QStringLiteral("--"));
-        item->setText(3, value_text(first, "current_total_assets", QString()) + QStringLiteral("亿元"));
-        item->setText(4, value_text(first, "best_returns", QString()) + QStringLiteral("%"));
-        item->setText(5, value_text(first, "company", QString()));
-        for (const nlohmann::ordered_json &record : manager_list) {
-            if (!record.is_object())
-                continue;
-            auto *fund = new QTreeWidgetItem(item);
-            fund->setData(6, Qt::UserRole, record_map(record));
-            fund->setText(6, value_text(record, "fund_code", QString()));
-            fund->setText(7, value_text(record, "fund_abbr", QString()));
-        }
-        rows.append(item);
+    // Only a non-empty list whose first record is an object describes a manager.
+    auto managers = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::array());
+    for (nlohmann::ordered_json &manager_list : manager_dict) {
+        if (manager_list.is_array() && !manager_list.empty() && manager_list.front().is_object())
+            managers->push_back(std::move(manager_list));
     }
-    append_rows(manager_table, rows);
-    emit status_bar_text_changed(QStringLiteral("基金经理表格渲染完毕."));
+    list_->feed(
+        int(managers->size()),
+        [managers](int index) -> QTreeWidgetItem * {
+            nlohmann::ordered_json &manager_list = (*managers)[std::size_t(index)];
+            // The manager row keeps the first record, its fund rows one record each.
+            auto *item = new RecordRow<CustomTreeWidgetItem>(manager_list.front());
+            const nlohmann::ordered_json &first = item->record();
+            item->setText(0, value_text(first, "manager_id", QString()));
+            item->setText(1, value_text(first, "name", QString()));
+            item->setForeground(1, yellow_brush());
+            const nlohmann::ordered_json *days = json_read::member(first, "total_years_of_experience");
+            item->setText(2, days ? experience_text(*days) : QStringLiteral("--"));
+            item->setText(3, value_text(first, "current_total_assets", QString()) + QStringLiteral("亿元"));
+            item->setText(4, value_text(first, "best_returns", QString()) + QStringLiteral("%"));
+            item->setText(5, value_text(first, "company", QString()));
+            QList<QTreeWidgetItem *> funds;
+            for (nlohmann::ordered_json &record : manager_list) {
+                if (!record.is_object())
+                    continue;
+                auto *fund = new RecordRow<QTreeWidgetItem>(std::move(record), 6);
+                fund->setText(6, value_text(fund->record(), "fund_code", QString()));
+                fund->setText(7, value_text(fund->record(), "fund_abbr", QString()));
+                funds.append(fund);
+            }
+            item->addChildren(funds);
+            manager_list = nullptr;
+            return item;
+        },
+        [this](const RowFeeder::Slice &slice) {
+            if (!slice.rows.isEmpty())
+                append_rows(manager_table, slice.rows);
+            if (slice.last)
+                emit status_bar_text_changed(QStringLiteral("基金经理表格渲染完毕."));
+        });
 }
 
 } // namespace fund_data

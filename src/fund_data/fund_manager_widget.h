@@ -43,7 +43,7 @@ private:
     void init_ui();
     void load_style();
     QTreeWidget *build_manager_list_table();
-    void set_table_data(const nlohmann::ordered_json &manager_dict);
+    void set_table_data(nlohmann::ordered_json manager_dict);
     void on_combo_company_current_text_changed(const QString &text);
     void on_combo_alpha_current_text_changed(const QString &text);
     void on_edit_search_return_pressed();

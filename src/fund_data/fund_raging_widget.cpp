@@ -10,6 +10,7 @@
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
+#include "fund_data/row_feeder.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include <cmath>
 
@@ -168,7 +171,7 @@ void FundRagingWidget::filter_funds()
     texts.empty.clear(); // an empty filter result is shown silently
     list_->load_filter(
         QStringLiteral("/fund/fund_rating_by_company_and_type"), query, texts,
-        [this](const nlohmann::ordered_json &data) { set_table_data(data); },
+        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
         [this]() { emit status_bar_text_changed(QStringLiteral("请求基金评级数据完毕.")); });
 }
 
@@ -234,7 +237,6 @@ QString FundRagingWidget::fee_text(const nlohmann::ordered_json &row, const char
 void FundRagingWidget::fill_row(QTreeWidgetItem *item, const nlohmann::ordered_json &row, int number) const
 {
     static const QFont bold = bold_font();
-    const QBrush yellow(QColor(QStringLiteral("yellow")));
     auto plain = [&row](const char *key) { return value_text(row, key, QString()); };
     item->setText(1, QString::number(number));
     set_fund_cells(item, row, 2);
@@ -247,7 +249,7 @@ void FundRagingWidget::fill_row(QTreeWidgetItem *item, const nlohmann::ordered_j
                               "chenxing_securities"};
     for (int i = 0; i < 4; ++i) {
         item->setText(8 + i, rating_text(row, agencies[i]));
-        item->setForeground(8 + i, yellow);
+        item->setForeground(8 + i, yellow_brush());
     }
     item->setText(12, fee_text(row, "service_fee"));
 }
@@ -255,32 +257,46 @@ void FundRagingWidget::fill_row(QTreeWidgetItem *item, const nlohmann::ordered_j
 void FundRagingWidget::set_table_data_v2(const nlohmann::ordered_json &rating_list, int start)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金评级表格..."));
-    FundRowBuilder builder(this, QStringLiteral("渲染基金评级:"));
-    const nlohmann::ordered_json rows = merge_by_fund_code(rating_list);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(rows.size()));
-    for (const nlohmann::ordered_json &row : rows) {
-        CustomTreeWidgetItem *item = builder.fund_row(row);
-        fill_row(item, row, start + int(items.size()) + 1);
-        items.append(item);
-        builder.row_done(items.size(), qint64(rows.size()));
-    }
-    table_->append_rows(items);
-    resize_columns(table_);
-    emit status_bar_text_changed(QStringLiteral("渲染基金评级数据完毕."));
+    auto builder = std::make_shared<FundRowBuilder>(this, QStringLiteral("渲染基金评级:"));
+    auto rows = std::make_shared<nlohmann::ordered_json>(merge_by_fund_code(rating_list));
+    const int total = int(rows->size());
+    list_->feed(
+        total,
+        [this, rows, builder, start, total](int index) -> QTreeWidgetItem * {
+            FundRow *item = builder->fund_row(std::move((*rows)[std::size_t(index)]));
+            fill_row(item, item->record(), start + index + 1);
+            builder->row_done(index + 1, total);
+            return item;
+        },
+        [this](const RowFeeder::Slice &slice) {
+            if (!slice.rows.isEmpty())
+                table_->append_rows(slice.rows);
+            if (slice.first || slice.last)
+                resize_columns(table_);
+            if (slice.last)
+                emit status_bar_text_changed(QStringLiteral("渲染基金评级数据完毕."));
+        });
 }
 
-void FundRagingWidget::set_table_data(const nlohmann::ordered_json &rating_list)
+void FundRagingWidget::set_table_data(nlohmann::ordered_json rating_list)
 {
-    table_->clear();
-    FundRowBuilder builder(this, QString());
-    QList<QTreeWidgetItem *> items;
-    for (const nlohmann::ordered_json &row : rating_list) {
-        if (!row.is_object())
-            continue;
-        CustomTreeWidgetItem *item = builder.fund_row(row);
-        fill_row(item, row, int(items.size())); // a filter result counts from 0
-        items.append(item);
+    list_->clear();
+    auto builder = std::make_shared<FundRowBuilder>(this, QString());
+    // Every row is drawn, repeated codes included; anything but an object is left out.
+    auto rows = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::array());
+    for (nlohmann::ordered_json &row : rating_list) {
+        if (row.is_object())
+            rows->push_back(std::move(row));
     }
-    table_->append_rows(items);
+    list_->feed(
+        int(rows->size()),
+        [this, rows, builder](int index) -> QTreeWidgetItem * {
+            FundRow *item = builder->fund_row(std::move((*rows)[std::size_t(index)]));
+            fill_row(item, item->record(), index); // a filter result counts from 0
+            return item;
+        },
+        [this](const RowFeeder::Slice &slice) {
+            if (!slice.rows.isEmpty())
+                table_->append_rows(slice.rows);
+        });
 }

@@ -52,7 +52,7 @@ private:
     void request_get_company_type();
     void handle_get_company_type_response(const net::ReplyResult &result);
     void set_table_data_v2(const nlohmann::ordered_json &rating_list, int start);
-    void set_table_data(const nlohmann::ordered_json &rating_list);
+    void set_table_data(nlohmann::ordered_json rating_list);
     void fill_row(QTreeWidgetItem *item, const nlohmann::ordered_json &row, int number) const;
 
     QComboBox *combo_company = nullptr;

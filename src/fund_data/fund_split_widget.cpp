@@ -27,11 +27,11 @@ YearRecordsWidget::Config split_config()
     config.texts.abnormal_boxes = true;
     config.download_label = QStringLiteral("查询基金拆分:");
     config.render_label = QStringLiteral("渲染基金拆分:");
-    config.fill = [](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
+    config.fill = [bold = bold_font()](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
         item->setText(4, value_text(record, "split_conversion_date", none));
         item->setText(5, value_text(record, "split_type", none));
         item->setText(6, fixed_text(record, "split_conversion", 4));
-        item->setFont(6, bold_font());
+        item->setFont(6, bold);
     };
     return config;
 }

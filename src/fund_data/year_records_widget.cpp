@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace fund_data {
 
 namespace {
@@ -88,7 +90,22 @@ void YearRecordsWidget::load_style()
 
 void YearRecordsWidget::refresh()
 {
+    // With a year chosen that year is asked for again (after a follow or unfollow, the rows of the
+    // year the filter shows get their new marks); otherwise all records from page 1.
+    const QString year = combo_record_date->currentText();
+    if (year != all_years) {
+        load_year(year);
+        return;
+    }
     list_->reload();
+}
+
+void YearRecordsWidget::load_year(const QString &year)
+{
+    QUrlQuery query;
+    net::add_query_item(query, QStringLiteral("year"), year);
+    list_->load_filter(config_.year_path, query, config_.texts,
+                       [this](nlohmann::ordered_json data) { set_table_data(std::move(data), 0); });
 }
 
 void YearRecordsWidget::on_action_refresh()
@@ -103,31 +120,35 @@ void YearRecordsWidget::on_action_refresh()
 void YearRecordsWidget::on_combo_record_date_current_text_changed(const QString &text)
 {
     if (text == all_years) {
-        refresh();
+        list_->reload();
         return;
     }
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("year"), text);
-    list_->load_filter(config_.year_path, query, config_.texts,
-                       [this](const nlohmann::ordered_json &data) { set_table_data(data, 0); });
+    load_year(text);
 }
 
-void YearRecordsWidget::set_table_data(const nlohmann::ordered_json &records, int start)
+void YearRecordsWidget::set_table_data(nlohmann::ordered_json records, int start)
 {
-    FundRowBuilder builder(this, config_.render_label);
-    const nlohmann::ordered_json rows = merge_by_fund_code(records);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(rows.size()));
-    for (const nlohmann::ordered_json &row : rows) {
-        CustomTreeWidgetItem *item = builder.fund_row(row);
-        item->setText(1, QString::number(start + items.size() + 1));
-        set_fund_cells(item, row, 2);
-        config_.fill(item, row);
-        items.append(item);
-        builder.row_done(items.size(), qint64(rows.size()));
-    }
-    record_table->append_rows(items);
-    resize_columns(record_table);
+    auto rows = std::make_shared<nlohmann::ordered_json>(merge_by_fund_code(std::move(records)));
+    auto builder = std::make_shared<FundRowBuilder>(this, config_.render_label);
+    const int total = int(rows->size());
+    list_->feed(
+        total,
+        [this, rows, builder, start, total](int index) -> QTreeWidgetItem * {
+            FundRow *item = builder->fund_row(std::move((*rows)[std::size_t(index)]));
+            const nlohmann::ordered_json &row = item->record();
+            item->setText(1, QString::number(start + index + 1));
+            set_fund_cells(item, row, 2);
+            config_.fill(item, row);
+            builder->row_done(index + 1, total);
+            return item;
+        },
+        [this](const RowFeeder::Slice &slice) {
+            if (!slice.rows.isEmpty())
+                record_table->append_rows(slice.rows);
+            // The widths follow the rows in view: those of the first slice, and at the end.
+            if (slice.first || slice.last)
+                resize_columns(record_table);
+        });
 }
 
 } // namespace fund_data

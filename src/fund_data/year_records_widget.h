@@ -37,7 +37,7 @@ public:
 
     YearRecordsWidget(Config config, QWidget *parent);
 
-    // All records from page 1 again, whatever the year filter shows.
+    // The records the year filter asks for again: that year's, or all records from page 1.
     void refresh();
 
     QComboBox *year_combo() const { return combo_record_date; }
@@ -50,9 +50,10 @@ public:
 private:
     void init_ui();
     void load_style();
-    void set_table_data(const nlohmann::ordered_json &records, int start);
+    void set_table_data(nlohmann::ordered_json records, int start);
     void on_action_refresh();
     void on_combo_record_date_current_text_changed(const QString &text);
+    void load_year(const QString &year);
 
     Config config_;
     QComboBox *combo_record_date = nullptr;

@@ -58,7 +58,7 @@ inline void scroll_to_end(QTreeWidget *table, bool wait_range = true)
 {
     QScrollBar *bar = table->verticalScrollBar();
     if (wait_range)
-        QTest::qWaitFor([bar]() { return bar->maximum() > 0; }, 5000);
+        static_cast<void>(QTest::qWaitFor([bar]() { return bar->maximum() > 0; }, 5000));
     // Lays out rows added since the last layout first, so the end is that of every row shown.
     table->scrollToBottom();
     bar->setValue(bar->maximum());

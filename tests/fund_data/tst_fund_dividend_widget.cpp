@@ -1,6 +1,7 @@
 // The dividend ranking, dividend and split pages against the stand-in service: rows merged by
-// fund code per page, follow marks, value formats, the year filter with late page replies, one
-// request per reload, a failed page asked again, and the failure boxes of each page.
+// fund code per page, follow marks, value formats, the year filter with late page replies, a follow
+// while a year is shown, long years filled bit by bit (and dropped for a newer choice), one request
+// per reload, a failed page asked again, and the failure boxes of each page.
 #include "fund_data/fund_dividend_rank_widget.h"
 #include "fund_data/fund_dividend_widget.h"
 #include "fund_data/fund_split_widget.h"
@@ -24,9 +25,28 @@ using fund_data::FundSplitWidget;
 
 namespace {
 const QString rank_path = QStringLiteral("/fund/fund_dividend_rank_pagination");
+const QString follow_path = QStringLiteral("/user/follow_fund");
 const QString dividend_path = QStringLiteral("/fund/fund_dividend_list_pagination");
 const QString dividend_year_path = QStringLiteral("/fund/fund_dividend_by_year");
 const QString split_path = QStringLiteral("/fund/fund_split_list_pagination");
+// A year reply of `count` records of the year 2025, codes "9" followed by five digits; record
+// `repeated` repeats the code of record 0.
+QByteArray long_year(int count, int repeated)
+{
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (int i = 0; i < count; ++i) {
+        const int code = i == repeated ? 0 : i;
+        rows.push_back({{"fund_code", QStringLiteral("9%1").arg(code, 5, 10, QLatin1Char('0')).toStdString()},
+                        {"fund_abbr", "长年" + std::to_string(i)},
+                        {"record_date", "2025-03-04"},
+                        {"ex_dividend_date", "2025-03-05"},
+                        {"dividend", 0.01 * (i % 70)},
+                        {"dividend_payment_date", "2025-03-07"}});
+    }
+    const nlohmann::ordered_json body = {{"code", 200}, {"message", ""}, {"result", {{"data", rows}}}};
+    return QByteArray::fromStdString(body.dump());
+}
+
 } // namespace
 
 class TestFundDividendWidget : public QObject
@@ -156,6 +176,97 @@ private slots:
         QCOMPARE(page->year_combo()->currentText(), QStringLiteral("全部"));
         QCOMPARE(env->svc().request_count(dividend_path), 1);
         QCOMPARE(env->svc().request_count(dividend_year_path), 0);
+    }
+
+    void follow_while_a_year_is_shown_asks_for_that_year_again()
+    {
+        Clock::set_fixed(QDate(2026, 5, 25));
+        auto page = open<FundDividendWidget>();
+        page->year_combo()->setCurrentText(QStringLiteral("2024"));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        const QStringList codes = column_texts(page->table(), 2);
+        auto first_mark = [&page]() {
+            const QTreeWidgetItem *first = page->table()->topLevelItem(0);
+            return first ? first->data(0, Qt::UserRole + 1).toString() : QString();
+        };
+        QCOMPARE(first_mark(), QStringLiteral("unfollowed"));
+        // Follow, then unfollow, the first fund: each time the year is asked for again (not page 1
+        // of all records) and its rows come back with the new mark, the filter still on the year.
+        for (const QString &mark : {QStringLiteral("followed"), QStringLiteral("unfollowed")}) {
+            env->svc().clear_requests();
+            page->table()->setCurrentItem(page->table()->topLevelItem(0));
+            page->table()->_on_action_add_followed();
+            QVERIFY(env->service->wait_for_requests(1, 5000, dividend_year_path));
+            QTRY_COMPARE(first_mark(), mark);
+            QCOMPARE(env->svc().last_request(dividend_year_path).query_value("year"), QStringLiteral("2024"));
+            QTRY_COMPARE(column_texts(page->table(), 2), codes);
+            QCOMPARE(page->year_combo()->currentText(), QStringLiteral("2024"));
+            QCOMPARE(env->svc().request_count(dividend_path), 0);
+        }
+        QCOMPARE(env->svc().request_count(follow_path + QStringLiteral("/") + codes.first()), 1);
+    }
+
+    void long_year_fills_completely_in_order()
+    {
+        Clock::set_fixed(QDate(2026, 5, 25));
+        const int records = 3000;
+        env->svc().set_reply(dividend_year_path, 200, long_year(records, 7));
+        auto page = open<FundDividendWidget>();
+        QSignalSpy progress(page.get(), &BasicWidget::status_bar_progress_updated);
+        QSignalSpy finished(page.get(), &BasicWidget::status_bar_progress_finished);
+        page->year_combo()->setCurrentText(QStringLiteral("2025"));
+        QTRY_COMPARE(page->table()->topLevelItemCount(), records - 1); // record 7 merged into record 0
+        QTRY_VERIFY(finished.count() > 0);
+        QTreeWidget *table = page->table();
+        for (int i = 0; i < table->topLevelItemCount(); ++i)
+            QCOMPARE(table->topLevelItem(i)->text(1), QString::number(i + 1));
+        // Record 0's place, record 7's values; the rows after it move up by one.
+        QCOMPARE(table->topLevelItem(0)->text(3), QStringLiteral("长年7"));
+        QCOMPARE(table->topLevelItem(7)->text(2), QStringLiteral("900008"));
+        QCOMPARE(table->topLevelItem(records - 2)->text(3), QStringLiteral("长年%1").arg(records - 1));
+        QCOMPARE(DelegatedTable::row_fund_code(table->topLevelItem(records - 2)),
+                 QStringLiteral("9%1").arg(records - 1, 5, 10, QLatin1Char('0')));
+        QCOMPARE(progress.last().at(0).toString(), QStringLiteral("渲染基金分红:"));
+        QCOMPARE(progress.last().at(1).toInt(), 100);
+    }
+
+    void newer_choice_drops_rows_still_being_filled()
+    {
+        Clock::set_fixed(QDate(2026, 5, 25));
+        // The first year chosen answers with a long list (once); the next one with the sample's year.
+        env->svc().set_reply(dividend_year_path, 200, long_year(20000, -1), 1);
+        auto page = open<FundDividendWidget>();
+        bool chosen_again = false;
+        connect(page->table()->model(), &QAbstractItemModel::rowsInserted, page.get(), [&]() {
+            if (chosen_again)
+                return;
+            chosen_again = true;
+            // Right after the first rows of the long year are in, while the rest wait.
+            QMetaObject::invokeMethod(
+                page.get(), [&]() { page->year_combo()->setCurrentText(QStringLiteral("2024")); },
+                Qt::QueuedConnection);
+        });
+        page->year_combo()->setCurrentText(QStringLiteral("2025"));
+        QTRY_VERIFY(chosen_again);
+        QVERIFY(env->service->wait_for_requests(2, 5000, dividend_year_path));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0 &&
+                    page->table()->topLevelItem(0)->text(4).startsWith(QStringLiteral("2024")));
+        QTest::qWait(300);
+        const QStringList dates = column_texts(page->table(), 4);
+        QVERIFY(dates.size() < 100);
+        for (const QString &date : dates)
+            QVERIFY2(date.startsWith(QStringLiteral("2024")), qPrintable(date));
+        QCOMPARE(page->table()->topLevelItem(0)->text(1), QStringLiteral("1"));
+    }
+
+    void page_closed_while_a_year_is_on_its_way()
+    {
+        env->svc().set_delay(dividend_year_path, 200);
+        auto page = open<FundDividendWidget>();
+        page->year_combo()->setCurrentText(QStringLiteral("2024"));
+        QVERIFY(env->service->wait_for_requests(1, 5000, dividend_year_path));
+        page.reset(); // the loading thread is stopped and waited for; the late reply is dropped
+        QTest::qWait(400);
     }
 
     void dividend_record_without_code_is_kept()

@@ -91,6 +91,11 @@ private slots:
         QVERIFY(first->text(3).endsWith(QStringLiteral("亿元")));
         QVERIFY(first->childCount() >= 1);
         QVERIFY(!first->child(0)->text(6).isEmpty());
+        // Each row keeps its record: the manager row its first, each fund row its own.
+        QCOMPARE(first->data(0, Qt::UserRole).toMap().value("name").toString(), first->text(1));
+        QCOMPARE(first->child(0)->data(6, Qt::UserRole).toMap().value("fund_code").toString(),
+                 first->child(0)->text(6));
+        QVERIFY(!first->data(6, Qt::UserRole).isValid());
         QVERIFY(!first->isExpanded());
         QTRY_VERIFY(page->company_combo()->count() > 1);
         QCOMPARE(page->company_combo()->itemText(0), QStringLiteral("全部基金公司"));

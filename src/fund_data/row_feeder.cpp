@@ -1,0 +1,104 @@
+#include "fund_data/row_feeder.h"
+
+#include <QElapsedTimer>
+#include <QTreeWidgetItem>
+
+namespace fund_data {
+
+namespace {
+
+// Work per slice: short enough that the window keeps up with the user, long enough that a list
+// takes few slices (each adds its rows in one call and is followed by a paint). A list's first slice
+// is short: it holds the rows in view, which then show without waiting for more.
+constexpr qint64 first_slice_ns = 3'000'000;
+constexpr qint64 slice_ns = 16'000'000;
+// Deleting rows waits behind everything else; its slices are short so that a reply or a list that
+// comes meanwhile is hardly held up.
+constexpr qint64 delete_slice_ns = 2'000'000;
+
+} // namespace
+
+RowFeeder::RowFeeder(QObject *parent) : QObject(parent)
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &RowFeeder::run);
+}
+
+RowFeeder::~RowFeeder()
+{
+    timer_.stop();
+    qDeleteAll(discarded_);
+}
+
+void RowFeeder::feed(int count, Make make, Add add)
+{
+    lists_.push_back({std::max(count, 0), 0, std::move(make), std::move(add)});
+    timer_.start();
+}
+
+void RowFeeder::stop()
+{
+    ++generation_;
+    lists_.clear();
+}
+
+void RowFeeder::discard(QList<QTreeWidgetItem *> rows)
+{
+    if (rows.isEmpty())
+        return;
+    discarded_ += rows;
+    if (!timer_.isActive())
+        timer_.start();
+}
+
+void RowFeeder::run()
+{
+    if (!lists_.empty())
+        fill_slice();
+    else if (!discarded_.isEmpty())
+        delete_slice();
+    if ((!lists_.empty() || !discarded_.isEmpty()) && !timer_.isActive())
+        timer_.start();
+}
+
+void RowFeeder::fill_slice()
+{
+    // The list leaves the queue while its rows are made: what the callbacks do to the queue (a
+    // stop, a newer list) then stays consistent.
+    List list = std::move(lists_.front());
+    lists_.pop_front();
+    const int generation = generation_;
+    Slice slice;
+    slice.first = list.next == 0;
+    const qint64 budget = slice.first ? first_slice_ns : slice_ns;
+    QElapsedTimer clock;
+    clock.start();
+    while (list.next < list.count) {
+        QTreeWidgetItem *row = list.make(list.next++);
+        if (generation != generation_) {
+            delete row;
+            qDeleteAll(slice.rows);
+            return;
+        }
+        if (row)
+            slice.rows.append(row);
+        if (clock.nsecsElapsed() >= budget)
+            break;
+    }
+    slice.last = list.next >= list.count;
+    const Add add = list.add;
+    if (!slice.last)
+        lists_.push_front(std::move(list));
+    add(slice);
+}
+
+void RowFeeder::delete_slice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!discarded_.isEmpty() && clock.nsecsElapsed() < delete_slice_ns)
+        delete discarded_.takeLast();
+}
+
+} // namespace fund_data

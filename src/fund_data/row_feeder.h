@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+class QTreeWidgetItem;
+
+namespace fund_data {
+
+// Fills a table a slice at a time from a zero-delay timer, so that a long list never holds the
+// window up: each slice makes rows for a few milliseconds and hands them to the table in one call;
+// between slices the window paints and answers the user. Lists are filled one after another, in
+// the order they were given.
+//
+// Rows taken out of a table are deleted the same way, a slice at a time, once no list is waiting:
+// emptying a long table costs the window next to nothing.
+class RowFeeder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The rows one slice made, in list order; `first` and `last` tell the slice's place in its list.
+    // A list of no rows gives one empty slice that is both first and last.
+    struct Slice
+    {
+        QList<QTreeWidgetItem *> rows;
+        bool first = false;
+        bool last = false;
+    };
+    // Makes row `index` of a list (nullptr: the list shows nothing for it).
+    using Make = std::function<QTreeWidgetItem *(int index)>;
+    // Puts one slice into the table (and does whatever follows a slice: column widths, texts).
+    using Add = std::function<void(const Slice &slice)>;
+
+    explicit RowFeeder(QObject *parent = nullptr);
+    // Rows not handed over yet and rows still to be deleted are deleted here.
+    ~RowFeeder() override;
+
+    // Queues a list of `count` rows.
+    void feed(int count, Make make, Add add);
+    // Drops every list not completely filled (a newer list replaces them).
+    void stop();
+    // Deletes `rows`, detached from any table, while no list is waiting.
+    void discard(QList<QTreeWidgetItem *> rows);
+
+    bool filling() const { return !lists_.empty(); }
+
+private:
+    struct List
+    {
+        int count = 0;
+        int next = 0;
+        Make make;
+        Add add;
+    };
+    void run();
+    void fill_slice();
+    void delete_slice();
+
+    std::deque<List> lists_;
+    QList<QTreeWidgetItem *> discarded_;
+    int generation_ = 0; // raised by stop(): a slice under way stops handing out rows
+    QTimer timer_;
+};
+
+} // namespace fund_data
