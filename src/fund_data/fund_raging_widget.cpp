@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
+#include "components/star_rating.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
@@ -214,19 +215,10 @@ void FundRagingWidget::handle_get_company_type_response(const net::ReplyResult &
 
 QString FundRagingWidget::rating_text(const nlohmann::ordered_json &row, const char *key)
 {
-    static const QStringList stars{QStringLiteral("☆☆☆☆☆"), QStringLiteral("★☆☆☆☆"), QStringLiteral("★★☆☆☆"),
-                                   QStringLiteral("★★★☆☆"), QStringLiteral("★★★★☆"), QStringLiteral("★★★★★")};
     const nlohmann::ordered_json *value = json_read::member(row, key);
     if (!value || (value->is_boolean() && !value->get<bool>()) || (value->is_string() && value->empty()))
-        return stars.at(0);
-    const std::optional<double> number = json_read::number(*value);
-    if (!number || !std::isfinite(*number))
-        return stars.at(0);
-    const double rating = std::trunc(*number);
-    // Clamped before it indexes: anything outside 0..5 shows no star.
-    if (rating < 0 || rating > 5)
-        return stars.at(0);
-    return stars.at(int(rating));
+        return star_rating::text(0);
+    return star_rating::text(star_rating::count(json_read::number(*value)));
 }
 
 QString FundRagingWidget::fee_text(const nlohmann::ordered_json &row, const char *key)

@@ -6,6 +6,7 @@
 #include "components/page_host.h"
 
 #include "local_service_fixture.h"
+#include "stub_page_host.h"
 #include "test_database.h"
 
 #include <QScrollBar>
@@ -14,18 +15,7 @@
 
 #include <memory>
 
-class StubHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return TokenManager::instance().token(); }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return QStringLiteral("remote"); }
-    QWidget *host_widget() override { return nullptr; }
-};
+using StubHost = StubPageHost;
 
 struct FundDataTestEnv
 {

@@ -3,25 +3,15 @@
 // Shared pieces of the market statistics page tests: a host that does nothing, the status-bar
 // signals recorded in order, and the texts of one table column.
 #include "components/basic_widget.h"
-#include "components/page_host.h"
+
+#include "stub_page_host.h"
 
 #include <QList>
 #include <QPair>
 #include <QStringList>
 #include <QTreeWidget>
 
-class NullHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return {}; }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return QStringLiteral("remote"); }
-    QWidget *host_widget() override { return nullptr; }
-};
+using NullHost = StubPageHost;
 
 // Every status-bar signal of a page, as "text:<t>", "progress:<label><percent>" and "finished".
 class StatusLog

@@ -75,8 +75,8 @@ private slots:
         QTest::newRow("empty") << QByteArray("\"\"") << "☆☆☆☆☆";
         QTest::newRow("x") << QByteArray("\"x\"") << "☆☆☆☆☆";
         QTest::newRow("-1") << QByteArray("-1") << "☆☆☆☆☆";
-        QTest::newRow("6") << QByteArray("6") << "☆☆☆☆☆";
-        QTest::newRow("7.5") << QByteArray("7.5") << "☆☆☆☆☆";
+        QTest::newRow("6, held at five") << QByteArray("6") << "★★★★★";
+        QTest::newRow("7.5, held at five") << QByteArray("7.5") << "★★★★★";
         QTest::newRow("list") << QByteArray("[1]") << "☆☆☆☆☆";
     }
 
