@@ -18,7 +18,25 @@
 //    survive. Large, fixed bodies are built once and cached (see routes_bulk.cpp).
 //  - Tests can still override any path with LocalService::set_fault, routes or not.
 
+#include "service_state.h"
+
+#include <QStringList>
+
+#include <functional>
+
 class RouteTable;
+struct ServiceReply;
+struct ServiceRequest;
+
+// GET routes below /fund_ledger/<ledger>/ that extend the ledger routes: `claims` says from the
+// path's parts (ledger id first) whether a request is one of them; any other goes on to the
+// handler registered before for that prefix. A claimed request needs the token's user and a ledger
+// of theirs before `answer` runs.
+using LedgerGetClaim = std::function<bool(const QStringList &parts)>;
+using LedgerGetAnswer =
+    std::function<ServiceReply(const ServiceRequest &request, ServiceState &state,
+                               const ServiceState::User &user, int ledger_id, const QStringList &parts)>;
+void add_ledger_get_routes(RouteTable &table, LedgerGetClaim claims, LedgerGetAnswer answer);
 
 void register_all_routes(RouteTable &table);
 

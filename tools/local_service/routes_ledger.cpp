@@ -670,3 +670,25 @@ void register_ledger_routes(RouteTable &table)
     table.add_prefix("PUT", prefix, signed_in(on_put));
     table.add_prefix("DELETE", prefix, signed_in(on_delete));
 }
+
+void add_ledger_get_routes(RouteTable &table, LedgerGetClaim claims, LedgerGetAnswer answer)
+{
+    const QString prefix = QStringLiteral("/fund_ledger/");
+    QString tail;
+    const RouteHandler *before = table.find("GET", prefix + QStringLiteral("0"), &tail, nullptr);
+    const RouteHandler next = before ? *before : RouteHandler();
+    table.add_prefix("GET", prefix,
+                     [next, claims = std::move(claims),
+                      answer = std::move(answer)](const ServiceRequest &request, ServiceState &state) {
+                         const QStringList parts = request.tail.split(QLatin1Char('/'));
+                         if (!claims(parts))
+                             return next ? next(request, state) : refused(404, QStringLiteral("接口不存在"));
+                         const User *user = state.user_from_request(request);
+                         if (!user)
+                             return not_signed_in();
+                         const int ledger_id = id_of(parts[0]);
+                         if (!state.ledger_of(user->id, ledger_id))
+                             return refused(404, QStringLiteral("账本不存在"));
+                         return answer(request, state, *user, ledger_id, parts);
+                     });
+}

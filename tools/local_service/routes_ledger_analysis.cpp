@@ -158,29 +158,22 @@ ServiceReply stock_portfolio(ServiceState &state, const User &user, int ledger_i
 
 void register_ledger_analysis_routes(RouteTable &table)
 {
-    const QString prefix = QStringLiteral("/fund_ledger/");
-    QString tail;
-    const RouteHandler *ledger = table.find("GET", prefix + QStringLiteral("0"), &tail, nullptr);
-    const RouteHandler next = ledger ? *ledger : RouteHandler();
-    table.add_prefix("GET", prefix, [next](const ServiceRequest &request, ServiceState &state) {
-        const QStringList s = request.tail.split(QLatin1Char('/'));
-        const bool ours =
-            (s.size() == 4 && s[1] == QStringLiteral("transactions") && s[2] == QStringLiteral("fund")) ||
-            (s.size() == 4 && s[1] == QStringLiteral("holdings") && s[3] == QStringLiteral("daily-profit")) ||
-            (s.size() == 3 && s[1] == QStringLiteral("holdings") &&
-             s[2] == QStringLiteral("stock-portfolio"));
-        if (!ours)
-            return next ? next(request, state) : refused(404, QStringLiteral("接口不存在"));
-        const User *user = state.user_from_request(request);
-        if (!user)
-            return not_signed_in();
-        const int ledger_id = id_of(s[0]);
-        if (!state.ledger_of(user->id, ledger_id))
-            return refused(404, QStringLiteral("账本不存在"));
-        if (s[1] == QStringLiteral("transactions"))
-            return fund_transactions(state, *user, ledger_id, s[3]);
-        if (s.size() == 4)
-            return daily_profit(state, *user, ledger_id, s[2]);
-        return stock_portfolio(state, *user, ledger_id);
-    });
+    add_ledger_get_routes(
+        table,
+        [](const QStringList &s) {
+            return (s.size() == 4 && s[1] == QStringLiteral("transactions") &&
+                    s[2] == QStringLiteral("fund")) ||
+                   (s.size() == 4 && s[1] == QStringLiteral("holdings") &&
+                    s[3] == QStringLiteral("daily-profit")) ||
+                   (s.size() == 3 && s[1] == QStringLiteral("holdings") &&
+                    s[2] == QStringLiteral("stock-portfolio"));
+        },
+        [](const ServiceRequest &, ServiceState &state, const User &user, int ledger_id,
+           const QStringList &s) {
+            if (s[1] == QStringLiteral("transactions"))
+                return fund_transactions(state, user, ledger_id, s[3]);
+            if (s.size() == 4)
+                return daily_profit(state, user, ledger_id, s[2]);
+            return stock_portfolio(state, user, ledger_id);
+        });
 }

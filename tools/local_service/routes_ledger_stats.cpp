@@ -159,31 +159,24 @@ ServiceReply daily_profit(ServiceState &state, const User &user, int ledger_id)
 
 void register_ledger_stats_routes(RouteTable &table)
 {
-    const QString prefix = QStringLiteral("/fund_ledger/");
-    QString tail;
-    const RouteHandler *ledger = table.find("GET", prefix + QStringLiteral("0"), &tail, nullptr);
-    const RouteHandler next = ledger ? *ledger : RouteHandler();
-    table.add_prefix("GET", prefix, [next](const ServiceRequest &request, ServiceState &state) {
-        const QStringList s = request.tail.split(QLatin1Char('/'));
-        const bool paged = s.size() == 2 && s[1] == QStringLiteral("transactions_pagination");
-        const bool stats =
-            s.size() == 3 && s[1] == QStringLiteral("holdings") &&
-            (s[2] == QStringLiteral("profit-trend") || s[2] == QStringLiteral("market-value-trend") ||
-             s[2] == QStringLiteral("daily-profit"));
-        if (!paged && !stats)
-            return next ? next(request, state) : refused(404, QStringLiteral("接口不存在"));
-        const User *user = state.user_from_request(request);
-        if (!user)
-            return not_signed_in();
-        const int ledger_id = id_of(s[0]);
-        if (!state.ledger_of(user->id, ledger_id))
-            return refused(404, QStringLiteral("账本不存在"));
-        if (paged)
-            return transactions_page(request, state, *user, ledger_id);
-        if (s[2] == QStringLiteral("profit-trend"))
-            return profit_trend(state, *user, ledger_id);
-        if (s[2] == QStringLiteral("market-value-trend"))
-            return market_value_trend(state, *user, ledger_id);
-        return daily_profit(state, *user, ledger_id);
-    });
+    add_ledger_get_routes(
+        table,
+        [](const QStringList &s) {
+            const bool paged = s.size() == 2 && s[1] == QStringLiteral("transactions_pagination");
+            const bool stats =
+                s.size() == 3 && s[1] == QStringLiteral("holdings") &&
+                (s[2] == QStringLiteral("profit-trend") || s[2] == QStringLiteral("market-value-trend") ||
+                 s[2] == QStringLiteral("daily-profit"));
+            return paged || stats;
+        },
+        [](const ServiceRequest &request, ServiceState &state, const User &user, int ledger_id,
+           const QStringList &s) {
+            if (s.size() == 2)
+                return transactions_page(request, state, user, ledger_id);
+            if (s[2] == QStringLiteral("profit-trend"))
+                return profit_trend(state, user, ledger_id);
+            if (s[2] == QStringLiteral("market-value-trend"))
+                return market_value_trend(state, user, ledger_id);
+            return daily_profit(state, user, ledger_id);
+        });
 }
