@@ -109,19 +109,6 @@ std::optional<double> stored_number(const QVariant &value)
     return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
-net::ReplyCheck cumulative_check()
-{
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
-    check.network_detail = false;
-    check.status_text = QStringLiteral("查询基金净值失败.");
-    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
-    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
-    check.missing_detail = QStringLiteral("None");
-    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
-    return check;
-}
-
 const QString index_failure = QStringLiteral("查询沪深300指数失败。");
 
 } // namespace
@@ -152,22 +139,13 @@ void FundCumulativeNetValueTrendWidget::init_ui()
 
     build_empty_trend_chart();
 
-    auto *second_row = new QHBoxLayout;
-    second_row->addWidget(chart_view, 8);
-    second_row->addWidget(table_net_value, 2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top_row);
-    layout->addLayout(second_row);
+    trend_tab::lay_out(this, top_row, chart_view, 8, table_net_value, 2);
 }
 
 void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
 {
-    chart = new QChart;
-    chart->setTitle(QStringLiteral("基金累计收益率走势"));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->legend()->hide();
-    chart_view = new QChartView(chart, this);
-    chart_view->setRenderHint(QPainter::Antialiasing);
+    chart_view = trend_tab::make_chart_view(QStringLiteral("基金累计收益率走势"), this);
+    chart = chart_view->chart();
 }
 
 void FundCumulativeNetValueTrendWidget::query_data()
@@ -475,7 +453,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
         net::Endpoint::get(QStringLiteral("/fund/open_fund_history_net_value"),
                            net::make_query({{QStringLiteral("fund_code"), code},
                                             {QStringLiteral("indicator"), QStringLiteral("累计净值走势")}}),
-                           cumulative_check());
+                           trend_tab::history_check());
     endpoint.content_type.clear();
     net::call(
         endpoint, this,

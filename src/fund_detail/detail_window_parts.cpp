@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,17 @@ void set_colored_number(QLabel *label, const QVariant &value, bool is_rate)
     label->setStyleSheet(QStringLiteral("font-size:16px; color:") +
                          (color.isEmpty() ? QStringLiteral("black") : color));
     label->setText(value_text(value) + (is_rate ? QStringLiteral("%") : QString()));
+}
+
+QToolButton *category_button(const QString &text, QWidget *owner, std::function<void()> on_click)
+{
+    auto *button = new QToolButton(owner);
+    button->setText(text);
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QToolButton::clicked, owner, std::move(on_click));
+    return button;
 }
 
 QLabel *plain_label(const QString &text, QWidget *parent)

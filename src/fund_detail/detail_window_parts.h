@@ -15,6 +15,7 @@ class OpenFundArchive;
 class QDialog;
 class QLabel;
 class QTabWidget;
+class QToolButton;
 
 // What the two fund detail windows share: the window and its header (name row, figures, profile
 // and ratings), the tab-bar style, the placement on the screen, the header's coloured figures and
@@ -53,6 +54,10 @@ QLabel *plain_label(const QString &text = QString(), QWidget *parent = nullptr);
 
 // A rating label: plain text in gold at 14px.
 QLabel *rating_label(const QString &text = QString());
+
+// A checkable, auto-exclusive tool button of a tab's category row (pointing-hand cursor) that calls
+// `on_click` when clicked.
+QToolButton *category_button(const QString &text, QWidget *owner, std::function<void()> on_click);
 
 // Adds a widget or a layout to a box.
 void add_to(QBoxLayout *box, QWidget *widget);

@@ -1,5 +1,7 @@
 #include "fund_announcement_widget.h"
 
+#include "detail_window_parts.h"
+
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/service_client.h"
@@ -58,13 +60,7 @@ FundAnnouncementWidget::FundAnnouncementWidget(const QString &fund_code_, QWidge
 void FundAnnouncementWidget::init_ui()
 {
     auto create_tab_button = [this](const QString &text, int index) {
-        auto *button = new QToolButton(this);
-        button->setText(text);
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, [this, index] { on_tool_button_clicked(index); });
-        return button;
+        return detail_window::category_button(text, this, [this, index] { on_tool_button_clicked(index); });
     };
     auto *toolbar_layout = new QHBoxLayout;
     for (int index = 0; index < 4; ++index) {
@@ -151,22 +147,39 @@ void FundAnnouncementWidget::handle_fund_report_list(const json &announcement_li
     for (const json &row : announcement_list) {
         if (!row.is_object())
             continue;
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, json_read::text(row, "公告标题").value_or(QStringLiteral("--")));
-        item->setData(0, Qt::UserRole, QString::fromStdString(row.dump()));
-        item->setText(1, announcement_day(date_text(row)));
-        items.append(item);
+        items.append(announcement_item(row, json_read::text(row, "公告标题").value_or(QStringLiteral("--")),
+                                       date_text(row)));
     }
-    tw_announcement->setUpdatesEnabled(false);
-    tw_announcement->addTopLevelItems(items);
-    tw_announcement->setUpdatesEnabled(true);
+    add_announcement_items(tw_announcement, items);
+}
+
+QTreeWidgetItem *FundAnnouncementWidget::announcement_item(const json &row, const QString &title,
+                                                           const QString &stamp)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, title);
+    item->setData(0, Qt::UserRole, QString::fromStdString(row.dump()));
+    item->setText(1, announcement_day(stamp));
+    return item;
+}
+
+void FundAnnouncementWidget::add_announcement_items(QTreeWidget *list, const QList<QTreeWidgetItem *> &items)
+{
+    list->setUpdatesEnabled(false);
+    list->addTopLevelItems(items);
+    list->setUpdatesEnabled(true);
+}
+
+json FundAnnouncementWidget::announcement_row(const QTreeWidgetItem *item)
+{
+    return json::parse(item->data(0, Qt::UserRole).toString().toStdString(), nullptr, false);
 }
 
 void FundAnnouncementWidget::on_tw_announcement_item_clicked(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const json row = json::parse(item->data(0, Qt::UserRole).toString().toStdString(), nullptr, false);
+    const json row = announcement_row(item);
     const json *report_id = json_read::member(row, "报告ID");
     if (report_id && (report_id->is_string() || report_id->is_number_integer()))
         SiteLinks::open_announcement_page(fund_code, json_text(*report_id));

@@ -31,6 +31,14 @@ public:
     // "2024-03-05T09:30:00.000" as "2024-03-05"; another text unchanged.
     static QString announcement_day(const QString &stamp);
 
+    // A list row of an announcement: its title, its day, and the whole row kept for a click.
+    static QTreeWidgetItem *announcement_item(const nlohmann::ordered_json &row, const QString &title,
+                                              const QString &stamp);
+    // Adds `items` to `list` in one call, with updates off while it fills.
+    static void add_announcement_items(QTreeWidget *list, const QList<QTreeWidgetItem *> &items);
+    // The row an announcement item keeps; a discarded value when there is none.
+    static nlohmann::ordered_json announcement_row(const QTreeWidgetItem *item);
+
     QString fund_code;
     QTreeWidget *tw_announcement = nullptr;
     QLabel *label_title = nullptr;

@@ -1,5 +1,7 @@
 #include "fund_dividend_widget.h"
 
+#include "fund_announcement_widget.h"
+
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/service_client.h"
@@ -29,22 +31,6 @@ net::ReplyCheck silent_check()
 QString text_or_none(const json &row, const char *key)
 {
     return json_text(row, key);
-}
-
-// "2024-03-01T15:30:00.000" (one to six fraction digits) as its date; the text unchanged when it
-// is not in that form.
-QString announcement_day(const QString &stamp)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T\\d{2}:\\d{2}:\\d{2}\\.\\d{1,6}$"));
-    const QRegularExpressionMatch match = pattern.match(stamp);
-    if (!match.hasMatch())
-        return stamp;
-    const QString day = match.captured(1);
-    const QTime time = QTime::fromString(stamp.mid(11, 8), QStringLiteral("HH:mm:ss"));
-    if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() || !time.isValid())
-        return stamp;
-    return day;
 }
 
 } // namespace
@@ -159,23 +145,18 @@ void FundDividendWidget::handle_fund_announcement_dividend_em(const json &announ
 {
     QList<QTreeWidgetItem *> items;
     for (const json &row : announcement_list) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, text_or_none(row, "公告标题"));
-        item->setData(0, Qt::UserRole, QString::fromStdString(row.dump()));
-        item->setText(1, announcement_day(text_or_none(row, "公告日期")));
-        items.append(item);
+        items.append(FundAnnouncementWidget::announcement_item(row, text_or_none(row, "公告标题"),
+                                                               text_or_none(row, "公告日期")));
     }
-    tw_announcement->setUpdatesEnabled(false);
     tw_announcement->clear();
-    tw_announcement->addTopLevelItems(items);
-    tw_announcement->setUpdatesEnabled(true);
+    FundAnnouncementWidget::add_announcement_items(tw_announcement, items);
 }
 
 void FundDividendWidget::on_tw_announcement_item_clicked(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const json row = json::parse(item->data(0, Qt::UserRole).toString().toStdString(), nullptr, false);
+    const json row = FundAnnouncementWidget::announcement_row(item);
     const auto report_id = json_read::text(row, "报告ID");
     if (report_id)
         SiteLinks::open_announcement_page(fund_code, *report_id);

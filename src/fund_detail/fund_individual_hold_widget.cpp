@@ -5,15 +5,12 @@
 #include "common/clock.h"
 #include "common/json_text.h"
 #include "common/reply_check.h"
-#include "common/service_client.h"
 #include "components/segmented_bar.h"
-#include "components/simple_message_box.h"
 
 #include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,11 +53,8 @@ void FundIndividualHoldWidget::init_ui()
     connect(combo_quarter_, &QComboBox::currentIndexChanged, this,
             &FundIndividualHoldWidget::on_combo_quarter_current_index_changed);
 
-    auto *layout_year = new QHBoxLayout();
-    layout_year->addStretch();
-    layout_year->addWidget(new QLabel(QStringLiteral("查询指定季度资产配置："), this));
-    layout_year->addWidget(combo_year_);
-    layout_year->addWidget(combo_quarter_);
+    auto *layout_year = holding_view::make_choice_row(QStringLiteral("查询指定季度资产配置："), combo_year_,
+                                                      combo_quarter_, this);
 
     chart_view_ = holding_view::make_chart_view(QStringLiteral("资产配置占比"), this);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
@@ -110,11 +104,7 @@ QStringList FundIndividualHoldWidget::legend_values() const
 
 void FundIndividualHoldWidget::build_combo_quarter_items(int year)
 {
-    const QSignalBlocker blocker(combo_quarter_);
-    combo_quarter_->clear();
-    combo_quarter_->addItems(holding_view::quarter_entries(year, Clock::today()));
-    if (combo_quarter_->count() > 0)
-        combo_quarter_->setCurrentIndex(0);
+    holding_view::refill_quarters(combo_quarter_, year);
 }
 
 void FundIndividualHoldWidget::on_combo_year_current_index_changed(int index)
@@ -144,32 +134,11 @@ void FundIndividualHoldWidget::query_data()
 
 void FundIndividualHoldWidget::request_quarter(const QString &quarter)
 {
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("数据请求失败:");
-    check.status_text = QStringLiteral("查询资产配置失败");
-    check.envelope_prefix = QStringLiteral("查询远程资产配置数据失败:");
-    check.missing_detail = QStringLiteral("None");
-    check.payload_optional = true;
-
-    const int generation = generation_.next();
-    net::call(
-        net::Endpoint::get(
-            QStringLiteral("/fund/fund_individual_detail_hold"),
-            net::make_query({{QStringLiteral("symbol"), fund_code_}, {QStringLiteral("quarter"), quarter}}),
-            check),
-        this,
-        [this, generation, quarter](const net::ReplyResult &result) {
-            if (generation_.is_current(generation))
-                handle_reply(quarter, result.payload);
-        },
-        [this, generation](const net::ReplyResult &result) {
-            if (!generation_.is_current(generation))
-                return;
-            // A body that is not JSON is dropped without a message; the page keeps its rows.
-            if (result.failed_at == net::Stage::Body)
-                return;
-            MsgBox::simple_message_box(this, QStringLiteral("错误:"), result.error, MsgBoxType::Critical);
-        });
+    holding_view::request_report(
+        this, generation_, QStringLiteral("/fund/fund_individual_detail_hold"),
+        net::make_query({{QStringLiteral("symbol"), fund_code_}, {QStringLiteral("quarter"), quarter}}),
+        QStringLiteral("查询资产配置失败"), QStringLiteral("查询远程资产配置数据失败:"),
+        [this, quarter](const nlohmann::ordered_json &payload) { handle_reply(quarter, payload); });
 }
 
 void FundIndividualHoldWidget::handle_reply(const QString &quarter, const nlohmann::ordered_json &payload)

@@ -1,5 +1,7 @@
 #include "fund_performance_widget.h"
 
+#include "detail_window_parts.h"
+
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/service_client.h"
@@ -29,13 +31,7 @@ void FundPerformanceWidget::init_ui()
     auto *layout = new QVBoxLayout(this);
     auto *buttons = new QHBoxLayout;
     auto create_tab_button = [this](const QString &text, int index) {
-        auto *button = new QToolButton(this);
-        button->setText(text);
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, [this, index] { on_tool_button_clicked(index); });
-        return button;
+        return detail_window::category_button(text, this, [this, index] { on_tool_button_clicked(index); });
     };
     btn_year = create_tab_button(kinds[0], 0);
     btn_period = create_tab_button(kinds[1], 1);

@@ -1,7 +1,12 @@
 #include "holding_view.h"
 
+#include "common/clock.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "common/reply_check.h"
+#include "common/request_generation.h"
+#include "common/service_client.h"
+#include "components/simple_message_box.h"
 
 #include <QAbstractItemView>
 #include <QBarCategoryAxis>
@@ -9,7 +14,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QValueAxis>
 
@@ -49,6 +58,53 @@ int year_of_entry(const QString &entry)
     bool ok = false;
     const int year = digits.toInt(&ok);
     return ok ? year : 0;
+}
+
+void refill_quarters(QComboBox *combo_quarter, int year)
+{
+    const QSignalBlocker blocker(combo_quarter);
+    combo_quarter->clear();
+    combo_quarter->addItems(quarter_entries(year, Clock::today()));
+    if (combo_quarter->count() > 0)
+        combo_quarter->setCurrentIndex(0);
+}
+
+QHBoxLayout *make_choice_row(const QString &label, QComboBox *combo_year, QComboBox *combo_quarter,
+                             QWidget *parent)
+{
+    auto *row = new QHBoxLayout();
+    row->addStretch();
+    row->addWidget(new QLabel(label, parent));
+    row->addWidget(combo_year);
+    row->addWidget(combo_quarter);
+    return row;
+}
+
+void request_report(QWidget *page, RequestGeneration &generation, const QString &path, const QUrlQuery &query,
+                    const QString &status_failure, const QString &envelope_failure,
+                    std::function<void(const nlohmann::ordered_json &)> apply)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("数据请求失败:");
+    check.status_text = status_failure;
+    check.envelope_prefix = envelope_failure;
+    check.missing_detail = QStringLiteral("None");
+    check.payload_optional = true;
+
+    const int stamp = generation.next();
+    net::call(
+        net::Endpoint::get(path, query, check), page,
+        [&generation, stamp, apply = std::move(apply)](const net::ReplyResult &result) {
+            if (generation.is_current(stamp))
+                apply(result.payload);
+        },
+        [page, &generation, stamp](const net::ReplyResult &result) {
+            if (!generation.is_current(stamp))
+                return;
+            if (result.failed_at == net::Stage::Body)
+                return;
+            MsgBox::simple_message_box(page, QStringLiteral("错误:"), result.error, MsgBoxType::Critical);
+        });
 }
 
 QString quarter_end_suffix(const QString &quarter_entry)

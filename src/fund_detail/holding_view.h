@@ -7,9 +7,16 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
+#include <nlohmann/json_fwd.hpp>
+
 class QBarCategoryAxis;
+class QComboBox;
+class QHBoxLayout;
+class QUrlQuery;
+class RequestGeneration;
 class QBarSeries;
 class QChart;
 class QChartView;
@@ -30,6 +37,21 @@ QStringList quarter_entries(int year, const QDate &today);
 
 // The year of a year entry ("2025年" -> 2025); 0 when it is not one.
 int year_of_entry(const QString &entry);
+
+// Refills the quarter list with the quarters of `year` that have ended (see quarter_entries) and
+// selects the first, without signalling the change.
+void refill_quarters(QComboBox *combo_quarter, int year);
+
+// The row above a holdings chart: a stretch, the label `label`, the year and the quarter lists.
+QHBoxLayout *make_choice_row(const QString &label, QComboBox *combo_year, QComboBox *combo_quarter,
+                             QWidget *parent);
+
+// Asks `path` with `query` for one report of holdings. The payload of a reply that `generation` still
+// counts current goes to `apply`. A failure of a current request shows one box, except a body that
+// is not JSON: that is dropped without a message and the page keeps its rows.
+void request_report(QWidget *page, RequestGeneration &generation, const QString &path, const QUrlQuery &query,
+                    const QString &status_failure, const QString &envelope_failure,
+                    std::function<void(const nlohmann::ordered_json &)> apply);
 
 // "-03-31", "-06-30", "-09-30", "-12-31" for "1季度" .. "4季度"; empty for anything else.
 QString quarter_end_suffix(const QString &quarter_entry);

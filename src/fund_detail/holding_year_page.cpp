@@ -4,14 +4,11 @@
 
 #include "common/clock.h"
 #include "common/reply_check.h"
-#include "common/service_client.h"
-#include "components/simple_message_box.h"
 
 #include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,11 +32,7 @@ void HoldingYearPage::init_ui()
     connect(combo_quarter_, &QComboBox::currentIndexChanged, this,
             &HoldingYearPage::on_combo_quarter_current_index_changed);
 
-    auto *row = new QHBoxLayout();
-    row->addStretch();
-    row->addWidget(new QLabel(texts_.label, this));
-    row->addWidget(combo_year_);
-    row->addWidget(combo_quarter_);
+    auto *row = holding_view::make_choice_row(texts_.label, combo_year_, combo_quarter_, this);
 
     chart_view_ = holding_view::make_chart_view(texts_.chart_title, this);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
@@ -58,32 +51,12 @@ void HoldingYearPage::query_data()
 
 void HoldingYearPage::request_year(int year)
 {
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("数据请求失败:");
-    check.status_text = texts_.status_failure;
-    check.envelope_prefix = texts_.envelope_failure;
-    check.missing_detail = QStringLiteral("None");
-    check.payload_optional = true;
-
-    const int generation = generation_.next();
-    net::call(
-        net::Endpoint::get(texts_.path,
-                           net::make_query({{QStringLiteral("symbol"), fund_code_},
-                                            {QStringLiteral("year"), QString::number(year)}}),
-                           check),
-        this,
-        [this, generation, year](const net::ReplyResult &result) {
-            if (generation_.is_current(generation))
-                handle_reply(year, result.payload);
-        },
-        [this, generation](const net::ReplyResult &result) {
-            if (!generation_.is_current(generation))
-                return;
-            // A body that is not JSON is dropped without a message; the page keeps its rows.
-            if (result.failed_at == net::Stage::Body)
-                return;
-            MsgBox::simple_message_box(this, QStringLiteral("错误:"), result.error, MsgBoxType::Critical);
-        });
+    holding_view::request_report(
+        this, generation_, texts_.path,
+        net::make_query(
+            {{QStringLiteral("symbol"), fund_code_}, {QStringLiteral("year"), QString::number(year)}}),
+        texts_.status_failure, texts_.envelope_failure,
+        [this, year](const nlohmann::ordered_json &payload) { handle_reply(year, payload); });
 }
 
 void HoldingYearPage::handle_reply(int year, const nlohmann::ordered_json &payload)
@@ -110,11 +83,7 @@ void HoldingYearPage::handle_reply(int year, const nlohmann::ordered_json &paylo
 
 void HoldingYearPage::build_combo_quarter_items(int year)
 {
-    const QSignalBlocker blocker(combo_quarter_);
-    combo_quarter_->clear();
-    combo_quarter_->addItems(holding_view::quarter_entries(year, Clock::today()));
-    if (combo_quarter_->count() > 0)
-        combo_quarter_->setCurrentIndex(0);
+    holding_view::refill_quarters(combo_quarter_, year);
 }
 
 void HoldingYearPage::on_combo_year_current_index_changed(int index)

@@ -1,11 +1,16 @@
 #include "trend_tab_parts.h"
 
+#include "common/reply_check.h"
+
 #include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -70,6 +75,41 @@ QString table_style()
         "QTreeView::branch{border:1px solid lightgray;border-right:transparent;border-left:transparent;"
         "border-top:transparent;}"
         "QTreeView::item:selected:active{color:black;background:#a3e9a4;}");
+}
+
+QChartView *make_chart_view(const QString &title, QWidget *owner)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->legend()->hide();
+    auto *view = new QChartView(chart, owner);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+void lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
+             int table_stretch)
+{
+    auto *second_row = new QHBoxLayout;
+    second_row->addWidget(chart_view, chart_stretch);
+    second_row->addWidget(table, table_stretch);
+    auto *layout = new QVBoxLayout(owner);
+    layout->addLayout(top_row);
+    layout->addLayout(second_row);
+}
+
+net::ReplyCheck history_check()
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
+    check.network_detail = false;
+    check.status_text = QStringLiteral("查询基金净值失败.");
+    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
+    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
+    check.missing_detail = QStringLiteral("None");
+    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
+    return check;
 }
 
 void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &titles)

@@ -6,7 +6,12 @@
 
 #include <optional>
 
+namespace net {
+struct ReplyCheck;
+}
+
 class QButtonGroup;
+class QChartView;
 class QHBoxLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -28,6 +33,16 @@ QButtonGroup *add_range_buttons(QWidget *owner, QHBoxLayout *row);
 
 // The table's style sheet.
 QString table_style();
+
+// An empty chart titled `title` (series animations, no legend) in an antialiased view on `owner`.
+QChartView *make_chart_view(const QString &title, QWidget *owner);
+
+// Lays out `owner`: `top_row` above the chart and the table side by side with the given stretches.
+void lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
+             int table_stretch);
+
+// The checks and failure texts of a fund's net-value history request.
+net::ReplyCheck history_check();
 
 // One table row: the date text and the cells after it.
 struct TableRow

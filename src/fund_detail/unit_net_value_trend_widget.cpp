@@ -46,24 +46,28 @@ QString stored_text(const QVariant &value)
     return ok ? float_text(number) : value.toString();
 }
 
+// The table rows of stored history records: the unit value and the daily growth, or the
+// cumulative value alone.
+template <typename Record> QList<trend_tab::TableRow> stored_rows(const QList<Record> &records, bool unit)
+{
+    QList<trend_tab::TableRow> rows;
+    rows.reserve(records.size());
+    for (const Record &record : records) {
+        trend_tab::TableRow row;
+        row.date = record.net_value_date.toString();
+        row.cells.append(stored_text(unit ? record.net_value : record.cumulative_net_value));
+        if (unit)
+            row.cells.append(stored_text(record.daily_growth_rate) + QLatin1Char('%'));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 // Display text of a reply value, "--" when it is absent.
 QString reply_text(const json &row, const char *key)
 {
     const json *value = json_read::member(row, key);
     return value ? json_text(*value) : QStringLiteral("--");
-}
-
-net::ReplyCheck history_check()
-{
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
-    check.network_detail = false;
-    check.status_text = QStringLiteral("查询基金净值失败.");
-    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
-    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
-    check.missing_detail = QStringLiteral("None");
-    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
-    return check;
 }
 
 } // namespace
@@ -101,12 +105,7 @@ void FundUnitNetValueTrendWidget::init_ui()
 
     build_empty_trend_chart();
 
-    auto *second_row = new QHBoxLayout;
-    second_row->addWidget(chart_view, 7);
-    second_row->addWidget(table_net_value, 3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top_row);
-    layout->addLayout(second_row);
+    trend_tab::lay_out(this, top_row, chart_view, 7, table_net_value, 3);
 }
 
 void FundUnitNetValueTrendWidget::load_style()
@@ -116,12 +115,8 @@ void FundUnitNetValueTrendWidget::load_style()
 
 void FundUnitNetValueTrendWidget::build_empty_trend_chart()
 {
-    chart = new QChart;
-    chart->setTitle(QStringLiteral("基金单位净值走势"));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->legend()->hide();
-    chart_view = new QChartView(chart, this);
-    chart_view->setRenderHint(QPainter::Antialiasing);
+    chart_view = trend_tab::make_chart_view(QStringLiteral("基金单位净值走势"), this);
+    chart = chart_view->chart();
     _area_series = nullptr;
 }
 
@@ -171,7 +166,7 @@ void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QStrin
         net::Endpoint::get(
             QStringLiteral("/fund/open_fund_history_net_value"),
             net::make_query({{QStringLiteral("fund_code"), code}, {QStringLiteral("indicator"), indicator}}),
-            history_check()),
+            trend_tab::history_check()),
         this,
         [this, generation, unit](const net::ReplyResult &result) {
             if (generation_.is_current(generation))
@@ -193,7 +188,7 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
                            net::make_query({{QStringLiteral("fund_code"), code},
                                             {QStringLiteral("start_date"), start_date},
                                             {QStringLiteral("end_date"), end_date}}),
-                           history_check()),
+                           trend_tab::history_check()),
         this,
         [this, generation, unit](const net::ReplyResult &result) {
             if (generation_.is_current(generation))
@@ -307,38 +302,14 @@ void FundUnitNetValueTrendWidget::handle_fund_net_value_chart(const json &rows, 
 
 void FundUnitNetValueTrendWidget::set_table_data(const QList<FundHistoryNetValue> &fund_data_list)
 {
-    if (fund_data_list.isEmpty())
-        return;
-    const bool unit = is_unit();
-    QList<trend_tab::TableRow> rows;
-    rows.reserve(fund_data_list.size());
-    for (const FundHistoryNetValue &record : fund_data_list) {
-        trend_tab::TableRow row;
-        row.date = record.net_value_date.toString();
-        row.cells.append(stored_text(unit ? record.net_value : record.cumulative_net_value));
-        if (unit)
-            row.cells.append(stored_text(record.daily_growth_rate) + QLatin1Char('%'));
-        rows.append(std::move(row));
-    }
-    trend_tab::fill_table(table_net_value, std::move(rows), titles(unit));
+    if (!fund_data_list.isEmpty())
+        trend_tab::fill_table(table_net_value, stored_rows(fund_data_list, is_unit()), titles(is_unit()));
 }
 
 void FundUnitNetValueTrendWidget::set_table_data(const QList<ExchangeFundHistoryNetValue> &fund_data_list)
 {
-    if (fund_data_list.isEmpty())
-        return;
-    const bool unit = is_unit();
-    QList<trend_tab::TableRow> rows;
-    rows.reserve(fund_data_list.size());
-    for (const ExchangeFundHistoryNetValue &record : fund_data_list) {
-        trend_tab::TableRow row;
-        row.date = record.net_value_date.toString();
-        row.cells.append(stored_text(unit ? record.net_value : record.cumulative_net_value));
-        if (unit)
-            row.cells.append(stored_text(record.daily_growth_rate) + QLatin1Char('%'));
-        rows.append(std::move(row));
-    }
-    trend_tab::fill_table(table_net_value, std::move(rows), titles(unit));
+    if (!fund_data_list.isEmpty())
+        trend_tab::fill_table(table_net_value, stored_rows(fund_data_list, is_unit()), titles(is_unit()));
 }
 
 void FundUnitNetValueTrendWidget::on_combo_trend_current_index_changed(int)
@@ -350,34 +321,25 @@ void FundUnitNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *b
 {
     const QString key = trend_tab::range_key(button->text());
     const bool unit = is_unit();
-    auto stored_value = [](const QVariant &value) -> std::optional<double> {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (value.isNull() || !ok)
-            return std::nullopt;
-        return number;
+    auto show = [this, unit](const auto &records) {
+        if (records.isEmpty())
+            return;
+        QList<Point> points;
+        points.reserve(records.size());
+        for (const auto &record : records) {
+            const QVariant &value = unit ? record.net_value : record.cumulative_net_value;
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            points.append({record.net_value_date.toString(),
+                           value.isNull() || !ok ? std::nullopt : std::optional<double>(number)});
+        }
+        set_chart_data(points);
+        set_table_data(records);
     };
-    QList<Point> points;
     if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
-        const QList<FundHistoryNetValue> records =
-            unit ? OptionConfig::query_open_fund_history_unit_net_value_by_duration(fund_code, key)
-                 : OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(fund_code, key);
-        if (records.isEmpty())
-            return;
-        for (const FundHistoryNetValue &record : records)
-            points.append({record.net_value_date.toString(),
-                           stored_value(unit ? record.net_value : record.cumulative_net_value)});
-        set_chart_data(points);
-        set_table_data(records);
+        show(unit ? OptionConfig::query_open_fund_history_unit_net_value_by_duration(fund_code, key)
+                  : OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(fund_code, key));
     } else {
-        const QList<ExchangeFundHistoryNetValue> records =
-            OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, key);
-        if (records.isEmpty())
-            return;
-        for (const ExchangeFundHistoryNetValue &record : records)
-            points.append({record.net_value_date.toString(),
-                           stored_value(unit ? record.net_value : record.cumulative_net_value)});
-        set_chart_data(points);
-        set_table_data(records);
+        show(OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, key));
     }
 }

@@ -1,6 +1,4 @@
-#include "local_service_fixture.h"
-#include "sample_data.h"
-#include "temp_home.h"
+#include "detail_test_parts.h"
 
 #include "common/clock.h"
 #include "common/service_client.h"
@@ -61,7 +59,7 @@ QList<double> ratios(const SegmentedBar *bar)
 
 } // namespace
 
-class TestAssetAllocation : public QObject
+class TestAssetAllocation : public detail_test::HoldingsTestBase
 {
     Q_OBJECT
 
@@ -78,27 +76,16 @@ private slots:
     void empty_reply_empties_the_page();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
-
-private:
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<LocalServiceFixture> service;
-    QString code;
 };
 
 void TestAssetAllocation::init()
 {
-    home = std::make_unique<TempHome>();
-    service = std::make_unique<LocalServiceFixture>();
-    QVERIFY(service->isValid());
-    code = SampleData::fund_code(0);
-    Clock::set_fixed(QDate(2025, 11, 20));
+    QVERIFY(start());
 }
 
 void TestAssetAllocation::cleanup()
 {
-    Clock::reset();
-    service.reset();
-    home.reset();
+    stop();
 }
 
 void TestAssetAllocation::requests_the_quarter_shown_data()

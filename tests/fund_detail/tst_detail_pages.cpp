@@ -9,6 +9,7 @@
 
 #include "components/custom_indicator.h"
 #include "components/simple_message_box.h"
+#include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "test_database.h"
@@ -39,13 +40,7 @@ QByteArray envelope(const json &data, int code = 200)
     return QByteArray::fromStdString(json{{"code", code}, {"message", "success"}, {"data", data}}.dump());
 }
 
-QStringList column(QTreeWidget *tree, int column_index)
-{
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(column_index);
-    return texts;
-}
+using detail_test::column;
 
 FundOverView stored_overview(const QString &code)
 {

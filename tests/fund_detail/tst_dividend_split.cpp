@@ -6,6 +6,7 @@
 #include "common/service_client.h"
 #include "common/site_links.h"
 #include "components/simple_message_box.h"
+#include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "temp_home.h"
 
@@ -21,13 +22,7 @@ const QString dividend_path = QStringLiteral("/fund/fund_dividend_by_fund_code")
 const QString announcement_path = QStringLiteral("/fund/fund_announcement_dividend_em");
 const QString split_path = QStringLiteral("/fund/fund_split_by_fund_code");
 
-QStringList column(QTreeWidget *tree, int column_index)
-{
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(column_index);
-    return texts;
-}
+using detail_test::column;
 
 } // namespace
 

@@ -1,6 +1,4 @@
-#include "local_service_fixture.h"
-#include "sample_data.h"
-#include "temp_home.h"
+#include "detail_test_parts.h"
 
 #include "common/clock.h"
 #include "common/service_client.h"
@@ -92,7 +90,7 @@ QByteArray envelope(const json &data)
 
 } // namespace
 
-class TestHoldings : public QObject
+class TestHoldings : public detail_test::HoldingsTestBase
 {
     Q_OBJECT
 
@@ -119,26 +117,16 @@ private:
     {
         return QTest::qWaitFor([&] { return spy.count() >= count; }, 5000);
     }
-
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<LocalServiceFixture> service;
-    QString code;
 };
 
 void TestHoldings::init()
 {
-    home = std::make_unique<TempHome>();
-    service = std::make_unique<LocalServiceFixture>();
-    QVERIFY(service->isValid());
-    code = SampleData::fund_code(0);
-    Clock::set_fixed(QDate(2025, 11, 20));
+    QVERIFY(start());
 }
 
 void TestHoldings::cleanup()
 {
-    Clock::reset();
-    service.reset();
-    home.reset();
+    stop();
 }
 
 void TestHoldings::year_and_quarter_lists_data()

@@ -51,31 +51,14 @@ QString path_of(const QString &kind)
 
 } // namespace
 
-class TestFundNetValue : public QObject
+class TestFundNetValue : public list_page_test::ListPageTestBase
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<LocalServiceFixture> service;
-    StubHost host;
-
 private slots:
-    void init()
-    {
-        db = std::make_unique<TestDatabase>();
-        QVERIFY(db->isValid());
-        service = std::make_unique<LocalServiceFixture>(1000);
-        QVERIFY(service->isValid());
-        TokenManager::instance().set_token(QString());
-        TokenManager::instance().set_user_id(QVariant());
-    }
+    void init() { QVERIFY(start()); }
 
-    void cleanup()
-    {
-        Clock::reset();
-        service.reset();
-        db.reset();
-    }
+    void cleanup() { stop(); }
 
     void requests_data()
     {

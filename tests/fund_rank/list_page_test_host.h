@@ -1,12 +1,17 @@
 #pragma once
 
 // What the tests of the paged fund list pages (rankings, net values) share: a host that gives the
-// signed-in user's token and otherwise does nothing, the page of a kind, the texts of a table
-// column and pictures of the pages.
+// signed-in user's token and otherwise does nothing, the setting of each case (a database, the
+// stand-in service, no one signed in), the page of a kind, the texts of a table column and pictures
+// of the pages.
 
+#include "common/clock.h"
+#include "common/token_manager.h"
 #include "components/paged_fund_list_page.h"
 
+#include "local_service_fixture.h"
 #include "stub_page_host.h"
+#include "test_database.h"
 
 #include <QStringList>
 #include <QTreeWidget>
@@ -17,6 +22,36 @@
 namespace list_page_test {
 
 using StubHost = StubPageHost;
+
+// The setting of a list page test: start() before each case (false when the database or the
+// service did not start), stop() after it.
+class ListPageTestBase : public QObject
+{
+protected:
+    bool start()
+    {
+        db = std::make_unique<TestDatabase>();
+        if (!db->isValid())
+            return false;
+        service = std::make_unique<LocalServiceFixture>(1000);
+        if (!service->isValid())
+            return false;
+        TokenManager::instance().set_token(QString());
+        TokenManager::instance().set_user_id(QVariant());
+        return true;
+    }
+
+    void stop()
+    {
+        Clock::reset();
+        service.reset();
+        db.reset();
+    }
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<LocalServiceFixture> service;
+    StubHost host;
+};
 
 // The page of `kind`: "open", "money" or (any other) the exchange-traded funds' one.
 template <typename Open, typename Money, typename Exchange>

@@ -39,13 +39,9 @@ const auto make_page =
 
 } // namespace
 
-class TestFundRank : public QObject
+class TestFundRank : public list_page_test::ListPageTestBase
 {
     Q_OBJECT
-
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<LocalServiceFixture> service;
-    StubHost host;
 
     // The open-end ranking, shown, with page 1 loaded.
     std::unique_ptr<OpenFundRankWidget> open_loaded_page()
@@ -66,21 +62,9 @@ class TestFundRank : public QObject
     }
 
 private slots:
-    void init()
-    {
-        db = std::make_unique<TestDatabase>();
-        QVERIFY(db->isValid());
-        service = std::make_unique<LocalServiceFixture>(1000);
-        QVERIFY(service->isValid());
-        TokenManager::instance().set_token(QString());
-        TokenManager::instance().set_user_id(QVariant());
-    }
+    void init() { QVERIFY(start()); }
 
-    void cleanup()
-    {
-        service.reset();
-        db.reset();
-    }
+    void cleanup() { stop(); }
 
     void first_request_data()
     {

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the tests of the detail tabs share: the texts of a list column, and the setting of the
+// holdings and asset allocation tests (a temporary home, the stand-in service, the first sample
+// fund and a fixed date).
+
+#include "common/clock.h"
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "temp_home.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace detail_test {
+
+// The texts of column `column_index`, top to bottom.
+inline QStringList column(QTreeWidget *tree, int column_index)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(column_index);
+    return texts;
+}
+
+// The setting of a holdings test: start() before each case (false when the service did not
+// start), stop() after it.
+class HoldingsTestBase : public QObject
+{
+protected:
+    bool start()
+    {
+        home = std::make_unique<TempHome>();
+        service = std::make_unique<LocalServiceFixture>();
+        if (!service->isValid())
+            return false;
+        code = SampleData::fund_code(0);
+        Clock::set_fixed(QDate(2025, 11, 20));
+        return true;
+    }
+
+    void stop()
+    {
+        Clock::reset();
+        service.reset();
+        home.reset();
+    }
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<LocalServiceFixture> service;
+    QString code;
+};
+
+} // namespace detail_test
