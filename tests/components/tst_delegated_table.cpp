@@ -9,6 +9,7 @@
 #include "components/simple_message_box.h"
 
 #include "local_service_fixture.h"
+#include "quoted_json.h"
 #include "service_state.h"
 #include "test_database.h"
 
@@ -19,11 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 // Rows `first` .. `first + count - 1` of a list: the number in column 0, its value in column 3.
 QList<QTreeWidgetItem *> numbered_rows(int first, int count)

@@ -2,6 +2,7 @@
 #include "main_window_harness.h"
 
 #include "local_service_fixture.h"
+#include "quoted_json.h"
 #include "service_state.h"
 
 #include "options/option_config.h"
@@ -18,11 +19,6 @@
 namespace {
 
 // JSON written with single quotes for readability.
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
 } // namespace
 
 class TestFollowedFunds : public QObject

@@ -5,6 +5,7 @@
 
 #include "local_service_fixture.h"
 #include "options/option_config.h"
+#include "quoted_json.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,11 +21,6 @@
 namespace {
 
 // JSON written with single quotes for readability.
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
 QVariantList value_row(const QString &code, int columns)
 {
     QVariantList row{code, QStringLiteral("name")};

@@ -2,6 +2,7 @@
 #include "main_window_harness.h"
 
 #include "local_service_fixture.h"
+#include "quoted_json.h"
 #include "service_state.h"
 
 #include "common/service_client.h"
@@ -35,12 +36,6 @@ public:
 public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
-
-// JSON written with single quotes for readability.
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 } // namespace
 
 class TestVersionCheck : public QObject

@@ -5,6 +5,7 @@
 #include "components/index_card.h"
 
 #include "local_service_fixture.h"
+#include "quoted_json.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -19,11 +20,6 @@ const QString B1 = QStringLiteral("/stock_index/stock_board_industry_summary_ths
 const QString B2 = QStringLiteral("/stock_index/stock_board_industry_name_em");
 const QString FLOW = QStringLiteral("/stock_index/stock_fund_flow_industry");
 const QString CONCEPT = QStringLiteral("/stock_index/stock_fund_flow_concept");
-
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QList<double> values(const QList<IndexCardWidget *> &cards)
 {

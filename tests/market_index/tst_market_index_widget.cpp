@@ -8,6 +8,7 @@
 #include "components/page_host.h"
 
 #include "local_service_fixture.h"
+#include "quoted_json.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -20,11 +21,6 @@ namespace {
 
 const QString CX = QStringLiteral("/index/stock_news_main_cx");
 const QString EM = QStringLiteral("/index/stock_news_em");
-
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 class RecordingHost : public PageHost
 {

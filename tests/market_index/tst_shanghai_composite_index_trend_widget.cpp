@@ -6,6 +6,7 @@
 #include "common/clock.h"
 
 #include "local_service_fixture.h"
+#include "quoted_json.h"
 #include "sample_market.h"
 
 #include <QAreaSeries>
@@ -29,11 +30,6 @@ namespace {
 const QString TRADE = QStringLiteral("/fund/trade_date");
 const QString R1 = QStringLiteral("/index/index_zh_a_hist_min_em");
 const QString R2 = QStringLiteral("/index/get_day_shang_zheng_trend");
-
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 json j(const char *text)
 {

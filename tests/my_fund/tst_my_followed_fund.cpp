@@ -8,6 +8,7 @@
 #include "components/simple_message_box.h"
 
 #include "local_service_fixture.h"
+#include "quoted_json.h"
 #include "service_state.h"
 #include "stub_page_host.h"
 #include "test_database.h"
@@ -18,11 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 const char *four_funds =
     "{'count':4,'funds':["
