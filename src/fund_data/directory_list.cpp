@@ -20,6 +20,18 @@
 
 namespace fund_data {
 
+ListTexts ListTexts::about(const QString &subject)
+{
+    const QString query = QStringLiteral("查询") + subject;
+    ListTexts texts;
+    texts.request_failed = query + QStringLiteral("请求失败.");
+    texts.failed = query + QStringLiteral("失败.");
+    texts.parse_prefix = QStringLiteral("解析") + subject + QStringLiteral("数据异常:");
+    texts.message_prefix = query + QStringLiteral("失败:");
+    texts.empty = query + QStringLiteral("为空.");
+    return texts;
+}
+
 net::ReplyCheck list_check(const ListTexts &texts, const QString &payload_key)
 {
     net::ReplyCheck check;

@@ -37,6 +37,10 @@ struct ListTexts
     bool abnormal_boxes = false;
     // The box of an empty result is an error box rather than a warning box.
     bool empty_is_error = false;
+
+    // The texts of a query about `subject` ("基金公司"): "查询基金公司请求失败.", "查询基金公司失败.",
+    // "解析基金公司数据异常:", "查询基金公司失败:" and "查询基金公司为空.".
+    static ListTexts about(const QString &subject);
 };
 
 // The reply check of a list request with `texts`; the payload is `payload_key` (absent: silent).

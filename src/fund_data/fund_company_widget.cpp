@@ -1,19 +1,15 @@
 #include "fund_data/fund_company_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/reply_check.h"
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
+#include "fund_data/page_frame.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace fund_data;
 
@@ -23,23 +19,15 @@ const QString all_letters = QStringLiteral("全部");
 
 ListTexts page_texts()
 {
-    ListTexts texts;
-    texts.request_failed = QStringLiteral("查询基金公司请求失败.");
-    texts.failed = QStringLiteral("查询基金公司失败.");
-    texts.parse_prefix = QStringLiteral("解析基金公司数据异常:");
-    texts.message_prefix = QStringLiteral("查询基金公司失败:");
-    texts.empty = QStringLiteral("查询基金公司为空.");
+    ListTexts texts = ListTexts::about(QStringLiteral("基金公司"));
     texts.empty_is_error = true;
     return texts;
 }
 
 ListTexts letter_texts()
 {
-    ListTexts texts;
-    texts.request_failed = QStringLiteral("查询基金公司名称请求失败.");
-    texts.failed = QStringLiteral("查询基金公司名称失败.");
-    texts.parse_prefix = QStringLiteral("解析基金公司名称数据异常:");
-    texts.message_prefix = QStringLiteral("查询基金公司名称失败:");
+    ListTexts texts = ListTexts::about(QStringLiteral("基金公司名称"));
+    texts.empty.clear(); // a letter without companies is shown silently
     return texts;
 }
 
@@ -72,33 +60,16 @@ FundCompanyWidget::FundCompanyWidget(PageHost *, QWidget *parent) : BasicWidget(
 
 void FundCompanyWidget::init_ui()
 {
-    auto *title = new QLabel(QStringLiteral("基金公司排名列表"), this);
-    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
-    combo_alpha = new QComboBox(this);
-    combo_alpha->setToolTip(QStringLiteral("按字母查找"));
-    combo_alpha->setFixedWidth(70);
-    combo_alpha->addItem(all_letters);
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        combo_alpha->addItem(QString(QLatin1Char(letter)));
+    auto *title = make_page_title(QStringLiteral("基金公司排名列表"), this);
+    combo_alpha = make_letter_combo(all_letters, this);
     connect(combo_alpha, &QComboBox::currentTextChanged, this,
             &FundCompanyWidget::on_combo_alpha_current_text_changed);
-    auto *refresh_button =
-        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
-    refresh_button->setObjectName(QStringLiteral("refresh_button"));
-    connect(refresh_button, &QPushButton::clicked, this, &FundCompanyWidget::on_action_refresh);
+    auto *btn_refresh = make_refresh_button(this);
+    connect(btn_refresh, &QPushButton::clicked, this, &FundCompanyWidget::on_action_refresh);
 
-    auto *header = new QHBoxLayout();
-    header->addSpacing(5);
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(combo_alpha);
-    header->addWidget(refresh_button);
-
+    auto *header = header_row(title, {combo_alpha, btn_refresh});
     company_table = build_company_list_table();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addLayout(header);
-    layout->addWidget(company_table);
+    stack_page(this, header, company_table);
 }
 
 QTreeWidget *FundCompanyWidget::build_company_list_table()
@@ -119,9 +90,7 @@ QTreeWidget *FundCompanyWidget::build_company_list_table()
 
 void FundCompanyWidget::load_style()
 {
-    ControlStyle::apply_table_style(company_table);
-    ControlStyle::apply_vscroll_style(company_table->verticalScrollBar());
-    ControlStyle::apply_hscroll_style(company_table->horizontalScrollBar());
+    style_table(company_table);
 }
 
 void FundCompanyWidget::refresh()

@@ -1,18 +1,14 @@
 #include "fund_data/fund_dividend_rank_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
+#include "fund_data/page_frame.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 using namespace fund_data;
 
@@ -22,11 +18,7 @@ FundDividendRankWidget::FundDividendRankWidget(PageHost *, QWidget *parent) : Ba
     load_style();
     DirectoryList::Options options;
     options.path = QStringLiteral("/fund/fund_dividend_rank_pagination");
-    options.texts.request_failed = QStringLiteral("查询基金分红排行请求失败.");
-    options.texts.failed = QStringLiteral("查询基金分红排行失败.");
-    options.texts.parse_prefix = QStringLiteral("解析基金分红排行数据异常:");
-    options.texts.message_prefix = QStringLiteral("查询基金分红排行失败:");
-    options.texts.empty = QStringLiteral("查询基金分红排行为空.");
+    options.texts = ListTexts::about(QStringLiteral("基金分红排行"));
     options.download_label = QStringLiteral("查询基金分红排行:");
     options.page_size = Settings::PAGE_SIZE;
     options.reload_text = QStringLiteral("开始查询基金分红排行信息...");
@@ -37,22 +29,12 @@ FundDividendRankWidget::FundDividendRankWidget(PageHost *, QWidget *parent) : Ba
 
 void FundDividendRankWidget::init_ui()
 {
-    auto *title = new QLabel(QStringLiteral("基金分红排行"), this);
-    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
-    auto *refresh_button =
-        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
-    refresh_button->setObjectName(QStringLiteral("refresh_button"));
-    connect(refresh_button, &QPushButton::clicked, this, &FundDividendRankWidget::refresh);
-    auto *header = new QHBoxLayout();
-    header->addSpacing(5);
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(refresh_button);
+    auto *title = make_page_title(QStringLiteral("基金分红排行"), this);
+    auto *btn_refresh = make_refresh_button(this);
+    connect(btn_refresh, &QPushButton::clicked, this, &FundDividendRankWidget::refresh);
+    auto *header = header_row(title, {btn_refresh});
     dividend_table = build_dividend_list_table();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addLayout(header);
-    layout->addWidget(dividend_table);
+    stack_page(this, header, dividend_table);
 }
 
 DelegatedTable *FundDividendRankWidget::build_dividend_list_table()
@@ -67,9 +49,7 @@ DelegatedTable *FundDividendRankWidget::build_dividend_list_table()
 
 void FundDividendRankWidget::load_style()
 {
-    ControlStyle::apply_table_style(dividend_table);
-    ControlStyle::apply_vscroll_style(dividend_table->verticalScrollBar());
-    ControlStyle::apply_hscroll_style(dividend_table->horizontalScrollBar());
+    style_table(dividend_table);
 }
 
 void FundDividendRankWidget::refresh()

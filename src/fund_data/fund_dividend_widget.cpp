@@ -13,20 +13,12 @@ const QString none = QStringLiteral("None");
 
 YearRecordsWidget::Config dividend_config()
 {
-    YearRecordsWidget::Config config;
-    config.title = QStringLiteral("基金分红");
+    auto config = YearRecordsWidget::Config::about(QStringLiteral("基金分红"));
     config.headers = {QStringLiteral("权益登记日"), QStringLiteral("除息日期"), QStringLiteral("分红(元/份)"),
                       QStringLiteral("分红发送日")};
     config.list_path = QStringLiteral("/fund/fund_dividend_list_pagination");
     config.year_path = QStringLiteral("/fund/fund_dividend_by_year");
-    config.texts.request_failed = QStringLiteral("查询基金分红请求失败.");
-    config.texts.failed = QStringLiteral("查询基金分红失败.");
-    config.texts.parse_prefix = QStringLiteral("解析基金分红数据异常:");
-    config.texts.message_prefix = QStringLiteral("查询基金分红失败:");
-    config.texts.empty = QStringLiteral("查询基金分红为空.");
     config.texts.empty_is_error = true;
-    config.download_label = QStringLiteral("查询基金分红:");
-    config.render_label = QStringLiteral("渲染基金分红:");
     config.fill = [bold = bold_font()](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
         item->setText(4, value_text(record, "record_date", none));
         item->setText(5, value_text(record, "ex_dividend_date", none));

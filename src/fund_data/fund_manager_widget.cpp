@@ -9,15 +9,13 @@
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
+#include "fund_data/page_frame.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
@@ -32,14 +30,10 @@ constexpr int manager_page_size = 30;
 
 ListTexts manager_texts(bool abnormal)
 {
-    ListTexts texts;
-    texts.request_failed = QStringLiteral("查询基金经理请求失败.");
-    texts.failed = QStringLiteral("查询基金经理失败.");
-    texts.parse_prefix = QStringLiteral("解析基金经理数据异常:");
-    texts.message_prefix = QStringLiteral("查询基金经理失败:");
+    ListTexts texts = ListTexts::about(QStringLiteral("基金经理"));
     texts.abnormal_boxes = abnormal;
-    if (!abnormal)
-        texts.empty = QStringLiteral("查询基金经理为空.");
+    if (abnormal)
+        texts.empty.clear();
     return texts;
 }
 
@@ -95,8 +89,7 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
 
 void FundManagerWidget::init_ui()
 {
-    auto *label_title = new QLabel(QStringLiteral("全部基金经理"), this);
-    label_title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
+    auto *label_title = make_page_title(QStringLiteral("全部基金经理"), this);
     combo_company = new QComboBox(this);
     combo_company->setToolTip(QStringLiteral("按基金公司查基金经理"));
     combo_company->setFixedWidth(180);
@@ -104,35 +97,18 @@ void FundManagerWidget::init_ui()
     edit_search->setFixedWidth(180);
     edit_search->setPlaceholderText(QStringLiteral("输入基金经理姓名或简拼"));
     connect(edit_search, &QLineEdit::returnPressed, this, &FundManagerWidget::on_edit_search_return_pressed);
-    combo_alpha = new QComboBox(this);
-    combo_alpha->setToolTip(QStringLiteral("按字母查找"));
-    combo_alpha->setFixedWidth(70);
-    combo_alpha->addItem(all_letters);
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        combo_alpha->addItem(QString(QLatin1Char(letter)));
+    combo_alpha = make_letter_combo(all_letters, this);
     // Both handlers are connected once, here; every change made from code holds the signals off.
     connect(combo_alpha, &QComboBox::currentTextChanged, this,
             &FundManagerWidget::on_combo_alpha_current_text_changed);
     connect(combo_company, &QComboBox::currentTextChanged, this,
             &FundManagerWidget::on_combo_company_current_text_changed);
-    auto *btn_refresh =
-        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
-    btn_refresh->setObjectName(QStringLiteral("refresh_button"));
+    auto *btn_refresh = make_refresh_button(this);
     connect(btn_refresh, &QPushButton::clicked, this, &FundManagerWidget::on_action_refresh);
 
-    auto *layout_header = new QHBoxLayout();
-    layout_header->addSpacing(5);
-    layout_header->addWidget(label_title);
-    layout_header->addStretch();
-    layout_header->addWidget(combo_alpha);
-    layout_header->addWidget(edit_search);
-    layout_header->addWidget(combo_company);
-    layout_header->addWidget(btn_refresh);
+    auto *layout_header = header_row(label_title, {combo_alpha, edit_search, combo_company, btn_refresh});
     manager_table = build_manager_list_table();
-    auto *layout_main = new QVBoxLayout(this);
-    layout_main->setContentsMargins(5, 5, 5, 5);
-    layout_main->addLayout(layout_header);
-    layout_main->addWidget(manager_table);
+    stack_page(this, layout_header, manager_table);
 }
 
 QTreeWidget *FundManagerWidget::build_manager_list_table()

@@ -1,6 +1,5 @@
 #include "fund_data/fund_raging_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
@@ -11,15 +10,12 @@
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
+#include "fund_data/page_frame.h"
 #include "fund_data/row_feeder.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -34,13 +30,7 @@ const QString all_types = QStringLiteral("全部基金类型");
 
 ListTexts rating_texts()
 {
-    ListTexts texts;
-    texts.request_failed = QStringLiteral("查询基金评级请求失败.");
-    texts.failed = QStringLiteral("查询基金评级失败.");
-    texts.parse_prefix = QStringLiteral("解析基金评级数据异常:");
-    texts.message_prefix = QStringLiteral("查询基金评级失败:");
-    texts.empty = QStringLiteral("查询基金评级为空.");
-    return texts;
+    return ListTexts::about(QStringLiteral("基金评级"));
 }
 
 ListTexts list_texts()
@@ -89,12 +79,9 @@ FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(pa
 
 void FundRagingWidget::init_ui()
 {
-    auto *title = new QLabel(QStringLiteral("基金评级汇总"), this);
-    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
-    auto *refresh_button =
-        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
-    refresh_button->setObjectName(QStringLiteral("refresh_button"));
-    connect(refresh_button, &QPushButton::clicked, this, &FundRagingWidget::on_action_refresh);
+    auto *title = make_page_title(QStringLiteral("基金评级汇总"), this);
+    auto *btn_refresh = make_refresh_button(this);
+    connect(btn_refresh, &QPushButton::clicked, this, &FundRagingWidget::on_action_refresh);
     combo_company = new QComboBox(this);
     combo_company->setToolTip(QStringLiteral("按基金公司"));
     combo_company->setFixedWidth(150);
@@ -105,18 +92,9 @@ void FundRagingWidget::init_ui()
     connect(combo_company, &QComboBox::currentTextChanged, this, &FundRagingWidget::filter_funds);
     connect(combo_type, &QComboBox::currentTextChanged, this, &FundRagingWidget::filter_funds);
 
-    auto *header = new QHBoxLayout();
-    header->addSpacing(5);
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(combo_company);
-    header->addWidget(combo_type);
-    header->addWidget(refresh_button);
+    auto *header = header_row(title, {combo_company, combo_type, btn_refresh});
     table_ = build_rating_list_table();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addLayout(header);
-    layout->addWidget(table_);
+    stack_page(this, header, table_);
 }
 
 DelegatedTable *FundRagingWidget::build_rating_list_table()
@@ -134,9 +112,7 @@ DelegatedTable *FundRagingWidget::build_rating_list_table()
 
 void FundRagingWidget::load_style()
 {
-    ControlStyle::apply_table_style(table_);
-    ControlStyle::apply_vscroll_style(table_->verticalScrollBar());
-    ControlStyle::apply_hscroll_style(table_->horizontalScrollBar());
+    style_table(table_);
 }
 
 void FundRagingWidget::refresh()

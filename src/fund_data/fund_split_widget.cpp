@@ -13,20 +13,12 @@ const QString none = QStringLiteral("None");
 
 YearRecordsWidget::Config split_config()
 {
-    YearRecordsWidget::Config config;
-    config.title = QStringLiteral("基金拆分");
+    auto config = YearRecordsWidget::Config::about(QStringLiteral("基金拆分"));
     config.headers = {QStringLiteral("拆分折算日"), QStringLiteral("拆分类型"),
                       QStringLiteral("拆分折算(每份)")};
     config.list_path = QStringLiteral("/fund/fund_split_list_pagination");
     config.year_path = QStringLiteral("/fund/fund_split_by_year");
-    config.texts.request_failed = QStringLiteral("查询基金拆分请求失败.");
-    config.texts.failed = QStringLiteral("查询基金拆分失败.");
-    config.texts.parse_prefix = QStringLiteral("解析基金拆分数据异常:");
-    config.texts.message_prefix = QStringLiteral("查询基金拆分失败:");
-    config.texts.empty = QStringLiteral("查询基金拆分为空.");
     config.texts.abnormal_boxes = true;
-    config.download_label = QStringLiteral("查询基金拆分:");
-    config.render_label = QStringLiteral("渲染基金拆分:");
     config.fill = [bold = bold_font()](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
         item->setText(4, value_text(record, "split_conversion_date", none));
         item->setText(5, value_text(record, "split_type", none));

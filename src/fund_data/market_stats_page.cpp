@@ -1,10 +1,10 @@
 #include "fund_data/market_stats_page.h"
 
 #include "common/clock.h"
-#include "common/control_style.h"
 #include "common/data_class.h"
 #include "common/json_text.h"
 #include "components/custom_tree_widget_item.h"
+#include "fund_data/page_frame.h"
 
 #include <QBrush>
 #include <QComboBox>
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -65,8 +64,7 @@ MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget
     : BasicWidget(parent), host_(host), options_(options)
 {
     // Header row: title, note, stretch, report dates, refresh.
-    auto *title = new QLabel(options_.title, this);
-    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
+    auto *title = make_page_title(options_.title, this);
     auto *top = new QHBoxLayout();
     top->addSpacing(5);
     top->addWidget(title, 0, Qt::AlignLeft);
@@ -98,9 +96,7 @@ MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget
     layout->addWidget(table_);
     layout->setContentsMargins(5, 5, 5, 5);
 
-    ControlStyle::apply_table_style(table_);
-    ControlStyle::apply_vscroll_style(table_->verticalScrollBar());
-    ControlStyle::apply_hscroll_style(table_->horizontalScrollBar());
+    style_table(table_);
 }
 
 void MarketStatsPage::fill_report_dates(const std::function<void(const QString &)> &on_change)

@@ -8,16 +8,14 @@
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
+#include "fund_data/page_frame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace fund_data;
 
@@ -27,12 +25,7 @@ const QString all_kinds = QStringLiteral("全部");
 
 ListTexts new_fund_texts()
 {
-    ListTexts texts;
-    texts.request_failed = QStringLiteral("查询新发基金请求失败.");
-    texts.failed = QStringLiteral("查询新发基金失败.");
-    texts.parse_prefix = QStringLiteral("解析新发基金数据异常:");
-    texts.message_prefix = QStringLiteral("查询新发基金失败:");
-    texts.empty = QStringLiteral("查询新发基金为空.");
+    ListTexts texts = ListTexts::about(QStringLiteral("新发基金"));
     texts.abnormal_boxes = true;
     return texts;
 }
@@ -61,8 +54,7 @@ NewPublishFundWidget::NewPublishFundWidget(PageHost *, QWidget *parent)
 
 void NewPublishFundWidget::init_ui()
 {
-    auto *title = new QLabel(QStringLiteral("新发基金"), this);
-    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
+    auto *title = make_page_title(QStringLiteral("新发基金"), this);
     auto *header = new QHBoxLayout();
     header->addSpacing(5);
     header->addWidget(title, 0, Qt::AlignLeft);
@@ -89,17 +81,12 @@ void NewPublishFundWidget::init_ui()
     connect(check_show_followed, &QCheckBox::stateChanged, this,
             &NewPublishFundWidget::on_check_show_followed_stage_changed);
     header->addWidget(check_show_followed);
-    auto *refresh_button =
-        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
-    refresh_button->setObjectName(QStringLiteral("refresh_button"));
-    connect(refresh_button, &QPushButton::clicked, this, &NewPublishFundWidget::on_action_refresh);
-    header->addWidget(refresh_button);
+    auto *btn_refresh = make_refresh_button(this);
+    connect(btn_refresh, &QPushButton::clicked, this, &NewPublishFundWidget::on_action_refresh);
+    header->addWidget(btn_refresh);
 
     fund_table = build_fund_list_table();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addLayout(header);
-    layout->addWidget(fund_table);
+    stack_page(this, header, fund_table);
 }
 
 QTreeWidget *NewPublishFundWidget::build_fund_list_table()
@@ -123,9 +110,7 @@ QTreeWidget *NewPublishFundWidget::build_fund_list_table()
 void NewPublishFundWidget::load_style()
 {
     ControlStyle::apply_checkbox_style(check_show_followed);
-    ControlStyle::apply_table_style(fund_table);
-    ControlStyle::apply_vscroll_style(fund_table->verticalScrollBar());
-    ControlStyle::apply_hscroll_style(fund_table->horizontalScrollBar());
+    style_table(fund_table);
 }
 
 void NewPublishFundWidget::refresh()

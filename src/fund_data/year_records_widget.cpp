@@ -1,19 +1,15 @@
 #include "fund_data/year_records_widget.h"
 
 #include "common/clock.h"
-#include "common/control_style.h"
 #include "common/reply_check.h"
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "fund_data/fund_list_rows.h"
+#include "fund_data/page_frame.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -21,6 +17,16 @@ namespace fund_data {
 
 namespace {
 const QString all_years = QStringLiteral("全部");
+}
+
+YearRecordsWidget::Config YearRecordsWidget::Config::about(const QString &subject)
+{
+    Config config;
+    config.title = subject;
+    config.texts = ListTexts::about(subject);
+    config.download_label = QStringLiteral("查询") + subject + QLatin1Char(':');
+    config.render_label = QStringLiteral("渲染") + subject + QLatin1Char(':');
+    return config;
 }
 
 YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
@@ -47,12 +53,9 @@ QStringList YearRecordsWidget::year_entries(int current_year)
 
 void YearRecordsWidget::init_ui()
 {
-    auto *title = new QLabel(config_.title, this);
-    title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold; color:yellow;"));
-    auto *refresh_button =
-        new QPushButton(QIcon(QStringLiteral(":/assets/images/refresh.png")), QStringLiteral("刷新"), this);
-    refresh_button->setObjectName(QStringLiteral("refresh_button"));
-    connect(refresh_button, &QPushButton::clicked, this, &YearRecordsWidget::on_action_refresh);
+    auto *title = make_page_title(config_.title, this);
+    auto *btn_refresh = make_refresh_button(this);
+    connect(btn_refresh, &QPushButton::clicked, this, &YearRecordsWidget::on_action_refresh);
     combo_record_date = new QComboBox(this);
     combo_record_date->setToolTip(QStringLiteral("按登记日所属年度"));
     combo_record_date->setFixedWidth(100);
@@ -61,13 +64,7 @@ void YearRecordsWidget::init_ui()
     connect(combo_record_date, &QComboBox::currentTextChanged, this,
             &YearRecordsWidget::on_combo_record_date_current_text_changed);
 
-    auto *header = new QHBoxLayout();
-    header->addSpacing(5);
-    header->addWidget(title);
-    header->addStretch();
-    header->addWidget(combo_record_date);
-    header->addWidget(refresh_button);
-
+    auto *header = header_row(title, {combo_record_date, btn_refresh});
     record_table = new DelegatedTable(this, [this]() { refresh(); });
     QStringList headers{QStringLiteral("关注"), QStringLiteral("序号"), QStringLiteral("基金代码"),
                         QStringLiteral("基金简称")};
@@ -75,17 +72,12 @@ void YearRecordsWidget::init_ui()
     record_table->setHeaderLabels(headers);
     resize_columns(record_table);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addLayout(header);
-    layout->addWidget(record_table);
+    stack_page(this, header, record_table);
 }
 
 void YearRecordsWidget::load_style()
 {
-    ControlStyle::apply_table_style(record_table);
-    ControlStyle::apply_vscroll_style(record_table->verticalScrollBar());
-    ControlStyle::apply_hscroll_style(record_table->horizontalScrollBar());
+    style_table(record_table);
 }
 
 void YearRecordsWidget::refresh()

@@ -33,6 +33,10 @@ public:
         QString render_label;
         // Fills the record's own columns (from 4 on).
         std::function<void(QTreeWidgetItem *item, const nlohmann::ordered_json &record)> fill;
+
+        // The frame of the records of `subject` ("基金分红"): the title, the failure texts (see
+        // ListTexts::about) and the progress labels "查询基金分红:" and "渲染基金分红:".
+        static Config about(const QString &subject);
     };
 
     YearRecordsWidget(Config config, QWidget *parent);

@@ -6,6 +6,7 @@
 
 #include "components/simple_message_box.h"
 
+#include "../fund_data/market_stats_test_support.h"
 #include "local_service_fixture.h"
 #include "stub_page_host.h"
 
@@ -41,11 +42,6 @@ void move_to(QWidget *widget, const QPointF &pos)
     QMouseEvent event(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
-}
-
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
 }
 
 } // namespace
@@ -335,17 +331,14 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        LocalServiceFixture service;
-        QVERIFY(service.isValid());
-        service->set_reply(QStringLiteral("/fund/fund_company_scale"), status, body);
-        MsgBox::Recorder boxes;
-        FundMapWidget page(&host);
-        page.refresh();
-        QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.titles().first(), title);
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
-        QCOMPARE(page.company_combo()->count(), 0);
-        QVERIFY(page.tree_map()->companies().isEmpty());
+        refresh_to_one_box<FundMapWidget>(&host, QStringLiteral("/fund/fund_company_scale"), status, body,
+                                          [&](auto &shown) {
+                                              QCOMPARE(shown.boxes.titles().first(), title);
+                                              QVERIFY2(shown.boxes.texts().first().startsWith(text),
+                                                       qPrintable(shown.boxes.texts().first()));
+                                              QCOMPARE(shown.page.company_combo()->count(), 0);
+                                              QVERIFY(shown.page.tree_map()->companies().isEmpty());
+                                          });
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the fund data page tests share: a host that records nothing, a signed-in user with a
-// database and the stand-in service, and small readers of a table.
+// database and the stand-in service, the page opened on them, and small readers of a table and a
+// chooser.
 #include "common/token_manager.h"
 #include "components/page_host.h"
 
@@ -9,7 +10,9 @@
 #include "stub_page_host.h"
 #include "test_database.h"
 
+#include <QComboBox>
 #include <QScrollBar>
+#include <QSize>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -33,6 +36,24 @@ struct FundDataTestEnv
     bool valid() const { return db->isValid() && service->isValid(); }
     LocalService &svc() { return service->service(); }
 };
+
+// A `Page` on the environment's host, shown at `size` so that its scroll range is real.
+template <typename Page> std::unique_ptr<Page> open_page(FundDataTestEnv &env, QSize size)
+{
+    auto page = std::make_unique<Page>(&env.host);
+    page->resize(size);
+    page->show();
+    return page;
+}
+
+// The entry of a name chooser that carries `name` (the raw name sent with a filter); -1 if none.
+inline int entry_of(const QComboBox *combo, const QString &name)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toString() == name)
+            return i;
+    return -1;
+}
 
 inline QStringList column_texts(const QTreeWidget *table, int column)
 {

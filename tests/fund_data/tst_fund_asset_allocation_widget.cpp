@@ -27,11 +27,9 @@ class TestFundAssetAllocation : public QObject
 private slots:
     void fills_table_from_service()
     {
-        LocalServiceFixture service;
+        ServedPage<FundAssetAllocationWidget> served(&host);
+        auto &[service, boxes, page, log] = served;
         QVERIFY(service.isValid());
-        MsgBox::Recorder boxes;
-        FundAssetAllocationWidget page(&host);
-        StatusLog log(&page);
         QCOMPARE(service->request_count(path), 0); // nothing before refresh
         page.refresh();
         QTRY_VERIFY(page.stock_table()->topLevelItemCount() > 20);
@@ -110,16 +108,11 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        LocalServiceFixture service;
-        QVERIFY(service.isValid());
-        service->set_reply(path, status, body);
-        MsgBox::Recorder boxes;
-        FundAssetAllocationWidget page(&host);
-        page.refresh();
-        QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.titles().first(), title);
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
-        QCOMPARE(page.stock_table()->topLevelItemCount(), 0);
+        refresh_to_one_box<FundAssetAllocationWidget>(&host, path, status, body, [&](auto &shown) {
+            QCOMPARE(shown.boxes.titles().first(), title);
+            QVERIFY2(shown.boxes.texts().first().startsWith(text), qPrintable(shown.boxes.texts().first()));
+            QCOMPARE(shown.page.stock_table()->topLevelItemCount(), 0);
+        });
     }
 
     void second_refresh_supersedes_first()

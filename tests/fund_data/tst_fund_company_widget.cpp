@@ -26,13 +26,6 @@ class TestFundCompanyWidget : public QObject
     std::unique_ptr<FundDataTestEnv> env;
     std::unique_ptr<FundCompanyWidget> page;
 
-    void open_page()
-    {
-        page = std::make_unique<FundCompanyWidget>(&env->host);
-        page->resize(900, 400);
-        page->show();
-    }
-
     bool wait_rows(int rows)
     {
         return QTest::qWaitFor([&]() { return page->table()->topLevelItemCount() == rows; }, 5000);
@@ -43,7 +36,7 @@ private slots:
     {
         env = std::make_unique<FundDataTestEnv>();
         QVERIFY(env->valid());
-        open_page();
+        page = open_page<FundCompanyWidget>(*env, {900, 400});
     }
 
     void cleanup()

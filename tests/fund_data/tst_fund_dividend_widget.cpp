@@ -55,13 +55,7 @@ class TestFundDividendWidget : public QObject
 
     std::unique_ptr<FundDataTestEnv> env;
 
-    template <typename Page> std::unique_ptr<Page> open()
-    {
-        auto page = std::make_unique<Page>(&env->host);
-        page->resize(900, 400);
-        page->show();
-        return page;
-    }
+    template <typename Page> std::unique_ptr<Page> open() { return open_page<Page>(*env, {900, 400}); }
 
 private slots:
     void init()

@@ -157,15 +157,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
-        LocalServiceFixture service;
-        QVERIFY(service.isValid());
-        service->set_reply(path, status, body);
-        MsgBox::Recorder boxes;
-        FundHeavilyHeldStockWidget page(&host);
-        page.refresh();
-        QTRY_COMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
-        QCOMPARE(page.stock_table()->topLevelItemCount(), 0);
+        refresh_to_one_box<FundHeavilyHeldStockWidget>(&host, path, status, body, [&](auto &shown) {
+            QVERIFY2(shown.boxes.texts().first().startsWith(text), qPrintable(shown.boxes.texts().first()));
+            QCOMPARE(shown.page.stock_table()->topLevelItemCount(), 0);
+        });
     }
 };
 

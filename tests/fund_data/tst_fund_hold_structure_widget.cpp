@@ -23,11 +23,9 @@ class TestFundHoldStructure : public QObject
 private slots:
     void fills_table_from_service()
     {
-        LocalServiceFixture service;
+        ServedPage<FundHoldStructureWidget> served(&host);
+        auto &[service, boxes, page, log] = served;
         QVERIFY(service.isValid());
-        MsgBox::Recorder boxes;
-        FundHoldStructureWidget page(&host);
-        StatusLog log(&page);
         page.refresh();
         QTRY_VERIFY(page.fund_table()->topLevelItemCount() > 10);
         QCOMPARE(boxes.count(), 0);
@@ -87,16 +85,11 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        LocalServiceFixture service;
-        QVERIFY(service.isValid());
-        service->set_reply(path, status, body);
-        MsgBox::Recorder boxes;
-        FundHoldStructureWidget page(&host);
-        page.refresh();
-        QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.titles(), QStringList{title});
-        QCOMPARE(boxes.texts(), QStringList{text});
-        QCOMPARE(page.fund_table()->topLevelItemCount(), 0);
+        refresh_to_one_box<FundHoldStructureWidget>(&host, path, status, body, [&](auto &shown) {
+            QCOMPARE(shown.boxes.titles(), QStringList{title});
+            QCOMPARE(shown.boxes.texts(), QStringList{text});
+            QCOMPARE(shown.page.fund_table()->topLevelItemCount(), 0);
+        });
     }
 
     void unreachable_service()

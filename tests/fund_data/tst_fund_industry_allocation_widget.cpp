@@ -85,17 +85,11 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
-        LocalServiceFixture service;
-        QVERIFY(service.isValid());
-        service->set_reply(path, status, body);
-        MsgBox::Recorder boxes;
-        FundIndustryAllocationWidget page(&host);
-        StatusLog log(&page);
-        page.refresh();
-        QTRY_COMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
-        QCOMPARE(page.stock_table()->topLevelItemCount(), 0);
-        QVERIFY(log.with_prefix(QStringLiteral("progress:渲染")).isEmpty());
+        refresh_to_one_box<FundIndustryAllocationWidget>(&host, path, status, body, [&](auto &shown) {
+            QVERIFY2(shown.boxes.texts().first().startsWith(text), qPrintable(shown.boxes.texts().first()));
+            QCOMPARE(shown.page.stock_table()->topLevelItemCount(), 0);
+            QVERIFY(shown.log.with_prefix(QStringLiteral("progress:渲染")).isEmpty());
+        });
     }
 };
 

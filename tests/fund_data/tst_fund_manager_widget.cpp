@@ -31,22 +31,12 @@ class TestFundManagerWidget : public QObject
     std::unique_ptr<FundDataTestEnv> env;
     std::unique_ptr<FundManagerWidget> page;
 
-    int entry_of(QComboBox *combo, const QString &name)
-    {
-        for (int i = 0; i < combo->count(); ++i)
-            if (combo->itemData(i).toString() == name)
-                return i;
-        return -1;
-    }
-
 private slots:
     void init()
     {
         env = std::make_unique<FundDataTestEnv>();
         QVERIFY(env->valid());
-        page = std::make_unique<FundManagerWidget>(&env->host);
-        page->resize(1000, 400);
-        page->show();
+        page = open_page<FundManagerWidget>(*env, {1000, 400});
     }
 
     void cleanup()

@@ -39,22 +39,12 @@ class TestFundRagingWidget : public QObject
         QTRY_VERIFY(page->company_combo()->count() > 1);
     }
 
-    int entry_of(QComboBox *combo, const QString &name)
-    {
-        for (int i = 0; i < combo->count(); ++i)
-            if (combo->itemData(i).toString() == name)
-                return i;
-        return -1;
-    }
-
 private slots:
     void init()
     {
         env = std::make_unique<FundDataTestEnv>();
         QVERIFY(env->valid());
-        page = std::make_unique<FundRagingWidget>(&env->host);
-        page->resize(1000, 400);
-        page->show();
+        page = open_page<FundRagingWidget>(*env, {1000, 400});
     }
 
     void cleanup()

@@ -22,10 +22,9 @@ class TestFundScaleChange : public QObject
 private slots:
     void fills_table_from_service()
     {
-        LocalServiceFixture service;
+        ServedPage<FundScaleChangeWidget> served(&host);
+        auto &[service, boxes, page, log] = served;
         QVERIFY(service.isValid());
-        MsgBox::Recorder boxes;
-        FundScaleChangeWidget page(&host);
         page.refresh();
         QTRY_VERIFY(page.fund_table()->topLevelItemCount() > 20);
         QCOMPARE(boxes.count(), 0);
@@ -78,17 +77,12 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, icon);
         QFETCH(QString, text);
-        LocalServiceFixture service;
-        QVERIFY(service.isValid());
-        service->set_reply(path, status, body);
-        MsgBox::Recorder boxes;
-        FundScaleChangeWidget page(&host);
-        page.refresh();
-        QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("异常")});
-        QCOMPARE(int(boxes.shown().first().icon), icon);
-        QCOMPARE(boxes.texts(), QStringList{text});
-        QCOMPARE(page.fund_table()->topLevelItemCount(), 0);
+        refresh_to_one_box<FundScaleChangeWidget>(&host, path, status, body, [&](auto &shown) {
+            QCOMPARE(shown.boxes.titles(), QStringList{QStringLiteral("异常")});
+            QCOMPARE(int(shown.boxes.shown().first().icon), icon);
+            QCOMPARE(shown.boxes.texts(), QStringList{text});
+            QCOMPARE(shown.page.fund_table()->topLevelItemCount(), 0);
+        });
     }
 };
 
