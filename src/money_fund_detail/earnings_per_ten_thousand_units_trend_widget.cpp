@@ -56,11 +56,18 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
         this,
         [this, code](const net::ReplyResult &result) {
             in_flight_ = false;
-            const std::optional<QList<QVariantList>> rows = rows_to_store(code, result.payload);
+            std::optional<QList<QVariantList>> rows = rows_to_store(code, result.payload);
             if (!rows)
                 return;
-            update_money_fund_history_earnings_local_db(*rows);
-            show_stored_history();
+            // Storing and drawing run in an event of their own, after the reply and its parsed
+            // body are released, so neither step holds the window up for long.
+            QMetaObject::invokeMethod(
+                this,
+                [this, rows = std::move(*rows)]() {
+                    update_money_fund_history_earnings_local_db(rows);
+                    show_stored_history();
+                },
+                Qt::QueuedConnection);
         },
         [this](const net::ReplyResult &result) {
             in_flight_ = false;
