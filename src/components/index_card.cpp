@@ -27,6 +27,14 @@ QString colour_style(bool falling, int font_px)
         .arg(font_px);
 }
 
+// A style sheet is set only when it changes: setting one polishes the widget again, which costs
+// far more than the figures themselves on a board of many cards refreshed often.
+void restyle(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
+}
+
 QLabel *plain_label(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -74,23 +82,23 @@ void IndexCardWidget::set_data(const QString &name, double n_value, std::optiona
     // background stays as it was.
     const bool falling = value_rate ? n_value < 0 : increase_value && *increase_value < 0;
     if (value_rate || increase_value)
-        setStyleSheet(falling ? FALL_BACKGROUND : RISE_BACKGROUND);
+        restyle(this, falling ? FALL_BACKGROUND : RISE_BACKGROUND);
 
     lb_value->setText(value_rate ? signed_text(n_value) + QStringLiteral("%") : number_text(n_value));
-    lb_value->setStyleSheet(colour_style(falling, 18));
+    restyle(lb_value, colour_style(falling, 18));
 
     // A label hidden once stays hidden: a card shows the same kind of figure all its life.
     if (!increase_value) {
         lb_increase_value->hide();
     } else {
         lb_increase_value->setText(signed_text(*increase_value));
-        lb_increase_value->setStyleSheet(colour_style(*increase_value < 0, 11));
+        restyle(lb_increase_value, colour_style(*increase_value < 0, 11));
     }
     if (!increase_percent) {
         lb_increase_percent->hide();
     } else {
         lb_increase_percent->setText(signed_text(*increase_percent) + QStringLiteral("%"));
-        lb_increase_percent->setStyleSheet(colour_style(*increase_percent < 0, 11));
+        restyle(lb_increase_percent, colour_style(*increase_percent < 0, 11));
     }
 
     setAutoFillBackground(true);
