@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -72,7 +73,14 @@ int FittedTreeWidget::sizeHintForColumn(int column) const
     // The widest estimates, widest first.
     std::array<Candidate, MEASURED_ROWS> widest{};
     int count = 0;
+    int widget_width = -1;
     auto consider = [&](QTreeWidgetItem *item, int level) {
+        if (const QWidget *widget = itemWidget(item, column)) {
+            // As Qt's tree takes a cell widget: its size hint within its minimum and maximum.
+            const int hint = std::clamp(widget->sizeHint().width(), widget->minimumWidth(),
+                                        std::max(widget->minimumWidth(), widget->maximumWidth()));
+            widget_width = std::max(widget_width, hint);
+        }
         const int indent = in_tree_column ? (level + (rootIsDecorated() ? 1 : 0)) * indentation() : 0;
         const Candidate candidate{advances.text_width(item->text(column)) + indent, item, indent};
         int at = std::min(count, MEASURED_ROWS);
@@ -101,7 +109,7 @@ int FittedTreeWidget::sizeHintForColumn(int column) const
     if (count == 0)
         return -1;
 
-    int width = 0;
+    int width = widget_width;
     for (int i = 0; i < count; ++i) {
         const QModelIndex index = indexFromItem(widest[i].item, column);
         width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width() +

@@ -8,7 +8,8 @@
 // column. Qt's own tree sends each of up to 1,000 rows through the style, which for a style-sheet
 // tree of a few thousand rows takes many frames.
 //
-// Meant for rows whose cells differ by their text only (the tree's font, no icons or check boxes).
+// Meant for rows whose cells differ by their text only (the tree's font, no icons or check boxes);
+// a cell holding a widget (setItemWidget) is as wide as that widget's size hint at least.
 // It has no meta-object of its own: style sheets and casts see a QTreeWidget.
 class FittedTreeWidget : public QTreeWidget
 {

@@ -2,6 +2,7 @@
 
 #include "common/control_style.h"
 #include "components/fund_archive_lookup.h"
+#include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 
 #include <QComboBox>
@@ -112,7 +113,7 @@ void HoldingDetailWidget::init_ui()
 
     layout->addLayout(summary_layout);
 
-    holding_tree = new QTreeWidget(this);
+    holding_tree = new FittedTreeWidget(this);
     holding_tree->setHeaderLabels({QStringLiteral("基金代码"), QStringLiteral("基金名称"),
                                    QStringLiteral("持有份额"), QStringLiteral("成本"), QStringLiteral("市值"),
                                    QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),

@@ -5,6 +5,7 @@
 #include "fund_ledger/fitted_tree_widget.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -70,6 +71,7 @@ class TestFittedTreeWidget : public QObject
 private slots:
     void same_widths_as_qt_data();
     void same_widths_as_qt();
+    void row_widgets_count();
     void empty_tree();
 };
 
@@ -111,6 +113,32 @@ void TestFittedTreeWidget::same_widths_as_qt()
         QCOMPARE(fitted.header()->sectionSize(column), reference.header()->sectionSize(column));
         QVERIFY(fitted.header()->sectionSize(column) < long_width);
     }
+}
+
+// A column whose cells hold widgets (the holdings page's row buttons) is as wide as Qt makes it:
+// the widest of the widgets and the texts.
+void TestFittedTreeWidget::row_widgets_count()
+{
+    QTreeWidget reference;
+    FittedTreeWidget fitted;
+    for (QTreeWidget *tree : {static_cast<QTreeWidget *>(&reference), static_cast<QTreeWidget *>(&fitted)}) {
+        tree->setStyleSheet(ITEM_STYLE);
+        tree->resize(900, 400);
+        tree->header()->setStretchLastSection(false);
+        fill(tree, 2, 40, false);
+        QTreeWidgetItem *group = tree->topLevelItem(0);
+        for (int c = 0; c < group->childCount(); c += 3) {
+            auto *button = new QPushButton(QStringLiteral("详情"));
+            button->setFixedWidth(80 + c);
+            tree->setItemWidget(group->child(c), 4, button);
+        }
+        tree->show();
+        for (int column = 0; column < tree->columnCount(); ++column)
+            tree->resizeColumnToContents(column);
+    }
+    for (int column = 0; column < fitted.columnCount(); ++column)
+        QCOMPARE(fitted.header()->sectionSize(column), reference.header()->sectionSize(column));
+    QVERIFY(fitted.header()->sectionSize(4) >= 80 + 39);
 }
 
 void TestFittedTreeWidget::empty_tree()
