@@ -4,7 +4,7 @@
 // window handled (or the choice itself), during which it could not react to the user. Targets:
 // filter by company on the manager page (a 3,000-manager reply) <= 30 ms; a 10,000-row rating filter
 // result <= 50 ms; a 5,000-row dividend year <= 40 ms. Counters: `visible_ms`, from the choice to
-// the first paint that shows rows of the result; `all_rows_ms`, to the paint of the complete result.
+// the first paint that shows rows of the result; `all_rows_ms`, to every row in the table, repainted.
 // Run offscreen, on two cores (the stand-in service answers from a thread of its own):
 //   QT_QPA_PLATFORM=offscreen taskset -c 4,5 build/bin/bench_fund_data
 #include "components/delegated_table.h"
@@ -85,12 +85,12 @@ struct Step
 {
     double stall_ms = 0;   // longest single event (or the choice itself)
     double visible_ms = 0; // first paint showing rows of the result
-    double all_ms = 0;     // paint of the complete result
+    double all_ms = 0;     // every row in the table and its repaint done
     bool ok = false;
 };
 
-// Runs `choose` and handles events until `table` holds `rows` rows, a paint has shown them all and
-// the window has nothing left to do (work queued behind the rows counts too).
+// Runs `choose` and handles events until `table` holds `rows` rows and the window has nothing left
+// to do (work queued behind the rows, such as their repaint, counts too).
 Step run_step(QTreeWidget *table, int rows, const std::function<void()> &choose)
 {
     PaintWatch watch(table);
@@ -109,19 +109,23 @@ Step run_step(QTreeWidget *table, int rows, const std::function<void()> &choose)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (visible < 0 && watch.painted_rows > 0)
             visible = clock.nsecsElapsed();
-        if (watch.painted_rows == rows && table->topLevelItemCount() == rows) {
-            step.all_ms = double(clock.nsecsElapsed()) / 1e6;
+        // Rows added below the view repaint nothing, so the last paint need not show them all:
+        // the result is complete once the table holds every row.
+        if (table->topLevelItemCount() == rows) {
             step.ok = true;
             break;
         }
     }
-    // Whatever the window still has queued (a pass that delivers no event ends it).
+    // Whatever the window still has queued (a pass that delivers no event ends it): the repaint of
+    // what the last rows changed in view counts too.
     QElapsedTimer idle;
     idle.start();
     for (quint64 before = ~quint64(0); before != app->events && idle.elapsed() < 2000;) {
         before = app->events;
         QApplication::processEvents();
     }
+    if (step.ok)
+        step.all_ms = double(clock.nsecsElapsed()) / 1e6;
     longest = std::max(longest, app->longest_ns);
     step.stall_ms = double(longest) / 1e6;
     step.visible_ms = double(visible) / 1e6;

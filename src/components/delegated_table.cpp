@@ -90,7 +90,7 @@ int DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *
     *at_end = true;
     const int column = sortColumn();
     const int existing = topLevelItemCount();
-    if (column < 0 || column >= columnCount() || existing == 0 || rows.size() * 8 > existing)
+    if (column < 0 || column >= columnCount() || existing == 0)
         return 0;
 
     // The table is sorted: each new row goes after the rows it does not precede, as the stable
@@ -131,6 +131,9 @@ int DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *
         addTopLevelItems(rows);
         return int(rows.size());
     }
+    // Rows placed one by one cost more than one sort once they are many beside the table.
+    if (rows.size() * 8 > existing)
+        return 0;
 
     const auto table_row = [this](int i) { return topLevelItem(i); };
     for (int r = 0; r < rows.size(); ++r) {
