@@ -43,7 +43,9 @@ void MarketDistributionWidget::init_ui()
         auto *container = new QWidget(this);
         container->setLayout(tab.grid);
         auto *scroll = new QScrollArea;
-        scroll->setStyleSheet(QStringLiteral("border:0px;"));
+        // No border, drawn as a frame shape rather than a style sheet of its own: a style sheet here
+        // would restyle the 90 cards once more when the page's own sheet is set.
+        scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(container);
