@@ -12,6 +12,7 @@
 #include "fund_data/fund_manager_widget.h"
 #include "fund_data/fund_raging_widget.h"
 #include "local_service.h"
+#include "timed_application.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,37 +28,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// Times every event the window's thread handles at the top level; the longest since the last reset.
-// (Other threads' events pass through here too; they do not hold the window up.)
-class TimedApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    qint64 longest_ns = 0;
-    quint64 events = 0;
-    void reset() { longest_ns = 0; }
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (QThread::currentThread() != thread())
-            return QApplication::notify(receiver, event);
-        ++events;
-        if (depth_++ > 0) {
-            const bool done = QApplication::notify(receiver, event);
-            --depth_;
-            return done;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const bool done = QApplication::notify(receiver, event);
-        longest_ns = std::max(longest_ns, timer.nsecsElapsed());
-        --depth_;
-        return done;
-    }
-
-private:
-    int depth_ = 0;
-};
 
 TimedApplication *app = nullptr;
 LocalService *service = nullptr;

@@ -8,6 +8,7 @@
 #include "components/simple_message_box.h"
 #include "local_service.h"
 #include "options/option_config.h"
+#include "timed_application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,31 +23,6 @@
 #include <functional>
 
 namespace detail_bench {
-
-// Times every event delivered at the top level: the longest is the longest stall.
-class TimedApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    qint64 longest_ns = 0;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (depth_++ > 0) {
-            const bool done = QApplication::notify(receiver, event);
-            --depth_;
-            return done;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const bool done = QApplication::notify(receiver, event);
-        longest_ns = std::max(longest_ns, timer.nsecsElapsed());
-        --depth_;
-        return done;
-    }
-
-private:
-    int depth_ = 0;
-};
 
 // The application and the stand-in service while run() runs.
 inline TimedApplication *app = nullptr;

@@ -18,6 +18,7 @@
 
 #include "local_service.h"
 #include "sample_market.h"
+#include "timed_application.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -27,35 +28,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Times every event delivered at the top level: the longest and the sum since the last reset.
-class TimedApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    qint64 longest_ns = 0;
-    qint64 total_ns = 0;
-    void reset() { longest_ns = total_ns = 0; }
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (depth_++ > 0) {
-            const bool done = QApplication::notify(receiver, event);
-            --depth_;
-            return done;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const bool done = QApplication::notify(receiver, event);
-        const qint64 spent = timer.nsecsElapsed();
-        longest_ns = std::max(longest_ns, spent);
-        total_ns += spent;
-        --depth_;
-        return done;
-    }
-
-private:
-    int depth_ = 0;
-};
 
 TimedApplication *app = nullptr;
 
