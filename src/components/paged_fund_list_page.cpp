@@ -264,3 +264,17 @@ void PagedFundListPage::handle_reply(int generation, const net::ReplyResult &res
     total_fund_count_ = paged.count;
     show_rows(rows);
 }
+
+PagedFundListPage::Texts PagedFundListPage::Texts::about(const QString &subject, bool error_box)
+{
+    Texts texts;
+    texts.start = QStringLiteral("开始请求%1数据...").arg(subject);
+    texts.progress = QStringLiteral("查询%1:").arg(subject);
+    texts.done = QStringLiteral("请求%1数据完毕.").arg(subject);
+    texts.network = QStringLiteral("查询%1请求失败.").arg(subject);
+    texts.status = QStringLiteral("查询%1失败.").arg(subject);
+    texts.parse = QStringLiteral("解析%1数据异常:").arg(subject);
+    texts.envelope = QStringLiteral("查询%1失败:").arg(subject);
+    texts.error_box = error_box;
+    return texts;
+}

@@ -56,6 +56,10 @@ public:
         QString parse;          // prefix of an unreadable body
         QString envelope;       // prefix of a `code` other than 200, before `message`
         bool error_box = false; // MsgBox::error_box; else a critical box titled "异常"
+
+        // The texts of a list of `subject` ("基金排行" gives "开始请求基金排行数据...",
+        // "查询基金排行:", "查询基金排行失败." and so on).
+        static Texts about(const QString &subject, bool error_box);
     };
 
     // Empties the table and asks for page 1 of the current selection.

@@ -7,16 +7,7 @@ namespace fund_net_value {
 
 PagedFundListPage::Texts net_value_texts(bool error_box)
 {
-    PagedFundListPage::Texts texts;
-    texts.start = QStringLiteral("开始请求基金净值数据...");
-    texts.progress = QStringLiteral("查询基金净值:");
-    texts.done = QStringLiteral("请求基金净值数据完毕.");
-    texts.network = QStringLiteral("查询基金净值请求失败.");
-    texts.status = QStringLiteral("查询基金净值失败.");
-    texts.parse = QStringLiteral("解析基金净值数据异常:");
-    texts.envelope = QStringLiteral("查询基金净值失败:");
-    texts.error_box = error_box;
-    return texts;
+    return PagedFundListPage::Texts::about(QStringLiteral("基金净值"), error_box);
 }
 
 QPair<QString, QString> last_two_workdays()
