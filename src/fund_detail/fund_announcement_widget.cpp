@@ -70,12 +70,7 @@ void FundAnnouncementWidget::init_ui()
     buttons[0]->setChecked(true);
     toolbar_layout->addStretch();
 
-    tw_announcement = new QTreeWidget(this);
-    tw_announcement->setHeaderLabels({QStringLiteral("标题"), QStringLiteral("公告日期")});
-    tw_announcement->setAlternatingRowColors(true);
-    tw_announcement->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tw_announcement->setColumnWidth(0, 500);
-    tw_announcement->setColumnWidth(1, 150);
+    tw_announcement = make_announcement_list(this);
     connect(tw_announcement, &QTreeWidget::itemClicked, this,
             &FundAnnouncementWidget::on_tw_announcement_item_clicked);
 
@@ -183,4 +178,15 @@ void FundAnnouncementWidget::on_tw_announcement_item_clicked(QTreeWidgetItem *it
     const json *report_id = json_read::member(row, "报告ID");
     if (report_id && (report_id->is_string() || report_id->is_number_integer()))
         SiteLinks::open_announcement_page(fund_code, json_text(*report_id));
+}
+
+QTreeWidget *FundAnnouncementWidget::make_announcement_list(QWidget *parent)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setHeaderLabels({QStringLiteral("标题"), QStringLiteral("公告日期")});
+    list->setAlternatingRowColors(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setColumnWidth(0, 500);
+    list->setColumnWidth(1, 150);
+    return list;
 }

@@ -36,6 +36,8 @@ public:
                                               const QString &stamp);
     // Adds `items` to `list` in one call, with updates off while it fills.
     static void add_announcement_items(QTreeWidget *list, const QList<QTreeWidgetItem *> &items);
+    // An empty announcement list: "标题" and "公告日期" columns, alternating rows, whole-row selection.
+    static QTreeWidget *make_announcement_list(QWidget *parent);
     // The row an announcement item keeps; a discarded value when there is none.
     static nlohmann::ordered_json announcement_row(const QTreeWidgetItem *item);
 

@@ -62,12 +62,7 @@ void FundDividendWidget::init_ui()
     announcement_title->setStyleSheet(QStringLiteral("font-size:16px; font-weight:bold;"));
     layout->addWidget(announcement_title, 0, Qt::AlignLeft);
 
-    tw_announcement = new QTreeWidget(this);
-    tw_announcement->setHeaderLabels({QStringLiteral("标题"), QStringLiteral("公告日期")});
-    tw_announcement->setAlternatingRowColors(true);
-    tw_announcement->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tw_announcement->setColumnWidth(0, 500);
-    tw_announcement->setColumnWidth(1, 150);
+    tw_announcement = FundAnnouncementWidget::make_announcement_list(this);
     connect(tw_announcement, &QTreeWidget::itemClicked, this,
             &FundDividendWidget::on_tw_announcement_item_clicked);
     layout->addWidget(tw_announcement);
