@@ -38,6 +38,8 @@ QList<json> map_rows(const QList<json> &rows, const FieldMapping &mapping)
 QVariantMap record_map(const json &record)
 {
     QVariantMap map;
+    if (!record.is_object())
+        return map;
     for (auto it = record.begin(); it != record.end(); ++it)
         map.insert(QString::fromStdString(it.key()), record_value_from_json(it.value()));
     return map;

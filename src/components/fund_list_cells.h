@@ -33,7 +33,8 @@ json map_row(const json &row, const FieldMapping &mapping);
 // The records of a page of service rows (objects), by map_row.
 QList<json> map_rows(const QList<json> &rows, const FieldMapping &mapping);
 
-// The record as it is kept on its row (Qt::UserRole of column 0): its fields as a map.
+// The record as it is kept on its row (Qt::UserRole of column 0): its fields as a map (empty for
+// anything but an object).
 QVariantMap record_map(const json &record);
 
 // The fund codes the signed-in user follows, read once from the local database (empty without a user).
