@@ -2,6 +2,7 @@
 // row actions and the dropping of superseded replies.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/service_client.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
@@ -565,6 +566,8 @@ void TestHoldingDetailWidget::end_to_end_with_stored_ledger()
     QCOMPARE(request.header("Authorization"), QByteArray("Bearer ") + env->user.token.toUtf8());
     QVERIFY(!page->total_asset_widget->value.isEmpty());
     QVERIFY(!page->holding_tree->topLevelItem(0)->text(3).isEmpty()); // the fund type is served
+    page->resize(1400, 700);
+    save_shot(page.get(), QStringLiteral("holdings_list"));
 }
 
 QTEST_MAIN(TestHoldingDetailWidget)
