@@ -1,5 +1,7 @@
 #include "common/data_class.h"
 
+#include "common/json_read.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -405,6 +407,16 @@ template <> const RecordFields<FundHistoryNetValue> &record_fields<FundHistoryNe
 } // namespace
 
 TAMREL_RECORD_OPERATIONS(FundHistoryNetValue, 6)
+
+std::optional<QVariant> history_daily_growth(const nlohmann::ordered_json &row)
+{
+    const nlohmann::ordered_json *growth = json_read::member(row, "日增长率");
+    if (!growth || (growth->is_string() && growth->get_ref<const std::string &>().empty()))
+        return QVariant();
+    if (const auto number = json_read::number(*growth))
+        return QVariant(*number);
+    return std::nullopt;
+}
 
 MoneyFundRealTimeEarnings::MoneyFundRealTimeEarnings(
     QVariant id_, QVariant fund_code_, QVariant fund_abbr_,

@@ -163,6 +163,11 @@ public:
     QVariant yesterday_date;
 };
 
+// The daily growth ("日增长率") of one day of a net-value history reply: null when the row lacks it or
+// holds null or the empty text (a fund's first day, a day after a suspension), the number when it
+// holds a number or a text that reads as one; nothing for any other value.
+std::optional<QVariant> history_daily_growth(const nlohmann::ordered_json &row);
+
 // One day of an open-end fund's net-value history.
 class FundHistoryNetValue
 {

@@ -57,7 +57,7 @@ template <typename Record> QList<trend_tab::TableRow> stored_rows(const QList<Re
         row.date = record.net_value_date.toString();
         row.cells.append(stored_text(unit ? record.net_value : record.cumulative_net_value));
         if (unit)
-            row.cells.append(stored_text(record.daily_growth_rate) + QLatin1Char('%'));
+            row.cells.append(trend_tab::growth_text(stored_text(record.daily_growth_rate)));
         rows.append(std::move(row));
     }
     return rows;
@@ -230,7 +230,7 @@ void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryC
         if (classification == FundPrimaryClassification::ExchangeTradedFund) {
             const auto unit_value = json_read::number(row, "单位净值");
             const auto cumulative = json_read::number(row, "累计净值");
-            const auto growth = json_read::number(row, "日增长率");
+            const auto growth = history_daily_growth(row);
             if (!unit_value || !cumulative || !growth) {
                 complete = false;
                 break;
@@ -239,7 +239,7 @@ void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryC
                           reply_text(row, "申购状态"), reply_text(row, "赎回状态")});
         } else if (unit) {
             const auto unit_value = json_read::number(row, "单位净值");
-            const auto growth = json_read::number(row, "日增长率");
+            const auto growth = history_daily_growth(row);
             if (!unit_value || !growth) {
                 complete = false;
                 break;
@@ -281,10 +281,8 @@ void FundUnitNetValueTrendWidget::handle_fund_net_value_table(const json &rows, 
         trend_tab::TableRow table_row;
         table_row.date = json_read::text(row, "净值日期").value_or(reply_text(row, "净值日期"));
         table_row.cells.append(reply_text(row, value_key(unit)));
-        if (unit) {
-            const QString growth = reply_text(row, "日增长率");
-            table_row.cells.append(growth == QLatin1String("--") ? growth : growth + QLatin1Char('%'));
-        }
+        if (unit)
+            table_row.cells.append(trend_tab::growth_text(reply_text(row, "日增长率")));
         table_rows.append(std::move(table_row));
     }
     trend_tab::fill_table(table_net_value, std::move(table_rows), titles(unit));

@@ -25,8 +25,10 @@ class QTreeWidget;
 //
 // A reply is stored and shown under the trend and classification it was requested with; a reply
 // that a newer download of this tab has superseded is dropped. Every row of a reply is checked
-// (a valid date and a real number for each stored figure) before anything is written: one bad row
-// and nothing is stored (the batch failure box), so a missing value never enters the cache as 0.
+// (a valid date and a real number for each net value) before anything is written: one bad row and
+// nothing is stored (the batch failure box), so a missing value never enters the cache as 0. A day
+// without a daily growth (null, missing or empty: a first day, a day after a suspension) is stored
+// with a NULL growth and listed with "--".
 class FundUnitNetValueTrendWidget : public QWidget
 {
     Q_OBJECT

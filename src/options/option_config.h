@@ -259,6 +259,8 @@ public:
     // ---- Net-value and earnings histories ----
 
     // Rows of fund code, "YYYY-MM-DD", net value, daily growth rate. Days already stored are kept as stored.
+    // A daily growth that is null or the empty text (a first day, a day after a suspension) is stored as
+    // NULL; the net values as numbers.
     static bool batch_insert_open_fund_history_net_value(const DataList &data_list);
     static bool batch_insert_open_fund_history_cumulative_net_value(const DataList &data_list);
     // Rows of fund code, date, unit and cumulative net value, growth rate, purchase and redemption status.

@@ -107,7 +107,7 @@ bool OptionConfig::batch_insert_open_fund_history_net_value(const DataList &data
     return OptionSql::run_batch(QStringLiteral("INSERT OR IGNORE INTO open_fund_history_net_value "
                                                "(fund_code, net_value_date, net_value, daily_growth_rate) "
                                                "VALUES (?, ?, ?, ?)"),
-                                data_list, {K::Text, K::Text, K::Float, K::Float});
+                                data_list, {K::Text, K::Text, K::Float, K::OptionalFloat});
 }
 
 bool OptionConfig::batch_insert_open_fund_history_cumulative_net_value(const DataList &data_list)
@@ -115,7 +115,7 @@ bool OptionConfig::batch_insert_open_fund_history_cumulative_net_value(const Dat
     return OptionSql::run_batch(QStringLiteral("INSERT OR IGNORE INTO open_fund_history_cumulative_net_value "
                                                "(fund_code, net_value_date, net_value, daily_growth_rate) "
                                                "VALUES (?, ?, ?, ?)"),
-                                data_list, {K::Text, K::Text, K::Float, K::Float});
+                                data_list, {K::Text, K::Text, K::Float, K::OptionalFloat});
 }
 
 bool OptionConfig::batch_insert_exchange_fund_history_net_value(const DataList &data_list)
@@ -124,7 +124,7 @@ bool OptionConfig::batch_insert_exchange_fund_history_net_value(const DataList &
         QStringLiteral("INSERT OR IGNORE INTO exchange_fund_history_net_value "
                        "(fund_code, net_value_date, unit_net_value, cumulative_net_value, daily_growth_rate, "
                        "purchase_status, redeem_status) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        data_list, {K::Text, K::Text, K::Float, K::Float, K::Float, K::Text, K::Text});
+        data_list, {K::Text, K::Text, K::Float, K::Float, K::OptionalFloat, K::Text, K::Text});
 }
 
 bool OptionConfig::batch_insert_money_fund_history_earnings(const DataList &data_list)

@@ -477,6 +477,8 @@ bool OptionSql::convert(Kind kind, const QVariant &value, QVariant *out, QString
         return to_earnings(value, out, error);
     case Kind::Float:
         return to_float(value, out, error);
+    case Kind::OptionalFloat:
+        return to_optional_float(value, out, error);
     }
     return false;
 }
@@ -542,6 +544,15 @@ bool OptionSql::to_float(const QVariant &value, QVariant *out, QString *error)
     }
     *error = QStringLiteral("cannot convert %1 to a number").arg(describe(value));
     return false;
+}
+
+bool OptionSql::to_optional_float(const QVariant &value, QVariant *out, QString *error)
+{
+    if (!value.isValid() || value.isNull() || (is_text_type(value.typeId()) && value.toString().isEmpty())) {
+        *out = QVariant();
+        return true;
+    }
+    return to_float(value, out, error);
 }
 
 QString OptionSql::insert_sql(const QString &verb, const QString &table, const QStringList &columns,

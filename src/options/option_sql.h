@@ -33,10 +33,11 @@ public:
 
     // How a batch binds one value.
     enum class Kind {
-        Raw,      // unchanged
-        Text,     // to_text()
-        Earnings, // to_earnings()
-        Float,    // to_float()
+        Raw,           // unchanged
+        Text,          // to_text()
+        Earnings,      // to_earnings()
+        Float,         // to_float()
+        OptionalFloat, // to_optional_float()
     };
 
     // A value bound by placeholder name (":fund_code").
@@ -95,6 +96,9 @@ public:
     // Floating column of a history: null, false, zero and the empty text become 0.0; a text holding a
     // number and any other number become that number; other text cannot be converted.
     static bool to_float(const QVariant &value, QVariant *out, QString *error);
+    // Optional floating column of a history (a daily growth): null and the empty text stay NULL;
+    // anything else as to_float().
+    static bool to_optional_float(const QVariant &value, QVariant *out, QString *error);
 
     // "<verb> <table> (<columns>) VALUES (<placeholders>)" with ":column" placeholders when `named`,
     // "?" otherwise. Table and column names come from the code, never from callers.

@@ -1,7 +1,9 @@
 // The two net-value trend tabs against the stand-in service and a real database: download, store
-// and show; the trend switch race; failure texts; range buttons; the index comparison chain.
+// and show; days without a daily growth; the trend switch race; failure texts; range buttons; the
+// index comparison chain.
 
 #include "fund_detail/cumulative_net_value_trend_widget.h"
+#include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/trend_tab_parts.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
 
@@ -20,6 +22,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QValueAxis>
@@ -63,6 +66,22 @@ QAbstractButton *range_button(QButtonGroup *group, const QString &text)
     return nullptr;
 }
 
+// The page at `index` of the detail window.
+template <class Page> Page *page(FundDetailWidget &window, int index)
+{
+    return qobject_cast<Page *>(window.tabs_view->widget(index));
+}
+
+// Stores the overview an exchange-traded fund's download needs: a publish date before every
+// sample fund's first day, so the download covers the whole history.
+bool store_exchange_overview()
+{
+    return OptionConfig::insert_fund_overview(FundOverView(
+        {}, exchange_code, QStringLiteral("场内基金"), QStringLiteral("场内基金全称"),
+        QStringLiteral("指数型"), QStringLiteral("2004年12月31日"), QStringLiteral("2010年03月29日"), {}, {},
+        {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}));
+}
+
 } // namespace
 
 class TestNetValueTrend : public QObject
@@ -74,6 +93,8 @@ private slots:
     void cleanup();
 
     void unit_download_stores_lists_and_draws();
+    void day_without_daily_growth_data();
+    void day_without_daily_growth();
     void reply_after_trend_switch_is_dropped();
     void download_failures_data();
     void download_failures();
@@ -144,6 +165,94 @@ void TestNetValueTrend::unit_download_stores_lists_and_draws()
     QTRY_COMPARE((*service_)->request_count(history_path), 2);
     QTRY_COMPARE(tab.chart->series().size(), 1);
     QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), stored);
+}
+
+void TestNetValueTrend::day_without_daily_growth_data()
+{
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("day");
+    // Three days; the open-end rows carry both values, so the cumulative download can take them too.
+    const auto rows = [](const char *first, const char *second) {
+        return QByteArray(R"({"code":200,"data":[{"净值日期":"2024-01-02","单位净值":1.0,"累计净值":1.0)") +
+               first + R"(},{"净值日期":"2024-01-03","单位净值":1.01,"累计净值":1.01)" + second +
+               R"(},{"净值日期":"2024-01-04","单位净值":"1.02","累计净值":1.02,"日增长率":"0.99",)"
+               R"("申购状态":"开放申购","赎回状态":"开放赎回"}]})";
+    };
+    QTest::newRow("first day null") << false << rows(R"(,"日增长率":null)", R"(,"日增长率":1.0)")
+                                    << "2024-01-02";
+    QTest::newRow("middle day empty")
+        << false << rows(R"(,"日增长率":0)", R"(,"日增长率":"")") << "2024-01-03";
+    QTest::newRow("middle day missing") << false << rows(R"(,"日增长率":0)", "") << "2024-01-03";
+    QTest::newRow("exchange-traded, first day null")
+        << true << rows(R"(,"日增长率":null)", R"(,"日增长率":1.0)") << "2024-01-02";
+    QTest::newRow("exchange-traded, middle day empty")
+        << true << rows(R"(,"日增长率":0)", R"(,"日增长率":"")") << "2024-01-03";
+    // The stand-in's own history: its first day has none.
+    QTest::newRow("stand-in history") << false << QByteArray() << QString();
+    QTest::newRow("stand-in exchange-traded history") << true << QByteArray() << QString();
+}
+
+void TestNetValueTrend::day_without_daily_growth()
+{
+    QFETCH(bool, exchange);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, day);
+    const QString code = exchange ? exchange_code : open_code;
+    const QString table = exchange ? QStringLiteral("exchange_fund_history_net_value")
+                                   : QStringLiteral("open_fund_history_net_value");
+    if (!body.isEmpty())
+        (*service_)->set_reply(
+            exchange ? QStringLiteral("/fund/exchange_fund_history_net_value") : history_path, 200, body);
+    if (exchange)
+        QVERIFY(store_exchange_overview());
+
+    FundDetailWidget window(code, exchange ? FundPrimaryClassification::ExchangeTradedFund
+                                           : FundPrimaryClassification::OpenEndFund);
+    window.query_data();
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_VERIFY(unit->table_net_value->topLevelItemCount() >= 3);
+    QCOMPARE(boxes_->texts(), QStringList());
+    const QString missing = day.isEmpty() ? column(unit->table_net_value, 0).last() : day;
+
+    // Every day is stored, the one without a growth with NULL.
+    const int days = unit->table_net_value->topLevelItemCount();
+    QCOMPARE(TestDatabase::scalar(
+                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE fund_code = '%2'").arg(table, code))
+                 .toInt(),
+             days);
+    QCOMPARE(
+        TestDatabase::scalar(QStringLiteral("SELECT group_concat(net_value_date) FROM %1 WHERE fund_code = "
+                                            "'%2' AND daily_growth_rate IS NULL")
+                                 .arg(table, code))
+            .toString(),
+        missing);
+
+    // The table shows "--" for that day, from the reply and from the store (range button).
+    const auto check_growth = [&missing](QTreeWidget *tree, int growth_column) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = tree->topLevelItem(i);
+            const QString growth = item->text(growth_column);
+            if (item->text(0) == missing)
+                QCOMPARE(growth, QStringLiteral("--"));
+            else
+                QVERIFY2(growth.endsWith(QLatin1Char('%')) && growth.size() > 1, qPrintable(growth));
+        }
+    };
+    check_growth(unit->table_net_value, 2);
+    QVERIFY(unit->_area_series);
+    range_button(unit->group_fund_type, QStringLiteral("成立来"))->click();
+    QCOMPARE(unit->table_net_value->topLevelItemCount(), days);
+    check_growth(unit->table_net_value, 2);
+
+    // The cumulative tab lists the day and draws the fund.
+    window.tabs_view->setCurrentIndex(1);
+    auto *cumulative = page<FundCumulativeNetValueTrendWidget>(window, 1);
+    QCOMPARE(cumulative->table_net_value->topLevelItemCount(), days);
+    check_growth(cumulative->table_net_value, 1);
+    QTRY_VERIFY(cumulative->_upper_series && cumulative->_upper_series->count() > 0);
+    QCOMPARE(cumulative->_upper_series->at(0).y(), 0.0);
+    QCOMPARE(boxes_->texts(), QStringList());
 }
 
 void TestNetValueTrend::reply_after_trend_switch_is_dropped()

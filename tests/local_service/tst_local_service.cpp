@@ -84,6 +84,7 @@ private slots:
     void ledgers_refuse_other_users();
     void account_flow();
     void bulk_lists_and_overview();
+    void histories_begin_without_daily_growth();
     void installer_variants_data();
     void installer_variants();
     void command_line_tool();
@@ -330,6 +331,30 @@ void TestLocalService::bulk_lists_and_overview()
     JCOMPARE(body["data"][0]["基金代码"], SampleData::fund_code(3).toStdString());
     QVERIFY(QString::fromStdString(body["data"][0]["基金类型"].get<std::string>()).contains("货币"));
     JCOMPARE(send("GET", service.url("/fund/fund_overview?fund_code=999999")).parsed()["code"], 404);
+}
+
+void TestLocalService::histories_begin_without_daily_growth()
+{
+    LocalServiceFixture service(20);
+    QUrlQuery open_query;
+    open_query.addQueryItem(QStringLiteral("fund_code"), SampleData::fund_code(0));
+    open_query.addQueryItem(QStringLiteral("indicator"), QStringLiteral("单位净值走势"));
+    QUrlQuery exchange_query;
+    exchange_query.addQueryItem(QStringLiteral("fund_code"), QStringLiteral("000050"));
+    exchange_query.addQueryItem(QStringLiteral("start_date"), QStringLiteral("19900101"));
+    exchange_query.addQueryItem(QStringLiteral("end_date"), QStringLiteral("20991231"));
+    for (const QString &url :
+         {service.url("/fund/open_fund_history_net_value?" + open_query.toString(QUrl::FullyEncoded)),
+          service.url("/fund/exchange_fund_history_net_value?" +
+                      exchange_query.toString(QUrl::FullyEncoded))}) {
+        const json body = send("GET", url).parsed();
+        JCOMPARE(body["code"], 200);
+        QVERIFY(body["data"].size() > 100);
+        // The fund's first day carries no daily growth; the next days do.
+        QVERIFY(body["data"][0].contains("日增长率"));
+        QVERIFY(body["data"][0]["日增长率"].is_null());
+        QVERIFY(!body["data"][1]["日增长率"].is_null());
+    }
 }
 
 void TestLocalService::installer_variants_data()

@@ -27,6 +27,8 @@ private slots:
     void duration_first_dates_data();
     void duration_first_dates();
     void store_skips_stored_days();
+    void daily_growth_kept_as_given_data();
+    void daily_growth_kept_as_given();
     void whole_series_oldest_first();
     void open_end_series_by_duration();
     void exchange_and_money_series_by_duration();
@@ -96,9 +98,9 @@ void TestOptionHistory::store_skips_stored_days()
     QCOMPARE(
         db_->scalar("SELECT net_value FROM open_fund_history_net_value WHERE net_value_date = '2024-03-01'"),
         QVariant(1.01));
-    QCOMPARE(db_->scalar("SELECT net_value || '|' || daily_growth_rate FROM open_fund_history_net_value "
-                         "WHERE net_value_date = '2024-03-05'"),
-             QVariant("1.03|0.0"));
+    QCOMPARE(db_->scalar("SELECT net_value || '|' || ifnull(daily_growth_rate, 'NULL') "
+                         "FROM open_fund_history_net_value WHERE net_value_date = '2024-03-05'"),
+             QVariant("1.03|NULL"));
     // money-market values are text: the number zero becomes the empty text, "0.0000" stays
     QVERIFY(OptionConfig::batch_insert_money_fund_history_earnings({
         {"000009", "2024-03-01", 0, "0.0000", QVariant(), "开放赎回"},
@@ -112,6 +114,55 @@ void TestOptionHistory::store_skips_stored_days()
     QVERIFY(!OptionConfig::query_open_fund_history_net_value_last_date("000002"));
     QCOMPARE(OptionConfig::query_money_fund_history_earnings_last_date("000009"),
              std::optional<QString>("2024-03-01"));
+}
+
+void TestOptionHistory::daily_growth_kept_as_given_data()
+{
+    QTest::addColumn<QVariant>("growth");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QVariant>("expected"); // null: NULL
+    QTest::newRow("null") << QVariant() << true << QVariant();
+    QTest::newRow("null text") << QVariant(QString()) << true << QVariant();
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << true << QVariant();
+    QTest::newRow("zero") << QVariant(0.0) << true << QVariant(0.0);
+    QTest::newRow("number") << QVariant(1.25) << true << QVariant(1.25);
+    QTest::newRow("numeric text") << QVariant(QStringLiteral("-0.3")) << true << QVariant(-0.3);
+    QTest::newRow("other text") << QVariant(QStringLiteral("abc")) << false << QVariant();
+}
+
+void TestOptionHistory::daily_growth_kept_as_given()
+{
+    // A first day or a day after a suspension has no daily growth: stored as NULL, never as 0.
+    QFETCH(QVariant, growth);
+    QFETCH(bool, stored);
+    QFETCH(QVariant, expected);
+    const struct
+    {
+        const char *table;
+        bool (*write)(const OptionConfig::DataList &);
+        QVariantList row;
+    } writers[] = {
+        {"open_fund_history_net_value",
+         &OptionConfig::batch_insert_open_fund_history_net_value,
+         {"000001", "2024-03-01", 1.01, growth}},
+        {"open_fund_history_cumulative_net_value",
+         &OptionConfig::batch_insert_open_fund_history_cumulative_net_value,
+         {"000001", "2024-03-01", 2.01, growth}},
+        {"exchange_fund_history_net_value",
+         &OptionConfig::batch_insert_exchange_fund_history_net_value,
+         {"510300", "2024-03-01", 1.1, 2.1, growth, "场内交易", "场内交易"}},
+    };
+    for (const auto &writer : writers) {
+        QCOMPARE(writer.write({writer.row}), stored);
+        const QString table = QString::fromLatin1(writer.table);
+        QCOMPARE(db_->scalar("SELECT COUNT(*) FROM " + table).toInt(), stored ? 1 : 0);
+        if (!stored)
+            continue;
+        const QVariant value = db_->scalar("SELECT daily_growth_rate FROM " + table);
+        QVERIFY2(value.isNull() == expected.isNull(), qPrintable(table));
+        if (!expected.isNull())
+            QCOMPARE(value.toDouble(), expected.toDouble());
+    }
 }
 
 void TestOptionHistory::whole_series_oldest_first()
@@ -142,7 +193,7 @@ void TestOptionHistory::whole_series_oldest_first()
     QCOMPARE(exchange.size(), 2);
     QCOMPARE(exchange.first().net_value_date.toString(), QStringLiteral("2024-03-01"));
     QCOMPARE(exchange.first().net_value.toDouble(), 1.1); // from unit_net_value
-    QCOMPARE(exchange.first().daily_growth_rate.toDouble(), 0.0);
+    QVERIFY(exchange.first().daily_growth_rate.isNull());
     QCOMPARE(exchange.last().daily_growth_rate.toDouble(), 1.5);
     QCOMPARE(exchange.first().redeem_status.toString(), QString());
 

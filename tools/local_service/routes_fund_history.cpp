@@ -17,7 +17,8 @@ using namespace sample_math;
 // by date range), the CSI 300 daily series, dividends, dividend announcements and splits.
 // Every value follows from the fund's index and the day, so replies are the same on every run.
 // The histories run on weekdays from the fund's establishment to the last sample day; a few
-// values come as numeric text, as the service sends them.
+// values come as numeric text, as the service sends them. The first day has no daily growth
+// (null), as a real fund's first day has none.
 
 namespace {
 
@@ -95,7 +96,7 @@ ServiceReply open_fund_history(const ServiceRequest &request, ServiceState &stat
         row["净值日期"] = str(d.date.toString(Qt::ISODate));
         if (unit) {
             row["单位净值"] = number_or_text(d.unit, i, 4);
-            row["日增长率"] = number_or_text(d.growth, i + 1, 2);
+            row["日增长率"] = i == 0 ? json(nullptr) : number_or_text(d.growth, i + 1, 2);
         } else {
             row["累计净值"] = number_or_text(d.cumulative, i, 4);
         }
@@ -128,7 +129,7 @@ ServiceReply exchange_fund_history(const ServiceRequest &request, ServiceState &
         row["净值日期"] = str(d.date.toString(Qt::ISODate));
         row["单位净值"] = number_or_text(d.unit, i, 4);
         row["累计净值"] = number_or_text(d.cumulative, i + 1, 4);
-        row["日增长率"] = d.growth;
+        row["日增长率"] = i == 0 ? json(nullptr) : json(d.growth);
         row["申购状态"] = h % 50 ? "开放申购" : "暂停申购";
         row["赎回状态"] = h % 70 ? "开放赎回" : "暂停赎回";
         rows.push_back(std::move(row));

@@ -809,7 +809,7 @@ bool AssetDetailDialog::update_net_value_history_local_db(const json &rows, bool
                 batch.append({fund_code, date, *total, 0.0});
         } else if (ok) {
             const auto unit = json_read::number(row, "单位净值");
-            const auto growth = json_read::number(row, "日增长率");
+            const auto growth = history_daily_growth(row);
             ok = unit && growth;
             if (ok)
                 batch.append({fund_code, date, *unit, *growth});
