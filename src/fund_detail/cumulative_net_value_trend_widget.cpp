@@ -151,14 +151,20 @@ void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
 void FundCumulativeNetValueTrendWidget::query_data()
 {
     query_fund_history_unit_net_value_for_table();
-    if (!compare_index_hist.empty()) {
-        // The index arrived before the history was listed (or stored): draw once it is there.
-        if (!drawn_for_window_)
-            handle_compare_index_hist();
-        return;
-    }
-    if (!index_in_flight_)
+    // The fund line does not wait for the index: what is stored is drawn now.
+    draw_checked_range();
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund && !cumulative_in_flight_ &&
+        (!cumulative_requested_ ||
+         !OptionConfig::query_open_fund_history_cumulative_net_value_last_date(fund_code)))
+        fetch_fund_cumulative_net_value(fund_code);
+    if (compare_index_hist.empty() && !index_in_flight_)
         fetch_query_stock_zh_index_daily(compare_index);
+}
+
+QString FundCumulativeNetValueTrendWidget::checked_duration() const
+{
+    const QAbstractButton *checked = group_fund_type->checkedButton();
+    return checked ? trend_tab::range_key(checked->text()) : QStringLiteral("all");
 }
 
 void FundCumulativeNetValueTrendWidget::query_fund_history_unit_net_value_for_table(const QString &duration)
@@ -192,33 +198,53 @@ void FundCumulativeNetValueTrendWidget::query_fund_history_unit_net_value_for_ta
     }
     trend_tab::fill_table(table_net_value, std::move(rows),
                           {QStringLiteral("日期"), QStringLiteral("日增长率")});
-    if (start_net_value_date != earliest || end_net_value_date != latest)
-        drawn_for_window_ = false;
     start_net_value_date = earliest;
     end_net_value_date = latest;
 }
 
-void FundCumulativeNetValueTrendWidget::query_fund_history_cumulative_net_value(const QString &duration)
+QList<Record> FundCumulativeNetValueTrendWidget::query_chart_records(const QString &duration) const
 {
-    const auto records =
-        OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(fund_code, duration);
     QList<Record> list;
-    list.reserve(records.size());
-    for (const FundHistoryNetValue &record : records)
-        list.append({record.net_value_date.toString(), record.cumulative_net_value});
-    if (!list.isEmpty())
-        handle_fund_history_net_value_for_chart(std::move(list));
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
+        const auto records =
+            OptionConfig::query_open_fund_history_cumulative_net_value_by_duration(fund_code, duration);
+        list.reserve(records.size());
+        for (const FundHistoryNetValue &record : records)
+            list.append({record.net_value_date.toString(), record.cumulative_net_value});
+    } else {
+        const auto records =
+            OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, duration);
+        list.reserve(records.size());
+        for (const ExchangeFundHistoryNetValue &record : records)
+            list.append({record.net_value_date.toString(), record.cumulative_net_value});
+    }
+    return list;
 }
 
-void FundCumulativeNetValueTrendWidget::query_exchange_fund_history_net_value()
+void FundCumulativeNetValueTrendWidget::draw_records(const QString &duration, QList<Record> records,
+                                                     bool force)
 {
-    const auto records = OptionConfig::query_exchange_fund_history_net_value(fund_code);
-    QList<Record> list;
-    list.reserve(records.size());
-    for (const ExchangeFundHistoryNetValue &record : records)
-        list.append({record.net_value_date.toString(), record.cumulative_net_value});
-    if (!list.isEmpty())
-        handle_fund_history_net_value_for_chart(std::move(list));
+    if (records.isEmpty())
+        return;
+    DrawnRange drawn{duration, records.size(), records.first().net_value_date, records.first().net_value_date,
+                     compare_index_hist.size()};
+    for (const Record &record : std::as_const(records)) {
+        drawn.first_date = std::min(drawn.first_date, record.net_value_date);
+        drawn.last_date = std::max(drawn.last_date, record.net_value_date);
+    }
+    if (!force && drawn_ == drawn)
+        return;
+    handle_fund_history_net_value_for_chart(std::move(records));
+    drawn_ = std::move(drawn);
+}
+
+void FundCumulativeNetValueTrendWidget::draw_checked_range()
+{
+    if (fund_primary_type != FundPrimaryClassification::OpenEndFund &&
+        fund_primary_type != FundPrimaryClassification::ExchangeTradedFund)
+        return;
+    const QString duration = checked_duration();
+    draw_records(duration, query_chart_records(duration), false);
 }
 
 void FundCumulativeNetValueTrendWidget::handle_compare_index_hist()
@@ -234,17 +260,13 @@ void FundCumulativeNetValueTrendWidget::handle_compare_index_hist()
     json kept = json::array();
     for (const json &row : compare_index_hist) {
         const auto stamp = read_row_day(row, true);
-        // An unreadable stamp ends the step: nothing is cut and no fund series is loaded.
+        // An unreadable stamp ends the step: nothing is cut.
         if (!stamp)
             return;
         if (*stamp >= from && *stamp <= to)
             kept.push_back(row);
     }
     compare_index_list = std::move(kept);
-    if (fund_primary_type == FundPrimaryClassification::OpenEndFund)
-        fetch_fund_cumulative_net_value(fund_code);
-    else if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)
-        query_exchange_fund_history_net_value();
 }
 
 void FundCumulativeNetValueTrendWidget::handle_fund_history_net_value_for_chart(QList<Record> data_list)
@@ -275,7 +297,7 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
 {
     if (net_value_list.isEmpty())
         return;
-    drawn_for_window_ = true;
+    drawn_.reset();
     // Whatever cannot be drawn leaves the chart empty.
     const auto clear = [this] {
         trend_chart::clear_chart(chart);
@@ -397,20 +419,12 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
 void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
 {
     const QString key = trend_tab::range_key(button->text());
-    if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
-        query_fund_history_unit_net_value_for_table(key);
-        query_fund_history_cumulative_net_value(key);
-        return;
-    }
-    const auto records = OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, key);
-    if (records.isEmpty())
+    QList<Record> records = query_chart_records(key);
+    // An exchange-traded range without stored days changes nothing.
+    if (fund_primary_type != FundPrimaryClassification::OpenEndFund && records.isEmpty())
         return;
     query_fund_history_unit_net_value_for_table(key);
-    QList<Record> list;
-    list.reserve(records.size());
-    for (const ExchangeFundHistoryNetValue &record : records)
-        list.append({record.net_value_date.toString(), record.cumulative_net_value});
-    handle_fund_history_net_value_for_chart(std::move(list));
+    draw_records(key, std::move(records), true);
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const QString &symbol)
@@ -436,6 +450,8 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             }
             compare_index_hist = data;
             handle_compare_index_hist();
+            // The index line joins the fund line of the checked range.
+            draw_checked_range();
         },
         [this](const net::ReplyResult &result) {
             index_in_flight_ = false;
@@ -455,17 +471,22 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
                                             {QStringLiteral("indicator"), QStringLiteral("累计净值走势")}}),
                            trend_tab::history_check());
     endpoint.content_type.clear();
+    cumulative_requested_ = true;
+    cumulative_in_flight_ = true;
     net::call(
         endpoint, this,
         [this, generation](const net::ReplyResult &result) {
             if (!cumulative_generation_.is_current(generation))
                 return;
+            cumulative_in_flight_ = false;
             if (update_cumulative_net_value_history_local_db(fund_code, result.payload))
-                query_fund_history_cumulative_net_value();
+                draw_checked_range();
         },
         [this, generation](const net::ReplyResult &result) {
-            if (cumulative_generation_.is_current(generation))
-                net::show_failure(this, result);
+            if (!cumulative_generation_.is_current(generation))
+                return;
+            cumulative_in_flight_ = false;
+            net::show_failure(this, result);
         });
 }
 

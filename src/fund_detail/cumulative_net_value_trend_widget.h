@@ -24,11 +24,13 @@ class QTreeWidget;
 // (newest first) and a chart of the fund's cumulative return against the CSI 300 index, both as
 // the change in % since the first day of the range.
 //
-// query_data() lists the stored history and, while no index rows are held, downloads the index
-// (one request at a time); the index reply cuts the series to the listed days and, for an
-// open-end fund, downloads and stores the cumulative history, which is then drawn. When the index
-// rows are held but nothing was drawn for the listed days (the history arrived later), query_data()
-// runs that step again. Every drawing cuts the index rows to its own first and last day.
+// The fund line comes first: query_data() lists the whole stored history in the table and draws
+// the checked range of the fund's stored series at once. An open-end fund's cumulative history is
+// downloaded and stored at the first visit (and at a later one only while nothing of it is stored);
+// its arrival redraws the checked range. The index is downloaded while no index rows are held (one
+// request at a time) and adds its line when it comes; a failed or hanging index request leaves the
+// fund line alone. Every drawing shows the checked range, with the index rows cut to its own days;
+// a visit redraws nothing while the drawing is current (same range, same stored days, same index).
 class FundCumulativeNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -68,11 +70,29 @@ public:
     void set_chart_data_v2(const QList<Record> &net_value_list, const nlohmann::ordered_json &index_rows);
 
 private:
+    // What a drawing showed: the range, the stored days it read and the index rows held.
+    struct DrawnRange
+    {
+        QString duration;
+        qsizetype records = 0;
+        QString first_date;
+        QString last_date;
+        size_t index_rows = 0;
+        bool operator==(const DrawnRange &) const = default;
+    };
+
     void init_ui();
     void build_empty_trend_chart();
     void query_fund_history_unit_net_value_for_table(const QString &duration = QStringLiteral("all"));
-    void query_fund_history_cumulative_net_value(const QString &duration = QStringLiteral("all"));
-    void query_exchange_fund_history_net_value();
+    // The stored series a drawing of `duration` reads: the cumulative history of an open-end fund,
+    // the exchange-traded history of any other.
+    QList<Record> query_chart_records(const QString &duration) const;
+    // Draws `records` (read for `duration`) unless `force` is false and the drawing is current.
+    void draw_records(const QString &duration, QList<Record> records, bool force);
+    // Draws the checked range from the local database when the drawing is not current; for open-end
+    // and exchange-traded funds only (the range buttons draw for every fund).
+    void draw_checked_range();
+    QString checked_duration() const;
     void handle_compare_index_hist();
     void on_fund_type_button_clicked(QAbstractButton *button);
 
@@ -82,7 +102,9 @@ private:
                                                       const nlohmann::ordered_json &rows);
 
     bool index_in_flight_ = false;
-    // Whether a drawing was made since the listed days last changed.
-    bool drawn_for_window_ = false;
+    bool cumulative_in_flight_ = false;
+    // Whether this tab has asked for the cumulative history yet.
+    bool cumulative_requested_ = false;
+    std::optional<DrawnRange> drawn_;
     RequestGeneration cumulative_generation_;
 };

@@ -1,6 +1,6 @@
 // The two net-value trend tabs against the stand-in service and a real database: download, store
 // and show; days without a daily growth; the trend switch race; failure texts; range buttons; the
-// index comparison chain.
+// index comparison and the fund line that does not wait for it; a return to the cumulative tab.
 
 #include "fund_detail/cumulative_net_value_trend_widget.h"
 #include "fund_detail/fund_detail_widget.h"
@@ -21,6 +21,8 @@
 #include <QDateTimeAxis>
 #include <QLegend>
 #include <QLineSeries>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -66,10 +68,37 @@ QAbstractButton *range_button(QButtonGroup *group, const QString &text)
     return nullptr;
 }
 
+// With TAMREL_SHOT_DIR set, leaves a picture of the window showing page `index` there as `name`.png
+// (for looking at by eye; nothing is checked). The page's table is scrolled to `bottom` or not.
+void save_shot(FundDetailWidget &window, int index, const QString &name, bool bottom = false)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    window.resize(1400, 800);
+    window.show();
+    window.tabs_view->setCurrentIndex(index);
+    QTest::qWait(1500); // a reload and the chart animations
+    if (bottom) {
+        for (QTreeWidget *tree : window.tabs_view->widget(index)->findChildren<QTreeWidget *>())
+            tree->scrollToBottom();
+    }
+    window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // The page at `index` of the detail window.
 template <class Page> Page *page(FundDetailWidget &window, int index)
 {
     return qobject_cast<Page *>(window.tabs_view->widget(index));
+}
+
+// Downloads of the cumulative history so far (the unit history shares the path).
+int cumulative_downloads(LocalServiceFixture &service)
+{
+    int count = 0;
+    for (const ServiceRequest &request : service->requests_to(history_path))
+        count += request.query_value(QStringLiteral("indicator")) == QStringLiteral("累计净值走势");
+    return count;
 }
 
 // Stores the overview an exchange-traded fund's download needs: a publish date before every
@@ -102,6 +131,9 @@ private slots:
     void exchange_fund_needs_overview();
     void cumulative_chain_draws_fund_and_index();
     void cumulative_draws_once_history_exists();
+    void return_to_cumulative_tab_keeps_range();
+    void fund_line_drawn_without_index_data();
+    void fund_line_drawn_without_index();
     void comparison_values_and_axis();
     void index_stamp_forms_data();
     void index_stamp_forms();
@@ -253,6 +285,11 @@ void TestNetValueTrend::day_without_daily_growth()
     QTRY_VERIFY(cumulative->_upper_series && cumulative->_upper_series->count() > 0);
     QCOMPARE(cumulative->_upper_series->at(0).y(), 0.0);
     QCOMPARE(boxes_->texts(), QStringList());
+
+    const QString shot =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_");
+    save_shot(window, 1, shot + QStringLiteral("_cumulative"), true);
+    save_shot(window, 0, shot + QStringLiteral("_unit"), true);
 }
 
 void TestNetValueTrend::reply_after_trend_switch_is_dropped()
@@ -417,11 +454,13 @@ void TestNetValueTrend::cumulative_chain_draws_fund_and_index()
 
 void TestNetValueTrend::cumulative_draws_once_history_exists()
 {
-    // The index arrives while nothing is stored yet: no fund download, no drawing.
+    // Nothing stored yet: the cumulative history is asked at once, but without the unit history
+    // the ranges find nothing to draw.
     FundCumulativeNetValueTrendWidget tab(open_code);
     tab.query_data();
     QTRY_VERIFY(!tab.compare_index_hist.empty());
-    QCOMPARE((*service_)->request_count(history_path), 0);
+    QTRY_VERIFY(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")) > 1000);
+    QCOMPARE(cumulative_downloads(*service_), 1);
     QVERIFY(!tab._upper_series);
 
     FundUnitNetValueTrendWidget unit_tab(open_code);
@@ -435,6 +474,91 @@ void TestNetValueTrend::cumulative_draws_once_history_exists()
     const int downloads = (*service_)->request_count(history_path);
     tab.query_data();
     QCOMPARE((*service_)->request_count(history_path), downloads);
+}
+
+void TestNetValueTrend::return_to_cumulative_tab_keeps_range()
+{
+    FundDetailWidget window(open_code);
+    window.query_data();
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_VERIFY(unit->table_net_value->topLevelItemCount() > 1000);
+    window.tabs_view->setCurrentIndex(1);
+    auto *tab = page<FundCumulativeNetValueTrendWidget>(window, 1);
+    QTRY_VERIFY(tab->_compare_series);
+    QTRY_COMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")),
+                 unit->table_net_value->topLevelItemCount());
+    QCOMPARE(cumulative_downloads(*service_), 1);
+
+    QAbstractButton *one_year = range_button(tab->group_fund_type, QStringLiteral("1年"));
+    one_year->click();
+    const double first_x = tab->_upper_series->at(0).x();
+    const qsizetype points = tab->_upper_series->count();
+    QPointer<QLineSeries> line = tab->_upper_series;
+    QSignalSpy redrawn(line.data(), &QXYSeries::pointsReplaced);
+
+    // Away to the unit tab (which downloads again) and back.
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    const int requests = (*service_)->request_count(history_path);
+    window.tabs_view->setCurrentIndex(0);
+    QTRY_COMPARE(finished.count(), 1);
+    window.tabs_view->setCurrentIndex(1);
+
+    // Nothing is downloaded and nothing redrawn: the one-year drawing stays under "1年".
+    QVERIFY(!service_->wait_for_requests(requests + 2, 1000, history_path));
+    QCOMPARE(cumulative_downloads(*service_), 1);
+    QVERIFY(line);
+    QCOMPARE(redrawn.count(), 0);
+    QCOMPARE(tab->_upper_series->at(0).x(), first_x);
+    QCOMPARE(tab->_upper_series->count(), points);
+    QCOMPARE(tab->group_fund_type->checkedButton(), one_year);
+    QVERIFY(tab->table_net_value->topLevelItemCount() > 1000);
+
+    // With nothing stored, a return downloads again and draws the checked range.
+    QVERIFY(TestDatabase::exec(QStringLiteral("DELETE FROM open_fund_history_cumulative_net_value")));
+    window.tabs_view->setCurrentIndex(0);
+    window.tabs_view->setCurrentIndex(1);
+    QTRY_COMPARE(cumulative_downloads(*service_), 2);
+    QTRY_VERIFY(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")) > 1000);
+    QTest::qWait(100);
+    QCOMPARE(tab->_upper_series->at(0).x(), first_x);
+    QCOMPARE(tab->_upper_series->count(), points);
+    QCOMPARE(tab->group_fund_type->checkedButton(), one_year);
+    QCOMPARE(boxes_->texts(), QStringList());
+    save_shot(window, 1, QStringLiteral("cumulative_return_one_year"));
+}
+
+void TestNetValueTrend::fund_line_drawn_without_index_data()
+{
+    QTest::addColumn<bool>("hangs");
+    QTest::newRow("index fails") << false;
+    QTest::newRow("index hangs") << true;
+}
+
+void TestNetValueTrend::fund_line_drawn_without_index()
+{
+    QFETCH(bool, hangs);
+    if (hangs)
+        (*service_)->set_no_answer(index_path);
+    else
+        (*service_)->set_reply(index_path, 500, QByteArray("{}"));
+    FundDetailWidget window(open_code);
+    window.query_data();
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_VERIFY(unit->table_net_value->topLevelItemCount() > 1000);
+    window.tabs_view->setCurrentIndex(1);
+    auto *tab = page<FundCumulativeNetValueTrendWidget>(window, 1);
+
+    // The fund's own line comes without the index.
+    QTRY_VERIFY(tab->_upper_series && tab->_upper_series->count() > 100);
+    QVERIFY(!tab->_compare_series);
+    QCOMPARE(tab->chart->series().size(), 1);
+    QCOMPARE(tab->_upper_series->at(0).y(), 0.0);
+    if (!hangs)
+        QTRY_COMPARE(boxes_->texts(), QStringList({QStringLiteral("查询沪深300指数失败。")}));
+    else
+        QCOMPARE(boxes_->texts(), QStringList());
+    save_shot(window, 1,
+              hangs ? QStringLiteral("cumulative_index_hangs") : QStringLiteral("cumulative_index_fails"));
 }
 
 void TestNetValueTrend::comparison_values_and_axis()
