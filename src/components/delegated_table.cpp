@@ -46,7 +46,7 @@ QString member_or(const nlohmann::ordered_json &body, const char *key, const QSt
 
 DelegatedTable::DelegatedTable(QWidget *parent_widget, std::function<void()> refresh,
                                FundPrimaryClassification fund_primary_type)
-    : QTreeWidget(nullptr), parent_widget(parent_widget), refresh_(std::move(refresh)),
+    : FittedListTable(nullptr), parent_widget(parent_widget), refresh_(std::move(refresh)),
       fund_primary_type_(fund_primary_type), lookup_(new FundArchiveLookup(this))
 {
     _setup_ui();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/fund_type.h"
+#include "components/fitted_list_table.h"
 
 #include <QSet>
 #include <QString>
-#include <QTreeWidget>
 
 #include <functional>
 
@@ -26,7 +26,8 @@ struct ReplyResult;
 // followed-funds list is brought in step and the page's refresh runs.
 //
 // Pages add rows with append_rows(): with sorting on, every single insert would re-sort the table.
-class DelegatedTable : public QTreeWidget
+// Its columns fit the widest text of all rows (FittedListTable).
+class DelegatedTable : public FittedListTable
 {
     Q_OBJECT
 

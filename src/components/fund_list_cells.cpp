@@ -7,7 +7,6 @@
 #include "components/star_rating.h"
 #include "options/option_config.h"
 
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -74,12 +73,44 @@ void set_follow_mark(QTreeWidgetItem *item, const json &record, const QSet<QStri
                   is_followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
 }
 
+std::optional<QString> fund_code(const json &row, const char *key)
+{
+    if (!row.is_object())
+        return std::nullopt;
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return std::nullopt;
+    const QString code = QString::fromStdString(it->get<std::string>());
+    if (code.size() != 6)
+        return std::nullopt;
+    for (const QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    return code;
+}
+
+QString left_out_text(qsizetype count)
+{
+    return QStringLiteral("已略去%1条基金代码无效的记录.").arg(count);
+}
+
+bool is_cell_value(const json &value)
+{
+    return value.is_null() || value.is_string() || value.is_number();
+}
+
+QString dashes()
+{
+    return QStringLiteral("--");
+}
+
 QString plain_text(const json &record, const char *field)
 {
     const auto it = record.find(field);
     if (it == record.end() || it->is_null())
         return {};
-    return json_text(*it);
+    return is_cell_value(*it) ? json_text(*it) : dashes();
 }
 
 void set_bold(QTreeWidgetItem *item, int column, const QString &text)
@@ -208,15 +239,14 @@ const QStringList &rating_stars()
 
 void resize_columns(QTreeWidget *table)
 {
-    // Widths follow the rows in view: measuring every row of a long list on each page would hold
-    // the window up for longer than the page takes to arrive.
-    table->header()->setResizeContentsPrecision(0);
+    // A list table (FittedListTable) measures only the few widest rows of each column.
     for (int column = 0; column < table->columnCount(); ++column)
         table->resizeColumnToContents(column);
 }
 
-PageRows::PageRows(int first_index)
-    : followed_(followed_codes()), first_index_(first_index), yellow_(yellow())
+PageRows::PageRows(int first_index, QList<qsizetype> positions)
+    : followed_(followed_codes()), first_index_(first_index), positions_(std::move(positions)),
+      yellow_(yellow())
 {
     bold_.setBold(true);
 }
@@ -235,7 +265,8 @@ QTreeWidgetItem *PageRows::start_row(const json &record, qsizetype index) const
 
 QString PageRows::number(qsizetype index) const
 {
-    return QString::number(first_index_ + index + 1);
+    const qsizetype place = index < positions_.size() ? positions_.at(index) : index;
+    return QString::number(first_index_ + place + 1);
 }
 
 void PageRows::set_bold(QTreeWidgetItem *item, int column, const QString &text) const

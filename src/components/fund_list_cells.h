@@ -44,8 +44,20 @@ QSet<QString> followed_codes();
 // followed fund the star icon, centred.
 void set_follow_mark(QTreeWidgetItem *item, const json &record, const QSet<QString> &followed);
 
+// The fund code of a service row: the value of `key` when it is a text of six digits. A row
+// without one (no code, a code cut to fewer digits or sent as a number) is left out of a list.
+std::optional<QString> fund_code(const json &row, const char *key = "fund_code");
+// The status line after `count` rows without a readable fund code were left out of a list.
+QString left_out_text(qsizetype count);
+
+// Whether a cell can show a value: a text, a number or nothing. An object, a list or true/false is
+// of the wrong kind for every column and shows as "--", never as its JSON.
+bool is_cell_value(const json &value);
+// The placeholder of a missing figure or a value of the wrong kind.
+QString dashes();
+
 // The text of a field for a plain cell: texts unchanged, numbers by the display rule of json_text,
-// an absent or null value as an empty text.
+// an absent or null value as an empty text, a value of the wrong kind as "--".
 QString plain_text(const json &record, const char *field);
 
 // Sets `text` on `column` and makes the cell's font bold.
@@ -70,7 +82,8 @@ int parse_rating(const json &value);
 // "☆☆☆☆☆" .. "★★★★★", indexed by the rating 0..5.
 const QStringList &rating_stars();
 
-// Fits every column to its contents (the rows in view) and header.
+// Fits every column to its header and to the widest text of all its rows (a FittedListTable
+// measures only the few widest of them).
 void resize_columns(QTreeWidget *table);
 
 // Starts the rows of one page of a list whose first four columns are the follow mark, the row
@@ -79,12 +92,13 @@ void resize_columns(QTreeWidget *table);
 class PageRows
 {
 public:
-    // `first_index`: how many rows come before the page's first row.
-    explicit PageRows(int first_index);
+    // `first_index`: how many rows come before the page's first row. `positions`: the place in the
+    // service's page of each row shown, when rows were left out (empty: every row is shown).
+    explicit PageRows(int first_index, QList<qsizetype> positions = {});
 
     // A new row for the `index`-th record of the page, columns 0 to 3 set.
     QTreeWidgetItem *start_row(const json &record, qsizetype index) const;
-    // The number of the `index`-th row of the page, as shown in column 1.
+    // The number of the `index`-th row of the page, as shown in column 1: its place in the list.
     QString number(qsizetype index) const;
     // set_bold() for a new row.
     void set_bold(QTreeWidgetItem *item, int column, const QString &text) const;
@@ -92,6 +106,7 @@ public:
 private:
     QSet<QString> followed_;
     int first_index_;
+    QList<qsizetype> positions_;
     QBrush yellow_;
     QFont bold_;
 };

@@ -142,7 +142,7 @@ void PagedFundListPage::_handle_table_header(const QList<json> &) {}
 
 fund_list::PageRows PagedFundListPage::page_rows() const
 {
-    return fund_list::PageRows((page_idx() - 1) * page_size());
+    return fund_list::PageRows((page_idx() - 1) * page_size(), positions_);
 }
 
 void PagedFundListPage::append_page(const QList<QTreeWidgetItem *> &rows)
@@ -244,16 +244,24 @@ void PagedFundListPage::handle_reply(int generation, const net::ReplyResult &res
         paging_.page_failed(generation); // nothing to show; scrolling may ask for this page again
         return;
     }
+    // Rows without a readable fund code are left out; the others keep their places in the list.
     QList<json> rows;
+    QList<qsizetype> positions;
     rows.reserve(static_cast<qsizetype>(paged.data.size()));
+    qsizetype position = 0;
     for (const json &row : paged.data) {
         if (!row.is_object()) {
             paging_.page_failed(generation);
-            show_failure(texts_.parse + QStringLiteral("第%1行不是对象").arg(rows.size() + 1));
+            show_failure(texts_.parse + QStringLiteral("第%1行不是对象").arg(position + 1));
             return;
         }
-        rows.append(row);
+        if (fund_list::fund_code(row)) {
+            rows.append(row);
+            positions.append(position);
+        }
+        ++position;
     }
+    const qsizetype left_out = position - rows.size();
     // A reply without a page number counts as the page asked for.
     const std::optional<int> page =
         json_read::member(payload, "page") ? std::optional<int>(paged.page) : std::nullopt;
@@ -262,7 +270,10 @@ void PagedFundListPage::handle_reply(int generation, const net::ReplyResult &res
         page_size_ = paged.page_size;
     page_count_ = paged.page_count;
     total_fund_count_ = paged.count;
+    positions_ = left_out > 0 ? positions : QList<qsizetype>();
     show_rows(rows);
+    if (left_out > 0)
+        emit status_bar_text_changed(fund_list::left_out_text(left_out));
 }
 
 PagedFundListPage::Texts PagedFundListPage::Texts::about(const QString &subject, bool error_box)

@@ -34,6 +34,9 @@ struct ReplyResult;
 // page 1 of that load has arrived; a reply of a superseded load is dropped; a page that fails or comes
 // back empty leaves the position where it was, so scrolling asks for it again.
 //
+// A row without a readable fund code (six digits) is left out, with one status line naming how many
+// were; the rows after it keep their numbers.
+//
 // A page says what to ask for (endpoint_for), which fields its records take from the service rows
 // (its field mapping) and how its records fill the table (_set_table_data, after
 // _handle_table_header); the numbers of the reply (page_idx, page_size, page_count,
@@ -104,7 +107,8 @@ protected:
     // Fills the records of a reply into the table.
     virtual void _set_table_data(const QList<json> &fund_list) = 0;
 
-    // The rows of the page just arrived are started by this (numbered after the pages before it).
+    // The rows of the page just arrived are started by this (numbered after the pages before it, each
+    // with its place in the service's page).
     fund_list::PageRows page_rows() const;
     // Adds the rows of the page just arrived to the table and fits the columns to them.
     void append_page(const QList<QTreeWidgetItem *> &rows);
@@ -142,4 +146,6 @@ private:
     int page_size_;
     int page_count_ = 0;
     long long total_fund_count_ = 0;
+    // The place in the service's page of each row shown, when rows were left out.
+    QList<qsizetype> positions_;
 };

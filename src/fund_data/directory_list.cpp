@@ -6,6 +6,7 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/basic_widget.h"
+#include "components/fund_list_cells.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
 
@@ -184,6 +185,8 @@ void DirectoryList::handle_page(int generation, const net::ReplyResult &result)
     const nlohmann::ordered_json &payload = result.payload;
     if (is_empty_result(payload)) {
         paging_.page_failed(generation);
+        if (options_.texts.missing_result_is_empty)
+            show_list_empty(page_, options_.texts);
         return;
     }
     if (!payload.is_object()) {
@@ -305,11 +308,28 @@ nlohmann::ordered_json merge_by_fund_code(nlohmann::ordered_json rows)
     return merged;
 }
 
+nlohmann::ordered_json coded_rows(nlohmann::ordered_json rows, int *left_out)
+{
+    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+    *left_out = 0;
+    if (!rows.is_array())
+        return kept;
+    for (nlohmann::ordered_json &row : rows) {
+        if (fund_list::fund_code(row))
+            kept.push_back(std::move(row));
+        else
+            ++*left_out;
+    }
+    return kept;
+}
+
 QString value_text(const nlohmann::ordered_json &row, const char *key, const QString &absent)
 {
     const nlohmann::ordered_json *value = json_read::member(row, key);
-    if (!value || value->is_object() || value->is_array())
+    if (!value)
         return absent;
+    if (!fund_list::is_cell_value(*value))
+        return fund_list::dashes();
     return json_text(*value);
 }
 

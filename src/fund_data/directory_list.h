@@ -37,6 +37,9 @@ struct ListTexts
     bool abnormal_boxes = false;
     // The box of an empty result is an error box rather than a warning box.
     bool empty_is_error = false;
+    // A page reply without a result (absent, null or empty) shows the box of an empty result too;
+    // otherwise it shows nothing.
+    bool missing_result_is_empty = false;
 
     // The texts of a query about `subject` ("基金公司"): "查询基金公司请求失败.", "查询基金公司失败.",
     // "解析基金公司数据异常:", "查询基金公司失败:" and "查询基金公司为空.".
@@ -142,8 +145,12 @@ private:
 // place; rows that are not objects are left out.
 nlohmann::ordered_json merge_by_fund_code(nlohmann::ordered_json rows);
 
+// The rows of a reply that a fund list shows, in their order: objects with a readable fund code
+// (fund_list::fund_code). `left_out` is set to how many rows were left out.
+nlohmann::ordered_json coded_rows(nlohmann::ordered_json rows, int *left_out);
+
 // A display text of a value: text as is, numbers as json_text gives them; `absent` for a missing or
-// null value (and for objects and lists).
+// null value; "--" for a value of the wrong kind (an object, a list, true/false).
 QString value_text(const nlohmann::ordered_json &row, const char *key,
                    const QString &absent = QStringLiteral("--"));
 // A number (or numeric text) in fixed point with `decimals`; `absent` when it is no number.

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
+#include "components/fund_list_cells.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/page_frame.h"
@@ -61,7 +62,8 @@ void FundDividendRankWidget::set_table_data(const nlohmann::ordered_json &divide
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金分红排行表..."));
     FundRowBuilder builder(this, QStringLiteral("渲染基金分红排行:"));
-    nlohmann::ordered_json rows = merge_by_fund_code(dividend_list);
+    int left_out = 0;
+    nlohmann::ordered_json rows = merge_by_fund_code(coded_rows(dividend_list, &left_out));
     const std::size_t total = rows.size();
     QList<QTreeWidgetItem *> items;
     for (nlohmann::ordered_json &record : rows) {
@@ -81,4 +83,6 @@ void FundDividendRankWidget::set_table_data(const nlohmann::ordered_json &divide
     dividend_table->append_rows(items);
     resize_columns(dividend_table);
     emit status_bar_text_changed(QStringLiteral("基金分红排行表渲染完毕."));
+    if (left_out > 0)
+        emit status_bar_text_changed(fund_list::left_out_text(left_out));
 }

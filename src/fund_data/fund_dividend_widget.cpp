@@ -24,7 +24,8 @@ YearRecordsWidget::Config dividend_config()
         item->setText(5, value_text(record, "ex_dividend_date", none));
         item->setText(6, value_text(record, "dividend", none));
         item->setFont(6, bold);
-        item->setText(7, value_text(record, "dividend_payment_date", none));
+        // A payment date not known yet leaves the cell empty.
+        item->setText(7, value_text(record, "dividend_payment_date", QString()));
     };
     return config;
 }

@@ -31,9 +31,9 @@ FundRow *FundRowBuilder::fund_row(nlohmann::ordered_json record) const
 
 void set_fund_cells(QTreeWidgetItem *item, const nlohmann::ordered_json &record, int column)
 {
-    item->setText(column, json_read::text(record, "fund_code").value_or(QString()));
+    item->setText(column, fund_list::plain_text(record, "fund_code"));
     item->setForeground(column, yellow_brush());
-    item->setText(column + 1, json_read::text(record, "fund_abbr").value_or(QString()));
+    item->setText(column + 1, fund_list::plain_text(record, "fund_abbr"));
     item->setForeground(column + 1, yellow_brush());
 }
 

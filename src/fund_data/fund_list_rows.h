@@ -40,7 +40,8 @@ private:
     QIcon star_;
 };
 
-// Columns `column` and `column` + 1: `fund_code` and `fund_abbr` as received, in yellow.
+// Columns `column` and `column` + 1: `fund_code` and `fund_abbr` as received (fund_list::plain_text),
+// in yellow.
 void set_fund_cells(QTreeWidgetItem *item, const nlohmann::ordered_json &record, int column);
 // The yellow of the lists' highlighted cells.
 const QBrush &yellow_brush();

@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
+#include "components/fund_list_cells.h"
 #include "components/star_rating.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
@@ -199,7 +200,8 @@ QString FundRagingWidget::rating_text(const nlohmann::ordered_json &row, const c
 
 QString FundRagingWidget::fee_text(const nlohmann::ordered_json &row, const char *key)
 {
-    return fixed_text(row, key, 2, QStringLiteral("0.00"));
+    // A fee that is missing or no number is "--", never a fee of 0.
+    return fixed_text(row, key, 2);
 }
 
 void FundRagingWidget::fill_row(QTreeWidgetItem *item, const nlohmann::ordered_json &row, int number) const
@@ -211,7 +213,8 @@ void FundRagingWidget::fill_row(QTreeWidgetItem *item, const nlohmann::ordered_j
     item->setText(4, plain("fund_type"));
     item->setText(5, plain("fund_manager"));
     item->setText(6, plain("fund_company"));
-    item->setText(7, value_text(row, "five_star_rating", QStringLiteral("0")) + QStringLiteral("家"));
+    const QString five_stars = value_text(row, "five_star_rating");
+    item->setText(7, five_stars == fund_list::dashes() ? five_stars : five_stars + QStringLiteral("家"));
     item->setFont(7, bold);
     const char *agencies[] = {"shanghai_securities", "zhaoshang_securities", "jianjinxing_securities",
                               "chenxing_securities"};
@@ -226,7 +229,9 @@ void FundRagingWidget::set_table_data_v2(const nlohmann::ordered_json &rating_li
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金评级表格..."));
     auto builder = std::make_shared<FundRowBuilder>(this, QStringLiteral("渲染基金评级:"));
-    auto rows = std::make_shared<nlohmann::ordered_json>(merge_by_fund_code(rating_list));
+    int left_out = 0;
+    auto rows =
+        std::make_shared<nlohmann::ordered_json>(merge_by_fund_code(coded_rows(rating_list, &left_out)));
     const int total = int(rows->size());
     list_->feed(
         total,
@@ -236,13 +241,16 @@ void FundRagingWidget::set_table_data_v2(const nlohmann::ordered_json &rating_li
             builder->row_done(index + 1, total);
             return item;
         },
-        [this](const RowFeeder::Slice &slice) {
+        [this, left_out](const RowFeeder::Slice &slice) {
             if (!slice.rows.isEmpty())
                 table_->append_rows(slice.rows);
             if (slice.first || slice.last)
                 resize_columns(table_);
-            if (slice.last)
+            if (slice.last) {
                 emit status_bar_text_changed(QStringLiteral("渲染基金评级数据完毕."));
+                if (left_out > 0)
+                    emit status_bar_text_changed(fund_list::left_out_text(left_out));
+            }
         });
 }
 
@@ -250,12 +258,9 @@ void FundRagingWidget::set_table_data(nlohmann::ordered_json rating_list)
 {
     list_->clear();
     auto builder = std::make_shared<FundRowBuilder>(this, QString());
-    // Every row is drawn, repeated codes included; anything but an object is left out.
-    auto rows = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::array());
-    for (nlohmann::ordered_json &row : rating_list) {
-        if (row.is_object())
-            rows->push_back(std::move(row));
-    }
+    // Every row is drawn, repeated codes included; a row without a readable fund code is left out.
+    int left_out = 0;
+    auto rows = std::make_shared<nlohmann::ordered_json>(coded_rows(std::move(rating_list), &left_out));
     list_->feed(
         int(rows->size()),
         [this, rows, builder](int index) -> QTreeWidgetItem * {
@@ -263,8 +268,10 @@ void FundRagingWidget::set_table_data(nlohmann::ordered_json rating_list)
             fill_row(item, item->record(), index); // a filter result counts from 0
             return item;
         },
-        [this](const RowFeeder::Slice &slice) {
+        [this, left_out](const RowFeeder::Slice &slice) {
             if (!slice.rows.isEmpty())
                 table_->append_rows(slice.rows);
+            if (slice.last && left_out > 0)
+                emit status_bar_text_changed(fund_list::left_out_text(left_out));
         });
 }

@@ -20,7 +20,8 @@ struct ReplyResult;
 }
 
 // The page "基金评级": the agencies' ratings of every fund, page by page as the user scrolls, or the
-// funds of one company and/or one type whole.
+// funds of one company and/or one type whole. A row without a readable fund code is left out, with
+// one status line naming how many were.
 class FundRagingWidget : public BasicWidget
 {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     // The star text of a rating value: n black stars then 5 - n white ones; "☆☆☆☆☆" for anything
     // that is no rating from 0 to 5.
     static QString rating_text(const nlohmann::ordered_json &row, const char *key);
-    // The fee with two decimals; "0.00" when it is absent or no number.
+    // The fee with two decimals; "--" when it is absent or no number.
     static QString fee_text(const nlohmann::ordered_json &row, const char *key);
 
     QComboBox *company_combo() const { return combo_company; }

@@ -19,6 +19,8 @@ YearRecordsWidget::Config split_config()
     config.list_path = QStringLiteral("/fund/fund_split_list_pagination");
     config.year_path = QStringLiteral("/fund/fund_split_by_year");
     config.texts.abnormal_boxes = true;
+    // A page reply without a result is an empty list; a year without splits shows nothing.
+    config.texts.missing_result_is_empty = true;
     config.fill = [bold = bold_font()](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
         item->setText(4, value_text(record, "split_conversion_date", none));
         item->setText(5, value_text(record, "split_type", none));

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
+#include "components/fund_list_cells.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/page_frame.h"
 
@@ -120,7 +121,10 @@ void YearRecordsWidget::on_combo_record_date_current_text_changed(const QString 
 
 void YearRecordsWidget::set_table_data(nlohmann::ordered_json records, int start)
 {
-    auto rows = std::make_shared<nlohmann::ordered_json>(merge_by_fund_code(std::move(records)));
+    // Every record is a row, in the service's order: a fund with several dividends or splits has a
+    // row for each of them.
+    int left_out = 0;
+    auto rows = std::make_shared<nlohmann::ordered_json>(coded_rows(std::move(records), &left_out));
     auto builder = std::make_shared<FundRowBuilder>(this, config_.render_label);
     const int total = int(rows->size());
     list_->feed(
@@ -134,12 +138,14 @@ void YearRecordsWidget::set_table_data(nlohmann::ordered_json records, int start
             builder->row_done(index + 1, total);
             return item;
         },
-        [this](const RowFeeder::Slice &slice) {
+        [this, left_out](const RowFeeder::Slice &slice) {
             if (!slice.rows.isEmpty())
                 record_table->append_rows(slice.rows);
-            // The widths follow the rows in view: those of the first slice, and at the end.
+            // The columns fit the rows of the first slice, and at the end all rows.
             if (slice.first || slice.last)
                 resize_columns(record_table);
+            if (slice.last && left_out > 0)
+                emit status_bar_text_changed(fund_list::left_out_text(left_out));
         });
 }
 

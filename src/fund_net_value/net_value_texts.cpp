@@ -2,6 +2,7 @@
 
 #include "common/json_text.h"
 #include "common/utils.h"
+#include "components/fund_list_cells.h"
 
 namespace fund_net_value {
 
@@ -34,8 +35,8 @@ bool record_dates(const nlohmann::ordered_json &record, QPair<QString, QString> 
 QString number_text(const nlohmann::ordered_json &record, const char *field)
 {
     const auto it = record.find(field);
-    if (it == record.end() || it->is_null())
-        return QStringLiteral("--");
+    if (it == record.end() || it->is_null() || !fund_list::is_cell_value(*it))
+        return fund_list::dashes();
     return json_text(*it);
 }
 

@@ -18,7 +18,8 @@ QPair<QString, QString> last_two_workdays();
 // non-empty texts (otherwise the header keeps its dates).
 bool record_dates(const nlohmann::ordered_json &record, QPair<QString, QString> *dates);
 
-// The text of a number column: the value's display text, "--" when it is absent or null.
+// The text of a number column: the value's display text, "--" when it is absent, null or of the
+// wrong kind.
 QString number_text(const nlohmann::ordered_json &record, const char *field);
 
 } // namespace fund_net_value

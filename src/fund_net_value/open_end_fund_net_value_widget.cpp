@@ -79,7 +79,7 @@ void OpenEndFundNetValueWidget::_handle_table_header(const QList<json> &fund_lis
 
 QString OpenEndFundNetValueWidget::_format_value(const json &value)
 {
-    if (value.is_null() || (value.is_boolean() && !value.get<bool>()) ||
+    if (value.is_null() || !fund_list::is_cell_value(value) ||
         (value.is_number() && value.get<double>() == 0) ||
         (value.is_string() && value.get<std::string>().empty()))
         return QStringLiteral("--");

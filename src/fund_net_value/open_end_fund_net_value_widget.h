@@ -21,7 +21,8 @@ public:
 
     static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
 
-    // "--" for an absent value, zero, false or an empty text; otherwise the value's display text.
+    // "--" for an absent value, zero, an empty text or a value of the wrong kind (an object, a list,
+    // true/false); otherwise the value's display text.
     static QString _format_value(const json &value);
     // `text` (with "%" when `is_rate`), red for a rise and green for a fall, white when no number.
     static void _set_colored_number(QTreeWidgetItem *item, int column, const QString &text,

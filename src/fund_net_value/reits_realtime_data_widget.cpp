@@ -5,6 +5,7 @@
 #include "common/json_text.h"
 #include "common/service_client.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
 #include "components/simple_message_box.h"
 
@@ -22,7 +23,7 @@ using json = nlohmann::ordered_json;
 
 bool is_empty_value(const json *value)
 {
-    return !value || value->is_null() || (value->is_boolean() && !value->get<bool>()) ||
+    return !value || !fund_list::is_cell_value(*value) ||
            (value->is_string() && value->get<std::string>().empty()) ||
            (value->is_number() && value->get<double>() == 0);
 }
@@ -64,7 +65,7 @@ void ReitsRealtimeDataWidget::_load_style()
 
 QTreeWidget *ReitsRealtimeDataWidget::_build_fund_list_table()
 {
-    auto *table = new QTreeWidget(this);
+    auto *table = new FittedListTable(this);
     connect(table, &QTreeWidget::pressed, this, [this]() { _on_item_pressed(); });
     table->setColumnCount(12);
     table->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("代码"), QStringLiteral("名称"),
@@ -133,14 +134,20 @@ void ReitsRealtimeDataWidget::_handle_query_reits_realtime_em_response(const net
         MsgBox::error_box(this, QStringLiteral("解析REITs实时数据异常:data 不是列表"));
         return;
     }
+    // Quotes without a readable code (six digits) are left out.
+    json rows = json::array();
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (!data[i].is_object()) {
             MsgBox::error_box(this, QStringLiteral("解析REITs实时数据异常:第%1行不是对象").arg(i + 1));
             return;
         }
+        if (fund_list::fund_code(data[i], "代码"))
+            rows.push_back(data[i]);
     }
     fund_list = data;
-    _set_table_data(data);
+    _set_table_data(rows);
+    if (rows.size() < data.size())
+        emit status_bar_text_changed(fund_list::left_out_text(qsizetype(data.size() - rows.size())));
 }
 
 QString ReitsRealtimeDataWidget::figure_text(const json &row, const char *key)
@@ -177,11 +184,9 @@ void ReitsRealtimeDataWidget::_set_table_data(const json &rows)
         auto *item = new CustomTreeWidgetItem();
         item->setData(0, Qt::UserRole, fund_list::record_map(row));
         item->setText(0, QString::number(i + 1));
-        const json *code = json_read::member(row, "代码");
-        item->setText(1, code ? json_text(*code) : QString());
+        item->setText(1, fund_list::plain_text(row, "代码"));
         item->setForeground(1, yellow);
-        const json *name = json_read::member(row, "名称");
-        item->setText(2, name ? json_text(*name) : QString());
+        item->setText(2, fund_list::plain_text(row, "名称"));
         item->setForeground(2, yellow);
         _set_bold_num(item, 3, figure_text(row, "最新价"));
         _set_bold_num(item, 4, figure_text(row, "涨跌额"));

@@ -14,7 +14,8 @@ struct ReplyResult;
 }
 
 // The page "REITs实时行情": the current quotes of the listed REITs funds, the whole list in one table
-// (no paging, no sorting, no context menu), reloaded by "刷新".
+// (no paging, no sorting, no context menu), reloaded by "刷新". A quote without a readable code (six
+// digits) is left out, with one status line naming how many were.
 class ReitsRealtimeDataWidget : public BasicWidget
 {
     Q_OBJECT
@@ -33,7 +34,8 @@ public:
     const std::optional<json> &rows() const { return fund_list; }
     bool is_loading() const { return loading_; }
 
-    // The text of a quote figure: its display text, "--" when empty (absent, null, false, "", zero).
+    // The text of a quote figure: its display text, "--" when empty (absent, null, "", zero) or of the
+    // wrong kind (an object, a list, true/false).
     static QString figure_text(const json &row, const char *key);
     // The turnover in 万 with two decimals, "--" when empty or not a number.
     static QString turnover_text(const json &row);

@@ -66,7 +66,7 @@ QList<json> ExchangeFundRankWidget::_dict_list_to_data_list(const QList<json> &f
 void ExchangeFundRankWidget::set_period_return(QTreeWidgetItem *item, int column, const json &value)
 {
     const bool missing =
-        value.is_null() ||
+        value.is_null() || !fund_list::is_cell_value(value) ||
         (value.is_string() && (value.get<std::string>().empty() || value.get<std::string>() == "nan"));
     if (missing) {
         item->setText(column, QStringLiteral("--"));

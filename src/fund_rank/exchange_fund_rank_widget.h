@@ -19,8 +19,8 @@ public:
 
     static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
 
-    // A period return: "--" for "nan", an empty text or no value, else the value's text, without "%";
-    // coloured by the value.
+    // A period return: "--" for "nan", an empty text, no value or one of the wrong kind, else the
+    // value's text, without "%"; coloured by the value.
     static void set_period_return(QTreeWidgetItem *item, int column, const json &value);
 
 protected:

@@ -66,6 +66,8 @@ QList<json> MoneyFundRankWidget::_dict_list_to_data_list(const QList<json> &fund
 
 QString MoneyFundRankWidget::rate_text(const json &text, bool is_rate)
 {
+    if (!fund_list::is_cell_value(text))
+        return fund_list::dashes();
     if (!is_rate)
         return text.is_null() ? QString() : json_text(text);
     const QString shown = json_text(text) + u'%';

@@ -18,7 +18,8 @@ public:
 
     static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
 
-    // The value's display text, with "%" when `is_rate` ("--" for nan/None then).
+    // The value's display text, with "%" when `is_rate` ("--" for nan/None then); "--" for a value of
+    // the wrong kind.
     static QString rate_text(const json &text, bool is_rate);
     static void _set_colored_number(QTreeWidgetItem *item, int column, const json &text,
                                     bool is_rate = false);

@@ -48,10 +48,10 @@ const fund_list::FieldMapping field_mapping{
     {"service_fee", "service_fee"},
 };
 
-// Text or "--" for absent, empty and (with `none_too`) the text "None".
+// Text or "--" for absent, empty, a value of the wrong kind and (with `none_too`) the text "None".
 QString or_dashes(const json &value, bool none_too)
 {
-    if (value.is_null())
+    if (value.is_null() || !fund_list::is_cell_value(value))
         return QStringLiteral("--");
     const QString text = json_text(value);
     if (text.isEmpty() || (none_too && text == QLatin1String("None")))
@@ -88,7 +88,7 @@ void OpenFundRankWidget::_set_colored_number(QTreeWidgetItem *item, int column, 
     QString shown = json_text(text);
     if (is_rate)
         shown += u'%';
-    if (shown == QLatin1String("nan%") || shown == QLatin1String("None%"))
+    if (shown == QLatin1String("nan%") || shown == QLatin1String("None%") || !fund_list::is_cell_value(text))
         shown = QStringLiteral("--");
     item->setText(column, shown);
     item->setForeground(column, fund_list::sign_colour(text));

@@ -20,7 +20,8 @@ public:
     // The records of the service rows (OpenFundRank fields, values as received).
     static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
 
-    // Rate cell: the value's display text with "%" (is_rate), "--" for nan/None; coloured by the value.
+    // Rate cell: the value's display text with "%" (is_rate), "--" for nan/None and for a value of the
+    // wrong kind; coloured by the value.
     static void _set_colored_number(QTreeWidgetItem *item, int column, const json &text,
                                     bool is_rate = false);
 

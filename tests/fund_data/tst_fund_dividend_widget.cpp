@@ -1,5 +1,7 @@
-// The dividend ranking, dividend and split pages against the stand-in service: rows merged by
-// fund code per page, follow marks, value formats, the year filter with late page replies, a follow
+// The dividend ranking, dividend and split pages against the stand-in service: ranking rows merged by
+// fund code per page and every dividend or split record a row, rows without a readable code left
+// out, cells of the wrong kind, columns as wide as their longest name, follow marks, value formats,
+// the year filter with late page replies, a follow
 // while a year is shown, long years filled bit by bit (and dropped for a newer choice), one request
 // per reload, a failed page asked again, and the failure boxes of each page.
 #include "fund_data/fund_dividend_rank_widget.h"
@@ -56,6 +58,35 @@ class TestFundDividendWidget : public QObject
     std::unique_ptr<FundDataTestEnv> env;
 
     template <typename Page> std::unique_ptr<Page> open() { return open_page<Page>(*env, {900, 400}); }
+
+    // Page `which` (0 rank, 1 dividend, 2 split) opened, its table in `table`; not yet loaded.
+    std::unique_ptr<BasicWidget> open_which(int which, QTreeWidget **table)
+    {
+        if (which == 0) {
+            auto page = open<FundDividendRankWidget>();
+            *table = page->table();
+            return page;
+        }
+        if (which == 1) {
+            auto page = open<FundDividendWidget>();
+            *table = page->table();
+            return page;
+        }
+        auto page = open<FundSplitWidget>();
+        *table = page->table();
+        return page;
+    }
+
+    // Loads page `which` from page 1 (its refresh) or, with `year`, that year.
+    static void load(BasicWidget *page, int which, const QString &year = QString())
+    {
+        if (which == 0)
+            static_cast<FundDividendRankWidget *>(page)->refresh();
+        else if (!year.isEmpty())
+            static_cast<fund_data::YearRecordsWidget *>(page)->year_combo()->setCurrentText(year);
+        else
+            static_cast<fund_data::YearRecordsWidget *>(page)->refresh();
+    }
 
 private slots:
     void init()
@@ -166,7 +197,7 @@ private slots:
         env->svc().clear_requests();
         env->svc().set_delay(dividend_path, 0);
         page->findChild<QPushButton *>("refresh_button")->click();
-        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 99); // page 1 less its record without a code
         QCOMPARE(page->year_combo()->currentText(), QStringLiteral("全部"));
         QCOMPARE(env->svc().request_count(dividend_path), 1);
         QCOMPARE(env->svc().request_count(dividend_year_path), 0);
@@ -209,16 +240,17 @@ private slots:
         QSignalSpy progress(page.get(), &BasicWidget::status_bar_progress_updated);
         QSignalSpy finished(page.get(), &BasicWidget::status_bar_progress_finished);
         page->year_combo()->setCurrentText(QStringLiteral("2025"));
-        QTRY_COMPARE(page->table()->topLevelItemCount(), records - 1); // record 7 merged into record 0
+        QTRY_COMPARE(page->table()->topLevelItemCount(), records); // record 7 repeats record 0's fund
         QTRY_VERIFY(finished.count() > 0);
         QTreeWidget *table = page->table();
         for (int i = 0; i < table->topLevelItemCount(); ++i)
             QCOMPARE(table->topLevelItem(i)->text(1), QString::number(i + 1));
-        // Record 0's place, record 7's values; the rows after it move up by one.
-        QCOMPARE(table->topLevelItem(0)->text(3), QStringLiteral("长年7"));
-        QCOMPARE(table->topLevelItem(7)->text(2), QStringLiteral("900008"));
-        QCOMPARE(table->topLevelItem(records - 2)->text(3), QStringLiteral("长年%1").arg(records - 1));
-        QCOMPARE(DelegatedTable::row_fund_code(table->topLevelItem(records - 2)),
+        // Every record at its own place, the repeated fund's included.
+        QCOMPARE(table->topLevelItem(0)->text(3), QStringLiteral("长年0"));
+        QCOMPARE(table->topLevelItem(7)->text(2), QStringLiteral("900000"));
+        QCOMPARE(table->topLevelItem(7)->text(3), QStringLiteral("长年7"));
+        QCOMPARE(table->topLevelItem(records - 1)->text(3), QStringLiteral("长年%1").arg(records - 1));
+        QCOMPARE(DelegatedTable::row_fund_code(table->topLevelItem(records - 1)),
                  QStringLiteral("9%1").arg(records - 1, 5, 10, QLatin1Char('0')));
         QCOMPARE(progress.last().at(0).toString(), QStringLiteral("渲染基金分红:"));
         QCOMPARE(progress.last().at(1).toInt(), 100);
@@ -263,16 +295,173 @@ private slots:
         QTest::qWait(400);
     }
 
-    void dividend_record_without_code_is_kept()
+    void dividend_record_without_code_is_left_out()
     {
         auto page = open<FundDividendWidget>();
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         page->refresh();
-        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
-        // Record 17 of the sample has no fund code: it stays, unfollowed, with an empty code cell.
-        QTreeWidgetItem *row = page->table()->topLevelItem(17);
-        QCOMPARE(row->text(2), QString());
-        QCOMPARE(row->data(0, Qt::UserRole + 1).toString(), QStringLiteral("unfollowed"));
-        QVERIFY(!row->text(6).isEmpty());
+        // Record 17 of the sample has no fund code: it is left out, the status bar says so.
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 99);
+        QTRY_COMPARE(status.count(), 1);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
+        for (const QString &code : column_texts(page->table(), 2))
+            QCOMPARE(code.size(), 6);
+        QCOMPARE(page->table()->topLevelItem(98)->text(1), QStringLiteral("99"));
+    }
+
+    void every_record_is_a_row_data()
+    {
+        QTest::addColumn<int>("which");    // 1 dividend, 2 split
+        QTest::addColumn<QString>("year"); // empty: page 1 of all records
+        QTest::newRow("dividends") << 1 << "";
+        QTest::newRow("dividends of a year") << 1 << "2024";
+        QTest::newRow("splits") << 2 << "";
+        QTest::newRow("splits of a year") << 2 << "2024";
+    }
+
+    // A fund's several dividends or splits are several rows, each at its place in the service's
+    // order, numbered one after another.
+    void every_record_is_a_row()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, year);
+        Clock::set_fixed(QDate(2026, 5, 25));
+        const auto rows = nlohmann::ordered_json::parse(R"([
+            {"fund_code":"000001","fund_abbr":"甲","record_date":"2024-12-01","split_conversion_date":"2024-12-01"},
+            {"fund_code":"000002","fund_abbr":"乙","record_date":"2024-06-01","split_conversion_date":"2024-06-01"},
+            {"fund_code":"000001","fund_abbr":"甲","record_date":"2024-03-01","split_conversion_date":"2024-03-01"}])");
+        nlohmann::ordered_json result = {{"data", rows}};
+        if (year.isEmpty())
+            result.update({{"page", 1}, {"page_size", 100}, {"page_count", 1}});
+        const QString path = which == 1
+                                 ? (year.isEmpty() ? dividend_path : dividend_year_path)
+                                 : (year.isEmpty() ? split_path : QStringLiteral("/fund/fund_split_by_year"));
+        env->svc().set_reply(
+            path, 200,
+            QByteArray::fromStdString(nlohmann::ordered_json{{"code", 200}, {"result", result}}.dump()));
+        QTreeWidget *table = nullptr;
+        auto page = open_which(which, &table);
+        load(page.get(), which, year);
+        QTRY_COMPARE(table->topLevelItemCount(), 3);
+        QCOMPARE(column_texts(table, 1), (QStringList{"1", "2", "3"}));
+        QCOMPARE(column_texts(table, 2), (QStringList{"000001", "000002", "000001"}));
+        QCOMPARE(column_texts(table, 4), (QStringList{"2024-12-01", "2024-06-01", "2024-03-01"}));
+    }
+
+    void long_names_fit_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("dividend ranking") << 0;
+        QTest::newRow("dividends") << 1;
+        QTest::newRow("splits") << 2;
+    }
+
+    // A long name far below the rows in view, then a longer one on the next page: the name column
+    // shows each of them whole.
+    void long_names_fit()
+    {
+        QFETCH(int, which);
+        const QString paths[] = {rank_path, dividend_path, split_path};
+        const QString long_name =
+            QStringLiteral("易方达沪深300交易型开放式指数发起式证券投资基金联接A类份额");
+        const QString longer = long_name + QStringLiteral("(人民币)");
+        auto reply = [](int first, int long_row, const QString &name, int page) {
+            nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+            for (int i = first; i < first + 100; ++i) {
+                const QString abbr = i == long_row ? name : QStringLiteral("基金%1").arg(i);
+                rows.push_back({{"fund_code", QString::number(100000 + i).toStdString()},
+                                {"fund_abbr", abbr.toStdString()}});
+            }
+            const nlohmann::ordered_json body = {
+                {"code", 200},
+                {"result", {{"page", page}, {"page_size", 100}, {"page_count", 2}, {"data", rows}}}};
+            return QByteArray::fromStdString(body.dump());
+        };
+        env->svc().set_reply(paths[which], 200, reply(0, 90, long_name, 1), 1);
+        QTreeWidget *table = nullptr;
+        auto page = open_which(which, &table);
+        load(page.get(), which);
+        QTRY_COMPARE(table->topLevelItemCount(), 100);
+        const QFontMetrics metrics(table->font());
+        QTRY_VERIFY(table->columnWidth(3) > metrics.horizontalAdvance(long_name));
+        env->svc().set_reply(paths[which], 200, reply(100, 160, longer, 2), 1);
+        scroll_to_end(table);
+        QTRY_COMPARE(table->topLevelItemCount(), 200);
+        QTRY_VERIFY(table->columnWidth(3) > metrics.horizontalAdvance(longer));
+    }
+
+    void malformed_rows_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("value"); // empty: the field is left out
+        QTest::addColumn<int>("cell");         // -1: the row is left out
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rank object dividends")
+            << 0 << "cumulative_dividends" << QByteArray(R"({"value":1.5})") << 4 << "--";
+        QTest::newRow("rank list count") << 0 << "cumulative_count" << QByteArray("[3]") << 5 << "--";
+        QTest::newRow("rank number as text")
+            << 0 << "cumulative_dividends" << QByteArray("\"0.125\"") << 4 << "0.1250";
+        QTest::newRow("rank code as number") << 0 << "fund_code" << QByteArray("782") << -1 << "";
+        QTest::newRow("dividend object amount")
+            << 1 << "dividend" << QByteArray(R"({"value":-0.04})") << 6 << "--";
+        QTest::newRow("dividend list date")
+            << 1 << "record_date" << QByteArray("[\"2024-01-01\"]") << 4 << "--";
+        QTest::newRow("dividend null amount") << 1 << "dividend" << QByteArray("null") << 6 << "None";
+        QTest::newRow("dividend payment date missing")
+            << 1 << "dividend_payment_date" << QByteArray() << 7 << "";
+        QTest::newRow("dividend payment date null")
+            << 1 << "dividend_payment_date" << QByteArray("null") << 7 << "";
+        QTest::newRow("dividend code missing") << 1 << "fund_code" << QByteArray() << -1 << "";
+        QTest::newRow("split object ratio")
+            << 2 << "split_conversion" << QByteArray(R"({"v":2})") << 6 << "--";
+        QTest::newRow("split list type") << 2 << "split_type" << QByteArray("[]") << 5 << "--";
+        QTest::newRow("split object name") << 2 << "fund_abbr" << QByteArray(R"({"name":"甲"})") << 3 << "--";
+        QTest::newRow("split code cut") << 2 << "fund_code" << QByteArray("\"782\"") << -1 << "";
+    }
+
+    // The middle one of three records carries `value` in `field`: a value of the wrong kind shows
+    // "--", never its JSON; a record without a readable six-digit code is left out with one status line.
+    void malformed_rows()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        QFETCH(int, cell);
+        QFETCH(QString, text);
+        auto rows = nlohmann::ordered_json::parse(R"([
+            {"fund_code":"000001","fund_abbr":"甲","cumulative_dividends":1,"cumulative_count":2,
+             "record_date":"2024-01-02","ex_dividend_date":"2024-01-03","dividend":0.1,
+             "dividend_payment_date":"2024-01-05","split_type":"份额分拆","split_conversion":1.5}])");
+        rows.push_back(rows[0]);
+        rows.push_back(rows[0]);
+        rows[1]["fund_code"] = "000002";
+        rows[2]["fund_code"] = "000003";
+        if (value.isEmpty())
+            rows[1].erase(field.toStdString());
+        else
+            rows[1][field.toStdString()] = nlohmann::ordered_json::parse(value.toStdString());
+        const QString paths[] = {rank_path, dividend_path, split_path};
+        const nlohmann::ordered_json body = {
+            {"code", 200}, {"result", {{"page", 1}, {"page_size", 100}, {"page_count", 1}, {"data", rows}}}};
+        env->svc().set_reply(paths[which], 200, QByteArray::fromStdString(body.dump()));
+        MsgBox::Recorder boxes;
+        QTreeWidget *table = nullptr;
+        auto page = open_which(which, &table);
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+        load(page.get(), which);
+        if (cell < 0) {
+            QTRY_COMPARE(table->topLevelItemCount(), 2);
+            QCOMPARE(column_texts(table, 2), (QStringList{"000001", "000003"}));
+            QTRY_COMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
+        } else {
+            QTRY_COMPARE(table->topLevelItemCount(), 3);
+            QCOMPARE(table->topLevelItem(1)->text(cell), text);
+            QTest::qWait(50);
+            for (const QList<QVariant> &shown : std::as_const(status))
+                QVERIFY(!shown.first().toString().contains(QStringLiteral("已略去")));
+        }
+        QCOMPARE(boxes.count(), 0);
     }
 
     void split_values_data()
@@ -334,6 +523,13 @@ private slots:
                                     << "解析基金拆分数据异常:";
         QTest::newRow("split empty") << 2 << 200 << empty << "异常"
                                      << "查询基金拆分为空.";
+        QTest::newRow("split no result") << 2 << 200 << quoted("{'code':200,'message':''}") << "异常"
+                                         << "查询基金拆分为空.";
+        QTest::newRow("split null result")
+            << 2 << 200 << quoted("{'code':200,'message':'','result':null}") << "异常"
+            << "查询基金拆分为空.";
+        QTest::newRow("dividend no result") << 1 << 200 << quoted("{'code':200,'message':''}") << ""
+                                            << "";
         QTest::newRow("split not object") << 2 << 200 << QByteArray("\"x\"") << "异常"
                                           << "查询基金拆分失败:";
     }
@@ -348,24 +544,9 @@ private slots:
         const QString paths[] = {rank_path, dividend_path, split_path};
         env->svc().set_reply(paths[which], status, body);
         MsgBox::Recorder boxes;
-        std::unique_ptr<BasicWidget> page;
         QTreeWidget *table = nullptr;
-        if (which == 0) {
-            auto p = open<FundDividendRankWidget>();
-            table = p->table();
-            p->refresh();
-            page = std::move(p);
-        } else if (which == 1) {
-            auto p = open<FundDividendWidget>();
-            table = p->table();
-            p->refresh();
-            page = std::move(p);
-        } else {
-            auto p = open<FundSplitWidget>();
-            table = p->table();
-            p->refresh();
-            page = std::move(p);
-        }
+        auto page = open_which(which, &table);
+        load(page.get(), which);
         QVERIFY(env->service->wait_for_requests(1, 5000, paths[which]));
         if (text.isEmpty()) {
             QTest::qWait(200);
@@ -376,6 +557,26 @@ private slots:
             QCOMPARE(boxes.titles().at(0), title);
         }
         QCOMPARE(table->topLevelItemCount(), 0);
+    }
+
+    // Pictures of the three pages loaded from the stand-in service, for a look by eye (only with
+    // TAMREL_SHOT_DIR set).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAMREL_SHOT_DIR not set");
+        const QString names[] = {QStringLiteral("dividend_rank"), QStringLiteral("dividend"),
+                                 QStringLiteral("split")};
+        for (int which = 0; which < 3; ++which) {
+            QTreeWidget *table = nullptr;
+            auto page = open_which(which, &table);
+            page->resize(1200, 500);
+            load(page.get(), which);
+            QTRY_VERIFY(table->topLevelItemCount() > 0);
+            QTest::qWait(100);
+            QVERIFY(page->grab().save(QStringLiteral("%1/%2.png").arg(dir, names[which])));
+        }
     }
 };
 

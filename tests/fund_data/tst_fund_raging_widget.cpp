@@ -1,4 +1,5 @@
-// The fund rating page against the stand-in service: the paged list and its cells, the company
+// The fund rating page against the stand-in service: the paged list and its cells (rows without a
+// readable code left out, cells of the wrong kind, columns as wide as their longest name), the company
 // and type choosers (raw names sent, one filter request per choice, refills run no filter), the
 // filter result numbering, late page replies, and the failure boxes.
 #include "fund_data/fund_raging_widget.h"
@@ -83,9 +84,12 @@ private slots:
     {
         QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":1})"), "f"), QStringLiteral("1.00"));
         QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":"0.6"})"), "f"), QStringLiteral("0.60"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":null})"), "f"), QStringLiteral("0.00"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":"1.5%"})"), "f"), QStringLiteral("0.00"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with("{}"), "f"), QStringLiteral("0.00"));
+        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":0})"), "f"), QStringLiteral("0.00"));
+        // A missing fee, or one that is no number, is no fee of 0.
+        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":null})"), "f"), QStringLiteral("--"));
+        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":"1.5%"})"), "f"), QStringLiteral("--"));
+        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":{"value":1}})"), "f"), QStringLiteral("--"));
+        QCOMPARE(FundRagingWidget::fee_text(row_with("{}"), "f"), QStringLiteral("--"));
     }
 
     void initials_entries()
@@ -161,6 +165,99 @@ private slots:
         QTest::qWait(500);
         for (const QString &shown : column_texts(page->table(), 4))
             QCOMPARE(shown, type);
+    }
+
+    void malformed_rows_data()
+    {
+        QTest::addColumn<bool>("filter"); // a company chosen, else page 1 of all funds
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("value"); // empty: the field is left out
+        QTest::addColumn<int>("cell");         // -1: the row is left out
+        QTest::addColumn<QString>("text");
+        QTest::newRow("object fee") << false << "service_fee" << QByteArray(R"({"value":1.5})") << 12 << "--";
+        QTest::newRow("null fee") << false << "service_fee" << QByteArray("null") << 12 << "--";
+        QTest::newRow("five stars missing") << false << "five_star_rating" << QByteArray() << 7 << "--";
+        QTest::newRow("five stars as text")
+            << false << "five_star_rating" << QByteArray("\"2\"") << 7 << "2家";
+        QTest::newRow("list manager") << false << "fund_manager" << QByteArray(R"(["甲","乙"])") << 5 << "--";
+        QTest::newRow("code as number") << false << "fund_code" << QByteArray("782") << -1 << "";
+        QTest::newRow("code missing, filtered") << true << "fund_code" << QByteArray() << -1 << "";
+        QTest::newRow("object company, filtered")
+            << true << "fund_company" << QByteArray(R"({"n":1})") << 6 << "--";
+    }
+
+    // The middle one of three rows carries `value` in `field`: a value of the wrong kind shows "--"
+    // and a missing figure is "--", never 0; a row without a readable six-digit code is left out
+    // with one status line.
+    void malformed_rows()
+    {
+        QFETCH(bool, filter);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        QFETCH(int, cell);
+        QFETCH(QString, text);
+        auto rows = nlohmann::ordered_json::parse(R"([
+            {"fund_code":"000001","fund_abbr":"甲","fund_type":"股票型","fund_manager":"王","fund_company":"甲公司",
+             "five_star_rating":1,"chenxing_securities":4,"service_fee":0.15}])");
+        rows.push_back(rows[0]);
+        rows.push_back(rows[0]);
+        rows[1]["fund_code"] = "000002";
+        rows[2]["fund_code"] = "000003";
+        if (value.isEmpty())
+            rows[1].erase(field.toStdString());
+        else
+            rows[1][field.toStdString()] = nlohmann::ordered_json::parse(value.toStdString());
+        nlohmann::ordered_json result = {{"data", rows}};
+        if (!filter)
+            result.update({{"page", 1}, {"page_size", 100}, {"page_count", 1}});
+        env->svc().set_reply(
+            filter ? filter_path : page_path, 200,
+            QByteArray::fromStdString(nlohmann::ordered_json{{"code", 200}, {"result", result}}.dump()));
+        MsgBox::Recorder boxes;
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+        page->refresh();
+        if (filter) {
+            QTRY_VERIFY(page->company_combo()->count() > 1);
+            page->company_combo()->setCurrentIndex(1);
+        }
+        QTRY_COMPARE(page->table()->topLevelItemCount(), cell < 0 ? 2 : 3);
+        if (cell < 0) {
+            QCOMPARE(column_texts(page->table(), 2), (QStringList{"000001", "000003"}));
+            QTRY_COMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
+        } else {
+            QCOMPARE(page->table()->topLevelItem(1)->text(cell), text);
+        }
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A long name far below the rows in view, then a longer one on the next page: the name column
+    // shows each of them whole.
+    void long_names_fit()
+    {
+        const QString long_name =
+            QStringLiteral("易方达沪深300交易型开放式指数发起式证券投资基金联接A类份额");
+        const QString longer = long_name + QStringLiteral("(人民币)");
+        auto reply = [](int first, int long_row, const QString &name, int page_number) {
+            nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+            for (int i = first; i < first + 100; ++i) {
+                const QString abbr = i == long_row ? name : QStringLiteral("基金%1").arg(i);
+                rows.push_back({{"fund_code", QString::number(100000 + i).toStdString()},
+                                {"fund_abbr", abbr.toStdString()}});
+            }
+            const nlohmann::ordered_json body = {
+                {"code", 200},
+                {"result", {{"page", page_number}, {"page_size", 100}, {"page_count", 2}, {"data", rows}}}};
+            return QByteArray::fromStdString(body.dump());
+        };
+        env->svc().set_reply(page_path, 200, reply(0, 90, long_name, 1), 1);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        const QFontMetrics metrics(page->table()->font());
+        QTRY_VERIFY(page->table()->columnWidth(3) > metrics.horizontalAdvance(long_name));
+        env->svc().set_reply(page_path, 200, reply(100, 160, longer, 2), 1);
+        scroll_to_end(page->table());
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+        QTRY_VERIFY(page->table()->columnWidth(3) > metrics.horizontalAdvance(longer));
     }
 
     void failures_data()

@@ -240,7 +240,7 @@ private slots:
         fault.body = R"({"code":200,"data":[
             {"代码":"180101","名称":"甲REIT","最新价":3.456,"涨跌额":-0.012,"涨跌幅":-0.35,"成交量":120,
              "成交额":12345678,"开盘价":3.5,"最高价":3.6,"最低价":3.4,"昨收":3.468},
-            {"名称":"乙REIT","最新价":0,"涨跌额":0,"涨跌幅":0,"成交额":"x"},
+            {"代码":"180102","名称":"乙REIT","最新价":0,"涨跌额":0,"涨跌幅":0,"成交额":"x"},
             {"代码":"508001","涨跌幅":"1.2","涨跌额":0.05}]})";
         service->service().set_fault(reits_path, fault);
         page.refresh();
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(page.table()->topLevelItemCount(), 3);
         QCOMPARE(service->service().request_count(reits_path), 1);
         QCOMPARE(column(page.table(), 0), (QStringList{"1", "2", "3"}));
-        QCOMPARE(column(page.table(), 1), (QStringList{"180101", "", "508001"}));
+        QCOMPARE(column(page.table(), 1), (QStringList{"180101", "180102", "508001"}));
         QCOMPARE(column(page.table(), 3), (QStringList{"3.456", "--", "--"}));
         QCOMPARE(column(page.table(), 5), (QStringList{"-0.35%", "--", "1.2%"}));
         QCOMPARE(column(page.table(), 7), (QStringList{"1234.57万", "--", "--"}));
@@ -289,6 +289,144 @@ private slots:
         QCOMPARE(boxes.shown().first().text, text);
         QCOMPARE(page.table()->topLevelItemCount(), 0);
         QVERIFY(!page.is_loading());
+    }
+
+    void long_names_fit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open") << "open";
+        QTest::newRow("money") << "money";
+        QTest::newRow("exchange") << "exchange";
+        QTest::newRow("reits") << "reits";
+    }
+
+    // A long name far below the rows in view (and on the paged lists, a longer one on the next
+    // page): the name column shows each of them whole.
+    void long_names_fit()
+    {
+        QFETCH(QString, kind);
+        using list_page_test::fits;
+        using list_page_test::long_fund_name;
+        using list_page_test::named_rows;
+        using list_page_test::page_reply;
+        if (kind == QLatin1String("reits")) {
+            const json rows = named_rows(0, 100, 90, long_fund_name(), "代码", "名称");
+            service->service().set_reply(
+                reits_path, 200, QByteArray::fromStdString(json{{"code", 200}, {"data", rows}}.dump()));
+            ReitsRealtimeDataWidget page(&host);
+            page.resize(1200, 400);
+            page.show();
+            page.refresh();
+            QTRY_COMPARE(page.table()->topLevelItemCount(), 100);
+            QVERIFY(fits(page.table(), 2, long_fund_name()));
+            return;
+        }
+        const QString longer = long_fund_name() + QStringLiteral("(人民币)");
+        service->service().set_reply(path_of(kind), 200,
+                                     page_reply(named_rows(0, 100, 90, long_fund_name()), 1, 2), 1);
+        auto page = make_page(kind, &host);
+        page->resize(1200, 400);
+        page->show();
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        QVERIFY(fits(page->table(), 3, long_fund_name()));
+        service->service().set_reply(path_of(kind), 200, page_reply(named_rows(100, 100, 160, longer), 2, 2),
+                                     1);
+        QScrollBar *bar = page->table()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 10);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+        QVERIFY(fits(page->table(), 3, longer));
+    }
+
+    void malformed_rows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("cell"); // -1: the row is left out
+        QTest::addColumn<QString>("text");
+        QTest::newRow("open object value")
+            << "open"
+            << "last_day_unit_net_value" << QByteArray(R"({"value":1.02})") << 5 << "--";
+        QTest::newRow("open list growth") << "open"
+                                          << "daily_growth_value" << QByteArray("[1]") << 9 << "--";
+        QTest::newRow("open object type") << "open"
+                                          << "fund_type" << QByteArray(R"({"a":1})") << 4 << "--";
+        QTest::newRow("open number as text")
+            << "open"
+            << "last_day_cumulative_net_value" << QByteArray("\"2.5000\"") << 6 << "2.5000";
+        QTest::newRow("open true status") << "open"
+                                          << "purchase_status" << QByteArray("true") << 12 << "--";
+        QTest::newRow("money object yield")
+            << "money"
+            << "last_day_seven_day_annualized_yield" << QByteArray(R"({"value":-0.04})") << 5 << "--";
+        QTest::newRow("money null value") << "money"
+                                          << "last_day_net_asset_value" << QByteArray("null") << 6 << "--";
+        QTest::newRow("money list manager") << "money"
+                                            << "fund_manager" << QByteArray("[\"甲\"]") << 13 << "--";
+        QTest::newRow("exchange list price") << "exchange"
+                                             << "market_price" << QByteArray("[1.5]") << 12 << "--";
+        QTest::newRow("exchange object rate")
+            << "exchange"
+            << "daily_growth_rate" << QByteArray(R"({"v":1})") << 10 << "--";
+        QTest::newRow("reits object price") << "reits"
+                                            << "最新价" << QByteArray(R"({"value":3.2})") << 3 << "--";
+        QTest::newRow("reits list name") << "reits"
+                                         << "名称" << QByteArray("[1]") << 2 << "--";
+        QTest::newRow("open code as number") << "open"
+                                             << "fund_code" << QByteArray("782") << -1 << "";
+        QTest::newRow("money code cut") << "money"
+                                        << "fund_code" << QByteArray("\"782\"") << -1 << "";
+        QTest::newRow("exchange code null") << "exchange"
+                                            << "fund_code" << QByteArray("null") << -1 << "";
+        QTest::newRow("reits code as number") << "reits"
+                                              << "代码" << QByteArray("508001") << -1 << "";
+    }
+
+    // The middle one of three rows carries `value` in `field`: a value of the wrong kind shows "--",
+    // never its JSON; a row without a readable six-digit code is left out with one status line.
+    void malformed_rows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        QFETCH(int, cell);
+        QFETCH(QString, text);
+        const bool reits = kind == QLatin1String("reits");
+        json rows = list_page_test::named_rows(0, 3, -1, QString(), reits ? "代码" : "fund_code",
+                                               reits ? "名称" : "fund_abbr");
+        rows[1][field.toStdString()] = json::parse(value.toStdString());
+        MsgBox::Recorder boxes;
+        std::unique_ptr<BasicWidget> page;
+        QTreeWidget *table = nullptr;
+        if (reits) {
+            service->service().set_reply(
+                reits_path, 200, QByteArray::fromStdString(json{{"code", 200}, {"data", rows}}.dump()));
+            auto reits_page = std::make_unique<ReitsRealtimeDataWidget>(&host);
+            table = reits_page->table();
+            reits_page->refresh();
+            page = std::move(reits_page);
+        } else {
+            service->service().set_reply(path_of(kind), 200, list_page_test::page_reply(rows));
+            auto list_page = make_page(kind, &host);
+            table = list_page->table();
+            list_page->refresh();
+            page = std::move(list_page);
+        }
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+        const int code_column = reits ? 1 : 2;
+        if (cell < 0) {
+            QTRY_COMPARE(table->topLevelItemCount(), 2);
+            QCOMPARE(column(table, code_column), (QStringList{"100000", "100002"}));
+            QCOMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
+        } else {
+            QTRY_COMPARE(table->topLevelItemCount(), 3);
+            QCOMPARE(table->topLevelItem(1)->text(cell), text);
+            for (const QList<QVariant> &shown : std::as_const(status))
+                QVERIFY(!shown.first().toString().contains(QStringLiteral("已略去")));
+        }
+        QCOMPARE(boxes.count(), 0);
     }
 
     // Against the stand-in's own list: every quote shown, the idle one with placeholders.

@@ -13,11 +13,13 @@
 #include "stub_page_host.h"
 #include "test_database.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace list_page_test {
 
@@ -62,6 +64,49 @@ std::unique_ptr<PagedFundListPage> make_page(const QString &kind, PageHost *host
     if (kind == QLatin1String("money"))
         return std::make_unique<Money>(host);
     return std::make_unique<Exchange>(host);
+}
+
+// A list reply of page `page` (of `page_count`, `page_size` rows each) holding `rows`.
+inline QByteArray page_reply(const nlohmann::ordered_json &rows, int page = 1, int page_count = 1,
+                             int page_size = 100)
+{
+    const nlohmann::ordered_json body = {{"code", 200},
+                                         {"message", ""},
+                                         {"result",
+                                          {{"page", page},
+                                           {"page_size", page_size},
+                                           {"page_count", page_count},
+                                           {"count", page_count * page_size},
+                                           {"data", rows}}}};
+    return QByteArray::fromStdString(body.dump());
+}
+
+// Rows `first` .. `first + count - 1` of a fund list: codes 100000 on, short names; row `long_row`
+// (when in range) is named `long_name`.
+inline nlohmann::ordered_json named_rows(int first, int count, int long_row = -1,
+                                         const QString &long_name = QString(),
+                                         const char *code_key = "fund_code",
+                                         const char *name_key = "fund_abbr")
+{
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (int i = first; i < first + count; ++i) {
+        const QString name = i == long_row ? long_name : QStringLiteral("基金%1").arg(i);
+        rows.push_back(
+            {{code_key, QString::number(100000 + i).toStdString()}, {name_key, name.toStdString()}});
+    }
+    return rows;
+}
+
+// A name much longer than those of named_rows().
+inline QString long_fund_name()
+{
+    return QStringLiteral("易方达沪深300交易型开放式指数发起式证券投资基金联接A类份额");
+}
+
+// Whether column `c` of `table` shows `text` whole, in the table's font.
+inline bool fits(const QTreeWidget *table, int c, const QString &text)
+{
+    return table->columnWidth(c) > QFontMetrics(table->font()).horizontalAdvance(text);
 }
 
 // The texts of column `c`, top to bottom.

@@ -37,6 +37,13 @@ const QString exchange_path = QStringLiteral("/fund_rank/exchanged_fund_rank_pag
 const auto make_page =
     list_page_test::make_page<OpenFundRankWidget, MoneyFundRankWidget, ExchangeFundRankWidget>;
 
+QString path_of(const QString &kind)
+{
+    return kind == QLatin1String("open")    ? open_path
+           : kind == QLatin1String("money") ? money_path
+                                            : exchange_path;
+}
+
 } // namespace
 
 class TestFundRank : public list_page_test::ListPageTestBase
@@ -271,10 +278,7 @@ private slots:
         QFETCH(QString, text);
         MsgBox::Recorder boxes;
         auto page = make_page(kind, &host);
-        const QString path = kind == QLatin1String("open")    ? open_path
-                             : kind == QLatin1String("money") ? money_path
-                                                              : exchange_path;
-        service->service().set_reply(path, status, body);
+        service->service().set_reply(path_of(kind), status, body);
         page->refresh();
         QTRY_COMPARE(boxes.count(), 1);
         QCOMPARE(boxes.shown().first().title, title);
@@ -418,6 +422,136 @@ private slots:
         QCOMPARE(row->text(10), QStringLiteral("--"));
         QCOMPARE(row->text(20), QStringLiteral("--"));
         QCOMPARE(row->foreground(2).color(), QColor(QStringLiteral("yellow")));
+    }
+
+    // A long name far below the rows in view, then a longer one on the next page: the name column
+    // shows each of them whole.
+    void long_names_fit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open") << "open";
+        QTest::newRow("money") << "money";
+        QTest::newRow("exchange") << "exchange";
+    }
+
+    void long_names_fit()
+    {
+        QFETCH(QString, kind);
+        using list_page_test::fits;
+        const QString longer = list_page_test::long_fund_name() + QStringLiteral("(人民币)");
+        service->service().set_reply(
+            path_of(kind), 200,
+            list_page_test::page_reply(
+                list_page_test::named_rows(0, 100, 90, list_page_test::long_fund_name()), 1, 2),
+            1);
+        auto page = make_page(kind, &host);
+        page->resize(1200, 400);
+        page->show();
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        QVERIFY(fits(page->table(), 3, list_page_test::long_fund_name()));
+        service->service().set_reply(
+            path_of(kind), 200,
+            list_page_test::page_reply(list_page_test::named_rows(100, 100, 160, longer), 2, 2), 1);
+        scroll_to(page.get(), 0);
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+        QVERIFY(fits(page->table(), 3, longer));
+    }
+
+    void rows_without_code_left_out_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("code"); // the middle row's `fund_code` (empty: none)
+        QTest::newRow("number") << "open" << QByteArray("782");
+        QTest::newRow("cut text") << "money" << QByteArray("\"782\"");
+        QTest::newRow("missing") << "exchange" << QByteArray();
+        QTest::newRow("null") << "open" << QByteArray("null");
+        QTest::newRow("seven digits") << "money" << QByteArray("\"0000782\"");
+        QTest::newRow("letters") << "exchange" << QByteArray("\"00078A\"");
+    }
+
+    // A row without a readable six-digit code is left out, with one status line; the rows after it
+    // keep their places in the ranking.
+    void rows_without_code_left_out()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, code);
+        json rows = list_page_test::named_rows(0, 3);
+        if (code.isEmpty())
+            rows[1].erase("fund_code");
+        else
+            rows[1]["fund_code"] = json::parse(code.toStdString());
+        service->service().set_reply(path_of(kind), 200, list_page_test::page_reply(rows));
+        MsgBox::Recorder boxes;
+        auto page = make_page(kind, &host);
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 2);
+        QCOMPARE(column(page->table(), 2), (QStringList{"100000", "100002"}));
+        QCOMPARE(column(page->table(), 1), (QStringList{"1", "3"}));
+        const int rank_column = kind == QLatin1String("money") ? 5 : 6;
+        QCOMPARE(page->table()->topLevelItem(1)->text(rank_column), QStringLiteral("3/100"));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void wrong_kinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("object rate") << "open"
+                                     << "daily_growth_rate" << QByteArray(R"({"value":-0.04})") << 9 << "--";
+        QTest::newRow("list rate") << "open"
+                                   << "past_week" << QByteArray("[1,2]") << 10 << "--";
+        QTest::newRow("true rate") << "open"
+                                   << "custom" << QByteArray("true") << 19 << "--";
+        QTest::newRow("object net value") << "open"
+                                          << "unit_net_value" << QByteArray(R"({"v":1})") << 7 << "--";
+        QTest::newRow("object type") << "open"
+                                     << "fund_type" << QByteArray(R"({"name":"股票型"})") << 4 << "--";
+        QTest::newRow("list fee") << "open"
+                                  << "service_fee" << QByteArray("[]") << 20 << "--";
+        QTest::newRow("number as text") << "open"
+                                        << "unit_net_value" << QByteArray("\"1.2340\"") << 7 << "1.2340";
+        QTest::newRow("null rate") << "open"
+                                   << "past_month" << QByteArray("null") << 11 << "--";
+        QTest::newRow("money object yield")
+            << "money"
+            << "annualized_yield_7_days" << QByteArray(R"({"v":1})") << 7 << "--";
+        QTest::newRow("money list return") << "money"
+                                           << "past_year" << QByteArray("[0.5]") << 13 << "--";
+        QTest::newRow("money object earnings")
+            << "money"
+            << "earnings_per_ten_thousand_units" << QByteArray(R"({"v":1})") << 6 << "--";
+        QTest::newRow("money null return") << "money"
+                                           << "past_month" << QByteArray("null") << 10 << "--";
+        QTest::newRow("exchange object return")
+            << "exchange"
+            << "past_week" << QByteArray(R"({"value":-0.04})") << 9 << "--";
+        QTest::newRow("exchange object net value") << "exchange"
+                                                   << "unit_net_value" << QByteArray("[1]") << 7 << "--";
+        QTest::newRow("exchange number as text") << "exchange"
+                                                 << "past_year" << QByteArray("\"-3.50\"") << 13 << "-3.50";
+    }
+
+    // A cell never shows the JSON of an object or a list: a value of the wrong kind shows "--".
+    void wrong_kinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        json rows = list_page_test::named_rows(0, 1);
+        rows[0][field.toStdString()] = json::parse(value.toStdString());
+        service->service().set_reply(path_of(kind), 200, list_page_test::page_reply(rows));
+        auto page = make_page(kind, &host);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 1);
+        QCOMPARE(page->table()->topLevelItem(0)->text(column), text);
     }
 
     // Pictures of the three pages for a look by eye (only with TAMREL_SHOT_DIR set).

@@ -1,0 +1,203 @@
+#include "components/fitted_list_table.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+// The estimated width of a cell's text: the advances of its characters in the cell's font, each
+// character of each font asked once.
+class FittedListTable::Estimator
+{
+public:
+    Estimator(const QFont &table_font, int icon_width) : table_font_(table_font), icon_width_(icon_width) {}
+
+    qreal cell(const QTreeWidgetItem *item, int column)
+    {
+        const QVariant font = item->data(column, Qt::FontRole);
+        Advances &advances = font.isValid() ? advances_for(qvariant_cast<QFont>(font).resolve(table_font_))
+                                            : advances_for(table_font_);
+        qreal width = 0;
+        for (const QChar c : item->text(column))
+            width += advances.of(c);
+        if (item->data(column, Qt::DecorationRole).isValid())
+            width += icon_width_;
+        return width;
+    }
+
+private:
+    class Advances
+    {
+    public:
+        explicit Advances(const QFont &font) : font(font), metrics_(font) { ascii_.fill(-1); }
+
+        qreal of(QChar c)
+        {
+            const char16_t code = c.unicode();
+            if (code < ascii_.size()) {
+                qreal &known = ascii_[code];
+                if (known < 0)
+                    known = metrics_.horizontalAdvance(c);
+                return known;
+            }
+            const auto found = other_.constFind(code);
+            if (found != other_.cend())
+                return *found;
+            const qreal width = metrics_.horizontalAdvance(c);
+            other_.insert(code, width);
+            return width;
+        }
+
+        QFont font;
+
+    private:
+        QFontMetricsF metrics_;
+        std::array<qreal, 128> ascii_{};
+        QHash<char16_t, qreal> other_;
+    };
+
+    Advances &advances_for(const QFont &font)
+    {
+        // A table uses few fonts (its own, a bold one): a short list is enough.
+        for (Advances &advances : fonts_) {
+            if (advances.font == font)
+                return advances;
+        }
+        fonts_.emplace_back(font);
+        return fonts_.back();
+    }
+
+    QFont table_font_;
+    int icon_width_;
+    std::vector<Advances> fonts_;
+};
+
+FittedListTable::FittedListTable(QWidget *parent) : QTreeWidget(parent)
+{
+    watch_model();
+}
+
+FittedListTable::~FittedListTable()
+{
+    disconnect(model(), nullptr, this, nullptr);
+}
+
+void FittedListTable::watch_model()
+{
+    QAbstractItemModel *rows = model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &FittedListTable::rows_inserted);
+    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FittedListTable::forget_all);
+    connect(rows, &QAbstractItemModel::modelReset, this, &FittedListTable::forget_all);
+    connect(rows, &QAbstractItemModel::columnsInserted, this, &FittedListTable::forget_all);
+    connect(rows, &QAbstractItemModel::columnsRemoved, this, &FittedListTable::forget_all);
+    connect(rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &top_left, const QModelIndex &bottom_right) {
+                forget_columns(top_left.column(), bottom_right.column());
+            });
+    // A sort moves rows without changing them: the estimates stay.
+}
+
+void FittedListTable::forget_all()
+{
+    added_.clear();
+    for (Column &column : columns_)
+        column = Column();
+}
+
+void FittedListTable::forget_columns(int first, int last)
+{
+    for (int column = std::max(first, 0); column <= last && column < columns_.size(); ++column)
+        columns_[column] = Column();
+}
+
+void FittedListTable::rows_inserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid()) {
+        // Not a flat list after all: rows below rows are not estimated, so nothing is kept.
+        forget_all();
+        return;
+    }
+    // Columns that estimate every row at their next fit need not hear of single rows.
+    if (std::all_of(columns_.cbegin(), columns_.cend(), [](const Column &column) { return column.stale; }))
+        return;
+    for (int row = first; row <= last; ++row)
+        added_.append(topLevelItem(row));
+}
+
+void FittedListTable::consider(Column &column, QTreeWidgetItem *item, qreal estimate)
+{
+    // The widest estimates, widest first; an equal one stays after those before it.
+    int at = column.count;
+    while (at > 0 && column.widest[at - 1].estimate < estimate)
+        --at;
+    if (at >= MEASURED_ROWS)
+        return;
+    for (int i = std::min(column.count, MEASURED_ROWS - 1); i > at; --i)
+        column.widest[i] = column.widest[i - 1];
+    column.widest[at] = {estimate, item};
+    column.count = std::min(column.count + 1, MEASURED_ROWS);
+}
+
+void FittedListTable::take_added_rows(Estimator &estimator) const
+{
+    for (QTreeWidgetItem *item : std::as_const(added_)) {
+        if (item->isHidden())
+            continue;
+        for (int column = 0; column < columns_.size(); ++column) {
+            Column &fit = columns_[column];
+            if (!fit.stale)
+                consider(fit, item, estimator.cell(item, column));
+        }
+    }
+    added_.clear();
+}
+
+void FittedListTable::estimate_all(int column, Estimator &estimator) const
+{
+    Column &fit = columns_[column];
+    fit = Column();
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = topLevelItem(row);
+        if (!item->isHidden())
+            consider(fit, item, estimator.cell(item, column));
+    }
+    fit.stale = false;
+}
+
+int FittedListTable::sizeHintForColumn(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return -1;
+    ensurePolished();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    if (columns_.size() != columnCount() || option.font != estimate_font_) {
+        // Other columns or another table font: every estimate is made again.
+        columns_ = QList<Column>(columnCount());
+        added_.clear();
+        estimate_font_ = option.font;
+    }
+    Estimator estimator(option.font, option.decorationSize.width() + 4);
+    take_added_rows(estimator);
+    if (columns_[column].stale)
+        estimate_all(column, estimator);
+
+    const Column &fit = columns_[column];
+    if (fit.count == 0)
+        return -1;
+    // A top-level row of the tree column is indented by one step when the root is decorated.
+    const int tree_column = treePosition() >= 0 ? treePosition() : header()->logicalIndex(0);
+    const int indent = column == tree_column && rootIsDecorated() ? indentation() : 0;
+    int width = -1;
+    for (int i = 0; i < fit.count; ++i) {
+        const QModelIndex index = indexFromItem(fit.widest[i].item, column);
+        width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width() + indent);
+    }
+    return width;
+}
