@@ -118,7 +118,7 @@ Record construct_from(const QVariantList &values, std::index_sequence<I...>)
 }
 
 // The serial number "序号" of a holdings row as a whole number: an integer as it is, a floating value
-// without fraction, or a text of digits. Anything else is refused.
+// cut to its whole part, or a text of digits. Anything else is refused.
 std::optional<qlonglong> serial_number(const nlohmann::ordered_json &row)
 {
     const auto it = row.find("序号");
@@ -133,9 +133,9 @@ std::optional<qlonglong> serial_number(const nlohmann::ordered_json &row)
     if (it->is_number_integer())
         return qlonglong(it->get<qint64>());
     if (it->is_number_float()) {
-        // A whole value inside the range only (the cast alone would be undefined outside it).
-        const double d = it->get<double>();
-        if (d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d))
+        // Cut to the whole part, inside the range only (the cast alone would be undefined outside it).
+        const double d = std::trunc(it->get<double>());
+        if (d >= -9.2e18 && d <= 9.2e18)
             return qlonglong(d);
         return std::nullopt;
     }

@@ -15,8 +15,17 @@ public:
     // `width` 0 leaves the width to the layout; otherwise the card's width is fixed to it.
     explicit IndexCardWidget(const QString &name, int width = 0, bool value_rate = false);
 
+    // A reading whose figures are all known; a change or percent not given hides its line.
     void set_data(const QString &name, double n_value, std::optional<double> increase_value = std::nullopt,
                   std::optional<double> increase_percent = std::nullopt);
+    // A reading from a feed row, where any figure may be absent: an absent figure shows "--" in the
+    // placeholder colour, never 0. A rate card keeps its two lower lines hidden. The colours follow
+    // the figure that decides them (the value on a rate card, the change otherwise); without it the
+    // card has no background.
+    void set_figures(const QString &name, std::optional<double> n_value, std::optional<double> increase_value,
+                     std::optional<double> increase_percent);
+    // Back to the placeholder: the caption and "--" three times, no background.
+    void reset();
 
     const QString name;
     const int card_width;
@@ -29,4 +38,5 @@ public:
 
 private:
     void init_ui();
+    void show_placeholder_look();
 };

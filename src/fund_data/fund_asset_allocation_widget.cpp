@@ -3,8 +3,11 @@
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,14 @@ fund_data::MarketStatsPage::Options page_options()
 FundAssetAllocationWidget::FundAssetAllocationWidget(PageHost *host, QWidget *parent)
     : MarketStatsPage(host, page_options(), parent)
 {
+    // The long share headers need more than their set widths in the table's header font: a column
+    // is widened until its header is shown whole.
+    QTreeWidget *tree = table();
+    tree->ensurePolished();
+    QHeaderView *header = tree->header();
+    header->ensurePolished();
+    for (int c = 0; c < tree->columnCount(); ++c)
+        tree->setColumnWidth(c, std::max(tree->columnWidth(c), header->sectionSizeHint(c)));
     connect(refresh_button(), &QPushButton::clicked, this, &FundAssetAllocationWidget::on_action_refresh);
 }
 

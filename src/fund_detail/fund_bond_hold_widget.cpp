@@ -21,12 +21,17 @@ FundBondHoldWidget::FundBondHoldWidget(const QString &fund_code, QWidget *parent
 {
 }
 
-// "序号" must read as a whole number; a row without one leaves the whole reply unapplied.
-std::optional<HoldingRow> FundBondHoldWidget::row_from_reply(const nlohmann::ordered_json &element) const
+// "序号" must read as a whole number (a number is cut to its whole part); a row without one leaves
+// the whole reply unapplied, and the user is told.
+std::optional<HoldingRow> FundBondHoldWidget::row_from_reply(const nlohmann::ordered_json &element,
+                                                             QString &problem) const
 {
     const std::optional<FundBondHold> hold = FundBondHold::from_reply_row(element, fund_code());
-    if (!hold)
+    if (!hold) {
+        if (element.is_object())
+            problem = holding_view::serial_problem(element);
         return std::nullopt;
+    }
     HoldingRow row;
     row.id = hold->id.toLongLong();
     row.cells = {cell_text(hold->bond_code), cell_text(hold->bond_name),

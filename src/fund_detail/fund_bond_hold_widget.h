@@ -11,6 +11,7 @@ public:
     explicit FundBondHoldWidget(const QString &fund_code, QWidget *parent = nullptr);
 
 protected:
-    std::optional<HoldingRow> row_from_reply(const nlohmann::ordered_json &element) const override;
+    std::optional<HoldingRow> row_from_reply(const nlohmann::ordered_json &element,
+                                             QString &problem) const override;
     QString period_of(int year, const QString &quarter_entry) const override;
 };

@@ -218,8 +218,9 @@ void FundIndividualHoldWidget::update_chart_data(const QList<FundIndividualHold>
 void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHold> &rows)
 {
     // The bar takes exactly four weights in the fixed class order. A share of an asset type other
-    // than the four is added to "其他", so the bar and the legend still add up to every row.
-    double weights[4] = {0.0, 0.0, 0.0, 0.0};
+    // than the four widens the "其他" segment, so the bar still adds up to every row; the legend
+    // shows each of the four classes' own figure.
+    double own[4] = {0.0, 0.0, 0.0, 0.0};
     QHash<QString, double> others;
     for (const FundIndividualHold &row : rows) {
         const QString name = holding_view::cell_text(row.asset_name);
@@ -227,20 +228,21 @@ void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHo
         bool known = false;
         for (int i = 0; i < 4; ++i) {
             if (name == QString::fromUtf8(ASSET_CLASSES[i].name)) {
-                weights[i] = value; // a later row of the same class replaces an earlier one
+                own[i] = value; // a later row of the same class replaces an earlier one
                 known = true;
             }
         }
         if (!known)
             others.insert(name, value);
     }
+    double other_weight = own[3];
     for (double value : std::as_const(others))
-        weights[3] += value;
+        other_weight += value;
 
     for (int i = 0; i < 4; ++i)
         percent_bar_->set_segment_color(i, color_for_asset(QString::fromUtf8(ASSET_CLASSES[i].name)));
-    percent_bar_->set_all_width_ratios({weights[0], weights[1], weights[2], weights[3]});
+    percent_bar_->set_all_width_ratios({own[0], own[1], own[2], other_weight});
     QLabel *labels[] = {stock_value_, bond_value_, money_value_, other_value_};
     for (int i = 0; i < 4; ++i)
-        labels[i]->setText(float_text(weights[i]) + QStringLiteral("%"));
+        labels[i]->setText(float_text(own[i]) + QStringLiteral("%"));
 }

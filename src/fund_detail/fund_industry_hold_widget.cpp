@@ -20,12 +20,17 @@ FundIndustryHoldWidget::FundIndustryHoldWidget(const QString &fund_code, QWidget
 {
 }
 
-// "序号" must read as a whole number; a row without one leaves the whole reply unapplied.
-std::optional<HoldingRow> FundIndustryHoldWidget::row_from_reply(const nlohmann::ordered_json &element) const
+// "序号" must read as a whole number (a number is cut to its whole part); a row without one leaves
+// the whole reply unapplied, and the user is told.
+std::optional<HoldingRow> FundIndustryHoldWidget::row_from_reply(const nlohmann::ordered_json &element,
+                                                                 QString &problem) const
 {
     const std::optional<FundIndustryHold> hold = FundIndustryHold::from_reply_row(element, fund_code());
-    if (!hold)
+    if (!hold) {
+        if (element.is_object())
+            problem = holding_view::serial_problem(element);
         return std::nullopt;
+    }
     HoldingRow row;
     row.id = hold->id.toLongLong();
     row.cells = {cell_text(hold->industry_name),

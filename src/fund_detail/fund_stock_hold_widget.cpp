@@ -21,7 +21,9 @@ FundStockHoldWidget::FundStockHoldWidget(const QString &fund_code, QWidget *pare
 {
 }
 
-std::optional<HoldingRow> FundStockHoldWidget::row_from_reply(const nlohmann::ordered_json &element) const
+// A stock row has no serial number: only an element that is no object is refused.
+std::optional<HoldingRow> FundStockHoldWidget::row_from_reply(const nlohmann::ordered_json &element,
+                                                              QString & /*problem*/) const
 {
     const std::optional<FundStockHold> hold = FundStockHold::from_reply_row(element, fund_code());
     if (!hold)

@@ -146,6 +146,13 @@ double share_or_zero(const QVariant &value)
     return share_value(value).value_or(0.0);
 }
 
+QString serial_problem(const nlohmann::ordered_json &row)
+{
+    if (!row.is_object() || !row.contains("序号"))
+        return QStringLiteral("序号缺失");
+    return QStringLiteral("序号无法读取");
+}
+
 QString cell_text(const QVariant &value)
 {
     switch (value.typeId()) {

@@ -62,6 +62,9 @@ std::optional<double> share_value(const QVariant &value);
 // The share used for ordering and bar heights: an unreadable share counts as 0.
 double share_or_zero(const QVariant &value);
 
+// Why the serial number "序号" of a holdings row could not be read: "序号缺失" or "序号无法读取".
+QString serial_problem(const nlohmann::ordered_json &row);
+
 // A record field as received: a text unchanged, a number in its shortest form, nothing as "".
 QString cell_text(const QVariant &value);
 

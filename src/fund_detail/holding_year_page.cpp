@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/reply_check.h"
+#include "components/simple_message_box.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -64,13 +65,22 @@ void HoldingYearPage::handle_reply(int year, const nlohmann::ordered_json &paylo
     if (!payload.is_null() && !payload.is_array())
         return; // not a list: nothing to read, the page keeps what it shows
 
-    // The list is built whole; one element that cannot be read leaves the page as it was.
+    // The list is built whole; one element that cannot be read leaves the page as it was (and says
+    // why when the element names it).
     QList<HoldingRow> rows;
     rows.reserve(qsizetype(payload.size()));
     for (const auto &element : payload) {
-        std::optional<HoldingRow> row = row_from_reply(element);
-        if (!row)
+        QString problem;
+        std::optional<HoldingRow> row = row_from_reply(element, problem);
+        if (!row) {
+            if (!problem.isEmpty())
+                MsgBox::simple_message_box(
+                    this, QStringLiteral("错误:"),
+                    texts_.envelope_failure +
+                        QStringLiteral("第%1条记录的%2").arg(rows.size() + 1).arg(problem),
+                    MsgBoxType::Critical);
             return;
+        }
         rows.append(std::move(*row));
     }
 

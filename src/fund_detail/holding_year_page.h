@@ -70,8 +70,10 @@ protected:
     HoldingYearPage(const QString &fund_code, Texts texts, QWidget *parent);
 
     // One element of the reply as a row; nothing when the element cannot be read (then the
-    // whole reply is left unapplied).
-    virtual std::optional<HoldingRow> row_from_reply(const nlohmann::ordered_json &element) const = 0;
+    // whole reply is left unapplied). `problem` names what could not be read when the user is to be
+    // told; it stays empty for an element that is dropped without a word.
+    virtual std::optional<HoldingRow> row_from_reply(const nlohmann::ordered_json &element,
+                                                     QString &problem) const = 0;
     // The period text rows of `quarter_entry` ("3季度") in `year` carry; empty when none.
     virtual QString period_of(int year, const QString &quarter_entry) const = 0;
 

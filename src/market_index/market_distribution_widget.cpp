@@ -1,11 +1,13 @@
 #include "market_index/market_distribution_widget.h"
 
 #include "components/index_card.h"
+#include "market_index/market_cards.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +25,9 @@ void MarketDistributionWidget::init_ui()
     tabs_industry = new QTabWidget(this);
     tabs_industry->setTabPosition(QTabWidget::South);
     tabs_industry->setTabShape(QTabWidget::Triangular);
+    // Tab titles stand out from the page's black (on the tab bar only: the cards keep their sheets).
+    tabs_industry->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { color: #c0c0c0; } QTabBar::tab:selected { color: #ffffff; }"));
 
     struct Tab
     {
@@ -74,18 +79,18 @@ void MarketDistributionWidget::load_style()
 
 QGridLayout *MarketDistributionWidget::build_industry_cards()
 {
-    return market_feed::build_card_grid(industry_cards, QStringLiteral("行业"), CARD_COUNT, COLUMNS, true);
+    return market_cards::build_card_grid(industry_cards, QStringLiteral("行业"), CARD_COUNT, COLUMNS, true);
 }
 
 QGridLayout *MarketDistributionWidget::build_industry_capital_inflow_cards()
 {
-    return market_feed::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), CARD_COUNT,
-                                        COLUMNS, false);
+    return market_cards::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), CARD_COUNT,
+                                         COLUMNS, false);
 }
 
 QGridLayout *MarketDistributionWidget::build_concept_cards()
 {
-    return market_feed::build_card_grid(concept_cards, QStringLiteral("概念"), CARD_COUNT, COLUMNS, true);
+    return market_cards::build_card_grid(concept_cards, QStringLiteral("概念"), CARD_COUNT, COLUMNS, true);
 }
 
 void MarketDistributionWidget::refresh()
@@ -136,31 +141,46 @@ void MarketDistributionWidget::fetch_stock_fund_flow_concept()
                     &MarketDistributionWidget::handle_concept_ths_cards);
 }
 
+namespace {
+
+// The route label of the two-route tab names the route whose figures its cards show: a reply that
+// reached no card leaves it as it was.
+void name_route(QLabel *label, const QString &route, bool filled)
+{
+    if (filled)
+        label->setText(route);
+}
+
+} // namespace
+
 void MarketDistributionWidget::handle_industry_cards(const json &industry_list)
 {
-    label_industry_src->setText(QStringLiteral("[线路1]"));
-    market_feed::fill_board_head(
-        industry_cards, market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustrySummary));
+    name_route(label_industry_src, QStringLiteral("[线路1]"),
+               market_cards::fill_board_head(
+                   industry_cards,
+                   market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustrySummary)));
 }
 
 void MarketDistributionWidget::handle_industry_em_cards(const json &industry_list)
 {
-    label_industry_src->setText(QStringLiteral("[线路2]"));
-    market_feed::fill_board_head(industry_cards, market_feed::sorted_descending(market_feed::board_rows(
-                                                     industry_list, market_feed::BoardFeed::IndustryName)));
+    name_route(label_industry_src, QStringLiteral("[线路2]"),
+               market_cards::fill_board_head(industry_cards,
+                                             market_cards::sorted_descending(market_cards::board_rows(
+                                                 industry_list, market_cards::BoardFeed::IndustryName))));
 }
 
+// The fund-flow tabs have one route each: their label names it from the first reply on.
 void MarketDistributionWidget::handle_industry_capital_ths_cards(const json &industry_list)
 {
     label_industry_capital_src->setText(QStringLiteral("[线路1]"));
-    market_feed::fill_board_head(industry_capital_inflow_cards,
-                                 market_feed::sorted_descending(market_feed::board_rows(
-                                     industry_list, market_feed::BoardFeed::IndustryCapital)));
+    market_cards::fill_board_head(industry_capital_inflow_cards,
+                                  market_cards::sorted_descending(market_cards::board_rows(
+                                      industry_list, market_cards::BoardFeed::IndustryCapital)));
 }
 
 void MarketDistributionWidget::handle_concept_ths_cards(const json &industry_list)
 {
     label_concept_src->setText(QStringLiteral("[线路1]"));
-    market_feed::fill_board_head(concept_cards, market_feed::sorted_descending(market_feed::board_rows(
-                                                    industry_list, market_feed::BoardFeed::Concept)));
+    market_cards::fill_board_head(concept_cards, market_cards::sorted_descending(market_cards::board_rows(
+                                                     industry_list, market_cards::BoardFeed::Concept)));
 }

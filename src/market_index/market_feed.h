@@ -16,8 +16,8 @@ class QGridLayout;
 class QNetworkReply;
 
 // What the market pages share: the request frame of their feeds (progress and the status-bar
-// texts of a failed reply), the tolerant reading of figures from feed rows, and the filling of
-// sector-board cards.
+// texts of a failed reply) and the tolerant reading of a figure from a feed row (the cards read
+// theirs through market_cards).
 namespace market_feed {
 
 using json = nlohmann::ordered_json;
@@ -71,47 +71,5 @@ void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generati
 // when `dash_is_zero`. Null, other types, non-numeric texts and non-finite values give nothing,
 // and so does a row that is not an object.
 std::optional<double> figure(const json &row, const char *key, bool dash_is_zero = false);
-// A percentage text such as "-1.5%" (every trailing "%" removed) or a number; missing reads 0.
-std::optional<double> percent_figure(const json &row, const char *key);
-// The text of a name member; empty when missing or not text.
-QString name_of(const json &row, const char *key);
-
-// One row of a sector board, ready for a card.
-struct BoardRow
-{
-    QString name;
-    double value = 0.0;
-    std::optional<double> change;
-    std::optional<double> percent;
-    double sort_key = 0.0;
-};
-
-enum class BoardFeed { IndustrySummary, IndustryName, IndustryCapital, Concept };
-
-// The usable rows of a sector-board reply in reply order (a row whose shown or sorted figure is
-// unusable is skipped; a payload that is not a list gives none).
-QList<BoardRow> board_rows(const json &payload, BoardFeed feed);
-
-// Stable orderings by sort key.
-QList<BoardRow> sorted_descending(QList<BoardRow> rows);
-QList<BoardRow> sorted_ascending(QList<BoardRow> rows);
-
-// Writes a row to a card, or puts the card back to its placeholder (caption and "--").
-void fill_card(IndexCardWidget *card, const BoardRow &row);
-void reset_card(IndexCardWidget *card);
-
-// Builds `count` cards captioned prefix + 1..count (no fixed width) into a new grid of
-// `columns`, card i at row i / columns, column i % columns, and lists them in `cards`.
-QGridLayout *build_card_grid(QList<IndexCardWidget *> &cards, const QString &prefix, int count, int columns,
-                             bool value_rate);
-
-// The board of the overview: `top` rows (at most half the cards) from the head, the rows with the
-// lowest sort key, lowest first, in the second half; cards no row reaches go back to placeholders. No rows:
-// nothing changes.
-void fill_board_halves(const QList<IndexCardWidget *> &cards, const QList<BoardRow> &top,
-                       const QList<BoardRow> &rows);
-// The distribution page: rows in the given order from card 0 on; the cards after them go back to
-// placeholders. No rows: nothing changes.
-void fill_board_head(const QList<IndexCardWidget *> &cards, const QList<BoardRow> &rows);
 
 } // namespace market_feed

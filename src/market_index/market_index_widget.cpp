@@ -6,6 +6,7 @@
 #include "market_index/modules/realtime_index_widget.h"
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -32,6 +33,11 @@ void MarketIndexWidget::init_ui()
     scroll_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_view->setWidget(widget_market_index);
     scroll_view->setWidgetResizable(true);
+    // The board is never squeezed below what it needs (its cards and its tab bar whole): the
+    // column takes at least that from the chart and the news, also when longer names arrive.
+    board_view = scroll_view;
+    widget_market_index->installEventFilter(this);
+    fit_board_column();
 
     widget_shanghai_composite_index_trend = new ShanghaiCompositeIndexTrendWidget;
     widget_market_news = new MarketNewsWidget;
@@ -69,6 +75,20 @@ void MarketIndexWidget::init_ui()
     forward_status(widget_market_index);
     forward_status(widget_shanghai_composite_index_trend);
     forward_status(widget_market_news);
+}
+
+void MarketIndexWidget::fit_board_column()
+{
+    const int needed = widget_market_index->minimumSizeHint().width() + 2 * board_view->frameWidth();
+    if (board_view->minimumWidth() != needed)
+        board_view->setMinimumWidth(needed);
+}
+
+bool MarketIndexWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == widget_market_index && event->type() == QEvent::LayoutRequest)
+        fit_board_column();
+    return BasicWidget::eventFilter(watched, event);
 }
 
 void MarketIndexWidget::load_style()

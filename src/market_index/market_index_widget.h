@@ -5,6 +5,7 @@
 class MarketNewsWidget;
 class PageHost;
 class QLabel;
+class QScrollArea;
 class RealtimeIndexWidget;
 class ShanghaiCompositeIndexTrendWidget;
 
@@ -34,10 +35,16 @@ public:
     MarketNewsWidget *widget_market_news = nullptr;
     QLabel *label_curr_date = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void init_ui();
+    void fit_board_column();
     void load_style();
     void calc_curr_date();
     void forward_status(BasicWidget *child);
     void show_market_distribution();
+
+    QScrollArea *board_view = nullptr; // the left column holding the board
 };

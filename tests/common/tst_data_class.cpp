@@ -161,7 +161,13 @@ private slots:
         QCOMPARE(b->id, QVariant(qlonglong(12)));
         QCOMPARE(b->bond_code, QVariant(QStringLiteral("019666")));
         QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": "a1"})"), "000001"));
-        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 2.5})"), "000001"));
+        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": "2.5"})"), "000001"));
+        // A fractional number is cut to its whole part.
+        for (const auto &[serial, id] : {std::pair{2.5, 2LL}, std::pair{-3.7, -3LL}}) {
+            const auto cut = FundBondHold::from_reply_row(json{{"序号", serial}}, "000001");
+            QVERIFY(cut);
+            QCOMPARE(cut->id, QVariant(qlonglong(id)));
+        }
         QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 1e300})"), "000001"));
         QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 18446744073709551615})"), "000001"));
         QVERIFY(!FundIndustryHold::from_reply_row(json::parse(R"({"行业类别": "制造业"})"), "000001"));

@@ -37,6 +37,31 @@ json company(const char *name, double size, int funds)
     return row;
 }
 
+// A fund's label as drawn: the name whole or elided at its end, the size whole or left out, each
+// within its place.
+void verify_label(const TreemapWidgetV2 &map, const FundItem &fund)
+{
+    const TreemapWidgetV2::FundLabel label = map.fund_label(fund);
+    const QFontMetricsF name_metrics(map.fund_font, &map);
+    const QFontMetricsF size_metrics(map.small_font, &map);
+    if (!label.name.isEmpty()) {
+        QString head = label.name;
+        if (head != fund.name) {
+            QVERIFY2(head.endsWith(QStringLiteral("…")), qPrintable(head));
+            head.chop(1);
+        }
+        QVERIFY2(fund.name.startsWith(head), qPrintable(label.name));
+        QVERIFY(name_metrics.horizontalAdvance(label.name) <= label.name_rect.width());
+        QVERIFY(name_metrics.height() <= label.name_rect.height());
+        QVERIFY(QRectF(fund.x, fund.y, fund.width, fund.height).contains(label.name_rect));
+    }
+    if (!label.size.isEmpty()) {
+        QCOMPARE(label.size, TreemapWidgetV2::size_text(fund.size));
+        QVERIFY(size_metrics.horizontalAdvance(label.size) <= label.size_rect.width());
+        QVERIFY(size_metrics.height() <= label.size_rect.height());
+    }
+}
+
 void move_to(QWidget *widget, const QPointF &pos)
 {
     QMouseEvent event(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
@@ -161,6 +186,41 @@ private slots:
         QCOMPARE(TreemapWidgetV2::size_text(size), text);
     }
 
+    // A label that does not fit is elided at its end or left out, never cut at its front.
+    void fund_label_data()
+    {
+        QTest::addColumn<double>("width_factor"); // width = factor x the size text's width + 6
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("size_shown");
+        QTest::newRow("room for both") << 3.0 << 60.0 << true;
+        QTest::newRow("size a little too wide") << 0.97 << 60.0 << false;
+        QTest::newRow("size far too wide") << 0.6 << 60.0 << false;
+        QTest::newRow("one line: name only") << 3.0 << 30.0 << false;
+        QTest::newRow("too small for a label") << 3.0 << 17.0 << false;
+    }
+
+    void fund_label()
+    {
+        QFETCH(double, width_factor);
+        QFETCH(double, height);
+        QFETCH(bool, size_shown);
+        TreemapWidgetV2 map;
+        FundItem fund;
+        fund.name = QStringLiteral("长城量化精选股票型证券投资基金");
+        fund.size = 274.08;
+        const double size_width =
+            QFontMetricsF(map.small_font, &map).horizontalAdvance(QStringLiteral("274.08亿"));
+        fund.x = 10;
+        fund.y = 10;
+        fund.width = std::max(35.0, size_width * width_factor + 6);
+        fund.height = height;
+        const TreemapWidgetV2::FundLabel label = map.fund_label(fund);
+        QCOMPARE(label.size, size_shown ? QStringLiteral("274.08亿") : QString());
+        if (height >= 18)
+            QVERIFY(!label.name.isEmpty());
+        verify_label(map, fund);
+    }
+
     void title_rounds_half_to_even()
     {
         QCOMPARE(TreemapWidgetV2::fixed_text(2.5, 0), QStringLiteral("2"));
@@ -269,6 +329,11 @@ private slots:
         QVERIFY(index > 0);
         companies->setCurrentIndex(index);
         QCOMPARE(page.tree_map()->companies().size(), 2);
+        page.tree_map()->resize(900, 600);
+        page.tree_map()->ensure_layout();
+        for (const CompanyBlock &block : page.tree_map()->companies())
+            for (const FundItem &fund : block.funds)
+                verify_label(*page.tree_map(), fund);
         page.filter_combo()->setCurrentIndex(2);
         QCOMPARE(page.tree_map()->companies().size(), 10);
         QCOMPARE(companies->currentIndex(), index); // the chooser keeps its text

@@ -9,6 +9,7 @@
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"
 
+#include <QHeaderView>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +54,27 @@ private slots:
         QCOMPARE(texts, (QStringList{"text:开始请求资产配置数据...", "text:资产配置数据请求完毕.",
                                      "text:开始渲染资产配置数据...", "text:资产配置数据渲染完毕."}));
         QVERIFY(log.events.contains(QStringLiteral("progress:渲染资产配置:100")));
+    }
+
+    // Every header is shown whole: a column is at least as wide as its header needs.
+    void headers_shown_whole()
+    {
+        ServedPage<FundAssetAllocationWidget> served(&host);
+        auto &[service, boxes, page, log] = served;
+        QVERIFY(service.isValid());
+        page.resize(1200, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.refresh();
+        QTRY_VERIFY(page.stock_table()->topLevelItemCount() > 0);
+        const QTreeWidget *table = page.stock_table();
+        const QHeaderView *header = table->header();
+        for (int c = 0; c < table->columnCount(); ++c)
+            QVERIFY2(header->sectionSizeHint(c) <= table->columnWidth(c),
+                     qPrintable(QStringLiteral("%1: %2 > %3")
+                                    .arg(table->headerItem()->text(c))
+                                    .arg(header->sectionSizeHint(c))
+                                    .arg(table->columnWidth(c))));
     }
 
     void fill_progress_per_percent()

@@ -153,11 +153,12 @@ void TestAssetAllocation::shows_table_chart_bar_and_legend()
     QCOMPARE(page.bar_chart().axis_x()->categories().first(), QStringLiteral("债券"));
     QCOMPARE(page.bar_chart().axis_y()->max(), 85.5);
 
-    // The bar keeps its fixed order; the fifth type is counted under "其他".
+    // The bar keeps its fixed order and widens "其他" by the fifth type; the legend shows the four
+    // classes' own figures.
     QCOMPARE(ratios(page.percent_bar()), (QList<double>{3.0, 85.5, 10.0, 2.0}));
     QCOMPARE(page.percent_bar()->segments().at(0).color, QColor("#E74C3C"));
     QCOMPARE(page.percent_bar()->segments().at(3).color, QColor("#9B59B6"));
-    QCOMPARE(page.legend_values(), (QStringList{"3.0%", "85.5%", "10.0%", "2.0%"}));
+    QCOMPARE(page.legend_values(), (QStringList{"3.0%", "85.5%", "10.0%", "1.5%"}));
 
     // A later quarter resets every class from its own rows.
     service->service().set_reply(PATH, 200, envelope(json::array({asset("股票", 90), asset("现金", "x")})));

@@ -107,6 +107,8 @@ private slots:
     void superseded_year_reply_is_dropped();
     void unreadable_serial_number_changes_nothing_data();
     void unreadable_serial_number_changes_nothing();
+    void fractional_serial_number_is_cut_data();
+    void fractional_serial_number_is_cut();
     void empty_year_empties_the_page();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
@@ -299,16 +301,22 @@ void TestHoldings::unreadable_serial_number_changes_nothing_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QByteArray>("serial");
-    QTest::newRow("bond: missing") << int(Page::Bond) << QByteArray();
-    QTest::newRow("bond: text") << int(Page::Bond) << QByteArray(R"("三")");
-    QTest::newRow("bond: fraction") << int(Page::Bond) << QByteArray("2.5");
-    QTest::newRow("industry: null") << int(Page::Industry) << QByteArray("null");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bond: missing") << int(Page::Bond) << QByteArray()
+                                   << "查询远程债券持仓数据失败:第2条记录的序号缺失";
+    QTest::newRow("bond: text") << int(Page::Bond) << QByteArray(R"("三")")
+                                << "查询远程债券持仓数据失败:第2条记录的序号无法读取";
+    QTest::newRow("bond: fractional text")
+        << int(Page::Bond) << QByteArray(R"("2.5")") << "查询远程债券持仓数据失败:第2条记录的序号无法读取";
+    QTest::newRow("industry: null") << int(Page::Industry) << QByteArray("null")
+                                    << "查询远程行业配置数据失败:第2条记录的序号无法读取";
 }
 
 void TestHoldings::unreadable_serial_number_changes_nothing()
 {
     QFETCH(int, page);
     QFETCH(QByteArray, serial);
+    QFETCH(QString, text);
 
     MsgBox::Recorder boxes;
     const std::unique_ptr<HoldingYearPage> widget = make_page(Page(page), code);
@@ -335,11 +343,49 @@ void TestHoldings::unreadable_serial_number_changes_nothing()
     widget->combo_year()->setCurrentIndex(1);
     QVERIFY(wait_replies(finished, 1));
 
-    QCOMPARE(boxes.count(), 0);
+    // The page says why, in one box.
+    QCOMPARE(boxes.texts(), QStringList{text});
+    QCOMPARE(boxes.titles().first(), QStringLiteral("错误:"));
+    QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
     QCOMPARE(widget->hold_list().size(), before.size());
     QCOMPARE(widget->hold_list().first().cells, before.first().cells);
     QCOMPARE(column(widget->table(), 1), shown);
     QCOMPARE(widget->combo_quarter()->currentText(), QStringLiteral("3季度"));
+}
+
+void TestHoldings::fractional_serial_number_is_cut_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<long long>("id");
+    QTest::newRow("bond: 2.5") << int(Page::Bond) << QByteArray("2.5") << 2LL;
+    QTest::newRow("bond: 3.0") << int(Page::Bond) << QByteArray("3.0") << 3LL;
+    QTest::newRow("industry: 7.9") << int(Page::Industry) << QByteArray("7.9") << 7LL;
+}
+
+void TestHoldings::fractional_serial_number_is_cut()
+{
+    QFETCH(int, page);
+    QFETCH(QByteArray, serial);
+    QFETCH(long long, id);
+
+    json row;
+    row["序号"] = json::parse(serial.toStdString());
+    row["债券代码"] = "190001";
+    row["债券名称"] = "国债";
+    row["行业类别"] = "制造业";
+    row["占净值比例"] = "50.00";
+    row["季度"] = "2025年3季度债券投资明细";
+    row["截止时间"] = "2025-09-30";
+    service->service().set_reply(path_of(Page(page)), 200, envelope(json::array({row})));
+
+    MsgBox::Recorder boxes;
+    const std::unique_ptr<HoldingYearPage> widget = make_page(Page(page), code);
+    widget->query_data();
+    QTRY_COMPARE(widget->table()->topLevelItemCount(), 1);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(widget->hold_list().first().id, id);
+    QCOMPARE(column(widget->table(), 0), QStringList{"1"});
 }
 
 void TestHoldings::empty_year_empties_the_page()

@@ -117,7 +117,10 @@ private slots:
         QTRY_COMPARE(page.label_industry_src->text(), QStringLiteral("[线路1]"));
         QCOMPARE(page.industry_cards.at(0)->lb_name->text(), QStringLiteral("低"));
         QCOMPARE(page.industry_cards.at(1)->lb_value->text(), QStringLiteral("+2.00%"));
-        QCOMPARE(page.industry_cards.at(2)->lb_name->text(), QStringLiteral("行业3"));
+        // A board whose change is not a number keeps its place and shows "--", never 0.
+        QCOMPARE(page.industry_cards.at(2)->lb_name->text(), QStringLiteral("坏"));
+        QCOMPARE(page.industry_cards.at(2)->lb_value->text(), QStringLiteral("--"));
+        QCOMPARE(page.industry_cards.at(3)->lb_name->text(), QStringLiteral("行业4"));
         QCOMPARE(page.industry_cards.at(89)->lb_value->text(), QStringLiteral("--"));
     }
 

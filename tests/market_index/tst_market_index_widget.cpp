@@ -1,10 +1,13 @@
 // The market overview page and its news list: the date line, what a refresh asks, the children's
 // reports on the page's signals, ">>" through the host, the news sources and their fallback,
 // the 20-item cap, link safety and a superseded refresh.
+#include "market_index/market_distribution_widget.h"
 #include "market_index/market_index_widget.h"
 #include "market_index/modules/market_news_widget.h"
+#include "market_index/modules/realtime_index_widget.h"
 
 #include "common/clock.h"
+#include "components/index_card.h"
 #include "components/page_host.h"
 
 #include "local_service_fixture.h"
@@ -14,13 +17,30 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
 
 const QString CX = QStringLiteral("/index/stock_news_main_cx");
 const QString EM = QStringLiteral("/index/stock_news_em");
+
+// The ten feeds of the real-time board.
+const QStringList BOARD_PATHS{
+    QStringLiteral("/stock_index/stock_zh_index_spot_sina"),
+    QStringLiteral("/stock_index/a_stock_index_from_sina"),
+    QStringLiteral("/stock_index/stock_hk_index_spot_sina"),
+    QStringLiteral("/stock_index/hk_stock_index_from_em"),
+    QStringLiteral("/stock_index/index_global_spot_em"),
+    QStringLiteral("/stock_index/usa_stock_index_from_em"),
+    QStringLiteral("/stock_index/stock_board_industry_summary_ths"),
+    QStringLiteral("/stock_index/stock_board_industry_name_em"),
+    QStringLiteral("/stock_index/stock_fund_flow_industry"),
+    QStringLiteral("/stock_index/stock_fund_flow_concept"),
+};
 
 class RecordingHost : public PageHost
 {
@@ -130,6 +150,118 @@ private slots:
                 button->click(); // no host: nothing happens
     }
 
+    // A first load that fails leaves the board's placeholders in sight: captions, "--" and the tab
+    // titles drawn in a colour that stands out from the page's black.
+    void failed_first_load_shows_the_placeholders()
+    {
+        for (const QString &path : BOARD_PATHS)
+            service->service().set_reply(path, 500, q("{}"));
+        RecordingHost host;
+        MarketIndexWidget page(&host);
+        page.resize(1088, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.refresh();
+        for (const QString &path : BOARD_PATHS)
+            QVERIFY(service->wait_for_requests(1, 5000, path));
+
+        auto bright_pixels = [](const QImage &image) {
+            int bright = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    bright += qGray(image.pixel(x, y)) > 96 ? 1 : 0;
+            return bright;
+        };
+        RealtimeIndexWidget *board = page.widget_market_index;
+        // The tab titles, inside their frames.
+        QTabBar *bar = board->tabs_industry->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bright_pixels(bar->grab(bar->tabRect(i).adjusted(4, 4, -4, -4)).toImage()) > 0,
+                     qPrintable(bar->tabText(i)));
+        board->tabs_industry->setCurrentIndex(1);
+        for (IndexCardWidget *card : {board->card_szzs, board->card_hszs, board->card_bp500,
+                                      board->industry_capital_inflow_cards.last()}) {
+            QCOMPARE(card->lb_value->text(), QStringLiteral("--"));
+            for (QLabel *label : {card->lb_name, card->lb_value}) {
+                QVERIFY2(bright_pixels(label->grab().toImage()) > 0,
+                         qPrintable(card->name + QLatin1Char(' ') + label->text()));
+            }
+        }
+    }
+
+    // The board's three tabs are all in sight at the window sizes the program opens with: none is
+    // hidden behind scroll arrows or cut off by the column.
+    void board_tabs_in_sight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 x 1024 screen") << QSize(1088, 800);
+        QTest::newRow("1920 x 1080 screen") << QSize(1632, 850);
+        QTest::newRow("1024 x 768 screen") << QSize(870, 600);
+    }
+    void board_tabs_in_sight()
+    {
+        QFETCH(QSize, size);
+        RecordingHost host;
+        MarketIndexWidget page(&host);
+        page.resize(size);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTabBar *bar = page.widget_market_index->tabs_industry->tabBar();
+        const QWidget *viewport = page.findChild<QScrollArea *>()->viewport();
+        const QRect visible(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        // Across: the column may end above the tabs on a low window, never beside them.
+        auto across = [&visible](const QWidget *widget, const QRect &rect) {
+            const int left = widget->mapToGlobal(rect.topLeft()).x();
+            return left >= visible.left() && left + rect.width() - 1 <= visible.right();
+        };
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
+            QVERIFY2(across(bar, tab), qPrintable(bar->tabText(i)));
+        }
+        // The cards are not cut by the column either.
+        const QWidget *card = page.widget_market_index->card_cybz;
+        QVERIFY(across(card, card->rect()));
+    }
+
+    // Pictures of the overview (a failed first load, then with data) and the distribution page
+    // at the main window's first size on a 1280 x 1024 screen, for a look by eye (only with
+    // TAMREL_SHOT_DIR set).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("TAMREL_SHOT_DIR not set");
+        const QStringList cjk{QStringLiteral("Noto Sans CJK SC")};
+        QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), cjk);
+        QFont::insertSubstitutions(QStringLiteral("微软雅黑"), cjk);
+        for (const QString &path : BOARD_PATHS)
+            service->service().set_reply(path, 500, q("{}"));
+        RecordingHost host;
+        MarketIndexWidget page(&host);
+        page.resize(1060, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.refresh();
+        QTest::qWait(1500);
+        page.grab().save(dir + QStringLiteral("/market_overview_failed.png"));
+
+        service->service().clear_faults();
+        page.refresh();
+        QTest::qWait(2500);
+        page.grab().save(dir + QStringLiteral("/market_overview.png"));
+        page.widget_market_index->tabs_industry->setCurrentIndex(2);
+        QTest::qWait(300);
+        page.widget_market_index->grab().save(dir + QStringLiteral("/market_overview_concept_tab.png"));
+
+        MarketDistributionWidget distribution(&host);
+        distribution.resize(1060, 760);
+        distribution.show();
+        distribution.refresh();
+        QTest::qWait(2500);
+        distribution.grab().save(dir + QStringLiteral("/market_distribution.png"));
+    }
+
     // The primary source fills the list (first 20 in order); without news from it the secondary.
     void news_sources_data()
     {
@@ -186,6 +318,37 @@ private slots:
         QTRY_COMPARE(service->service().request_count(CX), 2);
         QCOMPARE(news.lv_news->count(), 20);
         QCOMPARE(news.new_source, QStringLiteral("财新数据"));
+    }
+
+    // A news link that no browser opens says so in the status bar, as plain text.
+    void unopened_link_says_so_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not a web address") << q("{'summary':'a','url':'file:///etc/passwd'}")
+                                           << "无法在浏览器中打开新闻链接: file:///etc/passwd";
+        QTest::newRow("no host") << q("{'summary':'a','url':'https://'}")
+                                 << "无法在浏览器中打开新闻链接: https://";
+        QTest::newRow("no link") << q("{'summary':'a'}") << "这条新闻没有链接。";
+        QTest::newRow("link not a text")
+            << q("{'summary':'a','url':{'href':'https://a.example'}}") << "这条新闻没有链接。";
+    }
+    void unopened_link_says_so()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, text);
+        service->service().set_reply(CX, 200, "{\"code\":200,\"data\":[" + record + "]}");
+        RecordingHost host;
+        MarketIndexWidget page(&host);
+        QSignalSpy texts(&page, &BasicWidget::status_bar_text_changed);
+        page.refresh();
+        QListWidget *list = page.widget_market_news->lv_news;
+        QTRY_COMPARE(list->count(), 1);
+        texts.clear();
+        emit list->itemClicked(list->item(0));
+        QVERIFY(catcher.opened.isEmpty());
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first().first().toString(), text);
     }
 
     // An em item opens its 新闻链接.

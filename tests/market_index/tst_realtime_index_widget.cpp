@@ -5,8 +5,12 @@
 
 #include "components/index_card.h"
 
+#include "common/service_client.h"
+
 #include "local_service_fixture.h"
 #include "quoted_json.h"
+
+#include <QNetworkAccessManager>
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -118,12 +122,12 @@ private slots:
                                               << "恒生中国企业指数"
                                               << "6122.78"
                                               << "-23.10";
-        QTest::newRow("HK route 2 dash is 0") << HK1 << "hk"
-                                              << "[线路2]"
-                                              << "card_hskjzs"
-                                              << "恒生科技指数"
-                                              << "3820.09"
-                                              << "+0.00";
+        QTest::newRow("HK route 2 dash is no figure") << HK1 << "hk"
+                                                      << "[线路2]"
+                                                      << "card_hskjzs"
+                                                      << "恒生科技指数"
+                                                      << "3820.09"
+                                                      << "--";
         QTest::newRow("US route 1") << US2 << "usa"
                                     << "[线路1]"
                                     << "card_dqs"
@@ -160,37 +164,59 @@ private slots:
         QCOMPARE(card->lb_increase_value->text(), change);
     }
 
-    // Route-2 members with unusable figures: "-" reads 0 on both markets, other texts skip the member.
+    // Route-2 members with unusable figures: each such figure shows "--" ("-" included), never 0;
+    // a reply that reaches no card leaves the route label as it was.
     void bad_members_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("route");
         QTest::newRow("HK dash")
             << HK2 << q("{'code':200,'data':{'恒生指数':{'price':'-','change':'-','change_percent':'-'}}}")
             << "card_hszs"
-            << "0.00";
+            << "--"
+            << "--"
+            << "[线路2]";
         QTest::newRow("US dash")
             << US2 << q("{'code':200,'data':{'道琼斯':{'price':'-','change':1,'change_percent':2}}}")
             << "card_dqs"
-            << "0.00";
+            << "--"
+            << "+1.00"
+            << "[线路2]";
         QTest::newRow("HK abc")
             << HK2 << q("{'code':200,'data':{'恒生指数':{'price':'abc','change':1,'change_percent':1}}}")
             << "card_hszs"
-            << "--";
+            << "--"
+            << "+1.00"
+            << "[线路2]";
         QTest::newRow("US null")
             << US2
             << q("{'code':200,'data':{'道琼斯':{'price':null,'change':1,'change_percent':1},"
                  "'纳斯达克':{'price':'12.5','change':1,'change_percent':1}}}")
             << "card_dqs"
-            << "--";
+            << "--"
+            << "+1.00"
+            << "[线路2]";
+        QTest::newRow("US object figure") << US2
+                                          << q("{'code':200,'data':{'道琼斯':{'price':{'value':-0.04},'"
+                                               "change':[1],'change_percent':true}}}")
+                                          << "card_dqs"
+                                          << "--"
+                                          << "--"
+                                          << "[线路2]";
         QTest::newRow("US member not an object")
             << US2 << q("{'code':200,'data':{'道琼斯':[1,2],'纳斯达克':5}}") << "card_dqs"
-            << "--";
+            << "--"
+            << "--"
+            << "[线路2]";
         QTest::newRow("HK list in place of object")
             << HK2 << q("{'code':200,'data':[{'price':1}]}") << "card_hszs"
-            << "--";
+            << "--"
+            << "--"
+            << "线路";
     }
     void bad_members()
     {
@@ -198,13 +224,101 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, field);
         QFETCH(QString, value);
+        QFETCH(QString, change);
+        QFETCH(QString, route);
         fail(path == HK2 ? HK1 : US1);
         service->service().set_reply(path, 200, body);
         RealtimeIndexWidget board;
+        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
         board.refresh();
-        QLabel *route = path == HK2 ? board.label_hk_src : board.label_usa_src;
-        QTRY_COMPARE(route->text(), QStringLiteral("[线路2]"));
-        QCOMPARE(board.card(field)->lb_value->text(), value);
+        QTRY_COMPARE(finished.count(), 10);
+        QLabel *label = path == HK2 ? board.label_hk_src : board.label_usa_src;
+        QCOMPARE(label->text(), route);
+        IndexCardWidget *card = board.card(field);
+        QCOMPARE(card->lb_value->text(), value);
+        QCOMPARE(card->lb_increase_value->text(), change);
+        QVERIFY(!card->lb_value->text().contains(QLatin1Char('{')));
+    }
+
+    // A row with missing or unreadable figures shows "--" for each of them, never 0.00; a known
+    // change still colours the card.
+    void missing_figures_show_dashes_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("no figures") << q("{'名称':'上证指数'}") << "--"
+                                    << "--"
+                                    << "--" << QString();
+        QTest::newRow("nulls") << q("{'名称':'上证指数','最新价':null,'涨跌额':null,'涨跌幅':null}") << "--"
+                               << "--"
+                               << "--" << QString();
+        QTest::newRow("wrong types")
+            << q("{'名称':'上证指数','最新价':{'value':3128.46},'涨跌额':[12.35],'涨跌幅':'涨'}") << "--"
+            << "--"
+            << "--" << QString();
+        QTest::newRow("price only") << q("{'名称':'上证指数','最新价':3128.46}") << "3128.46"
+                                    << "--"
+                                    << "--" << QString();
+        QTest::newRow("change missing")
+            << q("{'名称':'上证指数','最新价':'3128.46','涨跌幅':-0.4}") << "3128.46"
+            << "--"
+            << "-0.40%"
+            << "background-color: #a3e9a4;";
+        QTest::newRow("all figures") << q("{'名称':'上证指数','最新价':3128.46,'涨跌额':12.35,'涨跌幅':0.4}")
+                                     << "3128.46"
+                                     << "+12.35"
+                                     << "+0.40%"
+                                     << "background-color: #f9bdbb;";
+    }
+    void missing_figures_show_dashes()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, value);
+        QFETCH(QString, change);
+        QFETCH(QString, percent);
+        QFETCH(QString, sheet);
+        fail(A2);
+        service->service().set_reply(A1, 200, "{\"code\":200,\"data\":[" + row + "]}");
+        RealtimeIndexWidget board;
+        board.refresh();
+        QTRY_COMPARE(board.label_mainland_src->text(), QStringLiteral("[线路1]"));
+        QCOMPARE(board.card_szzs->lb_name->text(), QStringLiteral("上证指数"));
+        QCOMPARE(board.card_szzs->lb_value->text(), value);
+        QCOMPARE(board.card_szzs->lb_increase_value->text(), change);
+        QCOMPARE(board.card_szzs->lb_increase_percent->text(), percent);
+        QVERIFY(!board.card_szzs->lb_increase_value->isHidden());
+        QVERIFY(!board.card_szzs->lb_increase_percent->isHidden());
+        QCOMPARE(board.card_szzs->styleSheet(), sheet);
+    }
+
+    // A section's route label names the route whose figures it shows: a later reply of the other
+    // route that reaches no card does not take the label.
+    void route_label_follows_the_figures_shown_data()
+    {
+        QTest::addColumn<QByteArray>("late_route1");
+        QTest::newRow("unknown names") << q("{'code':200,'data':[{'名称':'恒生综合指数','最新价':1}]}");
+        QTest::newRow("rows not objects") << q("{'code':200,'data':[1,'恒生指数',null]}");
+        QTest::newRow("object for list") << q("{'code':200,'data':{'恒生指数':{'最新价':1}}}");
+    }
+    void route_label_follows_the_figures_shown()
+    {
+        QFETCH(QByteArray, late_route1);
+        ServiceFault late;
+        late.status = 200;
+        late.body = late_route1;
+        late.delay_ms = 300; // route 1 answers after route 2
+        service->service().set_fault(HK1, late);
+        RealtimeIndexWidget board;
+        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+        board.refresh();
+        QTRY_COMPARE(finished.count(), 10);
+        QCOMPARE(service->service().request_count(HK1), 1);
+        QCOMPARE(board.label_hk_src->text(), QStringLiteral("[线路2]"));
+        QCOMPARE(board.card_hsgqzs->lb_name->text(), QStringLiteral("恒生中国企业指数"));
+        QCOMPARE(board.card_hszs->lb_value->text(), QStringLiteral("17653.32"));
     }
 
     void failure_texts_data()
@@ -242,7 +356,8 @@ private slots:
     }
 
     // Fund flow: the highest 净额 first (ties in reply order), the lowest in the second half; rows
-    // whose figure is unusable are skipped, a missing one reads 0; unreached cards are placeholders.
+    // without a usable 净额 (missing, null, not a number) are not ranked; unreached cards are
+    // placeholders.
     void fund_flow_halves()
     {
         service->service().set_reply(FLOW, 200,
@@ -259,10 +374,9 @@ private slots:
         board.refresh();
         QTRY_COMPARE(board.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
         QCOMPARE(names(board.industry_capital_inflow_cards),
-                 QStringList({"B", "C", "F", "A", "G", "主力6", "G", "A", "F", "B", "C", "主力12"}));
+                 QStringList({"B", "C", "F", "A", "主力5", "主力6", "A", "F", "B", "C", "主力11", "主力12"}));
         QCOMPARE(board.industry_capital_inflow_cards.at(2)->lb_value->text(), QStringLiteral("7.50"));
-        QCOMPARE(board.industry_capital_inflow_cards.at(4)->lb_increase_value->text(),
-                 QStringLiteral("+0.00"));
+        QCOMPARE(board.industry_capital_inflow_cards.at(4)->lb_increase_value->text(), QStringLiteral("--"));
     }
 
     // Route 2 with three rows after route 1 with 90: cards 3-5 and 9-11 go back to placeholders.

@@ -457,12 +457,11 @@ void TreemapWidgetV2::paintEvent(QPaintEvent *)
         draw_company(painter, block);
     if (!show_funds_status)
         return;
-    const QFontMetricsF metrics(fund_font);
     for (int b = 0; b < companies_.size(); ++b) {
         const CompanyBlock &block = companies_.at(b);
         for (int f = 0; f < block.funds.size(); ++f) {
             const ItemRef ref{b, f};
-            draw_fund(painter, block.funds.at(f), hovered_item_ == ref, selected_item_ == ref, metrics);
+            draw_fund(painter, block.funds.at(f), hovered_item_ == ref, selected_item_ == ref);
         }
     }
 }
@@ -479,17 +478,20 @@ void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &compan
     painter.setFont(title_font);
     const QString title_text =
         company.name + QStringLiteral(" (") + fixed_text(company.total_size, 0) + QStringLiteral("亿)");
+    // A title wider than its block is elided at the end.
+    const QRectF text_rect = title_rect.adjusted(4, 0, -4, 0);
+    const QString shown_title = QFontMetricsF(title_font, this)
+                                    .elidedText(title_text, Qt::ElideRight, std::max(0.0, text_rect.width()));
     painter.save();
-    painter.setClipRect(title_rect.adjusted(4, 0, -4, 0));
-    painter.drawText(title_rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, title_text);
+    painter.setClipRect(text_rect);
+    painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown_title);
     painter.restore();
     painter.setPen(QPen(company.color.darker(150), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(company_rect);
 }
 
-void TreemapWidgetV2::draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected,
-                                const QFontMetricsF &metrics)
+void TreemapWidgetV2::draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected)
 {
     if (fund.width <= 5 || fund.height <= 5)
         return;
@@ -507,28 +509,64 @@ void TreemapWidgetV2::draw_fund(QPainter &painter, const FundItem &fund, bool ho
                                        : QPen(QColor(QStringLiteral("#FFFFFF")), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect);
-    draw_fund_label(painter, fund, rect, metrics);
+    draw_fund_label(painter, fund);
 }
 
-void TreemapWidgetV2::draw_fund_label(QPainter &painter, const FundItem &fund, const QRectF &rect,
-                                      const QFontMetricsF &metrics)
+TreemapWidgetV2::FundLabel TreemapWidgetV2::fund_label(const FundItem &fund) const
 {
+    FundLabel label;
+    const QRectF rect(fund.x, fund.y, fund.width, fund.height);
     if (rect.width() < 35 || rect.height() < 18)
-        return;
-    painter.setPen(Qt::white);
-    painter.setFont(fund_font);
-    const QString elided_name =
-        metrics.elidedText(fund.name, Qt::ElideRight, static_cast<int>(rect.width() - 6));
+        return label;
+    // Measured on this widget, as the painter will draw them.
+    const QFontMetricsF name_metrics(fund_font, this);
+    const QFontMetricsF size_metrics(small_font, this);
+    const double text_width = rect.width() - 6;
+    auto fits = [](const QFontMetricsF &metrics, const QString &text, const QRectF &place) {
+        return metrics.horizontalAdvance(text) <= place.width() && metrics.height() <= place.height();
+    };
+    auto elided_name = [&](const QRectF &place) {
+        const QString text = name_metrics.elidedText(fund.name, Qt::ElideRight, text_width);
+        // Only an ellipsis left, or no line of the font fits: the name is left out.
+        if (text.isEmpty() || text == QStringLiteral("…") || !fits(name_metrics, text, place))
+            return QString();
+        return text;
+    };
+
     if (rect.height() > 35) {
-        const QRectF name_rect(rect.x() + 3, rect.y() + 3, rect.width() - 6, rect.height() / 2 - 2);
-        painter.drawText(name_rect, Qt::AlignCenter | Qt::TextWordWrap | Qt::AlignVCenter, elided_name);
+        // The name in the upper half, the size in the lower half.
+        const QRectF upper(rect.x() + 3, rect.y() + 3, rect.width() - 6, rect.height() / 2 - 2);
+        const QString name = elided_name(upper);
+        if (!name.isEmpty()) {
+            label.name = name;
+            label.name_rect = upper;
+            label.size_rect =
+                QRectF(rect.x() + 3, rect.y() + rect.height() / 2, rect.width() - 6, rect.height() / 2 - 3);
+            const QString size = size_text(fund.size);
+            if (fits(size_metrics, size, label.size_rect))
+                label.size = size;
+            return label;
+        }
+    }
+    // The name alone.
+    label.name_rect = QRectF(rect.x() + 2, rect.y() + 2, rect.width() - 4, rect.height() - 4);
+    label.name = elided_name(label.name_rect);
+    return label;
+}
+
+void TreemapWidgetV2::draw_fund_label(QPainter &painter, const FundItem &fund)
+{
+    const FundLabel label = fund_label(fund);
+    painter.setPen(Qt::white);
+    if (!label.name.isEmpty()) {
+        painter.setFont(fund_font);
+        const int flags = label.size_rect.isEmpty() ? Qt::AlignCenter | Qt::TextWordWrap
+                                                    : Qt::AlignCenter | Qt::TextWordWrap | Qt::AlignVCenter;
+        painter.drawText(label.name_rect, flags, label.name);
+    }
+    if (!label.size.isEmpty()) {
         painter.setFont(small_font);
-        const QRectF size_rect(rect.x() + 3, rect.y() + rect.height() / 2, rect.width() - 6,
-                               rect.height() / 2 - 3);
-        painter.drawText(size_rect, Qt::AlignCenter, size_text(fund.size));
-    } else {
-        const QRectF name_rect(rect.x() + 2, rect.y() + 2, rect.width() - 4, rect.height() - 4);
-        painter.drawText(name_rect, Qt::AlignCenter | Qt::TextWordWrap, elided_name);
+        painter.drawText(label.size_rect, Qt::AlignCenter, label.size);
     }
 }
 

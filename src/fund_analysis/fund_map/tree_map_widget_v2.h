@@ -110,6 +110,19 @@ public:
     std::optional<ItemRef> hit_test(const QPointF &pos) const;
     // The rich-text tool tip of a fund (service texts escaped).
     QString tooltip_text(const ItemRef &ref) const;
+
+    // The label written into a fund's rectangle: the name (elided at the end) and, when the
+    // rectangle is tall enough, the size below it. A text that does not fit its place whole is
+    // elided at the end (the name) or left out (the size, the name when not one character fits):
+    // nothing is ever cut at the front or at the edges. Empty texts are not drawn.
+    struct FundLabel
+    {
+        QString name;
+        QRectF name_rect;
+        QString size;
+        QRectF size_rect;
+    };
+    FundLabel fund_label(const FundItem &fund) const;
     // How many layouts ran (for tests: a hover must not lay out again).
     int layout_count() const { return layout_count_; }
 
@@ -146,10 +159,8 @@ private:
     bool calculate_fund_layout(CompanyBlock &company);
     void after_change(bool auto_refresh);
     void draw_company(QPainter &painter, const CompanyBlock &company);
-    void draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected,
-                   const QFontMetricsF &metrics);
-    void draw_fund_label(QPainter &painter, const FundItem &fund, const QRectF &rect,
-                         const QFontMetricsF &metrics);
+    void draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected);
+    void draw_fund_label(QPainter &painter, const FundItem &fund);
 
     json _raw_data = json::array();
     QList<CompanyBlock> companies_;

@@ -128,17 +128,14 @@ void MarketNewsWidget::on_lv_news_item_clicked(QListWidgetItem *item)
     const json record = json::parse(item->data(Qt::UserRole).toString().toStdString(), nullptr, false);
     if (!record.is_object())
         return;
-    auto link_of = [&record](const char *key) -> QString {
-        const auto it = record.find(key);
-        if (it == record.end() || it->is_null())
-            return QString();
-        if (it->is_string())
-            return QString::fromStdString(it->get_ref<const std::string &>());
-        return QString::fromStdString(it->dump());
-    };
+    // A link is a text; anything else is no link.
+    auto link_of = [&record](const char *key) { return json_read::text(record, key).value_or(QString()); };
     QString link = link_of("url");
     if (link.isEmpty())
         link = link_of("新闻链接");
-    if (!link.isEmpty())
-        open_in_browser(link);
+    // A click always leads somewhere: the page says so when no browser opens the news.
+    if (link.isEmpty())
+        emit status_bar_text_changed(QStringLiteral("这条新闻没有链接。"));
+    else if (!open_in_browser(link))
+        emit status_bar_text_changed(QStringLiteral("无法在浏览器中打开新闻链接: ") + link);
 }

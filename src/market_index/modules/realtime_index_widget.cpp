@@ -1,6 +1,7 @@
 #include "market_index/modules/realtime_index_widget.h"
 
 #include "components/index_card.h"
+#include "market_index/market_cards.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +21,8 @@ const QString TITLE_STYLE = QStringLiteral("font-size: 16px; font-weight: bold; 
 const QString ROUTE_STYLE = QStringLiteral("font-size:12px; color:gray;");
 const QString ROUTE_1 = QStringLiteral("[线路1]");
 const QString ROUTE_2 = QStringLiteral("[线路2]");
+const QString TAB_STYLE =
+    QStringLiteral("QTabBar::tab { color: #c0c0c0; } QTabBar::tab:selected { color: #ffffff; }");
 
 QLabel *route_label()
 {
@@ -36,6 +40,14 @@ QHBoxLayout *title_row(const QString &title, const QString &style, QLabel *route
     row->addStretch();
     row->addWidget(route);
     return row;
+}
+
+// A section's route label names the route whose figures its cards show: a reply that reached no
+// card leaves it as it was.
+void name_route(QLabel *label, const QString &route, bool filled)
+{
+    if (filled)
+        label->setText(route);
 }
 
 // The names A-share route 2 accepts, each its own card title.
@@ -133,6 +145,12 @@ void RealtimeIndexWidget::init_ui()
         tabs_industry->addTab(page, tab.title);
     }
     tabs_industry->setCurrentIndex(0);
+    // Every tab stays in sight: no scroll arrows that could hide "概念" on a narrow column (the page's
+    // column is kept wide enough for the whole tab bar).
+    tabs_industry->setUsesScrollButtons(false);
+    tabs_industry->tabBar()->setElideMode(Qt::ElideNone);
+    // Tab titles stand out from the page's black (on the tab bar only: the cards keep their sheets).
+    tabs_industry->tabBar()->setStyleSheet(TAB_STYLE);
     layout->addWidget(tabs_industry);
     setLayout(layout);
 }
@@ -216,17 +234,17 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
 
 QGridLayout *RealtimeIndexWidget::build_industry_cards()
 {
-    return market_feed::build_card_grid(industry_cards, QStringLiteral("行业"), 12, 3, true);
+    return market_cards::build_card_grid(industry_cards, QStringLiteral("行业"), 12, 3, true);
 }
 
 QGridLayout *RealtimeIndexWidget::build_industry_capital_inflow_cards()
 {
-    return market_feed::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), 12, 3, false);
+    return market_cards::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), 12, 3, false);
 }
 
 QGridLayout *RealtimeIndexWidget::build_concept_cards()
 {
-    return market_feed::build_card_grid(concept_cards, QStringLiteral("概念"), 12, 3, true);
+    return market_cards::build_card_grid(concept_cards, QStringLiteral("概念"), 12, 3, true);
 }
 
 void RealtimeIndexWidget::refresh()
@@ -325,119 +343,113 @@ void RealtimeIndexWidget::fetch_stock_fund_flow_concept()
                     &RealtimeIndexWidget::handle_concept_ths_cards);
 }
 
-void RealtimeIndexWidget::fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
-                                          const QHash<QString, QString> *titles)
+int RealtimeIndexWidget::fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
+                                         const QHash<QString, QString> *titles)
 {
     if (!index_list.is_array())
-        return;
+        return 0;
+    int filled = 0;
     for (const json &row : index_list) {
-        const QString name = market_feed::name_of(row, "名称");
+        const QString name = market_cards::name_of(row, "名称");
         IndexCardWidget *target = map.contains(name) ? card(map.value(name)) : nullptr;
         if (!target)
             continue;
-        const auto price = market_feed::figure(row, "最新价");
-        const auto change = market_feed::figure(row, "涨跌额");
-        const auto percent = market_feed::figure(row, "涨跌幅");
-        if (!price || !change || !percent)
-            continue;
-        target->set_data(titles ? titles->value(name, name) : name, *price, *change, *percent);
+        target->set_figures(titles ? titles->value(name, name) : name, market_cards::figure(row, "最新价"),
+                            market_cards::figure(row, "涨跌额"), market_cards::figure(row, "涨跌幅"));
+        ++filled;
     }
+    return filled;
 }
 
-void RealtimeIndexWidget::fill_index_members(const json &index_dict, const QHash<QString, QString> &map,
-                                             bool dash_is_zero)
+int RealtimeIndexWidget::fill_index_members(const json &index_dict, const QHash<QString, QString> &map)
 {
     if (!index_dict.is_object())
-        return;
+        return 0;
+    int filled = 0;
     for (auto it = index_dict.begin(); it != index_dict.end(); ++it) {
         const QString name = QString::fromStdString(it.key());
         IndexCardWidget *target = map.contains(name) ? card(map.value(name)) : nullptr;
         if (!target)
             continue;
-        const auto price = market_feed::figure(it.value(), "price", dash_is_zero);
-        const auto change = market_feed::figure(it.value(), "change", dash_is_zero);
-        const auto percent = market_feed::figure(it.value(), "change_percent", dash_is_zero);
-        if (!price || !change || !percent)
-            continue;
-        target->set_data(name, *price, *change, *percent);
+        // "-" (no figure yet) is absent like any other text that is not a number.
+        target->set_figures(name, market_cards::figure(it.value(), "price"),
+                            market_cards::figure(it.value(), "change"),
+                            market_cards::figure(it.value(), "change_percent"));
+        ++filled;
     }
+    return filled;
 }
 
 void RealtimeIndexWidget::handle_zh_index_cards(const json &index_list)
 {
-    label_mainland_src->setText(ROUTE_1);
-    fill_index_rows(index_list, A_SHARE_INDEX_MAP, nullptr);
+    name_route(label_mainland_src, ROUTE_1, fill_index_rows(index_list, A_SHARE_INDEX_MAP, nullptr) > 0);
 }
 
 void RealtimeIndexWidget::handle_zh_index_sina_cards(const json &index_list)
 {
-    label_mainland_src->setText(ROUTE_2);
     if (!index_list.is_array())
         return;
+    int filled = 0;
     for (const json &row : index_list) {
-        const QString name = market_feed::name_of(row, "name");
+        const QString name = market_cards::name_of(row, "name");
         if (!a_share_route2_names().contains(name))
             continue;
         IndexCardWidget *target = card(A_SHARE_INDEX_MAP.value(name));
-        const auto price = market_feed::figure(row, "price");
-        const auto change = market_feed::figure(row, "change_val");
-        const auto percent = market_feed::percent_figure(row, "change_pct");
-        if (!target || !price || !change || !percent)
+        if (!target)
             continue;
-        target->set_data(name, *price, *change, *percent);
+        target->set_figures(name, market_cards::figure(row, "price"), market_cards::figure(row, "change_val"),
+                            market_cards::percent_figure(row, "change_pct"));
+        ++filled;
     }
+    name_route(label_mainland_src, ROUTE_2, filled > 0);
 }
 
 void RealtimeIndexWidget::handle_hk_index_cards(const json &index_list)
 {
-    label_hk_src->setText(ROUTE_1);
-    fill_index_rows(index_list, HK_INDEX_MAP, &hk_titles());
+    name_route(label_hk_src, ROUTE_1, fill_index_rows(index_list, HK_INDEX_MAP, &hk_titles()) > 0);
 }
 
 void RealtimeIndexWidget::handle_hk_index_em_cards(const json &index_dict)
 {
-    label_hk_src->setText(ROUTE_2);
-    fill_index_members(index_dict, HK_INDEX_MAP, true);
+    name_route(label_hk_src, ROUTE_2, fill_index_members(index_dict, HK_INDEX_MAP) > 0);
 }
 
 void RealtimeIndexWidget::handle_usa_index_cards(const json &index_list)
 {
-    label_usa_src->setText(ROUTE_1);
-    fill_index_rows(index_list, USA_INDEX_MAP, nullptr);
+    name_route(label_usa_src, ROUTE_1, fill_index_rows(index_list, USA_INDEX_MAP, nullptr) > 0);
 }
 
 void RealtimeIndexWidget::handle_usa_index_em_cards(const json &index_dict)
 {
-    label_usa_src->setText(ROUTE_2);
-    fill_index_members(index_dict, USA_INDEX_MAP, true);
+    name_route(label_usa_src, ROUTE_2, fill_index_members(index_dict, USA_INDEX_MAP) > 0);
 }
 
 void RealtimeIndexWidget::handle_industry_cards(const json &industry_list)
 {
-    label_industry_src->setText(ROUTE_1);
-    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustrySummary);
-    market_feed::fill_board_halves(industry_cards, rows, rows);
+    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustrySummary);
+    name_route(label_industry_src, ROUTE_1, market_cards::fill_board_halves(industry_cards, rows, rows));
 }
 
 void RealtimeIndexWidget::handle_industry_em_cards(const json &industry_list)
 {
-    label_industry_src->setText(ROUTE_2);
-    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustryName);
-    market_feed::fill_board_halves(industry_cards, rows, rows);
+    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustryName);
+    name_route(label_industry_src, ROUTE_2, market_cards::fill_board_halves(industry_cards, rows, rows));
 }
 
+// The fund-flow tabs have one route each: their label names it from the first reply on.
 void RealtimeIndexWidget::handle_industry_capital_ths_cards(const json &industry_list)
 {
     label_industry_capital_src->setText(ROUTE_1);
-    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::IndustryCapital);
-    market_feed::fill_board_halves(industry_capital_inflow_cards, market_feed::sorted_descending(rows), rows);
+    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustryCapital);
+    market_cards::fill_board_halves(industry_capital_inflow_cards, market_cards::sorted_descending(rows),
+                                    rows);
 }
 
 void RealtimeIndexWidget::handle_concept_ths_cards(const json &industry_list)
 {
     label_concept_src->setText(ROUTE_1);
-    const auto rows = market_feed::board_rows(industry_list, market_feed::BoardFeed::Concept);
-    market_feed::fill_board_halves(concept_cards, market_feed::sorted_descending(rows), rows);
+    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::Concept);
+    market_cards::fill_board_halves(concept_cards, market_cards::sorted_descending(rows), rows);
 }
 
 void RealtimeIndexWidget::on_btn_more_industry_clicked()

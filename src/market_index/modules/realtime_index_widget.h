@@ -118,11 +118,12 @@ private:
     void handle_industry_capital_ths_cards(const json &industry_list);
     void handle_concept_ths_cards(const json &industry_list);
 
-    // Route-1 rows of an index market: `名称`, `最新价`, `涨跌额`, `涨跌幅`.
-    void fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
-                         const QHash<QString, QString> *titles);
-    // Route-2 members of an index market (object keyed by index name).
-    void fill_index_members(const json &index_dict, const QHash<QString, QString> &map, bool dash_is_zero);
+    // Route-1 rows of an index market: `名称`, `最新价`, `涨跌额`, `涨跌幅`. Returns how many cards
+    // were written.
+    int fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
+                        const QHash<QString, QString> *titles);
+    // Route-2 members of an index market (object keyed by index name); as fill_index_rows.
+    int fill_index_members(const json &index_dict, const QHash<QString, QString> &map);
 
     void on_btn_more_industry_clicked();
 

@@ -1,0 +1,152 @@
+#include "market_index/market_cards.h"
+
+#include "common/json_read.h"
+#include "components/index_card.h"
+
+#include <QGridLayout>
+
+#include <algorithm>
+
+namespace market_cards {
+
+std::optional<double> figure(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    return value ? json_read::number(*value) : std::nullopt;
+}
+
+std::optional<double> percent_figure(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    if (!value || !value->is_string())
+        return figure(row, key);
+    QString text = QString::fromStdString(value->get_ref<const std::string &>()).trimmed();
+    while (text.endsWith(QLatin1Char('%')))
+        text.chop(1);
+    return json_read::number(json(text.toStdString()));
+}
+
+QString name_of(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    if (!value)
+        return QString();
+    return json_read::text(*value).value_or(QStringLiteral("--"));
+}
+
+QList<BoardRow> board_rows(const json &payload, BoardFeed feed)
+{
+    QList<BoardRow> rows;
+    if (!payload.is_array())
+        return rows;
+    rows.reserve(qsizetype(payload.size()));
+    for (const json &item : payload) {
+        if (!item.is_object())
+            continue;
+        BoardRow row;
+        switch (feed) {
+        case BoardFeed::IndustrySummary:
+        case BoardFeed::IndustryName:
+            row.name = name_of(item, feed == BoardFeed::IndustrySummary ? "板块" : "板块名称");
+            row.value = row.sort_key = figure(item, "涨跌幅");
+            break;
+        case BoardFeed::IndustryCapital:
+            row.name = name_of(item, "行业");
+            row.value = figure(item, "流入资金");
+            row.change = row.sort_key = figure(item, "净额");
+            row.percent = figure(item, "行业-涨跌幅");
+            break;
+        case BoardFeed::Concept:
+            row.name = name_of(item, "行业");
+            row.value = row.sort_key = figure(item, "行业-涨跌幅");
+            break;
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+namespace {
+
+QList<BoardRow> ranked(const QList<BoardRow> &rows)
+{
+    QList<BoardRow> out;
+    out.reserve(rows.size());
+    for (const BoardRow &row : rows) {
+        if (row.sort_key)
+            out.append(row);
+    }
+    return out;
+}
+
+} // namespace
+
+QList<BoardRow> sorted_descending(const QList<BoardRow> &rows)
+{
+    QList<BoardRow> out = ranked(rows);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BoardRow &a, const BoardRow &b) { return *a.sort_key > *b.sort_key; });
+    return out;
+}
+
+QList<BoardRow> sorted_ascending(const QList<BoardRow> &rows)
+{
+    QList<BoardRow> out = ranked(rows);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BoardRow &a, const BoardRow &b) { return *a.sort_key < *b.sort_key; });
+    return out;
+}
+
+void fill_card(IndexCardWidget *card, const BoardRow &row)
+{
+    card->set_figures(row.name, row.value, row.change, row.percent);
+}
+
+QGridLayout *build_card_grid(QList<IndexCardWidget *> &cards, const QString &prefix, int count, int columns,
+                             bool value_rate)
+{
+    auto *grid = new QGridLayout;
+    cards.clear();
+    cards.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto *card = new IndexCardWidget(prefix + QString::number(i + 1), 0, value_rate);
+        cards.append(card);
+        grid->addWidget(card, i / columns, i % columns);
+    }
+    return grid;
+}
+
+bool fill_board_halves(const QList<IndexCardWidget *> &cards, const QList<BoardRow> &top,
+                       const QList<BoardRow> &rows)
+{
+    const QList<BoardRow> lowest = sorted_ascending(rows);
+    if (top.isEmpty() && lowest.isEmpty())
+        return false;
+    const int half = int(cards.size()) / 2;
+    for (int k = 0; k < half; ++k) {
+        if (k < top.size())
+            fill_card(cards.at(k), top.at(k));
+        else
+            cards.at(k)->reset();
+        if (k < lowest.size())
+            fill_card(cards.at(k + half), lowest.at(k));
+        else
+            cards.at(k + half)->reset();
+    }
+    return true;
+}
+
+bool fill_board_head(const QList<IndexCardWidget *> &cards, const QList<BoardRow> &rows)
+{
+    if (rows.isEmpty())
+        return false;
+    for (int i = 0; i < cards.size(); ++i) {
+        if (i < rows.size())
+            fill_card(cards.at(i), rows.at(i));
+        else
+            cards.at(i)->reset();
+    }
+    return true;
+}
+
+} // namespace market_cards
