@@ -377,9 +377,8 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
                 }
             }
         }
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString status_text = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status)
-                                                     : QStringLiteral("HTTP %1 %2").arg(status).arg(reason);
+        // The status alone: the reason phrase is the server's English ("Internal Server Error").
+        const QString status_text = QStringLiteral("HTTP %1").arg(status);
         return service_text.isEmpty() ? QStringLiteral("服务返回 %1").arg(status_text)
                                       : QStringLiteral("%1（%2）").arg(service_text, status_text);
     }

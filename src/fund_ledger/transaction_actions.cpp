@@ -4,6 +4,8 @@
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
+#include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/holding_detail_widget.h"
@@ -38,6 +40,8 @@ std::unique_ptr<QDialog> edit_dialog(const json &transaction, qlonglong ledger_i
         dialog = ConversionDialog::for_record(
             transaction, ledger_view::conversion_shares_hundredths(transaction, "trade_shares"), ledger_id,
             parent, &error);
+    } else if (trade_type == QStringLiteral("分红")) {
+        dialog = DividendDialog::for_record(transaction, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转入")) {
         MsgBox::warning_box(parent, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
         return nullptr;
@@ -60,26 +64,32 @@ void delete_transaction(QWidget *page, const json &transaction, QSet<qlonglong> 
         return;
     deleting.insert(*id);
 
-    net::ReplyCheck check =
-        ledger_view::reply_check(QStringLiteral("API请求失败: "), QString(),
-                                 QStringLiteral("解析API响应失败: "), QStringLiteral("删除失败: "));
-    check.expected_status = 0; // the HTTP status is not examined
+    const net::ReplyCheck check = ledger_reply::change_check(
+        QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "), QStringLiteral("删除失败: "));
     net::Endpoint endpoint = net::Endpoint::delete_(
         QStringLiteral("/fund_ledger/transactions/") + net::path_segment(*id), check, net::Auth::Token);
     endpoint.content_type.clear();
     const qlonglong transaction_id = *id;
-    // `deleting` belongs to `page`: a reply reaches these handlers only while the page lives.
-    net::call(
-        endpoint, page,
-        [page, &deleting, transaction_id, deleted](const net::ReplyResult &) {
-            deleting.remove(transaction_id);
+    // `deleting` belongs to `page`: a reply reaches this handler only while the page lives.
+    auto handle = [page, &deleting, transaction_id, deleted, check](const net::ReplyResult &reply) {
+        deleting.remove(transaction_id);
+        net::ReplyResult result = reply;
+        switch (ledger_reply::judge(result, check)) {
+        case ledger_reply::Outcome::Done:
             MsgBox::information_box(page, QStringLiteral("交易记录删除成功"));
             deleted();
-        },
-        [page, &deleting, transaction_id](const net::ReplyResult &result) {
-            deleting.remove(transaction_id);
+            break;
+        case ledger_reply::Outcome::Unknown:
+            // The page reloads first, then says so.
+            deleted();
+            ledger_reply::report_unknown(page);
+            break;
+        case ledger_reply::Outcome::Failed:
             MsgBox::error_box(page, result.error);
-        });
+            break;
+        }
+    };
+    net::call(endpoint, page, handle, handle);
 }
 
 } // namespace transaction_actions

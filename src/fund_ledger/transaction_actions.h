@@ -17,15 +17,16 @@ namespace transaction_actions {
 std::optional<qlonglong> record_id(const nlohmann::ordered_json &record);
 
 // The edit dialog of a transaction of `ledger_id`, chosen by its trade type (purchase,
-// subscription, redemption, transfer out), on `parent`; a problem with the record's fields is shown
-// in an error box on `parent` and the dialog still given. Null for a record without an id or of
-// another type; a transfer in is refused with a warning box.
+// subscription, redemption, transfer out, dividend), on `parent`; a problem with the record's
+// fields is shown in an error box on `parent` and the dialog still given. Null for a record without
+// an id or of another type; a transfer in is refused with a warning box.
 std::unique_ptr<QDialog> edit_dialog(const nlohmann::ordered_json &transaction, qlonglong ledger_id,
                                      QWidget *parent);
 
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
 // deletion is in flight: such a record is not asked for again. A done deletion shows its
-// information box, then runs `deleted`; a failed one shows its error box.
+// information box, then runs `deleted`; a failed one shows its error box; one whose outcome is
+// unknown (ledger_reply) runs `deleted` and then says so in one box.
 void delete_transaction(QWidget *page, const nlohmann::ordered_json &transaction, QSet<qlonglong> &deleting,
                         std::function<void()> deleted);
 

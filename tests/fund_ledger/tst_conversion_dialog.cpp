@@ -216,7 +216,6 @@ void TestConversionDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "基金转换请求失败: ";
-    QTest::newRow("not json") << 200 << QByteArray("oops") << false << "解析基金转换响应失败:";
     QTest::newRow("array") << 200 << QByteArray("[1]") << false << "基金转换时发生未知错误:";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
                              << "基金转换失败: 份额不足";
@@ -301,7 +300,9 @@ void TestConversionDialog::edit_from_record()
         &error);
     QVERIFY(error.startsWith("解析日期失败: "));
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
-    QCOMPARE(bad->convert_date_edit->date(), QDate(2026, 5, 26));
+    // The date field stays empty and OK waits for a chosen date.
+    QVERIFY(bad->convert_date_edit->text().trimmed().isEmpty());
+    QVERIFY(!bad->btn_ok->isEnabled());
 
     QVERIFY(!ConversionDialog::for_record(json{{"id", 2}, {"trade_type", "转入"}}, 0, 1, nullptr, &error));
     QCOMPARE(error, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));

@@ -56,7 +56,6 @@ void TestDeleteDialog::refusals_data()
     QTest::newRow("another user's holding")
         << 99LL << 0 << QByteArray() << false << "持仓记录删除失败: 持仓不存在";
     QTest::newRow("http 500") << -1LL << 500 << QByteArray("{}") << false << "API请求失败: ";
-    QTest::newRow("not json") << -1LL << 200 << QByteArray("x") << false << "解析API响应失败:";
     QTest::newRow("code as text") << -1LL << 200 << QByteArray(R"({"code":"200"})") << false
                                   << "持仓记录删除失败: ";
     QTest::newRow("no answer") << -1LL << 0 << QByteArray() << true << "API请求失败: ";

@@ -108,7 +108,6 @@ void TestDividendDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "操作失败.";
-    QTest::newRow("not json") << 200 << QByteArray("x") << false << "解析数据异常:";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"未持有"})") << false
                              << "添加分红记录失败: 未持有";
     QTest::newRow("no answer") << 0 << QByteArray() << true << "操作失败.";

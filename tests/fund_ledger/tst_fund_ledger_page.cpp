@@ -380,7 +380,16 @@ void TestFundLedgerPage::modify_dispatch()
     page.on_modify(json{{"id", 5}, {"trade_type", "转入"}});
     QCOMPARE(env->boxes.texts(),
              QStringList{QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。")});
+    // A dividend opens its own dialog in edit mode.
+    QString opened;
+    QTimer::singleShot(0, &page, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            qobject_cast<QDialog *>(modal)->reject();
+        }
+    });
     page.on_modify(json{{"id", 5}, {"trade_type", "分红"}});
+    QCOMPARE(opened, QStringLiteral("修改分红记录"));
     page.on_modify(json{{"trade_type", "申购"}}); // no id: nothing
     QCOMPARE(env->boxes.count(), 1);
     // Empty space offers no menu.

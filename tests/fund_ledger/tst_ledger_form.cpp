@@ -19,6 +19,10 @@ private slots:
     void number_value();
     void missing_id_data();
     void missing_id();
+    void record_date_data();
+    void record_date();
+    void exceeds_data();
+    void exceeds();
 };
 
 void TestLedgerForm::confirm_date_data()
@@ -139,6 +143,63 @@ void TestLedgerForm::missing_id()
     QFETCH(QString, text);
     auto id = [](qlonglong value) { return value < 0 ? std::nullopt : std::optional<qlonglong>(value); };
     QCOMPARE(ledger_form::missing_id(id(ledger), needs_record, id(record)), text);
+}
+
+// A stored trade date: four-digit year, month and day of one or two digits.
+void TestLedgerForm::record_date_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date"); // invalid: refused
+    QTest::newRow("two digits") << "2026-05-06" << QDate(2026, 5, 6);
+    QTest::newRow("one digit") << "2026-5-6" << QDate(2026, 5, 6);
+    QTest::newRow("mixed") << "2026-12-6" << QDate(2026, 12, 6);
+    QTest::newRow("blanks around") << " 2026-5-06 " << QDate(2026, 5, 6);
+    QTest::newRow("three-digit day") << "2026-05-006" << QDate();
+    QTest::newRow("two-digit year") << "26-05-06" << QDate();
+    QTest::newRow("no such day") << "2026-2-30" << QDate();
+    QTest::newRow("month 0") << "2026-0-6" << QDate();
+    QTest::newRow("time part") << "2026-05-06 10:00:00" << QDate();
+    QTest::newRow("slashes") << "2026/05/06" << QDate();
+    QTest::newRow("full-width digits") << "２０２６-5-6" << QDate();
+}
+
+void TestLedgerForm::record_date()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QString error;
+    const std::optional<QDate> read = ledger_form::record_date(text, &error);
+    QCOMPARE(read.value_or(QDate()), date);
+    QCOMPARE(error.startsWith(QStringLiteral("解析日期失败: ")), !date.isValid());
+}
+
+// Typed shares against the shares held, exactly: equal passes, anything above does not.
+void TestLedgerForm::exceeds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<bool>("above");
+    QTest::newRow("1.005 of 1.005") << "1.005" << 1.005 << false;
+    QTest::newRow("1000.004 of 1000") << "1000.004" << 1000.0 << true;
+    QTest::newRow("1000 of 1000") << "1000" << 1000.0 << false;
+    QTest::newRow("1000.00 of 1000") << "1000.00" << 1000.0 << false;
+    QTest::newRow("leading zeros") << "0001.0050" << 1.005 << false;
+    QTest::newRow("a digit beyond") << "1.0050000000000001" << 1.005 << true;
+    QTest::newRow("below") << "1.0049" << 1.005 << false;
+    QTest::newRow(".5 of 0.5") << ".5" << 0.5 << false;
+    QTest::newRow("0.3 of 0.1+0.2") << "0.3" << 0.1 + 0.2 << false;
+    QTest::newRow("9 of 10") << "9" << 10.0 << false;
+    QTest::newRow("10 of 9.99") << "10" << 9.99 << true;
+    QTest::newRow("anything of 0") << "0.001" << 0.0 << true;
+    QTest::newRow("not a number") << "1." << 5.0 << true;
+}
+
+void TestLedgerForm::exceeds()
+{
+    QFETCH(QString, text);
+    QFETCH(double, limit);
+    QFETCH(bool, above);
+    QCOMPARE(ledger_form::exceeds(text, limit), above);
 }
 
 QTEST_GUILESS_MAIN(TestLedgerForm)

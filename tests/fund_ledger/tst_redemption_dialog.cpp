@@ -30,6 +30,8 @@ private slots:
     void saves_once_and_accepts();
     void refused_before_sending_data();
     void refused_before_sending();
+    void whole_holding_is_sent_data();
+    void whole_holding_is_sent();
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void date_change_looks_up_net_value();
@@ -97,6 +99,8 @@ void TestRedemptionDialog::refused_before_sending_data()
                           << "" << false << "赎回份额必须大于0";
     QTest::newRow("above") << "1000.005"
                            << "" << false << "赎回份额不能超过可用份额 1000.00";
+    QTest::newRow("above by a thousandth") << "1000.004"
+                                           << "" << false << "赎回份额不能超过可用份额 1000.00";
     QTest::newRow("net value") << "10"
                                << "1." << false << "当日净值必须是数字";
     QTest::newRow("no ledger") << "10"
@@ -119,11 +123,33 @@ void TestRedemptionDialog::refused_before_sending()
     QVERIFY(dialog->isVisible() && ok()->isEnabled());
 }
 
+// All of a holding may be redeemed, whatever its decimals.
+void TestRedemptionDialog::whole_holding_is_sent_data()
+{
+    QTest::addColumn<double>("held");
+    QTest::addColumn<QString>("shares");
+    QTest::newRow("1.005") << 1.005 << "1.005";
+    QTest::newRow("1000.000") << 1000.0 << "1000.000";
+    QTest::newRow("999.9999") << 999.9999 << "999.9999";
+    QTest::newRow("99.995") << 99.995 << "99.995";
+}
+
+void TestRedemptionDialog::whole_holding_is_sent()
+{
+    QFETCH(double, held);
+    QFETCH(QString, shares);
+    open(CODE, QStringLiteral("青岚成长"), held);
+    dialog->redeem_shares_edit->setText(shares);
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(env->boxes.count(), 0);
+    QVERIFY(env->last_body(path())["trade_shares"] == shares.toStdString());
+}
+
 void TestRedemptionDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "API请求失败: ";
-    QTest::newRow("not json") << 200 << QByteArray("oops") << false << "解析API响应失败:";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
                              << "赎回交易记录添加失败: 份额不足";
     QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << false

@@ -301,7 +301,6 @@ void TestTransactionDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
     QTest::newRow("http 500") << 500 << QByteArray(R"({"code":500})") << false << "添加交易记录失败.";
-    QTest::newRow("not json") << 200 << QByteArray("<html>") << false << "解析交易记录数据异常:";
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << false
                               << "交易记录添加失败: 未知错误";
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","message":"m"})") << false

@@ -80,10 +80,14 @@ void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglo
 {
     set_submitting(true);
     group_assignment::assign(this, group_id_, selected_funds,
-                             [this](const QList<qlonglong> &, const QStringList &failures) {
+                             [this](const group_assignment::Assigned &result) {
                                  set_submitting(false);
-                                 if (!failures.isEmpty()) {
-                                     warn(failures.join(QLatin1Char('\n')));
+                                 if (!result.failures.isEmpty()) {
+                                     warn(result.failures.join(QLatin1Char('\n')));
+                                     return;
+                                 }
+                                 if (!result.uncertain.isEmpty()) {
+                                     close_after_unknown();
                                      return;
                                  }
                                  MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),

@@ -2,6 +2,7 @@
 
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
 
@@ -154,6 +155,7 @@ void ConversionDialog::init_ui()
     connect(btn_ok, &QPushButton::clicked, this, &ConversionDialog::on_ok);
     connect(btn_cancel, &QPushButton::clicked, this, &ConversionDialog::reject);
     set_action_buttons({btn_ok, btn_cancel});
+    set_required_dates(btn_ok, {convert_date_edit, confirm_date_edit});
 }
 
 void ConversionDialog::load_style()
@@ -278,10 +280,9 @@ void ConversionDialog::on_ok()
     body["fee"] = number_or_zero(fee_edit);
     body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
 
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("基金转换请求失败: "));
-    check.parse_prefix = QStringLiteral("解析基金转换响应失败:");
-    check.envelope_prefix = add ? QStringLiteral("基金转换失败: ") : QStringLiteral("修改转换记录失败: ");
-    check.payload_optional = true;
+    const net::ReplyCheck check = ledger_reply::change_check(
+        QStringLiteral("基金转换请求失败: "), QStringLiteral("解析基金转换响应失败:"),
+        add ? QStringLiteral("基金转换失败: ") : QStringLiteral("修改转换记录失败: "));
     net::Endpoint endpoint =
         add ? net::Endpoint::post(
                   QStringLiteral("/fund_ledger/%1/conversion_v2").arg(net::path_segment(*ledger_id)), body,
@@ -301,6 +302,10 @@ void ConversionDialog::on_ok()
                 MsgBox::error_box(this, QStringLiteral("基金转换时发生未知错误:应答不是JSON对象"));
             else
                 MsgBox::error_box(this, result.error);
+        },
+        [this] {
+            is_closing_ = true;
+            close_after_unknown();
         });
 }
 
@@ -322,6 +327,7 @@ bool ConversionDialog::fill_from_record(const nlohmann::ordered_json &record, QS
     to_share_edit->setText(record_text(record, "target_shares"));
     fee_edit->setText(record_text(record, "fee"));
     remark_edit->setPlainText(record_text(record, "remark"));
+    update_ok_state();
     return dates_ok;
 }
 

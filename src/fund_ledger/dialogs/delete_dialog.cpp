@@ -1,6 +1,7 @@
 #include "fund_ledger/dialogs/delete_dialog.h"
 
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -31,10 +32,9 @@ void DeleteDialog::on_ok()
         MsgBox::warning_box(this, QStringLiteral("持仓明细ID不能为空"));
         return;
     }
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("API请求失败: "), false);
-    check.parse_prefix = QStringLiteral("解析API响应失败:");
-    check.envelope_prefix = QStringLiteral("持仓记录删除失败: ");
-    check.payload_optional = true;
+    const net::ReplyCheck check =
+        ledger_reply::change_check(QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败:"),
+                                   QStringLiteral("持仓记录删除失败: "));
     net::Endpoint endpoint =
         net::Endpoint::delete_(QStringLiteral("/fund_ledger/holdings/%1").arg(net::path_segment(*holding_id)),
                                check, net::Auth::Token);

@@ -4,7 +4,7 @@
 //  - TransactionDialog: purchase, add ("添加基金" / "加仓") or edit (fill_from_record)
 //  - RedemptionDialog: redemption, add or edit (RedemptionDialog::for_record)
 //  - ConversionDialog: conversion, add or edit of a stored "转出" record (ConversionDialog::for_record)
-//  - DividendDialog: dividend, add (edit exists, nobody opens it)
+//  - DividendDialog: dividend, add or edit of a stored "分红" record (DividendDialog::for_record)
 //  - DeleteDialog: deletes a holding and its transactions (set holding_id)
 //  - LedgerEditDialog: creates a ledger or edits its name and remark
 

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,6 +52,7 @@ void DividendDialog::init_ui()
     row(QStringLiteral("备注:"), remark_edit, true);
 
     button_box = add_ok_cancel(layout, [this] { on_ok(); });
+    set_required_dates(button_box->button(QDialogButtonBox::Ok), {date_edit});
 }
 
 QString DividendDialog::check_form() const
@@ -84,11 +86,9 @@ void DividendDialog::on_ok()
     body["trade_net_value"] = number(nav_edit);
     body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
 
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("操作失败."), false);
-    check.network_detail = false;
-    check.parse_prefix = QStringLiteral("解析数据异常:");
-    check.envelope_prefix = add ? QStringLiteral("添加分红记录失败: ") : QStringLiteral("修改分红记录失败: ");
-    check.payload_optional = true;
+    const net::ReplyCheck check = ledger_reply::change_check(
+        QStringLiteral("操作失败. "), QStringLiteral("解析数据异常:"),
+        add ? QStringLiteral("添加分红记录失败: ") : QStringLiteral("修改分红记录失败: "));
     net::Endpoint endpoint =
         add ? net::Endpoint::post(
                   QStringLiteral("/fund_ledger/%1/dividend").arg(net::path_segment(*ledger_id)), body, check,
@@ -98,4 +98,51 @@ void DividendDialog::on_ok()
                                  body, check, net::Auth::Token);
     endpoint.content_type = "application/json";
     send_change(endpoint);
+}
+
+bool DividendDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+{
+    if (!record.is_object())
+        return true;
+    using ledger_form::record_text;
+    auto first_text = [&record](const char *key, const char *fallback) {
+        const QString text = record_text(record, key);
+        return text.isEmpty() ? record_text(record, fallback) : text;
+    };
+    code_edit->setText(record_text(record, "fund_code"));
+    name_edit->setText(record_text(record, "fund_abbr"));
+    const QString shares = first_text("dividend_shares", "trade_shares");
+    QString kind = record_text(record, "dividend_type");
+    if (kind.isEmpty())
+        kind = ledger_form::number_value(shares).value_or(0.0) > 0 ? QStringLiteral("reinvest")
+                                                                   : QStringLiteral("cash");
+    const int index = type_combo->findData(kind);
+    type_combo->setCurrentIndex(index < 0 ? 0 : index);
+    bool date_ok = true;
+    const QString date_text = record_text(record, "trade_date");
+    if (!date_text.isEmpty()) {
+        const std::optional<QDate> date = ledger_form::record_date(date_text, error);
+        if (date)
+            date_edit->setDate(*date);
+        else
+            ledger_form::clear_date(date_edit);
+        date_ok = date.has_value();
+    }
+    amount_edit->setText(first_text("dividend_amount", "trade_amount"));
+    shares_edit->setText(shares);
+    nav_edit->setText(record_text(record, "trade_net_value"));
+    remark_edit->setPlainText(record_text(record, "remark"));
+    update_ok_state();
+    return date_ok;
+}
+
+std::unique_ptr<DividendDialog> DividendDialog::for_record(const nlohmann::ordered_json &record,
+                                                           qlonglong ledger_id, QWidget *parent,
+                                                           QString *error)
+{
+    auto dialog =
+        std::make_unique<DividendDialog>(QStringLiteral("edit"), ledger_form::record_id(record), parent);
+    dialog->ledger_id = ledger_id;
+    dialog->fill_from_record(record, error);
+    return dialog;
 }

@@ -3,6 +3,8 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 class QComboBox;
@@ -19,6 +21,19 @@ class DividendDialog : public LedgerChangeDialog
 public:
     explicit DividendDialog(const QString &mode = QStringLiteral("add"),
                             std::optional<qlonglong> dividend_id = std::nullopt, QWidget *parent = nullptr);
+
+    // The edit dialog of a stored dividend record ("分红"), as the transaction lists open it: mode
+    // "edit", the record's `id`, `ledger_id`, the fields from fill_from_record. A date that does
+    // not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
+    static std::unique_ptr<DividendDialog> for_record(const nlohmann::ordered_json &record,
+                                                      qlonglong ledger_id, QWidget *parent,
+                                                      QString *error = nullptr);
+
+    // Fills code, name, kind (`dividend_type`; without one, a record with shares was reinvested),
+    // date, amount (`dividend_amount`, else `trade_amount`), shares (`dividend_shares`, else
+    // `trade_shares`), net value and remark. A date that does not parse leaves the date field
+    // empty and OK disabled until a date is chosen; the other fields are still filled.
+    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
 
     QString mode;
     std::optional<qlonglong> dividend_id;

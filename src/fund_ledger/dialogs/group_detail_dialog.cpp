@@ -3,6 +3,7 @@
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_records.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 
 #include <QFont>
@@ -15,11 +16,17 @@
 
 namespace {
 
-net::ReplyCheck check_for(const QString &prefix)
+// The group's load, judged like the changes by the network error and `code`.
+net::ReplyCheck load_check(const QString &prefix)
 {
-    net::ReplyCheck check = net::ReplyCheck::api(prefix);
+    net::ReplyCheck check = net::ReplyCheck::api(prefix, false);
     check.payload_optional = true;
     return check;
+}
+
+net::ReplyCheck check_for(const QString &prefix)
+{
+    return ledger_reply::change_check(prefix);
 }
 
 } // namespace
@@ -100,7 +107,7 @@ void GroupDetailDialog::load_group_detail()
     const int generation = generation_.next();
     net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
-                           {}, check_for(QStringLiteral("加载分组详情失败: ")), net::Auth::Token);
+                           {}, load_check(QStringLiteral("加载分组详情失败: ")), net::Auth::Token);
     endpoint.timeout_ms = request_timeout_ms();
     net::call(
         endpoint, this,
@@ -177,7 +184,7 @@ void GroupDetailDialog::show_context_menu(const QPoint &pos)
 }
 
 void GroupDetailDialog::send_group_change(net::Endpoint endpoint, const QString &done_text,
-                                          std::function<void()> then)
+                                          std::function<void()> then, std::function<void()> unknown)
 {
     send_change(
         std::move(endpoint),
@@ -189,8 +196,18 @@ void GroupDetailDialog::send_group_change(net::Endpoint endpoint, const QString 
         [this](const net::ReplyResult &result) {
             update_delete_button_state();
             warn(result.error);
+        },
+        [this, unknown] {
+            update_delete_button_state();
+            unknown();
         });
     update_delete_button_state();
+}
+
+void GroupDetailDialog::reload_after_unknown()
+{
+    load_group_detail();
+    ledger_reply::report_unknown(this);
 }
 
 void GroupDetailDialog::on_delete_asset()
@@ -218,7 +235,7 @@ void GroupDetailDialog::on_delete_asset()
         net::Endpoint::delete_(
             QStringLiteral("/fund_ledger/holdings/%1/group").arg(net::path_segment(*holding_id)),
             check_for(QStringLiteral("删除资产失败: ")), net::Auth::Token),
-        QStringLiteral("资产删除成功"), [this] { load_group_detail(); });
+        QStringLiteral("资产删除成功"), [this] { load_group_detail(); }, [this] { reload_after_unknown(); });
 }
 
 void GroupDetailDialog::on_add_asset()
@@ -244,7 +261,8 @@ void GroupDetailDialog::on_manage_group()
     send_group_change(
         net::Endpoint::put(QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
                            body, check_for(QStringLiteral("修改组合名称失败: ")), net::Auth::Token),
-        QStringLiteral("组合名称修改成功"), [this] { load_group_detail(); });
+        QStringLiteral("组合名称修改成功"), [this] { load_group_detail(); },
+        [this] { reload_after_unknown(); });
 }
 
 void GroupDetailDialog::on_dissolve_group()
@@ -256,8 +274,9 @@ void GroupDetailDialog::on_dissolve_group()
     if (MsgBox::question(this, QStringLiteral("确认解散"), question, QMessageBox::Yes | QMessageBox::No,
                          QMessageBox::No) != QMessageBox::Yes)
         return;
-    send_group_change(net::Endpoint::delete_(
-                          QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
-                          check_for(QStringLiteral("解散组合失败: ")), net::Auth::Token),
-                      QStringLiteral("组合解散成功"), [this] { accept(); });
+    send_group_change(
+        net::Endpoint::delete_(
+            QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
+            check_for(QStringLiteral("解散组合失败: ")), net::Auth::Token),
+        QStringLiteral("组合解散成功"), [this] { accept(); }, [this] { close_after_unknown(); });
 }

@@ -52,9 +52,12 @@ private:
     void on_delete_asset();
     void on_manage_group();
     void on_dissolve_group();
-    // Sends one change; `done_text` in a "成功" box and then `then` on success, a "提示" warning
-    // with `failure_prefix` otherwise.
-    void send_group_change(net::Endpoint endpoint, const QString &done_text, std::function<void()> then);
+    // Sends one change; `done_text` in a "成功" box and then `then` on success, `unknown` when the
+    // outcome is unknown (ledger_reply), a "提示" warning with the failure otherwise.
+    void send_group_change(net::Endpoint endpoint, const QString &done_text, std::function<void()> then,
+                           std::function<void()> unknown);
+    // A change of the group whose outcome is unknown: the group reloads, then one box says so.
+    void reload_after_unknown();
     void warn(const QString &text);
 
     RequestGeneration generation_;

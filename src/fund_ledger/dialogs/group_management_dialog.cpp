@@ -51,7 +51,8 @@ void GroupManagementDialog::load_groups()
     auto warn = [this](const QString &text) {
         MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
     };
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("加载分组失败: "));
+    // Judged by the network error and `code`, as the ledger's changes are.
+    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("加载分组失败: "), false);
     check.payload_optional = true;
     net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)),

@@ -1,10 +1,14 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -44,6 +48,36 @@ void LedgerChangeDialog::set_submitting(bool submitting)
         if (button)
             button->setEnabled(!submitting);
     }
+    update_ok_state();
+}
+
+void LedgerChangeDialog::set_required_dates(QAbstractButton *ok, const QList<QDateEdit *> &dates)
+{
+    ok_button_ = ok;
+    required_dates_.clear();
+    for (QDateEdit *edit : dates) {
+        required_dates_.append(edit);
+        connect(edit, &QDateEdit::dateChanged, this, &LedgerChangeDialog::update_ok_state);
+    }
+    update_ok_state();
+}
+
+bool LedgerChangeDialog::dates_chosen() const
+{
+    for (const QPointer<QDateEdit> &edit : required_dates_) {
+        if (edit && !ledger_form::has_date(edit))
+            return false;
+    }
+    return true;
+}
+
+void LedgerChangeDialog::update_ok_state()
+{
+    if (!ok_button_)
+        return;
+    const bool chosen = dates_chosen();
+    ok_button_->setEnabled(!submitting_ && chosen);
+    ok_button_->setToolTip(chosen ? QString() : QStringLiteral("请先选择日期"));
 }
 
 QDialogButtonBox *LedgerChangeDialog::add_ok_cancel(QBoxLayout *layout, std::function<void()> on_ok)
@@ -60,7 +94,7 @@ QDialogButtonBox *LedgerChangeDialog::add_ok_cancel(QBoxLayout *layout, std::fun
 
 bool LedgerChangeDialog::ready_to_send(const QString &refusal)
 {
-    if (submitting_)
+    if (submitting_ || !dates_chosen())
         return false;
     if (!refusal.isEmpty()) {
         MsgBox::warning_box(this, refusal);
@@ -71,27 +105,58 @@ bool LedgerChangeDialog::ready_to_send(const QString &refusal)
 
 bool LedgerChangeDialog::send_change(net::Endpoint endpoint,
                                      std::function<void(const net::ReplyResult &)> on_done,
-                                     std::function<void(const net::ReplyResult &)> on_failure)
+                                     std::function<void(const net::ReplyResult &)> on_failure,
+                                     std::function<void()> on_unknown)
 {
     if (submitting_)
         return false;
     endpoint.timeout_ms = request_timeout_ms();
+    ledger_reply::apply_change_rules(endpoint.check);
     set_submitting(true);
-    net::call(
-        endpoint, this,
-        [this, on_done](const net::ReplyResult &result) {
-            set_submitting(false);
+    auto handle = [this, check = endpoint.check, on_done, on_failure,
+                   on_unknown](const net::ReplyResult &reply) {
+        set_submitting(false);
+        net::ReplyResult result = reply;
+        switch (ledger_reply::judge(result, check)) {
+        case ledger_reply::Outcome::Done:
             if (on_done)
                 on_done(result);
             else
                 accept();
-        },
-        [this, on_failure](const net::ReplyResult &result) {
-            set_submitting(false);
+            break;
+        case ledger_reply::Outcome::Unknown:
+            if (on_unknown)
+                on_unknown();
+            else
+                close_after_unknown();
+            break;
+        case ledger_reply::Outcome::Failed:
             if (on_failure)
                 on_failure(result);
             else
                 MsgBox::error_box(this, result.error);
-        });
+            break;
+        }
+    };
+    net::call(endpoint, this, handle, handle);
     return true;
+}
+
+void LedgerChangeDialog::close_after_unknown()
+{
+    ledger_reply::report_unknown(parentWidget());
+    accept();
+}
+
+void LedgerChangeDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A field let Return through (a button that has the focus takes it itself): never the
+        // dialog's default button, which would send the change; the focus moves on instead.
+        if (!qobject_cast<QAbstractButton *>(focusWidget()))
+            focusNextChild();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

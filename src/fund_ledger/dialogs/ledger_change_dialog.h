@@ -9,14 +9,21 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QDateEdit;
 class QDialogButtonBox;
+class QKeyEvent;
 
 // A dialog that sends one change to the ledger service at a time.
 //
 // While a change is in flight its action buttons (OK, Cancel) are disabled and Cancel, Escape and
 // the close button are ignored, so a change is never sent twice and never abandoned; the request
-// has a time-out, after which the failure is shown and the buttons come back. The change counts as
-// done only when the reply's `code` says so; the default is then accept().
+// has a time-out, after which the failure is shown and the buttons come back. The reply is judged
+// by ledger_reply: the change counts as done only when the reply says so (the default is then
+// accept()); a reply whose outcome is unknown closes the dialog too, so the opener reloads, and
+// says so in one box.
+//
+// Return in a field does not send: it moves on to the next field. Only OK (clicked, or Return
+// while it has the focus) sends.
 //
 // Openers run these dialogs on the stack (or delete them after exec()), so no late reply can reach
 // a hidden dialog.
@@ -46,16 +53,34 @@ protected:
     // Whether OK may send: nothing in flight and no refusal of the form (shown in a warning box).
     bool ready_to_send(const QString &refusal);
 
-    // Sends `endpoint` (its time-out set here). A passed reply goes to `on_done` (accept() when
-    // empty); a failed one shows result.error in an error box, or goes to `on_failure` when given.
-    // Returns false (and sends nothing) while another change is in flight.
+    // Sends `endpoint` (its time-out and the change rules of ledger_reply set here). A done change
+    // goes to `on_done` (accept() when empty); a failed one shows result.error in an error box, or
+    // goes to `on_failure` when given; an unknown outcome goes to `on_unknown`, by default
+    // close_after_unknown(). Returns false (and sends nothing) while another change is in flight.
     bool send_change(net::Endpoint endpoint, std::function<void(const net::ReplyResult &)> on_done = {},
-                     std::function<void(const net::ReplyResult &)> on_failure = {});
+                     std::function<void(const net::ReplyResult &)> on_failure = {},
+                     std::function<void()> on_unknown = {});
+
+    // The end of a change whose outcome is unknown: accept() (the opener reloads) and the one box
+    // of ledger_reply::report_unknown on the opener.
+    void close_after_unknown();
+
+    void keyPressEvent(QKeyEvent *event) override;
 
     // Locks or unlocks by hand (batches of several requests).
     void set_submitting(bool submitting);
 
+    // The date fields OK needs: while one of them is empty (ledger_form::clear_date, a stored date
+    // that did not read) OK is disabled and nothing is sent; choosing the date enables it.
+    void set_required_dates(QAbstractButton *ok, const QList<QDateEdit *> &dates);
+    // Whether every required date field holds a date.
+    bool dates_chosen() const;
+    // Enables OK by the rules above (after a fill with signals blocked).
+    void update_ok_state();
+
 private:
     QList<QPointer<QAbstractButton>> buttons_;
+    QPointer<QAbstractButton> ok_button_;
+    QList<QPointer<QDateEdit>> required_dates_;
     bool submitting_ = false;
 };

@@ -4,6 +4,7 @@
 #include "common/json_read.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -82,7 +83,8 @@ void LedgerEditDialog::load_ledger_data()
         MsgBox::warning_box(this, QStringLiteral("请先登录"));
         return;
     }
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("加载账本数据失败: "));
+    // Judged by the network error and `code`, as the changes are.
+    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("加载账本数据失败: "), false);
     check.payload_optional = true;
     net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/fund_ledger/ledger/%1").arg(net::path_segment(*ledger_id)), {},
@@ -140,9 +142,8 @@ void LedgerEditDialog::on_ok()
     if (create)
         body["created_date"] = now;
     body["updated_date"] = now;
-    net::ReplyCheck check =
-        net::ReplyCheck::api(create ? QStringLiteral("账本创建失败: ") : QStringLiteral("账本更新失败: "));
-    check.payload_optional = true;
+    const net::ReplyCheck check = ledger_reply::change_check(create ? QStringLiteral("账本创建失败: ")
+                                                                    : QStringLiteral("账本更新失败: "));
     send_change(
         create
             ? net::Endpoint::post(QStringLiteral("/fund_ledger/ledger"), body, check, net::Auth::Token)

@@ -4,15 +4,19 @@
 #include "common/json_text.h"
 
 #include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace ledger_form {
 
@@ -59,6 +63,47 @@ QString hundredths_text(qint64 hundredths)
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// Compares two plain decimal texts without a sign by their exact values: < 0, 0 or > 0.
+int compare_decimals(const QString &a, const QString &b)
+{
+    auto split = [](const QString &text) {
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        QString whole = point < 0 ? text : text.left(point);
+        QString fraction = point < 0 ? QString() : text.mid(point + 1);
+        while (whole.startsWith(QLatin1Char('0')))
+            whole.remove(0, 1);
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        return std::pair{whole, fraction};
+    };
+    const auto [whole_a, fraction_a] = split(a);
+    const auto [whole_b, fraction_b] = split(b);
+    if (whole_a.size() != whole_b.size())
+        return whole_a.size() < whole_b.size() ? -1 : 1;
+    if (const int order = whole_a.compare(whole_b); order != 0)
+        return order;
+    // Fractions without trailing zeros: the text order is the order of their values.
+    return fraction_a.compare(fraction_b);
+}
+
+} // namespace
+
+bool exceeds(const QString &text, double limit)
+{
+    const QString trimmed = text.trimmed();
+    if (!is_number_text(trimmed) || std::isnan(limit))
+        return true;
+    if (limit < 0)
+        return true;
+    if (std::isinf(limit))
+        return false;
+    // fabs: -0.0 is written "0".
+    return compare_decimals(trimmed, QString::number(std::fabs(limit), 'f', QLocale::FloatingPointShortest)) >
+           0;
+}
+
 QString two_decimals(double value)
 {
     if (!std::isfinite(value))
@@ -86,9 +131,13 @@ bool is_fund_code(const QString &code)
 
 std::optional<QDate> record_date(const QString &text, QString *error)
 {
-    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (date.isValid())
-        return date;
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        if (date.isValid())
+            return date;
+    }
     if (error)
         *error = QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + text;
     return std::nullopt;
@@ -200,6 +249,45 @@ QDateEdit *date_edit()
     return edit;
 }
 
+namespace {
+
+// Opens the calendar of an emptied date field on the current month rather than on the field's
+// minimum date, which stands for "no date".
+class EmptyDatePage : public QObject
+{
+public:
+    explicit EmptyDatePage(QDateEdit *edit) : QObject(edit), edit_(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !has_date(edit_)) {
+            const QDate today = Clock::today();
+            static_cast<QCalendarWidget *>(watched)->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    }
+
+private:
+    QDateEdit *edit_;
+};
+
+} // namespace
+
+void clear_date(QDateEdit *edit)
+{
+    if (edit->specialValueText().isEmpty()) {
+        edit->setSpecialValueText(QStringLiteral(" "));
+        if (QCalendarWidget *calendar = edit->calendarWidget())
+            calendar->installEventFilter(new EmptyDatePage(edit));
+    }
+    edit->setDate(edit->minimumDate());
+}
+
+bool has_date(const QDateEdit *edit)
+{
+    return edit->specialValueText().isEmpty() || edit->date() != edit->minimumDate();
+}
+
 QString record_text(const nlohmann::ordered_json &record, const char *key)
 {
     if (!record.is_object())
@@ -224,8 +312,13 @@ bool fill_record_dates(const nlohmann::ordered_json &record, QDateEdit *trade_da
         if (text.isEmpty())
             continue;
         const std::optional<QDate> date = record_date(text, error);
-        if (!date)
-            return false; // a trade date that failed leaves the confirm date too
+        if (!date) {
+            // A trade date that failed leaves the confirm date unset too.
+            if (edit == trade_date_edit)
+                clear_date(confirm_date_edit);
+            clear_date(edit);
+            return false;
+        }
         edit->setDate(*date);
     }
     return true;

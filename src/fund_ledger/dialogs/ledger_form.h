@@ -32,6 +32,11 @@ std::optional<qint64> hundredths_half_up(const QString &text);
 // Hundredths as a two-decimal text: 123457 -> "1234.57".
 QString hundredths_text(qint64 hundredths);
 
+// Whether the plain decimal number `text` (see is_number_text) is above `limit`, compared exactly:
+// the text's own digits against the shortest decimal that reads back as `limit` ("1.005" is not
+// above 1.005, "1000.004" is above 1000). A text that is no number counts as above.
+bool exceeds(const QString &text, double limit);
+
 // A double with two decimals, rounded to the nearest on the exact binary value (ties to even):
 // 0.125 -> "0.12", -0.004 -> "-0.00".
 QString two_decimals(double value);
@@ -43,8 +48,9 @@ QValidator *code_validator(QObject *parent);
 // Whether a fund code has its six digits.
 bool is_fund_code(const QString &code);
 
-// A date of a stored record, "yyyy-MM-dd"; empty with `error` set ("解析日期失败: ...") when it
-// does not parse.
+// A date of a stored record: a four-digit year, then month and day of one or two digits, joined by
+// "-" ("2026-05-06", "2026-5-6"), nothing else; empty with `error` set ("解析日期失败: ...") when it
+// does not parse or names no calendar day.
 std::optional<QDate> record_date(const QString &text, QString *error);
 
 // The value of a plain decimal text (see is_number_text); with `signed_value` a leading "-" is
@@ -90,14 +96,19 @@ QLineEdit *line_edit(const QString &placeholder, QValidator *validator = nullptr
 QTextEdit *remark_edit(const QString &placeholder = QStringLiteral("请输入备注"));
 // A date field with its calendar pop-up, showing today.
 QDateEdit *date_edit();
+// Empties a date field: it shows nothing until a date is chosen; its calendar then opens on the
+// current month. has_date() tells whether it holds a date.
+void clear_date(QDateEdit *edit);
+bool has_date(const QDateEdit *edit);
 
 // The display text of a record's member, empty when it is absent or null.
 QString record_text(const nlohmann::ordered_json &record, const char *key);
 // A record's `id` when it is an integer.
 std::optional<qlonglong> record_id(const nlohmann::ordered_json &record);
-// Sets the trade and the confirm date of a record ("yyyy-MM-dd"; an absent or empty one is
-// skipped). A trade date that does not parse sets `error` and leaves both fields; a confirm date
-// that does not parse sets `error` and leaves that field. False when a date did not parse.
+// Sets the trade and the confirm date of a record (record_date; an absent or empty one is
+// skipped). A trade date that does not parse sets `error` and empties both fields; a confirm date
+// that does not parse sets `error` and empties that field (clear_date), so no date is saved that
+// the user did not choose. False when a date did not parse.
 bool fill_record_dates(const nlohmann::ordered_json &record, QDateEdit *trade_date_edit,
                        QDateEdit *confirm_date_edit, QString *error);
 

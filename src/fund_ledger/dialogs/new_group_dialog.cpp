@@ -4,6 +4,7 @@
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/dialogs/group_records.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -117,8 +118,7 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
 {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["group_name"] = group_name.toStdString();
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("创建组合失败: "));
-    check.payload_optional = true;
+    const net::ReplyCheck check = ledger_reply::change_check(QStringLiteral("创建组合失败: "));
     send_change(
         net::Endpoint::post(
             QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)), body, check,
@@ -135,18 +135,27 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
             created_group_id_ = *id;
             add_funds_to_group(*id, selected_funds);
         },
-        [this](const net::ReplyResult &result) { warn(result.error); });
+        [this](const net::ReplyResult &result) { warn(result.error); },
+        // Whether the group was made is not known (nor its id): nothing is assigned; the list of
+        // groups reloads and shows what was stored.
+        [this] { close_after_unknown(); });
 }
 
 void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds)
 {
     set_submitting(true);
     group_assignment::assign(this, group_id, selected_funds,
-                             [this](const QList<qlonglong> &assigned, const QStringList &failures) {
+                             [this](const group_assignment::Assigned &result) {
                                  set_submitting(false);
-                                 assigned_.append(assigned);
-                                 if (!failures.isEmpty()) {
-                                     warn(failures.join(QLatin1Char('\n')));
+                                 // An uncertain assignment is sent again by a retry (the same group: no harm
+                                 // if it was stored).
+                                 assigned_.append(result.assigned);
+                                 if (!result.failures.isEmpty()) {
+                                     warn(result.failures.join(QLatin1Char('\n')));
+                                     return;
+                                 }
+                                 if (!result.uncertain.isEmpty()) {
+                                     close_after_unknown();
                                      return;
                                  }
                                  MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),

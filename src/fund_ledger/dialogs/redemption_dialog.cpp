@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 
 #include <QDateEdit>
@@ -13,8 +14,6 @@
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 RedemptionDialog::RedemptionDialog(const QString &fund_code_, const QString &fund_name_, double total_shares_,
                                    QWidget *parent, const QString &mode_,
@@ -91,6 +90,7 @@ void RedemptionDialog::init_ui()
     row(QStringLiteral("交易备注:"), remark_edit, true);
 
     button_box = add_ok_cancel(layout, [this] { on_ok(); });
+    set_required_dates(button_box->button(QDialogButtonBox::Ok), {redeem_date_edit, confirm_date_edit});
 }
 
 void RedemptionDialog::on_redeem_date_changed(const QDate &date)
@@ -126,9 +126,9 @@ QString RedemptionDialog::check_form() const
         return QStringLiteral("赎回份额必须是数字");
     if (*hundredths <= 0)
         return QStringLiteral("赎回份额必须大于0");
-    // The available shares bound only a new redemption; an edit may already be part of them.
-    const qint64 available = std::llround(total_shares * 100.0);
-    if (mode != QStringLiteral("edit") && *hundredths > available)
+    // The available shares bound only a new redemption; an edit may already be part of them. The
+    // typed text and the held shares are compared as exact decimals: all of a holding may go.
+    if (mode != QStringLiteral("edit") && ledger_form::exceeds(shares, total_shares))
         return QStringLiteral("赎回份额不能超过可用份额 ") + ledger_form::two_decimals(total_shares);
     return ledger_form::first_number_problem(
         {{nav_edit, QStringLiteral("当日净值必须是数字")}, {fee_edit, QStringLiteral("交易费用必须是数字")}});
@@ -158,11 +158,9 @@ void RedemptionDialog::on_ok()
     body["fee"] = text_or_zero(fee_edit);
     body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
 
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("API请求失败: "), false);
-    check.parse_prefix = QStringLiteral("解析API响应失败:");
-    check.envelope_prefix =
-        edit ? QStringLiteral("赎回交易记录修改失败: ") : QStringLiteral("赎回交易记录添加失败: ");
-    check.payload_optional = true;
+    const net::ReplyCheck check = ledger_reply::change_check(
+        QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败:"),
+        edit ? QStringLiteral("赎回交易记录修改失败: ") : QStringLiteral("赎回交易记录添加失败: "));
     net::Endpoint endpoint =
         edit ? net::Endpoint::put(
                    QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(*transaction_id)),
@@ -185,6 +183,7 @@ bool RedemptionDialog::fill_from_record(const nlohmann::ordered_json &record, QS
     nav_edit->setText(record_text(record, "trade_net_value"));
     fee_edit->setText(record_text(record, "fee"));
     remark_edit->setPlainText(record_text(record, "remark"));
+    update_ok_state();
     return dates_ok;
 }
 

@@ -4,6 +4,7 @@
 #include "common/json_text.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
 
@@ -96,6 +97,7 @@ void TransactionDialog::init_ui()
     layout->addWidget(label_exists);
 
     button_box = add_ok_cancel(layout, [this] { on_ok(); });
+    set_required_dates(button_box->button(QDialogButtonBox::Ok), {buy_date_edit, confirm_date_edit});
 }
 
 void TransactionDialog::load_style()
@@ -193,13 +195,10 @@ void TransactionDialog::on_ok()
     body["fee"] = text_or_zero(fee_edit);
     body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
 
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("添加交易记录失败.");
-    check.network_detail = false;
-    check.status_text = QStringLiteral("添加交易记录失败.");
-    check.parse_prefix = QStringLiteral("解析交易记录数据异常:");
-    check.envelope_prefix = QStringLiteral("交易记录添加失败: ");
-    check.payload_optional = true;
+    // The same texts in both modes.
+    const net::ReplyCheck check = ledger_reply::change_check(QStringLiteral("添加交易记录失败. "),
+                                                             QStringLiteral("解析交易记录数据异常:"),
+                                                             QStringLiteral("交易记录添加失败: "));
 
     const QString path =
         add ? QStringLiteral("/fund_ledger/%1/transactions").arg(net::path_segment(*ledger_id))
@@ -222,15 +221,9 @@ bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, Q
     code_edit->setText(text("fund_code"));
     name_edit->setText(text("fund_abbr"));
     type_combo->setCurrentIndex(text("trade_type") == QStringLiteral("认购") ? 1 : 0);
-    for (const auto &[key, edit] :
-         {std::pair{"trade_date", buy_date_edit}, std::pair{"confirm_date", confirm_date_edit}}) {
-        if (!record.contains(key) || record[key].is_null())
-            continue;
-        const std::optional<QDate> date = ledger_form::record_date(text(key), error);
-        if (!date)
-            return false;
-        edit->setDate(*date);
-    }
+    // A date that does not read leaves its field empty (OK waits for a chosen date); the other
+    // fields are filled all the same, so a save never blanks what is stored.
+    const bool dates_ok = ledger_form::fill_record_dates(record, buy_date_edit, confirm_date_edit, error);
     amount_edit->setText(record.contains("trade_amount") ? text("trade_amount") : QStringLiteral("0"));
     const QString shares = text("trade_shares");
     const bool zero_shares =
@@ -240,7 +233,8 @@ bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, Q
     nav_edit->setText(text("trade_net_value"));
     fee_edit->setText(text("fee"));
     remark_edit->setPlainText(text("remark"));
-    return true;
+    update_ok_state();
+    return dates_ok;
 }
 
 std::unique_ptr<TransactionDialog> TransactionDialog::for_record(const nlohmann::ordered_json &record,

@@ -34,7 +34,8 @@ public:
     // Fills every field from a stored purchase record (fund_code, fund_abbr, trade_type,
     // trade_date, confirm_date, trade_amount, trade_shares, trade_net_value, fee, remark) without
     // starting a look-up, so the stored values stay as recorded. False, with `error` set to
-    // "解析日期失败: ...", when a date does not parse (the fields read so far stay filled).
+    // "解析日期失败: ...", when a date does not parse: that date field stays empty and OK stays
+    // disabled until a date is chosen; every other field is still filled.
     bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
 
     // The edit dialog of a stored purchase record, as both openers build it: mode "edit", the

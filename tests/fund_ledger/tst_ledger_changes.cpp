@@ -1,0 +1,333 @@
+// Every dialog that changes the ledger, against the stand-in service: how the reply of a change is
+// judged (done, failed, unknown outcome) and that Return in a field sends nothing.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "fund_ledger/dialogs/add_asset_dialog.h"
+#include "fund_ledger/dialogs/conversion_dialog.h"
+#include "fund_ledger/dialogs/delete_dialog.h"
+#include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/group_detail_dialog.h"
+#include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
+#include "fund_ledger/dialogs/new_group_dialog.h"
+#include "fund_ledger/dialogs/redemption_dialog.h"
+#include "fund_ledger/dialogs/transaction_dialog.h"
+#include "options/option_config.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <functional>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// One change as its opener runs it: the dialog (on `page`), the button that sends, the path the
+// change goes to and a field of its form (none for a dialog without fields).
+struct Change
+{
+    std::unique_ptr<QDialog> dialog;
+    QAbstractButton *send = nullptr;
+    QString path;
+    QWidget *field = nullptr;
+};
+
+// Builds the change of one dialog, filled so that its checks pass; `group` is a group of the
+// ledger holding h1 (for the group dialogs), `h2` a holding without a group.
+using Opener = std::function<Change(LedgerTestEnv &env, QWidget *page, int group, int h2)>;
+
+QPushButton *ok_of(QDialogButtonBox *box)
+{
+    return box->button(QDialogButtonBox::Ok);
+}
+
+const QList<std::pair<const char *, Opener>> &openers()
+{
+    static const QList<std::pair<const char *, Opener>> list = {
+        {"purchase",
+         [](LedgerTestEnv &env, QWidget *page, int, int) {
+             auto dialog = std::make_unique<TransactionDialog>(QStringLiteral("add"), std::nullopt, page);
+             dialog->ledger_id = env.ledger_id;
+             dialog->code_edit->setText("000001");
+             dialog->name_edit->setText(QStringLiteral("青岚成长"));
+             dialog->amount_edit->setText("1000");
+             Change change{nullptr, ok_of(dialog->button_box),
+                           QStringLiteral("/fund_ledger/%1/transactions").arg(env.ledger_id),
+                           dialog->amount_edit};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"redemption",
+         [](LedgerTestEnv &env, QWidget *page, int, int) {
+             auto dialog =
+                 std::make_unique<RedemptionDialog>("000001", QStringLiteral("青岚成长"), 100, page);
+             dialog->ledger_id = env.ledger_id;
+             dialog->redeem_shares_edit->setText("10");
+             Change change{nullptr, ok_of(dialog->button_box),
+                           QStringLiteral("/fund_ledger/%1/redemption").arg(env.ledger_id),
+                           dialog->redeem_shares_edit};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"conversion",
+         [](LedgerTestEnv &env, QWidget *page, int, int) {
+             auto dialog =
+                 std::make_unique<ConversionDialog>("000001", QStringLiteral("青岚成长"), 10000, page);
+             dialog->ledger_id = env.ledger_id;
+             dialog->convert_shares_edit->setText("10");
+             dialog->to_fund_code_edit->setText("000002");
+             dialog->to_fund_name_edit->setText(QStringLiteral("青岚稳健"));
+             dialog->from_amount_edit->setText("12");
+             Change change{nullptr, dialog->btn_ok,
+                           QStringLiteral("/fund_ledger/%1/conversion_v2").arg(env.ledger_id),
+                           dialog->from_amount_edit};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"dividend",
+         [](LedgerTestEnv &env, QWidget *page, int, int) {
+             auto dialog = std::make_unique<DividendDialog>(QStringLiteral("add"), std::nullopt, page);
+             dialog->ledger_id = env.ledger_id;
+             dialog->code_edit->setText("000001");
+             dialog->name_edit->setText(QStringLiteral("青岚成长"));
+             dialog->amount_edit->setText("3");
+             Change change{nullptr, ok_of(dialog->button_box),
+                           QStringLiteral("/fund_ledger/%1/dividend").arg(env.ledger_id),
+                           dialog->amount_edit};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"holding deletion",
+         [](LedgerTestEnv &, QWidget *page, int, int h2) {
+             auto dialog = std::make_unique<DeleteDialog>("000002", QStringLiteral("青岚稳健"), page);
+             dialog->holding_id = h2;
+             Change change{nullptr, ok_of(dialog->button_box),
+                           QStringLiteral("/fund_ledger/holdings/%1").arg(h2)};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"ledger",
+         [](LedgerTestEnv &, QWidget *page, int, int) {
+             auto dialog = std::make_unique<LedgerEditDialog>(QStringLiteral("create"), std::nullopt, page);
+             dialog->name_edit->setText(QStringLiteral("新账本"));
+             Change change{nullptr, ok_of(dialog->button_box), QStringLiteral("/fund_ledger/ledger"),
+                           dialog->name_edit};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"new group",
+         [](LedgerTestEnv &env, QWidget *page, int, int) {
+             auto dialog = std::make_unique<NewGroupDialog>(env.ledger_id, page);
+             if (!QTest::qWaitFor([&] { return dialog->fund_list->topLevelItemCount() == 1; }))
+                 return Change{};
+             dialog->name_edit->setText(QStringLiteral("新组合"));
+             qobject_cast<QCheckBox *>(dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0))
+                 ->setChecked(true);
+             Change change{nullptr, ok_of(dialog->button_box),
+                           QStringLiteral("/fund_ledger/%1/holding-groups").arg(env.ledger_id),
+                           dialog->name_edit};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"group dissolution",
+         [](LedgerTestEnv &env, QWidget *page, int group, int) {
+             auto dialog = std::make_unique<GroupDetailDialog>(env.ledger_id, group, page);
+             if (!QTest::qWaitFor([&] { return dialog->fund_list->count() == 1; }))
+                 return Change{};
+             env.boxes.answer(QMessageBox::Yes);
+             Change change{nullptr, dialog->btn_dissolve,
+                           QStringLiteral("/fund_ledger/holding-groups/%1").arg(group)};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+        {"assignment",
+         [](LedgerTestEnv &env, QWidget *page, int group, int h2) {
+             auto dialog = std::make_unique<AddAssetDialog>(env.ledger_id, group, page);
+             if (!QTest::qWaitFor([&] { return dialog->fund_list->count() == 1; }))
+                 return Change{};
+             dialog->fund_list->item(0)->setSelected(true);
+             Change change{nullptr, ok_of(dialog->button_box),
+                           QStringLiteral("/fund_ledger/holdings/%1/group").arg(h2)};
+             change.dialog = std::move(dialog);
+             return change;
+         }},
+    };
+    return list;
+}
+
+Opener opener_named(const QString &name)
+{
+    for (const auto &[key, opener] : openers())
+        if (name == QLatin1String(key))
+            return opener;
+    return {};
+}
+
+// The requests that changed something (a group's path also serves its load).
+int changes_sent(LedgerTestEnv &env, const QString &path)
+{
+    int count = 0;
+    for (const ServiceRequest &request : env.service->requests_to(path))
+        count += request.method != "GET" ? 1 : 0;
+    return count;
+}
+
+bool is_failure_box(const MsgBox::Shown &box)
+{
+    return box.title == QStringLiteral("错误:") || box.title == QStringLiteral("警告:") ||
+           box.title == QStringLiteral("提示");
+}
+
+} // namespace
+
+class TestLedgerChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
+    void init();
+    void cleanup();
+    void reply_outcome_data();
+    void reply_outcome();
+    void return_in_field_sends_nothing_data();
+    void return_in_field_sends_nothing();
+
+private:
+    Change open_change(const QString &name);
+
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<QWidget> page;
+    int group = 0;
+    int h2 = 0;
+};
+
+void TestLedgerChanges::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    // The funds are in the local archive, as after a synchronisation.
+    QVERIFY(OptionConfig::insert_fund_archive("000001", "QLCZ", "青岚成长", "混合型-偏股", "QINGLAN"));
+    QVERIFY(OptionConfig::insert_fund_archive("000002", "QLWJ", "青岚稳健", "债券型-长债", "QINGLAN"));
+    QVERIFY(OptionConfig::insert_fund_archive("000003", "QLHB", "青岚货币", "货币型-普通货币", "QINGLAN"));
+    const int h1 = env->add_holding("000001", QStringLiteral("青岚成长"), 100);
+    h2 = env->add_holding("000002", QStringLiteral("青岚稳健"), 50);
+    env->service->with_state([&](ServiceState &state) {
+        group = state.add_group(env->ledger_id, QStringLiteral("稳健")).id;
+        state.holding_of(env->user.id, h1)->group_id = group;
+    });
+    page = std::make_unique<QWidget>();
+}
+
+void TestLedgerChanges::cleanup()
+{
+    page.reset();
+    env.reset();
+}
+
+Change TestLedgerChanges::open_change(const QString &name)
+{
+    Change change = opener_named(name)(*env, page.get(), group, h2);
+    if (change.dialog)
+        change.dialog->show();
+    return change;
+}
+
+// Each dialog, each kind of reply: any 2xx whose `code` is 200 is done; a 2xx whose body cannot be
+// read is an unknown outcome (the dialog closes, its opener reloads, one box says so); a network
+// error, an error status or a refusal fails with a readable reason and keeps the dialog open.
+void TestLedgerChanges::reply_outcome_data()
+{
+    QTest::addColumn<QString>("dialog");
+    add_failure_columns(); // status, body, no_answer, text: what the box must contain
+    QTest::addColumn<QString>("outcome");
+    // The new group goes on with the group id of the reply: an existing group's.
+    const QByteArray stored = R"({"code":200,"message":"success","data":{"id":%GROUP%}})";
+    for (const auto &[name, opener] : openers()) {
+        Q_UNUSED(opener);
+        auto row = [name](const char *reply) -> QTestData & { return QTest::addRow("%s, %s", name, reply); };
+        row("200") << QString::fromLatin1(name) << 200 << stored << false << QString() << "done";
+        row("201") << QString::fromLatin1(name) << 201 << stored << false << QString() << "done";
+        row("204 with code") << QString::fromLatin1(name) << 204 << stored << false << QString() << "unknown";
+        row("200 html") << QString::fromLatin1(name) << 200 << QByteArray("<html><body>OK</body></html>")
+                        << false << QString() << "unknown";
+        row("200 refused") << QString::fromLatin1(name) << 200
+                           << QByteArray(R"({"code":400,"message":"不行"})") << false << "不行"
+                           << "failed";
+        row("500") << QString::fromLatin1(name) << 500 << QByteArray(R"({"code":500,"message":"服务出错"})")
+                   << false << "服务出错（HTTP 500）"
+                   << "failed";
+        row("time-out") << QString::fromLatin1(name) << 0 << QByteArray() << true << "请求超时"
+                        << "failed";
+    }
+}
+
+void TestLedgerChanges::reply_outcome()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, text);
+    QFETCH(QString, outcome);
+    Change change = open_change(dialog);
+    QVERIFY(change.dialog);
+    ServiceFault fault = failure_of_row();
+    fault.body.replace("%GROUP%", QByteArray::number(group));
+    env->service->set_fault(change.path, fault);
+    env->boxes.clear();
+
+    QTest::mouseClick(change.send, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return changes_sent(*env, change.path) == 1; }));
+    if (outcome == QLatin1String("failed")) {
+        QTRY_VERIFY(!env->boxes.shown().isEmpty() && is_failure_box(env->boxes.shown().last()));
+        QVERIFY2(env->boxes.texts().last().contains(text), qPrintable(env->boxes.texts().last()));
+        QVERIFY(!env->boxes.texts().last().contains(QStringLiteral("Internal Server Error")));
+        QVERIFY(change.dialog->isVisible() && change.send->isEnabled());
+        QCOMPARE(change.dialog->result(), int(QDialog::Rejected));
+    } else {
+        QTRY_COMPARE(change.dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!change.dialog->isVisible());
+        QTest::qWait(20); // the box of an unknown outcome comes after the dialog has closed
+        const int unknown_boxes = int(env->boxes.texts().count(ledger_reply::unknown_text()));
+        QCOMPARE(unknown_boxes, outcome == QLatin1String("unknown") ? 1 : 0);
+        for (const MsgBox::Shown &box : env->boxes.shown()) {
+            if (box.text == ledger_reply::unknown_text())
+                QCOMPARE(box.parent, page.get()); // on the opener, which has reloaded
+            else
+                QVERIFY2(!is_failure_box(box), qPrintable(box.text));
+        }
+    }
+    QCOMPARE(changes_sent(*env, change.path), 1);
+}
+
+// Return in a field of the form moves on and sends nothing; Return on OK sends.
+void TestLedgerChanges::return_in_field_sends_nothing_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *name : {"purchase", "redemption", "conversion", "dividend", "ledger", "new group"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestLedgerChanges::return_in_field_sends_nothing()
+{
+    QFETCH(QString, dialog);
+    Change change = open_change(dialog);
+    QVERIFY(change.dialog && change.field);
+    QVERIFY(QTest::qWaitForWindowActive(change.dialog.get()));
+    change.field->setFocus();
+    QTest::keyClick(change.field, Qt::Key_Return);
+    QTest::keyClick(change.field, Qt::Key_Enter);
+    QTest::qWait(50);
+    QCOMPARE(changes_sent(*env, change.path), 0);
+    QVERIFY(change.dialog->isVisible());
+    QVERIFY(change.dialog->focusWidget() != change.field);
+
+    change.send->setFocus();
+    QTest::keyClick(change.send, Qt::Key_Return);
+    QTRY_COMPARE(changes_sent(*env, change.path), 1);
+    QTRY_COMPARE(change.dialog->result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(TestLedgerChanges)
+#include "tst_ledger_changes.moc"

@@ -1,0 +1,273 @@
+// The edit dialogs of stored transactions, opened as both transaction lists open them
+// (transaction_actions::edit_dialog), against the stand-in service.
+
+#include "ledger_test_env.h"
+
+#include "common/clock.h"
+#include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/transaction_dialog.h"
+#include "fund_ledger/transaction_actions.h"
+#include "options/option_config.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTextEdit>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A stored record of each trade type, with every field the edit dialog shows.
+json record_of(const QString &type)
+{
+    json record{{"id", 41}, {"fund_code", "000001"}, {"fund_abbr", "青岚成长"}};
+    if (type == QStringLiteral("申购"))
+        record.update(json{{"trade_type", "申购"},
+                           {"trade_amount", 1000.0},
+                           {"trade_shares", 808.83},
+                           {"trade_net_value", "1.2345"},
+                           {"fee", 1.5},
+                           {"remark", "定投"}});
+    else if (type == QStringLiteral("赎回"))
+        record.update(json{{"trade_type", "赎回"},
+                           {"trade_shares", 50.0},
+                           {"trade_net_value", 1.25},
+                           {"fee", "0.5"},
+                           {"remark", "卖出"}});
+    else if (type == QStringLiteral("转出"))
+        record.update(json{{"trade_type", "转出"},
+                           {"trade_shares", 10},
+                           {"trade_amount", 12.5},
+                           {"trade_net_value", 1.25},
+                           {"target_fund_code", "000002"},
+                           {"target_fund_abbr", "青岚稳健"},
+                           {"target_net_value", 2.5},
+                           {"target_amount", 12.0},
+                           {"target_shares", 4.8},
+                           {"fee", 0.5},
+                           {"remark", "换"}});
+    else
+        record.update(json{{"trade_type", "分红"},
+                           {"dividend_type", "reinvest"},
+                           {"dividend_amount", 3.0},
+                           {"dividend_shares", 2.4},
+                           {"trade_net_value", 1.25},
+                           {"remark", "红利"}});
+    return record;
+}
+
+// What the dialog of each record must show besides its dates.
+QStringList shown_of(const QString &type)
+{
+    if (type == QStringLiteral("申购"))
+        return {"000001", "青岚成长", "1000.0", "808.83", "1.2345", "1.5", "定投"};
+    if (type == QStringLiteral("赎回"))
+        return {"50.0", "1.25", "0.5", "卖出"};
+    if (type == QStringLiteral("转出"))
+        return {"10", "12.5", "1.25", "000002", "青岚稳健", "2.5", "12.0", "4.8", "0.5", "换"};
+    return {"000001", "青岚成长", "3.0", "2.4", "1.25", "红利"};
+}
+
+// Every text the dialog's fields hold.
+QStringList field_texts(const QDialog &dialog)
+{
+    QStringList texts;
+    for (const QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+        texts << edit->text();
+    for (const QTextEdit *edit : dialog.findChildren<QTextEdit *>())
+        texts << edit->toPlainText();
+    return texts;
+}
+
+QPushButton *ok_of(const QDialog &dialog)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("确定"))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestTransactionActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
+    void init();
+    void cleanup();
+    void stored_dates_data();
+    void stored_dates();
+    void bad_date_keeps_the_stored_purchase();
+    void dividend_record_edits();
+
+private:
+    std::unique_ptr<LedgerTestEnv> env;
+    std::unique_ptr<QWidget> page;
+};
+
+void TestTransactionActions::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    // The funds are in the local archive, as after a synchronisation.
+    QVERIFY(OptionConfig::insert_fund_archive("000001", "QLCZ", "青岚成长", "混合型-偏股", "QINGLAN"));
+    QVERIFY(OptionConfig::insert_fund_archive("000002", "QLWJ", "青岚稳健", "债券型-长债", "QINGLAN"));
+    // Date changes look up net values: none is found, so the stored ones stay.
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    page = std::make_unique<QWidget>();
+}
+
+void TestTransactionActions::cleanup()
+{
+    page.reset();
+    env.reset();
+}
+
+// Month and day of one or two digits are read; any other form leaves the date fields empty and
+// OK disabled (until a trade date is chosen) with one box, and every other field filled.
+void TestTransactionActions::stored_dates_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("trade_date");
+    QTest::addColumn<QString>("confirm_date");
+    QTest::addColumn<QDate>("trade");   // invalid: the field stays empty
+    QTest::addColumn<QDate>("confirm"); // invalid: the field stays empty (none for a dividend)
+    for (const char *type : {"申购", "赎回", "转出", "分红"}) {
+        const bool dividend = QByteArray(type) == "分红";
+        QTest::addRow("%s, one-digit month and day", type)
+            << type << "2026-5-6"
+            << "2026-5-7" << QDate(2026, 5, 6) << (dividend ? QDate() : QDate(2026, 5, 7));
+        QTest::addRow("%s, mixed", type)
+            << type << "2026-05-6"
+            << "2026-5-08" << QDate(2026, 5, 6) << (dividend ? QDate() : QDate(2026, 5, 8));
+        QTest::addRow("%s, slashes", type) << type << "2026/05/06"
+                                           << "2026-05-07" << QDate() << QDate();
+        QTest::addRow("%s, time part", type) << type << "2026-05-06 10:00:00"
+                                             << "2026-05-07" << QDate() << QDate();
+        QTest::addRow("%s, no such day", type) << type << "2026-02-30"
+                                               << "2026-03-02" << QDate() << QDate();
+    }
+}
+
+void TestTransactionActions::stored_dates()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, trade_date);
+    QFETCH(QString, confirm_date);
+    QFETCH(QDate, trade);
+    QFETCH(QDate, confirm);
+    json record = record_of(type);
+    record["trade_date"] = trade_date.toStdString();
+    record["confirm_date"] = confirm_date.toStdString();
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, env->ledger_id, page.get());
+    QVERIFY(dialog);
+    dialog->show();
+
+    const QList<QDateEdit *> dates = dialog->findChildren<QDateEdit *>();
+    QVERIFY(!dates.isEmpty());
+    // An empty field shows no text.
+    QCOMPARE(!dates.first()->text().trimmed().isEmpty(), trade.isValid());
+    if (trade.isValid())
+        QCOMPARE(dates.first()->date(), trade);
+    if (dates.size() > 1) {
+        QCOMPARE(!dates.at(1)->text().trimmed().isEmpty(), confirm.isValid());
+        if (confirm.isValid())
+            QCOMPARE(dates.at(1)->date(), confirm);
+    }
+    QCOMPARE(env->boxes.count(), trade.isValid() ? 0 : 1);
+    if (!trade.isValid()) {
+        QVERIFY(env->boxes.texts().first().startsWith(QStringLiteral("解析日期失败: ")));
+        QCOMPARE(env->boxes.shown().first().parent, page.get());
+    }
+    const QStringList texts = field_texts(*dialog);
+    for (const QString &text : shown_of(type))
+        QVERIFY2(texts.contains(text), qPrintable(text + " not in " + texts.join('|')));
+
+    QPushButton *ok = ok_of(*dialog);
+    QVERIFY(ok);
+    QCOMPARE(ok->isEnabled(), trade.isValid());
+    if (!trade.isValid()) {
+        dates.first()->setDate(QDate(2026, 5, 20)); // the user chooses a trade date
+        QVERIFY(ok->isEnabled());
+    }
+}
+
+// A purchase whose stored date does not read: the user chooses the date and saves; the stored
+// amount, net value, fee and remark go back unchanged.
+void TestTransactionActions::bad_date_keeps_the_stored_purchase()
+{
+    env->add_holding("000001", QStringLiteral("青岚成长"), 100);
+    int id = 0;
+    env->service->with_state(
+        [&](ServiceState &state) { id = state.transactions_of(env->user.id, env->ledger_id).first()->id; });
+    json record = record_of(QStringLiteral("申购"));
+    record["id"] = id;
+    record["trade_date"] = "06.05.2026";
+    record["confirm_date"] = "2026-05-07";
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, env->ledger_id, page.get());
+    auto *purchase = qobject_cast<TransactionDialog *>(dialog.get());
+    QVERIFY(purchase);
+    purchase->show();
+    QTest::mouseClick(ok_of(*purchase), Qt::LeftButton); // disabled: nothing is sent
+    const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+    QTest::qWait(50);
+    QCOMPARE(env->service->request_count(path), 0);
+
+    purchase->buy_date_edit->setDate(QDate(2026, 5, 6));
+    QCOMPARE(purchase->confirm_date_edit->date(), QDate(2026, 5, 7));
+    QTest::mouseClick(ok_of(*purchase), Qt::LeftButton);
+    QTRY_COMPARE(purchase->result(), int(QDialog::Accepted));
+    QCOMPARE(env->service->request_count(path), 1);
+    const json body = env->last_body(path);
+    QCOMPARE(
+        QString::fromStdString(body.dump()),
+        QStringLiteral(R"({"ledger_id":"%1","fund_code":"000001","fund_abbr":"青岚成长","trade_type":"申购",)"
+                       R"("trade_date":"2026-05-06","confirm_date":"2026-05-07","trade_amount":"1000.0",)"
+                       R"("trade_shares":"808.83","trade_net_value":"1.2345","fee":"1.5","remark":"定投"})")
+            .arg(env->ledger_id));
+}
+
+// "修改" on a dividend opens the dividend dialog in edit mode; its change is stored.
+void TestTransactionActions::dividend_record_edits()
+{
+    const int holding = env->add_holding("000001", QStringLiteral("青岚成长"), 100);
+    int id = 0;
+    json stored;
+    json record = record_of(QStringLiteral("分红"));
+    record.erase("id");
+    env->service->with_state([&](ServiceState &state) {
+        ServiceState::Transaction &added =
+            state.add_transaction(*state.holding_of(env->user.id, holding), record);
+        (*added.record)["trade_date"] = "2026-5-20";
+        id = added.id;
+        stored = *added.record;
+    });
+    stored["id"] = id;
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(stored, env->ledger_id, page.get());
+    auto *dividend = qobject_cast<DividendDialog *>(dialog.get());
+    QVERIFY(dividend);
+    QCOMPARE(dividend->windowTitle(), QStringLiteral("修改分红记录"));
+    QCOMPARE(dividend->type_combo->currentData().toString(), QStringLiteral("reinvest"));
+    QCOMPARE(dividend->date_edit->date(), QDate(2026, 5, 20));
+    dividend->show();
+    dividend->amount_edit->setText("4");
+    QTest::mouseClick(ok_of(*dividend), Qt::LeftButton);
+    QTRY_COMPARE(dividend->result(), int(QDialog::Accepted));
+    const QString path = QStringLiteral("/fund_ledger/transactions/%1/dividend").arg(id);
+    QCOMPARE(env->service->request_count(path), 1);
+    QCOMPARE(QString::fromStdString(env->last_body(path).dump()),
+             QStringLiteral(R"({"fund_code":"000001","fund_abbr":"青岚成长","trade_date":"2026-05-20",)"
+                            R"("dividend_type":"reinvest","dividend_amount":4.0,"dividend_shares":2.4,)"
+                            R"("trade_net_value":1.25,"remark":"红利"})"));
+    double amount = 0;
+    env->service->with_state([&](ServiceState &state) {
+        amount = state.transaction_of(env->user.id, id)->record->value("dividend_amount", 0.0);
+    });
+    QCOMPARE(amount, 4.0);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+QTEST_MAIN(TestTransactionActions)
+#include "tst_transaction_actions.moc"
