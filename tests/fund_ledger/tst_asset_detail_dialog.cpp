@@ -58,6 +58,7 @@ private slots:
     void failures_data();
     void failures();
     void kinds_without_history();
+    void period_buttons_clicked_quickly();
 
 private:
     struct Opened
@@ -497,6 +498,36 @@ void TestAssetDetailDialog::kinds_without_history()
     // Only the two dialogs with a ledger asked for their ledger's holdings.
     QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)), 2);
     QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger//holdings")), 0);
+}
+
+void TestAssetDetailDialog::period_buttons_clicked_quickly()
+{
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    {
+        AssetDetailDialog dialog(o.holding);
+        dialog.resize(800, 600);
+        dialog.show();
+        dialog.findChild<QTabWidget *>()->setCurrentIndex(1);
+        dialog.query_data();
+        QTRY_COMPARE(dialog.chart->series().size(), 4);
+        // Each click redraws while the series drawn by the click before are still animated.
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 1; i < dialog.group_fund_type->buttons().size(); ++i) {
+                QTest::mouseClick(dialog.group_fund_type->button(i), Qt::LeftButton);
+                QTest::qWait(15);
+            }
+            QTest::mouseClick(dialog.group_fund_type->button(1), Qt::LeftButton);
+            QTest::qWait(15);
+        }
+        QCOMPARE(dialog.chart->series().size(), 4);
+        QVERIFY(dialog.upper_series->count() < 40); // the last click's month
+        QTest::qWait(50);
+        // Closed while the last drawing is still animated.
+    }
+    QTest::qWait(100);
+    QCOMPARE(env.boxes.count(), 0);
 }
 
 QTEST_MAIN(TestAssetDetailDialog)

@@ -254,20 +254,6 @@ std::optional<double> trade_amount(const json &trade, const char *key, double fa
     return json_read::number(*value);
 }
 
-void remove_chart_content(QChart *chart)
-{
-    const QList<QAbstractSeries *> series_list = chart->series();
-    for (QAbstractSeries *series : series_list) {
-        chart->removeSeries(series);
-        delete series;
-    }
-    const QList<QAbstractAxis *> axes = chart->axes();
-    for (QAbstractAxis *axis : axes) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-}
-
 QPen line_pen(const QString &colour)
 {
     QPen pen{QColor(colour)};
@@ -661,7 +647,7 @@ void AssetDetailDialog::set_profit_chart_data(const json &daily_profit_list)
         if (date.isValid() && profit)
             points.append({date, *profit});
     }
-    remove_chart_content(profit_chart);
+    trend_chart::clear_chart(profit_chart);
     profit_series = nullptr;
     if (points.isEmpty())
         return;
@@ -1034,7 +1020,7 @@ void AssetDetailDialog::draw_performance(const QList<ChartPoint> &fund, const QL
     if (spread == 0)
         spread = 1;
 
-    remove_chart_content(chart);
+    trend_chart::clear_chart(chart);
     upper_series = nullptr;
     compare_series = nullptr;
     chart->setAnimationOptions(fund.size() > ANIMATION_POINT_LIMIT ? QChart::NoAnimation
