@@ -11,6 +11,7 @@
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 
 #include <QButtonGroup>
@@ -576,6 +577,11 @@ void AssetDetailDialog::fetch_holdings()
         const json &rows = result.payload;
         if (!rows.is_null() && !rows.is_array()) {
             MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(data 不是列表)"));
+            return;
+        }
+        QString error;
+        if (!ledger_view::check_holdings(rows, &error)) {
+            MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(") + error + QStringLiteral(")"));
             return;
         }
         // The numerator comes from the same reply as the total (the row of this holding), so the

@@ -303,8 +303,10 @@ void StockPortfolioWidget::fit_stock_labels()
     auto *axis = qobject_cast<QBarCategoryAxis *>(stock_chart->axes(Qt::Horizontal).value(0));
     if (!axis || stock_data.isEmpty())
         return;
-    // The room of one category, as the chart gives it to its label, and the widest name.
-    const qreal room = stock_chart->plotArea().width() / qreal(stock_data.size()) - 12;
+    // The room of one category and the widest name. The room is reckoned from the chart's width
+    // less what its margins and value axis take, not from the plot area: the plot area changes
+    // with the angle of the labels, and the choice must not swing back and forth with it.
+    const qreal room = (stock_chart->size().width() - 140) / qreal(stock_data.size()) - 12;
     const QFontMetricsF metrics(axis->labelsFont());
     qreal widest = 0;
     for (const Stock &stock : std::as_const(stock_data))
