@@ -19,8 +19,8 @@ DateAxisRule date_axis_rule(qint64 span_days)
     if (d <= 60)
         return {QStringLiteral("MM-dd"), int(std::max<qint64>(2, d / 7 + 1))};
     if (d <= 730)
-        return {QStringLiteral("yyyy-MM"), int(std::clamp<qint64>(d / 30, 2, 12))};
-    return {QStringLiteral("yyyy"), int(std::max<qint64>(2, d / 365 + 1))};
+        return {QStringLiteral("yyyy-MM"), int(std::clamp<qint64>(d / 30, 2, max_month_ticks))};
+    return {QStringLiteral("yyyy"), int(std::clamp<qint64>(d / 365 + 1, 2, max_year_ticks))};
 }
 
 QDateTimeAxis *create_trend_date_axis(const QList<QDateTime> &dates)

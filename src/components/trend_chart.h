@@ -24,8 +24,13 @@ struct DateAxisRule
     int tick_count = 2;
 };
 
-// Span of whole days d: d <= 60 "MM-dd" with max(2, d/7 + 1) ticks; d <= 730 "yyyy-MM" with
-// d/30 ticks clamped to 2..12; longer spans "yyyy" with max(2, d/365 + 1) ticks.
+// Span of whole days d: d <= 60 "MM-dd" with max(2, d/7 + 1) ticks (at most 9); d <= 730
+// "yyyy-MM" with d/30 ticks clamped to 2..max_month_ticks; longer spans "yyyy" with d/365 + 1
+// ticks clamped to 2..max_year_ticks. The limits keep every label whole on a date axis of about
+// 480 pixels: Qt Charts gives each label the axis width divided by the tick count and cuts a
+// longer one to "2…".
+inline constexpr int max_month_ticks = 7;
+inline constexpr int max_year_ticks = 9;
 DateAxisRule date_axis_rule(qint64 span_days);
 
 // A date axis titled "日期" over the given dates by the rule above, ranged from the earliest to

@@ -312,6 +312,16 @@ void AccountSummaryWidget::fetch_funds()
                 report(this, QStringLiteral("解析所有账本基金数据失败: data 不是列表"));
                 return;
             }
+            // A ledger with an unreadable holding refuses the reply: the tree stays as it was.
+            for (const json &ledger : ledgers) {
+                const json *holdings = json_read::member(ledger, "holdings");
+                QString error;
+                if (holdings && !check_holdings(*holdings, &error)) {
+                    report(this, QStringLiteral("解析所有账本基金数据失败: ") +
+                                     text_of(ledger, "ledger_name") + QStringLiteral(" ") + error);
+                    return;
+                }
+            }
             update_funds_table(ledgers);
         },
         [this, generation](const net::ReplyResult &result) {

@@ -181,7 +181,9 @@ void HoldingDetailWidget::open_detail(const json &holding)
         detail_opener(data);
         return;
     }
+    // No parent: the dialog is a window of its own. Its loads start once, before it runs.
     AssetDetailDialog dialog(data);
+    dialog.query_data();
     dialog.exec();
 }
 

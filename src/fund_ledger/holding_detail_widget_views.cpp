@@ -213,6 +213,14 @@ void HoldingDetailWidget::fetch_holdings()
     const ViewTexts texts{QStringLiteral("开始查询持仓列表..."), QStringLiteral("查询持仓列表完成."),
                           QStringLiteral("解析持仓列表数据异常:(data 不是列表)"), QStringLiteral(")")};
     auto show = [this](const json &holdings) {
+        // A reply with an unreadable holding is refused whole: the page stays as it was.
+        QString error;
+        if (!check_holdings(holdings, &error)) {
+            const QString text = QStringLiteral("解析持仓列表数据异常:(") + error + QStringLiteral(")");
+            MsgBox::error_box(this, text);
+            emit status_bar_text_changed(text);
+            return;
+        }
         holding_list = holdings;
         if (mode_combo->currentIndex() == 2) {
             // A refresh of the category view: regroup the new holdings (an empty ledger empties it).
@@ -351,8 +359,22 @@ void HoldingDetailWidget::fetch_groups()
                     QStringLiteral("解析基金持仓分组失败:"), QStringLiteral("查询持仓分组请求返回失败: "));
     const ViewTexts texts{QStringLiteral("开始查询分组持仓列表..."), QStringLiteral("查询分组持仓列表完成."),
                           QStringLiteral("解析基金持仓分组失败:data 不是列表"), QString()};
-    fetch_tree_view(this, tree_generation_, QStringLiteral("/holding-groups"), check, texts,
-                    [this](const json &groups) { display_groups(groups); });
+    fetch_tree_view(
+        this, tree_generation_, QStringLiteral("/holding-groups"), check, texts, [this](const json &groups) {
+            // A group with an unreadable holding refuses the reply: the page stays.
+            for (const json &group : groups) {
+                const json *holdings = json_read::member(group, "holdings");
+                QString error;
+                if (holdings && !check_holdings(*holdings, &error)) {
+                    const QString text = QStringLiteral("解析基金持仓分组失败:") +
+                                         text_of(group, "group_name") + QStringLiteral(" ") + error;
+                    MsgBox::error_box(this, text);
+                    emit status_bar_text_changed(text);
+                    return;
+                }
+            }
+            display_groups(groups);
+        });
 }
 
 void HoldingDetailWidget::display_groups(const json &groups)

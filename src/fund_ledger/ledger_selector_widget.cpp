@@ -139,18 +139,27 @@ void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation,
 
 void LedgerSelectorWidget::load_ledgers()
 {
+    reload_keeping(std::nullopt);
+}
+
+void LedgerSelectorWidget::reload_keeping(std::optional<int> keep)
+{
     if (!signed_in())
         return;
-    request_ledgers(combo_generation_, [this](const QList<Row> &rows) {
+    request_ledgers(combo_generation_, [this, keep](const QList<Row> &rows) {
+        int current = 0;
         {
             const QSignalBlocker block(ledger_combo);
             ledger_combo->clear();
             ledger_combo->addItem(QStringLiteral("账户汇总"), -1);
-            for (const Row &row : rows)
+            for (const Row &row : rows) {
                 ledger_combo->addItem(row.name, row.id);
-            ledger_combo->setCurrentIndex(0);
+                if (keep && row.id == *keep && current == 0)
+                    current = ledger_combo->count() - 1;
+            }
+            ledger_combo->setCurrentIndex(current);
         }
-        on_ledger_selected(0);
+        on_ledger_selected(current);
     });
 }
 
@@ -204,15 +213,22 @@ void LedgerSelectorWidget::load_ledgers_to_list()
     if (!signed_in())
         return;
     QPointer<QListWidget> list = ledger_list;
-    request_ledgers(list_generation_, [list](const QList<Row> &rows) {
+    request_ledgers(list_generation_, [this, list](const QList<Row> &rows) {
         if (!list)
             return;
         const QSignalBlocker block(list);
         list->clear();
+        QListWidgetItem *chosen = nullptr;
         for (const Row &row : rows) {
             auto *item = new QListWidgetItem(row.name, list);
             item->setData(Qt::UserRole, row.id);
+            if (!chosen && current_ledger_id && row.id == *current_ledger_id)
+                chosen = item;
         }
+        // The list highlights the ledger the page shows, or nothing for "账户汇总". Set either
+        // way: a list without a current row would make its first row current when it takes the
+        // focus, and the combo follows the list's current row.
+        list->setCurrentItem(chosen);
     });
 }
 
@@ -233,7 +249,7 @@ void LedgerSelectorWidget::on_new_ledger()
 {
     LedgerEditDialog dialog(QStringLiteral("create"), std::nullopt, this);
     if (dialog.exec() == QDialog::Accepted) {
-        load_ledgers();
+        reload_keeping(current_ledger_id);
         load_ledgers_to_list();
     }
 }
@@ -248,7 +264,7 @@ void LedgerSelectorWidget::on_edit_ledger()
     }
     LedgerEditDialog dialog(QStringLiteral("edit"), qlonglong(item->data(Qt::UserRole).toInt()), this);
     if (dialog.exec() == QDialog::Accepted) {
-        load_ledgers();
+        reload_keeping(current_ledger_id);
         load_ledgers_to_list();
     }
 }
@@ -284,7 +300,7 @@ void LedgerSelectorWidget::on_delete_ledger()
             deleting_.remove(id);
             MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
                              QStringLiteral("账本删除成功"));
-            load_ledgers();
+            reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger was deleted
             load_ledgers_to_list();
         },
         [this, id](const net::ReplyResult &result) {

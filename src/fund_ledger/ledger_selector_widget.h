@@ -19,6 +19,10 @@ class QPushButton;
 // checks the whole list before it touches the combo: a bad reply keeps the old entries and emits
 // nothing; a successful one ends on "账户汇总" and emits -1 exactly once. A list reply that a
 // newer load superseded is dropped.
+//
+// The ledger management dialog opens on the chosen ledger: its list highlights that ledger and
+// nothing changes the choice but the user. The reloads after a ledger was created, edited or
+// deleted there keep the chosen ledger while it still exists.
 class LedgerSelectorWidget : public QWidget
 {
     Q_OBJECT
@@ -60,6 +64,8 @@ private:
     void on_ledger_selected(int index);
     void on_manage_ledger();
     void load_ledgers_to_list();
+    // load_ledgers() that ends on the ledger `keep` when the reply still lists it.
+    void reload_keeping(std::optional<int> keep);
     void on_ledger_item_clicked(QListWidgetItem *item);
     // Sends the list request; `apply` receives the checked rows.
     void request_ledgers(RequestGeneration &generation, std::function<void(const QList<Row> &)> apply);

@@ -2,6 +2,7 @@
 
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "options/row_check.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -89,6 +90,44 @@ bool is_shown_holding(const nlohmann::ordered_json &holding)
     return true;
 }
 
+bool check_holdings(const nlohmann::ordered_json &holdings, QString *error)
+{
+    using Kind = RowCheck::Kind;
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_abbr", Kind::Text},
+                                           {"fund_type", Kind::Text},
+                                           {"last_day_date", Kind::Text},
+                                           {"market_value", Kind::Number},
+                                           {"total_cost", Kind::Number},
+                                           {"total_shares", Kind::Number},
+                                           {"total_profit", Kind::Number},
+                                           {"profit_rate", Kind::Number},
+                                           {"yesterday_profit", Kind::Number},
+                                           {"yesterday_profit_rate", Kind::Number},
+                                           {"latest_net_value", Kind::Number}};
+    if (!holdings.is_array())
+        return true;
+    int position = 0;
+    for (const nlohmann::ordered_json &holding : holdings) {
+        ++position;
+        if (holding.is_null() || (holding.is_object() && holding.empty()))
+            continue;
+        // The code is the row's identity and must be there; a figure may be absent.
+        RowCheck::Columns present;
+        for (const RowCheck::Column &column : columns) {
+            if (column.kind == Kind::FundCode || !holding.is_object() || holding.contains(column.key))
+                present.append(column);
+        }
+        QString reason;
+        if (!RowCheck::check(holding, present, &reason)) {
+            if (error)
+                *error = QStringLiteral("第 %1 条持仓: %2").arg(position).arg(reason);
+            return false;
+        }
+    }
+    return true;
+}
+
 void set_row_record(QTreeWidgetItem *item, const nlohmann::ordered_json &record)
 {
     item->setData(0, Qt::UserRole, QVariant::fromValue(record));
@@ -130,6 +169,22 @@ qint64 conversion_shares_hundredths(const nlohmann::ordered_json &record, const 
     if ((!whole.isEmpty() && !ok_whole) || !ok_fraction)
         return 0;
     return units * 100 + cents;
+}
+
+QWidget *box_parent(QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    QWidget *unstyled = nullptr;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (!w->styleSheet().isEmpty())
+            unstyled = nullptr; // reached by this style sheet: look higher up
+        else if (!unstyled)
+            unstyled = w;
+        if (w->isWindow())
+            break;
+    }
+    return unstyled ? unstyled : widget->window();
 }
 
 net::ReplyCheck reply_check(const QString &network_prefix, const QString &status_text,

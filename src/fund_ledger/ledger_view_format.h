@@ -48,6 +48,13 @@ QString text_of(const nlohmann::ordered_json &object, const char *key, const QSt
 // (a missing market value is shown).
 bool is_shown_holding(const nlohmann::ordered_json &holding);
 
+// Checks the holdings of a reply before any of them is shown, as every service row is checked
+// (options/row_check.h): each entry that is not empty (null or {}) is an object whose
+// `fund_code` is a text of six digits and whose figures, where present, are numbers or numeric
+// texts (null or a no-value mark shows as 0) and whose texts are texts. False with the reason in
+// `error` ("第 2 条持仓: 字段 market_value 应为…") at the first entry that is not.
+bool check_holdings(const nlohmann::ordered_json &holdings, QString *error);
+
 // The record a row carries in column 0 under Qt::UserRole (an object; null when none).
 void set_row_record(QTreeWidgetItem *item, const nlohmann::ordered_json &record);
 nlohmann::ordered_json row_record(const QTreeWidgetItem *item);
@@ -55,6 +62,11 @@ nlohmann::ordered_json row_record(const QTreeWidgetItem *item);
 // Available shares for a conversion in hundredths, never above what is held: the shares'
 // decimal text cut (not rounded) to two places. 2.675 gives 267; missing or no number gives 0.
 qint64 conversion_shares_hundredths(const nlohmann::ordered_json &record, const char *key);
+
+// The parent for a message box about `widget`: the nearest of it and its ancestors that no style
+// sheet reaches (none set on it or above it), else its window. A box there has the application's
+// normal look, not the dark look a page gives its own widgets; it is centred on the same window.
+QWidget *box_parent(QWidget *widget);
 
 // A reply check with one text per step (network prefix + error, status text alone, parse prefix
 // + parser text, envelope prefix + message or "未知错误"). A missing `data` is an empty payload.

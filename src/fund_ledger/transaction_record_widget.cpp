@@ -50,6 +50,14 @@ QString shares(const json &row, const char *key)
     return value == 0.0 ? QStringLiteral("-") : QString::number(value, 'f', 2);
 }
 
+// "(page/count)" of the status texts, "(page)" while the number of pages is not known.
+QString page_text(int page, std::optional<int> page_count)
+{
+    if (!page_count)
+        return QStringLiteral("(%1)").arg(page);
+    return QStringLiteral("(%1/%2)").arg(page).arg(*page_count);
+}
+
 // A row reads when every amount and share value is absent or a number; the amounts may not be null.
 bool check_row(const json &row, QString &error)
 {
@@ -186,9 +194,9 @@ void TransactionRecordWidget::set_filter(const QString &key, const std::optional
 
 void TransactionRecordWidget::fetch_transactions(const PagingController::Request &request)
 {
-    const int page_count = paging.page_count().value_or(0);
-    emit status_bar_text_changed(
-        QStringLiteral("开始查询交易记录(%1/%2)...").arg(request.page).arg(page_count));
+    const std::optional<int> page_count = paging.page_count();
+    emit status_bar_text_changed(QStringLiteral("开始查询交易记录") + page_text(request.page, page_count) +
+                                 QStringLiteral("..."));
     QUrlQuery query;
     for (const auto &[key, value] : filter_dict)
         net::add_query_item(query, key, value);
@@ -209,7 +217,11 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
                            query, check, net::Auth::Token);
     const int generation = request.generation;
     const int page = request.page;
-    const QString done = QStringLiteral("查询交易记录(%1/%2)完成.").arg(page).arg(page_count);
+    // Once a reply is in: the number of pages it gives, else the one known before.
+    auto done = [page, page_count](std::optional<int> reply_page_count = std::nullopt) {
+        return QStringLiteral("查询交易记录") +
+               page_text(page, reply_page_count ? reply_page_count : page_count) + QStringLiteral("完成.");
+    };
     auto fail = [this, generation](const QString &text) {
         if (!paging.page_failed(generation))
             return;
@@ -221,9 +233,9 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         [this, generation, page, done, fail](const net::ReplyResult &result) {
             if (generation != paging.generation())
                 return; // a newer load superseded this reply
-            emit status_bar_text_changed(done);
             const json &payload = result.payload;
             if (payload.is_null() || (payload.is_object() && payload.empty())) {
+                emit status_bar_text_changed(done());
                 paging.page_arrived(generation, page, paging.page_count());
                 return;
             }
@@ -231,7 +243,9 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             QString error;
             paged.page = page;
             paged.page_size = page_size;
-            if (!net::read_paged(payload, paged, &error, true)) {
+            const bool read = net::read_paged(payload, paged, &error, true);
+            emit status_bar_text_changed(read && paged.page_count > 0 ? done(paged.page_count) : done());
+            if (!read) {
                 fail(QStringLiteral("解析交易记录响应失败: ") + error);
                 return;
             }
@@ -251,7 +265,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         [this, generation, done, fail](const net::ReplyResult &result) {
             if (generation != paging.generation())
                 return;
-            emit status_bar_text_changed(done);
+            emit status_bar_text_changed(done());
             fail(result.error);
         });
 }

@@ -4,7 +4,10 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QChartView>
 #include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
@@ -18,6 +21,8 @@ class TestTrendChart : public QObject
 private slots:
     void date_axis_rule_data();
     void date_axis_rule();
+    void date_labels_stay_whole_data();
+    void date_labels_stay_whole();
     void widen_value_range_data();
     void widen_value_range();
     void area_trend_one_point_is_widened();
@@ -101,10 +106,13 @@ void TestTrendChart::date_axis_rule_data()
     QTest::newRow("30") << 30 << "MM-dd" << 5;
     QTest::newRow("60") << 60 << "MM-dd" << 9;
     QTest::newRow("61") << 61 << "yyyy-MM" << 2;
-    QTest::newRow("365") << 365 << "yyyy-MM" << 12;
-    QTest::newRow("730") << 730 << "yyyy-MM" << 12;
+    QTest::newRow("180") << 180 << "yyyy-MM" << 6;
+    QTest::newRow("365") << 365 << "yyyy-MM" << 7;
+    QTest::newRow("730") << 730 << "yyyy-MM" << 7;
     QTest::newRow("731") << 731 << "yyyy" << 3;
-    QTest::newRow("3650") << 3650 << "yyyy" << 11;
+    QTest::newRow("2920") << 2920 << "yyyy" << 9;
+    QTest::newRow("3650") << 3650 << "yyyy" << 9;
+    QTest::newRow("9000") << 9000 << "yyyy" << 9;
 }
 
 void TestTrendChart::date_axis_rule()
@@ -125,6 +133,43 @@ void TestTrendChart::date_axis_rule()
     QCOMPARE(axis->tickCount(), ticks);
     QCOMPARE(axis->titleText(), QStringLiteral("日期"));
     QVERIFY(axis->min() < axis->max());
+}
+
+void TestTrendChart::date_labels_stay_whole_data()
+{
+    QTest::addColumn<int>("days");
+    for (const int days : {20, 60, 200, 365, 730, 1500, 3650, 7300, 11000})
+        QTest::addRow("%d days", days) << days;
+}
+
+// A history of any length in a chart of the width a detail window gives it: every date label is
+// shown whole (Qt Charts cuts a label too long for its share of the axis to "2…").
+void TestTrendChart::date_labels_stay_whole()
+{
+    QFETCH(int, days);
+    QChartView view;
+    view.resize(560, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QList<QDate> dates;
+    QList<double> values;
+    for (int i = 0; i <= days; i += 3) {
+        dates << QDate(1995, 3, 1).addDays(i);
+        values << 1.0 + std::sin(i / 50.0) * 0.2;
+    }
+    QVERIFY(trend_chart::draw_daily_area_trend(view.chart(), dates, values, QStringLiteral("单位净值")));
+    QStringList labels;
+    QTRY_VERIFY(([&]() {
+        labels.clear();
+        const auto items = view.scene()->items();
+        for (QGraphicsItem *item : items) {
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                labels << text->toPlainText();
+        }
+        return labels.contains(QStringLiteral("日期"));
+    }()));
+    for (const QString &label : std::as_const(labels))
+        QVERIFY2(!label.contains(QChar(0x2026)) && !label.contains(QStringLiteral("...")), qPrintable(label));
 }
 
 void TestTrendChart::widen_value_range_data()

@@ -353,6 +353,18 @@ void TestAccountSummaryWidget::failure_texts_data()
                                << "查询所有账本基金列表失败.";
     QTest::newRow("funds code 500") << "ledgers-with-holdings" << 200 << QByteArray(R"({"code":500})")
                                     << "请求汇总账本基金数据返回错误: 未知错误";
+    // A holding that does not read refuses the whole reply.
+    QTest::newRow("funds code without zeros")
+        << "ledgers-with-holdings" << 200
+        << QByteArray(
+               R"({"code":200,"data":[{"ledger_name":"甲","holdings":[{"fund_code":"123","market_value":1}]}]})")
+        << "解析所有账本基金数据失败: 甲 第 1 条持仓: ";
+    QTest::newRow("funds value object")
+        << "ledgers-with-holdings" << 200
+        << QByteArray(
+               R"({"code":200,"data":[{"ledger_name":"甲","holdings":[)"
+               R"({"fund_code":"000123","market_value":1},{"fund_code":"000456","market_value":{"value":3}}]}]})")
+        << "解析所有账本基金数据失败: 甲 第 2 条持仓: ";
     QTest::newRow("trend 404") << "yield-trend" << 404 << QByteArray("{}") << "请求汇总收益走势失败: ";
     QTest::newRow("trend not json") << "yield-trend" << 200 << QByteArray("[")
                                     << "解析汇总收益走势数据失败: ";

@@ -58,6 +58,7 @@ private slots:
     void failures_data();
     void failures();
     void kinds_without_history();
+    void period_buttons_clicked_quickly();
 
 private:
     struct Opened
@@ -438,6 +439,9 @@ void TestAssetDetailDialog::failures_data()
     QTest::newRow("holdings parse") << holdings << 200 << QByteArray("{x") << "解析持仓列表数据异常:(";
     QTest::newRow("holdings code") << holdings << 200 << QByteArray(R"({"code":500,"message":"m"})")
                                    << "持仓列表接口返回错误: m";
+    QTest::newRow("holdings code without zeros")
+        << holdings << 200 << QByteArray(R"({"code":200,"data":[{"fund_code":"1","market_value":5}]})")
+        << "解析持仓列表数据异常:(第 1 条持仓: ";
     QTest::newRow("profit network") << profit << 500 << QByteArray("{}") << "请求每日收益数据失败: ";
     QTest::newRow("profit parse") << profit << 200 << QByteArray("{x") << "解析每日收益数据响应失败: ";
     QTest::newRow("profit code") << profit << 200 << QByteArray(R"({"code":"200"})")
@@ -497,6 +501,36 @@ void TestAssetDetailDialog::kinds_without_history()
     // Only the two dialogs with a ledger asked for their ledger's holdings.
     QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)), 2);
     QCOMPARE(env.service->request_count(QStringLiteral("/fund_ledger//holdings")), 0);
+}
+
+void TestAssetDetailDialog::period_buttons_clicked_quickly()
+{
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    {
+        AssetDetailDialog dialog(o.holding);
+        dialog.resize(800, 600);
+        dialog.show();
+        dialog.findChild<QTabWidget *>()->setCurrentIndex(1);
+        dialog.query_data();
+        QTRY_COMPARE(dialog.chart->series().size(), 4);
+        // Each click redraws while the series drawn by the click before are still animated.
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 1; i < dialog.group_fund_type->buttons().size(); ++i) {
+                QTest::mouseClick(dialog.group_fund_type->button(i), Qt::LeftButton);
+                QTest::qWait(15);
+            }
+            QTest::mouseClick(dialog.group_fund_type->button(1), Qt::LeftButton);
+            QTest::qWait(15);
+        }
+        QCOMPARE(dialog.chart->series().size(), 4);
+        QVERIFY(dialog.upper_series->count() < 40); // the last click's month
+        QTest::qWait(50);
+        // Closed while the last drawing is still animated.
+    }
+    QTest::qWait(100);
+    QCOMPARE(env.boxes.count(), 0);
 }
 
 QTEST_MAIN(TestAssetDetailDialog)

@@ -4,6 +4,7 @@
 #include "ledger_test_env.h"
 
 #include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -12,11 +13,16 @@
 #include "fund_ledger/transaction_record_widget.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 using json = nlohmann::ordered_json;
@@ -33,6 +39,7 @@ private slots:
     void selector_load_emits_summary_once();
     void selector_keeps_entries_on_bad_reply_data();
     void selector_keeps_entries_on_bad_reply();
+    void manage_dialog_keeps_the_chosen_ledger();
     void records_page_by_page();
     void records_filters_and_query_order();
     void records_superseded_reply_dropped();
@@ -202,6 +209,73 @@ void TestFundLedgerPage::selector_keeps_entries_on_bad_reply()
     QCOMPARE(changed.count(), 1);
 }
 
+// Runs `inside` once a modal dialog titled `title` is open (polled from its own event loop).
+static void when_modal(QObject *context, const QString &title, std::function<void(QDialog *)> inside)
+{
+    auto *poll = new QTimer(context);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, title, inside]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->windowTitle() != title)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        inside(dialog);
+    });
+    poll->start();
+}
+
+void TestFundLedgerPage::manage_dialog_keeps_the_chosen_ledger()
+{
+    int second = 0;
+    env->service->with_state([&](ServiceState &state) {
+        second = state.add_ledger(env->user.id, json{{"ledger_name", "第二账本"}, {"description", ""}}).id;
+        state.add_ledger(env->user.id, json{{"ledger_name", "第三账本"}, {"description", ""}});
+    });
+    LedgerSelectorWidget selector;
+    selector.show();
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 4);
+    selector.ledger_combo->setCurrentIndex(2);
+    QCOMPARE(selector.current_ledger_id, std::optional<int>(second));
+    QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
+
+    QString highlighted;
+    std::optional<int> chosen_when_open;
+    std::optional<int> chosen_after_new;
+    when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        QVERIFY(
+            QTest::qWaitFor([&]() { return selector.ledger_list && selector.ledger_list->count() == 3; }));
+        // The list takes the focus as the user reaches it.
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        selector.ledger_list->setFocus(Qt::TabFocusReason);
+        QTest::qWait(50);
+        highlighted = selector.ledger_list->currentItem() ? selector.ledger_list->currentItem()->text() : "";
+        chosen_when_open = selector.current_ledger_id;
+        // A new ledger: combo and list reload while the dialog is open.
+        when_modal(this, QStringLiteral("新建账本"), [](QDialog *edit) {
+            auto *form = qobject_cast<LedgerEditDialog *>(edit);
+            form->name_edit->setText(QStringLiteral("新账本"));
+            form->button_box->button(QDialogButtonBox::Ok)->click();
+        });
+        selector.btn_new->click();
+        QVERIFY(QTest::qWaitFor(
+            [&]() { return selector.ledger_combo->count() == 5 && selector.ledger_list->count() == 4; }));
+        chosen_after_new = selector.current_ledger_id;
+    });
+    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
+
+    QCOMPARE(highlighted, QStringLiteral("第二账本"));
+    QCOMPARE(chosen_when_open, std::optional<int>(second));
+    QCOMPARE(chosen_after_new, std::optional<int>(second));
+    QCOMPARE(selector.current_ledger_id, std::optional<int>(second));
+    QCOMPARE(selector.ledger_combo->currentText(), QStringLiteral("第二账本"));
+    for (const QList<QVariant> &emitted : changed)
+        QCOMPARE(emitted.at(0).toInt(), second); // the page never left the chosen ledger
+}
+
 void TestFundLedgerPage::records_page_by_page()
 {
     add_transactions(230);
@@ -209,8 +283,9 @@ void TestFundLedgerPage::records_page_by_page()
     QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
     page->refresh();
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 100);
-    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("开始查询交易记录(1/0)..."));
-    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("查询交易记录(1/0)完成."));
+    // The number of pages shows once a reply has told it.
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("开始查询交易记录(1)..."));
+    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("查询交易记录(1/3)完成."));
     // The fund list comes from page 1, sorted by code, with "全部" first.
     QCOMPARE(page->code_combo->count(), 3);
     QCOMPARE(page->code_combo->itemText(1), QStringLiteral("000001-甲基金"));
@@ -218,6 +293,8 @@ void TestFundLedgerPage::records_page_by_page()
 
     scroll_to_end(page.get());
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 200);
+    QCOMPARE(status.at(2).at(0).toString(), QStringLiteral("开始查询交易记录(2/3)..."));
+    QCOMPARE(status.at(3).at(0).toString(), QStringLiteral("查询交易记录(2/3)完成."));
     scroll_to_end(page.get());
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 230);
     QCOMPARE(env->service->request_count(pagination_path()), 3);

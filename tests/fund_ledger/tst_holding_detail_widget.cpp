@@ -5,18 +5,26 @@
 #include "widget_shot.h"
 
 #include "common/service_client.h"
+#include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QChart>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
+#include <QScatterSeries>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -50,9 +58,12 @@ private slots:
     void summary_tiles();
     void failure_texts_data();
     void failure_texts();
+    void unreadable_rows_leave_the_page_data();
+    void unreadable_rows_leave_the_page();
     void category_view_groups_by_type();
     void group_view_profit_and_rate();
     void detail_button_opens_its_own_row();
+    void detail_dialog_from_a_row_loads_everything();
     void stale_holdings_reply_dropped_after_mode_switch();
     void ledger_switch_clears_and_drops_old_ledger();
     void conversion_shares_never_rounded_up_data();
@@ -136,7 +147,7 @@ void TestHoldingDetailWidget::list_view_rows_and_colours()
                                     {"market_value", "12.5"},
                                     {"total_cost", nullptr},
                                     {"total_profit", -1234.5},
-                                    {"yesterday_profit", "bad"},
+                                    {"yesterday_profit", nullptr},
                                     {"latest_net_value", "1.2345"},
                                     {"last_day_date", "2026-05-25"}},
                                nullptr}));
@@ -185,14 +196,14 @@ void TestHoldingDetailWidget::summary_tiles_data()
     QTest::addColumn<QString>("profit_style");
     QTest::newRow("empty") << QByteArray("[]") << "0.00%" << SummaryItemWidget::neutral_style
                            << SummaryItemWidget::loss_style;
-    QTest::newRow("cost 0") << QByteArray(
-                                   R"([{"fund_code":"1","market_value":5,"total_cost":0,"total_profit":5}])")
-                            << "0.00%" << SummaryItemWidget::neutral_style << SummaryItemWidget::gain_style;
+    QTest::newRow("cost 0")
+        << QByteArray(R"([{"fund_code":"000001","market_value":5,"total_cost":0,"total_profit":5}])")
+        << "0.00%" << SummaryItemWidget::neutral_style << SummaryItemWidget::gain_style;
     QTest::newRow("25 on 200")
-        << QByteArray(R"([{"fund_code":"1","market_value":225,"total_cost":200,"total_profit":25}])")
+        << QByteArray(R"([{"fund_code":"000001","market_value":225,"total_cost":200,"total_profit":25}])")
         << "12.50%" << SummaryItemWidget::gain_style << SummaryItemWidget::gain_style;
     QTest::newRow("loss")
-        << QByteArray(R"([{"fund_code":"1","market_value":90,"total_cost":100,"total_profit":-10}])")
+        << QByteArray(R"([{"fund_code":"000001","market_value":90,"total_cost":100,"total_profit":-10}])")
         << "-10.00%" << SummaryItemWidget::loss_style << SummaryItemWidget::loss_style;
 }
 
@@ -249,19 +260,81 @@ void TestHoldingDetailWidget::failure_texts()
     QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
 }
 
+void TestHoldingDetailWidget::unreadable_rows_leave_the_page_data()
+{
+    QTest::addColumn<int>("mode"); // 0 list view, 1 group view
+    QTest::addColumn<QByteArray>("holding");
+    QTest::addColumn<QString>("reason");
+    const QByteArray rows[] = {R"({"fund_code":"000002","market_value":{"value":5}})",
+                               R"({"fund_code":"2","market_value":5})",
+                               R"({"fund_code":2,"market_value":5})",
+                               R"({"market_value":5})",
+                               R"({"fund_code":"000002","total_profit":"abc"})",
+                               R"({"fund_code":"000002","fund_abbr":["乙"]})",
+                               R"(7)"};
+    const char *names[] = {"value object",      "code without zeros", "code as number", "no code",
+                           "text not a number", "name as list",       "not an object"};
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int i = 0; i < 7; ++i) {
+            QTest::addRow("%s %s", mode ? "groups" : "list", names[i])
+                << mode << rows[i]
+                << (mode ? QStringLiteral("解析基金持仓分组失败:组 第 2 条持仓: ")
+                         : QStringLiteral("解析持仓列表数据异常:(第 2 条持仓: "));
+        }
+    }
+}
+
+// A reply with a holding that does not read shows one box and leaves the page as it was.
+void TestHoldingDetailWidget::unreadable_rows_leave_the_page()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, holding);
+    QFETCH(QString, reason);
+    const json good = json{{"fund_code", "000001"}, {"market_value", 10}, {"total_profit", 1}};
+    const json holdings = json::array({good, json::parse(holding.toStdString())});
+    const QString tail = mode ? QStringLiteral("holding-groups") : QStringLiteral("holdings");
+    if (mode == 1) {
+        page->set_ledger_id(env->ledger_id);
+        env->service->set_reply(path(tail), 200,
+                                envelope(json::array({json{{"group_name", "组"}, {"holdings", {good}}}})));
+        page->mode_combo->setCurrentIndex(1);
+        QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 1);
+    } else {
+        load_holdings(json::array({good}));
+    }
+    env->service->set_reply(
+        path(tail), 200,
+        envelope(mode ? json::array({json{{"group_name", "组"}, {"holdings", holdings}}}) : holdings));
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY2(env->boxes.texts().first().startsWith(reason), qPrintable(env->boxes.texts().first()));
+    QCOMPARE(status.last().at(0).toString(), env->boxes.texts().first());
+    QTest::qWait(50);
+    QCOMPARE(env->boxes.count(), 1);
+    // The rows, totals and cache of the previous reply stay.
+    QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
+    if (mode == 0) {
+        QCOMPARE(page->holding_list.size(), size_t(1));
+        QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
+    } else {
+        QCOMPARE(page->holding_tree->topLevelItem(0)->childCount(), 1);
+    }
+}
+
 void TestHoldingDetailWidget::category_view_groups_by_type()
 {
-    load_holdings(json::array({json{{"fund_code", "1"},
+    load_holdings(json::array({json{{"fund_code", "000001"},
                                     {"fund_type", "债券型-长债"},
                                     {"market_value", 100},
                                     {"yesterday_profit", 0},
                                     {"total_profit", 5}},
-                               json{{"fund_code", "2"},
+                               json{{"fund_code", "000002"},
                                     {"fund_type", "股票型"},
                                     {"market_value", 50},
                                     {"yesterday_profit", -1},
                                     {"total_profit", -2}},
-                               json{{"fund_code", "3"},
+                               json{{"fund_code", "000003"},
                                     {"fund_type", "债券型-中短债"},
                                     {"market_value", 0},
                                     {"yesterday_profit", 0},
@@ -273,7 +346,7 @@ void TestHoldingDetailWidget::category_view_groups_by_type()
     const QTreeWidgetItem *bonds = tree->topLevelItem(0);
     QCOMPARE(bonds->text(0), QStringLiteral("债券型"));
     QCOMPARE(bonds->childCount(), 2); // the zero-value holding is listed here
-    QCOMPARE(bonds->child(1)->text(4), QStringLiteral("3"));
+    QCOMPARE(bonds->child(1)->text(4), QStringLiteral("000003"));
     QCOMPARE(bonds->child(1)->text(6), QStringLiteral("债券型-中短债"));
     QCOMPARE(bonds->text(1), QStringLiteral("¥100.00"));
     QCOMPARE(bonds->text(2), QStringLiteral("¥0.00"));
@@ -287,8 +360,8 @@ void TestHoldingDetailWidget::category_view_groups_by_type()
     // A refresh of the category view asks for the holdings again and regroups them.
     env->service->set_reply(
         path(QStringLiteral("holdings")), 200,
-        envelope(
-            json::array({json{{"fund_code", "9"}, {"fund_type", "货币型-普通货币"}, {"market_value", 1}}})));
+        envelope(json::array(
+            {json{{"fund_code", "000009"}, {"fund_type", "货币型-普通货币"}, {"market_value", 1}}})));
     page->refresh();
     QTRY_COMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("货币型"));
@@ -303,15 +376,15 @@ void TestHoldingDetailWidget::group_view_profit_and_rate()
         envelope(json::array(
             {json{{"group_name", "稳健"},
                   {"holdings",
-                   json::array({json{{"fund_code", "1"},
+                   json::array({json{{"fund_code", "000001"},
                                      {"market_value", 1100},
                                      {"total_cost", 1000},
                                      {"total_profit", 90},
                                      {"yesterday_profit", 0},
-                                     {"yesterday_profit_rate", "x"},
+                                     {"yesterday_profit_rate", nullptr},
                                      {"latest_net_value", 1.23456}},
-                                json{{"fund_code", "2"}, {"market_value", 900}, {"total_cost", 1000}},
-                                json{{"fund_code", "3"}, {"market_value", 500}}})}},
+                                json{{"fund_code", "000002"}, {"market_value", 900}, {"total_cost", 1000}},
+                                json{{"fund_code", "000003"}, {"market_value", 500}}})}},
              json{{"group_name", "空组"}}})));
     QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
     page->mode_combo->setCurrentIndex(1);
@@ -359,11 +432,101 @@ void TestHoldingDetailWidget::detail_button_opens_its_own_row()
     QVERIFY(opened.first()["ledger_id"] == json(env->ledger_id)); // the dialog learns the ledger
 }
 
+void TestHoldingDetailWidget::detail_dialog_from_a_row_loads_everything()
+{
+    OptionConfig::insert_fund_archive("000001", "QLA", "青岚成长混合A", "混合型-偏股", "QINGLAN");
+    TestDatabase::exec(
+        QStringLiteral("INSERT INTO fund_net_value (fund_code, fund_abbr) VALUES ('000001', '青岚')"));
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("远帆"), 300);
+    const int id = env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
+    env->service->with_state([&](ServiceState &state) {
+        state.add_transaction(*state.holding_of(env->user.id, id), json{{"fund_code", "000001"},
+                                                                        {"trade_type", "赎回"},
+                                                                        {"trade_date", "2026-05-15"},
+                                                                        {"trade_amount", 10},
+                                                                        {"trade_shares", 5},
+                                                                        {"trade_net_value", 2}});
+    });
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 2);
+    page->show();
+    QTreeWidget *tree = page->holding_tree;
+    auto *button = qobject_cast<QPushButton *>(tree->itemWidget(tree->topLevelItem(1), 13));
+    QVERIFY(button);
+
+    // What the dialog run by the page shows, looked at from inside its own event loop; it is
+    // closed whatever happens.
+    struct Seen
+    {
+        bool opened = false;
+        int trades = 0;
+        QString days, share;
+        QStringList series;
+        int markers = 0;
+        qsizetype profits = 0;
+        qsizetype month_points = 0;
+    } seen;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        auto *dialog = qobject_cast<AssetDetailDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        seen.opened = true;
+        const auto loaded = [dialog]() {
+            return dialog->transaction_tree->topLevelItemCount() == 2 &&
+                   !dialog->label_holding_percent->text().isEmpty() && dialog->profit_series &&
+                   dialog->chart->series().size() == 4;
+        };
+        QVERIFY(QTest::qWaitFor(loaded, 10000));
+        seen.trades = dialog->transaction_tree->topLevelItemCount();
+        seen.days = dialog->label_holding_days->text();
+        seen.share = dialog->label_holding_percent->text();
+        for (QAbstractSeries *series : dialog->chart->series())
+            seen.series << series->name();
+        for (QAbstractSeries *series : dialog->chart->series()) {
+            if (auto *markers = qobject_cast<QScatterSeries *>(series))
+                seen.markers += int(markers->count());
+        }
+        seen.profits = dialog->profit_series ? dialog->profit_series->count() : 0;
+        dialog->resize(900, 650);
+        save_shot(dialog, QStringLiteral("asset_detail_from_row_trades"));
+        auto *tabs = dialog->findChild<QTabWidget *>();
+        tabs->setCurrentIndex(1);
+        save_shot(dialog, QStringLiteral("asset_detail_from_row_performance"));
+        dialog->group_fund_type->button(1)->click(); // 1月
+        seen.month_points = dialog->upper_series ? dialog->upper_series->count() : 0;
+        save_shot(dialog, QStringLiteral("asset_detail_from_row_month"));
+        tabs->setCurrentIndex(2);
+        save_shot(dialog, QStringLiteral("asset_detail_from_row_profit"));
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    poll.stop();
+
+    QVERIFY(seen.opened);
+    QCOMPARE(seen.trades, 2);
+    QVERIFY2(seen.days.endsWith(QStringLiteral("天")), qPrintable(seen.days));
+    QVERIFY2(seen.share.endsWith(QLatin1Char('%')), qPrintable(seen.share));
+    QCOMPARE(seen.series, (QStringList{"基金日增长率", "▲", "▼", "沪深300"}));
+    QVERIFY(seen.profits > 200);
+    QVERIFY(seen.month_points > 0 && seen.month_points < 40);
+    // One request of each load, all for the holding of the clicked row.
+    QCOMPARE(env->service->request_count(path(QStringLiteral("transactions/fund/000001"))), 1);
+    QCOMPARE(env->service->request_count(path(QStringLiteral("holdings/000001/daily-profit"))), 1);
+    QCOMPARE(env->service->request_count(QStringLiteral("/index/stock_zh_index_daily")), 1);
+    QCOMPARE(env->service->request_count(HISTORY), 2); // unit, then cumulative
+    QCOMPARE(env->boxes.count(), 0);
+}
+
 void TestHoldingDetailWidget::stale_holdings_reply_dropped_after_mode_switch()
 {
     page->set_ledger_id(env->ledger_id);
     env->service->set_reply(path(QStringLiteral("holdings")), 200,
-                            envelope(json::array({json{{"fund_code", "1"}, {"market_value", 1}}})));
+                            envelope(json::array({json{{"fund_code", "000001"}, {"market_value", 1}}})));
     env->service->set_delay(path(QStringLiteral("holdings")), 400);
     env->service->set_reply(path(QStringLiteral("holding-groups")), 200,
                             envelope(json::array({json{{"group_name", "组"}}})));
@@ -379,7 +542,7 @@ void TestHoldingDetailWidget::stale_holdings_reply_dropped_after_mode_switch()
 
 void TestHoldingDetailWidget::ledger_switch_clears_and_drops_old_ledger()
 {
-    load_holdings(json::array({json{{"fund_code", "1"}, {"market_value", 7}}}));
+    load_holdings(json::array({json{{"fund_code", "000001"}, {"market_value", 7}}}));
     env->service->set_delay(path(QStringLiteral("holdings")), 300);
     QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
     page->refresh();
@@ -420,8 +583,8 @@ void TestHoldingDetailWidget::conversion_shares_never_rounded_up()
 
 void TestHoldingDetailWidget::transactions_of_clicked_fund()
 {
-    load_holdings(json::array({json{{"fund_code", "00/1"}, {"market_value", 1}}}));
-    const QString tx_path = path(QStringLiteral("transactions/fund/00/1"));
+    load_holdings(json::array({json{{"fund_code", "000001"}, {"market_value", 1}}}));
+    const QString tx_path = path(QStringLiteral("transactions/fund/000001"));
     env->service->set_reply(
         tx_path, 200,
         envelope(json::array({json{{"id", 5},
@@ -439,7 +602,7 @@ void TestHoldingDetailWidget::transactions_of_clicked_fund()
                       tree->visualItemRect(tree->topLevelItem(0)).center());
     QVERIFY(page->transaction_tree->isVisible());
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 2);
-    QCOMPARE(env->service->requests_to(tx_path).size(), 1); // the code went out as one segment
+    QCOMPARE(env->service->requests_to(tx_path).size(), 1);
     const QTreeWidgetItem *buy = page->transaction_tree->topLevelItem(0);
     QCOMPARE(buy->text(3), QStringLiteral("¥12345.68"));
     QCOMPARE(buy->text(4), QStringLiteral("-"));

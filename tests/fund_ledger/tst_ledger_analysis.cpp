@@ -13,6 +13,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QNetworkAccessManager>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -40,6 +43,9 @@ private slots:
     void failures_data();
     void failures();
     void stale_reply_dropped_after_ledger_change();
+    void stock_names_whole_with_tool_tips_data();
+    void stock_names_whole_with_tool_tips();
+    void stock_chart_redrawn_while_animated();
 };
 
 void TestLedgerAnalysis::donut_slices_data()
@@ -309,6 +315,98 @@ void TestLedgerAnalysis::stale_reply_dropped_after_ledger_change()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
     QCoreApplication::processEvents();
     QCOMPARE(widget.stock_tree->topLevelItemCount(), 0);
+    QCOMPARE(env.boxes.count(), 0);
+}
+
+namespace {
+
+// The stock look-through reply of `count` stocks with long names.
+QByteArray many_stocks(int count)
+{
+    json stocks = json::array();
+    for (int i = 0; i < count; ++i)
+        stocks.push_back(json{{"stock_name", QStringLiteral("曜石半导体%1号").arg(i).toStdString()},
+                              {"stock_code", QStringLiteral("%1").arg(600100 + i).toStdString()},
+                              {"total_value", 1000 * (count - i)},
+                              {"ratio", 1}});
+    return QByteArray::fromStdString(json{{"code", 200}, {"data", json{{"stocks", stocks}}}}.dump());
+}
+
+// The texts the chart shows: axis labels and titles, as laid out.
+QStringList shown_texts(QChart *chart)
+{
+    QStringList texts;
+    const auto items = chart->scene()->items();
+    for (QGraphicsItem *item : items) {
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+
+} // namespace
+
+void TestLedgerAnalysis::stock_names_whole_with_tool_tips_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::newRow("4 in 900") << 4 << 900;
+    QTest::newRow("24 in 900") << 24 << 900;
+    QTest::newRow("12 in 600") << 12 << 600;
+}
+
+// Long stock names under many bars are shown whole; each bar's tool tip has the full name.
+void TestLedgerAnalysis::stock_names_whole_with_tool_tips()
+{
+    QFETCH(int, count);
+    QFETCH(int, width);
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    env.service->set_reply(QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id), 200,
+                           many_stocks(count));
+    StockPortfolioWidget widget;
+    widget.resize(width, 600);
+    widget.show();
+    widget.set_ledger_id(env.ledger_id);
+    widget.refresh();
+    QTRY_COMPARE(widget.stock_tree->topLevelItemCount(), count);
+    QStringList texts;
+    QTRY_VERIFY((texts = shown_texts(widget.stock_chart)).contains(QStringLiteral("曜石半导体0号")));
+    QTest::qWait(100);
+    texts = shown_texts(widget.stock_chart);
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(texts.contains(QStringLiteral("曜石半导体%1号").arg(i)), qPrintable(texts.join(u'|')));
+    for (const QString &text : std::as_const(texts))
+        QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text));
+    QVERIFY(widget.stock_tool_tip(3).contains(QStringLiteral("曜石半导体3号")));
+    QVERIFY(widget.stock_tree->topLevelItem(3)->toolTip(0).contains(QStringLiteral("曜石半导体3号")));
+    save_shot(&widget, QStringLiteral("stock_names_%1_in_%2").arg(count).arg(width));
+}
+
+// New stocks arrive while the bars of the last ones still grow: the old bars go safely.
+void TestLedgerAnalysis::stock_chart_redrawn_while_animated()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    env.add_holding("000001", QStringLiteral("青岚"), 1000);
+    env.add_holding("000002", QStringLiteral("远帆"), 2000);
+    const QString path = QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id);
+    {
+        StockPortfolioWidget widget;
+        widget.resize(900, 600);
+        widget.show();
+        widget.set_ledger_id(env.ledger_id);
+        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+        for (int i = 1; i <= 6; ++i) {
+            widget.refresh();
+            QTRY_COMPARE(finished.count(), i);
+            QTest::qWait(30);
+            QCOMPARE(widget.stock_chart->series().size(), 1);
+        }
+        QCOMPARE(widget.stock_chart->axes().size(), 2);
+        QCOMPARE(env.service->request_count(path), 6);
+    } // closed while the last bars are animated
+    QTest::qWait(100);
     QCOMPARE(env.boxes.count(), 0);
 }
 

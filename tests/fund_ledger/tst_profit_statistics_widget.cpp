@@ -2,12 +2,14 @@
 // profit calendar and the allocation pie, against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "components/custom_bar_chart.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 
+#include <QApplication>
 #include <QDateTimeAxis>
 #include <QGridLayout>
 #include <QLabel>
@@ -37,6 +39,8 @@ private slots:
     void ledger_change_reloads_tiles();
     void failure_texts_data();
     void failure_texts();
+    void analysis_tab_boxes_readable_data();
+    void analysis_tab_boxes_readable();
     void trend_axes_data();
     void trend_axes();
     void calendar_layout_data();
@@ -232,6 +236,49 @@ void TestProfitStatisticsWidget::failure_texts()
         return args.at(0).toString() == env->boxes.texts().at(0);
     }));
     QCOMPARE(env->boxes.count(), 1);
+}
+
+void TestProfitStatisticsWidget::analysis_tab_boxes_readable_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("基金占比") << 4 << "/holdings"
+                              << "响应基金持仓数据返回错误: 服务异常";
+    QTest::newRow("分组排名") << 5 << "/holding-groups"
+                              << "响应分组排名数据返回错误: 服务异常";
+    QTest::newRow("重仓分析") << 8 << "/holdings/stock-portfolio"
+                              << "响应重仓股票数据返回错误: 服务异常";
+}
+
+// The error box of an analysis tab has the application's look, not the dark one of the tab.
+void TestProfitStatisticsWidget::analysis_tab_boxes_readable()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, tail);
+    QFETCH(QString, text);
+    QImage shown;
+    QColor text_colour;
+    env->boxes.on_box([&](QMessageBox &box) {
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        shown = box.grab().toImage();
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            text_colour = label->palette().color(label->foregroundRole());
+        if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+            shown.save(qEnvironmentVariable("TAMREL_SHOT_DIR") + QStringLiteral("/box_tab_%1.png").arg(tab));
+        box.hide();
+    });
+    page->show();
+    page->set_ledger_id(env->ledger_id);
+    env->service->set_reply(ledger_path(tail), 200, R"({"code":500,"message":"服务异常"})");
+    page->tab_widget->setCurrentIndex(tab);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(env->boxes.texts().at(0), text);
+    QVERIFY(!shown.isNull());
+    const QPalette normal = QApplication::palette();
+    QCOMPARE(shown.pixelColor(4, 4), normal.color(QPalette::Window));
+    QCOMPARE(text_colour, normal.color(QPalette::WindowText));
 }
 
 void TestProfitStatisticsWidget::trend_axes_data()

@@ -11,6 +11,7 @@
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 
 #include <QButtonGroup>
@@ -252,20 +253,6 @@ std::optional<double> trade_amount(const json &trade, const char *key, double fa
     if (value->is_string() && value->get<std::string>().empty())
         return fallback;
     return json_read::number(*value);
-}
-
-void remove_chart_content(QChart *chart)
-{
-    const QList<QAbstractSeries *> series_list = chart->series();
-    for (QAbstractSeries *series : series_list) {
-        chart->removeSeries(series);
-        delete series;
-    }
-    const QList<QAbstractAxis *> axes = chart->axes();
-    for (QAbstractAxis *axis : axes) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
 }
 
 QPen line_pen(const QString &colour)
@@ -592,6 +579,11 @@ void AssetDetailDialog::fetch_holdings()
             MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(data 不是列表)"));
             return;
         }
+        QString error;
+        if (!ledger_view::check_holdings(rows, &error)) {
+            MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(") + error + QStringLiteral(")"));
+            return;
+        }
         // The numerator comes from the same reply as the total (the row of this holding), so the
         // share never mixes an older figure with a fresh total.
         const auto holding_id = json_read::whole(holding_data, "id");
@@ -661,7 +653,7 @@ void AssetDetailDialog::set_profit_chart_data(const json &daily_profit_list)
         if (date.isValid() && profit)
             points.append({date, *profit});
     }
-    remove_chart_content(profit_chart);
+    trend_chart::clear_chart(profit_chart);
     profit_series = nullptr;
     if (points.isEmpty())
         return;
@@ -1034,7 +1026,7 @@ void AssetDetailDialog::draw_performance(const QList<ChartPoint> &fund, const QL
     if (spread == 0)
         spread = 1;
 
-    remove_chart_content(chart);
+    trend_chart::clear_chart(chart);
     upper_series = nullptr;
     compare_series = nullptr;
     chart->setAnimationOptions(fund.size() > ANIMATION_POINT_LIMIT ? QChart::NoAnimation

@@ -4,6 +4,7 @@
 
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/ledger_view_format.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,10 +37,10 @@ void LedgerModuleWidget::fetch_ledger_data(const QString &tail, const net::Reply
                 return;
             QString error;
             if (!show(result.payload, &error))
-                MsgBox::error_box(this, prefix + error);
+                MsgBox::error_box(ledger_view::box_parent(this), prefix + error);
         },
         [this, generation](const net::ReplyResult &result) {
             if (generation_.is_current(generation))
-                net::show_failure(this, result);
+                net::show_failure(ledger_view::box_parent(this), result);
         });
 }

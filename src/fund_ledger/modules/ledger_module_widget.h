@@ -33,8 +33,9 @@ protected:
     // Shows the payload, or returns false with `error` saying what is wrong with it.
     using PayloadHandler = std::function<bool(const nlohmann::ordered_json &payload, QString *error)>;
     // Reads `/fund_ledger/<ledger id><tail>` with the user's token. A failed request shows its box
-    // as net::call does; a payload `show` refuses shows one box, the parse prefix of `check`
-    // followed by the handler's text. Superseded replies are dropped unseen.
+    // as net::call does (in the application's look, whatever style the page around gives); a payload `show`
+    // refuses shows one box, the parse prefix of `check` followed by the handler's text. Superseded replies
+    // are dropped unseen.
     void fetch_ledger_data(const QString &tail, const net::ReplyCheck &check, PayloadHandler show);
 
 private:

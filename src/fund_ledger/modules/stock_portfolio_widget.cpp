@@ -6,12 +6,15 @@
 #include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "components/trend_chart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
@@ -19,11 +22,27 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace {
+
+// A tool tip of service text: rich text with the text escaped, so it shows as it was sent.
+QString tip_text(const QStringList &lines)
+{
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<span>") + escaped.join(QStringLiteral("<br/>")) + QStringLiteral("</span>");
+}
+
+} // namespace
 
 StockPortfolioWidget::StockPortfolioWidget(QWidget *parent) : LedgerModuleWidget(parent)
 {
@@ -59,6 +78,8 @@ void StockPortfolioWidget::init_stock_chart_tab()
     stock_chart_view->setRenderHint(QPainter::Antialiasing);
     stock_chart_view->setStyleSheet(QStringLiteral("background-color: #000000;"));
     layout->addWidget(stock_chart_view);
+    // Each new layout of the chart (new stocks, another size) checks whether the names fit.
+    connect(stock_chart, &QChart::plotAreaChanged, this, &StockPortfolioWidget::fit_stock_labels);
 }
 
 void StockPortfolioWidget::init_stock_detail_tab()
@@ -228,6 +249,7 @@ void StockPortfolioWidget::display_stock_list()
     items.reserve(stock_data.size());
     for (const Stock &stock : std::as_const(stock_data)) {
         auto *item = new QTreeWidgetItem(stock.cells);
+        item->setToolTip(0, tip_text({stock.name})); // the cell may be too narrow for a long name
         item->setForeground(0, yellow);
         item->setForeground(1, yellow);
         item->setData(0, Qt::UserRole, stock.funds);
@@ -240,16 +262,8 @@ void StockPortfolioWidget::display_stock_list()
 
 void StockPortfolioWidget::update_stock_chart()
 {
-    const QList<QAbstractSeries *> series_list = stock_chart->series();
-    for (QAbstractSeries *series : series_list) {
-        stock_chart->removeSeries(series);
-        delete series;
-    }
-    const QList<QAbstractAxis *> axes = stock_chart->axes();
-    for (QAbstractAxis *axis : axes) {
-        stock_chart->removeAxis(axis);
-        delete axis;
-    }
+    // The chart's items for the old series may still be animated: they go later, with them.
+    trend_chart::clear_chart(stock_chart);
     if (stock_data.isEmpty())
         return;
     QStringList names;
@@ -279,6 +293,45 @@ void StockPortfolioWidget::update_stock_chart()
     stock_chart->addAxis(axis_y, Qt::AlignLeft);
     series->attachAxis(axis_x);
     series->attachAxis(axis_y);
+    connect(series, &QBarSeries::hovered, this,
+            [this](bool status, int index, QBarSet *) { on_bar_hovered(status, index); });
+    fit_stock_labels();
+}
+
+void StockPortfolioWidget::fit_stock_labels()
+{
+    auto *axis = qobject_cast<QBarCategoryAxis *>(stock_chart->axes(Qt::Horizontal).value(0));
+    if (!axis || stock_data.isEmpty())
+        return;
+    // The room of one category and the widest name. The room is reckoned from the chart's width
+    // less what its margins and value axis take, not from the plot area: the plot area changes
+    // with the angle of the labels, and the choice must not swing back and forth with it.
+    const qreal room = (stock_chart->size().width() - 140) / qreal(stock_data.size()) - 12;
+    const QFontMetricsF metrics(axis->labelsFont());
+    qreal widest = 0;
+    for (const Stock &stock : std::as_const(stock_data))
+        widest = std::max(widest, metrics.horizontalAdvance(stock.name));
+    // Side by side when they fit; upright otherwise, where only a very narrow category (many
+    // stocks in a small chart) still cuts them. The full name is always in the bar's tool tip.
+    const int angle = widest <= room ? 0 : -90;
+    if (axis->labelsAngle() != angle)
+        axis->setLabelsAngle(angle);
+}
+
+QString StockPortfolioWidget::stock_tool_tip(int index) const
+{
+    if (index < 0 || index >= stock_data.size())
+        return QString();
+    const Stock &stock = stock_data.at(index);
+    return tip_text({stock.name, money_text(stock.value)});
+}
+
+void StockPortfolioWidget::on_bar_hovered(bool status, int index)
+{
+    if (status)
+        QToolTip::showText(QCursor::pos(), stock_tool_tip(index), stock_chart_view);
+    else
+        QToolTip::hideText();
 }
 
 void StockPortfolioWidget::on_stock_item_clicked(QTreeWidgetItem *item, int)

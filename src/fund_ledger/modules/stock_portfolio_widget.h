@@ -52,6 +52,9 @@ public:
     QChart *stock_chart = nullptr;
     QChartView *stock_chart_view = nullptr;
 
+    // The tool tip of a stock's bar: its full name and its value.
+    QString stock_tool_tip(int index) const;
+
 private:
     void init_ui();
     void init_stock_chart_tab();
@@ -60,6 +63,9 @@ private:
     void fetch_stock_portfolio();
     void display_stock_list();
     void update_stock_chart();
+    // Turns the stock names upright when they do not fit side by side under their bars.
+    void fit_stock_labels();
+    void on_bar_hovered(bool status, int index);
     void on_stock_item_clicked(QTreeWidgetItem *item, int column);
     void display_fund_list(const QVariantList &funds);
 
