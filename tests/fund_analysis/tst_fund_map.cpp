@@ -7,6 +7,7 @@
 #include "components/simple_message_box.h"
 
 #include "../fund_data/market_stats_test_support.h"
+#include "../fund_ledger/widget_shot.h"
 #include "local_service_fixture.h"
 #include "stub_page_host.h"
 
@@ -52,13 +53,13 @@ void verify_label(const TreemapWidgetV2 &map, const FundItem &fund)
         }
         QVERIFY2(fund.name.startsWith(head), qPrintable(label.name));
         QVERIFY(name_metrics.horizontalAdvance(label.name) <= label.name_rect.width());
-        QVERIFY(name_metrics.height() <= label.name_rect.height());
+        QVERIFY(name_metrics.tightBoundingRect(label.name).height() <= label.name_rect.height());
         QVERIFY(QRectF(fund.x, fund.y, fund.width, fund.height).contains(label.name_rect));
     }
     if (!label.size.isEmpty()) {
         QCOMPARE(label.size, TreemapWidgetV2::size_text(fund.size));
         QVERIFY(size_metrics.horizontalAdvance(label.size) <= label.size_rect.width());
-        QVERIFY(size_metrics.height() <= label.size_rect.height());
+        QVERIFY(size_metrics.tightBoundingRect(label.size).height() <= label.size_rect.height());
     }
 }
 
@@ -350,6 +351,24 @@ private slots:
         QTRY_COMPARE(page.filter_combo()->currentIndex(), 0);
         QCOMPARE(companies->count(), entries);
         QCOMPARE(page.filter_combo()->count(), 3);
+    }
+
+    // Pictures of the map (all companies, then one company's funds) for a look by eye (only with
+    // TAMREL_SHOT_DIR set).
+    void screenshots()
+    {
+        if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+            QSKIP("TAMREL_SHOT_DIR not set");
+        QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), {QStringLiteral("Noto Sans CJK SC")});
+        LocalServiceFixture service(400);
+        QVERIFY(service.isValid());
+        FundMapWidget page(&host);
+        page.resize(1060, 760);
+        page.refresh();
+        QTRY_VERIFY(page.company_combo()->count() > 100);
+        save_shot(&page, QStringLiteral("fund_map_companies"));
+        page.company_combo()->setCurrentIndex(1);
+        save_shot(&page, QStringLiteral("fund_map_funds"));
     }
 
     void top_companies_rank()

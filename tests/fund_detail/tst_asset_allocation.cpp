@@ -1,5 +1,7 @@
 #include "detail_test_parts.h"
 
+#include "../fund_ledger/widget_shot.h"
+
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/segmented_bar.h"
@@ -76,6 +78,7 @@ private slots:
     void empty_reply_empties_the_page();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
+    void screenshot();
 };
 
 void TestAssetAllocation::init()
@@ -253,6 +256,22 @@ void TestAssetAllocation::failures_show_one_box_and_keep_the_page()
     QCOMPARE(page.table()->topLevelItemCount(), 4);
     QCOMPARE(page.legend_values(), legend);
     QCOMPARE(column(page.table(), 3), QStringList(4, QStringLiteral("2025-09-30")));
+}
+
+// A picture of the tab with a fifth asset type for a look by eye (only with TAMREL_SHOT_DIR set).
+void TestAssetAllocation::screenshot()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+        QSKIP("TAMREL_SHOT_DIR not set");
+    service->service().set_reply(
+        PATH, 200,
+        envelope(json::array({asset("股票", "62.4"), asset("债券", "20.1"), asset("现金", 9.5),
+                              asset("其他", 3), asset("权证", "5")})));
+    FundIndividualHoldWidget page(code);
+    page.resize(1000, 760);
+    page.query_data();
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 5);
+    save_shot(&page, QStringLiteral("asset_allocation_tab"));
 }
 
 QTEST_MAIN(TestAssetAllocation)

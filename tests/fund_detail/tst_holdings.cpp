@@ -1,5 +1,7 @@
 #include "detail_test_parts.h"
 
+#include "../fund_ledger/widget_shot.h"
+
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
@@ -112,6 +114,7 @@ private slots:
     void empty_year_empties_the_page();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
+    void screenshots();
 
 private:
     // Waits until `count` more replies of the process have finished.
@@ -458,6 +461,21 @@ void TestHoldings::failures_show_one_box_and_keep_the_page()
     QCOMPARE(widget->hold_list().size(), rows);
     QCOMPARE(widget->table()->topLevelItemCount(), 10);
     QCOMPARE(widget->combo_quarter()->currentText(), QStringLiteral("3季度"));
+}
+
+// Pictures of the bond and industry tabs for a look by eye (only with TAMREL_SHOT_DIR set).
+void TestHoldings::screenshots()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+        QSKIP("TAMREL_SHOT_DIR not set");
+    for (const Page kind : {Page::Bond, Page::Industry}) {
+        const std::unique_ptr<HoldingYearPage> widget = make_page(kind, code);
+        widget->resize(1000, 700);
+        widget->query_data();
+        QTRY_COMPARE(widget->table()->topLevelItemCount(), 10);
+        save_shot(widget.get(),
+                  kind == Page::Bond ? QStringLiteral("holdings_bond") : QStringLiteral("holdings_industry"));
+    }
 }
 
 QTEST_MAIN(TestHoldings)

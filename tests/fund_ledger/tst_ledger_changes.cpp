@@ -2,6 +2,7 @@
 // judged (done, failed, unknown outcome) and that Return in a field sends nothing.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
@@ -276,6 +277,8 @@ void TestLedgerChanges::reply_outcome()
     fault.body.replace("%GROUP%", QByteArray::number(group));
     env->service->set_fault(change.path, fault);
     env->boxes.clear();
+    if (dialog == QLatin1String("purchase") && (outcome == QLatin1String("unknown") || fault.no_answer))
+        env->boxes.on_box([outcome](QMessageBox &box) { save_shot(&box, "purchase_box_" + outcome); });
 
     QTest::mouseClick(change.send, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return changes_sent(*env, change.path) == 1; }));

@@ -2,6 +2,7 @@
 // (transaction_actions::edit_dialog), against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
@@ -9,6 +10,7 @@
 #include "fund_ledger/transaction_actions.h"
 #include "options/option_config.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTextEdit>
@@ -210,11 +212,19 @@ void TestTransactionActions::bad_date_keeps_the_stored_purchase()
     auto *purchase = qobject_cast<TransactionDialog *>(dialog.get());
     QVERIFY(purchase);
     purchase->show();
+    save_shot(purchase, QStringLiteral("purchase_edit_bad_date"));
     QTest::mouseClick(ok_of(*purchase), Qt::LeftButton); // disabled: nothing is sent
     const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
     QTest::qWait(50);
     QCOMPARE(env->service->request_count(path), 0);
 
+    // The calendar of the empty field opens on the current month.
+    QDateEdit *date = purchase->buy_date_edit;
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+    QTRY_VERIFY(date->calendarWidget()->isVisible());
+    QCOMPARE(date->calendarWidget()->yearShown(), 2026);
+    QCOMPARE(date->calendarWidget()->monthShown(), 5);
+    date->calendarWidget()->window()->close();
     purchase->buy_date_edit->setDate(QDate(2026, 5, 6));
     QCOMPARE(purchase->confirm_date_edit->date(), QDate(2026, 5, 7));
     QTest::mouseClick(ok_of(*purchase), Qt::LeftButton);
@@ -252,6 +262,7 @@ void TestTransactionActions::dividend_record_edits()
     QCOMPARE(dividend->type_combo->currentData().toString(), QStringLiteral("reinvest"));
     QCOMPARE(dividend->date_edit->date(), QDate(2026, 5, 20));
     dividend->show();
+    save_shot(dividend, QStringLiteral("dividend_edit"));
     dividend->amount_edit->setText("4");
     QTest::mouseClick(ok_of(*dividend), Qt::LeftButton);
     QTRY_COMPARE(dividend->result(), int(QDialog::Accepted));

@@ -522,12 +522,14 @@ TreemapWidgetV2::FundLabel TreemapWidgetV2::fund_label(const FundItem &fund) con
     const QFontMetricsF name_metrics(fund_font, this);
     const QFontMetricsF size_metrics(small_font, this);
     const double text_width = rect.width() - 6;
+    // Across, the advance; down, the ink (a line's leading may be clipped, its glyphs not).
     auto fits = [](const QFontMetricsF &metrics, const QString &text, const QRectF &place) {
-        return metrics.horizontalAdvance(text) <= place.width() && metrics.height() <= place.height();
+        return metrics.horizontalAdvance(text) <= place.width() &&
+               metrics.tightBoundingRect(text).height() <= place.height();
     };
     auto elided_name = [&](const QRectF &place) {
         const QString text = name_metrics.elidedText(fund.name, Qt::ElideRight, text_width);
-        // Only an ellipsis left, or no line of the font fits: the name is left out.
+        // Only an ellipsis left, or the glyphs do not fit the height: the name is left out.
         if (text.isEmpty() || text == QStringLiteral("…") || !fits(name_metrics, text, place))
             return QString();
         return text;

@@ -8,7 +8,8 @@ class QDialogButtonBox;
 class QListWidget;
 
 // Adds ungrouped holdings of a ledger to an existing group ("添加资产"): one assignment per
-// selected holding; the dialog ends Accepted when all of them are done.
+// selected holding; the dialog ends Accepted when all of them are done (or some have an unknown
+// outcome and none failed: LedgerChangeDialog).
 class AddAssetDialog : public LedgerChangeDialog
 {
     Q_OBJECT

@@ -20,7 +20,8 @@ class NetValueLookup;
 // (the in fund). Adds a conversion or replaces a stored one (its "转出" record).
 //
 // The available shares are exact hundredths. Openers set `ledger_id` before exec(); an edit is
-// built with for_record. The dialog ends Accepted only when the service has stored the change.
+// built with for_record. The dialog ends Accepted when the service has stored the change, or when
+// the outcome is unknown (LedgerChangeDialog), so that the opener reloads.
 class ConversionDialog : public LedgerChangeDialog
 {
     Q_OBJECT

@@ -11,8 +11,9 @@ class QTreeWidget;
 
 // A new holding group ("新增组合"): a name and a choice among the ledger's ungrouped holdings. OK
 // creates the group and then assigns each chosen holding to it; the dialog ends Accepted when all
-// are assigned. After a partial failure the created group is kept: a retry assigns only what is
-// still missing, to the same group, and creates no second group.
+// are assigned (or an outcome is unknown and none failed: LedgerChangeDialog). After a partial failure the
+// created group is kept: a retry assigns only what is still missing, to the same group, and creates no second
+// group.
 class NewGroupDialog : public LedgerChangeDialog
 {
     Q_OBJECT

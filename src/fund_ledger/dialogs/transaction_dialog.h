@@ -20,7 +20,8 @@ class NetValueLookup;
 //
 // Openers set `ledger_id` (and, to warn about a fund already held, `holding_list`) before exec();
 // an edit is filled with fill_from_record. The dialog sends the record itself and ends Accepted
-// only when the service has stored it.
+// when the service has stored it, or when the outcome is unknown (LedgerChangeDialog), so that
+// the opener reloads.
 class TransactionDialog : public LedgerChangeDialog
 {
     Q_OBJECT
