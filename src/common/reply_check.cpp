@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -171,6 +172,13 @@ ReplyResult fail(ReplyResult result, Stage stage, const QString &prefix, const Q
     return result;
 }
 
+// The body of a reply as far as it can still be read: an aborted (or timed-out) reply is closed
+// and gives nothing.
+QByteArray readable_body(QNetworkReply *reply)
+{
+    return reply->isOpen() ? reply->readAll() : QByteArray();
+}
+
 // A status failure: its fixed text, followed by the detail when there is one.
 ReplyResult fail_status(ReplyResult result, const QString &text, const QString &detail)
 {
@@ -308,23 +316,26 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.http_status = status.isValid() ? status.toInt() : 0;
 
+    // An expired sign-in is always named, also where a failure shows no other detail.
+    const bool sign_in_expired = result.http_status == 401;
+
     const bool judged_by_status = check.status_before_network && result.http_status != 0;
     if (reply->error() != QNetworkReply::NoError && !judged_by_status) {
         QString detail;
-        if (check.network_detail) {
-            detail = network_detail(reply, reply->readAll());
-        }
+        if (check.network_detail || sign_in_expired)
+            detail = network_detail(reply, readable_body(reply));
         return fail(std::move(result), Stage::Network, check.network_prefix, detail);
     }
 
     const bool status_test = check.expected_status != 0;
     if (status_test && !check.status_after_body && result.http_status != check.expected_status) {
-        const QString detail =
-            check.status_shows_network_detail ? network_detail(reply, reply->readAll()) : QString();
+        const QString detail = check.status_shows_network_detail || sign_in_expired
+                                   ? network_detail(reply, readable_body(reply))
+                                   : QString();
         return fail_status(std::move(result), check.status_text, detail);
     }
 
-    const QByteArray raw = reply->readAll();
+    const QByteArray raw = readable_body(reply);
     result.raw = raw;
     QString parser_text;
     const bool parsed = parse_body(raw, result, parser_text);
@@ -337,7 +348,8 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
         return result;
     }
     if (status_test && check.status_after_body && result.http_status != check.expected_status) {
-        const QString detail = parsed
+        const QString detail = sign_in_expired ? network_detail(reply, raw)
+                               : parsed
                                    ? member_text(result.body, QStringLiteral("error"), check.missing_detail)
                                    : check.missing_detail;
         return fail_status(std::move(result), check.status_text, detail);
@@ -355,6 +367,46 @@ bool json_int(const nlohmann::ordered_json &value, long long &out)
     return read.has_value();
 }
 
+QString status_reason(int status)
+{
+    switch (status) {
+    case 400:
+    case 422:
+        return QStringLiteral("请求参数错误");
+    case 401:
+        return QStringLiteral("登录已过期, 请重新登录");
+    case 403:
+        return QStringLiteral("没有访问权限");
+    case 404:
+        return QStringLiteral("请求的内容不存在");
+    case 405:
+        return QStringLiteral("服务不接受此请求方式");
+    case 408:
+        return QStringLiteral("请求超时");
+    case 409:
+        return QStringLiteral("请求与服务的数据冲突");
+    case 413:
+        return QStringLiteral("请求内容过大");
+    case 429:
+        return QStringLiteral("请求过于频繁, 请稍后再试");
+    case 500:
+        return QStringLiteral("服务器内部错误");
+    case 502:
+        return QStringLiteral("网关错误");
+    case 503:
+        return QStringLiteral("服务暂不可用");
+    case 504:
+        return QStringLiteral("网关超时");
+    default:
+        break;
+    }
+    if (status >= 500)
+        return QStringLiteral("服务器错误");
+    if (status >= 400)
+        return QStringLiteral("请求被服务拒绝");
+    return QStringLiteral("服务返回了意外的状态");
+}
+
 QString network_detail(QNetworkReply *reply, const QByteArray &body)
 {
     if (!reply)
@@ -364,23 +416,28 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
     const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = status_value.isValid() ? status_value.toInt() : 0;
     if (status != 0) {
-        // The service's own text where its body carries one.
+        // The service's own words where its body carries them; the stock English phrases of web
+        // frameworks ("Internal Server Error", "Not Found") tell the user nothing the reason
+        // does not, so only a text with words of the program's language counts.
         QString service_text;
         const nlohmann::ordered_json parsed =
             nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object()) {
+        if (status != 401 && !parsed.is_discarded() && parsed.is_object()) {
             for (const char *key : {"error", "message", "msg", "detail"}) {
                 const auto it = parsed.find(key);
-                if (it != parsed.end() && it->is_string() && !it->get_ref<const std::string &>().empty()) {
-                    service_text = QString::fromStdString(it->get_ref<const std::string &>());
+                if (it == parsed.end() || !it->is_string())
+                    continue;
+                const QString text = QString::fromStdString(it->get_ref<const std::string &>()).trimmed();
+                const bool own_words =
+                    std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7f; });
+                if (own_words) {
+                    service_text = text;
                     break;
                 }
             }
         }
-        // The status alone: the reason phrase is the server's English ("Internal Server Error").
-        const QString status_text = QStringLiteral("HTTP %1").arg(status);
-        return service_text.isEmpty() ? QStringLiteral("服务返回 %1").arg(status_text)
-                                      : QStringLiteral("%1（%2）").arg(service_text, status_text);
+        return QStringLiteral("%1（HTTP %2）")
+            .arg(service_text.isEmpty() ? status_reason(status) : service_text, QString::number(status));
     }
     switch (reply->error()) {
     case QNetworkReply::NoError:

@@ -126,7 +126,9 @@ struct ReplyResult
 // stops at the first failure and releases the reply with deleteLater on every path. A null reply
 // is a failure at the network step. Details are readable: an HTTP failure gives its status and
 // the service's own text, a transfer failure a short reason, an unreadable body a short reason
-// (never the parser's text), and "未知错误" where nothing is known; `error` is never empty.
+// (never the parser's text), and "未知错误" where nothing is known; `error` is never empty. A
+// failure with HTTP status 401 names the expired sign-in even where the check shows no detail
+// otherwise. An aborted reply is not read.
 ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check);
 
 // Checks a body that arrived without a reply (HttpClient's finished signal): body, envelope
@@ -152,8 +154,14 @@ bool read_paged(const nlohmann::ordered_json &result, PagedResult &out, QString 
 // Reads an integer that may arrive as a number or as text; false when it is neither.
 bool json_int(const nlohmann::ordered_json &value, long long &out);
 
-// The readable detail of a failed transfer: "请求超时", the HTTP status with the service's own
-// text (its `error`, `message` or `msg`), or a short reason for the transfer error.
+// The readable detail of a failed transfer: "请求超时"; for an HTTP status, the service's own text
+// (its `error`, `message`, `msg` or `detail` in the program's language) or else the status's
+// readable reason, followed by "（HTTP <status>）"; or a short reason for the transfer error.
+// A 401 always reads "登录已过期, 请重新登录（HTTP 401）". Never the network layer's English text
+// where a reason is known.
 QString network_detail(QNetworkReply *reply, const QByteArray &body);
+
+// The readable reason of an HTTP status ("服务器内部错误" for 500, "登录已过期, 请重新登录" for 401).
+QString status_reason(int status);
 
 } // namespace net

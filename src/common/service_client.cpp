@@ -8,7 +8,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace net {
@@ -51,7 +53,9 @@ private:
     qint64 position_ = 0;
 };
 
-// Cuts a transfer that stays idle for `timeout_ms` (any progress restarts the count).
+// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire: the count starts when
+// the request's connection begins to connect or the request is written, not while the request
+// waits for a free connection, and any progress restarts it.
 void arm_timeout(QNetworkReply *reply, int timeout_ms)
 {
     if (timeout_ms <= 0)
@@ -65,12 +69,266 @@ void arm_timeout(QNetworkReply *reply, int timeout_ms)
         reply->setProperty(timed_out_property, true);
         reply->abort();
     });
+    auto start = [timer]() { timer->start(); };
     auto restart = [timer](qint64, qint64) { timer->start(); };
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, timer, start);
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, start);
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
     QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    timer->start();
 }
+
+QNetworkAccessManager::Operation operation_of(const QByteArray &method)
+{
+    if (method == "GET")
+        return QNetworkAccessManager::GetOperation;
+    if (method == "HEAD")
+        return QNetworkAccessManager::HeadOperation;
+    if (method == "POST")
+        return QNetworkAccessManager::PostOperation;
+    if (method == "PUT")
+        return QNetworkAccessManager::PutOperation;
+    if (method == "DELETE")
+        return QNetworkAccessManager::DeleteOperation;
+    return QNetworkAccessManager::CustomOperation;
+}
+
+// The reply a call hands out. It exists from the call on, while the request may still wait for
+// its turn among the requests of its context; once sent, it follows the network reply (progress,
+// headers, attributes, body, error) and ends with it. abort() ends a waiting request without
+// sending it. Unlike a network reply, it stays readable after an abort (it simply holds nothing).
+class CallReply : public QNetworkReply
+{
+public:
+    CallReply(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
+              int timeout_ms)
+        : method_(method), body_(body), timeout_ms_(timeout_ms)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(operation_of(method));
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    ~CallReply() override
+    {
+        if (inner_) {
+            inner_->disconnect(this);
+            if (!inner_->isFinished())
+                inner_->abort();
+            inner_->deleteLater();
+        }
+    }
+
+    bool started() const { return started_; }
+
+    void start()
+    {
+        if (started_ || isFinished())
+            return;
+        started_ = true;
+        inner_ = ServiceClient::send(method_, request(), body_, timeout_ms_);
+        body_.clear();
+        QNetworkReply *inner = inner_;
+        connect(inner, &QNetworkReply::metaDataChanged, this, [this]() {
+            take_meta_data();
+            emit metaDataChanged();
+        });
+        connect(inner, &QNetworkReply::readyRead, this, [this]() {
+            take_data();
+            emit readyRead();
+        });
+        // The network reply reports its last progress while it ends; an ending by an error is
+        // visible by then, as it is on the network reply (receivers tell an abort by it).
+        connect(inner, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+            take_error();
+            emit downloadProgress(received, total);
+        });
+        connect(inner, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+            take_error();
+            emit uploadProgress(sent, total);
+        });
+        connect(inner, &QNetworkReply::finished, this, [this]() { take_end(); });
+    }
+
+    void abort() override
+    {
+        if (isFinished())
+            return;
+        if (inner_) {
+            inner_->abort(); // ends the reply at once, through take_end()
+            return;
+        }
+        end(OperationCanceledError, QStringLiteral("Operation canceled"));
+    }
+
+    qint64 bytesAvailable() const override { return data_.size() - read_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, data_.size() - read_);
+        if (n <= 0)
+            return isFinished() ? -1 : 0;
+        std::memcpy(out, data_.constData() + read_, static_cast<size_t>(n));
+        read_ += n;
+        if (read_ == data_.size()) {
+            data_.clear();
+            read_ = 0;
+        }
+        return n;
+    }
+
+private:
+    void take_meta_data()
+    {
+        static const QNetworkRequest::Attribute attributes[] = {
+            QNetworkRequest::HttpStatusCodeAttribute,    QNetworkRequest::HttpReasonPhraseAttribute,
+            QNetworkRequest::RedirectionTargetAttribute, QNetworkRequest::ConnectionEncryptedAttribute,
+            QNetworkRequest::SourceIsFromCacheAttribute, QNetworkRequest::HttpPipeliningWasUsedAttribute,
+            QNetworkRequest::Http2WasUsedAttribute,      QNetworkRequest::OriginalContentLengthAttribute,
+        };
+        for (const QNetworkRequest::Attribute attribute : attributes)
+            setAttribute(attribute, inner_->attribute(attribute));
+        for (const QNetworkReply::RawHeaderPair &header : inner_->rawHeaderPairs())
+            setRawHeader(header.first, header.second);
+    }
+
+    void take_data()
+    {
+        // An aborted network reply is closed and has nothing more to give.
+        if (inner_->isOpen())
+            data_.append(inner_->readAll());
+    }
+
+    void take_error()
+    {
+        if (inner_->error() != NoError && error() == NoError)
+            setError(inner_->error(), inner_->errorString());
+    }
+
+    void take_end()
+    {
+        if (isFinished())
+            return;
+        // Everything is taken over below; the network reply is released with this one.
+        inner_->deleteLater();
+        take_meta_data();
+        take_data();
+        if (timed_out(inner_))
+            setProperty(timed_out_property, true);
+        end(inner_->error(), inner_->errorString());
+    }
+
+    void end(NetworkError error, const QString &text)
+    {
+        if (error != NoError)
+            setError(error, text);
+        setFinished(true);
+        if (error != NoError)
+            emit errorOccurred(error);
+        emit finished();
+    }
+
+    QByteArray method_;
+    QByteArray body_;
+    int timeout_ms_ = -1;
+    QPointer<QNetworkReply> inner_;
+    bool started_ = false;
+    QByteArray data_;
+    qint64 read_ = 0;
+};
+
+// The calls of one context (a page, a feed, a dialog): at most ServiceClient::MAX_IN_FLIGHT of them
+// on the wire at once, the others waiting in the order they were made. Lives as a child of its
+// context and goes with it.
+class ContextCalls : public QObject
+{
+public:
+    // The calls of `context`, made on first use; none for a context of another thread (its calls
+    // are sent at once).
+    static ContextCalls *of(QObject *context)
+    {
+        if (!context || context->thread() != QThread::currentThread())
+            return nullptr;
+        for (QObject *child : context->children()) {
+            if (child->objectName() == QLatin1String(object_name))
+                return static_cast<ContextCalls *>(child);
+        }
+        auto *made = new ContextCalls(context);
+        made->setObjectName(QLatin1String(object_name));
+        return made;
+    }
+
+    // The context is going: nothing of it is sent any more (its calls are aborted one by one).
+    static void halt(QObject *context)
+    {
+        if (ContextCalls *calls = find(context))
+            calls->halted_ = true;
+    }
+
+    static ContextCalls *find(QObject *context)
+    {
+        if (!context || context->thread() != QThread::currentThread())
+            return nullptr;
+        for (QObject *child : context->children()) {
+            if (child->objectName() == QLatin1String(object_name))
+                return static_cast<ContextCalls *>(child);
+        }
+        return nullptr;
+    }
+
+    void add(CallReply *reply)
+    {
+        calls_.append(reply);
+        connect(reply, &QNetworkReply::finished, this, [this]() { start_waiting(); });
+        start_waiting();
+    }
+
+    int abort_all(const QNetworkReply *except)
+    {
+        const QList<QPointer<CallReply>> calls = calls_;
+        int aborted = 0;
+        aborting_ = true;
+        for (const QPointer<CallReply> &call : calls) {
+            if (call && call != except && !call->isFinished()) {
+                call->abort();
+                ++aborted;
+            }
+        }
+        aborting_ = false;
+        start_waiting();
+        return aborted;
+    }
+
+private:
+    static constexpr const char object_name[] = "tamrel_context_calls";
+
+    explicit ContextCalls(QObject *context) : QObject(context) {}
+
+    void start_waiting()
+    {
+        if (aborting_ || halted_)
+            return;
+        calls_.removeIf([](const QPointer<CallReply> &call) { return !call || call->isFinished(); });
+        qsizetype on_wire = 0;
+        for (const QPointer<CallReply> &call : std::as_const(calls_))
+            on_wire += call->started() ? 1 : 0;
+        const QList<QPointer<CallReply>> calls = calls_;
+        for (const QPointer<CallReply> &call : calls) {
+            if (on_wire >= ServiceClient::MAX_IN_FLIGHT)
+                break;
+            if (call && !call->started() && !call->isFinished()) {
+                call->start();
+                ++on_wire;
+            }
+        }
+    }
+
+    QList<QPointer<CallReply>> calls_;
+    bool aborting_ = false;
+    bool halted_ = false;
+};
 
 } // namespace
 
@@ -197,7 +455,8 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
                     int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure)
 {
-    QNetworkReply *reply = ServiceClient::send(method, request, body, timeout_ms);
+    auto *reply = new CallReply(method, request, body, timeout_ms);
+    reply->setParent(ServiceClient::manager());
 
     // The handler is bound to the context; when the context goes first, the handler is cut off
     // before the reply is aborted, so nothing of the reply reaches a half-destroyed context.
@@ -213,13 +472,25 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
                 on_failure(result);
             }
         });
-    QObject::connect(context, &QObject::destroyed, reply, [reply, finished]() {
+    QObject::connect(context, &QObject::destroyed, reply, [context, reply, finished]() {
+        ContextCalls::halt(context);
         QObject::disconnect(*finished);
         if (!reply->isFinished())
             reply->abort();
         reply->deleteLater();
     });
+
+    if (ContextCalls *calls = ContextCalls::of(context))
+        calls->add(reply);
+    else
+        reply->start();
     return reply;
+}
+
+int abort_calls(QObject *context, const QNetworkReply *except)
+{
+    ContextCalls *calls = ContextCalls::find(context);
+    return calls ? calls->abort_all(except) : 0;
 }
 
 } // namespace net

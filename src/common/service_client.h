@@ -20,7 +20,9 @@ namespace net {
 // nothing piles up per request; the manager goes when its thread ends (with the application
 // for the user-interface thread).
 //
-// Every request has a transfer time-out (an idle transfer is cut after it). A request that
+// Every request has a transfer time-out (an idle transfer is cut after it), counted from the moment
+// the request is on the wire (its connection starts connecting or the request is written), never
+// while it waits for a free connection. A request that
 // changes data (POST, PUT, DELETE or any verb but GET and HEAD) goes out at most once: the
 // network layer re-sends a request whose connection closed before a reply came, which for a
 // change could apply it twice; here such a request fails instead ("连接在应答前被关闭").
@@ -30,6 +32,10 @@ public:
     ServiceClient() = delete;
 
     static constexpr int DEFAULT_TIMEOUT_MS = 30000;
+    // Requests of one context (see net::call) on the wire at once. The thread's connections to the
+    // service are few (six): a context whose requests hang holds at most this many of them, and
+    // the other pages go on being answered.
+    static constexpr int MAX_IN_FLIGHT = 2;
 
     // This thread's manager, made on first use.
     static QNetworkAccessManager *manager();
@@ -81,6 +87,10 @@ using ResultHandler = std::function<void(const ReplyResult &)>;
 // result, `on_failure` a failed one (its `error` is the whole text to show: prefix and a readable
 // detail). When `context` is destroyed first, the request is aborted and neither runs.
 // Handlers run on the calling thread. Returns the reply (owned by the call; do not delete).
+//
+// The calls of one context (a page, a feed, a dialog) go out at most ServiceClient::MAX_IN_FLIGHT
+// at a time, in the order they were made; the others wait, without a time-out running, and the
+// returned reply stands for the request from the start (abort() ends a waiting one unsent).
 QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
@@ -88,6 +98,11 @@ QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on
 QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
                     int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
+
+// Aborts every call of `context` still waiting or on the wire, but `except` (a page that refreshes
+// drops what it asked before). Their handlers run with the cancellation as usual. Returns how many
+// were aborted.
+int abort_calls(QObject *context, const QNetworkReply *except = nullptr);
 
 // Whether the reply ended by its transfer time-out.
 bool timed_out(const QNetworkReply *reply);

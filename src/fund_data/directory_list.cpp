@@ -43,7 +43,7 @@ net::ReplyCheck list_check(const ListTexts &texts, const QString &payload_key)
     check.parse_prefix = texts.parse_prefix;
     check.envelope = net::Envelope::ApiResponse;
     check.envelope_prefix = texts.message_prefix;
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_key = payload_key;
     check.payload_prefix = texts.parse_prefix;
     check.payload_optional = true;

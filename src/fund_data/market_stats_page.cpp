@@ -150,7 +150,7 @@ net::ReplyCheck MarketStatsPage::report_check(const QString &network_text, const
     check.parse_prefix = parse_prefix;
     check.envelope = net::Envelope::ApiResponse;
     check.envelope_prefix = envelope_prefix;
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_key = payload_key;
     check.payload_prefix = parse_prefix;
     check.payload_optional = true;

@@ -434,7 +434,7 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
     check.network_detail = false;
     check.status_text = index_failure;
     check.envelope_prefix = QStringLiteral("查询沪深300指数失败:");
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     index_in_flight_ = true;
     net::call(
         net::Endpoint::get(QStringLiteral("/index/stock_zh_index_daily"),

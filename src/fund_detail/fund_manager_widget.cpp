@@ -47,7 +47,7 @@ net::ReplyCheck manager_check()
     check.network_detail = false;
     check.status_text = QStringLiteral("查询基金经理信息失败.");
     check.envelope_prefix = QStringLiteral("查询基金经理信息失败:");
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_optional = true;
     return check;
 }
@@ -178,7 +178,7 @@ void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_cod
     check.status_text = QStringLiteral("查询基金信息失败.");
     check.parse_prefix = QStringLiteral("解析基金信息失败:");
     check.envelope_prefix = QStringLiteral("查询基金信息失败:");
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_optional = true;
     net::call(
         net::Endpoint::get(QStringLiteral("/fund/get_fund_manager_current_funds_by_fund_code"),

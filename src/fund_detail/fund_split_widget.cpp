@@ -65,7 +65,7 @@ void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
     check.status_before_network = true;
     check.status_text = QStringLiteral("查询基金拆分失败.");
     check.envelope_prefix = QStringLiteral("查询基金拆分失败:");
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_optional = true;
     net::call(
         net::Endpoint::get(QStringLiteral("/fund/fund_split_by_fund_code"),

@@ -88,7 +88,7 @@ void request_report(QWidget *page, RequestGeneration &generation, const QString 
     check.network_prefix = QStringLiteral("数据请求失败:");
     check.status_text = status_failure;
     check.envelope_prefix = envelope_failure;
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_optional = true;
 
     const int stamp = generation.next();

@@ -107,7 +107,7 @@ net::ReplyCheck history_check()
     check.status_text = QStringLiteral("查询基金净值失败.");
     check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
     check.envelope_prefix = QStringLiteral("查询基金净值失败:");
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
     return check;
 }

@@ -318,7 +318,8 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString failure;
     if (reply->error() != QNetworkReply::NoError || status != 200)
-        failure = request_failed + net::network_detail(reply, body_ + reply->readAll());
+        failure = request_failed +
+                  net::network_detail(reply, body_ + (reply->isOpen() ? reply->readAll() : QByteArray()));
     QByteArray raw;
     if (failure.isEmpty()) {
         body_.append(reply->readAll());

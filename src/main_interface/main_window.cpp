@@ -12,6 +12,7 @@
 #include "components/simple_message_box.h"
 #include "components/window_effect.h"
 #include "options/option_config.h"
+#include "options/option_sql.h"
 #include "user_ops/start_widget.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -47,6 +49,15 @@ const char *const TABS_STYLE_SHEET =
     "QTabBar::close-button { image: url(:/assets/images/close_normal.png); subcontrol-position: right;"
     " width: 24px; height: 24px; border: none; margin: 2px; }"
     "QTabBar::close-button:hover { background-color: #ff5555; border-radius: 1px; }";
+
+// The status text of a page is kept on the page under this property.
+constexpr char page_status_property[] = "tamrel_page_status_text";
+
+// The status bar's text before any page has spoken.
+QString welcome_text()
+{
+    return QStringLiteral("欢迎使用塔梅基金!");
+}
 
 // A member of the sign-in answer as text; null when absent or null.
 QString answer_text(const nlohmann::ordered_json &answer, const char *key)
@@ -118,7 +129,7 @@ void MainWindow::init_ui()
     }
 
     status_bar = statusBar();
-    notify_status_text = new QLabel(QStringLiteral("欢迎使用塔梅基金!"));
+    notify_status_text = new QLabel(welcome_text());
     notify_status_text->setTextFormat(Qt::PlainText);
     status_bar->addWidget(notify_status_text);
     progress_label = new QLabel(this);
@@ -135,6 +146,7 @@ void MainWindow::init_ui()
     tabs_view->setObjectName(QStringLiteral("fund_tabs"));
     tabs_view->setTabsClosable(true);
     connect(tabs_view, &QTabWidget::tabCloseRequested, this, &MainWindow::on_tab_close);
+    connect(tabs_view, &QTabWidget::currentChanged, this, &MainWindow::on_current_tab_changed);
     tabs_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabs_view, &QWidget::customContextMenuRequested, this, &MainWindow::tab_widget_right_click);
     setCentralWidget(tabs_view);
@@ -218,7 +230,8 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
     if (!widget)
         return nullptr;
     widget->setObjectName(tab_key);
-    connect(widget, &BasicWidget::status_bar_text_changed, this, &MainWindow::update_status_bar);
+    connect(widget, &BasicWidget::status_bar_text_changed, this,
+            [this, widget](const QString &text) { set_page_status_text(widget, text); });
     connect(widget, &BasicWidget::status_bar_progress_updated, this, &MainWindow::update_status_bar_progress);
     connect(widget, &BasicWidget::status_bar_progress_finished, this,
             &MainWindow::finish_status_bar_progress);
@@ -227,6 +240,22 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
         factory.refresh(widget);
     tabs_view->setCurrentWidget(widget);
     return widget;
+}
+
+void MainWindow::set_page_status_text(QWidget *page, const QString &text)
+{
+    page->setProperty(page_status_property, text);
+    if (tabs_view->currentWidget() == page)
+        notify_status_text->setText(text);
+}
+
+void MainWindow::on_current_tab_changed(int index)
+{
+    // The status bar speaks for the page in view: its own last text, or the welcome for a page
+    // that has said nothing yet.
+    QWidget *page = index >= 0 ? tabs_view->widget(index) : nullptr;
+    const QVariant own = page ? page->property(page_status_property) : QVariant();
+    notify_status_text->setText(own.isValid() ? own.toString() : welcome_text());
 }
 
 void MainWindow::open_page(const QString &tab_key, const QString &tab_title)
@@ -446,9 +475,30 @@ void MainWindow::check_app_version()
     request_query_version(Utils::version_platform());
 }
 
+bool MainWindow::local_fund_data_incomplete()
+{
+    // The tables a synchronisation run fills, the archive first. The run writes them one after
+    // another, each in one transaction, so a run cut off while writing leaves the archive full and
+    // the tables after it empty.
+    static const char *const synchronised_tables[] = {"fund_archive", "fund_net_value",
+                                                      "money_fund_real_time_earnings",
+                                                      "exchange_traded_fund_net_value", "fund_rating_all"};
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return true; // reads as an empty archive
+    for (const char *table : synchronised_tables) {
+        bool has_rows = false;
+        OptionSql::select(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table)), {},
+                          [&has_rows](const QSqlQuery &) { has_rows = true; });
+        if (!has_rows)
+            return true;
+    }
+    return false;
+}
+
 void MainWindow::check_local_fund_data()
 {
-    if (!OptionConfig::query_fund_archive_list().isEmpty())
+    if (!local_fund_data_incomplete())
         return;
     const auto answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"),
                                          QStringLiteral("本地数据库为空，请确认是否立即同步数据？"),

@@ -222,6 +222,9 @@ private:
 
     // tabs
     void open_page(const QString &tab_key, const QString &tab_title);
+    // A page's status text: kept for the page and shown while the page is the current tab.
+    void set_page_status_text(QWidget *page, const QString &text);
+    void on_current_tab_changed(int index);
     void on_tab_close(int index);
     void tab_widget_right_click(const QPoint &pos);
     void clear_login_state();
@@ -232,6 +235,9 @@ private:
     // start checks
     void check_app_version();
     void check_local_fund_data();
+    // Whether the local fund data wants a synchronisation: the archive is empty, or a table that
+    // a synchronisation fills is empty while the archive is not (a run cut off while writing).
+    static bool local_fund_data_incomplete();
     void request_query_version(const QString &os_name);
     void handle_query_version_response(const net::ReplyResult &result);
 

@@ -11,6 +11,7 @@
 #include "options/option_config.h"
 #include "options/row_check.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -22,11 +23,15 @@ void MainWindow::on_edit_search_return_pressed()
     const QString kind = Utils::check_string_type(text);
     // Every kind searches: the empty text and mixed text list the whole archive.
     query_fund_search_tree(kind, text);
-    // Nothing found: no empty list to dismiss.
+    // Nothing found: no empty list to dismiss, a word in the status bar instead.
+    const QString no_match = QStringLiteral("未找到匹配的基金");
     if (fund_tree_popup->topLevelItemCount() == 0) {
         fund_tree_popup->hide();
+        notify_status_text->setText(no_match);
         return;
     }
+    if (notify_status_text->text() == no_match)
+        notify_status_text->clear();
     position_fund_tree_popup();
     fund_tree_popup->show();
     fund_tree_popup->raise();

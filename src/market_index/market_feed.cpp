@@ -84,11 +84,23 @@ void update_progress(BasicWidget *page, qint64 received, qint64 total, const QSt
         emit page->status_bar_progress_finished();
 }
 
+void retire_earlier_requests(BasicWidget *page, int stamp, const QNetworkReply *keep)
+{
+    static constexpr char property[] = "tamrel_feed_generation";
+    const QVariant last = page->property(property);
+    if (last.isValid() && last.toInt() == stamp)
+        return;
+    page->setProperty(property, stamp);
+    if (last.isValid())
+        net::abort_calls(page, keep);
+}
+
 void connect_progress(BasicWidget *page, QNetworkReply *reply, const RequestGeneration &generation, int stamp,
                       const QString &text)
 {
     if (!reply)
         return;
+    retire_earlier_requests(page, stamp, reply);
     const RequestGeneration *current = &generation;
     QObject::connect(reply, &QNetworkReply::downloadProgress, page,
                      [page, reply, current, stamp, text](qint64 received, qint64 total) {
@@ -146,7 +158,9 @@ void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generati
     net::Endpoint ep = net::Endpoint::get(
         endpoint, net::make_query({{QStringLiteral("symbol"), QStringLiteral("即时")}}), fund_flow_check());
     ep.content_type.clear();
-    replace_in_flight(slot, net::call(ep, page, handle, handle));
+    QNetworkReply *reply = net::call(ep, page, handle, handle);
+    retire_earlier_requests(page, stamp, reply);
+    replace_in_flight(slot, reply);
 }
 
 namespace {

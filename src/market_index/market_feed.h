@@ -42,9 +42,15 @@ QString fund_flow_failure_text(const net::ReplyResult &result, const QString &ki
 // end of the progress once everything has arrived.
 void update_progress(BasicWidget *page, qint64 received, qint64 total, const QString &text);
 
+// A refresh drops what the page asked before: the first request of a newer generation `stamp`
+// aborts the page's requests still waiting or on the wire, but `keep` (the new request itself),
+// so a hung feed does not hold the page's turn on the network.
+void retire_earlier_requests(BasicWidget *page, int stamp, const QNetworkReply *keep);
+
 // Reports the download progress of `reply` on `page` under `text` while `stamp` is the page's
 // current generation. An abandoned reply (aborted by a newer request or with its page) reports
-// nothing, not even from within the page's destruction.
+// nothing, not even from within the page's destruction. Also retires the page's requests of
+// earlier generations (retire_earlier_requests).
 void connect_progress(BasicWidget *page, QNetworkReply *reply, const RequestGeneration &generation, int stamp,
                       const QString &text);
 
@@ -57,7 +63,8 @@ using Fill = std::function<void(const json &)>;
 // The request frame of a market page: GET `endpoint` (Content-Type JSON), download progress under
 // `progress_text`, a non-empty `data` handed to `fill`; a failure emits its frame_failure_text.
 // Only replies of the page's current generation (taken when sent) reach the page; the feed's
-// request still in flight in `slot` is abandoned.
+// request still in flight in `slot` is abandoned, and so are the page's requests of earlier
+// generations.
 void send_frame_request(BasicWidget *page, const RequestGeneration &generation, QPointer<QNetworkReply> &slot,
                         const QString &endpoint, const QString &progress_text, const QString &error_msg,
                         Fill fill);

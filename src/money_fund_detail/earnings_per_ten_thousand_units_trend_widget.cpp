@@ -19,7 +19,7 @@ net::ReplyCheck earnings_check()
     check.status_text = QStringLiteral("查询基金万份收益失败.");
     check.parse_prefix = QStringLiteral("解析基金万份收益数据异常:");
     check.envelope_prefix = QStringLiteral("查询基金万份收益失败:");
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     return check;
 }
 

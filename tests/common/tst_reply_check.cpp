@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -163,6 +164,70 @@ private slots:
         const net::ReplyResult result = net::check_reply(fetch("/t/gone"), net::ReplyCheck::api("E "));
         QCOMPARE(result.failed_at, net::Stage::Network);
         QCOMPARE(result.http_status, 404);
+    }
+
+    // A failed HTTP status reads in the program's language: the service's own words where it sent
+    // some, else the status's reason, never the stock English phrase; an expired sign-in is named
+    // even where a check shows no detail otherwise.
+    void http_failures_read_readably_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("network_detail");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("500 stock phrase") << 500 << QByteArray(R"({"detail":"Internal Server Error"})")
+                                          << true << "P: 服务器内部错误（HTTP 500）";
+        QTest::newRow("500 not json")
+            << 500 << QByteArray("Internal Server Error") << true << "P: 服务器内部错误（HTTP 500）";
+        QTest::newRow("404 stock phrase")
+            << 404 << QByteArray(R"({"detail":"Not Found"})") << true << "P: 请求的内容不存在（HTTP 404）";
+        QTest::newRow("400 service words")
+            << 400 << QByteArray(R"({"error":"Bad","message":"参数错误: page"})") << true
+            << "P: 参数错误: page（HTTP 400）";
+        QTest::newRow("401") << 401 << QByteArray(R"({"error":"Unauthorized","message":"请先登录"})") << true
+                             << "P: 登录已过期, 请重新登录（HTTP 401）";
+        QTest::newRow("401 without details") << 401 << QByteArray(R"({"error":"Unauthorized"})") << false
+                                             << "P: 登录已过期, 请重新登录（HTTP 401）";
+        QTest::newRow("500 without details") << 500 << QByteArray("{}") << false << "P: ";
+    }
+    void http_failures_read_readably()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, network_detail);
+        QFETCH(QString, error);
+        LocalServiceFixture service;
+        service->set_reply("/t/fail", status, body);
+        net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("P: "));
+        check.network_detail = network_detail;
+        const net::ReplyResult result = net::check_reply(fetch("/t/fail"), check);
+        QCOMPARE(result.failed_at, net::Stage::Network);
+        QCOMPARE(result.error, error);
+    }
+
+    // A reply that was aborted (by its time-out or by its sender) is closed: the check does not read it.
+    void aborted_reply_is_not_read_data()
+    {
+        QTest::addColumn<bool>("by_time_out");
+        QTest::newRow("time-out") << true;
+        QTest::newRow("abort") << false;
+    }
+    void aborted_reply_is_not_read()
+    {
+        QFETCH(bool, by_time_out);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
+        LocalServiceFixture service;
+        service->set_no_answer("/t/hung");
+        QNetworkReply *reply =
+            net::ServiceClient::send("GET", net::build_request(net::service_url(QStringLiteral("/t/hung"))),
+                                     {}, by_time_out ? 200 : 0);
+        QVERIFY(service.wait_for_requests(1, 5000, "/t/hung"));
+        if (!by_time_out)
+            reply->abort();
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+        const net::ReplyResult result = net::check_reply(reply, net::ReplyCheck::api(QStringLiteral("P: ")));
+        QCOMPARE(result.failed_at, net::Stage::Network);
+        QCOMPARE(result.detail, by_time_out ? QStringLiteral("请求超时") : QStringLiteral("请求已取消"));
     }
 
     void authorization_only_where_allowed_data()

@@ -4,6 +4,7 @@
 
 #include "local_service_fixture.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -11,7 +12,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 
@@ -168,6 +172,80 @@ private slots:
             QCOMPARE(service->requests_to("/t/change").first().body, QByteArray(R"({"k":"v"})"));
         QCOMPARE(out.failures, 1);
         QCOMPARE(out.successes, 0);
+    }
+
+    // A context keeps only a few requests on the wire: the rest wait in order, a waiting one can be
+    // aborted unsent, and other contexts are answered at once while the first one's requests hang.
+    void context_keeps_few_requests_on_the_wire()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        QObject page;
+        Outcome hung;
+        QList<QPointer<QNetworkReply>> replies;
+        for (int i = 0; i < 5; ++i) {
+            replies.append(net::call(
+                endpoint("GET", "/t/hung"), &page, [&hung](const net::ReplyResult &) { ++hung.successes; },
+                [&hung](const net::ReplyResult &r) {
+                    ++hung.failures;
+                    hung.last = r;
+                }));
+        }
+        QVERIFY(service.wait_for_requests(net::ServiceClient::MAX_IN_FLIGHT, 5000, "/t/hung"));
+
+        QObject other_page;
+        Outcome other;
+        QElapsedTimer timer;
+        timer.start();
+        start(endpoint("GET", "/t/a"), &other_page, &other);
+        QTRY_COMPARE_WITH_TIMEOUT(other.successes, 1, 1000);
+        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
+        QCOMPARE(service->request_count("/t/hung"), net::ServiceClient::MAX_IN_FLIGHT);
+
+        // A waiting request ends unsent when aborted; its handler sees the cancellation.
+        replies.last()->abort();
+        QCOMPARE(hung.failures, 1);
+        QCOMPARE(hung.last.detail, QStringLiteral("请求已取消"));
+        // Everything the context asked ends at once; nothing more reaches the service.
+        QCOMPARE(net::abort_calls(&page), 4);
+        QCOMPARE(hung.failures, 5);
+        QTest::qWait(200);
+        QCOMPARE(service->request_count("/t/hung"), net::ServiceClient::MAX_IN_FLIGHT);
+        QCOMPARE(hung.successes, 0);
+        QTRY_VERIFY(std::all_of(replies.cbegin(), replies.cend(), [](const auto &r) { return r.isNull(); }));
+    }
+
+    // The time-out counts from the moment the request is on the wire: a request that waits for a
+    // free connection behind hanging ones is sent when one frees and then answered.
+    void time_out_counts_on_the_wire()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        // Six pages, one hanging request each: every connection of the thread is held.
+        std::vector<std::unique_ptr<QObject>> pages;
+        Outcome hung;
+        for (int i = 0; i < 6; ++i) {
+            pages.push_back(std::make_unique<QObject>());
+            net::Endpoint e = endpoint("GET", "/t/hung");
+            e.timeout_ms = 1000;
+            start(e, pages.back().get(), &hung);
+        }
+        QVERIFY(service.wait_for_requests(6, 5000, "/t/hung"));
+
+        QObject waiting_page;
+        Outcome waited;
+        net::Endpoint e = endpoint("GET", "/t/a");
+        e.timeout_ms = 400;
+        start(e, &waiting_page, &waited);
+        QTRY_COMPARE_WITH_TIMEOUT(waited.successes + waited.failures, 1, 5000);
+        QVERIFY2(waited.successes == 1, qPrintable(waited.last.error));
+        QCOMPARE(service->request_count("/t/a"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(hung.failures, 6, 5000);
+        QCOMPARE(hung.last.detail, QStringLiteral("请求超时"));
     }
 
     // HttpClient shares the thread's manager and sends a change once as well.

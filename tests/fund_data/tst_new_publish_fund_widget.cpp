@@ -120,7 +120,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("code") << quoted("{'code':500,'message':'忙'}") << "查询新发基金失败:忙"
                               << "critical";
-        QTest::newRow("code no message") << quoted("{'code':500}") << "查询新发基金失败:None"
+        QTest::newRow("code no message") << quoted("{'code':500}") << "查询新发基金失败:未知错误"
                                          << "critical";
         QTest::newRow("not json") << QByteArray("<") << "解析新发基金数据异常:"
                                   << "critical";

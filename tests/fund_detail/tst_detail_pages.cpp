@@ -426,7 +426,7 @@ void TestDetailPages::manager_failures_data()
         << manager_path << 200 << QByteArray(R"({"code":500,"message":"参数错误"})")
         << "查询基金经理信息失败:参数错误";
     QTest::newRow("manager without message")
-        << manager_path << 200 << QByteArray(R"({"code":500})") << "查询基金经理信息失败:None";
+        << manager_path << 200 << QByteArray(R"({"code":500})") << "查询基金经理信息失败:未知错误";
     QTest::newRow("profile not JSON") << profile_path << 200 << QByteArray("<html>") << QString();
     QTest::newRow("profile JSON list") << profile_path << 200 << QByteArray("[1]") << QString();
     QTest::newRow("funds 500") << funds_path << 500 << QByteArray("{}") << "查询基金信息失败.";

@@ -417,7 +417,7 @@ void TestHoldings::failures_show_one_box_and_keep_the_page_data()
     QTest::newRow("stock: envelope") << int(Page::Stock) << 200 << refused
                                      << "查询远程基金持仓数据失败:维护中";
     QTest::newRow("stock: envelope without message")
-        << int(Page::Stock) << 200 << no_message << "查询远程基金持仓数据失败:None";
+        << int(Page::Stock) << 200 << no_message << "查询远程基金持仓数据失败:未知错误";
     QTest::newRow("stock: status") << int(Page::Stock) << 203 << refused << "查询基金持仓失败";
     QTest::newRow("stock: http error") << int(Page::Stock) << 502 << QByteArray("{}") << "数据请求失败:";
     QTest::newRow("stock: not json") << int(Page::Stock) << 200 << QByteArray("<html>") << QString();

@@ -1,4 +1,6 @@
 #include "local_service_fixture.h"
+#include "quoted_json.h"
+#include "reply_helpers.h"
 #include "sample_data.h"
 #include "service_state.h"
 
@@ -80,6 +82,10 @@ private slots:
     void fault_delay();
     void fault_no_answer();
     void fault_drop();
+    void no_answer_leaves_other_paths_answering();
+    void wrong_types_rewrite_data();
+    void wrong_types_rewrite();
+    void wrong_types_fault();
     void followed_funds_belong_to_the_token_user();
     void ledgers_refuse_other_users();
     void account_flow();
@@ -186,6 +192,93 @@ void TestLocalService::fault_drop()
     QCOMPARE(answer.status, 0);
     service->clear_faults();
     QCOMPARE(send("GET", service.url("/echo")).status, 404);
+}
+
+void TestLocalService::no_answer_leaves_other_paths_answering()
+{
+    LocalServiceFixture service;
+    // A prefix hangs a whole family of paths; the same holds for one exact path.
+    service->set_no_answer("/stock_index/*");
+    QNetworkAccessManager hung_manager;
+    QList<QNetworkReply *> hung;
+    for (const char *path :
+         {"/stock_index/stock_zh_index_spot_sina", "/stock_index/a_stock_index_from_sina",
+          "/stock_index/stock_hk_index_spot_sina", "/stock_index/hk_stock_index_from_em"}) {
+        for (int i = 0; i < 2; ++i)
+            hung.append(hung_manager.get(QNetworkRequest(QUrl(service.url(path)))));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return service->request_count() >= 6; }, 5000));
+
+    const Answer answer = send("GET", service.url("/fund/trade_date"));
+    QCOMPARE(answer.status, 200);
+    QVERIFY2(answer.elapsed_ms < 500, QByteArray::number(answer.elapsed_ms));
+    for (QNetworkReply *reply : std::as_const(hung))
+        QVERIFY(!reply->isFinished());
+    qDeleteAll(hung);
+}
+
+void TestLocalService::wrong_types_rewrite_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expected");
+    // Member m of row r changes by (r + m) % 4: kept, other kind, number/text swapped, null.
+    QTest::newRow("numbers")
+        << q("{'code':200,'data':[{'a':1,'b':-0.04,'c':2.0,'d':5},{'a':1,'b':-0.04,'c':2.0,'d':5}]}")
+        << q("{'code':200,'data':[{'a':1,'b':{'value':-0.04},'c':'2.0','d':null},"
+             "{'a':{'value':1},'b':'-0.04','c':null,'d':5}]}");
+    QTest::newRow("texts") << q("{'data':[{'x':'k','code':'000782','rate':'1.5','name':'基金A'}]}")
+                           << q("{'data':[{'x':'k','code':782,'rate':1.5,'name':null}]}");
+    QTest::newRow("dates, dashes and flags")
+        << q("{'data':[{'x':0,'b':true,'a':'2024-01-05'},{'a':'-','b':false}]}")
+        << q("{'data':[{'x':0,'b':'True','a':10},{'a':1,'b':0}]}");
+    QTest::newRow("nulls") << q("[{'a':null,'b':null,'c':null}]")
+                           << q("[{'a':null,'b':{'value':null},'c':''}]");
+    QTest::newRow("paged rows, paging kept") << q("{'code':200,'result':{'page':1,'count':2,'data':[{'id':1,'"
+                                                  "fund_code':'000001'},{'id':2,'fund_code':'000010'}]}}")
+                                             << q("{'code':200,'result':{'page':1,'count':2,'data':[{'id':1,'"
+                                                  "fund_code':1},{'id':{'value':2},'fund_code':10}]}}");
+    QTest::newRow("rows inside rows") << q("{'data':[{'name':'a','ranks':[{'r':1,'s':'2'}]}]}")
+                                      << q("{'data':[{'name':'a','ranks':[{'r':1,'s':2}]}]}");
+    QTest::newRow("payload object as the row")
+        << q("{'code':200,'message':'ok','data':{'a':'1','b':2,'c':3,'d':4}}")
+        << q("{'code':200,'message':'ok','data':{'a':'1','b':{'value':2},'c':'3','d':null}}");
+    QTest::newRow("payload of no object") << q("{'code':200,'data':7}") << q("{'code':200,'data':7}");
+    QTest::newRow("not json") << QByteArray("down") << QByteArray("down");
+}
+
+void TestLocalService::wrong_types_rewrite()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+    const QByteArray rewritten = reply_helpers::with_wrong_types(body);
+    QCOMPARE(rewritten, expected);
+    QCOMPARE(reply_helpers::with_wrong_types(body), rewritten);
+}
+
+void TestLocalService::wrong_types_fault()
+{
+    LocalServiceFixture service;
+    const QString path = "/fund_rank/open_fund_rank_pagination";
+    const QString url = service.url(path + "?page=1&page_size=4");
+    const QByteArray normal = send("GET", url).body;
+
+    service->set_wrong_types(path, 1);
+    const Answer answer = send("GET", url);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.body, reply_helpers::with_wrong_types(normal));
+    const json body = answer.parsed();
+    JCOMPARE(body["code"], 200);
+    JCOMPARE(body["result"]["page"], 1);
+    const json rows = body["result"]["data"];
+    QCOMPARE(rows.size(), 4u);
+    const json sent = json::parse(normal.constBegin(), normal.constEnd())["result"]["data"];
+    JCOMPARE(rows[0]["fund_code"], std::stoll(sent[0]["fund_code"].get<std::string>()));
+    JCOMPARE(rows[1]["id"], (json{{"value", sent[1]["id"]}}));
+    JCOMPARE(rows[2]["id"], sent[2]["id"].dump());
+    QVERIFY(rows[3]["id"].is_null());
+
+    // The fault was for one request: the route answers normally again.
+    QCOMPARE(send("GET", url).body, normal);
 }
 
 void TestLocalService::followed_funds_belong_to_the_token_user()

@@ -118,8 +118,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("expired token")
-            << 401 << q("{'error':'unauthorized','message':'x'}") << "查询我的基金失败.";
+        QTest::newRow("expired token") << 401 << q("{'error':'unauthorized','message':'x'}")
+                                       << "查询我的基金失败.登录已过期, 请重新登录（HTTP 401）";
         QTest::newRow("not json") << 200 << QByteArray("{oops") << "解析我的基金数据异常:";
         QTest::newRow("error member") << 200 << q("{'error':'e','message':'服务忙','funds':[]}")
                                       << "查询远程我关注的基金数据失败:服务忙";

@@ -8,6 +8,7 @@
 #include "quoted_json.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -115,6 +116,7 @@ class TestFundSearch : public QObject
         service = std::make_unique<LocalServiceFixture>();
         MainWindow *w = h->window.get();
         w->show();
+        [&] { QVERIFY(!h->boxes.titles().contains(QStringLiteral("本地数据检查"))); }();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w))
             return w;
@@ -152,6 +154,8 @@ private slots:
             OptionConfig::batch_insert_fund_net_value({value_row("000001", 13), value_row("000011", 13)}));
         QVERIFY(OptionConfig::batch_insert_money_fund_real_time_earnings({value_row("000198", 15)}));
         QVERIFY(OptionConfig::batch_insert_exchange_traded_fund_net_value({value_row("510300", 13)}));
+        // Every synchronised table holds rows: showing the window asks for no synchronisation.
+        QVERIFY(OptionConfig::batch_insert_fund_rating_all({value_row("000001", 13)}));
     }
 
     void cleanup()
@@ -185,8 +189,9 @@ private slots:
         w.edit_search->setText(text);
         w.on_edit_search_return_pressed();
         QCOMPARE(popup_codes(), codes);
-        // A search without a match opens nothing.
+        // A search without a match opens nothing and says so in the status bar.
         QCOMPARE(w.fund_tree_popup->isVisible(), !codes.isEmpty());
+        QCOMPARE(w.notify_status_text->text() == QStringLiteral("未找到匹配的基金"), codes.isEmpty());
         QCOMPARE(w.fund_tree_popup->width(), w.edit_search->width());
         if (!codes.isEmpty()) {
             QCOMPARE(w.fund_tree_popup->topLevelItem(0)->text(1).isEmpty(), false);
@@ -196,6 +201,7 @@ private slots:
         w.edit_search->setText("TTYEB");
         w.on_edit_search_return_pressed();
         QCOMPARE(popup_codes(), QStringList{"000198"});
+        QVERIFY(w.notify_status_text->text() != QStringLiteral("未找到匹配的基金"));
         w.fund_tree_popup->hide();
     }
 
@@ -381,6 +387,8 @@ private slots:
         QTest::newRow("no code member")
             << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: ";
         QTest::newRow("server error") << 500 << QByteArray("{}") << "查询基金档案响应失败: ";
+        QTest::newRow("server error, stock phrase") << 500 << q("{'detail':'Internal Server Error'}")
+                                                    << "查询基金档案响应失败: 服务器内部错误（HTTP 500）";
         // A half-filled or mistyped overview is not stored.
         const json removed(json::value_t::discarded);
         QTest::newRow("member missing")

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -45,7 +46,18 @@ public:
     static inline int constructed = 0;
 };
 
+// A page that says nothing when it opens.
+class QuietPage : public BasicWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QuietPage(PageHost *, QWidget *parent = nullptr) : BasicWidget(parent) {}
+    void refresh() {}
+};
+
 const QString RANK_KEY = QStringLiteral("open_fund_rank_widget");
+const QString COMPANY_KEY = QStringLiteral("fund_company_widget");
 const QString MAP_KEY = QStringLiteral("fund_map_widget");
 const QString LEDGER_KEY = QStringLiteral("fund_ledger_widget");
 const QString RATING_KEY = QStringLiteral("fund_rating_widget");
@@ -182,6 +194,31 @@ private slots:
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("a"));
         w.update_status_bar(QStringLiteral("b"));
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("b"));
+    }
+
+    // The status bar speaks for the page in view: a new page does not show the previous page's
+    // text (a page that has said nothing shows the welcome), a page out of view does not write
+    // over it, and a page brought back shows its own.
+    void status_bar_speaks_for_the_page_in_view()
+    {
+        MainWindow::register_page(COMPANY_KEY, MainWindow::page_of<QuietPage>());
+        const auto unregister = qScopeGuard([] { MainWindow::register_page(COMPANY_KEY, {}); });
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.act_open_end_fund_rank->trigger();
+        BasicWidget *rank = qobject_cast<BasicWidget *>(w.tabs_view->currentWidget());
+        QVERIFY(rank);
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("开始请求基金排行数据..."));
+        emit rank->status_bar_text_changed(QStringLiteral("请求基金排行数据完毕."));
+
+        w.act_fund_company->trigger();
+        QCOMPARE(w.tabs_view->currentWidget()->objectName(), COMPANY_KEY);
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("欢迎使用塔梅基金!"));
+        emit rank->status_bar_text_changed(QStringLiteral("查询基金排行失败."));
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("欢迎使用塔梅基金!"));
+
+        w.tabs_view->setCurrentWidget(rank);
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("查询基金排行失败."));
     }
 
     void page_reaches_the_main_window_through_its_host()

@@ -222,7 +222,7 @@ void TestMoneyFundDetail::earnings_failures_data()
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "解析基金万份收益数据异常:";
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
                               << "查询基金万份收益失败:维护中";
-    QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << "查询基金万份收益失败:None";
+    QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << "查询基金万份收益失败:未知错误";
     QTest::newRow("JSON list") << 200 << QByteArray("[]") << QString();
     QTest::newRow("data of numbers") << 200 << QByteArray(R"({"code":200,"data":[1,2]})") << QString();
 }

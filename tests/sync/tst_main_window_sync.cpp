@@ -5,6 +5,7 @@
 
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
+#include "options/option_config.h"
 #include "sample_data.h"
 #include "temp_home.h"
 
@@ -12,7 +13,9 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -22,6 +25,8 @@ class TestMainWindowSync : public QObject
 
 private slots:
     void prompt_then_toolbar();
+    void interrupted_sync_is_noticed_data();
+    void interrupted_sync_is_noticed();
 };
 
 void TestMainWindowSync::prompt_then_toolbar()
@@ -73,6 +78,48 @@ void TestMainWindowSync::prompt_then_toolbar()
 
     window.reset();
     MainWindow::set_start_window_factory({});
+}
+
+void TestMainWindowSync::interrupted_sync_is_noticed_data()
+{
+    QTest::addColumn<QString>("empty_table"); // left empty after the archive; none: a complete run
+    QTest::newRow("complete run") << QString();
+    QTest::newRow("open-end values") << "fund_net_value";
+    QTest::newRow("money-market earnings") << "money_fund_real_time_earnings";
+    QTest::newRow("exchange-traded values") << "exchange_traded_fund_net_value";
+    QTest::newRow("ratings") << "fund_rating_all";
+}
+
+// A run cut off while writing leaves the archive full and a later table empty: the next show asks
+// the same question as for an empty archive; after a complete run nothing is asked.
+void TestMainWindowSync::interrupted_sync_is_noticed()
+{
+    QFETCH(QString, empty_table);
+    TempHome home;
+    LocalServiceFixture service(40);
+    QVERIFY(service.isValid());
+    MsgBox::Recorder boxes;
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+    auto window = std::make_unique<MainWindow>();
+    MainWindow &w = *window;
+    QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+    boxes.answer(QMessageBox::Yes);
+    w.show();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    w.hide();
+
+    if (!empty_table.isEmpty()) {
+        QSqlQuery query(OptionConfig::get_db());
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM %1").arg(empty_table)));
+    }
+    boxes.clear();
+    boxes.answer(QMessageBox::No);
+    w.show();
+    const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
+    QCOMPARE(boxes.texts().contains(question), !empty_table.isEmpty());
+    QVERIFY(!w.fund_data_sync()->is_running());
 }
 
 QTEST_MAIN(TestMainWindowSync)

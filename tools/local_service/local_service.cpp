@@ -1,6 +1,7 @@
 #include "local_service.h"
 
 #include "http_endpoint.h"
+#include "reply_helpers.h"
 #include "route_table.h"
 #include "routes.h"
 #include "sample_data.h"
@@ -235,6 +236,33 @@ void LocalService::set_drop(const QString &path, int times)
     set_fault(path, fault);
 }
 
+void LocalService::set_wrong_types(const QString &path, int times)
+{
+    ServiceFault fault;
+    fault.wrong_types = true;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+QHash<QString, ServiceFault>::iterator LocalService::fault_for(const QString &path)
+{
+    auto found = faults_.find(path);
+    if (found != faults_.end())
+        return found;
+    qsizetype longest = -1;
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        const QString &key = it.key();
+        if (!key.endsWith(QLatin1Char('*')))
+            continue;
+        const QStringView stem = QStringView(key).chopped(1);
+        if (path.startsWith(stem) && stem.size() > longest) {
+            longest = stem.size();
+            found = it;
+        }
+    }
+    return found;
+}
+
 void LocalService::clear_fault(const QString &path)
 {
     QMutexLocker lock(&mutex_);
@@ -322,7 +350,7 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     {
         QMutexLocker lock(&mutex_);
         requests_.append(record);
-        auto it = faults_.find(record.path);
+        auto it = fault_for(record.path);
         if (it != faults_.end()) {
             fault = it.value();
             has_fault = true;
@@ -345,6 +373,8 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
                 reply = ServiceReply::json(405, R"({"error":"Method Not Allowed"})");
             else
                 reply = ServiceReply::not_found();
+            if (has_fault && fault.wrong_types)
+                reply.body = reply_helpers::with_wrong_types(reply.body);
         }
     }
 

@@ -26,7 +26,9 @@ class ServiceState;
 // Every public method may be called from any thread.
 //
 // For tests it records every request and can be told, per path, to answer with a given status
-// and body, after a delay, not at all, or by closing the connection (set_fault).
+// and body, after a delay, not at all, by closing the connection, or with values of the wrong
+// type (set_fault). A path that does not answer holds only its own connections: every other
+// path keeps answering at once.
 class LocalService : public QObject
 {
     Q_OBJECT
@@ -52,12 +54,15 @@ public:
     ServiceRequest last_request(const QString &path = QString()) const;
     void clear_requests();
 
-    // Faults by exact path (without query). A later call for the same path replaces the earlier.
+    // Faults by path (without query; "/prefix/*" for every path below a prefix, see ServiceFault).
+    // A later call for the same path replaces the earlier.
     void set_fault(const QString &path, const ServiceFault &fault);
     void set_reply(const QString &path, int status, const QByteArray &body, int times = -1);
     void set_delay(const QString &path, int delay_ms, int times = -1);
     void set_no_answer(const QString &path, int times = -1);
     void set_drop(const QString &path, int times = -1);
+    // The normal route's answer with values of the wrong type in its rows (ServiceFault::wrong_types).
+    void set_wrong_types(const QString &path, int times = -1);
     void clear_fault(const QString &path);
     void clear_faults();
     // Requests and faults both.
@@ -81,6 +86,8 @@ public:
 private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
     static void write_reply(QTcpSocket *socket, const ServiceReply &reply);
+    // The fault that applies to path (exact, else the longest "*" prefix), or faults_.end().
+    QHash<QString, ServiceFault>::iterator fault_for(const QString &path);
 
     std::shared_ptr<const SampleData> data_;
     std::unique_ptr<RouteTable> routes_;

@@ -4,7 +4,117 @@
 #include "service_request.h"
 #include "service_state.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
 namespace reply_helpers {
+
+namespace {
+
+// A text as the number a careless service would have sent in its place.
+json text_as_number(const std::string &text)
+{
+    const bool digits =
+        !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits)
+        return std::stoll(text);
+    if (!text.empty() && text.find_first_of("0123456789") != std::string::npos &&
+        text.find_first_not_of("+-.0123456789eE") == std::string::npos) {
+        errno = 0;
+        char *end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (errno == 0 && end == text.c_str() + text.size() && std::isfinite(value))
+            return value;
+    }
+    return QString::fromStdString(text).size();
+}
+
+json wrong_value(const json &value, int variant)
+{
+    switch (variant) {
+    case 1:
+        if (value.is_number() || value.is_null())
+            return json{{"value", value}};
+        if (value.is_string())
+            return text_as_number(value.get<std::string>());
+        if (value.is_boolean())
+            return value.get<bool>() ? "True" : "False";
+        break;
+    case 2:
+        if (value.is_number())
+            return value.dump();
+        if (value.is_string())
+            return text_as_number(value.get<std::string>());
+        if (value.is_boolean())
+            return value.get<bool>() ? 1 : 0;
+        if (value.is_null())
+            return "";
+        break;
+    case 3:
+        return nullptr;
+    default:
+        break;
+    }
+    return value;
+}
+
+void rewrite(json &value, bool *found_row);
+
+void rewrite_row(json &row, int row_index, bool *found_row)
+{
+    *found_row = true;
+    int member = 0;
+    for (auto &item : row.items()) {
+        json &value = item.value();
+        if (value.is_structured())
+            rewrite(value, found_row);
+        else
+            value = wrong_value(value, (row_index + member) % 4);
+        ++member;
+    }
+}
+
+void rewrite(json &value, bool *found_row)
+{
+    if (value.is_array()) {
+        int row_index = 0;
+        for (json &element : value) {
+            if (element.is_object())
+                rewrite_row(element, row_index++, found_row);
+            else if (element.is_array())
+                rewrite(element, found_row);
+        }
+    } else if (value.is_object()) {
+        for (auto &item : value.items())
+            rewrite(item.value(), found_row);
+    }
+}
+
+} // namespace
+
+QByteArray with_wrong_types(const QByteArray &body)
+{
+    json parsed = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_discarded())
+        return body;
+    bool found_row = false;
+    rewrite(parsed, &found_row);
+    if (!found_row && parsed.is_object()) {
+        // The payload object as the one row; an envelope whose payload is no object stays.
+        json *payload = &parsed;
+        for (const char *key : {"data", "result"}) {
+            auto it = parsed.find(key);
+            if (it != parsed.end()) {
+                payload = it->is_object() ? &*it : nullptr;
+                break;
+            }
+        }
+        if (payload)
+            rewrite_row(*payload, 0, &found_row);
+    }
+    return QByteArray::fromStdString(parsed.dump());
+}
 
 ServiceReply json_reply(int status, const json &body)
 {

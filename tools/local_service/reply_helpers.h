@@ -37,6 +37,24 @@ int id_of(const QString &segment);
 // The sample index of the query's fund_code, or -1 with `error` set (missing or unknown code).
 int fund_index(const ServiceRequest &request, ServiceState &state, QString *error);
 
+// The body of a route's reply with values of the wrong type in its rows, the same on every call
+// (the wrong_types fault). A row is an object inside a list, at any depth; the envelope and the
+// paging members around the lists stay as they are. A body without any row has its payload object
+// (`data`, else `result`, else the body itself) taken as its one row.
+// Member m of row r (both counted from 0, the rows in each list, the members in their order)
+// changes by (r + m) % 4:
+//   0: kept as it is;
+//   1: a number becomes an object {"value": n}; a text becomes a number; true/false become the
+//      texts "True"/"False"; null becomes {"value": null};
+//   2: a number becomes its text ("-0.04"); a text becomes a number; true/false become 1/0;
+//      null becomes "";
+//   3: null.
+// A text becomes a number thus: digits alone read as a whole number (a code "000782" gives 782),
+// a decimal text as its value ("1.5" gives 1.5), any other text gives its length in characters.
+// Members that are lists or objects are not changed themselves; the rows inside them are.
+// A body that is not JSON comes back unchanged.
+QByteArray with_wrong_types(const QByteArray &body);
+
 inline std::string str(const QString &text)
 {
     return text.toStdString();

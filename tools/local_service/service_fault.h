@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 // An answer the tests impose on one path, in place of (or on top of) the normal route.
+// A path that ends with "*" names every path that begins with what comes before the "*"
+// ("/stock_index/*"); an exact path wins over such a prefix, and a longer prefix over a shorter.
 struct ServiceFault
 {
     int status = 0; // > 0: answer with this status and body instead of the route
@@ -11,5 +13,8 @@ struct ServiceFault
     int delay_ms = 0;       // wait this long before answering (with the route or the status above)
     bool no_answer = false; // keep the connection open and never answer
     bool drop = false;      // close the connection without answering
-    int times = -1;         // how many requests it applies to; -1 = until cleared
+    // Answer with the normal route, then give the rows of its body values of the wrong type
+    // (reply_helpers::with_wrong_types describes the rewrite).
+    bool wrong_types = false;
+    int times = -1; // how many requests it applies to; -1 = until cleared
 };

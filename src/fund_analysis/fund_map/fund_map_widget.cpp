@@ -94,7 +94,7 @@ void FundMapWidget::request_query_fund_company_scale()
     check.status_text = QStringLiteral("查询基金公司失败.");
     check.parse_prefix = QStringLiteral("解析基金公司规模数据异常:");
     check.envelope_prefix = QStringLiteral("查询基金公司规模失败:");
-    check.missing_detail = QStringLiteral("None");
+    check.missing_detail = QStringLiteral("未知错误");
     check.payload_key = QStringLiteral("result");
     check.payload_optional = true;
     auto handle = [this, generation](const net::ReplyResult &result) {

@@ -1,0 +1,102 @@
+// The request frame the market pages share: a refresh drops what the page asked before, and a
+// feed that times out is reported without reading its closed reply.
+#include "market_index/market_feed.h"
+
+#include "common/service_client.h"
+#include "components/basic_widget.h"
+
+#include "local_service_fixture.h"
+
+#include <QHash>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QStringList INDEX_FEEDS{QStringLiteral("/stock_index/stock_zh_index_spot_sina"),
+                              QStringLiteral("/stock_index/stock_hk_index_spot_sina"),
+                              QStringLiteral("/stock_index/index_global_spot_em")};
+
+} // namespace
+
+class TestMarketFeed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); }
+
+    void refresh_drops_earlier_requests()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer(QStringLiteral("/stock_index/*"));
+        BasicWidget page;
+        QSignalSpy texts(&page, &BasicWidget::status_bar_text_changed);
+        RequestGeneration generation;
+        QHash<QString, QPointer<QNetworkReply>> in_flight;
+
+        generation.next();
+        QList<QPointer<QNetworkReply>> earlier;
+        for (const QString &feed : INDEX_FEEDS) {
+            market_feed::send_frame_request(&page, generation, in_flight[feed], feed, QStringLiteral("查询:"),
+                                            QStringLiteral("查询指数"), [](const json &) {});
+            earlier.append(in_flight[feed]);
+        }
+        QVERIFY(service.wait_for_requests(2, 5000));
+
+        // The refresh asks the trade dates; everything of the earlier load ends at once, unreported.
+        generation.next();
+        bool filled = false;
+        const QString trade_date = QStringLiteral("/fund/trade_date");
+        market_feed::send_frame_request(&page, generation, in_flight[trade_date], trade_date,
+                                        QStringLiteral("查询交易日期:"), QStringLiteral("查询交易日期"),
+                                        [&filled](const json &) { filled = true; });
+        for (const QPointer<QNetworkReply> &reply : earlier)
+            QVERIFY(!reply || reply->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(filled, 1000);
+        QCOMPARE(texts.count(), 0);
+    }
+
+    // A failed feed reads in the program's language, and a timed-out one is not read after its abort.
+    void failed_feed_reads_readably_data()
+    {
+        QTest::addColumn<bool>("hang");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("time-out") << true << "请求行业资金流数据失败: 请求超时";
+        QTest::newRow("server error") << false << "请求行业资金流数据失败: 服务器内部错误（HTTP 500）";
+    }
+    void failed_feed_reads_readably()
+    {
+        QFETCH(bool, hang);
+        QFETCH(QString, text);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        ServiceFault fault;
+        fault.no_answer = hang;
+        fault.status = hang ? 0 : 500;
+        fault.body = R"({"detail":"Internal Server Error"})";
+        service->set_fault(QStringLiteral("/stock_index/*"), fault);
+        net::ServiceClient::set_default_timeout(200);
+        BasicWidget page;
+        QSignalSpy texts(&page, &BasicWidget::status_bar_text_changed);
+        RequestGeneration generation;
+        generation.next();
+        QHash<QString, QPointer<QNetworkReply>> in_flight;
+        for (const QString &feed : INDEX_FEEDS)
+            market_feed::send_fund_flow_request(&page, generation, in_flight[feed], feed,
+                                                QStringLiteral("行业"), [](const json &) {});
+        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), INDEX_FEEDS.size(), 5000);
+        for (const QList<QVariant> &shown : std::as_const(texts))
+            QCOMPARE(shown.first().toString(), text);
+    }
+};
+
+QTEST_MAIN(TestMarketFeed)
+#include "tst_market_feed.moc"
