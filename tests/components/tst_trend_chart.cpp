@@ -170,6 +170,8 @@ void TestTrendChart::date_labels_stay_whole()
     }()));
     for (const QString &label : std::as_const(labels))
         QVERIFY2(!label.contains(QChar(0x2026)) && !label.contains(QStringLiteral("...")), qPrintable(label));
+    if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+        view.grab().save(dir + QStringLiteral("/date_axis_%1_days.png").arg(days));
 }
 
 void TestTrendChart::widen_value_range_data()

@@ -15,6 +15,7 @@
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPointer>
 #include <QScatterSeries>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -515,10 +516,15 @@ void TestAssetDetailDialog::period_buttons_clicked_quickly()
         dialog.findChild<QTabWidget *>()->setCurrentIndex(1);
         dialog.query_data();
         QTRY_COMPARE(dialog.chart->series().size(), 4);
-        // Each click redraws while the series drawn by the click before are still animated.
+        // Each click redraws while the series drawn by the click before are still animated. Those
+        // leave the chart at once but are deleted only after the chart's items for them have gone.
+        QPointer<QAbstractSeries> replaced;
         for (int round = 0; round < 3; ++round) {
             for (int i = 1; i < dialog.group_fund_type->buttons().size(); ++i) {
+                replaced = dialog.upper_series;
                 QTest::mouseClick(dialog.group_fund_type->button(i), Qt::LeftButton);
+                QVERIFY(replaced);
+                QVERIFY(!dialog.chart->series().contains(replaced.data()));
                 QTest::qWait(15);
             }
             QTest::mouseClick(dialog.group_fund_type->button(1), Qt::LeftButton);
@@ -526,6 +532,7 @@ void TestAssetDetailDialog::period_buttons_clicked_quickly()
         }
         QCOMPARE(dialog.chart->series().size(), 4);
         QVERIFY(dialog.upper_series->count() < 40); // the last click's month
+        QTRY_VERIFY(!replaced);                     // and nothing is kept
         QTest::qWait(50);
         // Closed while the last drawing is still animated.
     }
