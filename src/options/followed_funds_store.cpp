@@ -1,0 +1,79 @@
+#include "options/followed_funds_store.h"
+
+#include "options/option_sql.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool FollowedFundsStore::reconcile(const QVariant &user_id, const QList<Entry> &funds, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return fail(QStringLiteral("database not open"));
+    QSqlDatabase db = OptionSql::connection();
+    if (!db.transaction())
+        return fail(db.lastError().text());
+
+    const QString user = OptionSql::to_text(user_id);
+    QSet<QString> listed;
+    for (const Entry &entry : funds)
+        listed.insert(entry.first);
+
+    QStringList stored;
+    {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT fund_code FROM followed_fund WHERE user_id = ?"));
+        query.addBindValue(user);
+        if (!query.exec()) {
+            const QString text = query.lastError().text();
+            db.rollback();
+            return fail(text);
+        }
+        while (query.next())
+            stored.append(query.value(0).toString());
+    }
+
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM followed_fund WHERE user_id = ? AND fund_code = ?"));
+    for (const QString &code : stored) {
+        if (listed.contains(code))
+            continue;
+        remove.addBindValue(user);
+        remove.addBindValue(code);
+        if (!remove.exec()) {
+            const QString text = remove.lastError().text();
+            db.rollback();
+            return fail(text);
+        }
+    }
+
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) VALUES (?, ?, ?)"));
+    int row = 0;
+    for (const Entry &entry : funds) {
+        ++row;
+        insert.addBindValue(user);
+        insert.addBindValue(entry.first);
+        insert.addBindValue(entry.second.isNull() ? QString(QLatin1String("")) : entry.second);
+        if (!insert.exec()) {
+            const QString text = insert.lastError().text();
+            OptionSql::write_failure_line(row, text);
+            db.rollback();
+            return fail(text);
+        }
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        return fail(text);
+    }
+    return true;
+}
