@@ -3,10 +3,12 @@
 #include "common/json_text.h"
 #include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/followed_fund_list.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
+#include "options/followed_funds_store.h"
 #include "options/option_config.h"
 
 #include <QHeaderView>
@@ -277,15 +279,14 @@ void DelegatedTable::_on_action_add_followed()
 
 void DelegatedTable::_follow_fund(const QString &fund_code)
 {
+    // The status and the body are judged together in the reply handler: a 2xx reply that cannot
+    // be read leaves the outcome open, and a refusal may say the fund is followed already.
     net::ReplyCheck check;
     check.network_prefix = QStringLiteral("添加关注基金失败.");
     check.network_detail = false;
-    check.expected_status = 201;
-    check.status_text = QStringLiteral("添加关注基金失败.");
-    check.parse_prefix = QStringLiteral("解析关注的基金异常:");
-    check.envelope = net::Envelope::NoErrorKey;
-    check.envelope_prefix = QStringLiteral("添加我关注的基金失败:");
-    check.detail_key = QStringLiteral("message");
+    check.status_before_network = true;
+    check.expected_status = 0;
+    check.envelope = net::Envelope::None;
     check.payload_key.clear();
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["fund_code"] = fund_code.toStdString();
@@ -293,31 +294,115 @@ void DelegatedTable::_follow_fund(const QString &fund_code)
     net::call(
         net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token), this,
         [this, fund_code](const net::ReplyResult &result) {
-            pending_.remove(fund_code);
             on_handle_add_followed_fund_success(result, fund_code);
         },
         [this, fund_code](const net::ReplyResult &result) {
+            if (result.failed_at == net::Stage::Body) {
+                // A reply whose body is no JSON: judged with its status.
+                on_handle_add_followed_fund_success(result, fund_code);
+                return;
+            }
             pending_.remove(fund_code);
             MsgBox::error_box(this, result.error);
         });
 }
 
-void DelegatedTable::on_handle_add_followed_fund_success(const net::ReplyResult &result, const QString &)
+void DelegatedTable::on_handle_add_followed_fund_success(const net::ReplyResult &result,
+                                                         const QString &fund_code)
 {
-    // The local list takes the code the service confirms; a reply without one changes nothing.
-    const QString code = confirmed_code(result.body);
-    if (code.isEmpty()) {
-        MsgBox::error_box(this, QStringLiteral("添加我关注的基金失败:返回数据缺少基金代码"));
+    const int status = result.http_status;
+    const nlohmann::ordered_json &body = result.body;
+    const bool readable = result.ok && body.is_object();
+    if (status < 200 || status >= 300) {
+        // A refusal because the fund is followed already: the service holds the follow, and so
+        // does the local list from now on.
+        if (readable && body.contains("error") && body.at("error").is_string() &&
+            body.at("error").get<std::string>() == "already_followed") {
+            pending_.remove(fund_code);
+            store_follow(fund_code, QVariant());
+            return;
+        }
+        pending_.remove(fund_code);
+        MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
         return;
     }
-    const QVariant followed_at =
-        result.body.contains("followed_at") && result.body.at("followed_at").is_string()
-            ? QVariant(json_text(result.body.at("followed_at")))
-            : QVariant();
-    if (!OptionConfig::insert_my_follow_funds(TokenManager::instance().user_id(), code, followed_at))
+    // A 2xx reply that cannot be read may or may not have stored the follow: the service's list
+    // decides.
+    if (!readable) {
+        settle_follow_from_service(fund_code);
+        return;
+    }
+    if (status != 201) {
+        pending_.remove(fund_code);
+        MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
+        return;
+    }
+    if (body.contains("error")) {
+        pending_.remove(fund_code);
+        MsgBox::error_box(this, QStringLiteral("添加我关注的基金失败:") +
+                                    member_or(body, "message", QStringLiteral("未知错误")));
+        return;
+    }
+    // The local list takes the code the service confirms; without one the outcome is open.
+    const QString code = confirmed_code(body);
+    if (code.isEmpty()) {
+        settle_follow_from_service(fund_code);
+        return;
+    }
+    pending_.remove(fund_code);
+    const QVariant followed_at = body.contains("followed_at") && body.at("followed_at").is_string()
+                                     ? QVariant(json_text(body.at("followed_at")))
+                                     : QVariant();
+    store_follow(code, followed_at);
+}
+
+void DelegatedTable::store_follow(const QString &fund_code, const QVariant &followed_at)
+{
+    if (!OptionConfig::insert_my_follow_funds(TokenManager::instance().user_id(), fund_code, followed_at))
         MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
     if (refresh_)
         refresh_();
+}
+
+void DelegatedTable::settle_follow_from_service(const QString &fund_code)
+{
+    // The fund stays pending until the service's list has said whether it is followed. The local
+    // list is brought in line with that list and the page reloads to show it.
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("添加关注基金结果未知:");
+    check.status_text = QStringLiteral("添加关注基金结果未知:");
+    check.status_shows_network_detail = true;
+    check.parse_prefix = QStringLiteral("添加关注基金结果未知:");
+    check.envelope_prefix = QStringLiteral("添加关注基金结果未知:");
+    FollowedFundList::request(
+        check, this,
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            FollowedFundList list;
+            QString error;
+            if (!FollowedFundList::read(result.body, list, &error)) {
+                MsgBox::error_box(this, QStringLiteral("添加关注基金结果未知:") + error);
+                return;
+            }
+            QList<FollowedFundsStore::Entry> entries;
+            for (const nlohmann::ordered_json &record : list.funds) {
+                const auto at = record.find("followed_at");
+                entries.append(
+                    {FollowedFundList::fund_code(record), at != record.end() && at->is_string()
+                                                              ? QString::fromStdString(at->get<std::string>())
+                                                              : QString()});
+            }
+            if (!FollowedFundsStore::reconcile(TokenManager::instance().user_id(), entries))
+                MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
+            else if (!list.contains(fund_code))
+                MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
+            if (refresh_)
+                refresh_();
+        },
+        [this, fund_code](const net::ReplyResult &result) {
+            pending_.remove(fund_code);
+            MsgBox::error_box(this, result.error);
+        });
 }
 
 void DelegatedTable::_unfollow_fund(const QString &fund_code)

@@ -5,6 +5,8 @@
 
 #include <QSet>
 #include <QString>
+#include <QTreeWidget>
+#include <QVariant>
 
 #include <functional>
 
@@ -66,7 +68,14 @@ protected:
     void _unfollow_fund(const QString &fund_code);
 
 private:
+    // Judges a follow reply by its status and body. A 2xx reply that cannot be read leaves the
+    // outcome open (settle_follow_from_service); a refusal "already_followed" marks the fund followed.
     void on_handle_add_followed_fund_success(const net::ReplyResult &result, const QString &fund_code);
+    // Stores a follow in the local list (reporting a failure), then the page reloads.
+    void store_follow(const QString &fund_code, const QVariant &followed_at);
+    // Asks the service for the followed funds, brings the local list in line with them and
+    // reloads the page; says so when `fund_code` is not among them.
+    void settle_follow_from_service(const QString &fund_code);
     void on_handle_unfollowed_fund_success(const net::ReplyResult &result, const QString &fund_code);
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.

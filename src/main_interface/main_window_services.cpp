@@ -2,7 +2,7 @@
 // refresh after sign-in.
 #include "main_window.h"
 
-#include "followed_funds_store.h"
+#include "options/followed_funds_store.h"
 
 #include "common/browser.h"
 #include "common/json_read.h"

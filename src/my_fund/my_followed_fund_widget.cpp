@@ -1,9 +1,9 @@
 #include "my_fund/my_followed_fund_widget.h"
 
 #include "common/control_style.h"
-#include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/token_manager.h"
+#include "components/followed_fund_list.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
@@ -17,7 +17,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTreeWidget>
@@ -77,13 +76,6 @@ QString followed_date(const nlohmann::ordered_json &record)
     if (QDate::fromString(head, QStringLiteral("yyyy-MM-dd")).isValid())
         return head;
     return stamp;
-}
-
-QString six_digit_code(const nlohmann::ordered_json &body)
-{
-    static const QRegularExpression six_digits(QStringLiteral("^\\d{6}$"));
-    const QString code = text_member(body, "fund_code");
-    return six_digits.match(code).hasMatch() ? code : QString();
 }
 
 } // namespace
@@ -152,17 +144,14 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
 {
     net::ReplyCheck check;
     check.network_prefix = QStringLiteral("请求关注的基金失败: ");
-    check.expected_status = 200;
     check.status_text = QStringLiteral("请求关注的基金失败.");
     check.parse_prefix = QStringLiteral("解析关注的基金响应失败: ");
-    check.envelope = net::Envelope::NoErrorKey;
     check.envelope_prefix = QStringLiteral("响应交易记录返回错误: ");
     check.detail_key = QStringLiteral("error");
-    check.payload_key.clear();
     // A newer refresh supersedes an older one: only the newest reply is applied or shown.
     const int generation = generation_.next();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/user/my_followed_funds"), {}, check, net::Auth::Token), this,
+    FollowedFundList::request(
+        check, this,
         [this, generation](const net::ReplyResult &result) {
             if (generation_.is_current(generation))
                 handle_response(result);
@@ -175,36 +164,19 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
 
 void MyFollowedFundWidget::handle_response(const net::ReplyResult &result)
 {
-    const nlohmann::ordered_json &body = result.body;
-    auto unusable = [this](const QString &what) {
-        MsgBox::error_box(this, QStringLiteral("解析关注的基金响应失败: ") + what);
-    };
-    if (!body.is_object()) {
-        unusable(QStringLiteral("返回内容不是对象"));
+    FollowedFundList list;
+    QString error;
+    if (!FollowedFundList::read(result.body, list, &error)) {
+        MsgBox::error_box(this, QStringLiteral("解析关注的基金响应失败: ") + error);
         return;
-    }
-    long long count = 0;
-    if (!body.contains("count") || !net::json_int(body.at("count"), count)) {
-        unusable(QStringLiteral("count 不是整数"));
-        return;
-    }
-    nlohmann::ordered_json funds = nlohmann::ordered_json::array();
-    if (count > 0) {
-        if (!body.contains("funds") || !body.at("funds").is_array()) {
-            unusable(QStringLiteral("funds 不是列表"));
-            return;
-        }
-        for (const nlohmann::ordered_json &record : body.at("funds")) {
-            if (!record.is_object() || six_digit_code(record).isEmpty()) {
-                unusable(QStringLiteral("funds 中有无法读取的基金"));
-                return;
-            }
-        }
-        funds = body.at("funds");
     }
     // Count 0 (or an empty list) empties the table: the last unfollowed fund does not linger.
-    fund_data_list = std::move(funds);
+    // Records without a readable fund code are left out; the others are shown.
+    fund_data_list = std::move(list.funds);
     apply_checked_filter();
+    if (list.left_out > 0)
+        emit status_bar_text_changed(
+            QStringLiteral("关注的基金中有 %1 条记录无法读取, 已略过.").arg(list.left_out));
 }
 
 void MyFollowedFundWidget::apply_checked_filter()
@@ -241,9 +213,9 @@ void MyFollowedFundWidget::set_colored_number(QTreeWidgetItem *item, int column,
         number = text.left(text.indexOf(QLatin1Char('%')));
     bool ok = false;
     const double value = QLocale::c().toDouble(number.trimmed(), &ok);
-    QColor colour(Qt::white);
+    QColor colour(QStringLiteral("white"));
     if (ok && !std::isnan(value))
-        colour = value < 0 ? QColor(Qt::green) : QColor(Qt::red);
+        colour = QColor(value < 0 ? QStringLiteral("green") : QStringLiteral("red"));
     item->setForeground(column, QBrush(colour));
 }
 
@@ -366,7 +338,7 @@ void MyFollowedFundWidget::on_action_add_followed()
 
 void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const net::ReplyResult &result)
 {
-    const QString code = six_digit_code(result.body);
+    const QString code = FollowedFundList::fund_code(result.body);
     if (code.isEmpty()) {
         MsgBox::error_box(this, QStringLiteral("取消关注的基金失败:返回数据缺少基金代码"));
         return;

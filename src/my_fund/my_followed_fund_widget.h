@@ -33,11 +33,12 @@ public:
     explicit MyFollowedFundWidget(PageHost *host, QWidget *parent = nullptr);
 
     // Asks the service for the list again; the table changes when the reply arrives (a newer
-    // refresh supersedes an older one), keeping the checked type filter.
+    // refresh supersedes an older one), keeping the checked type filter. Records without a
+    // readable fund code are left out, and one status line says how many.
     void refresh();
 
-    // Sets `text` in `column` and colours it: red for 0 or above, green below 0, white when the
-    // text (without a trailing "%") is no number.
+    // Sets `text` in `column` and colours it with the named colours "red" for 0 or above, "green"
+    // (#008000) below 0, "white" when the text (without a trailing "%") is no number.
     static void set_colored_number(QTreeWidgetItem *item, int column, const QString &text);
 
     // The records of `list` whose main type is `type` ("全部": all), in order.

@@ -163,17 +163,8 @@ private slots:
 
         const QByteArray ok_body = q("{'fund_code':'000008','followed_at':'2025-01-02T03:04:05.6+00:00'}");
         QTest::newRow("follow 200") << true << 200 << ok_body << "添加关注基金失败.";
-        QTest::newRow("follow duplicate 400")
-            << true << 400 << q("{'error':'already_followed','message':'已关注该基金'}")
-            << "添加关注基金失败.";
-        QTest::newRow("follow not json")
-            << true << 201 << QByteArray("<html>") << "解析关注的基金异常:返回内容不是有效的 JSON";
         QTest::newRow("follow error key")
             << true << 201 << q("{'error':'x','message':'稍后再试'}") << "添加我关注的基金失败:稍后再试";
-        QTest::newRow("follow without code") << true << 201 << q("{'followed_at':'2025-01-02'}")
-                                             << "添加我关注的基金失败:返回数据缺少基金代码";
-        QTest::newRow("follow code as number")
-            << true << 201 << q("{'fund_code':8}") << "添加我关注的基金失败:返回数据缺少基金代码";
         QTest::newRow("unfollow empty body")
             << false << 200 << QByteArray() << "解析关注基金结果失败:返回内容为空";
         QTest::newRow("unfollow 404 empty body")

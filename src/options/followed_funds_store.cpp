@@ -1,4 +1,4 @@
-#include "followed_funds_store.h"
+#include "options/followed_funds_store.h"
 
 #include "options/option_sql.h"
 
