@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
+#include <QSet>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
@@ -92,7 +93,8 @@ void FittedListTable::watch_model()
 {
     QAbstractItemModel *rows = model();
     connect(rows, &QAbstractItemModel::rowsInserted, this, &FittedListTable::rows_inserted);
-    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FittedListTable::forget_all);
+    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &FittedListTable::rows_about_to_be_removed);
     connect(rows, &QAbstractItemModel::modelReset, this, &FittedListTable::forget_all);
     connect(rows, &QAbstractItemModel::columnsInserted, this, &FittedListTable::forget_all);
     connect(rows, &QAbstractItemModel::columnsRemoved, this, &FittedListTable::forget_all);
@@ -128,6 +130,27 @@ void FittedListTable::rows_inserted(const QModelIndex &parent, int first, int la
         return;
     for (int row = first; row <= last; ++row)
         added_.append(topLevelItem(row));
+}
+
+void FittedListTable::rows_about_to_be_removed(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid() || 2 * (last - first + 1) >= topLevelItemCount()) {
+        forget_all(); // most rows go: every row is estimated again anyway
+        return;
+    }
+    // A few rows go: only the columns whose widest rows are among them estimate every row again.
+    QSet<const QTreeWidgetItem *> removed;
+    for (int row = first; row <= last; ++row)
+        removed.insert(topLevelItem(row));
+    added_.removeIf([&removed](const QTreeWidgetItem *item) { return removed.contains(item); });
+    for (Column &column : columns_) {
+        for (int i = 0; i < column.count; ++i) {
+            if (removed.contains(column.widest[i].item)) {
+                column = Column();
+                break;
+            }
+        }
+    }
 }
 
 void FittedListTable::consider(Column &column, QTreeWidgetItem *item, qreal estimate)

@@ -13,8 +13,9 @@
 // font being the cell's own when it has one, plus the icon when it has one); each column keeps
 // the few rows with the widest estimates, and the item delegate measures only those. The
 // estimates are kept from fill to fill: rows added since the last fit are estimated once, so a
-// page appended to a long list costs as little as the page. Removing rows, changing a shown cell
-// or a new table font makes the columns concerned estimate every row again at their next fit.
+// page appended to a long list costs as little as the page. Removing one of a column's widest
+// rows, changing a shown cell or a new table font makes the columns concerned estimate every row
+// again at their next fit.
 //
 // resizeColumnToContents() asks sizeHintForColumn(), so it fits the widest row of the whole list.
 // It has no meta-object of its own: style sheets and casts see a QTreeWidget.
@@ -51,6 +52,7 @@ private:
     void forget_all();
     void forget_columns(int first, int last);
     void rows_inserted(const QModelIndex &parent, int first, int last);
+    void rows_about_to_be_removed(const QModelIndex &parent, int first, int last);
     // Brings the candidates of every column up to date with the rows added since the last fit.
     void take_added_rows(Estimator &estimator) const;
     void estimate_all(int column, Estimator &estimator) const;

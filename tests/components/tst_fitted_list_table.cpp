@@ -161,7 +161,12 @@ private slots:
         QVERIFY(table->columnWidth(1) > wide);
         QCOMPARE(widths_of(*table), measured_by_qt(*table));
 
-        delete table->takeTopLevelItem(120);
+        // A row that is not among the widest, then the widest one, taken out.
+        delete table->takeTopLevelItem(5);
+        table->addTopLevelItems(sample_rows(400, 3));
+        fit();
+        QCOMPARE(widths_of(*table), measured_by_qt(*table));
+        delete table->takeTopLevelItem(119);
         table->sortItems(2, Qt::DescendingOrder);
         table->addTopLevelItems(sample_rows(300, 50));
         fit();
