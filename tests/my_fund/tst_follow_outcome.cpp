@@ -149,6 +149,13 @@ private slots:
         QCOMPARE(service->service().request_count(rank_path), list_fails ? loads : loads + 1);
         QTRY_VERIFY(row_of(code));
         QCOMPARE(DelegatedTable::row_followed(row_of(code)), followed);
+
+        // With TAMREL_SHOT_DIR set, a picture of the page after the outcome.
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty()) {
+            window->resize(1100, 400);
+            window->grab().save(dir + "/follow_" + QString(QTest::currentDataTag()).replace(' ', '_') +
+                                ".png");
+        }
     }
 };
 
