@@ -56,7 +56,10 @@ private:
 // Cuts a transfer that stays idle for `timeout_ms` once it is on the wire: the count starts when
 // the request's connection begins to connect or the request is written, not while the request
 // waits for a free connection, and any progress restarts it.
-void arm_timeout(QNetworkReply *reply, int timeout_ms)
+//
+// A change without a body (DELETE) is written with an empty upload device, for which the network
+// layer signals neither the write nor any upload progress: its count starts at once (`now`).
+void arm_timeout(QNetworkReply *reply, int timeout_ms, bool now = false)
 {
     if (timeout_ms <= 0)
         return;
@@ -76,6 +79,8 @@ void arm_timeout(QNetworkReply *reply, int timeout_ms)
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
     QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    if (now)
+        timer->start();
 }
 
 QNetworkAccessManager::Operation operation_of(const QByteArray &method)
@@ -386,7 +391,8 @@ QNetworkReply *ServiceClient::send(const QByteArray &method, QNetworkRequest req
     } else {
         reply = nam->head(request);
     }
-    arm_timeout(reply, timeout_ms < 0 ? default_timeout() : timeout_ms);
+    arm_timeout(reply, timeout_ms < 0 ? default_timeout() : timeout_ms,
+                is_changing(method) && body.isEmpty());
     return reply;
 }
 
