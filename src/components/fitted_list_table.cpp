@@ -1,5 +1,7 @@
 #include "components/fitted_list_table.h"
 
+#include "components/character_advances.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -33,41 +35,13 @@ public:
     }
 
 private:
-    class Advances
-    {
-    public:
-        explicit Advances(const QFont &font) : font(font), metrics_(font) { ascii_.fill(-1); }
-
-        qreal of(QChar c)
-        {
-            const char16_t code = c.unicode();
-            if (code < ascii_.size()) {
-                qreal &known = ascii_[code];
-                if (known < 0)
-                    known = metrics_.horizontalAdvance(c);
-                return known;
-            }
-            const auto found = other_.constFind(code);
-            if (found != other_.cend())
-                return *found;
-            const qreal width = metrics_.horizontalAdvance(c);
-            other_.insert(code, width);
-            return width;
-        }
-
-        QFont font;
-
-    private:
-        QFontMetricsF metrics_;
-        std::array<qreal, 128> ascii_{};
-        QHash<char16_t, qreal> other_;
-    };
+    using Advances = CharacterAdvances;
 
     Advances &advances_for(const QFont &font)
     {
         // A table uses few fonts (its own, a bold one): a short list is enough.
         for (Advances &advances : fonts_) {
-            if (advances.font == font)
+            if (advances.font() == font)
                 return advances;
         }
         fonts_.emplace_back(font);

@@ -1,56 +1,18 @@
 #include "fund_ledger/fitted_tree_widget.h"
 
+#include "components/character_advances.h"
+
 #include <QAbstractItemDelegate>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
 // How many of a column's rows with the widest estimates the delegate measures. The estimate
 // misses only kerning, a fraction of a pixel per character pair, so the widest row is among them.
 constexpr int MEASURED_ROWS = 4;
-
-// The advance of each character of a font, asked once.
-class CharacterAdvances
-{
-public:
-    explicit CharacterAdvances(const QFont &font) : metrics_(font) { ascii_.fill(-1); }
-
-    qreal text_width(const QString &text)
-    {
-        qreal width = 0;
-        for (const QChar c : text)
-            width += advance(c);
-        return width;
-    }
-
-private:
-    qreal advance(QChar c)
-    {
-        const char16_t code = c.unicode();
-        if (code < ascii_.size()) {
-            qreal &known = ascii_[code];
-            if (known < 0)
-                known = metrics_.horizontalAdvance(c);
-            return known;
-        }
-        const auto found = other_.constFind(code);
-        if (found != other_.cend())
-            return *found;
-        const qreal width = metrics_.horizontalAdvance(c);
-        other_.insert(code, width);
-        return width;
-    }
-
-    QFontMetricsF metrics_;
-    std::array<qreal, 128> ascii_{};
-    QHash<char16_t, qreal> other_;
-};
 
 struct Candidate
 {
