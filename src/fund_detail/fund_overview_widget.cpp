@@ -2,11 +2,9 @@
 
 #include "detail_window_parts.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "components/vflow_layout.h"
 #include "options/option_config.h"
+#include "services/fund_detail_info.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -119,24 +117,16 @@ void FundOverviewWidget::query_data()
 void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
 {
     const int generation = generation_.next();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_basic_info"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}),
-                           net::ReplyCheck::api(QString())),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (!generation_.is_current(generation) || !result.payload.is_object())
+    services::fetch_fund_basic_info(
+        code, this,
+        [this, generation](const services::FundBasicInfo &info) {
+            if (!generation_.is_current(generation))
                 return;
-            // A key that is missing or null shows "--" (the placeholder), never "None".
-            auto text = [&](const char *key) {
-                const auto *value = json_read::member(result.payload, key);
-                return value ? json_text(*value) : QStringLiteral("--");
-            };
-            lb_invest_target->setText(text("投资目标"));
-            lb_invest_strategy->setText(text("投资策略"));
-            lb_invest_compare_base->setText(text("业绩比较基准"));
+            lb_invest_target->setText(info.invest_target);
+            lb_invest_strategy->setText(info.invest_strategy);
+            lb_invest_compare_base->setText(info.compare_base);
         },
-        [](const net::ReplyResult &) {});
+        [](const services::Failure &) {});
 }
 
 void FundOverviewWidget::resizeEvent(QResizeEvent *event)

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services/failure.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTest>
+
+#include <optional>
+
+// What one service call answered: its records, or its Failure, or nothing yet.
+//
+//   ServiceOutcome<services::FundBasicInfo> outcome;
+//   services::fetch_fund_basic_info("000001", &context, outcome.done(), outcome.failed());
+//   QVERIFY(outcome.wait());
+//   QVERIFY(outcome.records);
+template <class T>
+struct ServiceOutcome
+{
+    std::optional<T> records;
+    std::optional<services::Failure> failure;
+    int answers = 0;
+
+    services::Handler<T> done()
+    {
+        return [this](const T &value) {
+            records = value;
+            ++answers;
+        };
+    }
+    services::FailureHandler failed()
+    {
+        return [this](const services::Failure &value) {
+            failure = value;
+            ++answers;
+        };
+    }
+    // Processes events until the call has answered or timeout_ms has passed; true when it answered.
+    bool wait(int timeout_ms = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (answers == 0 && timer.elapsed() < timeout_ms)
+            QTest::qWait(5);
+        return answers > 0;
+    }
+};
+
+// The same for a call that answers with no records (a change that was done).
+struct DoneOutcome
+{
+    bool finished = false;
+    std::optional<services::Failure> failure;
+    int answers = 0;
+
+    services::DoneHandler done()
+    {
+        return [this] {
+            finished = true;
+            ++answers;
+        };
+    }
+    services::FailureHandler failed()
+    {
+        return [this](const services::Failure &value) {
+            failure = value;
+            ++answers;
+        };
+    }
+    bool wait(int timeout_ms = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (answers == 0 && timer.elapsed() < timeout_ms)
+            QTest::qWait(5);
+        return answers > 0;
+    }
+};
