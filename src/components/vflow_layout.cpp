@@ -11,7 +11,8 @@ QVFlowLayout::QVFlowLayout(QWidget *parent, int margin, int h_spacing, int v_spa
 
 QVFlowLayout::~QVFlowLayout()
 {
-    while (QLayoutItem *item = takeAt(0))
+    // The class's own takeAt: a virtual call here would not reach an override anyway.
+    while (QLayoutItem *item = QVFlowLayout::takeAt(0))
         delete item;
 }
 
