@@ -1,5 +1,6 @@
 #include "reply_check.h"
 
+#include "json_limits.h"
 #include "json_read.h"
 #include "json_text.h"
 #include "service_client.h"
@@ -199,6 +200,11 @@ QString member_text(const nlohmann::ordered_json &body, const QString &key, cons
 // Parses `raw` into result.body; false with the parser's text on failure.
 bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text)
 {
+    // Bounds first: a body beyond them is neither decoded nor parsed.
+    if (const QString refused = json_limits::refusal(raw.begin(), raw.end()); !refused.isEmpty()) {
+        parser_text = refused;
+        return false;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder.decode(raw);
     if (decoder.hasError()) {
@@ -421,7 +427,9 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
         // does not, so only a text with words of the program's language counts.
         QString service_text;
         const nlohmann::ordered_json parsed =
-            nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+            json_limits::refusal(body.begin(), body.end()).isEmpty()
+                ? nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false)
+                : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
         if (status != 401 && !parsed.is_discarded() && parsed.is_object()) {
             for (const char *key : {"error", "message", "msg", "detail"}) {
                 const auto it = parsed.find(key);

@@ -1,3 +1,4 @@
+#include "common/json_limits.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
@@ -133,6 +134,68 @@ private slots:
 
         // Released on every path.
         QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 1000);
+    }
+
+    // Bodies beyond the bounds are refused readably before they are parsed or copied; a deeply
+    // nested body used to overflow the stack.
+    void bodies_beyond_bounds_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("detail"); // empty: passes
+
+        const int deep = 200000;
+        QTest::newRow("deep array") << QByteArray(deep, '[') + QByteArray(deep, ']')
+                                    << QStringLiteral("返回内容嵌套过深");
+        QByteArray object;
+        for (int i = 0; i < deep; ++i)
+            object += "{\"a\":";
+        object += "1" + QByteArray(deep, '}');
+        QTest::newRow("deep object") << object << QStringLiteral("返回内容嵌套过深");
+        QTest::newRow("deep value inside data")
+            << QByteArray("{\"code\":200,\"data\":") + QByteArray(deep, '[') + QByteArray(deep, ']') + "}"
+            << QStringLiteral("返回内容嵌套过深");
+        QTest::newRow("unclosed deep array") << QByteArray(deep, '[') << QStringLiteral("返回内容嵌套过深");
+        QTest::newRow("oversized body")
+            << QByteArray("{\"code\":200,\"data\":\"") + QByteArray(json_limits::MAX_BODY_BYTES, 'x') + "\"}"
+            << QStringLiteral("返回内容过大");
+        // Within the bounds: 64 levels in all, and brackets inside texts do not count.
+        QTest::newRow("at the depth bound")
+            << QByteArray("{\"code\":200,\"data\":") + QByteArray(json_limits::MAX_DEPTH - 1, '[') +
+                   QByteArray(json_limits::MAX_DEPTH - 1, ']') + "}"
+            << QString();
+        QTest::newRow("brackets in texts")
+            << QByteArray("{\"code\":200,\"data\":\"") + QByteArray(1000, '[') + "\\\"[{\"}" << QString();
+    }
+
+    void bodies_beyond_bounds()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, detail);
+        const net::ReplyResult result = net::check_body(body, net::ReplyCheck::api(QStringLiteral("P:")));
+        if (detail.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.error));
+        } else {
+            QCOMPARE(int(result.failed_at), int(net::Stage::Body));
+            QCOMPARE(result.detail, detail);
+            QCOMPARE(result.error, QStringLiteral("P:") + detail);
+            QVERIFY(result.body.is_null());
+        }
+    }
+
+    // The same through a reply, and an error status whose body is deeply nested.
+    void deep_reply_refused()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+        service->set_reply("/t/deep", 200, deep);
+        net::ReplyResult result = net::check_reply(fetch("/t/deep"), net::ReplyCheck::api(QStringLiteral("P:")));
+        QCOMPARE(int(result.failed_at), int(net::Stage::Body));
+        QCOMPARE(result.detail, QStringLiteral("返回内容嵌套过深"));
+        service->set_reply("/t/deep", 500, deep);
+        result = net::check_reply(fetch("/t/deep"), net::ReplyCheck::api(QStringLiteral("P:")));
+        QCOMPARE(int(result.failed_at), int(net::Stage::Network));
+        QCOMPARE(result.detail, QStringLiteral("服务器内部错误（HTTP 500）"));
     }
 
     void network_error_releases_reply()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Bounds on the bodies the program parses. A value nested deeper than any reply of the service
+// (a few levels) would make the recursive copy and destruction of the parsed value overflow the
+// stack, and a body far larger than the whole fund archive (a few MB) is no reply of the service;
+// both are refused before anything is parsed.
+namespace json_limits {
+
+inline constexpr int MAX_DEPTH = 64;
+inline constexpr qsizetype MAX_BODY_BYTES = qsizetype(32) * 1024 * 1024;
+
+// Empty when the body stays within the bounds; otherwise the readable reason for refusing it
+// ("返回内容过大", "返回内容嵌套过深"). One pass over the bytes, no parsing.
+QString refusal(const char *begin, const char *end, int max_depth = MAX_DEPTH,
+                qsizetype max_bytes = MAX_BODY_BYTES);
+
+} // namespace json_limits
