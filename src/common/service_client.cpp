@@ -337,25 +337,54 @@ private:
 
 } // namespace
 
+namespace {
+
+// This thread's manager (see ServiceClient::manager).
+thread_local QPointer<QNetworkAccessManager> thread_manager;
+
+// Runs at the start of the application's destructor, while the application, its event dispatcher
+// and every thread it started are still whole: the calls still open are cut off from their
+// handlers and aborted, and the manager goes with its network thread. Left to the end of the
+// destructor, as a child of the application, the manager would stop its network thread after the
+// event machinery that thread posts to is already gone.
+void release_interface_manager()
+{
+    QNetworkAccessManager *manager = thread_manager.data();
+    if (!manager)
+        return;
+    const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (auto *call = dynamic_cast<CallReply *>(reply)) {
+            call->disconnect();
+            call->abort();
+        }
+    }
+    delete manager;
+}
+
+} // namespace
+
 QNetworkAccessManager *ServiceClient::manager()
 {
-    thread_local QPointer<QNetworkAccessManager> current;
-    if (current)
-        return current.data();
+    if (thread_manager)
+        return thread_manager.data();
 
     auto *made = new QNetworkAccessManager();
     QThread *thread = QThread::currentThread();
     QCoreApplication *app = QCoreApplication::instance();
     if (app && app->thread() == thread) {
-        // The user-interface thread: the manager goes with the application.
+        // The user-interface thread: the manager goes when the application does, at the start of
+        // its destructor (release_interface_manager); as a child of the application it goes in any
+        // case.
         made->setParent(app);
+        qAddPostRoutine(release_interface_manager);
     } else {
         // Any other thread: the manager goes when the thread ends (finished is emitted on the
         // thread itself, so the manager is deleted where it lives).
         QObject::connect(
             thread, &QThread::finished, made, [made]() { delete made; }, Qt::DirectConnection);
     }
-    current = made;
+    thread_manager = made;
     return made;
 }
 
