@@ -36,7 +36,7 @@ struct HistoryFigure
     bool is_day() const;
 };
 
-// One row of /fund/open_fund_history_net_value or /fund/exchange_fund_history_net_value.
+// One row of a fund's net-value history, open-end or exchange-traded.
 struct HistoryDay
 {
     HistoryFigure date;             // 净值日期
@@ -95,7 +95,7 @@ QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *c
                                             Handler<QList<HistoryDay>> done, FailureHandler failed,
                                             const HistoryTexts &texts, int timeout_ms = -1);
 
-// One day of /fund/money_fund_history_earnings with a valid date, its figures as texts (an absent
+// One day of a money-market fund's earnings history with a valid date, its figures as texts (an absent
 // or null value as the empty text; a real zero as "0").
 struct MoneyFundEarningsDay
 {
@@ -122,7 +122,7 @@ struct IndexDay
     std::optional<double> close;
 };
 
-// The daily series of the index `symbol` (GET /index/stock_zh_index_daily). Failures read
+// The daily series of the index `symbol`. Failures read
 // "查询沪深300指数失败。" (transfer, status), "查询沪深300指数失败:" + detail (body, envelope),
 // and "查询沪深300指数失败:data 不是列表" (Stage::Records) when `data` is null or not
 // a list of objects.
