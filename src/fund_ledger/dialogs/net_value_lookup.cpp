@@ -57,8 +57,10 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
         [this, generation](const services::Failure &failure) {
             if (!generation_.is_current(generation))
                 return;
-            if (failure.stage == services::Stage::Envelope || failure.stage == services::Stage::Status)
-                return; // a refusal of the look-up is silent
+            // A refusal of the look-up, or a reply without data, is silent.
+            if (failure.stage == services::Stage::Envelope || failure.stage == services::Stage::Status ||
+                failure.stage == services::Stage::Payload)
+                return;
             show_failure_box(dialog_, failure);
         },
         texts, LedgerChangeDialog::request_timeout_ms());
