@@ -88,14 +88,11 @@ void BM_ComparisonDrawing(benchmark::State &state)
     tab.resize(1200, 600);
     tab.show();
     QList<FundCumulativeNetValueTrendWidget::Record> records;
-    nlohmann::ordered_json index = nlohmann::ordered_json::array();
+    QList<services::IndexDay> index;
     QDate day(2006, 1, 2);
     for (int i = 0; i < 5000; ++i, day = day.addDays(1)) {
         records.append({day.toString(Qt::ISODate), 1.0 + i * 0.0003});
-        nlohmann::ordered_json row;
-        row["date"] = (day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")).toStdString();
-        row["close"] = 3000.0 + (i % 97);
-        index.push_back(row);
+        index.append({day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"), 3000.0 + (i % 97)});
     }
     for (auto _ : state) {
         tab.set_chart_data_v2(records, index);

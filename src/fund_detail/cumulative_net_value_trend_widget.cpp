@@ -2,9 +2,7 @@
 
 #include "trend_tab_parts.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "components/service_call.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "options/option_config.h"
@@ -13,6 +11,8 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QDate>
+#include <QDateTime>
 #include <QDateTimeAxis>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +28,7 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using services::IndexDay;
 using Record = FundCumulativeNetValueTrendWidget::Record;
 
 // An index row's day and time of day; no time for a plain date.
@@ -76,21 +76,19 @@ std::optional<Stamp> read_stamp(QStringView text)
 
 // An index row's day: the full stamp when the text has a "T", else a plain "yyyy-MM-dd" (which
 // `stamp_only` refuses).
-std::optional<Stamp> read_row_stamp(const json &row, bool stamp_only)
+std::optional<Stamp> read_row_stamp(const IndexDay &row, bool stamp_only)
 {
-    const auto text = json_read::text(row, "date");
-    if (!text)
-        return std::nullopt;
-    if (text->contains(QLatin1Char('T')))
-        return read_stamp(*text);
+    const QString &text = row.date;
+    if (text.contains(QLatin1Char('T')))
+        return read_stamp(text);
     if (stamp_only)
         return std::nullopt;
-    const auto day = trend_tab::read_date(*text);
+    const auto day = trend_tab::read_date(text);
     return day ? std::optional<Stamp>(Stamp{*day, std::nullopt}) : std::nullopt;
 }
 
 // The row's day as a local timestamp: the stamp, or the start of a plain date.
-std::optional<QDateTime> read_row_day(const json &row, bool stamp_only)
+std::optional<QDateTime> read_row_day(const IndexDay &row, bool stamp_only)
 {
     const auto stamp = read_row_stamp(row, stamp_only);
     if (!stamp)
@@ -103,7 +101,7 @@ std::optional<double> stored_number(const QVariant &value)
     if (value.isNull() || !value.isValid())
         return std::nullopt;
     if (value.typeId() == QMetaType::QString)
-        return json_read::number(json(value.toString().toStdString()));
+        return services::text_number(value.toString());
     bool ok = false;
     const double number = value.toDouble(&ok);
     return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
@@ -177,15 +175,17 @@ void FundCumulativeNetValueTrendWidget::query_fund_history_unit_net_value_for_ta
             rows.append({record.net_value_date.toString(), {}});
         for (qsizetype i = 0; i < records.size(); ++i) {
             const auto growth = stored_number(records.at(i).daily_growth_rate);
-            rows[i].cells.append(growth ? float_text(*growth) + QLatin1Char('%') : QStringLiteral("--"));
+            rows[i].cells.append(growth ? services::number_text(*growth) + QLatin1Char('%')
+                                        : QStringLiteral("--"));
         }
     } else {
         const auto records =
             OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, duration);
         for (const ExchangeFundHistoryNetValue &record : records) {
             const auto growth = stored_number(record.daily_growth_rate);
-            rows.append({record.net_value_date.toString(),
-                         {growth ? float_text(*growth) + QLatin1Char('%') : QStringLiteral("--")}});
+            rows.append(
+                {record.net_value_date.toString(),
+                 {growth ? services::number_text(*growth) + QLatin1Char('%') : QStringLiteral("--")}});
         }
     }
     if (rows.isEmpty())
@@ -257,14 +257,14 @@ void FundCumulativeNetValueTrendWidget::handle_compare_index_hist()
         return;
     const QDateTime from = window_start->startOfDay();
     const QDateTime to = window_end->startOfDay();
-    json kept = json::array();
-    for (const json &row : compare_index_hist) {
+    QList<IndexDay> kept;
+    for (const IndexDay &row : std::as_const(compare_index_hist)) {
         const auto stamp = read_row_day(row, true);
         // An unreadable stamp ends the step: nothing is cut.
         if (!stamp)
             return;
         if (*stamp >= from && *stamp <= to)
-            kept.push_back(row);
+            kept.append(row);
     }
     compare_index_list = std::move(kept);
 }
@@ -282,18 +282,18 @@ void FundCumulativeNetValueTrendWidget::handle_fund_history_net_value_for_chart(
     // Each drawing cuts the whole index series to its own days, so the two lines cover the same range.
     const QDateTime from = first->startOfDay();
     const QDateTime to = last->startOfDay();
-    json kept = json::array();
-    for (const json &row : compare_index_hist) {
+    QList<IndexDay> kept;
+    for (const IndexDay &row : std::as_const(compare_index_hist)) {
         const auto day = read_row_day(row, false);
         if (day && *day >= from && *day <= to)
-            kept.push_back(row);
+            kept.append(row);
     }
     compare_index_list = kept;
     set_chart_data_v2(data_list, kept);
 }
 
 void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &net_value_list,
-                                                          const json &index_rows)
+                                                          const QList<IndexDay> &index_rows)
 {
     if (net_value_list.isEmpty())
         return;
@@ -328,14 +328,14 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
     QList<QDate> index_days;
     QList<double> index_values;
     if (with_index) {
-        const auto base_close = json_read::number(index_rows.front(), "close");
+        const auto base_close = index_rows.front().close;
         if (!base_close)
             return clear();
-        index_days.reserve(qsizetype(index_rows.size()));
-        index_values.reserve(qsizetype(index_rows.size()));
-        for (const json &row : index_rows) {
+        index_days.reserve(index_rows.size());
+        index_values.reserve(index_rows.size());
+        for (const IndexDay &row : index_rows) {
             const auto stamp = read_row_stamp(row, false);
-            const auto close = json_read::number(row, "close");
+            const auto &close = row.close;
             if (!stamp || !close)
                 continue;
             index_days.append(stamp->day);
@@ -429,87 +429,56 @@ void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractBut
 
 void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const QString &symbol)
 {
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = index_failure;
-    check.network_detail = false;
-    check.status_text = index_failure;
-    check.envelope_prefix = QStringLiteral("查询沪深300指数失败:");
-    check.missing_detail = QStringLiteral("未知错误");
     index_in_flight_ = true;
-    net::call(
-        net::Endpoint::get(QStringLiteral("/index/stock_zh_index_daily"),
-                           net::make_query({{QStringLiteral("symbol"), symbol}}), check),
-        this,
-        [this](const net::ReplyResult &result) {
+    services::fetch_index_daily(
+        symbol, this,
+        [this](const QList<IndexDay> &days) {
             index_in_flight_ = false;
-            const json &data = result.payload;
-            if (!data.is_array() ||
-                !std::all_of(data.begin(), data.end(), [](const json &row) { return row.is_object(); })) {
-                MsgBox::error_box(this, index_failure);
-                return;
-            }
-            compare_index_hist = data;
+            compare_index_hist = days;
             handle_compare_index_hist();
             // The index line joins the fund line of the checked range.
             draw_checked_range();
         },
-        [this](const net::ReplyResult &result) {
+        [this](const services::Failure &failure) {
             index_in_flight_ = false;
-            // An unreadable body or missing data is reported like a failed status.
-            const bool plain =
-                result.failed_at == net::Stage::Body || result.failed_at == net::Stage::Payload;
-            MsgBox::error_box(this, plain ? index_failure : result.error);
+            // An unreadable body, missing data or rows that are not a list are reported like a
+            // failed status.
+            const bool plain = failure.stage == services::Stage::Body ||
+                               failure.stage == services::Stage::Payload ||
+                               failure.stage == services::Stage::Records;
+            MsgBox::error_box(this, plain ? index_failure : failure.text);
         });
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)
 {
     const int generation = cumulative_generation_.next();
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund/open_fund_history_net_value"),
-                           net::make_query({{QStringLiteral("fund_code"), code},
-                                            {QStringLiteral("indicator"), QStringLiteral("累计净值走势")}}),
-                           trend_tab::history_check());
-    endpoint.content_type.clear();
     cumulative_requested_ = true;
     cumulative_in_flight_ = true;
-    net::call(
-        endpoint, this,
-        [this, generation](const net::ReplyResult &result) {
+    services::download_fund_history(
+        services::HistoryKind::OpenCumulative, code, this,
+        [this, generation, code](const services::StoredHistory &history) {
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
-            if (update_cumulative_net_value_history_local_db(fund_code, result.payload))
+            if (update_cumulative_net_value_history_local_db(code, history))
                 draw_checked_range();
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
-            net::show_failure(this, result);
+            show_failure_box(this, failure);
         });
 }
 
-bool FundCumulativeNetValueTrendWidget::update_cumulative_net_value_history_local_db(const QString &code,
-                                                                                     const json &rows)
+// The download stored the rows in one batch, or none of them. False (after its box) when a row was
+// unusable; a failed write shows its box and the drawing goes on over what is stored.
+bool FundCumulativeNetValueTrendWidget::update_cumulative_net_value_history_local_db(
+    const QString &, const services::StoredHistory &history)
 {
-    if (!rows.is_array()) {
-        MsgBox::error_box(this, QStringLiteral("解析基金净值数据异常:数据不是行的列表"));
-        return false;
-    }
-    OptionConfig::DataList batch;
-    batch.reserve(qsizetype(rows.size()));
-    for (const json &row : rows) {
-        const auto date = json_read::text(row, "净值日期");
-        const auto value = json_read::number(row, "累计净值");
-        // One unreadable row and nothing is stored: a missing value must never be cached as 0.
-        if (!date || !trend_tab::read_date(*date) || !value) {
-            MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
-            return false;
-        }
-        batch.append({code, *date, *value, 0.0});
-    }
-    if (!batch.isEmpty() && !OptionConfig::batch_insert_open_fund_history_cumulative_net_value(batch))
-        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
-    return true;
+    if (history.stored())
+        return true;
+    MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    return history.refused_row == 0;
 }

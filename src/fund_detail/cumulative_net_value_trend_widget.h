@@ -3,13 +3,12 @@
 #include "common/data_class.h"
 #include "common/fund_type.h"
 #include "common/request_generation.h"
+#include "services/fund_history.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -55,8 +54,8 @@ public:
     QString fund_code;
     FundPrimaryClassification fund_primary_type;
     QString compare_index = QStringLiteral("sh000300");
-    nlohmann::ordered_json compare_index_hist = nlohmann::ordered_json::array();
-    nlohmann::ordered_json compare_index_list = nlohmann::ordered_json::array();
+    QList<services::IndexDay> compare_index_hist;
+    QList<services::IndexDay> compare_index_list;
     std::optional<QString> start_net_value_date;
     std::optional<QString> end_net_value_date;
     QButtonGroup *group_fund_type = nullptr;
@@ -67,7 +66,7 @@ public:
     QLineSeries *_compare_series = nullptr;
 
     // The drawing itself: the fund's records oldest first and index rows of the same days.
-    void set_chart_data_v2(const QList<Record> &net_value_list, const nlohmann::ordered_json &index_rows);
+    void set_chart_data_v2(const QList<Record> &net_value_list, const QList<services::IndexDay> &index_rows);
 
 private:
     // What a drawing showed: the range, the stored days it read and the index rows held.
@@ -77,7 +76,7 @@ private:
         qsizetype records = 0;
         QString first_date;
         QString last_date;
-        size_t index_rows = 0;
+        qsizetype index_rows = 0;
         bool operator==(const DrawnRange &) const = default;
     };
 
@@ -99,7 +98,7 @@ private:
     void fetch_query_stock_zh_index_daily(const QString &symbol);
     void fetch_fund_cumulative_net_value(const QString &code);
     bool update_cumulative_net_value_history_local_db(const QString &code,
-                                                      const nlohmann::ordered_json &rows);
+                                                      const services::StoredHistory &history);
 
     bool index_in_flight_ = false;
     bool cumulative_in_flight_ = false;

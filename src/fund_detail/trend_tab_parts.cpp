@@ -1,7 +1,5 @@
 #include "trend_tab_parts.h"
 
-#include "common/reply_check.h"
-
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -97,19 +95,6 @@ void lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int char
     auto *layout = new QVBoxLayout(owner);
     layout->addLayout(top_row);
     layout->addLayout(second_row);
-}
-
-net::ReplyCheck history_check()
-{
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
-    check.network_detail = false;
-    check.status_text = QStringLiteral("查询基金净值失败.");
-    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
-    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
-    return check;
 }
 
 void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &titles)

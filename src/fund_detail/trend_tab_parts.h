@@ -1,14 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-namespace net {
-struct ReplyCheck;
-}
 
 class QButtonGroup;
 class QChartView;
@@ -40,9 +37,6 @@ QChartView *make_chart_view(const QString &title, QWidget *owner);
 // Lays out `owner`: `top_row` above the chart and the table side by side with the given stretches.
 void lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
              int table_stretch);
-
-// The checks and failure texts of a fund's net-value history request.
-net::ReplyCheck history_check();
 
 // One table row: the date text and the cells after it.
 struct TableRow

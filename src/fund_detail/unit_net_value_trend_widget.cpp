@@ -3,9 +3,7 @@
 #include "trend_tab_parts.h"
 
 #include "common/clock.h"
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "components/service_call.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "options/option_config.h"
@@ -18,12 +16,11 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 QStringList titles(bool unit)
 {
@@ -32,9 +29,9 @@ QStringList titles(bool unit)
     return {QStringLiteral("净值日期"), QStringLiteral("累计净值")};
 }
 
-const char *value_key(bool unit)
+const services::HistoryFigure &value_of(const services::HistoryDay &day, bool unit)
 {
-    return unit ? "单位净值" : "累计净值";
+    return unit ? day.unit : day.cumulative;
 }
 
 QString stored_text(const QVariant &value)
@@ -43,7 +40,7 @@ QString stored_text(const QVariant &value)
         return QStringLiteral("--");
     bool ok = false;
     const double number = value.toDouble(&ok);
-    return ok ? float_text(number) : value.toString();
+    return ok ? services::number_text(number) : value.toString();
 }
 
 // The table rows of stored history records: the unit value and the daily growth, or the
@@ -61,13 +58,6 @@ template <typename Record> QList<trend_tab::TableRow> stored_rows(const QList<Re
         rows.append(std::move(row));
     }
     return rows;
-}
-
-// Display text of a reply value, "--" when it is absent.
-QString reply_text(const json &row, const char *key)
-{
-    const json *value = json_read::member(row, key);
-    return value ? json_text(*value) : QStringLiteral("--");
 }
 
 } // namespace
@@ -161,20 +151,19 @@ void FundUnitNetValueTrendWidget::query_data()
 void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QString &code,
                                                                     const QString &indicator, bool unit)
 {
+    drop_download();
     const int generation = generation_.next();
-    net::call(
-        net::Endpoint::get(
-            QStringLiteral("/fund/open_fund_history_net_value"),
-            net::make_query({{QStringLiteral("fund_code"), code}, {QStringLiteral("indicator"), indicator}}),
-            trend_tab::history_check()),
-        this,
-        [this, generation, unit](const net::ReplyResult &result) {
+    download_ = services::download_fund_history(
+        indicator == QStringLiteral("单位净值走势") ? services::HistoryKind::OpenUnit
+                                                    : services::HistoryKind::OpenCumulative,
+        code, this,
+        [this, generation, unit](const services::StoredHistory &history) {
             if (generation_.is_current(generation))
-                handle_reply(FundPrimaryClassification::OpenEndFund, unit, result.payload);
+                handle_reply(FundPrimaryClassification::OpenEndFund, unit, history);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
-                net::show_failure(this, result);
+                show_failure_box(this, failure);
         });
 }
 
@@ -182,119 +171,77 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
                                                                         const QString &start_date,
                                                                         const QString &end_date, bool unit)
 {
+    drop_download();
     const int generation = generation_.next();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/exchange_fund_history_net_value"),
-                           net::make_query({{QStringLiteral("fund_code"), code},
-                                            {QStringLiteral("start_date"), start_date},
-                                            {QStringLiteral("end_date"), end_date}}),
-                           trend_tab::history_check()),
-        this,
-        [this, generation, unit](const net::ReplyResult &result) {
+    download_ = services::download_fund_history(
+        services::HistoryKind::Exchange, code, this,
+        [this, generation, unit](const services::StoredHistory &history) {
             if (generation_.is_current(generation))
-                handle_reply(FundPrimaryClassification::ExchangeTradedFund, unit, result.payload);
+                handle_reply(FundPrimaryClassification::ExchangeTradedFund, unit, history);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
-                net::show_failure(this, result);
-        });
+                show_failure_box(this, failure);
+        },
+        services::HistoryTexts::net_value(), start_date, end_date);
+}
+
+void FundUnitNetValueTrendWidget::drop_download()
+{
+    generation_.next();
+    if (download_)
+        download_->abort();
 }
 
 void FundUnitNetValueTrendWidget::handle_reply(FundPrimaryClassification classification, bool unit,
-                                               const json &data)
+                                               const services::StoredHistory &history)
 {
-    if (!data.is_array() ||
-        !std::all_of(data.begin(), data.end(), [](const json &row) { return row.is_object(); })) {
-        MsgBox::error_box(this, QStringLiteral("解析基金净值数据异常:数据不是行的列表"));
-        return;
-    }
-    update_net_value_history_local_db(classification, unit, data);
-    handle_fund_net_value_table(data, unit);
-    handle_fund_net_value_chart(data, unit);
+    update_net_value_history_local_db(classification, unit, history);
+    handle_fund_net_value_table(history.days, unit);
+    handle_fund_net_value_chart(history.days, unit);
 }
 
+// The download stored the rows (all or nothing); a refused or failed batch shows its box.
 void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryClassification classification,
-                                                                    bool unit, const json &rows)
+                                                                    bool unit,
+                                                                    const services::StoredHistory &history)
 {
-    if (rows.empty())
+    if (history.stored())
         return;
-    OptionConfig::DataList batch;
-    batch.reserve(qsizetype(rows.size()));
-    bool complete = true;
-    for (const json &row : rows) {
-        const auto date_text = json_read::text(row, "净值日期");
-        if (!date_text || !trend_tab::read_date(*date_text)) {
-            complete = false;
-            break;
-        }
-        if (classification == FundPrimaryClassification::ExchangeTradedFund) {
-            const auto unit_value = json_read::number(row, "单位净值");
-            const auto cumulative = json_read::number(row, "累计净值");
-            const auto growth = history_daily_growth(row);
-            if (!unit_value || !cumulative || !growth) {
-                complete = false;
-                break;
-            }
-            batch.append({fund_code, *date_text, *unit_value, *cumulative, *growth,
-                          reply_text(row, "申购状态"), reply_text(row, "赎回状态")});
-        } else if (unit) {
-            const auto unit_value = json_read::number(row, "单位净值");
-            const auto growth = history_daily_growth(row);
-            if (!unit_value || !growth) {
-                complete = false;
-                break;
-            }
-            batch.append({fund_code, *date_text, *unit_value, *growth});
-        } else {
-            const auto cumulative = json_read::number(row, "累计净值");
-            if (!cumulative) {
-                complete = false;
-                break;
-            }
-            batch.append({fund_code, *date_text, *cumulative, 0.0});
-        }
-    }
-
-    QString failure;
-    if (classification == FundPrimaryClassification::ExchangeTradedFund) {
-        if (!complete || !OptionConfig::batch_insert_exchange_fund_history_net_value(batch))
-            failure = QStringLiteral("批量插入场内基金历史净值数据失败。");
-    } else if (classification == FundPrimaryClassification::OpenEndFund) {
-        if (unit) {
-            if (!complete || !OptionConfig::batch_insert_open_fund_history_net_value(batch))
-                failure = QStringLiteral("批量插入开放式基金历史净值数据失败。");
-        } else if (!complete || !OptionConfig::batch_insert_open_fund_history_cumulative_net_value(batch)) {
-            failure = QStringLiteral("批量插入基金历史累计净值数据失败。");
-        }
-    }
-    if (!failure.isEmpty())
-        MsgBox::error_box(this, failure);
+    if (classification == FundPrimaryClassification::ExchangeTradedFund)
+        MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
+    else if (unit)
+        MsgBox::error_box(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
+    else
+        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
 }
 
-void FundUnitNetValueTrendWidget::handle_fund_net_value_table(const json &rows, bool unit)
+void FundUnitNetValueTrendWidget::handle_fund_net_value_table(const QList<services::HistoryDay> &rows,
+                                                              bool unit)
 {
     if (rows.empty())
         return;
     QList<trend_tab::TableRow> table_rows;
-    table_rows.reserve(qsizetype(rows.size()));
-    for (const json &row : rows) {
+    table_rows.reserve(rows.size());
+    for (const services::HistoryDay &row : rows) {
         trend_tab::TableRow table_row;
-        table_row.date = json_read::text(row, "净值日期").value_or(reply_text(row, "净值日期"));
-        table_row.cells.append(reply_text(row, value_key(unit)));
+        table_row.date = row.date.shown();
+        table_row.cells.append(value_of(row, unit).shown());
         if (unit)
-            table_row.cells.append(trend_tab::growth_text(reply_text(row, "日增长率")));
+            table_row.cells.append(trend_tab::growth_text(row.daily_growth.shown()));
         table_rows.append(std::move(table_row));
     }
     trend_tab::fill_table(table_net_value, std::move(table_rows), titles(unit));
 }
 
-void FundUnitNetValueTrendWidget::handle_fund_net_value_chart(const json &rows, bool unit)
+void FundUnitNetValueTrendWidget::handle_fund_net_value_chart(const QList<services::HistoryDay> &rows,
+                                                              bool unit)
 {
     QList<Point> points;
-    points.reserve(qsizetype(rows.size()));
-    for (const json &row : rows)
-        points.append(
-            {json_read::text(row, "净值日期").value_or(QString()), json_read::number(row, value_key(unit))});
+    points.reserve(rows.size());
+    for (const services::HistoryDay &row : rows)
+        points.append({row.date.kind == services::HistoryFigure::Kind::Text ? row.date.text : QString(),
+                       value_of(row, unit).number});
     set_chart_data(points);
 }
 

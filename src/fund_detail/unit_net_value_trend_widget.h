@@ -3,12 +3,14 @@
 #include "common/data_class.h"
 #include "common/fund_type.h"
 #include "common/request_generation.h"
+#include "services/fund_history.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
+#include <optional>
 
 class QAbstractButton;
 class QAreaSeries;
@@ -17,6 +19,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QDateTime;
+class QNetworkReply;
 class QTreeWidget;
 
 // The first tab of the fund detail window, "单位净值走势": a fund's unit or cumulative net-value
@@ -70,17 +73,21 @@ private:
     void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
                                                const QString &end_date, bool unit);
     void handle_reply(FundPrimaryClassification classification, bool unit,
-                      const nlohmann::ordered_json &data);
+                      const services::StoredHistory &history);
 
     void update_net_value_history_local_db(FundPrimaryClassification classification, bool unit,
-                                           const nlohmann::ordered_json &rows);
-    void handle_fund_net_value_table(const nlohmann::ordered_json &rows, bool unit);
-    void handle_fund_net_value_chart(const nlohmann::ordered_json &rows, bool unit);
+                                           const services::StoredHistory &history);
+    void handle_fund_net_value_table(const QList<services::HistoryDay> &rows, bool unit);
+    void handle_fund_net_value_chart(const QList<services::HistoryDay> &rows, bool unit);
 
     void on_combo_trend_current_index_changed(int index);
     void on_fund_type_button_clicked(QAbstractButton *button);
 
     bool is_unit() const { return current_net_value_type == QLatin1String("unit_net_value"); }
 
+    // Drops the download in flight: a superseded download neither stores nor shows its rows.
+    void drop_download();
+
     RequestGeneration generation_;
+    QPointer<QNetworkReply> download_;
 };

@@ -569,8 +569,9 @@ void TestNetValueTrend::comparison_values_and_axis()
                                    {QStringLiteral("2024-01-03"), QVariant()},
                                    {QStringLiteral("2024-01-04"), 1.1},
                                    {QStringLiteral("2024-01-05"), 1.21}};
-    const auto index = nlohmann::ordered_json::parse(R"([{"date":"2024-01-02T00:00:00.000","close":3000},
-        {"date":"2024-01-04","close":"3150"},{"date":"2024-01-05T00:00:00.000","close":3300}])");
+    const QList<services::IndexDay> index = {{QStringLiteral("2024-01-02T00:00:00.000"), 3000},
+                                             {QStringLiteral("2024-01-04"), 3150},
+                                             {QStringLiteral("2024-01-05T00:00:00.000"), 3300}};
     tab.set_chart_data_v2(records, index);
     QCOMPARE(tab._upper_series->count(), 3);
     QCOMPARE(tab._upper_series->at(1).x(), double(QDate(2024, 1, 4).startOfDay().toMSecsSinceEpoch()));
@@ -586,7 +587,7 @@ void TestNetValueTrend::comparison_values_and_axis()
     // An empty list leaves the chart as it was; one record is widened to a visible range.
     tab.set_chart_data_v2({}, index);
     QCOMPARE(tab.chart->series().size(), 2);
-    tab.set_chart_data_v2({{QStringLiteral("2024-01-02"), 1.5}}, nlohmann::ordered_json::array());
+    tab.set_chart_data_v2({{QStringLiteral("2024-01-02"), 1.5}}, {});
     QCOMPARE(tab.chart->series().size(), 1);
     value_axis = qobject_cast<QValueAxis *>(tab.chart->axes(Qt::Vertical).value(0));
     QVERIFY(qAbs(value_axis->min() + 0.05) < 1e-9);
@@ -619,9 +620,7 @@ void TestNetValueTrend::index_stamp_forms()
     FundCumulativeNetValueTrendWidget tab(open_code);
     using Record = FundCumulativeNetValueTrendWidget::Record;
     const QList<Record> records = {{QStringLiteral("2024-01-02"), 1.0}, {QStringLiteral("2024-01-03"), 1.1}};
-    auto index = nlohmann::ordered_json::array();
-    index.push_back({{"date", "2024-01-02T00:00:00.000"}, {"close", 3000}});
-    index.push_back({{"date", date.toStdString()}, {"close", 3300}});
+    const QList<services::IndexDay> index = {{QStringLiteral("2024-01-02T00:00:00.000"), 3000}, {date, 3300}};
     tab.set_chart_data_v2(records, index);
     QVERIFY(tab._compare_series);
     QCOMPARE(tab._compare_series->count(), drawn ? 2 : 1);
@@ -637,13 +636,11 @@ void TestNetValueTrend::long_comparison_redrawn_in_place()
     using Record = FundCumulativeNetValueTrendWidget::Record;
     const auto history = [](const QDate &first, int days, double step) {
         QList<Record> records;
-        auto index = nlohmann::ordered_json::array();
+        QList<services::IndexDay> index;
         for (int i = 0; i < days; ++i) {
             const QDate day = first.addDays(i);
             records.append({day.toString(Qt::ISODate), 1.0 + i * step});
-            index.push_back(
-                {{"date", (day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")).toStdString()},
-                 {"close", 3000.0 + (i % 50)}});
+            index.append({day.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"), 3000.0 + (i % 50)});
         }
         return std::pair{records, index};
     };
@@ -681,7 +678,7 @@ void TestNetValueTrend::long_comparison_redrawn_in_place()
         QCOMPARE(series->attachedAxes().size(), 2);
 
     // Without index rows the index line goes; a short drawing starts afresh with its animation.
-    tab.set_chart_data_v2(records, nlohmann::ordered_json::array());
+    tab.set_chart_data_v2(records, {});
     QCOMPARE(tab.chart->series().size(), 1);
     QVERIFY(!tab._compare_series);
     QCOMPARE(tab._upper_series->count(), 700);

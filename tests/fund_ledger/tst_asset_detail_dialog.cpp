@@ -291,11 +291,10 @@ void TestAssetDetailDialog::chart_points()
     for (int i = 0; i < fund.size(); ++i)
         rows.append({QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate), fund[i]});
     rows.append({QStringLiteral("bad"), 1.0});
-    json index = json::array();
+    QList<services::IndexDay> index;
     for (int i = 0; i < closes.size(); ++i)
-        index.push_back(
-            {{"date", QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate).toStdString() + "T00:00:00.000"},
-             {"close", closes[i]}});
+        index.append({QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"),
+                      closes[i]});
     dialog.set_chart_data_v2(rows, index);
     auto same = [](QLineSeries *series, const QList<double> &expected) {
         const QList<QPointF> points = series ? series->points() : QList<QPointF>();
@@ -350,9 +349,9 @@ void TestAssetDetailDialog::chart_from_history()
     QList<AssetDetailDialog::NetValueRow> rows;
     for (int i = int(values.size()) - 1; i >= 0; --i)
         rows.append({QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate), values[i]});
-    json index = json::array();
+    QList<services::IndexDay> index;
     for (int i = 0; i < index_dates.size(); ++i)
-        index.push_back({{"date", index_dates[i].toStdString()}, {"close", 3000.0 + 300 * i}});
+        index.append({index_dates[i], 3000.0 + 300 * i});
     dialog.compare_index_list = index;
     dialog.handle_fund_history_net_value_for_chart(rows);
 
@@ -456,6 +455,8 @@ void TestAssetDetailDialog::failures_data()
         << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-1-2","单位净值":1,"日增长率":0}]})")
         << "解析基金净值数据异常:第 1 行";
     QTest::newRow("index status") << index_path << 503 << QByteArray("{}") << "查询沪深300指数失败。";
+    QTest::newRow("index rows not objects") << index_path << 200 << QByteArray(R"({"code":200,"data":[1,2]})")
+                                            << "查询沪深300指数失败:data 不是列表";
 }
 
 void TestAssetDetailDialog::failures()

@@ -6,6 +6,7 @@
 #include "common/data_class.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/service_call.h"
@@ -13,6 +14,7 @@
 #include "components/trend_chart.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
+#include "services/fund_history.h"
 
 #include <QButtonGroup>
 #include <QChart>
@@ -149,9 +151,9 @@ private:
 };
 
 // The day and instant of an index entry's `date`, read as convert_str_to_date reads it.
-std::pair<QDate, LocalMsecs::Instant> entry_instant(const json &entry, LocalMsecs &msecs)
+std::pair<QDate, LocalMsecs::Instant> entry_instant(const services::IndexDay &entry, LocalMsecs &msecs)
 {
-    const QString text = json_read::text(entry, "date").value_or(QString());
+    const QString &text = entry.date;
     if (!text.contains(QLatin1Char('T'))) {
         const QDate date = iso_date(text);
         return {date, date.isValid() ? msecs.midnight(date) : LocalMsecs::Instant()};
@@ -189,16 +191,14 @@ QList<ChartPoint> fund_points(const QList<AssetDetailDialog::NetValueRow> &rows,
 // places, at the local midnight of the entry's day. With `range`, only the entries whose instant
 // lies in it (both ends included) count; `in_range` tells whether any entry with a readable
 // date did.
-QList<ChartPoint> index_points(const json &entries, LocalMsecs &msecs,
+QList<ChartPoint> index_points(const QList<services::IndexDay> &entries, LocalMsecs &msecs,
                                std::optional<std::pair<qint64, qint64>> range = std::nullopt,
                                bool *in_range = nullptr)
 {
     QList<ChartPoint> points;
-    if (!entries.is_array())
-        return points;
-    points.reserve(qsizetype(entries.size()));
+    points.reserve(entries.size());
     std::optional<double> base;
-    for (const json &entry : entries) {
+    for (const services::IndexDay &entry : entries) {
         const auto [date, instant] = entry_instant(entry, msecs);
         if (!instant.valid)
             continue;
@@ -206,7 +206,7 @@ QList<ChartPoint> index_points(const json &entries, LocalMsecs &msecs,
             continue;
         if (in_range)
             *in_range = true;
-        const auto close = json_read::number(entry, "close");
+        const auto &close = entry.close;
         if (!close)
             continue;
         if (!base)
@@ -701,64 +701,47 @@ QDateTimeAxis *AssetDetailDialog::create_x_axis(const QList<QDateTime> &dates)
 
 namespace {
 
-net::ReplyCheck history_check()
+// The texts of the holding's net-value downloads: a failed HTTP status reads as the failed query.
+services::HistoryTexts history_texts()
 {
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询基金净值请求失败.");
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_before_network = true; // an HTTP failure status shows the status text
-    check.status_text = QStringLiteral("查询基金净值失败.");
-    check.parse_prefix = QStringLiteral("解析基金净值数据异常:");
-    check.envelope_prefix = QStringLiteral("查询基金净值失败:");
-    check.payload_prefix = QStringLiteral("解析基金净值数据异常:");
-    check.payload_optional = true;
-    return check;
+    services::HistoryTexts texts = services::HistoryTexts::net_value();
+    texts.error_status = QStringLiteral("查询基金净值失败.");
+    return texts;
 }
 
 } // namespace
 
 void AssetDetailDialog::fetch_open_fund_history_net_value(const QString &code, const QString &indicator)
 {
-    net::call(net::Endpoint::get(QStringLiteral("/fund/open_fund_history_net_value"),
-                                 net::make_query({{QStringLiteral("fund_code"), code},
-                                                  {QStringLiteral("indicator"), indicator}}),
-                                 history_check()),
-              this, [this](const net::ReplyResult &result) { handle_history_reply(result.payload, false); });
+    services::download_fund_history(
+        indicator == QStringLiteral("累计净值走势") ? services::HistoryKind::OpenCumulative
+                                                    : services::HistoryKind::OpenUnit,
+        code, this, [this](const services::StoredHistory &history) { handle_history_reply(history, false); },
+        [this](const services::Failure &failure) { show_failure_box(this, failure); }, history_texts());
 }
 
 void AssetDetailDialog::fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
                                                               const QString &end_date)
 {
-    net::call(net::Endpoint::get(QStringLiteral("/fund/exchange_fund_history_net_value"),
-                                 net::make_query({{QStringLiteral("fund_code"), code},
-                                                  {QStringLiteral("start_date"), start_date},
-                                                  {QStringLiteral("end_date"), end_date}}),
-                                 history_check()),
-              this, [this](const net::ReplyResult &result) { handle_history_reply(result.payload, false); });
+    services::download_fund_history(
+        services::HistoryKind::Exchange, code, this,
+        [this](const services::StoredHistory &history) { handle_history_reply(history, false); },
+        [this](const services::Failure &failure) { show_failure_box(this, failure); }, history_texts(),
+        start_date, end_date);
 }
 
 void AssetDetailDialog::fetch_fund_cumulative_net_value(const QString &code)
 {
     cumulative_requested_ = true;
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund/open_fund_history_net_value"),
-                           net::make_query({{QStringLiteral("fund_code"), code},
-                                            {QStringLiteral("indicator"), QStringLiteral("累计净值走势")}}),
-                           history_check());
-    endpoint.content_type.clear();
-    net::call(endpoint, this,
-              [this](const net::ReplyResult &result) { handle_history_reply(result.payload, true); });
+    services::download_fund_history(
+        services::HistoryKind::OpenCumulative, code, this,
+        [this](const services::StoredHistory &history) { handle_history_reply(history, true); },
+        [this](const services::Failure &failure) { show_failure_box(this, failure); }, history_texts());
 }
 
-void AssetDetailDialog::handle_history_reply(const json &data, bool cumulative)
+void AssetDetailDialog::handle_history_reply(const services::StoredHistory &history, bool cumulative)
 {
-    const json rows = data.is_null() ? json::array() : data;
-    if (!rows.is_array()) {
-        MsgBox::error_box(this, QStringLiteral("解析基金净值数据异常:data 不是列表"));
-        return;
-    }
-    if (!update_net_value_history_local_db(rows, cumulative))
+    if (!update_net_value_history_local_db(history, cumulative))
         return;
     if (cumulative) {
         cumulative_done_ = true;
@@ -768,59 +751,26 @@ void AssetDetailDialog::handle_history_reply(const json &data, bool cumulative)
     }
 }
 
-// Checks every row, then stores them in one batch. False (after its box) when a row is unusable:
-// then nothing is written and nothing follows. A failed write shows its box and lets the
-// follow-up run over what the store holds.
-bool AssetDetailDialog::update_net_value_history_local_db(const json &rows, bool cumulative)
+// The download checked every row, then stored them in one batch. False (after its box) when a row
+// was unusable: then nothing was written and nothing follows. A failed write shows its box and lets
+// the follow-up run over what the store holds.
+bool AssetDetailDialog::update_net_value_history_local_db(const services::StoredHistory &history,
+                                                          bool cumulative)
 {
-    if (rows.empty())
+    if (history.refused_row > 0) {
+        MsgBox::error_box(
+            this,
+            QStringLiteral("解析基金净值数据异常:第 %1 行的日期或净值无法读取").arg(history.refused_row));
+        return false;
+    }
+    if (!history.write_failed)
         return true;
-    const bool exchange = fund_primary_type == FundPrimaryClassification::ExchangeTradedFund;
-    OptionConfig::DataList batch;
-    batch.reserve(qsizetype(rows.size()));
-    int index = 0;
-    for (const json &row : rows) {
-        ++index;
-        const QString date = json_read::text(row, "净值日期").value_or(QString());
-        bool ok = iso_date(date).isValid();
-        if (ok && exchange) {
-            const auto unit = json_read::number(row, "单位净值");
-            const auto total = json_read::number(row, "累计净值");
-            const json *growth = json_read::member(row, "日增长率");
-            const auto growth_number = growth ? json_read::number(*growth) : std::nullopt;
-            ok = unit && total;
-            if (ok)
-                batch.append({fund_code, date, *unit, *total,
-                              growth_number ? QVariant(*growth_number) : QVariant(),
-                              json_read::text(row, "申购状态").value_or(QString()),
-                              json_read::text(row, "赎回状态").value_or(QString())});
-        } else if (ok && cumulative) {
-            const auto total = json_read::number(row, "累计净值");
-            ok = bool(total);
-            if (ok)
-                batch.append({fund_code, date, *total, 0.0});
-        } else if (ok) {
-            const auto unit = json_read::number(row, "单位净值");
-            const auto growth = history_daily_growth(row);
-            ok = unit && growth;
-            if (ok)
-                batch.append({fund_code, date, *unit, *growth});
-        }
-        if (!ok) {
-            MsgBox::error_box(this,
-                              QStringLiteral("解析基金净值数据异常:第 %1 行的日期或净值无法读取").arg(index));
-            return false;
-        }
-    }
-    if (exchange) {
-        if (!OptionConfig::batch_insert_exchange_fund_history_net_value(batch))
-            MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
-    } else if (cumulative) {
-        if (!OptionConfig::batch_insert_open_fund_history_cumulative_net_value(batch))
-            MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
-    } else if (!OptionConfig::batch_insert_open_fund_history_net_value(batch)) {
+    if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)
+        MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
+    else if (cumulative)
+        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    else
         MsgBox::error_box(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
-    }
     return true;
 }
 
@@ -898,26 +848,14 @@ void AssetDetailDialog::draw_whole_series()
 
 void AssetDetailDialog::fetch_query_stock_zh_index_daily(const QString &symbol)
 {
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询沪深300指数失败。");
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = QStringLiteral("查询沪深300指数失败。");
-    check.parse_prefix = QStringLiteral("查询沪深300指数失败:");
-    check.envelope_prefix = QStringLiteral("查询沪深300指数失败:");
-    check.payload_prefix = QStringLiteral("查询沪深300指数失败:");
-    check.payload_optional = true;
-    net::call(net::Endpoint::get(QStringLiteral("/index/stock_zh_index_daily"),
-                                 net::make_query({{QStringLiteral("symbol"), symbol}}), check),
-              this, [this](const net::ReplyResult &result) {
-                  if (!result.payload.is_array()) {
-                      MsgBox::error_box(this, QStringLiteral("查询沪深300指数失败:data 不是列表"));
-                      return;
-                  }
-                  compare_index_hist = result.payload;
-                  handle_compare_index_hist();
-                  draw_whole_series();
-              });
+    services::fetch_index_daily(
+        symbol, this,
+        [this](const QList<services::IndexDay> &days) {
+            compare_index_hist = days;
+            handle_compare_index_hist();
+            draw_whole_series();
+        },
+        [this](const services::Failure &failure) { show_failure_box(this, failure); });
 }
 
 // Cuts the index series to the fund's stored date range.
@@ -934,8 +872,8 @@ void AssetDetailDialog::handle_compare_index_hist()
     const LocalMsecs::Instant end = msecs.midnight(last);
     if (!start.valid || !end.valid)
         return;
-    json list = json::array();
-    for (const json &entry : compare_index_hist) {
+    QList<services::IndexDay> list;
+    for (const services::IndexDay &entry : std::as_const(compare_index_hist)) {
         const LocalMsecs::Instant instant = entry_instant(entry, msecs).second;
         if (instant.valid && start.msecs <= instant.msecs && instant.msecs <= end.msecs)
             list.push_back(entry);
@@ -992,10 +930,11 @@ void AssetDetailDialog::handle_fund_history_net_value_for_chart(QList<NetValueRo
     draw_performance(fund_points(data_list, msecs), index, with_index);
 }
 
-void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_list, const json &index_list)
+void AssetDetailDialog::set_chart_data_v2(const QList<NetValueRow> &net_value_list,
+                                          const QList<services::IndexDay> &index_list)
 {
     LocalMsecs msecs;
-    const bool with_index = index_list.is_array() && !index_list.empty();
+    const bool with_index = !index_list.empty();
     draw_performance(fund_points(net_value_list, msecs), index_points(index_list, msecs), with_index);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fund_type.h"
+#include "services/fund_history.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -57,7 +58,7 @@ public:
     // The drawing of the performance chart: the fund line as the change from its first usable
     // cumulative net value in per cent, the trade markers and (with index entries) the index line.
     void set_chart_data_v2(const QList<NetValueRow> &net_value_list,
-                           const nlohmann::ordered_json &index_list);
+                           const QList<services::IndexDay> &index_list);
     // Orders the rows oldest first, cuts the index entries to their span and draws them.
     void handle_fund_history_net_value_for_chart(QList<NetValueRow> data_list);
     // "2024-01-02T00:00:00.000" (one to six fraction digits) or "2024-01-02" (midnight); invalid
@@ -72,8 +73,8 @@ public:
     QString fund_code;
     FundPrimaryClassification fund_primary_type = FundPrimaryClassification::UnknownFund;
     QString compare_index = QStringLiteral("sh000300");
-    nlohmann::ordered_json compare_index_hist = nlohmann::ordered_json::array();
-    nlohmann::ordered_json compare_index_list = nlohmann::ordered_json::array();
+    QList<services::IndexDay> compare_index_hist;
+    QList<services::IndexDay> compare_index_list;
     QString start_net_value_date;
     QString end_net_value_date;
     QStringList buy_date_list;
@@ -124,8 +125,8 @@ private:
     void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
                                                const QString &end_date);
     void fetch_fund_cumulative_net_value(const QString &code);
-    void handle_history_reply(const nlohmann::ordered_json &data, bool cumulative);
-    bool update_net_value_history_local_db(const nlohmann::ordered_json &rows, bool cumulative);
+    void handle_history_reply(const services::StoredHistory &history, bool cumulative);
+    bool update_net_value_history_local_db(const services::StoredHistory &history, bool cumulative);
     void query_fund_history_unit_net_value(const QString &duration = QStringLiteral("all"));
     void query_fund_history_cumulative_net_value(const QString &duration = QStringLiteral("all"));
     void query_exchange_fund_history_net_value();

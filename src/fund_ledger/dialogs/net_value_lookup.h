@@ -12,7 +12,7 @@ class QNetworkReply;
 class QWidget;
 
 // The unit net value of one fund on one trade date, looked up in the fund's whole unit-value
-// history (GET /fund/open_fund_history_net_value). A new look-up aborts the one before, whose
+// history (services::fetch_unit_net_value_history). A new look-up aborts the one before, whose
 // reply is then dropped. The first row whose "净值日期" is the trade date decides: a present,
 // non-zero "单位净值" is handed on as its text; otherwise nothing happens. A `code` other than
 // 200 is silent; a transport failure or an unreadable reply shows an error box on the dialog.

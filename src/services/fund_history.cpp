@@ -1,0 +1,369 @@
+#include "services/fund_history.h"
+
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "options/option_config.h"
+#include "services/service_request.h"
+
+#include <QDate>
+#include <QMetaObject>
+#include <QVariant>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+const QString index_failure = QStringLiteral("查询沪深300指数失败。");
+
+// The day QDate::fromString(text, "yyyy-MM-dd") reads, read directly when the text is ten ASCII
+// characters "dddd-dd-dd" (the usual form: Qt's format parser costs a few microseconds a call,
+// which long histories feel).
+QDate parse_day(const QString &text)
+{
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int parts[3] = {0, 0, 0};
+        bool digits = true;
+        for (qsizetype i = 0, part = 0; i < 10 && digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (i == 4 || i == 7) {
+                ++part;
+                continue;
+            }
+            digits = c >= u'0' && c <= u'9';
+            parts[part] = parts[part] * 10 + (c - u'0');
+        }
+        if (digits && parts[0] > 0) {
+            const QDate date(parts[0], parts[1], parts[2]);
+            if (date.isValid())
+                return date;
+        }
+    }
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+// A "yyyy-MM-dd" text of ten characters naming a real day.
+bool is_day_text(const QString &text)
+{
+    return text.size() == 10 && parse_day(text).isValid();
+}
+
+HistoryFigure figure(const json &row, const char *key)
+{
+    HistoryFigure figure;
+    const json *value = json_read::member(row, key);
+    if (!value)
+        return figure;
+    figure.kind = value->is_number()   ? HistoryFigure::Kind::Number
+                  : value->is_string() ? HistoryFigure::Kind::Text
+                                       : HistoryFigure::Kind::Other;
+    figure.text = json_text(*value);
+    figure.number = json_read::number(*value);
+    return figure;
+}
+
+// Whether `data` is a list of objects.
+bool rows_of_objects(const json &data)
+{
+    return data.is_array() &&
+           std::all_of(data.begin(), data.end(), [](const json &row) { return row.is_object(); });
+}
+
+// The checks of a net-value history request; a GET without a body sends no Content-Type.
+net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, const HistoryTexts &texts)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = texts.request_failed;
+    check.network_detail = texts.request_detail;
+    check.status_text = texts.status;
+    check.parse_prefix = texts.parse;
+    check.envelope_prefix = texts.envelope;
+    check.missing_detail = QStringLiteral("未知错误");
+    check.payload_prefix = texts.rows;
+    net::Endpoint endpoint = net::Endpoint::get(path, query, check);
+    endpoint.content_type.clear();
+    return endpoint;
+}
+
+// The rows of a history reply; nothing when `data` is not a list of objects.
+std::optional<QList<HistoryDay>> read_history(const json &data)
+{
+    if (!rows_of_objects(data))
+        return std::nullopt;
+    QList<HistoryDay> days;
+    days.reserve(qsizetype(data.size()));
+    for (const json &row : data)
+        days.append({figure(row, "净值日期"), figure(row, "单位净值"), figure(row, "累计净值"),
+                     figure(row, "日增长率"), figure(row, "申购状态"), figure(row, "赎回状态")});
+    return days;
+}
+
+// The stored daily growth: NULL for an absent or empty value, the number otherwise; nothing for a
+// value that is not a number.
+std::optional<QVariant> growth_value(const HistoryFigure &growth)
+{
+    if (!growth.present() || (growth.kind == HistoryFigure::Kind::Text && growth.text.isEmpty()))
+        return QVariant();
+    if (growth.number)
+        return QVariant(*growth.number);
+    return std::nullopt;
+}
+
+// Checks every row, then writes them in one batch.
+void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &stored)
+{
+    if (stored.days.isEmpty())
+        return;
+    OptionConfig::DataList batch;
+    batch.reserve(stored.days.size());
+    int position = 0;
+    for (const HistoryDay &day : std::as_const(stored.days)) {
+        ++position;
+        bool usable = day.date.kind == HistoryFigure::Kind::Text && is_day_text(day.date.text);
+        if (usable && kind == HistoryKind::Exchange) {
+            const auto growth = growth_value(day.daily_growth);
+            usable = day.unit.number && day.cumulative.number && growth;
+            if (usable)
+                batch.append({fund_code, day.date.text, *day.unit.number, *day.cumulative.number, *growth,
+                              day.purchase_state.shown(), day.redemption_state.shown()});
+        } else if (usable && kind == HistoryKind::OpenUnit) {
+            const auto growth = growth_value(day.daily_growth);
+            usable = day.unit.number && growth;
+            if (usable)
+                batch.append({fund_code, day.date.text, *day.unit.number, *growth});
+        } else if (usable) {
+            usable = bool(day.cumulative.number);
+            if (usable)
+                batch.append({fund_code, day.date.text, *day.cumulative.number, 0.0});
+        }
+        if (!usable) {
+            stored.refused_row = position;
+            return;
+        }
+    }
+    bool written = false;
+    switch (kind) {
+    case HistoryKind::OpenUnit:
+        written = OptionConfig::batch_insert_open_fund_history_net_value(batch);
+        break;
+    case HistoryKind::OpenCumulative:
+        written = OptionConfig::batch_insert_open_fund_history_cumulative_net_value(batch);
+        break;
+    case HistoryKind::Exchange:
+        written = OptionConfig::batch_insert_exchange_fund_history_net_value(batch);
+        break;
+    }
+    stored.write_failed = !written;
+}
+
+// The Failure of a failed history reply; a reply with an HTTP error status reads `error_status`
+// where the texts give one.
+Failure history_failure(const net::ReplyResult &result, const HistoryTexts &texts)
+{
+    Failure failure = detail::failure_of(result);
+    if (failure.stage == Stage::Network && result.http_status >= 400 && !texts.error_status.isEmpty())
+        failure.text = texts.error_status;
+    return failure;
+}
+
+QNetworkReply *fetch_history(const net::Endpoint &endpoint, const HistoryTexts &texts, QObject *context,
+                             Handler<QList<HistoryDay>> done, FailureHandler failed)
+{
+    return net::call(
+        endpoint, context,
+        [texts, done, failed](const net::ReplyResult &result) {
+            const auto days = read_history(result.payload);
+            if (days) {
+                if (done)
+                    done(*days);
+            } else if (failed) {
+                Failure failure = Failure::records(texts.rows, QStringLiteral("数据不是行的列表"));
+                failure.http_status = result.http_status;
+                failed(failure);
+            }
+        },
+        [texts, failed](const net::ReplyResult &result) {
+            if (failed)
+                failed(history_failure(result, texts));
+        });
+}
+
+} // namespace
+
+QString number_text(double value)
+{
+    return float_text(value);
+}
+
+std::optional<double> text_number(const QString &text)
+{
+    return json_read::number(json(text.toStdString()));
+}
+
+bool HistoryFigure::is_day() const
+{
+    return kind == Kind::Text && is_day_text(text);
+}
+
+HistoryTexts HistoryTexts::net_value()
+{
+    HistoryTexts texts;
+    texts.request_failed = QStringLiteral("查询基金净值请求失败.");
+    texts.status = QStringLiteral("查询基金净值失败.");
+    texts.parse = QStringLiteral("解析基金净值数据异常:");
+    texts.envelope = QStringLiteral("查询基金净值失败:");
+    texts.rows = QStringLiteral("解析基金净值数据异常:");
+    return texts;
+}
+
+QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code, QObject *context,
+                                     Handler<StoredHistory> done, FailureHandler failed,
+                                     const HistoryTexts &texts, const QString &start_date,
+                                     const QString &end_date)
+{
+    QUrlQuery query;
+    QString path;
+    if (kind == HistoryKind::Exchange) {
+        path = QStringLiteral("/fund/exchange_fund_history_net_value");
+        query = net::make_query({{QStringLiteral("fund_code"), fund_code},
+                                 {QStringLiteral("start_date"), start_date},
+                                 {QStringLiteral("end_date"), end_date}});
+    } else {
+        path = QStringLiteral("/fund/open_fund_history_net_value");
+        query = net::make_query(
+            {{QStringLiteral("fund_code"), fund_code},
+             {QStringLiteral("indicator"), kind == HistoryKind::OpenUnit ? QStringLiteral("单位净值走势")
+                                                                         : QStringLiteral("累计净值走势")}});
+    }
+    return fetch_history(
+        history_endpoint(path, query, texts), texts, context,
+        [kind, fund_code, done](const QList<HistoryDay> &days) {
+            StoredHistory stored;
+            stored.days = days;
+            store_history(kind, fund_code, stored);
+            if (done)
+                done(stored);
+        },
+        std::move(failed));
+}
+
+QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *context,
+                                            Handler<QList<HistoryDay>> done, FailureHandler failed,
+                                            const HistoryTexts &texts, int timeout_ms)
+{
+    net::Endpoint endpoint =
+        history_endpoint(QStringLiteral("/fund/open_fund_history_net_value"),
+                         net::make_query({{QStringLiteral("fund_code"), fund_code},
+                                          {QStringLiteral("indicator"), QStringLiteral("单位净值走势")}}),
+                         texts);
+    endpoint.timeout_ms = timeout_ms;
+    return fetch_history(endpoint, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *download_money_fund_earnings(const QString &fund_code, QObject *context, Handler<bool> done,
+                                            FailureHandler failed)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("查询基金万份收益请求失败.");
+    check.network_detail = false;
+    check.status_text = QStringLiteral("查询基金万份收益失败.");
+    check.parse_prefix = QStringLiteral("解析基金万份收益数据异常:");
+    check.envelope_prefix = QStringLiteral("查询基金万份收益失败:");
+    check.missing_detail = QStringLiteral("未知错误");
+    check.payload_prefix = QStringLiteral("解析基金万份收益数据异常:");
+    const net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund/money_fund_history_earnings"),
+                           net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
+    return net::call(
+        endpoint, context,
+        [context, fund_code, done, failed](const net::ReplyResult &result) {
+            const json &data = result.payload;
+            if (!rows_of_objects(data)) {
+                if (failed) {
+                    Failure failure = Failure::records(QStringLiteral("解析基金万份收益数据异常:"),
+                                                       QStringLiteral("数据不是行的列表"));
+                    failure.stage = Stage::Payload;
+                    failed(failure);
+                }
+                return;
+            }
+            auto text = [](const json &row, const char *key) {
+                const json *value = json_read::member(row, key);
+                return value ? json_text(*value) : QString();
+            };
+            QList<MoneyFundEarningsDay> days;
+            days.reserve(qsizetype(data.size()));
+            for (const json &row : data) {
+                const QString date = json_read::text(row, "净值日期").value_or(QString());
+                if (!parse_day(date).isValid())
+                    continue;
+                days.append({date, text(row, "每万份收益"), text(row, "7日年化收益率"), text(row, "申购状态"),
+                             text(row, "赎回状态")});
+            }
+            // Storing runs in an event of its own, after the reply and its parsed body are released,
+            // so neither step holds the window up for long.
+            QMetaObject::invokeMethod(
+                context,
+                [fund_code, days = std::move(days), done]() {
+                    bool written = true;
+                    if (!days.isEmpty()) {
+                        OptionConfig::DataList rows;
+                        rows.reserve(days.size());
+                        for (const MoneyFundEarningsDay &day : days)
+                            rows.append({fund_code, day.date, day.earnings_per_ten_thousand_units,
+                                         day.seven_day_annualized_yield, day.purchase_state,
+                                         day.redemption_state});
+                        written = OptionConfig::batch_insert_money_fund_history_earnings(rows);
+                    }
+                    if (done)
+                        done(written);
+                },
+                Qt::QueuedConnection);
+        },
+        [failed](const net::ReplyResult &result) {
+            if (!failed)
+                return;
+            Failure failure = detail::failure_of(result);
+            // Valid JSON that is not an envelope object has no payload to read.
+            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+                failure.stage = Stage::Payload;
+            failed(failure);
+        });
+}
+
+QNetworkReply *fetch_index_daily(const QString &symbol, QObject *context, Handler<QList<IndexDay>> done,
+                                 FailureHandler failed)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = index_failure;
+    check.network_detail = false;
+    check.status_text = index_failure;
+    check.parse_prefix = QStringLiteral("查询沪深300指数失败:");
+    check.envelope_prefix = QStringLiteral("查询沪深300指数失败:");
+    check.missing_detail = QStringLiteral("未知错误");
+    check.payload_prefix = QStringLiteral("查询沪深300指数失败:");
+    check.payload_optional = true;
+    const net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/index/stock_zh_index_daily"),
+                           net::make_query({{QStringLiteral("symbol"), symbol}}), check);
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<IndexDay>> {
+        if (!rows_of_objects(result.payload)) {
+            error = QStringLiteral("查询沪深300指数失败:data 不是列表");
+            return std::nullopt;
+        }
+        QList<IndexDay> days;
+        days.reserve(qsizetype(result.payload.size()));
+        for (const json &row : result.payload)
+            days.append({json_read::text(row, "date").value_or(QString()), json_read::number(row, "close")});
+        return days;
+    };
+    return detail::fetch<QList<IndexDay>>(endpoint, context, std::move(read), std::move(done),
+                                          std::move(failed));
+}
+
+} // namespace services

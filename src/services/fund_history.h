@@ -1,0 +1,132 @@
+#pragma once
+
+#include "services/failure.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QNetworkReply;
+class QObject;
+
+// A fund's daily histories (unit and cumulative net values, exchange-traded net values, money-market
+// earnings) and the index series the trend charts compare a fund with.
+namespace services {
+
+// The display text of a stored number, by the rule of the service's numbers ("1.0", "1e-05").
+QString number_text(double value);
+// A stored text read as the service's numbers are read: a decimal text that reads whole; nothing
+// for "nan", "inf", empty or partly numeric texts.
+std::optional<double> text_number(const QString &text);
+
+// One figure of a history row as the service sent it.
+struct HistoryFigure
+{
+    enum class Kind { Absent, Number, Text, Other }; // Absent: missing or null
+
+    Kind kind = Kind::Absent;
+    QString text;                 // the display text of the value; empty when absent
+    std::optional<double> number; // a number, or a text that reads whole as one
+
+    bool present() const { return kind != Kind::Absent; }
+    // The display text, "--" when absent.
+    QString shown() const { return present() ? text : QStringLiteral("--"); }
+    // Whether the value is a "yyyy-MM-dd" text naming a real day.
+    bool is_day() const;
+};
+
+// One row of a fund's net-value history, open-end or exchange-traded.
+struct HistoryDay
+{
+    HistoryFigure date;             // 净值日期
+    HistoryFigure unit;             // 单位净值
+    HistoryFigure cumulative;       // 累计净值
+    HistoryFigure daily_growth;     // 日增长率
+    HistoryFigure purchase_state;   // 申购状态
+    HistoryFigure redemption_state; // 赎回状态
+};
+
+// Which history a download stores: the unit or the cumulative net values of an open-end fund
+// (the indicator "单位净值走势" or "累计净值走势"), or the net values of an exchange-traded fund.
+enum class HistoryKind { OpenUnit, OpenCumulative, Exchange };
+
+// The failure texts of one window's history requests: the envelope, the body and the rows'
+// prefixes, and the texts of a failed transfer or status.
+struct HistoryTexts
+{
+    QString request_failed; // a failed transfer (followed by its reason with `request_detail`)
+    bool request_detail = false;
+    QString error_status; // an HTTP error status; empty: `request_failed`
+    QString status;       // another status than 200
+    QString parse;        // prefix: an unreadable body
+    QString envelope;     // prefix: a code other than 200 (its message, or "未知错误")
+    QString rows;         // prefix: a missing `data`, or one that is not a list of rows
+
+    // The texts of the detail window's and the holding dialog's downloads.
+    static HistoryTexts net_value();
+};
+
+// A stored download: the rows in the order of the reply, and whether they were written. Every row
+// is checked before anything is written: one row without a valid "yyyy-MM-dd" date or without the
+// net value(s) its kind stores (or with a daily growth that is not a number) refuses the whole
+// batch, and nothing is written. A daily growth null, missing or "" is stored as NULL.
+struct StoredHistory
+{
+    QList<HistoryDay> days;
+    int refused_row = 0;       // the first refused row (from 1); 0 when every row was usable
+    bool write_failed = false; // the rows were usable but the batch write failed
+    bool stored() const { return refused_row == 0 && !write_failed; }
+};
+
+// Downloads a fund's history of `kind` (an exchange-traded fund's between `start_date` and
+// `end_date`, "yyyyMMdd"), checks and stores it in one batch, and answers with the rows. A reply that
+// fails its check, or whose `data` is not a list of objects, is a Failure (texts from `texts`) and
+// nothing is stored.
+QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code, QObject *context,
+                                     Handler<StoredHistory> done, FailureHandler failed,
+                                     const HistoryTexts &texts = HistoryTexts::net_value(),
+                                     const QString &start_date = QString(),
+                                     const QString &end_date = QString());
+
+// An open-end fund's whole unit net-value history ("单位净值走势"), read and not stored: the rows,
+// or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out.
+QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *context,
+                                            Handler<QList<HistoryDay>> done, FailureHandler failed,
+                                            const HistoryTexts &texts, int timeout_ms = -1);
+
+// One day of a money-market fund's earnings history with a valid date, its figures as texts (an absent
+// or null value as the empty text; a real zero as "0").
+struct MoneyFundEarningsDay
+{
+    QString date;
+    QString earnings_per_ten_thousand_units; // 每万份收益
+    QString seven_day_annualized_yield;      // 7日年化收益率
+    QString purchase_state;                  // 申购状态
+    QString redemption_state;                // 赎回状态
+};
+
+// Downloads a money-market fund's daily earnings and stores the days not yet stored (rows without a
+// date that reads as "yyyy-MM-dd" are left out). Storing runs in an event of its own after the reply is
+// released; `done` follows it with whether the write succeeded (an empty list is not written and
+// counts as written). Failures: "查询基金万份收益..." texts; a body that is JSON but no envelope
+// object, a missing `data`, or a `data` that is not a list of objects fail at Stage::Payload.
+QNetworkReply *download_money_fund_earnings(const QString &fund_code, QObject *context, Handler<bool> done,
+                                            FailureHandler failed);
+
+// One entry of an index's daily series: its "date" text (empty when it is not a text) and its
+// "close" (nothing when it is not a number).
+struct IndexDay
+{
+    QString date;
+    std::optional<double> close;
+};
+
+// The daily series of the index `symbol`. Failures read
+// "查询沪深300指数失败。" (transfer, status), "查询沪深300指数失败:" + detail (body, envelope),
+// and "查询沪深300指数失败:data 不是列表" (Stage::Records) when `data` is null or not
+// a list of objects.
+QNetworkReply *fetch_index_daily(const QString &symbol, QObject *context, Handler<QList<IndexDay>> done,
+                                 FailureHandler failed);
+
+} // namespace services

@@ -1,0 +1,494 @@
+#include "local_service_fixture.h"
+#include "sample_data.h"
+#include "service_outcome.h"
+#include "test_database.h"
+
+#include "services/fund_history.h"
+
+#include <QObject>
+#include <QTest>
+
+namespace {
+
+const QString open_path = QStringLiteral("/fund/open_fund_history_net_value");
+const QString exchange_path = QStringLiteral("/fund/exchange_fund_history_net_value");
+const QString money_path = QStringLiteral("/fund/money_fund_history_earnings");
+const QString index_path = QStringLiteral("/index/stock_zh_index_daily");
+const QString open_code = QStringLiteral("000001");
+const QString exchange_code = QStringLiteral("000050");
+
+QByteArray rows(const char *list)
+{
+    return QByteArray(R"({"code":200,"data":)") + list + '}';
+}
+
+const QString &table_of(services::HistoryKind kind)
+{
+    static const QString tables[] = {QStringLiteral("open_fund_history_net_value"),
+                                     QStringLiteral("open_fund_history_cumulative_net_value"),
+                                     QStringLiteral("exchange_fund_history_net_value")};
+    return tables[int(kind)];
+}
+
+int stored_count(const QString &table, const QString &extra = QString())
+{
+    return TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(table, extra)).toInt();
+}
+
+} // namespace
+
+class TestFundHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void history_download_data();
+    void history_download();
+    void history_write_fails();
+    void unit_history_read_only();
+    void money_fund_earnings_data();
+    void money_fund_earnings();
+    void index_daily_data();
+    void index_daily();
+    void dropped_with_its_context_data();
+    void dropped_with_its_context();
+
+private:
+    // Answers `path` with `status` and `body`; the stand-in's own reply for status 0 (with values of
+    // the wrong type when `wrong_types`).
+    void set_reply(const QString &path, int status, const QByteArray &body, bool wrong_types = false);
+
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<LocalServiceFixture> service_;
+};
+
+void TestFundHistory::init()
+{
+    db_ = std::make_unique<TestDatabase>();
+    QVERIFY(db_->isValid());
+    service_ = std::make_unique<LocalServiceFixture>(20);
+    QVERIFY(service_->isValid());
+}
+
+void TestFundHistory::cleanup()
+{
+    service_.reset();
+    db_.reset();
+}
+
+void TestFundHistory::set_reply(const QString &path, int status, const QByteArray &body, bool wrong_types)
+{
+    if (status != 0)
+        (*service_)->set_reply(path, status, body);
+    if (wrong_types)
+        (*service_)->set_wrong_types(path);
+}
+
+void TestFundHistory::history_download_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status"); // 0: the stand-in's own history
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("wrong_types");
+    QTest::addColumn<bool>("error_status"); // texts with their own text for an HTTP error status
+    QTest::addColumn<int>("stage");         // services::Stage; None: rows answered
+    QTest::addColumn<QString>("text");      // the failure text, or its start
+    QTest::addColumn<int>("stored");        // rows stored; -1: as many as answered (more than one)
+    QTest::addColumn<int>("refused_row");
+    QTest::addColumn<int>("null_growth"); // stored rows without a daily growth; -1: not checked
+
+    const int unit = int(services::HistoryKind::OpenUnit);
+    const int cumulative = int(services::HistoryKind::OpenCumulative);
+    const int exchange = int(services::HistoryKind::Exchange);
+    const int none = int(services::Stage::None);
+    const int records = int(services::Stage::Records);
+    const QByteArray no_body;
+
+    QTest::newRow("stand-in unit") << unit << 0 << no_body << false << false << none << QString() << -1 << 0
+                                   << 1;
+    QTest::newRow("stand-in cumulative")
+        << cumulative << 0 << no_body << false << false << none << QString() << -1 << 0 << -1;
+    QTest::newRow("stand-in exchange-traded")
+        << exchange << 0 << no_body << false << false << none << QString() << -1 << 0 << 1;
+    QTest::newRow("server error") << unit << 500 << QByteArray("{}") << false << false
+                                  << int(services::Stage::Network) << "查询基金净值请求失败." << 0 << 0 << -1;
+    QTest::newRow("server error, own text")
+        << unit << 500 << QByteArray("{}") << false << true << int(services::Stage::Network)
+        << "查询基金净值失败." << 0 << 0 << -1;
+    QTest::newRow("status 204") << unit << 204 << QByteArray() << false << false
+                                << int(services::Stage::Status) << "查询基金净值失败." << 0 << 0 << -1;
+    QTest::newRow("not JSON") << unit << 200 << QByteArray("<html>") << false << false
+                              << int(services::Stage::Body) << "解析基金净值数据异常:" << 0 << 0 << -1;
+    QTest::newRow("code as text") << unit << 200 << rows("[]").replace("200", "\"200\"") << false << false
+                                  << int(services::Stage::Envelope)
+                                  << "查询基金净值失败:返回的 code 类型不正确" << 0 << 0 << -1;
+    QTest::newRow("code 500") << unit << 200 << QByteArray(R"({"code":500,"message":"维护中"})") << false
+                              << false << int(services::Stage::Envelope) << "查询基金净值失败:维护中" << 0
+                              << 0 << -1;
+    QTest::newRow("missing payload") << unit << 200 << QByteArray(R"({"code":200})") << false << false
+                                     << int(services::Stage::Payload)
+                                     << "解析基金净值数据异常:返回数据缺少字段 data" << 0 << 0 << -1;
+    QTest::newRow("data null") << unit << 200 << rows("null") << false << false << records
+                               << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
+    QTest::newRow("row not an object")
+        << cumulative << 200 << rows(R"([{"净值日期":"2024-01-02","累计净值":1},2])") << false << false
+        << records << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
+    QTest::newRow("wrong row types") << unit << 0 << no_body << true << false << none << QString() << 0 << 1
+                                     << -1;
+    QTest::newRow("empty list") << exchange << 200 << rows("[]") << false << false << none << QString() << 0
+                                << 0 << -1;
+    QTest::newRow("daily growth null, missing or empty")
+        << unit << 200
+        << rows(
+               R"([{"净值日期":"2024-01-02","单位净值":1.0,"日增长率":null},{"净值日期":"2024-01-03","单位净值":1.01},)"
+               R"({"净值日期":"2024-01-04","单位净值":1.02,"日增长率":""},{"净值日期":"2024-01-05","单位净值":1.03,"日增长率":"0.98"}])")
+        << false << false << none << QString() << 4 << 0 << 3;
+    QTest::newRow("numbers as text")
+        << exchange << 200
+        << rows(R"([{"净值日期":"2024-01-02","单位净值":"1.0100","累计净值":"2.5","日增长率":"0.5",)"
+                R"("申购状态":"开放申购"}])")
+        << false << false << none << QString() << 1 << 0 << 0;
+    QTest::newRow("row without its value")
+        << unit << 200
+        << rows(R"([{"净值日期":"2024-01-02","单位净值":1.0},{"净值日期":"2024-01-03","单位净值":null}])")
+        << false << false << none << QString() << 0 << 2 << -1;
+    QTest::newRow("row with an impossible date")
+        << cumulative << 200 << rows(R"([{"净值日期":"2024-13-02","累计净值":1.0}])") << false << false
+        << none << QString() << 0 << 1 << -1;
+    QTest::newRow("daily growth not a number")
+        << unit << 200 << rows(R"([{"净值日期":"2024-01-02","单位净值":1.0,"日增长率":"n/a"}])") << false
+        << false << none << QString() << 0 << 1 << -1;
+    QTest::newRow("cumulative row needs no unit value")
+        << cumulative << 200 << rows(R"([{"净值日期":"2024-01-02","累计净值":1.5}])") << false << false
+        << none << QString() << 1 << 0 << -1;
+    QTest::newRow("exchange-traded row without cumulative value")
+        << exchange << 200 << rows(R"([{"净值日期":"2024-01-02","单位净值":1.5}])") << false << false << none
+        << QString() << 0 << 1 << -1;
+}
+
+void TestFundHistory::history_download()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, wrong_types);
+    QFETCH(bool, error_status);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    QFETCH(int, stored);
+    QFETCH(int, refused_row);
+    QFETCH(int, null_growth);
+    const auto history_kind = services::HistoryKind(kind);
+    const bool exchange = history_kind == services::HistoryKind::Exchange;
+    const QString path = exchange ? exchange_path : open_path;
+    set_reply(path, status, body, wrong_types);
+
+    services::HistoryTexts texts = services::HistoryTexts::net_value();
+    if (error_status)
+        texts.error_status = QStringLiteral("查询基金净值失败.");
+    QObject context;
+    ServiceOutcome<services::StoredHistory> outcome;
+    services::download_fund_history(history_kind, exchange ? exchange_code : open_code, &context,
+                                    outcome.done(), outcome.failed(), texts, QStringLiteral("20041231"),
+                                    QStringLiteral("20260526"));
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+
+    const ServiceRequest request = (*service_)->last_request(path);
+    QVERIFY(!request.has_header("Content-Type"));
+    if (exchange) {
+        QCOMPARE(request.query_value(QStringLiteral("start_date")), QStringLiteral("20041231"));
+        QCOMPARE(request.query_value(QStringLiteral("end_date")), QStringLiteral("20260526"));
+    } else {
+        QCOMPARE(request.query_value(QStringLiteral("indicator")),
+                 history_kind == services::HistoryKind::OpenUnit ? QStringLiteral("单位净值走势")
+                                                                 : QStringLiteral("累计净值走势"));
+    }
+
+    const QString table = table_of(history_kind);
+    if (stage != int(services::Stage::None)) {
+        QVERIFY(outcome.failure);
+        QCOMPARE(int(outcome.failure->stage), stage);
+        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(stored_count(table), 0);
+        return;
+    }
+    QVERIFY(outcome.records);
+    const services::StoredHistory &history = *outcome.records;
+    QCOMPARE(history.refused_row, refused_row);
+    QVERIFY(!history.write_failed);
+    QCOMPARE(history.stored(), refused_row == 0);
+    if (stored < 0) {
+        QVERIFY(history.days.size() > 1);
+        QCOMPARE(stored_count(table), int(history.days.size()));
+        QCOMPARE(stored_count(table, QStringLiteral("WHERE net_value = 0")), 0);
+        QVERIFY(history.days.first().date.is_day());
+    } else {
+        QCOMPARE(stored_count(table), stored);
+    }
+    if (null_growth >= 0)
+        QCOMPARE(stored_count(table, QStringLiteral("WHERE daily_growth_rate IS NULL")), null_growth);
+    if (wrong_types)
+        QVERIFY(!history.days.isEmpty());
+    if (QByteArray(QTest::currentDataTag()) == "numbers as text") {
+        const services::HistoryDay &day = history.days.first();
+        QCOMPARE(day.unit.shown(), QStringLiteral("1.0100"));
+        QCOMPARE(day.unit.number, 1.01);
+        QCOMPARE(day.redemption_state.shown(), QStringLiteral("--"));
+        QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT purchase_status FROM %1").arg(table)).toString(),
+                 QStringLiteral("开放申购"));
+    }
+}
+
+void TestFundHistory::history_write_fails()
+{
+    QVERIFY(TestDatabase::exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON open_fund_history_net_value "
+                       "WHEN NEW.net_value_date = '2024-01-03' BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    (*service_)->set_reply(
+        open_path, 200,
+        rows(R"([{"净值日期":"2024-01-02","单位净值":1.0},{"净值日期":"2024-01-03","单位净值":1.1}])"));
+    QObject context;
+    ServiceOutcome<services::StoredHistory> outcome;
+    services::download_fund_history(services::HistoryKind::OpenUnit, open_code, &context, outcome.done(),
+                                    outcome.failed());
+    QVERIFY(outcome.wait());
+    QVERIFY(outcome.records);
+    QVERIFY(outcome.records->write_failed);
+    QCOMPARE(outcome.records->refused_row, 0);
+    QCOMPARE(outcome.records->days.size(), 2);
+    QCOMPARE(stored_count(table_of(services::HistoryKind::OpenUnit)), 0);
+}
+
+void TestFundHistory::unit_history_read_only()
+{
+    // The look-up's own texts: the transfer failure with its reason, and a time-out of its own.
+    services::HistoryTexts texts;
+    texts.request_failed = QStringLiteral("API请求失败: ");
+    texts.request_detail = true;
+    texts.rows = QStringLiteral("解析API响应失败: ");
+    {
+        QObject context;
+        ServiceOutcome<QList<services::HistoryDay>> outcome;
+        services::fetch_unit_net_value_history(open_code, &context, outcome.done(), outcome.failed(), texts);
+        QVERIFY(outcome.wait());
+        QVERIFY(outcome.records && outcome.records->size() > 1);
+        QCOMPARE((*service_)->last_request(open_path).query_value(QStringLiteral("indicator")),
+                 QStringLiteral("单位净值走势"));
+        QCOMPARE(stored_count(table_of(services::HistoryKind::OpenUnit)), 0);
+    }
+    {
+        (*service_)->set_reply(open_path, 500, R"({"error":"boom"})");
+        QObject context;
+        ServiceOutcome<QList<services::HistoryDay>> outcome;
+        services::fetch_unit_net_value_history(open_code, &context, outcome.done(), outcome.failed(), texts);
+        QVERIFY(outcome.wait());
+        QCOMPARE(outcome.failure->stage, services::Stage::Network);
+        QVERIFY2(outcome.failure->text.startsWith(texts.request_failed) &&
+                     outcome.failure->text.size() > texts.request_failed.size(),
+                 qPrintable(outcome.failure->text));
+    }
+    {
+        (*service_)->set_no_answer(open_path);
+        QObject context;
+        ServiceOutcome<QList<services::HistoryDay>> outcome;
+        services::fetch_unit_net_value_history(open_code, &context, outcome.done(), outcome.failed(), texts,
+                                               200);
+        QVERIFY(outcome.wait(3000));
+        QCOMPARE(outcome.failure->stage, services::Stage::Network);
+    }
+}
+
+void TestFundHistory::money_fund_earnings_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("wrong_types");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("stored"); // -1: more than one
+
+    const int none = int(services::Stage::None);
+    const int payload = int(services::Stage::Payload);
+    QTest::newRow("stand-in reply") << 0 << QByteArray() << false << none << QString() << -1;
+    QTest::newRow("server error") << 500 << QByteArray("{}") << false << int(services::Stage::Network)
+                                  << "查询基金万份收益请求失败." << 0;
+    QTest::newRow("status 204") << 204 << QByteArray() << false << int(services::Stage::Status)
+                                << "查询基金万份收益失败." << 0;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << int(services::Stage::Body)
+                              << "解析基金万份收益数据异常:" << 0;
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << false
+                                  << int(services::Stage::Envelope) << "查询基金万份收益失败:" << 0;
+    QTest::newRow("JSON list") << 200 << QByteArray("[]") << false << payload << QString() << 0;
+    QTest::newRow("missing payload") << 200 << QByteArray(R"({"code":200})") << false << payload << QString()
+                                     << 0;
+    QTest::newRow("rows of numbers") << 200 << rows("[1,2]") << false << payload << QString() << 0;
+    QTest::newRow("wrong row types") << 0 << QByteArray() << true << none << QString() << -1;
+    QTest::newRow("empty list") << 200 << rows("[]") << false << none << QString() << 0;
+    QTest::newRow("zero kept, rows without a date left out")
+        << 200
+        << rows(R"([{"净值日期":"2024-03-31","每万份收益":0,"7日年化收益率":0.0},{"每万份收益":1.2},)"
+                R"({"净值日期":"2024-13-01","每万份收益":1.2},{"净值日期":"2024-03-30","每万份收益":null}])")
+        << false << none << QString() << 2;
+}
+
+void TestFundHistory::money_fund_earnings()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, wrong_types);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    QFETCH(int, stored);
+    set_reply(money_path, status, body, wrong_types);
+    const QString code = SampleData::fund_code(3);
+
+    QObject context;
+    ServiceOutcome<bool> outcome;
+    services::download_money_fund_earnings(code, &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE((*service_)->last_request(money_path).query_value(QStringLiteral("fund_code")), code);
+    const int count = stored_count(QStringLiteral("money_fund_history_earnings"));
+    if (stage != int(services::Stage::None)) {
+        QCOMPARE(int(outcome.failure->stage), stage);
+        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(count, 0);
+        return;
+    }
+    QCOMPARE(outcome.records, std::optional<bool>(true));
+    if (stored < 0)
+        QVERIFY(count > 1);
+    else
+        QCOMPARE(count, stored);
+    if (stored == 2) {
+        QCOMPARE(TestDatabase::scalar(
+                     QStringLiteral("SELECT earnings_per_ten_thousand_units FROM "
+                                    "money_fund_history_earnings WHERE value_date = '2024-03-31'"))
+                     .toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(TestDatabase::scalar(
+                     QStringLiteral("SELECT earnings_per_ten_thousand_units FROM "
+                                    "money_fund_history_earnings WHERE value_date = '2024-03-30'"))
+                     .toString(),
+                 QString());
+    }
+}
+
+void TestFundHistory::index_daily_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("wrong_types");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("days"); // -1: more than one
+
+    const int none = int(services::Stage::None);
+    const int records = int(services::Stage::Records);
+    const QString not_list = QStringLiteral("查询沪深300指数失败:data 不是列表");
+    QTest::newRow("stand-in reply") << 0 << QByteArray() << false << none << QString() << -1;
+    QTest::newRow("server error") << 500 << QByteArray("{}") << false << int(services::Stage::Network)
+                                  << "查询沪深300指数失败。" << 0;
+    QTest::newRow("status 204") << 204 << QByteArray() << false << int(services::Stage::Status)
+                                << "查询沪深300指数失败。" << 0;
+    QTest::newRow("not JSON") << 200 << QByteArray("{x") << false << int(services::Stage::Body)
+                              << "查询沪深300指数失败:" << 0;
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << false
+                                  << int(services::Stage::Envelope)
+                                  << "查询沪深300指数失败:返回的 code 类型不正确" << 0;
+    QTest::newRow("missing payload") << 200 << QByteArray(R"({"code":200})") << false << records << not_list
+                                     << 0;
+    QTest::newRow("data an object") << 200 << rows(R"({"date":"2024-01-02"})") << false << records << not_list
+                                    << 0;
+    QTest::newRow("rows not objects") << 200 << rows("[1,2]") << false << records << not_list << 0;
+    QTest::newRow("wrong row types") << 0 << QByteArray() << true << none << QString() << -1;
+    QTest::newRow("empty list") << 200 << rows("[]") << false << none << QString() << 0;
+    QTest::newRow("close as text, missing or null")
+        << 200
+        << rows(R"([{"date":"2024-01-02T00:00:00.000","close":"3150.5"},{"date":"2024-01-03"},)"
+                R"({"date":20240104,"close":null}])")
+        << false << none << QString() << 3;
+}
+
+void TestFundHistory::index_daily()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, wrong_types);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    QFETCH(int, days);
+    set_reply(index_path, status, body, wrong_types);
+
+    QObject context;
+    ServiceOutcome<QList<services::IndexDay>> outcome;
+    services::fetch_index_daily(QStringLiteral("sh000300"), &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE((*service_)->last_request(index_path).query_value(QStringLiteral("symbol")),
+             QStringLiteral("sh000300"));
+    if (stage != int(services::Stage::None)) {
+        QCOMPARE(int(outcome.failure->stage), stage);
+        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        return;
+    }
+    const QList<services::IndexDay> &series = *outcome.records;
+    if (days < 0) {
+        QVERIFY(series.size() > 1);
+        if (!wrong_types) {
+            QVERIFY(!series.first().date.isEmpty());
+            QVERIFY(series.first().close);
+        }
+        return;
+    }
+    QCOMPARE(series.size(), days);
+    if (days == 3) {
+        QCOMPARE(series[0].date, QStringLiteral("2024-01-02T00:00:00.000"));
+        QCOMPARE(series[0].close, 3150.5);
+        QVERIFY(!series[1].close);
+        QVERIFY(series[2].date.isEmpty());
+        QVERIFY(!series[2].close);
+    }
+}
+
+void TestFundHistory::dropped_with_its_context_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("history") << open_path;
+    QTest::newRow("money-market earnings") << money_path;
+    QTest::newRow("index") << index_path;
+}
+
+void TestFundHistory::dropped_with_its_context()
+{
+    QFETCH(QString, path);
+    (*service_)->set_delay(path, 200);
+    int answers = 0;
+    {
+        QObject context;
+        const auto failed = [&answers](const services::Failure &) { ++answers; };
+        if (path == open_path)
+            services::download_fund_history(
+                services::HistoryKind::OpenUnit, open_code, &context,
+                [&answers](const services::StoredHistory &) { ++answers; }, failed);
+        else if (path == money_path)
+            services::download_money_fund_earnings(
+                SampleData::fund_code(3), &context, [&answers](bool) { ++answers; }, failed);
+        else
+            services::fetch_index_daily(
+                QStringLiteral("sh000300"), &context,
+                [&answers](const QList<services::IndexDay> &) { ++answers; }, failed);
+        QVERIFY(service_->wait_for_requests(1, 5000, path));
+    }
+    QTest::qWait(500);
+    QCOMPARE(answers, 0);
+    QCOMPARE(stored_count(table_of(services::HistoryKind::OpenUnit)), 0);
+    QCOMPARE(stored_count(QStringLiteral("money_fund_history_earnings")), 0);
+}
+
+QTEST_MAIN(TestFundHistory)
+#include "tst_fund_history.moc"
