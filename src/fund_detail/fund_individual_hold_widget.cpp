@@ -3,9 +3,9 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
-#include "common/json_text.h"
-#include "common/reply_check.h"
 #include "components/segmented_bar.h"
+#include "services/holdings.h"
+#include "services/number_display.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 
 namespace {
 
@@ -134,27 +134,22 @@ void FundIndividualHoldWidget::query_data()
 
 void FundIndividualHoldWidget::request_quarter(const QString &quarter)
 {
-    holding_view::request_report(
-        this, generation_, QStringLiteral("/fund/fund_individual_detail_hold"),
-        net::make_query({{QStringLiteral("symbol"), fund_code_}, {QStringLiteral("quarter"), quarter}}),
-        QStringLiteral("查询资产配置失败"), QStringLiteral("查询远程资产配置数据失败:"),
-        [this, quarter](const nlohmann::ordered_json &payload) { handle_reply(quarter, payload); });
+    const int stamp = generation_.next();
+    services::fetch_asset_allocation(
+        fund_code_, quarter, this,
+        [this, stamp](const QList<FundIndividualHold> &rows) {
+            if (generation_.is_current(stamp))
+                handle_reply(rows);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (generation_.is_current(stamp))
+                holding_view::report_failure(this, failure);
+        });
 }
 
-void FundIndividualHoldWidget::handle_reply(const QString &quarter, const nlohmann::ordered_json &payload)
+void FundIndividualHoldWidget::handle_reply(const QList<FundIndividualHold> &rows)
 {
-    if (!payload.is_null() && !payload.is_array())
-        return; // not a list: nothing to read, the page keeps what it shows
-
-    QList<FundIndividualHold> rows;
-    for (const auto &element : payload) {
-        std::optional<FundIndividualHold> row =
-            FundIndividualHold::from_reply_row(element, fund_code_, quarter);
-        if (!row)
-            return; // an element that is not an object: the reply is left unapplied
-        rows.append(std::move(*row));
-    }
-    hold_list_ = std::move(rows);
+    hold_list_ = rows;
     if (hold_list_.isEmpty()) {
         // A current reply without rows empties the page: the previous quarter's rows are never
         // shown under the new choice.
@@ -244,5 +239,5 @@ void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHo
     percent_bar_->set_all_width_ratios({own[0], own[1], own[2], other_weight});
     QLabel *labels[] = {stock_value_, bond_value_, money_value_, other_value_};
     for (int i = 0; i < 4; ++i)
-        labels[i]->setText(float_text(own[i]) + QStringLiteral("%"));
+        labels[i]->setText(services::number_display(own[i]) + QStringLiteral("%"));
 }

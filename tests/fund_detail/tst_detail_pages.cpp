@@ -176,10 +176,11 @@ void TestDetailPages::performance_cells()
     json object = json::parse(row.toStdString());
     object["业绩类型"] = "年度业绩";
     object["周期"] = "2025年度";
+    service_->service().set_reply(performance_path, 200, envelope(json::array({object})));
     FundPerformanceWidget page(code_);
-    page.handle_fund_report_list(json::array({object}));
+    page.query_data();
+    QTRY_COMPARE(page.table_performance->topLevelItemCount(), 1);
     QTreeWidgetItem *item = page.table_performance->topLevelItem(0);
-    QVERIFY(item);
     QCOMPARE((QStringList{item->text(1), item->text(2), item->text(3)}), cells);
     const QBrush brush = item->foreground(1);
     QCOMPARE(brush.style() == Qt::NoBrush ? QString() : brush.color().name(), income_color);
@@ -393,26 +394,23 @@ void TestDetailPages::manager_page()
 
 void TestDetailPages::manager_tenure_data()
 {
-    QTest::addColumn<QByteArray>("days");
+    QTest::addColumn<qlonglong>("days");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0") << QByteArray("0") << "0天";
-    QTest::newRow("364") << QByteArray("364") << "364天";
-    QTest::newRow("365") << QByteArray("365") << "1年";
-    QTest::newRow("400") << QByteArray("400") << "1年又35天";
-    QTest::newRow("720") << QByteArray("720") << "1年又355天";
-    QTest::newRow("730") << QByteArray("730") << "2年";
-    QTest::newRow("3000") << QByteArray("3000") << "8年又80天";
-    QTest::newRow("text 1000") << QByteArray("\"1000\"") << "2年又270天";
-    QTest::newRow("1000.9") << QByteArray("1000.9") << "2年又270天";
-    QTest::newRow("not a number") << QByteArray("\"abc\"") << QString();
+    QTest::newRow("0") << 0LL << "0天";
+    QTest::newRow("364") << 364LL << "364天";
+    QTest::newRow("365") << 365LL << "1年";
+    QTest::newRow("400") << 400LL << "1年又35天";
+    QTest::newRow("720") << 720LL << "1年又355天";
+    QTest::newRow("730") << 730LL << "2年";
+    QTest::newRow("1000") << 1000LL << "2年又270天";
+    QTest::newRow("3000") << 3000LL << "8年又80天";
 }
 
 void TestDetailPages::manager_tenure()
 {
-    QFETCH(QByteArray, days);
+    QFETCH(qlonglong, days);
     QFETCH(QString, text);
-    const auto tenure = fund_detail::FundManagerWidget::tenure_text(json::parse(days.toStdString()));
-    QCOMPARE(tenure.value_or(QString()), text);
+    QCOMPARE(fund_detail::FundManagerWidget::tenure_text(days), text);
 }
 
 void TestDetailPages::manager_failures_data()
