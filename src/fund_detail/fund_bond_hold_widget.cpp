@@ -1,6 +1,7 @@
 #include "fund_bond_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/data_class.h"
 #include "services/holdings.h"
@@ -11,15 +12,35 @@
 
 using holding_view::cell_text;
 
+namespace {
+
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundBondHold> &columns()
+{
+    static const record_columns::Columns<FundBondHold> table = {
+        {QStringLiteral("债券代码"), -1,
+         [](const FundBondHold &hold, int) { return cell_text(hold.bond_code); }},
+        {QStringLiteral("债券名称"), -1,
+         [](const FundBondHold &hold, int) { return cell_text(hold.bond_name); }},
+        {QStringLiteral("占净值比例"), -1,
+         [](const FundBondHold &hold, int) {
+             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+         }},
+        {QStringLiteral("持仓市值(万元)"), -1,
+         [](const FundBondHold &hold, int) { return cell_text(hold.market_value); }},
+        {QStringLiteral("季度"), -1, [](const FundBondHold &hold, int) { return cell_text(hold.season); }},
+    };
+    return table;
+}
+
+} // namespace
+
 FundBondHoldWidget::FundBondHoldWidget(const QString &fund_code, QWidget *parent)
-    : HoldingYearPage(
-          fund_code,
-          Texts{QStringLiteral("查询指定年度的债券持仓："),
-                QStringLiteral("债券持仓占比"),
-                QStringLiteral("债券名称"),
-                {QStringLiteral("序号"), QStringLiteral("债券代码"), QStringLiteral("债券名称"),
-                 QStringLiteral("占净值比例"), QStringLiteral("持仓市值(万元)"), QStringLiteral("季度")}},
-          parent)
+    : HoldingYearPage(fund_code,
+                      Texts{QStringLiteral("查询指定年度的债券持仓："), QStringLiteral("债券持仓占比"),
+                            QStringLiteral("债券名称"),
+                            QStringList{QStringLiteral("序号")} + record_columns::headers(columns())},
+                      parent)
 {
 }
 
@@ -41,9 +62,7 @@ HoldingRow FundBondHoldWidget::row_of(const FundBondHold &hold)
 {
     HoldingRow row;
     row.id = hold.id.toLongLong();
-    row.cells = {cell_text(hold.bond_code), cell_text(hold.bond_name),
-                 cell_text(hold.proportion_of_net_value) + QStringLiteral("%"), cell_text(hold.market_value),
-                 cell_text(hold.season)};
+    row.cells = record_columns::texts(columns(), hold);
     row.category = cell_text(hold.bond_name);
     row.share = hold.proportion_of_net_value;
     row.period = cell_text(hold.season);

@@ -1,6 +1,7 @@
 #include "fund_dividend_widget.h"
 
 #include "fund_announcement_widget.h"
+#include "record_columns.h"
 
 #include "common/site_links.h"
 
@@ -14,6 +15,33 @@
 #include <optional>
 
 namespace fund_detail {
+
+namespace {
+
+// The columns of the cash dividends: the year of the record date ("--" when it is no date), the
+// dates and the amount per share.
+const record_columns::Columns<services::FundDividend> &dividend_columns()
+{
+    using Dividend = services::FundDividend;
+    static const record_columns::Columns<Dividend> columns = {
+        {QStringLiteral("年份"), 120,
+         [](const Dividend &row, int) {
+             const QDate date = QDate::fromString(row.record_date, QStringLiteral("yyyy-MM-dd"));
+             return date.isValid() ? QString::number(date.year()) : QStringLiteral("--");
+         }},
+        {QStringLiteral("权益登记日"), 200, [](const Dividend &row, int) { return row.record_date; }},
+        {QStringLiteral("除息日"), 120, [](const Dividend &row, int) { return row.ex_dividend_date; }},
+        {QStringLiteral("每份分红"), 200,
+         [](const Dividend &row, int) {
+             return QStringLiteral("每份派现金") + row.dividend.value_or(QStringLiteral("--")) +
+                    QStringLiteral("元");
+         }},
+        {QStringLiteral("分红发放日"), 200, [](const Dividend &row, int) { return row.payment_date; }},
+    };
+    return columns;
+}
+
+} // namespace
 
 FundDividendWidget::FundDividendWidget(const QString &fund_code_, QWidget *parent)
     : QWidget(parent), fund_code(fund_code_)
@@ -29,13 +57,9 @@ void FundDividendWidget::init_ui()
     layout->addWidget(dividend_title, 0, Qt::AlignLeft);
 
     table = new QTreeWidget(this);
-    table->setHeaderLabels({QStringLiteral("年份"), QStringLiteral("权益登记日"), QStringLiteral("除息日"),
-                            QStringLiteral("每份分红"), QStringLiteral("分红发放日")});
+    record_columns::set_up(table, dividend_columns());
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int widths[] = {120, 200, 120, 200, 200};
-    for (int column = 0; column < 5; ++column)
-        table->setColumnWidth(column, widths[column]);
     layout->addWidget(table);
 
     auto *announcement_title = new QLabel(QStringLiteral("分红送配公告"), this);
@@ -82,17 +106,8 @@ void FundDividendWidget::request_query_fund_announcement_dividend_em(const QStri
 void FundDividendWidget::handle_fund_dividend_list(const QList<services::FundDividend> &dividend_list)
 {
     QList<QTreeWidgetItem *> items;
-    for (const services::FundDividend &row : dividend_list) {
-        auto *item = new QTreeWidgetItem;
-        const QDate date = QDate::fromString(row.record_date, QStringLiteral("yyyy-MM-dd"));
-        item->setText(0, date.isValid() ? QString::number(date.year()) : QStringLiteral("--"));
-        item->setText(1, row.record_date);
-        item->setText(2, row.ex_dividend_date);
-        item->setText(3, QStringLiteral("每份派现金") + row.dividend.value_or(QStringLiteral("--")) +
-                             QStringLiteral("元"));
-        item->setText(4, row.payment_date);
-        items.append(item);
-    }
+    for (const services::FundDividend &row : dividend_list)
+        items.append(record_columns::fill(new QTreeWidgetItem, dividend_columns(), row, int(items.size())));
     table->setUpdatesEnabled(false);
     table->clear();
     table->addTopLevelItems(items);
@@ -123,8 +138,9 @@ void FundDividendWidget::on_tw_announcement_item_clicked(QTreeWidgetItem *item)
 void FundDividendWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int width = event->size().width() / 5;
-    for (int column = 0; column < 5; ++column)
+    const int count = int(dividend_columns().size());
+    const int width = event->size().width() / count;
+    for (int column = 0; column < count; ++column)
         table->setColumnWidth(column, width);
 }
 

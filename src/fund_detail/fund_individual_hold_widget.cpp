@@ -1,6 +1,7 @@
 #include "fund_individual_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/clock.h"
 #include "components/segmented_bar.h"
@@ -32,6 +33,23 @@ constexpr AssetClass ASSET_CLASSES[] = {
     {"其他", "#9B59B6"},
 };
 
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundIndividualHold> &columns()
+{
+    using holding_view::cell_text;
+    static const record_columns::Columns<FundIndividualHold> table = {
+        {QStringLiteral("资产类型"), -1,
+         [](const FundIndividualHold &row, int) { return cell_text(row.asset_name); }},
+        {QStringLiteral("仓位占比(%)"), -1,
+         [](const FundIndividualHold &row, int) {
+             return cell_text(row.asset_percent) + QStringLiteral("%");
+         }},
+        {QStringLiteral("截止日期"), -1,
+         [](const FundIndividualHold &row, int) { return cell_text(row.quarter); }},
+    };
+    return table;
+}
+
 } // namespace
 
 FundIndividualHoldWidget::FundIndividualHoldWidget(const QString &fund_code, QWidget *parent)
@@ -58,9 +76,8 @@ void FundIndividualHoldWidget::init_ui()
 
     chart_view_ = holding_view::make_chart_view(QStringLiteral("资产配置占比"), this);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
-    table_ = holding_view::make_table({QStringLiteral("序号"), QStringLiteral("资产类型"),
-                                       QStringLiteral("仓位占比(%)"), QStringLiteral("截止日期")},
-                                      this);
+    table_ = holding_view::make_table(
+        QStringList{QStringLiteral("序号")} + record_columns::headers(columns()), this);
     percent_bar_ = new SegmentedBar(this);
 
     auto *layout_sample = new QHBoxLayout();
@@ -191,11 +208,8 @@ void FundIndividualHoldWidget::query_quarter_data(const QList<FundIndividualHold
 void FundIndividualHoldWidget::build_table_data(const QList<FundIndividualHold> &rows)
 {
     QList<QStringList> cells;
-    for (const FundIndividualHold &row : rows) {
-        cells.append({holding_view::cell_text(row.asset_name),
-                      holding_view::cell_text(row.asset_percent) + QStringLiteral("%"),
-                      holding_view::cell_text(row.quarter)});
-    }
+    for (const FundIndividualHold &row : rows)
+        cells.append(record_columns::texts(columns(), row));
     holding_view::fill_numbered_table(table_, cells);
 }
 

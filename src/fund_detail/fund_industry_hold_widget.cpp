@@ -1,6 +1,7 @@
 #include "fund_industry_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/data_class.h"
 #include "services/holdings.h"
@@ -11,13 +12,33 @@
 
 using holding_view::cell_text;
 
+namespace {
+
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundIndustryHold> &columns()
+{
+    static const record_columns::Columns<FundIndustryHold> table = {
+        {QStringLiteral("行业类别"), -1,
+         [](const FundIndustryHold &hold, int) { return cell_text(hold.industry_name); }},
+        {QStringLiteral("占净值比例"), -1,
+         [](const FundIndustryHold &hold, int) {
+             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+         }},
+        {QStringLiteral("持仓市值(万元)"), -1,
+         [](const FundIndustryHold &hold, int) { return cell_text(hold.market_value); }},
+        {QStringLiteral("截止日期"), -1,
+         [](const FundIndustryHold &hold, int) { return cell_text(hold.deadline); }},
+    };
+    return table;
+}
+
+} // namespace
+
 FundIndustryHoldWidget::FundIndustryHoldWidget(const QString &fund_code, QWidget *parent)
     : HoldingYearPage(fund_code,
-                      Texts{QStringLiteral("查询指定年度行业配置："),
-                            QStringLiteral("行业配置占比"),
+                      Texts{QStringLiteral("查询指定年度行业配置："), QStringLiteral("行业配置占比"),
                             QStringLiteral("行业类别"),
-                            {QStringLiteral("序号"), QStringLiteral("行业类别"), QStringLiteral("占净值比例"),
-                             QStringLiteral("持仓市值(万元)"), QStringLiteral("截止日期")}},
+                            QStringList{QStringLiteral("序号")} + record_columns::headers(columns())},
                       parent)
 {
 }
@@ -40,8 +61,7 @@ HoldingRow FundIndustryHoldWidget::row_of(const FundIndustryHold &hold)
 {
     HoldingRow row;
     row.id = hold.id.toLongLong();
-    row.cells = {cell_text(hold.industry_name), cell_text(hold.proportion_of_net_value) + QStringLiteral("%"),
-                 cell_text(hold.market_value), cell_text(hold.deadline)};
+    row.cells = record_columns::texts(columns(), hold);
     row.category = cell_text(hold.industry_name);
     row.share = hold.proportion_of_net_value;
     row.period = cell_text(hold.deadline);

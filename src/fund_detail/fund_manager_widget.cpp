@@ -1,6 +1,7 @@
 #include "fund_manager_widget.h"
 
 #include "detail_window_parts.h"
+#include "record_columns.h"
 
 #include "components/remote_image_control.h"
 #include "components/simple_message_box.h"
@@ -40,6 +41,29 @@ void report_manager_failure(QWidget *parent, const services::Failure &failure)
     if ((failure.stage == services::Stage::Status || failure.stage == services::Stage::Envelope) &&
         !failure.text.isEmpty())
         show_box(parent, failure.text);
+}
+
+// The columns of the current funds: position, code, abbreviation and the five period ranks ("--"
+// where the fund has none).
+const record_columns::Columns<services::ManagedFund> &fund_columns()
+{
+    using Fund = services::ManagedFund;
+    auto rank = [](int k) {
+        return [k](const Fund &fund, int) {
+            return k < fund.ranks.size() ? fund.ranks.at(k) + QStringLiteral("%") : QStringLiteral("--");
+        };
+    };
+    static const record_columns::Columns<Fund> columns = {
+        {QStringLiteral("序号"), 80, [](const Fund &, int position) { return QString::number(position); }},
+        {QStringLiteral("基金代码"), 100, [](const Fund &fund, int) { return fund.fund_code; }},
+        {QStringLiteral("基金简称"), 180, [](const Fund &fund, int) { return fund.fund_abbr; }},
+        {QStringLiteral("近三月"), 100, rank(0)},
+        {QStringLiteral("近六月"), 100, rank(1)},
+        {QStringLiteral("近一年"), 100, rank(2)},
+        {QStringLiteral("近两年"), 100, rank(3)},
+        {QStringLiteral("今年来"), 100, rank(4)},
+    };
+    return columns;
 }
 
 } // namespace
@@ -99,12 +123,7 @@ QTreeWidget *FundManagerWidget::build_manager_list_table()
 {
     auto *table = new QTreeWidget(this);
     table->setAlternatingRowColors(true);
-    table->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("基金代码"), QStringLiteral("基金简称"),
-                            QStringLiteral("近三月"), QStringLiteral("近六月"), QStringLiteral("近一年"),
-                            QStringLiteral("近两年"), QStringLiteral("今年来")});
-    const int widths[] = {80, 100, 180, 100, 100, 100, 100, 100};
-    for (int column = 0; column < 8; ++column)
-        table->setColumnWidth(column, widths[column]);
+    record_columns::set_up(table, fund_columns());
     // Pressing a row does nothing.
     connect(table, &QTreeWidget::pressed, this, [] {});
     return table;
@@ -198,16 +217,8 @@ void FundManagerWidget::set_manager_funds(const QList<services::ManagedFund> &fu
 {
     QList<QTreeWidgetItem *> items;
     int position = 0;
-    for (const services::ManagedFund &entry : fund_list) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, QString::number(position++));
-        item->setText(1, entry.fund_code);
-        item->setText(2, entry.fund_abbr);
-        for (int k = 0; k < 5; ++k)
-            item->setText(3 + k, k < entry.ranks.size() ? entry.ranks.at(k) + QStringLiteral("%")
-                                                        : QStringLiteral("--"));
-        items.append(item);
-    }
+    for (const services::ManagedFund &entry : fund_list)
+        items.append(record_columns::fill(new QTreeWidgetItem, fund_columns(), entry, position++));
     manager_table->setUpdatesEnabled(false);
     manager_table->clear();
     manager_table->addTopLevelItems(items);

@@ -1,6 +1,7 @@
 #include "fund_performance_widget.h"
 
 #include "detail_window_parts.h"
+#include "record_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,24 @@
 namespace {
 
 const QString kinds[] = {QStringLiteral("年度业绩"), QStringLiteral("阶段业绩")};
+
+// The columns of the performance rows; the return is coloured by its sign apart from the table.
+const record_columns::Columns<services::FundAchievement> &performance_columns()
+{
+    using Row = services::FundAchievement;
+    static const record_columns::Columns<Row> columns = {
+        {QStringLiteral("周期"), 120, [](const Row &row, int) { return row.period; }},
+        {QStringLiteral("本产品区间收益"), 120,
+         [](const Row &row, int) { return FundPerformanceWidget::percent_text(row.period_return); }},
+        {QStringLiteral("本产品最大回撒"), 120,
+         [](const Row &row, int) { return FundPerformanceWidget::percent_text(row.max_drawdown); }},
+        {QStringLiteral("周期收益同类排名"), 120,
+         [](const Row &row, int) { return row.peer_rank.value_or(QStringLiteral("--")); }},
+    };
+    return columns;
+}
+
+constexpr int RETURN_COLUMN = 1;
 
 } // namespace
 
@@ -40,13 +59,9 @@ void FundPerformanceWidget::init_ui()
     layout->addWidget(label_title, 0, Qt::AlignLeft);
 
     table_performance = new QTreeWidget(this);
-    table_performance->setHeaderLabels({QStringLiteral("周期"), QStringLiteral("本产品区间收益"),
-                                        QStringLiteral("本产品最大回撒"),
-                                        QStringLiteral("周期收益同类排名")});
+    record_columns::set_up(table_performance, performance_columns());
     table_performance->setAlternatingRowColors(true);
     table_performance->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int column = 0; column < 4; ++column)
-        table_performance->setColumnWidth(column, 120);
     layout->addWidget(table_performance);
 }
 
@@ -95,15 +110,11 @@ void FundPerformanceWidget::handle_fund_report_list(const QList<services::FundAc
 {
     QList<QTreeWidgetItem *> items;
     for (const services::FundAchievement &row : rows) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, row.period);
-        item->setText(1, percent_text(row.period_return));
+        auto *item = record_columns::fill(new QTreeWidgetItem, performance_columns(), row, int(items.size()));
         if (row.period_return && *row.period_return > 0)
-            item->setForeground(1, QColor(QStringLiteral("red")));
+            item->setForeground(RETURN_COLUMN, QColor(QStringLiteral("red")));
         else if (row.period_return && *row.period_return < 0)
-            item->setForeground(1, QColor(QStringLiteral("green")));
-        item->setText(2, percent_text(row.max_drawdown));
-        item->setText(3, row.peer_rank.value_or(QStringLiteral("--")));
+            item->setForeground(RETURN_COLUMN, QColor(QStringLiteral("green")));
         items.append(item);
     }
     table_performance->setUpdatesEnabled(false);

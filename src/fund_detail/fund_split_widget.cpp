@@ -1,5 +1,7 @@
 #include "fund_split_widget.h"
 
+#include "record_columns.h"
+
 #include "components/custom_tree_widget_item.h"
 #include "components/simple_message_box.h"
 
@@ -8,6 +10,32 @@
 #include <QVBoxLayout>
 
 namespace fund_detail {
+
+namespace {
+
+// The columns of the splits; a conversion shows with four decimals ("--" when it is no number).
+const record_columns::Columns<services::FundSplit> &split_columns()
+{
+    using Split = services::FundSplit;
+    static const record_columns::Columns<Split> columns = {
+        {QStringLiteral("序号"), 80, [](const Split &, int position) { return QString::number(position); }},
+        {QStringLiteral("基金代码"), 100, [](const Split &row, int) { return row.fund_code; }},
+        {QStringLiteral("基金简称"), 200, [](const Split &row, int) { return row.fund_abbr; }},
+        {QStringLiteral("拆分折算日"), 120, [](const Split &row, int) { return row.split_conversion_date; }},
+        {QStringLiteral("拆分类型"), 120, [](const Split &row, int) { return row.split_type; }},
+        {QStringLiteral("拆分折算(每份)"), 100,
+         [](const Split &row, int) {
+             return row.split_conversion ? QString::number(*row.split_conversion, 'f', 4)
+                                         : QStringLiteral("--");
+         }},
+    };
+    return columns;
+}
+
+// The conversion column, shown in bold.
+constexpr int CONVERSION_COLUMN = 5;
+
+} // namespace
 
 FundSplitWidget::FundSplitWidget(const QString &fund_code_, QWidget *parent)
     : QWidget(parent), fund_code(fund_code_)
@@ -31,13 +59,7 @@ QTreeWidget *FundSplitWidget::build_split_list_table()
     auto *tree = new QTreeWidget(this);
     tree->setAlternatingRowColors(true);
     connect(tree, &QTreeWidget::pressed, this, &FundSplitWidget::on_item_pressed);
-    tree->setColumnCount(6);
-    tree->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("基金代码"), QStringLiteral("基金简称"),
-                           QStringLiteral("拆分折算日"), QStringLiteral("拆分类型"),
-                           QStringLiteral("拆分折算(每份)")});
-    const int widths[] = {80, 100, 200, 120, 120, 100};
-    for (int column = 0; column < 6; ++column)
-        tree->setColumnWidth(column, widths[column]);
+    record_columns::set_up(tree, split_columns());
     return tree;
 }
 
@@ -74,18 +96,11 @@ void FundSplitWidget::set_table_data(const QList<services::FundSplit> &rows)
     QList<QTreeWidgetItem *> items;
     int position = 0;
     for (const services::FundSplit &row : rows) {
-        auto *item = new CustomTreeWidgetItem;
-        item->setText(0, QString::number(position++));
-        item->setText(1, row.fund_code);
-        item->setText(2, row.fund_abbr);
-        item->setText(3, row.split_conversion_date);
-        item->setText(4, row.split_type);
         // A conversion that is not a number shows "--"; the rows after it are still listed.
-        item->setText(5, row.split_conversion ? QString::number(*row.split_conversion, 'f', 4)
-                                              : QStringLiteral("--"));
-        QFont font = item->font(5);
+        auto *item = record_columns::fill(new CustomTreeWidgetItem, split_columns(), row, position++);
+        QFont font = item->font(CONVERSION_COLUMN);
         font.setBold(true);
-        item->setFont(5, font);
+        item->setFont(CONVERSION_COLUMN, font);
         items.append(item);
     }
     split_table->setUpdatesEnabled(false);

@@ -1,6 +1,7 @@
 #include "fund_stock_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/data_class.h"
 #include "services/holdings.h"
@@ -11,14 +12,36 @@
 
 using holding_view::cell_text;
 
+namespace {
+
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundStockHold> &columns()
+{
+    static const record_columns::Columns<FundStockHold> table = {
+        {QStringLiteral("股票代码"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.stock_code); }},
+        {QStringLiteral("股票名称"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.stock_name); }},
+        {QStringLiteral("占净值比例"), -1,
+         [](const FundStockHold &hold, int) {
+             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+         }},
+        {QStringLiteral("持股数(万股)"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.number_of_shares_held); }},
+        {QStringLiteral("持仓市值(万元)"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.market_value); }},
+        {QStringLiteral("季度"), -1, [](const FundStockHold &hold, int) { return cell_text(hold.season); }},
+    };
+    return table;
+}
+
+} // namespace
+
 FundStockHoldWidget::FundStockHoldWidget(const QString &fund_code, QWidget *parent)
     : HoldingYearPage(fund_code,
-                      Texts{QStringLiteral("查询指定年度的基金持仓："),
-                            QStringLiteral("股票持仓占比"),
+                      Texts{QStringLiteral("查询指定年度的基金持仓："), QStringLiteral("股票持仓占比"),
                             QStringLiteral("股票名称"),
-                            {QStringLiteral("序号"), QStringLiteral("股票代码"), QStringLiteral("股票名称"),
-                             QStringLiteral("占净值比例"), QStringLiteral("持股数(万股)"),
-                             QStringLiteral("持仓市值(万元)"), QStringLiteral("季度")}},
+                            QStringList{QStringLiteral("序号")} + record_columns::headers(columns())},
                       parent)
 {
 }
@@ -41,12 +64,7 @@ HoldingRow FundStockHoldWidget::row_of(const FundStockHold &hold)
 {
     HoldingRow row;
     row.id = hold.id.toLongLong();
-    row.cells = {cell_text(hold.stock_code),
-                 cell_text(hold.stock_name),
-                 cell_text(hold.proportion_of_net_value) + QStringLiteral("%"),
-                 cell_text(hold.number_of_shares_held),
-                 cell_text(hold.market_value),
-                 cell_text(hold.season)};
+    row.cells = record_columns::texts(columns(), hold);
     row.category = cell_text(hold.stock_name);
     row.share = hold.proportion_of_net_value;
     row.period = cell_text(hold.season);
