@@ -1,8 +1,8 @@
 #include "detail_window_parts.h"
 
 #include "common/data_class.h"
-#include "common/json_text.h"
 #include "components/star_rating.h"
+#include "services/number_display.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -58,7 +58,7 @@ QString value_text(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return float_text(value.toDouble());
+        return services::number_display(value.toDouble());
     default:
         return value.toString();
     }

@@ -1,8 +1,5 @@
 #include "fund_analysis_widget.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "components/custom_indicator.h"
 
 #include <QFrame>
@@ -13,11 +10,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 const QString periods[] = {QStringLiteral("近1年"), QStringLiteral("近3年"), QStringLiteral("近5年")};
 
@@ -34,21 +30,6 @@ QLabel *styled(const QString &text, const QString &style)
     auto *label = new QLabel(text);
     label->setStyleSheet(style);
     return label;
-}
-
-// A rank as a whole number, a fraction dropped: a number, or a text holding an integer.
-std::optional<long long> rank_of(const json &row, const char *key)
-{
-    const json *value = json_read::member(row, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_number()) {
-        const double number = value->get<double>();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return static_cast<long long>(std::trunc(number));
-    }
-    return json_read::whole(*value);
 }
 
 } // namespace
@@ -182,17 +163,13 @@ void FundAnalysisWidget::query_data()
 void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QString &code)
 {
     const int generation = risk_generation_.next();
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.payload_optional = true;
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_individual_analysis_xq_df"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
+    services::fetch_fund_risk_analysis(
+        code, this,
+        [this, generation](const QList<services::FundRiskAnalysis> &rows) {
             if (!risk_generation_.is_current(generation))
                 return;
-            risk_list = result.payload;
-            if (!risk_list.is_array() || risk_list.empty())
+            risk_list = rows;
+            if (risk_list.isEmpty())
                 return;
             for (int i = 0; i < 3; ++i)
                 period_button(i)->setEnabled(risk_row(periods[i]) != nullptr);
@@ -212,27 +189,22 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
                 }
             }
             table_risk->clear();
-            if (const json *row = risk_row(periods[shown]))
+            if (const services::FundRiskAnalysis *row = risk_row(periods[shown]))
                 handle_fund_risk(*row);
         },
-        [](const net::ReplyResult &) {});
+        [](const services::Failure &) {});
 }
 
 void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(const QString &code)
 {
     const int generation = profit_generation_.next();
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.payload_optional = true;
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_individual_profit_probability_xq"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (profit_generation_.is_current(generation) && result.payload.is_array() &&
-                !result.payload.empty())
-                handle_fund_profit(result.payload);
+    services::fetch_fund_profit_probability(
+        code, this,
+        [this, generation](const QList<services::FundProfitProbability> &rows) {
+            if (profit_generation_.is_current(generation) && !rows.isEmpty())
+                handle_fund_profit(rows);
         },
-        [](const net::ReplyResult &) {});
+        [](const services::Failure &) {});
 }
 
 QToolButton *FundAnalysisWidget::period_button(int index) const
@@ -240,12 +212,10 @@ QToolButton *FundAnalysisWidget::period_button(int index) const
     return index == 0 ? btn_1_year : index == 1 ? btn_3_year : btn_5_year;
 }
 
-const json *FundAnalysisWidget::risk_row(const QString &period) const
+const services::FundRiskAnalysis *FundAnalysisWidget::risk_row(const QString &period) const
 {
-    if (!risk_list.is_array())
-        return nullptr;
-    for (const json &row : risk_list) {
-        if (json_read::text(row, "周期") == period)
+    for (const services::FundRiskAnalysis &row : risk_list) {
+        if (row.period == period)
             return &row;
     }
     return nullptr;
@@ -254,31 +224,21 @@ const json *FundAnalysisWidget::risk_row(const QString &period) const
 void FundAnalysisWidget::on_risk_tool_button_clicked(int index)
 {
     table_risk->clear();
-    if (const json *row = risk_row(periods[index]))
+    if (const services::FundRiskAnalysis *row = risk_row(periods[index]))
         handle_fund_risk(*row);
 }
 
-QString FundAnalysisWidget::risk_value_text(const json &row, const char *key)
+QString FundAnalysisWidget::risk_value_text(const std::optional<double> &value)
 {
-    const json *value = json_read::member(row, key);
     if (!value)
         return QStringLiteral("--");
-    if (value->is_number() && value->get<double>() == 0)
-        return QStringLiteral("--");
-    if (value->is_string() && value->get_ref<const std::string &>().empty())
-        return QStringLiteral("--");
-    const std::optional<double> number = json_read::number(*value);
-    if (!number)
-        return QStringLiteral("--");
-    return QString::number(*number, 'f', 2) + QStringLiteral("%");
+    return QString::number(*value, 'f', 2) + QStringLiteral("%");
 }
 
-void FundAnalysisWidget::handle_fund_risk(const json &risk_info)
+void FundAnalysisWidget::handle_fund_risk(const services::FundRiskAnalysis &risk_info)
 {
-    if (!risk_info.is_object() || risk_info.empty())
-        return;
-    const std::optional<long long> income = rank_of(risk_info, "较同类风险收益比");
-    const std::optional<long long> fluctuation = rank_of(risk_info, "较同类抗风险波动");
+    const std::optional<long long> income = risk_info.risk_income_rank;
+    const std::optional<long long> fluctuation = risk_info.risk_fluctuation_rank;
     if (income) {
         card_risk_income->set_value(static_cast<int>(std::clamp<long long>(*income, -1, 101)));
         card_risk_income->set_desc(QStringLiteral("优于%1%的同类产品").arg(*income));
@@ -289,9 +249,9 @@ void FundAnalysisWidget::handle_fund_risk(const json &risk_info)
     }
     auto *item = new QTreeWidgetItem;
     item->setText(0, QStringLiteral("本产品"));
-    item->setText(1, risk_value_text(risk_info, "年化波动率"));
-    item->setText(2, risk_value_text(risk_info, "年化夏普比率"));
-    item->setText(3, risk_value_text(risk_info, "最大回撤"));
+    item->setText(1, risk_value_text(risk_info.volatility));
+    item->setText(2, risk_value_text(risk_info.sharpe_ratio));
+    item->setText(3, risk_value_text(risk_info.max_drawdown));
     table_risk->clear();
     table_risk->addTopLevelItem(item);
 }
@@ -305,51 +265,41 @@ QString FundAnalysisWidget::holding_years(const QString &holding_period)
     return match.hasMatch() ? match.captured(0) : QString();
 }
 
-void FundAnalysisWidget::handle_fund_profit(const json &profit_list)
+void FundAnalysisWidget::handle_fund_profit(const QList<services::FundProfitProbability> &profit_list)
 {
-    if (!profit_list.is_array() || profit_list.empty())
+    if (profit_list.isEmpty())
         return;
-    int best = 0;
-    double best_probability = 0;
-    for (int i = 0; i < static_cast<int>(profit_list.size()); ++i) {
-        const double probability = json_read::number(profit_list.at(i), "盈利概率").value_or(0);
-        if (i == 0 || probability > best_probability) {
+    qsizetype best = 0;
+    for (qsizetype i = 1; i < profit_list.size(); ++i) {
+        if (profit_list.at(i).probability_value > profit_list.at(best).probability_value)
             best = i;
-            best_probability = probability;
-        }
     }
-    const json &best_row = profit_list.at(best);
-    label_year->setText(holding_years(json_read::text(best_row, "持有时长").value_or(QString())));
-    const json *best_value = json_read::member(best_row, "盈利概率");
-    label_probability->setText((best_value ? json_text(*best_value) : QStringLiteral("--")) +
-                               QStringLiteral("%"));
+    const services::FundProfitProbability &best_row = profit_list.at(best);
+    label_year->setText(holding_years(best_row.holding_period.value_or(QString())));
+    label_probability->setText(best_row.probability.value_or(QStringLiteral("--")) + QStringLiteral("%"));
 
     table_profit->setUpdatesEnabled(false);
     table_profit->clear();
-    for (const json &row : profit_list) {
+    for (const services::FundProfitProbability &row : profit_list) {
         auto *item = new QTreeWidgetItem;
-        item->setText(0, json_read::text(row, "持有时长").value_or(QStringLiteral("--")));
+        item->setText(0, row.holding_period.value_or(QStringLiteral("--")));
         QFont font = item->font(0);
         font.setPointSize(8);
         font.setBold(true);
         item->setFont(0, font);
         item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
 
-        const json *income = json_read::member(row, "平均收益");
-        item->setText(1, (income ? json_text(*income) : QStringLiteral("--")) + QStringLiteral("%"));
-        const double income_value = json_read::number(row, "平均收益").value_or(0);
+        item->setText(1, row.average_income.value_or(QStringLiteral("--")) + QStringLiteral("%"));
         item->setForeground(
-            1, QColor(income_value >= 0 ? QStringLiteral("#FF0000") : QStringLiteral("#00FF00")));
+            1, QColor(row.average_income_value >= 0 ? QStringLiteral("#FF0000") : QStringLiteral("#00FF00")));
 
-        const json *probability = json_read::member(row, "盈利概率");
-        item->setText(2,
-                      (probability ? json_text(*probability) : QStringLiteral("--")) + QStringLiteral("%"));
+        item->setText(2, row.probability.value_or(QStringLiteral("--")) + QStringLiteral("%"));
         item->setForeground(2, QColor(QStringLiteral("#0000FF")));
         table_profit->addTopLevelItem(item);
 
         auto *gauge = new CustomIndicator(table_profit, QColor(QStringLiteral("#B7BBFF")),
                                           QColor(QStringLiteral("#0000FF")));
-        gauge->set_value(std::trunc(json_read::number(row, "盈利概率").value_or(0)));
+        gauge->set_value(std::trunc(row.probability_value));
         table_profit->setItemWidget(item, 3, gauge);
     }
     table_profit->setUpdatesEnabled(true);

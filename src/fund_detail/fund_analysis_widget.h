@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/fund_detail_info.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
+#include <optional>
 
 class CustomIndicator;
 class QLabel;
@@ -43,17 +45,17 @@ public:
     explicit FundAnalysisWidget(const QString &fund_code, QWidget *parent = nullptr);
 
     void query_data();
-    void handle_fund_risk(const nlohmann::ordered_json &risk_info);
-    void handle_fund_profit(const nlohmann::ordered_json &profit_list);
+    void handle_fund_risk(const services::FundRiskAnalysis &risk_info);
+    void handle_fund_profit(const QList<services::FundProfitProbability> &profit_list);
 
     // The holding years named in the summary: for a text ending in "年" its first run of digits
     // ("近3年" 3, "满10年" 10; empty when it has none); any other text as it stands.
     static QString holding_years(const QString &holding_period);
-    // A table value: two decimals and "%" for a present, non-zero number; "--" otherwise.
-    static QString risk_value_text(const nlohmann::ordered_json &row, const char *key);
+    // A table value: two decimals and "%" for a figure; "--" for none.
+    static QString risk_value_text(const std::optional<double> &value);
 
     QString fund_code;
-    nlohmann::ordered_json risk_list; // data of the last successful risk reply
+    QList<services::FundRiskAnalysis> risk_list; // rows of the last successful risk reply
     IndicatorCard *card_risk_income = nullptr;
     IndicatorCard *card_risk_fluctuation = nullptr;
     QTreeWidget *table_risk = nullptr;
@@ -72,7 +74,7 @@ private:
     void request_query_fund_individual_analysis_xq_df(const QString &code);
     void request_query_fund_individual_profit_probability_xq(const QString &code);
     // The row of risk_list whose "周期" is `period`; nullptr when there is none.
-    const nlohmann::ordered_json *risk_row(const QString &period) const;
+    const services::FundRiskAnalysis *risk_row(const QString &period) const;
     QToolButton *period_button(int index) const;
 
     RequestGeneration risk_generation_;

@@ -2,9 +2,6 @@
 
 #include "detail_window_parts.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "common/site_links.h"
 
 #include <QDate>
@@ -15,38 +12,45 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-using json = nlohmann::ordered_json;
+// The item data roles an announcement keeps: its title, date and report id as received (no value
+// where the service sent none).
+constexpr int TITLE_ROLE = Qt::UserRole;
+constexpr int DATE_ROLE = Qt::UserRole + 1;
+constexpr int REPORT_ID_ROLE = Qt::UserRole + 2;
 
 struct Category
 {
     QString button;
     QString title;
-    QString path;
+    services::AnnouncementCategory category;
 };
 
 const Category &category(int index)
 {
     static const Category categories[] = {
-        {QStringLiteral("全部公告"), QStringLiteral("全部公告"),
-         QStringLiteral("/fund/fund_announcement_all")},
-        {QStringLiteral("分红配送"), QStringLiteral("分红配送"),
-         QStringLiteral("/fund/fund_announcement_dividend_em")},
-        {QStringLiteral("定期公告"), QStringLiteral("定期报告"),
-         QStringLiteral("/fund/fund_announcement_report_em")},
-        {QStringLiteral("人事调整"), QStringLiteral("人事公告"),
-         QStringLiteral("/fund/fund_announcement_personnel_em_df")},
+        {QStringLiteral("全部公告"), QStringLiteral("全部公告"), services::AnnouncementCategory::All},
+        {QStringLiteral("分红配送"), QStringLiteral("分红配送"), services::AnnouncementCategory::Dividend},
+        {QStringLiteral("定期公告"), QStringLiteral("定期报告"), services::AnnouncementCategory::Report},
+        {QStringLiteral("人事调整"), QStringLiteral("人事公告"), services::AnnouncementCategory::Personnel},
     };
     return categories[std::clamp(index, 0, 3)];
 }
 
-QString date_text(const json &row)
+QVariant optional_text(const std::optional<QString> &text)
 {
-    return json_read::text(row, "公告日期").value_or(QString());
+    return text ? QVariant(*text) : QVariant();
+}
+
+std::optional<QString> text_of(const QVariant &value)
+{
+    return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
 } // namespace
@@ -100,25 +104,13 @@ void FundAnnouncementWidget::on_tool_button_clicked(int index)
 void FundAnnouncementWidget::request(int index)
 {
     const int generation = generation_.next();
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.payload_optional = true;
-    net::call(
-        net::Endpoint::get(category(index).path, net::make_query({{QStringLiteral("fund_code"), fund_code}}),
-                           check),
-        this,
-        [this, generation, index](const net::ReplyResult &result) {
-            if (!generation_.is_current(generation) || !result.payload.is_array() || result.payload.empty())
-                return;
-            if (index == 0) {
-                handle_fund_report_list(result.payload);
-                return;
-            }
-            json sorted = result.payload;
-            std::stable_sort(sorted.begin(), sorted.end(),
-                             [](const json &a, const json &b) { return date_text(a) > date_text(b); });
-            handle_fund_report_list(sorted);
+    services::fetch_fund_announcements(
+        category(index).category, fund_code, this,
+        [this, generation](const QList<services::FundAnnouncement> &announcements) {
+            if (generation_.is_current(generation) && !announcements.isEmpty())
+                handle_fund_report_list(announcements);
         },
-        [](const net::ReplyResult &) {});
+        [](const services::Failure &) {});
 }
 
 QString FundAnnouncementWidget::announcement_day(const QString &stamp)
@@ -135,25 +127,25 @@ QString FundAnnouncementWidget::announcement_day(const QString &stamp)
     return day;
 }
 
-void FundAnnouncementWidget::handle_fund_report_list(const json &announcement_list)
+void FundAnnouncementWidget::handle_fund_report_list(
+    const QList<services::FundAnnouncement> &announcement_list)
 {
     QList<QTreeWidgetItem *> items;
-    items.reserve(static_cast<qsizetype>(announcement_list.size()));
-    for (const json &row : announcement_list) {
-        if (!row.is_object())
-            continue;
-        items.append(announcement_item(row, json_read::text(row, "公告标题").value_or(QStringLiteral("--")),
-                                       date_text(row)));
-    }
+    items.reserve(announcement_list.size());
+    for (const services::FundAnnouncement &row : announcement_list)
+        items.append(
+            announcement_item(row, row.title.value_or(QStringLiteral("--")), row.date.value_or(QString())));
     add_announcement_items(tw_announcement, items);
 }
 
-QTreeWidgetItem *FundAnnouncementWidget::announcement_item(const json &row, const QString &title,
-                                                           const QString &stamp)
+QTreeWidgetItem *FundAnnouncementWidget::announcement_item(const services::FundAnnouncement &row,
+                                                           const QString &title, const QString &stamp)
 {
     auto *item = new QTreeWidgetItem;
     item->setText(0, title);
-    item->setData(0, Qt::UserRole, QString::fromStdString(row.dump()));
+    item->setData(0, TITLE_ROLE, optional_text(row.title));
+    item->setData(0, DATE_ROLE, optional_text(row.date));
+    item->setData(0, REPORT_ID_ROLE, optional_text(row.report_id));
     item->setText(1, announcement_day(stamp));
     return item;
 }
@@ -165,19 +157,19 @@ void FundAnnouncementWidget::add_announcement_items(QTreeWidget *list, const QLi
     list->setUpdatesEnabled(true);
 }
 
-json FundAnnouncementWidget::announcement_row(const QTreeWidgetItem *item)
+services::FundAnnouncement FundAnnouncementWidget::announcement_row(const QTreeWidgetItem *item)
 {
-    return json::parse(item->data(0, Qt::UserRole).toString().toStdString(), nullptr, false);
+    return {text_of(item->data(0, TITLE_ROLE)), text_of(item->data(0, DATE_ROLE)),
+            text_of(item->data(0, REPORT_ID_ROLE))};
 }
 
 void FundAnnouncementWidget::on_tw_announcement_item_clicked(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const json row = announcement_row(item);
-    const json *report_id = json_read::member(row, "报告ID");
-    if (report_id && (report_id->is_string() || report_id->is_number_integer()))
-        SiteLinks::open_announcement_page(fund_code, json_text(*report_id));
+    const services::FundAnnouncement row = announcement_row(item);
+    if (row.report_id)
+        SiteLinks::open_announcement_page(fund_code, *row.report_id);
 }
 
 QTreeWidget *FundAnnouncementWidget::make_announcement_list(QWidget *parent)

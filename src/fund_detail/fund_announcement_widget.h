@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/fund_detail_info.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
-
-#include <nlohmann/json.hpp>
 
 class QLabel;
 class QToolButton;
@@ -26,20 +26,20 @@ public:
     // Reloads the category that is chosen ("全部公告" at first).
     void query_data();
     // Appends one row per announcement, in list order.
-    void handle_fund_report_list(const nlohmann::ordered_json &announcement_list);
+    void handle_fund_report_list(const QList<services::FundAnnouncement> &announcement_list);
 
     // "2024-03-05T09:30:00.000" as "2024-03-05"; another text unchanged.
     static QString announcement_day(const QString &stamp);
 
-    // A list row of an announcement: its title, its day, and the whole row kept for a click.
-    static QTreeWidgetItem *announcement_item(const nlohmann::ordered_json &row, const QString &title,
+    // A list row of an announcement: its title, its day, and the announcement kept for a click.
+    static QTreeWidgetItem *announcement_item(const services::FundAnnouncement &row, const QString &title,
                                               const QString &stamp);
     // Adds `items` to `list` in one call, with updates off while it fills.
     static void add_announcement_items(QTreeWidget *list, const QList<QTreeWidgetItem *> &items);
     // An empty announcement list: "标题" and "公告日期" columns, alternating rows, whole-row selection.
     static QTreeWidget *make_announcement_list(QWidget *parent);
-    // The row an announcement item keeps; a discarded value when there is none.
-    static nlohmann::ordered_json announcement_row(const QTreeWidgetItem *item);
+    // The announcement an item keeps; an empty one when there is none.
+    static services::FundAnnouncement announcement_row(const QTreeWidgetItem *item);
 
     QString fund_code;
     QTreeWidget *tw_announcement = nullptr;

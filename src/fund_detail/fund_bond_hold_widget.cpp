@@ -1,45 +1,71 @@
 #include "fund_bond_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/data_class.h"
+#include "services/holdings.h"
+
+#include <QList>
+
+#include <utility>
 
 using holding_view::cell_text;
 
+namespace {
+
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundBondHold> &columns()
+{
+    static const record_columns::Columns<FundBondHold> table = {
+        {QStringLiteral("债券代码"), -1,
+         [](const FundBondHold &hold, int) { return cell_text(hold.bond_code); }},
+        {QStringLiteral("债券名称"), -1,
+         [](const FundBondHold &hold, int) { return cell_text(hold.bond_name); }},
+        {QStringLiteral("占净值比例"), -1,
+         [](const FundBondHold &hold, int) {
+             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+         }},
+        {QStringLiteral("持仓市值(万元)"), -1,
+         [](const FundBondHold &hold, int) { return cell_text(hold.market_value); }},
+        {QStringLiteral("季度"), -1, [](const FundBondHold &hold, int) { return cell_text(hold.season); }},
+    };
+    return table;
+}
+
+} // namespace
+
 FundBondHoldWidget::FundBondHoldWidget(const QString &fund_code, QWidget *parent)
-    : HoldingYearPage(
-          fund_code,
-          Texts{QStringLiteral("/fund/fund_portfolio_bond_hold"),
-                QStringLiteral("查询指定年度的债券持仓："),
-                QStringLiteral("债券持仓占比"),
-                QStringLiteral("债券名称"),
-                {QStringLiteral("序号"), QStringLiteral("债券代码"), QStringLiteral("债券名称"),
-                 QStringLiteral("占净值比例"), QStringLiteral("持仓市值(万元)"), QStringLiteral("季度")},
-                QStringLiteral("查询债券持仓失败"),
-                QStringLiteral("查询远程债券持仓数据失败:")},
-          parent)
+    : HoldingYearPage(fund_code,
+                      Texts{QStringLiteral("查询指定年度的债券持仓："), QStringLiteral("债券持仓占比"),
+                            QStringLiteral("债券名称"),
+                            QStringList{QStringLiteral("序号")} + record_columns::headers(columns())},
+                      parent)
 {
 }
 
-// "序号" must read as a whole number (a number is cut to its whole part); a row without one leaves
-// the whole reply unapplied, and the user is told.
-std::optional<HoldingRow> FundBondHoldWidget::row_from_reply(const nlohmann::ordered_json &element,
-                                                             QString &problem) const
+void FundBondHoldWidget::fetch_year(int year, RowsHandler done, services::FailureHandler failed)
 {
-    const std::optional<FundBondHold> hold = FundBondHold::from_reply_row(element, fund_code());
-    if (!hold) {
-        if (element.is_object())
-            problem = holding_view::serial_problem(element);
-        return std::nullopt;
-    }
+    services::fetch_bond_holdings(
+        fund_code(), year, this,
+        [done = std::move(done)](const QList<FundBondHold> &holds) {
+            QList<HoldingRow> rows;
+            rows.reserve(holds.size());
+            for (const FundBondHold &hold : holds)
+                rows.append(row_of(hold));
+            done(rows);
+        },
+        std::move(failed));
+}
+
+HoldingRow FundBondHoldWidget::row_of(const FundBondHold &hold)
+{
     HoldingRow row;
-    row.id = hold->id.toLongLong();
-    row.cells = {cell_text(hold->bond_code), cell_text(hold->bond_name),
-                 cell_text(hold->proportion_of_net_value) + QStringLiteral("%"),
-                 cell_text(hold->market_value), cell_text(hold->season)};
-    row.category = cell_text(hold->bond_name);
-    row.share = hold->proportion_of_net_value;
-    row.period = cell_text(hold->season);
+    row.id = hold.id.toLongLong();
+    row.cells = record_columns::texts(columns(), hold);
+    row.category = cell_text(hold.bond_name);
+    row.share = hold.proportion_of_net_value;
+    row.period = cell_text(hold.season);
     return row;
 }
 

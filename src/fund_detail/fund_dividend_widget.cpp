@@ -1,10 +1,8 @@
 #include "fund_dividend_widget.h"
 
 #include "fund_announcement_widget.h"
+#include "record_columns.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "common/site_links.h"
 
 #include <QDateTime>
@@ -14,23 +12,33 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <optional>
 
 namespace fund_detail {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-// The dividend and announcement calls show nothing on failure.
-net::ReplyCheck silent_check()
+// The columns of the cash dividends: the year of the record date ("--" when it is no date), the
+// dates and the amount per share.
+const record_columns::Columns<services::FundDividend> &dividend_columns()
 {
-    return net::ReplyCheck::api(QString());
-}
-
-QString text_or_none(const json &row, const char *key)
-{
-    return json_text(row, key);
+    using Dividend = services::FundDividend;
+    static const record_columns::Columns<Dividend> columns = {
+        {QStringLiteral("年份"), 120,
+         [](const Dividend &row, int) {
+             const QDate date = QDate::fromString(row.record_date, QStringLiteral("yyyy-MM-dd"));
+             return date.isValid() ? QString::number(date.year()) : QStringLiteral("--");
+         }},
+        {QStringLiteral("权益登记日"), 200, [](const Dividend &row, int) { return row.record_date; }},
+        {QStringLiteral("除息日"), 120, [](const Dividend &row, int) { return row.ex_dividend_date; }},
+        {QStringLiteral("每份分红"), 200,
+         [](const Dividend &row, int) {
+             return QStringLiteral("每份派现金") + row.dividend.value_or(QStringLiteral("--")) +
+                    QStringLiteral("元");
+         }},
+        {QStringLiteral("分红发放日"), 200, [](const Dividend &row, int) { return row.payment_date; }},
+    };
+    return columns;
 }
 
 } // namespace
@@ -49,13 +57,9 @@ void FundDividendWidget::init_ui()
     layout->addWidget(dividend_title, 0, Qt::AlignLeft);
 
     table = new QTreeWidget(this);
-    table->setHeaderLabels({QStringLiteral("年份"), QStringLiteral("权益登记日"), QStringLiteral("除息日"),
-                            QStringLiteral("每份分红"), QStringLiteral("分红发放日")});
+    record_columns::set_up(table, dividend_columns());
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int widths[] = {120, 200, 120, 200, 200};
-    for (int column = 0; column < 5; ++column)
-        table->setColumnWidth(column, widths[column]);
     layout->addWidget(table);
 
     auto *announcement_title = new QLabel(QStringLiteral("分红送配公告"), this);
@@ -74,74 +78,49 @@ void FundDividendWidget::query_data()
     request_query_fund_announcement_dividend_em(fund_code);
 }
 
+// The dividend and announcement calls show nothing on failure.
 void FundDividendWidget::request_query_fund_dividend(const QString &code)
 {
     const int generation = dividend_generation_.next();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_dividend_by_fund_code"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), silent_check()),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (dividend_generation_.is_current(generation) && result.payload.is_array())
-                handle_fund_dividend_list(result.payload);
+    services::fetch_fund_dividends(
+        code, this,
+        [this, generation](const QList<services::FundDividend> &dividends) {
+            if (dividend_generation_.is_current(generation))
+                handle_fund_dividend_list(dividends);
         },
-        [](const net::ReplyResult &) {});
+        [](const services::Failure &) {});
 }
 
 void FundDividendWidget::request_query_fund_announcement_dividend_em(const QString &code)
 {
     const int generation = announcement_generation_.next();
-    net::ReplyCheck check = silent_check();
-    check.payload_optional = true;
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_announcement_dividend_em"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (!announcement_generation_.is_current(generation) || !result.payload.is_array() ||
-                result.payload.empty())
-                return;
-            json sorted = result.payload;
-            std::stable_sort(sorted.begin(), sorted.end(), [](const json &a, const json &b) {
-                return json_read::text(a, "公告日期").value_or(QString()) >
-                       json_read::text(b, "公告日期").value_or(QString());
-            });
-            handle_fund_announcement_dividend_em(sorted);
+    services::fetch_fund_announcements(
+        services::AnnouncementCategory::Dividend, code, this,
+        [this, generation](const QList<services::FundAnnouncement> &announcements) {
+            if (announcement_generation_.is_current(generation) && !announcements.isEmpty())
+                handle_fund_announcement_dividend_em(announcements);
         },
-        [](const net::ReplyResult &) {});
+        [](const services::Failure &) {});
 }
 
-void FundDividendWidget::handle_fund_dividend_list(const json &dividend_list)
+void FundDividendWidget::handle_fund_dividend_list(const QList<services::FundDividend> &dividend_list)
 {
     QList<QTreeWidgetItem *> items;
-    for (const json &row : dividend_list) {
-        auto *item = new QTreeWidgetItem;
-        const QString record_date = text_or_none(row, "record_date");
-        const QDate date = QDate::fromString(record_date, QStringLiteral("yyyy-MM-dd"));
-        item->setText(0, date.isValid() ? QString::number(date.year()) : QStringLiteral("--"));
-        item->setText(1, record_date);
-        item->setText(2, text_or_none(row, "ex_dividend_date"));
-        const auto dividend = json_read::number(row, "dividend");
-        const json *raw = json_read::member(row, "dividend");
-        const QString amount = dividend && raw && raw->is_number() ? json_text(*raw)
-                               : dividend                          ? float_text(*dividend)
-                                                                   : QStringLiteral("--");
-        item->setText(3, QStringLiteral("每份派现金") + amount + QStringLiteral("元"));
-        item->setText(4, text_or_none(row, "dividend_payment_date"));
-        items.append(item);
-    }
+    for (const services::FundDividend &row : dividend_list)
+        items.append(record_columns::fill(new QTreeWidgetItem, dividend_columns(), row, int(items.size())));
     table->setUpdatesEnabled(false);
     table->clear();
     table->addTopLevelItems(items);
     table->setUpdatesEnabled(true);
 }
 
-void FundDividendWidget::handle_fund_announcement_dividend_em(const json &announcement_list)
+void FundDividendWidget::handle_fund_announcement_dividend_em(
+    const QList<services::FundAnnouncement> &announcement_list)
 {
     QList<QTreeWidgetItem *> items;
-    for (const json &row : announcement_list) {
-        items.append(FundAnnouncementWidget::announcement_item(row, text_or_none(row, "公告标题"),
-                                                               text_or_none(row, "公告日期")));
+    for (const services::FundAnnouncement &row : announcement_list) {
+        items.append(FundAnnouncementWidget::announcement_item(
+            row, row.title.value_or(QStringLiteral("None")), row.date.value_or(QStringLiteral("None"))));
     }
     tw_announcement->clear();
     FundAnnouncementWidget::add_announcement_items(tw_announcement, items);
@@ -151,17 +130,17 @@ void FundDividendWidget::on_tw_announcement_item_clicked(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const json row = FundAnnouncementWidget::announcement_row(item);
-    const auto report_id = json_read::text(row, "报告ID");
-    if (report_id)
-        SiteLinks::open_announcement_page(fund_code, *report_id);
+    const services::FundAnnouncement row = FundAnnouncementWidget::announcement_row(item);
+    if (row.report_id)
+        SiteLinks::open_announcement_page(fund_code, *row.report_id);
 }
 
 void FundDividendWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int width = event->size().width() / 5;
-    for (int column = 0; column < 5; ++column)
+    const int count = int(dividend_columns().size());
+    const int width = event->size().width() / count;
+    for (int column = 0; column < count; ++column)
         table->setColumnWidth(column, width);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/fund_detail_info.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
-
-#include <nlohmann/json.hpp>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -23,8 +23,8 @@ public:
     explicit FundDividendWidget(const QString &fund_code, QWidget *parent = nullptr);
 
     void query_data();
-    void handle_fund_dividend_list(const nlohmann::ordered_json &dividend_list);
-    void handle_fund_announcement_dividend_em(const nlohmann::ordered_json &announcement_list);
+    void handle_fund_dividend_list(const QList<services::FundDividend> &dividend_list);
+    void handle_fund_announcement_dividend_em(const QList<services::FundAnnouncement> &announcement_list);
 
     QString fund_code;
     QTreeWidget *table = nullptr;

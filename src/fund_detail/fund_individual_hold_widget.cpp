@@ -1,11 +1,12 @@
 #include "fund_individual_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/clock.h"
-#include "common/json_text.h"
-#include "common/reply_check.h"
 #include "components/segmented_bar.h"
+#include "services/holdings.h"
+#include "services/number_display.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -14,7 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +32,23 @@ constexpr AssetClass ASSET_CLASSES[] = {
     {"现金", "#F1C40F"},
     {"其他", "#9B59B6"},
 };
+
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundIndividualHold> &columns()
+{
+    using holding_view::cell_text;
+    static const record_columns::Columns<FundIndividualHold> table = {
+        {QStringLiteral("资产类型"), -1,
+         [](const FundIndividualHold &row, int) { return cell_text(row.asset_name); }},
+        {QStringLiteral("仓位占比(%)"), -1,
+         [](const FundIndividualHold &row, int) {
+             return cell_text(row.asset_percent) + QStringLiteral("%");
+         }},
+        {QStringLiteral("截止日期"), -1,
+         [](const FundIndividualHold &row, int) { return cell_text(row.quarter); }},
+    };
+    return table;
+}
 
 } // namespace
 
@@ -58,9 +76,8 @@ void FundIndividualHoldWidget::init_ui()
 
     chart_view_ = holding_view::make_chart_view(QStringLiteral("资产配置占比"), this);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
-    table_ = holding_view::make_table({QStringLiteral("序号"), QStringLiteral("资产类型"),
-                                       QStringLiteral("仓位占比(%)"), QStringLiteral("截止日期")},
-                                      this);
+    table_ = holding_view::make_table(
+        QStringList{QStringLiteral("序号")} + record_columns::headers(columns()), this);
     percent_bar_ = new SegmentedBar(this);
 
     auto *layout_sample = new QHBoxLayout();
@@ -134,27 +151,22 @@ void FundIndividualHoldWidget::query_data()
 
 void FundIndividualHoldWidget::request_quarter(const QString &quarter)
 {
-    holding_view::request_report(
-        this, generation_, QStringLiteral("/fund/fund_individual_detail_hold"),
-        net::make_query({{QStringLiteral("symbol"), fund_code_}, {QStringLiteral("quarter"), quarter}}),
-        QStringLiteral("查询资产配置失败"), QStringLiteral("查询远程资产配置数据失败:"),
-        [this, quarter](const nlohmann::ordered_json &payload) { handle_reply(quarter, payload); });
+    const int stamp = generation_.next();
+    services::fetch_asset_allocation(
+        fund_code_, quarter, this,
+        [this, stamp](const QList<FundIndividualHold> &rows) {
+            if (generation_.is_current(stamp))
+                handle_reply(rows);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (generation_.is_current(stamp))
+                holding_view::report_failure(this, failure);
+        });
 }
 
-void FundIndividualHoldWidget::handle_reply(const QString &quarter, const nlohmann::ordered_json &payload)
+void FundIndividualHoldWidget::handle_reply(const QList<FundIndividualHold> &rows)
 {
-    if (!payload.is_null() && !payload.is_array())
-        return; // not a list: nothing to read, the page keeps what it shows
-
-    QList<FundIndividualHold> rows;
-    for (const auto &element : payload) {
-        std::optional<FundIndividualHold> row =
-            FundIndividualHold::from_reply_row(element, fund_code_, quarter);
-        if (!row)
-            return; // an element that is not an object: the reply is left unapplied
-        rows.append(std::move(*row));
-    }
-    hold_list_ = std::move(rows);
+    hold_list_ = rows;
     if (hold_list_.isEmpty()) {
         // A current reply without rows empties the page: the previous quarter's rows are never
         // shown under the new choice.
@@ -196,11 +208,8 @@ void FundIndividualHoldWidget::query_quarter_data(const QList<FundIndividualHold
 void FundIndividualHoldWidget::build_table_data(const QList<FundIndividualHold> &rows)
 {
     QList<QStringList> cells;
-    for (const FundIndividualHold &row : rows) {
-        cells.append({holding_view::cell_text(row.asset_name),
-                      holding_view::cell_text(row.asset_percent) + QStringLiteral("%"),
-                      holding_view::cell_text(row.quarter)});
-    }
+    for (const FundIndividualHold &row : rows)
+        cells.append(record_columns::texts(columns(), row));
     holding_view::fill_numbered_table(table_, cells);
 }
 
@@ -244,5 +253,5 @@ void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHo
     percent_bar_->set_all_width_ratios({own[0], own[1], own[2], other_weight});
     QLabel *labels[] = {stock_value_, bond_value_, money_value_, other_value_};
     for (int i = 0; i < 4; ++i)
-        labels[i]->setText(float_text(own[i]) + QStringLiteral("%"));
+        labels[i]->setText(services::number_display(own[i]) + QStringLiteral("%"));
 }

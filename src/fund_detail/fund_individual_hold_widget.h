@@ -2,12 +2,15 @@
 
 #include "common/data_class.h"
 #include "common/request_generation.h"
+#include "services/failure.h"
 
 #include <QWidget>
 
-#include <memory>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
-#include <nlohmann/json_fwd.hpp>
+#include <memory>
 
 class QChartView;
 class QComboBox;
@@ -57,7 +60,7 @@ private:
     void on_combo_year_current_index_changed(int index);
     void on_combo_quarter_current_index_changed(int index);
     void request_quarter(const QString &quarter);
-    void handle_reply(const QString &quarter, const nlohmann::ordered_json &payload);
+    void handle_reply(const QList<FundIndividualHold> &rows);
     void query_quarter_data(const QList<FundIndividualHold> &rows);
     void build_table_data(const QList<FundIndividualHold> &rows);
     void update_chart_data(const QList<FundIndividualHold> &rows);

@@ -1,44 +1,70 @@
 #include "fund_industry_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/data_class.h"
+#include "services/holdings.h"
+
+#include <QList>
+
+#include <utility>
 
 using holding_view::cell_text;
 
+namespace {
+
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundIndustryHold> &columns()
+{
+    static const record_columns::Columns<FundIndustryHold> table = {
+        {QStringLiteral("行业类别"), -1,
+         [](const FundIndustryHold &hold, int) { return cell_text(hold.industry_name); }},
+        {QStringLiteral("占净值比例"), -1,
+         [](const FundIndustryHold &hold, int) {
+             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+         }},
+        {QStringLiteral("持仓市值(万元)"), -1,
+         [](const FundIndustryHold &hold, int) { return cell_text(hold.market_value); }},
+        {QStringLiteral("截止日期"), -1,
+         [](const FundIndustryHold &hold, int) { return cell_text(hold.deadline); }},
+    };
+    return table;
+}
+
+} // namespace
+
 FundIndustryHoldWidget::FundIndustryHoldWidget(const QString &fund_code, QWidget *parent)
     : HoldingYearPage(fund_code,
-                      Texts{QStringLiteral("/fund/fund_portfolio_industry_allocation"),
-                            QStringLiteral("查询指定年度行业配置："),
-                            QStringLiteral("行业配置占比"),
+                      Texts{QStringLiteral("查询指定年度行业配置："), QStringLiteral("行业配置占比"),
                             QStringLiteral("行业类别"),
-                            {QStringLiteral("序号"), QStringLiteral("行业类别"), QStringLiteral("占净值比例"),
-                             QStringLiteral("持仓市值(万元)"), QStringLiteral("截止日期")},
-                            QStringLiteral("查询行业配置失败"),
-                            QStringLiteral("查询远程行业配置数据失败:")},
+                            QStringList{QStringLiteral("序号")} + record_columns::headers(columns())},
                       parent)
 {
 }
 
-// "序号" must read as a whole number (a number is cut to its whole part); a row without one leaves
-// the whole reply unapplied, and the user is told.
-std::optional<HoldingRow> FundIndustryHoldWidget::row_from_reply(const nlohmann::ordered_json &element,
-                                                                 QString &problem) const
+void FundIndustryHoldWidget::fetch_year(int year, RowsHandler done, services::FailureHandler failed)
 {
-    const std::optional<FundIndustryHold> hold = FundIndustryHold::from_reply_row(element, fund_code());
-    if (!hold) {
-        if (element.is_object())
-            problem = holding_view::serial_problem(element);
-        return std::nullopt;
-    }
+    services::fetch_industry_holdings(
+        fund_code(), year, this,
+        [done = std::move(done)](const QList<FundIndustryHold> &holds) {
+            QList<HoldingRow> rows;
+            rows.reserve(holds.size());
+            for (const FundIndustryHold &hold : holds)
+                rows.append(row_of(hold));
+            done(rows);
+        },
+        std::move(failed));
+}
+
+HoldingRow FundIndustryHoldWidget::row_of(const FundIndustryHold &hold)
+{
     HoldingRow row;
-    row.id = hold->id.toLongLong();
-    row.cells = {cell_text(hold->industry_name),
-                 cell_text(hold->proportion_of_net_value) + QStringLiteral("%"),
-                 cell_text(hold->market_value), cell_text(hold->deadline)};
-    row.category = cell_text(hold->industry_name);
-    row.share = hold->proportion_of_net_value;
-    row.period = cell_text(hold->deadline);
+    row.id = hold.id.toLongLong();
+    row.cells = record_columns::texts(columns(), hold);
+    row.category = cell_text(hold.industry_name);
+    row.share = hold.proportion_of_net_value;
+    row.period = cell_text(hold.deadline);
     return row;
 }
 

@@ -1,10 +1,8 @@
 #include "fund_manager_widget.h"
 
 #include "detail_window_parts.h"
+#include "record_columns.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "components/remote_image_control.h"
 #include "components/simple_message_box.h"
 
@@ -15,13 +13,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <optional>
 
 namespace fund_detail {
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 const QString title_style = QStringLiteral("font-size:16px; font-weight:bold;");
 
@@ -38,25 +34,36 @@ void show_box(QWidget *parent, const QString &text)
     MsgBox::simple_message_box(parent, QStringLiteral("异常"), text, MsgBoxType::Critical);
 }
 
-// The profile and manager reads: no status is silent, another status and a failed code are
-// shown, a body that is not a JSON object is silent.
-net::ReplyCheck manager_check()
+// The profile and manager reads show a failed status or code; a failed transfer and a body that is
+// not a JSON object pass without a word.
+void report_manager_failure(QWidget *parent, const services::Failure &failure)
 {
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.status_before_network = true;
-    check.network_detail = false;
-    check.status_text = QStringLiteral("查询基金经理信息失败.");
-    check.envelope_prefix = QStringLiteral("查询基金经理信息失败:");
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_optional = true;
-    return check;
+    if ((failure.stage == services::Stage::Status || failure.stage == services::Stage::Envelope) &&
+        !failure.text.isEmpty())
+        show_box(parent, failure.text);
 }
 
-void report_manager_failure(QWidget *parent, const net::ReplyResult &result)
+// The columns of the current funds: position, code, abbreviation and the five period ranks ("--"
+// where the fund has none).
+const record_columns::Columns<services::ManagedFund> &fund_columns()
 {
-    if (result.failed_at == net::Stage::Status ||
-        (result.failed_at == net::Stage::Envelope && result.body.is_object()))
-        show_box(parent, result.error);
+    using Fund = services::ManagedFund;
+    auto rank = [](int k) {
+        return [k](const Fund &fund, int) {
+            return k < fund.ranks.size() ? fund.ranks.at(k) + QStringLiteral("%") : QStringLiteral("--");
+        };
+    };
+    static const record_columns::Columns<Fund> columns = {
+        {QStringLiteral("序号"), 80, [](const Fund &, int position) { return QString::number(position); }},
+        {QStringLiteral("基金代码"), 100, [](const Fund &fund, int) { return fund.fund_code; }},
+        {QStringLiteral("基金简称"), 180, [](const Fund &fund, int) { return fund.fund_abbr; }},
+        {QStringLiteral("近三月"), 100, rank(0)},
+        {QStringLiteral("近六月"), 100, rank(1)},
+        {QStringLiteral("近一年"), 100, rank(2)},
+        {QStringLiteral("近两年"), 100, rank(3)},
+        {QStringLiteral("今年来"), 100, rank(4)},
+    };
+    return columns;
 }
 
 } // namespace
@@ -116,12 +123,7 @@ QTreeWidget *FundManagerWidget::build_manager_list_table()
 {
     auto *table = new QTreeWidget(this);
     table->setAlternatingRowColors(true);
-    table->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("基金代码"), QStringLiteral("基金简称"),
-                            QStringLiteral("近三月"), QStringLiteral("近六月"), QStringLiteral("近一年"),
-                            QStringLiteral("近两年"), QStringLiteral("今年来")});
-    const int widths[] = {80, 100, 180, 100, 100, 100, 100, 100};
-    for (int column = 0; column < 8; ++column)
-        table->setColumnWidth(column, widths[column]);
+    record_columns::set_up(table, fund_columns());
     // Pressing a row does nothing.
     connect(table, &QTreeWidget::pressed, this, [] {});
     return table;
@@ -137,90 +139,57 @@ void FundManagerWidget::query_data()
 void FundManagerWidget::request_query_fund_manager_basic_info(const QString &code)
 {
     const int generation = profile_generation_.next();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_manager_basic_info"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), manager_check()),
-        this,
-        [this, generation](const net::ReplyResult &result) {
+    services::fetch_fund_manager_profile(
+        code, this,
+        [this, generation](const services::FundManagerProfile &profile) {
             if (profile_generation_.is_current(generation))
-                set_manager_info(result.payload);
+                set_manager_info(profile);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (profile_generation_.is_current(generation))
-                report_manager_failure(this, result);
+                report_manager_failure(this, failure);
         });
 }
 
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
 {
     const int generation = manager_generation_.next();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/get_fund_manager_by_fund_code"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), manager_check()),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (manager_generation_.is_current(generation) && result.payload.is_array() &&
-                !result.payload.empty())
-                set_manager_score(result.payload.at(0));
+    services::fetch_fund_manager_facts(
+        code, this,
+        [this, generation](const std::optional<services::FundManagerFacts> &facts) {
+            if (manager_generation_.is_current(generation) && facts)
+                set_manager_score(*facts);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (manager_generation_.is_current(generation))
-                report_manager_failure(this, result);
+                report_manager_failure(this, failure);
         });
 }
 
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)
 {
     const int generation = funds_generation_.next();
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("查询基金信息失败.");
-    check.network_detail = false;
-    check.status_text = QStringLiteral("查询基金信息失败.");
-    check.parse_prefix = QStringLiteral("解析基金信息失败:");
-    check.envelope_prefix = QStringLiteral("查询基金信息失败:");
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_optional = true;
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/get_fund_manager_current_funds_by_fund_code"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
-            if (funds_generation_.is_current(generation) && result.payload.is_array() &&
-                !result.payload.empty())
-                set_manager_funds(result.payload);
+    services::fetch_manager_current_funds(
+        code, this,
+        [this, generation](const QList<services::ManagedFund> &funds) {
+            if (funds_generation_.is_current(generation) && !funds.isEmpty())
+                set_manager_funds(funds);
         },
-        [this, generation](const net::ReplyResult &result) {
-            if (!funds_generation_.is_current(generation))
-                return;
-            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
-                return;
-            show_box(this, result.error);
+        [this, generation](const services::Failure &failure) {
+            if (funds_generation_.is_current(generation) && !failure.text.isEmpty())
+                show_box(this, failure.text);
         });
 }
 
-void FundManagerWidget::set_manager_info(const json &manager_info)
+void FundManagerWidget::set_manager_info(const services::FundManagerProfile &manager_info)
 {
-    if (!manager_info.is_object())
-        return;
-    const json *avatar = json_read::member(manager_info, "avatar");
-    label_avatar->set_url(avatar && avatar->is_string() ? json_text(*avatar) : QString());
-    label_name->setText(json_text(manager_info, "name"));
-    label_intro->setText(json_text(manager_info, "resume"));
+    label_avatar->set_url(manager_info.avatar);
+    label_name->setText(manager_info.name);
+    label_intro->setText(manager_info.resume);
 }
 
-std::optional<QString> FundManagerWidget::tenure_text(const json &days)
+QString FundManagerWidget::tenure_text(long long d)
 {
-    long long d = 0;
-    if (days.is_number()) {
-        const double value = days.get<double>();
-        if (!std::isfinite(value))
-            return std::nullopt;
-        d = static_cast<long long>(std::trunc(value));
-    } else if (const auto whole = json_read::whole(days)) {
-        d = *whole;
-    } else {
-        return std::nullopt;
-    }
     if (d < 365)
         return QString::number(d) + QStringLiteral("天");
     const long long years = d / 365;
@@ -229,47 +198,27 @@ std::optional<QString> FundManagerWidget::tenure_text(const json &days)
     return QString::number(years) + QStringLiteral("年又") + QString::number(d % 365) + QStringLiteral("天");
 }
 
-void FundManagerWidget::set_manager_score(const json &manager_info)
+void FundManagerWidget::set_manager_score(const services::FundManagerFacts &manager_info)
 {
-    if (!manager_info.is_object())
-        return;
-    if (const json *days = json_read::member(manager_info, "total_years_of_experience")) {
-        const std::optional<QString> tenure = tenure_text(*days);
-        if (!tenure)
-            return;
-        label_total_working_time->setText(*tenure);
-    }
-    label_current_company->setText(json_text(manager_info, "company"));
-    label_current_total_asset->setText(json_text(manager_info, "current_total_assets") +
-                                       QStringLiteral("亿元"));
-    label_best_income->setText(json_text(manager_info, "best_returns") + QStringLiteral("%"));
-    if (json_read::member(manager_info, "best_returns")) {
-        const double best = json_read::number(manager_info, "best_returns").value_or(0);
+    if (manager_info.experience_days)
+        label_total_working_time->setText(tenure_text(*manager_info.experience_days));
+    label_current_company->setText(manager_info.company);
+    label_current_total_asset->setText(manager_info.total_assets + QStringLiteral("亿元"));
+    label_best_income->setText(manager_info.best_returns + QStringLiteral("%"));
+    if (manager_info.best_returns_value) {
         label_best_income->setStyleSheet(
-            best >= 0 ? QStringLiteral("color:red; font-size:14px; font-weight:bold;")
-                      : QStringLiteral("color:green; font-size:14px; font-weight:bold;"));
+            *manager_info.best_returns_value >= 0
+                ? QStringLiteral("color:red; font-size:14px; font-weight:bold;")
+                : QStringLiteral("color:green; font-size:14px; font-weight:bold;"));
     }
 }
 
-void FundManagerWidget::set_manager_funds(const json &fund_list)
+void FundManagerWidget::set_manager_funds(const QList<services::ManagedFund> &fund_list)
 {
     QList<QTreeWidgetItem *> items;
-    const char *rank_keys[] = {"past_3_month", "past_6_month", "past_year", "past_2_year", "this_year"};
     int position = 0;
-    for (const json &entry : fund_list) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, QString::number(position++));
-        item->setText(1, json_text(entry, "fund_code"));
-        item->setText(2, json_text(entry, "fund_abbr"));
-        const json *ranks = json_read::member(entry, "ranks");
-        const json *first = ranks && ranks->is_array() && !ranks->empty() && ranks->at(0).is_object()
-                                ? &ranks->at(0)
-                                : nullptr;
-        for (int k = 0; k < 5; ++k)
-            item->setText(3 + k, first ? json_text(*first, rank_keys[k]) + QStringLiteral("%")
-                                       : QStringLiteral("--"));
-        items.append(item);
-    }
+    for (const services::ManagedFund &entry : fund_list)
+        items.append(record_columns::fill(new QTreeWidgetItem, fund_columns(), entry, position++));
     manager_table->setUpdatesEnabled(false);
     manager_table->clear();
     manager_table->addTopLevelItems(items);

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/fund_detail_info.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
 
 class QLabel;
 class QTreeWidget;
@@ -28,9 +26,8 @@ public:
 
     void query_data();
 
-    // The tenure text of a number of days ("200天", "2年", "1年又35天"); nothing when the value is
-    // neither a number nor a text holding a whole number.
-    static std::optional<QString> tenure_text(const nlohmann::ordered_json &days);
+    // The tenure text of a number of days ("200天", "2年", "1年又35天").
+    static QString tenure_text(long long days);
 
     QString fund_code;
     RemoteImageControl *label_avatar = nullptr;
@@ -45,9 +42,9 @@ public:
 private:
     void init_ui();
     QTreeWidget *build_manager_list_table();
-    void set_manager_info(const nlohmann::ordered_json &manager_info);
-    void set_manager_score(const nlohmann::ordered_json &manager_info);
-    void set_manager_funds(const nlohmann::ordered_json &fund_list);
+    void set_manager_info(const services::FundManagerProfile &manager_info);
+    void set_manager_score(const services::FundManagerFacts &manager_info);
+    void set_manager_funds(const QList<services::ManagedFund> &fund_list);
     void request_query_fund_manager_basic_info(const QString &code);
     void request_query_get_fund_manager_by_fund_code(const QString &code);
     void request_query_get_fund_manager_current_funds_by_fund_code(const QString &code);

@@ -1,10 +1,7 @@
 #include "fund_performance_widget.h"
 
 #include "detail_window_parts.h"
-
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
+#include "record_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,9 +11,25 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
 const QString kinds[] = {QStringLiteral("年度业绩"), QStringLiteral("阶段业绩")};
+
+// The columns of the performance rows; the return is coloured by its sign apart from the table.
+const record_columns::Columns<services::FundAchievement> &performance_columns()
+{
+    using Row = services::FundAchievement;
+    static const record_columns::Columns<Row> columns = {
+        {QStringLiteral("周期"), 120, [](const Row &row, int) { return row.period; }},
+        {QStringLiteral("本产品区间收益"), 120,
+         [](const Row &row, int) { return FundPerformanceWidget::percent_text(row.period_return); }},
+        {QStringLiteral("本产品最大回撒"), 120,
+         [](const Row &row, int) { return FundPerformanceWidget::percent_text(row.max_drawdown); }},
+        {QStringLiteral("周期收益同类排名"), 120,
+         [](const Row &row, int) { return row.peer_rank.value_or(QStringLiteral("--")); }},
+    };
+    return columns;
+}
+
+constexpr int RETURN_COLUMN = 1;
 
 } // namespace
 
@@ -46,32 +59,24 @@ void FundPerformanceWidget::init_ui()
     layout->addWidget(label_title, 0, Qt::AlignLeft);
 
     table_performance = new QTreeWidget(this);
-    table_performance->setHeaderLabels({QStringLiteral("周期"), QStringLiteral("本产品区间收益"),
-                                        QStringLiteral("本产品最大回撒"),
-                                        QStringLiteral("周期收益同类排名")});
+    record_columns::set_up(table_performance, performance_columns());
     table_performance->setAlternatingRowColors(true);
     table_performance->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int column = 0; column < 4; ++column)
-        table_performance->setColumnWidth(column, 120);
     layout->addWidget(table_performance);
 }
 
 void FundPerformanceWidget::query_data()
 {
     const int generation = generation_.next();
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.payload_optional = true;
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_individual_achievement_xq"),
-                           net::make_query({{QStringLiteral("fund_code"), fund_code}}), check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
+    services::fetch_fund_achievements(
+        fund_code, this,
+        [this, generation](const QList<services::FundAchievement> &rows) {
             if (!generation_.is_current(generation))
                 return;
-            performance_list = result.payload;
+            performance_list = rows;
             show_selected_kind();
         },
-        [](const net::ReplyResult &) {});
+        [](const services::Failure &) {});
 }
 
 void FundPerformanceWidget::on_tool_button_clicked(int index)
@@ -84,42 +89,32 @@ void FundPerformanceWidget::on_tool_button_clicked(int index)
 void FundPerformanceWidget::show_selected_kind()
 {
     table_performance->clear();
-    if (!performance_list.is_array() || performance_list.empty())
+    if (performance_list.isEmpty())
         return;
-    json rows = json::array();
-    for (const json &row : performance_list) {
-        if (json_read::text(row, "业绩类型") == kinds[selected_kind_])
-            rows.push_back(row);
+    QList<services::FundAchievement> rows;
+    for (const services::FundAchievement &row : performance_list) {
+        if (row.kind == kinds[selected_kind_])
+            rows.append(row);
     }
     handle_fund_report_list(rows);
 }
 
-QString FundPerformanceWidget::percent_text(const json &row, const char *key)
+QString FundPerformanceWidget::percent_text(const std::optional<double> &value)
 {
-    const std::optional<double> value = json_read::number(row, key);
     if (!value || *value == 0)
         return QStringLiteral("--");
     return QString::number(*value, 'f', 2) + QStringLiteral("%");
 }
 
-void FundPerformanceWidget::handle_fund_report_list(const json &rows)
+void FundPerformanceWidget::handle_fund_report_list(const QList<services::FundAchievement> &rows)
 {
     QList<QTreeWidgetItem *> items;
-    for (const json &row : rows) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, json_read::text(row, "周期").value_or(json_text(row, "周期")));
-        item->setData(0, Qt::UserRole, QString::fromStdString(row.dump()));
-        item->setText(1, percent_text(row, "本产品区间收益"));
-        const std::optional<double> income = json_read::number(row, "本产品区间收益");
-        if (income && *income > 0)
-            item->setForeground(1, QColor(QStringLiteral("red")));
-        else if (income && *income < 0)
-            item->setForeground(1, QColor(QStringLiteral("green")));
-        item->setText(2, percent_text(row, "本产品最大回撒"));
-        const json *rank = json_read::member(row, "周期收益同类排名");
-        const bool no_rank = !rank || (rank->is_string() && rank->get_ref<const std::string &>().empty()) ||
-                             (rank->is_number() && rank->get<double>() == 0);
-        item->setText(3, no_rank ? QStringLiteral("--") : json_text(*rank));
+    for (const services::FundAchievement &row : rows) {
+        auto *item = record_columns::fill(new QTreeWidgetItem, performance_columns(), row, int(items.size()));
+        if (row.period_return && *row.period_return > 0)
+            item->setForeground(RETURN_COLUMN, QColor(QStringLiteral("red")));
+        else if (row.period_return && *row.period_return < 0)
+            item->setForeground(RETURN_COLUMN, QColor(QStringLiteral("green")));
         items.append(item);
     }
     table_performance->setUpdatesEnabled(false);

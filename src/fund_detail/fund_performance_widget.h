@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/fund_detail_info.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -22,13 +24,13 @@ public:
     explicit FundPerformanceWidget(const QString &fund_code, QWidget *parent = nullptr);
 
     void query_data();
-    void handle_fund_report_list(const nlohmann::ordered_json &rows);
+    void handle_fund_report_list(const QList<services::FundAchievement> &rows);
 
     // "3.14%" with two decimals for a present non-zero number, "--" otherwise.
-    static QString percent_text(const nlohmann::ordered_json &row, const char *key);
+    static QString percent_text(const std::optional<double> &value);
 
     QString fund_code;
-    nlohmann::ordered_json performance_list; // data of the last successful reply
+    QList<services::FundAchievement> performance_list; // rows of the last successful reply
     QTreeWidget *table_performance = nullptr;
     QLabel *label_title = nullptr;
     QToolButton *btn_year = nullptr;

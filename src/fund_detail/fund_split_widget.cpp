@@ -1,8 +1,7 @@
 #include "fund_split_widget.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
+#include "record_columns.h"
+
 #include "components/custom_tree_widget_item.h"
 #include "components/simple_message_box.h"
 
@@ -14,7 +13,27 @@ namespace fund_detail {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+// The columns of the splits; a conversion shows with four decimals ("--" when it is no number).
+const record_columns::Columns<services::FundSplit> &split_columns()
+{
+    using Split = services::FundSplit;
+    static const record_columns::Columns<Split> columns = {
+        {QStringLiteral("序号"), 80, [](const Split &, int position) { return QString::number(position); }},
+        {QStringLiteral("基金代码"), 100, [](const Split &row, int) { return row.fund_code; }},
+        {QStringLiteral("基金简称"), 200, [](const Split &row, int) { return row.fund_abbr; }},
+        {QStringLiteral("拆分折算日"), 120, [](const Split &row, int) { return row.split_conversion_date; }},
+        {QStringLiteral("拆分类型"), 120, [](const Split &row, int) { return row.split_type; }},
+        {QStringLiteral("拆分折算(每份)"), 100,
+         [](const Split &row, int) {
+             return row.split_conversion ? QString::number(*row.split_conversion, 'f', 4)
+                                         : QStringLiteral("--");
+         }},
+    };
+    return columns;
+}
+
+// The conversion column, shown in bold.
+constexpr int CONVERSION_COLUMN = 5;
 
 } // namespace
 
@@ -40,13 +59,7 @@ QTreeWidget *FundSplitWidget::build_split_list_table()
     auto *tree = new QTreeWidget(this);
     tree->setAlternatingRowColors(true);
     connect(tree, &QTreeWidget::pressed, this, &FundSplitWidget::on_item_pressed);
-    tree->setColumnCount(6);
-    tree->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("基金代码"), QStringLiteral("基金简称"),
-                           QStringLiteral("拆分折算日"), QStringLiteral("拆分类型"),
-                           QStringLiteral("拆分折算(每份)")});
-    const int widths[] = {80, 100, 200, 120, 120, 100};
-    for (int column = 0; column < 6; ++column)
-        tree->setColumnWidth(column, widths[column]);
+    record_columns::set_up(tree, split_columns());
     return tree;
 }
 
@@ -58,59 +71,36 @@ void FundSplitWidget::query_data()
 void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
 {
     const int generation = generation_.next();
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("查询基金拆分失败.");
-    check.network_detail = false;
-    // A reply with an HTTP status is judged by it, as is one without any.
-    check.status_before_network = true;
-    check.status_text = QStringLiteral("查询基金拆分失败.");
-    check.envelope_prefix = QStringLiteral("查询基金拆分失败:");
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_optional = true;
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_split_by_fund_code"),
-                           net::make_query({{QStringLiteral("fund_code"), code}}), check),
-        this,
-        [this, generation](const net::ReplyResult &result) {
+    services::fetch_fund_splits(
+        code, this,
+        [this, generation](const QList<services::FundSplit> &rows) {
             if (!generation_.is_current(generation))
                 return;
-            if (result.payload.is_null()) {
+            if (rows.isEmpty())
                 split_list.reset();
-                set_table_data(json::array());
-                return;
-            }
-            // Data that is not a list of rows is read like an unreadable body: nothing changes.
-            if (!result.payload.is_array())
-                return;
-            split_list = result.payload;
-            set_table_data(*split_list);
+            else
+                split_list = rows;
+            set_table_data(rows);
         },
-        [this, generation](const net::ReplyResult &result) {
-            // An unreadable body ends the handling silently.
-            if (!generation_.is_current(generation) || result.failed_at == net::Stage::Body)
+        [this, generation](const services::Failure &failure) {
+            // An unreadable body, and data that is not a list of rows, end the handling silently.
+            if (!generation_.is_current(generation) || failure.stage == services::Stage::Body ||
+                failure.text.isEmpty())
                 return;
-            MsgBox::simple_message_box(this, QStringLiteral("异常"), result.error, MsgBoxType::Critical);
+            MsgBox::simple_message_box(this, QStringLiteral("异常"), failure.text, MsgBoxType::Critical);
         });
 }
 
-void FundSplitWidget::set_table_data(const json &rows)
+void FundSplitWidget::set_table_data(const QList<services::FundSplit> &rows)
 {
     QList<QTreeWidgetItem *> items;
     int position = 0;
-    for (const json &row : rows) {
-        auto *item = new CustomTreeWidgetItem;
-        item->setData(0, Qt::UserRole, QString::fromStdString(row.dump()));
-        item->setText(0, QString::number(position++));
-        item->setText(1, json_text(row, "fund_code"));
-        item->setText(2, json_text(row, "fund_abbr"));
-        item->setText(3, json_text(row, "split_conversion_date"));
-        item->setText(4, json_text(row, "split_type"));
+    for (const services::FundSplit &row : rows) {
         // A conversion that is not a number shows "--"; the rows after it are still listed.
-        const auto conversion = json_read::number(row, "split_conversion");
-        item->setText(5, conversion ? QString::number(*conversion, 'f', 4) : QStringLiteral("--"));
-        QFont font = item->font(5);
+        auto *item = record_columns::fill(new CustomTreeWidgetItem, split_columns(), row, position++);
+        QFont font = item->font(CONVERSION_COLUMN);
         font.setBold(true);
-        item->setFont(5, font);
+        item->setFont(CONVERSION_COLUMN, font);
         items.append(item);
     }
     split_table->setUpdatesEnabled(false);

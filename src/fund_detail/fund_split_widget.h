@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/fund_detail_info.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -25,14 +25,14 @@ public:
     void query_data();
 
     QString fund_code;
-    std::optional<nlohmann::ordered_json> split_list;
+    std::optional<QList<services::FundSplit>> split_list;
     QTreeWidget *split_table = nullptr;
 
 private:
     void init_ui();
     QTreeWidget *build_split_list_table();
     void request_query_fund_split_by_fund_code(const QString &code);
-    void set_table_data(const nlohmann::ordered_json &rows);
+    void set_table_data(const QList<services::FundSplit> &rows);
     void on_item_pressed();
 
     RequestGeneration generation_;

@@ -1,44 +1,73 @@
 #include "fund_stock_hold_widget.h"
 
 #include "holding_view.h"
+#include "record_columns.h"
 
 #include "common/data_class.h"
+#include "services/holdings.h"
+
+#include <QList>
+
+#include <utility>
 
 using holding_view::cell_text;
 
+namespace {
+
+// The table's columns after the position column "序号".
+const record_columns::Columns<FundStockHold> &columns()
+{
+    static const record_columns::Columns<FundStockHold> table = {
+        {QStringLiteral("股票代码"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.stock_code); }},
+        {QStringLiteral("股票名称"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.stock_name); }},
+        {QStringLiteral("占净值比例"), -1,
+         [](const FundStockHold &hold, int) {
+             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+         }},
+        {QStringLiteral("持股数(万股)"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.number_of_shares_held); }},
+        {QStringLiteral("持仓市值(万元)"), -1,
+         [](const FundStockHold &hold, int) { return cell_text(hold.market_value); }},
+        {QStringLiteral("季度"), -1, [](const FundStockHold &hold, int) { return cell_text(hold.season); }},
+    };
+    return table;
+}
+
+} // namespace
+
 FundStockHoldWidget::FundStockHoldWidget(const QString &fund_code, QWidget *parent)
     : HoldingYearPage(fund_code,
-                      Texts{QStringLiteral("/fund/fund_portfolio_stock_hold"),
-                            QStringLiteral("查询指定年度的基金持仓："),
-                            QStringLiteral("股票持仓占比"),
+                      Texts{QStringLiteral("查询指定年度的基金持仓："), QStringLiteral("股票持仓占比"),
                             QStringLiteral("股票名称"),
-                            {QStringLiteral("序号"), QStringLiteral("股票代码"), QStringLiteral("股票名称"),
-                             QStringLiteral("占净值比例"), QStringLiteral("持股数(万股)"),
-                             QStringLiteral("持仓市值(万元)"), QStringLiteral("季度")},
-                            QStringLiteral("查询基金持仓失败"),
-                            QStringLiteral("查询远程基金持仓数据失败:")},
+                            QStringList{QStringLiteral("序号")} + record_columns::headers(columns())},
                       parent)
 {
 }
 
-// A stock row has no serial number: only an element that is no object is refused.
-std::optional<HoldingRow> FundStockHoldWidget::row_from_reply(const nlohmann::ordered_json &element,
-                                                              QString & /*problem*/) const
+void FundStockHoldWidget::fetch_year(int year, RowsHandler done, services::FailureHandler failed)
 {
-    const std::optional<FundStockHold> hold = FundStockHold::from_reply_row(element, fund_code());
-    if (!hold)
-        return std::nullopt;
+    services::fetch_stock_holdings(
+        fund_code(), year, this,
+        [done = std::move(done)](const QList<FundStockHold> &holds) {
+            QList<HoldingRow> rows;
+            rows.reserve(holds.size());
+            for (const FundStockHold &hold : holds)
+                rows.append(row_of(hold));
+            done(rows);
+        },
+        std::move(failed));
+}
+
+HoldingRow FundStockHoldWidget::row_of(const FundStockHold &hold)
+{
     HoldingRow row;
-    row.id = hold->id.toLongLong();
-    row.cells = {cell_text(hold->stock_code),
-                 cell_text(hold->stock_name),
-                 cell_text(hold->proportion_of_net_value) + QStringLiteral("%"),
-                 cell_text(hold->number_of_shares_held),
-                 cell_text(hold->market_value),
-                 cell_text(hold->season)};
-    row.category = cell_text(hold->stock_name);
-    row.share = hold->proportion_of_net_value;
-    row.period = cell_text(hold->season);
+    row.id = hold.id.toLongLong();
+    row.cells = record_columns::texts(columns(), hold);
+    row.category = cell_text(hold.stock_name);
+    row.share = hold.proportion_of_net_value;
+    row.period = cell_text(hold.season);
     return row;
 }
 

@@ -2,6 +2,8 @@
 
 #include "holding_year_page.h"
 
+class FundStockHold;
+
 // The tab "基金持仓": the ten largest stock holdings of one quarterly report.
 class FundStockHoldWidget : public HoldingYearPage
 {
@@ -10,8 +12,10 @@ class FundStockHoldWidget : public HoldingYearPage
 public:
     explicit FundStockHoldWidget(const QString &fund_code, QWidget *parent = nullptr);
 
+    // A record as the tab keeps it.
+    static HoldingRow row_of(const FundStockHold &hold);
+
 protected:
-    std::optional<HoldingRow> row_from_reply(const nlohmann::ordered_json &element,
-                                             QString &problem) const override;
+    void fetch_year(int year, RowsHandler done, services::FailureHandler failed) override;
     QString period_of(int year, const QString &quarter_entry) const override;
 };

@@ -1,12 +1,9 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/reply_check.h"
-#include "common/request_generation.h"
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "services/failure.h"
+#include "services/number_display.h"
 
 #include <QAbstractItemView>
 #include <QBarCategoryAxis>
@@ -22,7 +19,8 @@
 #include <QTreeWidget>
 #include <QValueAxis>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <cmath>
 
 namespace holding_view {
 
@@ -80,31 +78,11 @@ QHBoxLayout *make_choice_row(const QString &label, QComboBox *combo_year, QCombo
     return row;
 }
 
-void request_report(QWidget *page, RequestGeneration &generation, const QString &path, const QUrlQuery &query,
-                    const QString &status_failure, const QString &envelope_failure,
-                    std::function<void(const nlohmann::ordered_json &)> apply)
+void report_failure(QWidget *page, const services::Failure &failure)
 {
-    net::ReplyCheck check = net::ReplyCheck::api(QString());
-    check.network_prefix = QStringLiteral("数据请求失败:");
-    check.status_text = status_failure;
-    check.envelope_prefix = envelope_failure;
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_optional = true;
-
-    const int stamp = generation.next();
-    net::call(
-        net::Endpoint::get(path, query, check), page,
-        [&generation, stamp, apply = std::move(apply)](const net::ReplyResult &result) {
-            if (generation.is_current(stamp))
-                apply(result.payload);
-        },
-        [page, &generation, stamp](const net::ReplyResult &result) {
-            if (!generation.is_current(stamp))
-                return;
-            if (result.failed_at == net::Stage::Body)
-                return;
-            MsgBox::simple_message_box(page, QStringLiteral("错误:"), result.error, MsgBoxType::Critical);
-        });
+    if (failure.stage == services::Stage::Body || failure.text.isEmpty())
+        return;
+    MsgBox::simple_message_box(page, QStringLiteral("错误:"), failure.text, MsgBoxType::Critical);
 }
 
 QString quarter_end_suffix(const QString &quarter_entry)
@@ -134,7 +112,9 @@ std::optional<double> share_value(const QVariant &value)
         QString text = value.toString().trimmed();
         while (text.endsWith(QLatin1Char('%')))
             text.chop(1);
-        return json_read::number(nlohmann::ordered_json(text.toStdString()));
+        bool ok = false;
+        const double number = text.toDouble(&ok); // C locale; rejects partly numeric text
+        return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
     }
     default:
         return std::nullopt;
@@ -146,13 +126,6 @@ double share_or_zero(const QVariant &value)
     return share_value(value).value_or(0.0);
 }
 
-QString serial_problem(const nlohmann::ordered_json &row)
-{
-    if (!row.is_object() || !row.contains("序号"))
-        return QStringLiteral("序号缺失");
-    return QStringLiteral("序号无法读取");
-}
-
 QString cell_text(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -160,7 +133,7 @@ QString cell_text(const QVariant &value)
         return {};
     case QMetaType::Double:
     case QMetaType::Float:
-        return float_text(value.toDouble());
+        return services::number_display(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:

@@ -7,16 +7,16 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
-#include <nlohmann/json_fwd.hpp>
+namespace services {
+struct Failure;
+}
 
 class QBarCategoryAxis;
 class QComboBox;
 class QHBoxLayout;
-class QUrlQuery;
-class RequestGeneration;
+class QWidget;
 class QBarSeries;
 class QChart;
 class QChartView;
@@ -46,12 +46,10 @@ void refill_quarters(QComboBox *combo_quarter, int year);
 QHBoxLayout *make_choice_row(const QString &label, QComboBox *combo_year, QComboBox *combo_quarter,
                              QWidget *parent);
 
-// Asks `path` with `query` for one report of holdings. The payload of a reply that `generation` still
-// counts current goes to `apply`. A failure of a current request shows one box, except a body that
-// is not JSON: that is dropped without a message and the page keeps its rows.
-void request_report(QWidget *page, RequestGeneration &generation, const QString &path, const QUrlQuery &query,
-                    const QString &status_failure, const QString &envelope_failure,
-                    std::function<void(const nlohmann::ordered_json &)> apply);
+// Shows the failure of a current holdings request in one critical box "错误:", except a body that
+// is not JSON and a failure with nothing to tell: those are dropped without a message and the page
+// keeps its rows.
+void report_failure(QWidget *page, const services::Failure &failure);
 
 // "-03-31", "-06-30", "-09-30", "-12-31" for "1季度" .. "4季度"; empty for anything else.
 QString quarter_end_suffix(const QString &quarter_entry);
@@ -61,9 +59,6 @@ QString quarter_end_suffix(const QString &quarter_entry);
 std::optional<double> share_value(const QVariant &value);
 // The share used for ordering and bar heights: an unreadable share counts as 0.
 double share_or_zero(const QVariant &value);
-
-// Why the serial number "序号" of a holdings row could not be read: "序号缺失" or "序号无法读取".
-QString serial_problem(const nlohmann::ordered_json &row);
 
 // A record field as received: a text unchanged, a number in its shortest form, nothing as "".
 QString cell_text(const QVariant &value);

@@ -3,8 +3,6 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
-#include "common/reply_check.h"
-#include "components/simple_message_box.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -13,7 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <utility>
 
 HoldingYearPage::HoldingYearPage(const QString &fund_code, Texts texts, QWidget *parent)
     : QWidget(parent), fund_code_(fund_code), texts_(std::move(texts))
@@ -52,41 +51,24 @@ void HoldingYearPage::query_data()
 
 void HoldingYearPage::request_year(int year)
 {
-    holding_view::request_report(
-        this, generation_, texts_.path,
-        net::make_query(
-            {{QStringLiteral("symbol"), fund_code_}, {QStringLiteral("year"), QString::number(year)}}),
-        texts_.status_failure, texts_.envelope_failure,
-        [this, year](const nlohmann::ordered_json &payload) { handle_reply(year, payload); });
+    const int stamp = generation_.next();
+    fetch_year(
+        year,
+        [this, stamp, year](const QList<HoldingRow> &rows) {
+            if (generation_.is_current(stamp))
+                handle_reply(year, rows);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (generation_.is_current(stamp))
+                holding_view::report_failure(this, failure);
+        });
 }
 
-void HoldingYearPage::handle_reply(int year, const nlohmann::ordered_json &payload)
+void HoldingYearPage::handle_reply(int year, const QList<HoldingRow> &rows)
 {
-    if (!payload.is_null() && !payload.is_array())
-        return; // not a list: nothing to read, the page keeps what it shows
-
-    // The list is built whole; one element that cannot be read leaves the page as it was (and says
-    // why when the element names it).
-    QList<HoldingRow> rows;
-    rows.reserve(qsizetype(payload.size()));
-    for (const auto &element : payload) {
-        QString problem;
-        std::optional<HoldingRow> row = row_from_reply(element, problem);
-        if (!row) {
-            if (!problem.isEmpty())
-                MsgBox::simple_message_box(
-                    this, QStringLiteral("错误:"),
-                    texts_.envelope_failure +
-                        QStringLiteral("第%1条记录的%2").arg(rows.size() + 1).arg(problem),
-                    MsgBoxType::Critical);
-            return;
-        }
-        rows.append(std::move(*row));
-    }
-
     // A current reply without rows empties the page: the rows of another year are never shown
     // under this one.
-    hold_list_ = std::move(rows);
+    hold_list_ = rows;
     build_combo_quarter_items(year);
     query_quarter_data(year, combo_quarter_->currentText());
 }

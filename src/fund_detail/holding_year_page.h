@@ -1,13 +1,16 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/failure.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-#include <optional>
-
-#include <nlohmann/json_fwd.hpp>
 
 class QComboBox;
 class QChartView;
@@ -33,7 +36,9 @@ struct HoldingRow
 // table.
 //
 // A reply is applied to the year it was requested for; a reply that a newer request superseded
-// is dropped. A reply's list is built whole before it replaces what is shown.
+// is dropped. A reply's list is read whole before it replaces what is shown: a reply with a row
+// that cannot be read leaves the page as it was. A failure shows one box "错误:", except a body that
+// is not JSON and a failure with nothing to tell.
 class HoldingYearPage : public QWidget
 {
     Q_OBJECT
@@ -42,13 +47,10 @@ public:
     // What one tab names and reads.
     struct Texts
     {
-        QString path;             // "/fund/fund_portfolio_stock_hold"
-        QString label;            // "查询指定年度的基金持仓："
-        QString chart_title;      // "股票持仓占比"
-        QString category_title;   // "股票名称"
-        QStringList headers;      // table header labels
-        QString status_failure;   // "查询基金持仓失败"
-        QString envelope_failure; // "查询远程基金持仓数据失败:"
+        QString label;          // "查询指定年度的基金持仓："
+        QString chart_title;    // "股票持仓占比"
+        QString category_title; // "股票名称"
+        QStringList headers;    // table header labels
     };
 
     ~HoldingYearPage() override;
@@ -69,18 +71,17 @@ public:
 protected:
     HoldingYearPage(const QString &fund_code, Texts texts, QWidget *parent);
 
-    // One element of the reply as a row; nothing when the element cannot be read (then the
-    // whole reply is left unapplied). `problem` names what could not be read when the user is to be
-    // told; it stays empty for an element that is dropped without a word.
-    virtual std::optional<HoldingRow> row_from_reply(const nlohmann::ordered_json &element,
-                                                     QString &problem) const = 0;
+    using RowsHandler = std::function<void(const QList<HoldingRow> &)>;
+    // Asks the service for the rows of `year` (with this page as the call's context); the rows go to
+    // `done`, a failure to `failed`.
+    virtual void fetch_year(int year, RowsHandler done, services::FailureHandler failed) = 0;
     // The period text rows of `quarter_entry` ("3季度") in `year` carry; empty when none.
     virtual QString period_of(int year, const QString &quarter_entry) const = 0;
 
 private:
     void init_ui();
     void request_year(int year);
-    void handle_reply(int year, const nlohmann::ordered_json &payload);
+    void handle_reply(int year, const QList<HoldingRow> &rows);
     void build_combo_quarter_items(int year);
     void on_combo_year_current_index_changed(int index);
     void on_combo_quarter_current_index_changed(int index);

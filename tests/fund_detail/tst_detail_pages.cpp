@@ -3,9 +3,15 @@
 
 #include "fund_detail/fund_analysis_widget.h"
 #include "fund_detail/fund_announcement_widget.h"
+#include "fund_detail/fund_bond_hold_widget.h"
+#include "fund_detail/fund_dividend_widget.h"
+#include "fund_detail/fund_individual_hold_widget.h"
+#include "fund_detail/fund_industry_hold_widget.h"
 #include "fund_detail/fund_manager_widget.h"
 #include "fund_detail/fund_overview_widget.h"
 #include "fund_detail/fund_performance_widget.h"
+#include "fund_detail/fund_split_widget.h"
+#include "fund_detail/fund_stock_hold_widget.h"
 
 #include "components/custom_indicator.h"
 #include "components/simple_message_box.h"
@@ -20,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -91,6 +99,8 @@ private slots:
     void manager_failures();
     void announcements_categories();
     void announcements_drop_other_category();
+    void list_columns_data();
+    void list_columns();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -176,10 +186,11 @@ void TestDetailPages::performance_cells()
     json object = json::parse(row.toStdString());
     object["业绩类型"] = "年度业绩";
     object["周期"] = "2025年度";
+    service_->service().set_reply(performance_path, 200, envelope(json::array({object})));
     FundPerformanceWidget page(code_);
-    page.handle_fund_report_list(json::array({object}));
+    page.query_data();
+    QTRY_COMPARE(page.table_performance->topLevelItemCount(), 1);
     QTreeWidgetItem *item = page.table_performance->topLevelItem(0);
-    QVERIFY(item);
     QCOMPARE((QStringList{item->text(1), item->text(2), item->text(3)}), cells);
     const QBrush brush = item->foreground(1);
     QCOMPARE(brush.style() == Qt::NoBrush ? QString() : brush.color().name(), income_color);
@@ -393,26 +404,23 @@ void TestDetailPages::manager_page()
 
 void TestDetailPages::manager_tenure_data()
 {
-    QTest::addColumn<QByteArray>("days");
+    QTest::addColumn<qlonglong>("days");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0") << QByteArray("0") << "0天";
-    QTest::newRow("364") << QByteArray("364") << "364天";
-    QTest::newRow("365") << QByteArray("365") << "1年";
-    QTest::newRow("400") << QByteArray("400") << "1年又35天";
-    QTest::newRow("720") << QByteArray("720") << "1年又355天";
-    QTest::newRow("730") << QByteArray("730") << "2年";
-    QTest::newRow("3000") << QByteArray("3000") << "8年又80天";
-    QTest::newRow("text 1000") << QByteArray("\"1000\"") << "2年又270天";
-    QTest::newRow("1000.9") << QByteArray("1000.9") << "2年又270天";
-    QTest::newRow("not a number") << QByteArray("\"abc\"") << QString();
+    QTest::newRow("0") << 0LL << "0天";
+    QTest::newRow("364") << 364LL << "364天";
+    QTest::newRow("365") << 365LL << "1年";
+    QTest::newRow("400") << 400LL << "1年又35天";
+    QTest::newRow("720") << 720LL << "1年又355天";
+    QTest::newRow("730") << 730LL << "2年";
+    QTest::newRow("1000") << 1000LL << "2年又270天";
+    QTest::newRow("3000") << 3000LL << "8年又80天";
 }
 
 void TestDetailPages::manager_tenure()
 {
-    QFETCH(QByteArray, days);
+    QFETCH(qlonglong, days);
     QFETCH(QString, text);
-    const auto tenure = fund_detail::FundManagerWidget::tenure_text(json::parse(days.toStdString()));
-    QCOMPARE(tenure.value_or(QString()), text);
+    QCOMPARE(fund_detail::FundManagerWidget::tenure_text(days), text);
 }
 
 void TestDetailPages::manager_failures_data()
@@ -513,6 +521,87 @@ void TestDetailPages::announcements_drop_other_category()
     QTest::qWait(600);
     QCOMPARE(page.tw_announcement->topLevelItemCount(), 6);
     QVERIFY(!column(page.tw_announcement, 0).contains(QStringLiteral("旧")));
+}
+
+void TestDetailPages::list_columns_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QList<int>>("widths"); // empty: not checked
+    QTest::newRow("manager") << "manager" << QStringList{"序号",   "基金代码", "基金简称", "近三月",
+                                                         "近六月", "近一年",   "近两年",   "今年来"}
+                             << QList<int>{80, 100, 180, 100, 100, 100, 100, 100};
+    QTest::newRow("dividend") << "dividend"
+                              << QStringList{"年份", "权益登记日", "除息日", "每份分红", "分红发放日"}
+                              << QList<int>{120, 200, 120, 200, 200};
+    QTest::newRow("split") << "split" << QStringList{"序号",       "基金代码", "基金简称",
+                                                     "拆分折算日", "拆分类型", "拆分折算(每份)"}
+                           << QList<int>{80, 100, 200, 120, 120, 100};
+    QTest::newRow("performance") << "performance"
+                                 << QStringList{"周期", "本产品区间收益", "本产品最大回撒",
+                                                "周期收益同类排名"}
+                                 << QList<int>{120, 120, 120, 120};
+    QTest::newRow("stock") << "stock"
+                           << QStringList{"序号",         "股票代码",       "股票名称", "占净值比例",
+                                          "持股数(万股)", "持仓市值(万元)", "季度"}
+                           << QList<int>();
+    QTest::newRow("bond") << "bond" << QStringList{"序号",       "债券代码",       "债券名称",
+                                                   "占净值比例", "持仓市值(万元)", "季度"}
+                          << QList<int>();
+    QTest::newRow("industry") << "industry"
+                              << QStringList{"序号", "行业类别", "占净值比例", "持仓市值(万元)", "截止日期"}
+                              << QList<int>();
+    QTest::newRow("assets") << "assets" << QStringList{"序号", "资产类型", "仓位占比(%)", "截止日期"}
+                            << QList<int>();
+}
+
+void TestDetailPages::list_columns()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, headers);
+    QFETCH(QList<int>, widths);
+    std::unique_ptr<QWidget> widget;
+    QTreeWidget *tree = nullptr;
+    if (page == "manager") {
+        auto *p = new fund_detail::FundManagerWidget(code_);
+        widget.reset(p);
+        tree = p->manager_table;
+    } else if (page == "dividend") {
+        auto *p = new fund_detail::FundDividendWidget(code_);
+        widget.reset(p);
+        tree = p->table;
+    } else if (page == "split") {
+        auto *p = new fund_detail::FundSplitWidget(code_);
+        widget.reset(p);
+        tree = p->split_table;
+    } else if (page == "performance") {
+        auto *p = new FundPerformanceWidget(code_);
+        widget.reset(p);
+        tree = p->table_performance;
+    } else if (page == "stock") {
+        auto *p = new FundStockHoldWidget(code_);
+        widget.reset(p);
+        tree = p->table();
+    } else if (page == "bond") {
+        auto *p = new FundBondHoldWidget(code_);
+        widget.reset(p);
+        tree = p->table();
+    } else if (page == "industry") {
+        auto *p = new FundIndustryHoldWidget(code_);
+        widget.reset(p);
+        tree = p->table();
+    } else {
+        auto *p = new FundIndividualHoldWidget(code_);
+        widget.reset(p);
+        tree = p->table();
+    }
+    QVERIFY(tree);
+    QStringList shown;
+    for (int column = 0; column < tree->columnCount(); ++column)
+        shown << tree->headerItem()->text(column);
+    QCOMPARE(shown, headers);
+    for (int column = 0; column < widths.size(); ++column)
+        QCOMPARE(tree->columnWidth(column), widths.at(column));
 }
 
 QTEST_MAIN(TestDetailPages)

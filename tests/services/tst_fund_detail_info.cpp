@@ -1,4 +1,5 @@
 #include "local_service_fixture.h"
+#include "reply_cases.h"
 #include "service_outcome.h"
 #include "temp_home.h"
 
@@ -15,6 +16,13 @@ private slots:
     void basic_info_data();
     void basic_info();
     void dropped_with_its_context();
+    void every_call_dropped_with_its_context();
+    void replies_data();
+    void replies();
+    void manager_facts_data();
+    void manager_facts();
+    void announcements_newest_first();
+    void analysis_figures();
 
 private:
     TempHome home_;
@@ -26,17 +34,18 @@ void TestFundDetailInfo::basic_info_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("target");   // with ok
-    QTest::addColumn<int>("stage");        // services::Stage without ok
+    QTest::addColumn<QString>("target"); // with ok
+    QTest::addColumn<int>("stage");      // services::Stage without ok
 
     const int none = int(services::Stage::None);
     QTest::newRow("stand-in reply") << 0 << QByteArray() << true << QString() << none;
-    QTest::newRow("null and missing members") << 200
-                                              << QByteArray(R"({"code":200,"data":{"投资目标":null,"投资策略":2.0}})")
-                                              << true << QStringLiteral("--") << none;
+    QTest::newRow("null and missing members")
+        << 200 << QByteArray(R"({"code":200,"data":{"投资目标":null,"投资策略":2.0}})") << true
+        << QStringLiteral("--") << none;
     QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << false << QString()
                                   << int(services::Stage::Network);
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << QString() << int(services::Stage::Body);
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << QString()
+                              << int(services::Stage::Body);
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":{}})") << false << QString()
                                   << int(services::Stage::Envelope);
     QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << false << QString()
@@ -74,7 +83,8 @@ void TestFundDetailInfo::basic_info()
         QCOMPARE(int(outcome.failure->stage), stage);
         QVERIFY(!outcome.failure->text.isEmpty());
     }
-    QCOMPARE(service_->last_request(QStringLiteral("/fund/fund_basic_info")).query.queryItemValue(QStringLiteral("fund_code")),
+    QCOMPARE(service_->last_request(QStringLiteral("/fund/fund_basic_info"))
+                 .query.queryItemValue(QStringLiteral("fund_code")),
              QStringLiteral("000001"));
 }
 
@@ -88,6 +98,243 @@ void TestFundDetailInfo::dropped_with_its_context()
         services::fetch_fund_basic_info(QStringLiteral("000001"), &context, outcome.done(), outcome.failed());
     }
     QVERIFY(!outcome.wait(600));
+}
+
+namespace {
+
+const QString code = QStringLiteral("000001");
+
+template <class T>
+reply_cases::Endpoint endpoint(const char *path,
+                               QNetworkReply *(*fetch)(const QString &, QObject *, services::Handler<T>,
+                                                       services::FailureHandler))
+{
+    return {QString::fromUtf8(path), [fetch](QObject *context, reply_cases::Outcome &outcome) {
+                fetch(code, context, reply_cases::done<T>(outcome), reply_cases::failed(outcome));
+            }};
+}
+
+reply_cases::Endpoint announcements(services::AnnouncementCategory category, const char *path)
+{
+    return {QString::fromUtf8(path), [category](QObject *context, reply_cases::Outcome &outcome) {
+                services::fetch_fund_announcements(
+                    category, code, context, reply_cases::done<QList<services::FundAnnouncement>>(outcome),
+                    reply_cases::failed(outcome));
+            }};
+}
+
+QMap<QString, reply_cases::Endpoint> endpoints()
+{
+    using namespace services;
+    return {
+        {QStringLiteral("profile"), endpoint("/fund/fund_manager_basic_info", &fetch_fund_manager_profile)},
+        {QStringLiteral("facts"), endpoint("/fund/get_fund_manager_by_fund_code", &fetch_fund_manager_facts)},
+        {QStringLiteral("managed"),
+         endpoint("/fund/get_fund_manager_current_funds_by_fund_code", &fetch_manager_current_funds)},
+        {QStringLiteral("dividends"), endpoint("/fund/fund_dividend_by_fund_code", &fetch_fund_dividends)},
+        {QStringLiteral("splits"), endpoint("/fund/fund_split_by_fund_code", &fetch_fund_splits)},
+        {QStringLiteral("risk"), endpoint("/fund/fund_individual_analysis_xq_df", &fetch_fund_risk_analysis)},
+        {QStringLiteral("profit"),
+         endpoint("/fund/fund_individual_profit_probability_xq", &fetch_fund_profit_probability)},
+        {QStringLiteral("achievements"),
+         endpoint("/fund/fund_individual_achievement_xq", &fetch_fund_achievements)},
+        {QStringLiteral("all announcements"),
+         announcements(AnnouncementCategory::All, "/fund/fund_announcement_all")},
+        {QStringLiteral("dividend announcements"),
+         announcements(AnnouncementCategory::Dividend, "/fund/fund_announcement_dividend_em")},
+        {QStringLiteral("reports"),
+         announcements(AnnouncementCategory::Report, "/fund/fund_announcement_report_em")},
+        {QStringLiteral("personnel"),
+         announcements(AnnouncementCategory::Personnel, "/fund/fund_announcement_personnel_em_df")},
+    };
+}
+
+} // namespace
+
+void TestFundDetailInfo::replies_data()
+{
+    using namespace reply_cases;
+    using services::Stage;
+    add_columns();
+    const QByteArray no_data = R"({"code":200})";
+    const QByteArray object_data = R"({"code":200,"data":{}})";
+    const QByteArray row_no_object = R"({"code":200,"data":[1]})";
+    const QByteArray list_body = "[1]";
+
+    // The manager's profile: one object.
+    const QString profile = QStringLiteral("profile");
+    add_success(profile, "stand-in reply", STAND_IN, {}, 1);
+    add_failure(profile, "status", 404, "{}", Stage::Status, QStringLiteral("查询基金经理信息失败."));
+    add_failure(profile, "failed code", 200, R"({"code":500,"message":"参数错误"})", Stage::Envelope,
+                QStringLiteral("查询基金经理信息失败:参数错误"));
+    add_failure(profile, "not JSON", 200, "<html>", Stage::Body);
+    add_quiet(profile, "JSON list body", 200, list_body, Stage::Envelope);
+    add_failure(profile, "no data", 200, no_data, Stage::Records);
+    add_success(profile, "data an object", 200, object_data, 1);
+
+    // The manager's facts: the first row of a list.
+    const QString facts = QStringLiteral("facts");
+    add_common(facts, Stage::Status);
+    add_failure(facts, "failed code without message", 200, R"({"code":500})", Stage::Envelope,
+                QStringLiteral("查询基金经理信息失败:未知错误"));
+    add_quiet(facts, "JSON list body", 200, list_body, Stage::Envelope);
+    add_success(facts, "no data", 200, no_data, 0);
+    add_quiet(facts, "data an object", 200, object_data);
+    add_quiet(facts, "row no object", 200, row_no_object);
+    add_success(facts, "later rows left", 200, R"({"code":200,"data":[{"company":"c"},1]})", 1);
+
+    // The manager's current funds.
+    const QString managed = QStringLiteral("managed");
+    add_common(managed, Stage::Network);
+    add_failure(managed, "status", 500, "{}", Stage::Network, QStringLiteral("查询基金信息失败."));
+    add_failure(managed, "not JSON text", 200, "<html>", Stage::Body, QStringLiteral("解析基金信息失败:"));
+    add_failure(managed, "failed code", 200, R"({"code":500,"message":"x"})", Stage::Envelope,
+                QStringLiteral("查询基金信息失败:x"));
+    add_quiet(managed, "JSON list body", 200, list_body, Stage::Envelope);
+    add_success(managed, "no data", 200, no_data, 0);
+    add_quiet(managed, "data an object", 200, object_data);
+    add_quiet(managed, "row no object", 200, row_no_object);
+
+    // Dividends: `data` is required.
+    const QString dividends = QStringLiteral("dividends");
+    add_common(dividends, Stage::Network);
+    add_failure(dividends, "no data", 200, no_data, Stage::Payload);
+    add_quiet(dividends, "data null", 200, R"({"code":200,"data":null})");
+    add_quiet(dividends, "data an object", 200, object_data);
+    add_quiet(dividends, "row no object", 200, row_no_object);
+
+    // Splits.
+    const QString splits = QStringLiteral("splits");
+    add_common(splits, Stage::Status);
+    add_failure(splits, "status text", 404, "{}", Stage::Status, QStringLiteral("查询基金拆分失败."));
+    add_failure(splits, "failed code", 200, R"({"code":500})", Stage::Envelope,
+                QStringLiteral("查询基金拆分失败:未知错误"));
+    add_success(splits, "no data", 200, no_data, 0);
+    add_quiet(splits, "data an object", 200, object_data);
+    add_quiet(splits, "row no object", 200, row_no_object);
+
+    // The lists whose rows that are no objects are left out, and the one that refuses them.
+    for (const char *name : {"risk", "achievements", "all announcements", "dividend announcements", "reports",
+                             "personnel", "profit"}) {
+        const QString key = QString::fromUtf8(name);
+        add_common(key, Stage::Network);
+        add_success(key, "no data", 200, no_data, 0);
+        add_quiet(key, "data an object", 200, object_data);
+        if (key == QStringLiteral("profit"))
+            add_quiet(key, "row no object", 200, row_no_object);
+        else
+            add_success(key, "row no object", 200, R"({"code":200,"data":[1,{}]})", 1);
+    }
+}
+
+void TestFundDetailInfo::every_call_dropped_with_its_context()
+{
+    reply_cases::check_dropped_with_context(service_, endpoints());
+}
+
+void TestFundDetailInfo::replies()
+{
+    reply_cases::run(service_, endpoints());
+}
+
+void TestFundDetailInfo::manager_facts_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qlonglong>("days"); // -1: none
+    QTest::addColumn<QString>("best");
+    QTest::addColumn<double>("best_value"); // NaN: none
+    const double none = qQNaN();
+    QTest::newRow("number") << QByteArray(R"({"total_years_of_experience":400,"best_returns":2.5})") << true
+                            << 400LL << "2.5" << 2.5;
+    QTest::newRow("text days") << QByteArray(R"({"total_years_of_experience":"1000","best_returns":"-3.52"})")
+                               << true << 1000LL << "-3.52" << -3.52;
+    QTest::newRow("fraction cut") << QByteArray(R"({"total_years_of_experience":1000.9})") << true << 1000LL
+                                  << "None" << none;
+    QTest::newRow("days missing") << QByteArray(R"({"best_returns":"x"})") << true << -1LL << "x" << 0.0;
+    QTest::newRow("days not a number")
+        << QByteArray(R"({"total_years_of_experience":"abc"})") << false << 0LL << QString() << none;
+    QTest::newRow("days a fraction text")
+        << QByteArray(R"({"total_years_of_experience":"1000.9"})") << false << 0LL << QString() << none;
+}
+
+void TestFundDetailInfo::manager_facts()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(bool, ok);
+    QFETCH(qlonglong, days);
+    QFETCH(QString, best);
+    QFETCH(double, best_value);
+    service_->clear();
+    service_->set_reply(QStringLiteral("/fund/get_fund_manager_by_fund_code"), 200,
+                        R"({"code":200,"data":[)" + row + "]}");
+    QObject context;
+    ServiceOutcome<std::optional<services::FundManagerFacts>> outcome;
+    services::fetch_fund_manager_facts(code, &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(bool(outcome.records), ok);
+    if (!ok) {
+        QCOMPARE(outcome.failure->text, QString());
+        return;
+    }
+    QVERIFY(*outcome.records);
+    const services::FundManagerFacts &facts = **outcome.records;
+    QCOMPARE(facts.experience_days.value_or(-1), days);
+    QCOMPARE(facts.best_returns, best);
+    QCOMPARE(bool(facts.best_returns_value), !qIsNaN(best_value));
+    if (facts.best_returns_value)
+        QCOMPARE(*facts.best_returns_value, best_value);
+}
+
+void TestFundDetailInfo::announcements_newest_first()
+{
+    service_->clear();
+    const QByteArray body = R"({"code":200,"data":[{"公告标题":"a","公告日期":"2024-01-02","报告ID":"A"},)"
+                            R"({"公告标题":3,"公告日期":"2025-05-06","报告ID":17},)"
+                            R"({"公告日期":"2024-01-02","报告ID":1.5}]})";
+    for (const char *path : {"/fund/fund_announcement_all", "/fund/fund_announcement_report_em"})
+        service_->set_reply(QString::fromUtf8(path), 200, body);
+    QObject context;
+    ServiceOutcome<QList<services::FundAnnouncement>> all;
+    ServiceOutcome<QList<services::FundAnnouncement>> reports;
+    services::fetch_fund_announcements(services::AnnouncementCategory::All, code, &context, all.done(),
+                                       all.failed());
+    services::fetch_fund_announcements(services::AnnouncementCategory::Report, code, &context, reports.done(),
+                                       reports.failed());
+    QVERIFY(all.wait());
+    QVERIFY(reports.wait());
+    QVERIFY(all.records && reports.records);
+    // All in the service's order; the other categories newest first, equal dates kept in order.
+    QVERIFY(all.records->at(0).date == QStringLiteral("2024-01-02"));
+    QVERIFY(reports.records->at(0).date == QStringLiteral("2025-05-06"));
+    QVERIFY(reports.records->at(1).title == QStringLiteral("a"));
+    QVERIFY(reports.records->at(2).title == std::nullopt);
+    // A title only as text, a report id as text or integer.
+    QVERIFY(reports.records->at(0).title == std::nullopt);
+    QVERIFY(reports.records->at(0).report_id == QStringLiteral("17"));
+    QVERIFY(reports.records->at(1).report_id == QStringLiteral("A"));
+    QVERIFY(reports.records->at(2).report_id == std::nullopt);
+}
+
+void TestFundDetailInfo::analysis_figures()
+{
+    service_->clear();
+    service_->set_reply(
+        QStringLiteral("/fund/fund_individual_analysis_xq_df"), 200,
+        R"({"code":200,"data":[{"周期":"近1年","较同类风险收益比":85.9,"较同类抗风险波动":"62",)"
+        R"("年化波动率":0,"年化夏普比率":"0","最大回撤":""}]})");
+    QObject context;
+    ServiceOutcome<QList<services::FundRiskAnalysis>> outcome;
+    services::fetch_fund_risk_analysis(code, &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QVERIFY(outcome.records);
+    const services::FundRiskAnalysis &row = outcome.records->first();
+    QVERIFY(row.period == QStringLiteral("近1年"));
+    QVERIFY(row.risk_income_rank == 85LL);
+    QVERIFY(row.risk_fluctuation_rank == 62LL);
+    QVERIFY(row.volatility == std::nullopt); // the number 0 is no figure
+    QVERIFY(row.sharpe_ratio == 0.0);        // the text "0" is one
+    QVERIFY(row.max_drawdown == std::nullopt);
 }
 
 QTEST_MAIN(TestFundDetailInfo)

@@ -1,0 +1,132 @@
+#include "services/holdings.h"
+
+#include "common/reply_check.h"
+#include "services/service_request.h"
+
+#include <optional>
+#include <utility>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+// What one holdings endpoint names: its path and the tab's failure texts.
+struct Report
+{
+    QString path;
+    QString status_failure;
+    QString remote_failure;
+};
+
+net::ReplyCheck report_check(const Report &report)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(QString());
+    check.network_prefix = QStringLiteral("数据请求失败:");
+    check.status_text = report.status_failure;
+    check.envelope_prefix = report.remote_failure;
+    check.missing_detail = QStringLiteral("未知错误");
+    check.payload_optional = true;
+    return check;
+}
+
+// Why the serial number of an object row could not be read.
+QString serial_problem(const json &row)
+{
+    return row.contains("序号") ? QStringLiteral("序号无法读取") : QStringLiteral("序号缺失");
+}
+
+// Reads the list whole with `read_row` (an element -> a record, or nothing). An element it cannot
+// read refuses the list: quietly when it is no object or `serial_checked` is false, otherwise
+// with the remote prefix, the element's position and what is wrong with its serial number.
+template <class Record, class ReadRow>
+QNetworkReply *fetch_report(const Report &report, const QUrlQuery &query, QObject *context, ReadRow read_row,
+                            bool serial_checked, Handler<QList<Record>> done, FailureHandler failed)
+{
+    const net::Endpoint endpoint = net::Endpoint::get(report.path, query, report_check(report));
+    auto read = [read_row = std::move(read_row), serial_checked, prefix = report.remote_failure](
+                    const net::ReplyResult &result, QString &error) -> std::optional<QList<Record>> {
+        const json &payload = result.payload;
+        if (!payload.is_null() && !payload.is_array())
+            return std::nullopt; // nothing to read and nothing to say
+        QList<Record> rows;
+        rows.reserve(qsizetype(payload.size()));
+        for (const json &element : payload) {
+            std::optional<Record> row = read_row(element);
+            if (!row) {
+                if (serial_checked && element.is_object())
+                    error =
+                        prefix +
+                        QStringLiteral("第%1条记录的%2").arg(rows.size() + 1).arg(serial_problem(element));
+                return std::nullopt;
+            }
+            rows.append(std::move(*row));
+        }
+        return rows;
+    };
+    return detail::fetch<QList<Record>>(endpoint, context, std::move(read), std::move(done),
+                                        std::move(failed));
+}
+
+QUrlQuery year_query(const QString &fund_code, int year)
+{
+    return net::make_query(
+        {{QStringLiteral("symbol"), fund_code}, {QStringLiteral("year"), QString::number(year)}});
+}
+
+} // namespace
+
+QNetworkReply *fetch_stock_holdings(const QString &fund_code, int year, QObject *context,
+                                    Handler<QList<FundStockHold>> done, FailureHandler failed)
+{
+    static const Report report{QStringLiteral("/fund/fund_portfolio_stock_hold"),
+                               QStringLiteral("查询基金持仓失败"),
+                               QStringLiteral("查询远程基金持仓数据失败:")};
+    return fetch_report<FundStockHold>(
+        report, year_query(fund_code, year), context,
+        [fund_code](const json &element) { return FundStockHold::from_reply_row(element, fund_code); }, false,
+        std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_bond_holdings(const QString &fund_code, int year, QObject *context,
+                                   Handler<QList<FundBondHold>> done, FailureHandler failed)
+{
+    static const Report report{QStringLiteral("/fund/fund_portfolio_bond_hold"),
+                               QStringLiteral("查询债券持仓失败"),
+                               QStringLiteral("查询远程债券持仓数据失败:")};
+    return fetch_report<FundBondHold>(
+        report, year_query(fund_code, year), context,
+        [fund_code](const json &element) { return FundBondHold::from_reply_row(element, fund_code); }, true,
+        std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_industry_holdings(const QString &fund_code, int year, QObject *context,
+                                       Handler<QList<FundIndustryHold>> done, FailureHandler failed)
+{
+    static const Report report{QStringLiteral("/fund/fund_portfolio_industry_allocation"),
+                               QStringLiteral("查询行业配置失败"),
+                               QStringLiteral("查询远程行业配置数据失败:")};
+    return fetch_report<FundIndustryHold>(
+        report, year_query(fund_code, year), context,
+        [fund_code](const json &element) { return FundIndustryHold::from_reply_row(element, fund_code); },
+        true, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_asset_allocation(const QString &fund_code, const QString &quarter, QObject *context,
+                                      Handler<QList<FundIndividualHold>> done, FailureHandler failed)
+{
+    static const Report report{QStringLiteral("/fund/fund_individual_detail_hold"),
+                               QStringLiteral("查询资产配置失败"),
+                               QStringLiteral("查询远程资产配置数据失败:")};
+    return fetch_report<FundIndividualHold>(
+        report,
+        net::make_query({{QStringLiteral("symbol"), fund_code}, {QStringLiteral("quarter"), quarter}}),
+        context,
+        [fund_code, quarter](const json &element) {
+            return FundIndividualHold::from_reply_row(element, fund_code, quarter);
+        },
+        false, std::move(done), std::move(failed));
+}
+
+} // namespace services

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "local_service_fixture.h"
+#include "services/failure.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+// The usual reply cases of list endpoints as one table: each row names an endpoint, the reply the
+// stand-in service gives (its own answer, a set reply, or its answer with wrong types) and what
+// the call must answer (a number of records, or a Failure at a stage, quietly or with a text).
+namespace reply_cases {
+
+// What a call answered.
+struct Outcome
+{
+    int answers = 0;
+    int records = -1;
+    std::optional<services::Failure> failure;
+
+    bool wait(int timeout_ms = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (answers == 0 && timer.elapsed() < timeout_ms)
+            QTest::qWait(5);
+        return answers > 0;
+    }
+};
+
+template <class T> int count_of(const QList<T> &records)
+{
+    return int(records.size());
+}
+template <class T> int count_of(const std::optional<T> &record)
+{
+    return record ? 1 : 0;
+}
+template <class T> int count_of(const T &)
+{
+    return 1;
+}
+
+// The handlers of one call writing to `outcome`.
+template <class T> services::Handler<T> done(Outcome &outcome)
+{
+    return [&outcome](const T &records) {
+        outcome.records = count_of(records);
+        ++outcome.answers;
+    };
+}
+inline services::FailureHandler failed(Outcome &outcome)
+{
+    return [&outcome](const services::Failure &failure) {
+        outcome.failure = failure;
+        ++outcome.answers;
+    };
+}
+
+// One endpoint under test: its path and how to call it.
+struct Endpoint
+{
+    QString path;
+    std::function<void(QObject *context, Outcome &outcome)> call;
+};
+
+constexpr int STAND_IN = 0;     // the stand-in service's own answer
+constexpr int WRONG_TYPES = -1; // its answer with values of the wrong types
+constexpr int ANY = -1;         // any number of records
+constexpr int SUCCESS = -1;     // stage column: the call answers with records
+
+inline void add_columns()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("stage");    // services::Stage, or SUCCESS
+    QTest::addColumn<int>("records");  // with SUCCESS: the number expected, or ANY
+    QTest::addColumn<bool>("quiet");   // without SUCCESS: the failure has no text
+    QTest::addColumn<QString>("text"); // without SUCCESS and quiet: the text begins so (may be empty)
+}
+
+inline void add_success(const QString &endpoint, const char *name, int status, const QByteArray &body,
+                        int records = ANY)
+{
+    QTest::newRow(qPrintable(endpoint + QStringLiteral(": ") + QLatin1String(name)))
+        << endpoint << status << body << SUCCESS << records << false << QString();
+}
+
+inline void add_failure(const QString &endpoint, const char *name, int status, const QByteArray &body,
+                        services::Stage stage, const QString &text = QString())
+{
+    QTest::newRow(qPrintable(endpoint + QStringLiteral(": ") + QLatin1String(name)))
+        << endpoint << status << body << int(stage) << 0 << false << text;
+}
+
+inline void add_quiet(const QString &endpoint, const char *name, int status, const QByteArray &body,
+                      services::Stage stage = services::Stage::Records)
+{
+    QTest::newRow(qPrintable(endpoint + QStringLiteral(": ") + QLatin1String(name)))
+        << endpoint << status << body << int(stage) << 0 << true << QString();
+}
+
+// The cases every list endpoint shares: the stand-in's answer and its wrong types, a server error
+// (failing at `server_stage`), a body that is not JSON, a code sent as text and an empty list.
+inline void add_common(const QString &endpoint, services::Stage server_stage)
+{
+    add_success(endpoint, "stand-in reply", STAND_IN, {});
+    QTest::newRow(qPrintable(endpoint + QStringLiteral(": wrong types")))
+        << endpoint << WRONG_TYPES << QByteArray() << int(services::Stage::None) << ANY << false << QString();
+    add_failure(endpoint, "server error", 500, R"({"error":"boom"})", server_stage);
+    add_failure(endpoint, "not JSON", 200, "<html>", services::Stage::Body);
+    add_failure(endpoint, "code as text", 200, R"({"code":"200","data":[]})", services::Stage::Envelope);
+    add_success(endpoint, "empty list", 200, R"({"code":200,"data":[]})", 0);
+}
+
+// Runs the current row against `endpoints` (keyed by the endpoint column) on `service`.
+inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &endpoints)
+{
+    QFETCH(QString, endpoint);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, stage);
+    QFETCH(int, records);
+    QFETCH(bool, quiet);
+    QFETCH(QString, text);
+    QVERIFY(service.isValid());
+    QVERIFY(endpoints.contains(endpoint));
+    const Endpoint &under_test = endpoints.value(endpoint);
+    service->clear();
+    if (status == WRONG_TYPES)
+        service->set_wrong_types(under_test.path);
+    else if (status != STAND_IN)
+        service->set_reply(under_test.path, status, body);
+
+    QObject context;
+    Outcome outcome;
+    under_test.call(&context, outcome);
+    QVERIFY(outcome.wait());
+    QTest::qWait(10);
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(service->request_count(under_test.path), 1);
+    if (status == WRONG_TYPES)
+        return; // records or a Failure, once, without a crash
+    if (stage == SUCCESS) {
+        QVERIFY2(!outcome.failure, outcome.failure ? qPrintable(outcome.failure->text) : "");
+        if (records != ANY)
+            QCOMPARE(outcome.records, records);
+        return;
+    }
+    QVERIFY(outcome.failure);
+    QCOMPARE(int(outcome.failure->stage), stage);
+    if (quiet) {
+        QCOMPARE(outcome.failure->text, QString());
+    } else {
+        QVERIFY(!outcome.failure->text.isEmpty());
+        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+    }
+}
+
+// Every endpoint's answer is dropped when its context goes before the reply.
+inline void check_dropped_with_context(LocalServiceFixture &service, const QMap<QString, Endpoint> &endpoints)
+{
+    service->clear();
+    QList<Outcome> outcomes(endpoints.size());
+    {
+        QObject context;
+        qsizetype i = 0;
+        for (const Endpoint &endpoint : endpoints) {
+            service->set_delay(endpoint.path, 200);
+            endpoint.call(&context, outcomes[i++]);
+        }
+    }
+    QTest::qWait(600);
+    for (const Outcome &outcome : outcomes)
+        QCOMPARE(outcome.answers, 0);
+}
+
+} // namespace reply_cases
