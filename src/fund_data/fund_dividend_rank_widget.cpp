@@ -10,6 +10,7 @@
 #include "fund_data/page_frame.h"
 #include "services/directory.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 

@@ -14,6 +14,7 @@
 #include "services/directory.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 

@@ -9,6 +9,7 @@
 #include "fund_data/page_frame.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
