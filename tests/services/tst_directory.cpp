@@ -54,7 +54,7 @@ Answer from_list(const services::RecordList &list)
     return answer;
 }
 
-template <class T> services::Handler<T> list_done(Answer &answer)
+services::Handler<services::RecordList> list_done(Answer &answer)
 {
     return [&answer](const services::RecordList &list) { answer = from_list(list); };
 }
@@ -73,7 +73,7 @@ using Fetch = QNetworkReply *(*)(int, int, QObject *, services::Handler<services
 Call paged(const char *name, const QString &path, bool funds, const QString &subject, Fetch fetch)
 {
     return {name, path, Shape::Paged, funds, subject, [fetch](QObject *context, Answer &answer) {
-                fetch(1, 20, context, list_done<services::RecordList>(answer), failed(answer));
+                fetch(1, 20, context, list_done(answer), failed(answer));
             }};
 }
 
@@ -81,7 +81,7 @@ template <class Start>
 Call filter(const char *name, const QString &path, bool funds, const QString &subject, Start start)
 {
     return {name, path, Shape::Filter, funds, subject, [start](QObject *context, Answer &answer) {
-                start(context, list_done<services::RecordList>(answer), failed(answer));
+                start(context, list_done(answer), failed(answer));
             }};
 }
 
@@ -158,8 +158,7 @@ QList<Call> calls()
          }},
         {"new funds", "/fund/fund_new_found_ths", Shape::NewFunds, false, "新发基金",
          [](QObject *c, Answer &answer) {
-             services::fetch_new_funds(QStringLiteral("全部"), c, list_done<services::RecordList>(answer),
-                                       failed(answer));
+             services::fetch_new_funds(QStringLiteral("全部"), c, list_done(answer), failed(answer));
          }},
     };
 }
