@@ -3,14 +3,14 @@
 #include "common/table_list_mode.h"
 #include "components/paging_controller.h"
 #include "fund_data/row_feeder.h"
+#include "services/directory.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QUrlQuery>
-#include <QVariantMap>
+#include <QStringList>
 
 #include <functional>
-#include <nlohmann/json.hpp>
 
 class BasicWidget;
 class QThread;
@@ -18,21 +18,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-namespace net {
-struct ReplyCheck;
-struct ReplyResult;
-} // namespace net
-
 namespace fund_data {
 
-// The failure texts of one list request and the boxes that show them.
+// The boxes of one list request: the kind of its failure boxes and the text of its empty result.
 struct ListTexts
 {
-    QString request_failed; // network error ("查询基金公司请求失败.")
-    QString failed;         // HTTP status other than 200 ("查询基金公司失败.")
-    QString parse_prefix;   // body that is no JSON ("解析基金公司数据异常:" + reason)
-    QString message_prefix; // `code` other than 200 ("查询基金公司失败:" + message)
-    QString empty;          // `result` without rows ("查询基金公司为空."); empty: shown silently
+    QString empty; // `result` without rows ("查询基金公司为空."); empty: shown silently
     // Boxes: error and warning boxes, or simple boxes titled "异常" (critical, warning).
     bool abnormal_boxes = false;
     // The box of an empty result is an error box rather than a warning box.
@@ -41,13 +32,10 @@ struct ListTexts
     // otherwise it shows nothing.
     bool missing_result_is_empty = false;
 
-    // The texts of a query about `subject` ("基金公司"): "查询基金公司请求失败.", "查询基金公司失败.",
-    // "解析基金公司数据异常:", "查询基金公司失败:" and "查询基金公司为空.".
+    // The boxes of a query about `subject` ("基金公司"): its empty result "查询基金公司为空.".
     static ListTexts about(const QString &subject);
 };
 
-// The reply check of a list request with `texts`; the payload is `payload_key` (absent: silent).
-net::ReplyCheck list_check(const ListTexts &texts, const QString &payload_key = QStringLiteral("result"));
 // Shows a failure text in the box kind of `texts`.
 void show_list_failure(QWidget *page, const ListTexts &texts, const QString &text);
 void show_list_empty(QWidget *page, const ListTexts &texts);
@@ -66,6 +54,9 @@ private:
     int last_percent_ = -1;
 };
 
+// The paged list frame of the directory pages: the fund companies, the fund managers, the dividend
+// ranking and the ratings, and (inside YearRecordsWidget) the dividend and split records.
+//
 // A list page's rows loaded from the service: page by page as the user scrolls (PageMode), or one
 // filter result whole (SearchMode). Every load supersedes the loads before it, so a late reply never
 // lands in a newer list; a failed page leaves the paging position where it was, and a reload asks
@@ -74,7 +65,7 @@ private:
 // The page draws the rows (`draw_page`, `draw_filter`); the loader owns the position and the requests.
 // Rows go into the table through feed(), a slice at a time, so a long result never holds the window
 // up; emptying the table drops whatever is still being filled. A filter result can be large: its
-// request, reply checks and JSON are handled on a thread of the list's own (started with the first
+// request, reply checks and records are handled on a thread of the list's own (started with the first
 // filter, stopped and waited for when the list goes), so the window stays free while it arrives.
 class DirectoryList : public QObject
 {
@@ -83,11 +74,10 @@ class DirectoryList : public QObject
 public:
     struct Options
     {
-        QString path; // the paged list
+        services::PageFetch fetch_page; // the paged list
         ListTexts texts;
-        QString download_label;   // "查询基金公司:"
-        int page_size = 100;      // sent until a reply gives its own
-        bool data_object = false; // `data` is an object (one member per row group), not a list
+        QString download_label; // "查询基金公司:"
+        int page_size = 100;    // sent until a reply gives its own
         // Status texts: at each reload, at each page reply (before any test).
         QString reload_text;
         QString reply_text;
@@ -98,11 +88,11 @@ public:
 
     // Back to the paged list from page 1: the table is emptied and page 1 asked for.
     void reload();
-    // Shows one filter result whole: the table is emptied and the filter asked for. `draw` gets its
-    // `result.data` (a list, or an object with `data_object`) to keep; an empty result is silent.
+    // Shows one filter result whole: the table is emptied and the filter asked for (`fetch` runs on
+    // the list's own thread). `draw` gets the records to keep; a result without data is silent.
     // `on_reply` runs first at every reply of this filter; both run on the window's thread.
-    void load_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts,
-                     std::function<void(nlohmann::ordered_json data)> draw,
+    void load_filter(services::ListFetch fetch, const ListTexts &texts,
+                     std::function<void(services::RecordList records)> draw,
                      std::function<void()> on_reply = {});
 
     // Empties the table at once (its rows are deleted bit by bit afterwards) and drops the rows of
@@ -112,7 +102,7 @@ public:
     void feed(int count, RowFeeder::Make make, RowFeeder::Add add);
 
     // Draws a page's rows; `start` is the number of rows before this page ((page - 1) x page size).
-    std::function<void(const nlohmann::ordered_json &data, int start)> draw_page;
+    std::function<void(const services::RecordList &records, int start)> draw_page;
     // Runs at every page request that is sent (status text with the page numbers).
     std::function<void(int page)> on_page_request;
 
@@ -124,7 +114,7 @@ public:
 private:
     void on_scroll(int value);
     void request_page(const PagingController::Request &request);
-    void handle_page(int generation, const net::ReplyResult &result);
+    void handle_page(int generation, const services::RecordList &records);
     // The object that filter requests are made from, living in the loader thread.
     QObject *loader();
 
@@ -142,23 +132,14 @@ private:
 
 // The rows of one page with equal `fund_code` merged: the row stands where its code first occurs
 // and carries the values of its last occurrence. A row without a text `fund_code` keeps its own
-// place; rows that are not objects are left out.
-nlohmann::ordered_json merge_by_fund_code(nlohmann::ordered_json rows);
+// place.
+QList<services::Record> merge_by_fund_code(QList<services::Record> rows);
 
-// The rows of a reply that a fund list shows, in their order: objects with a readable fund code
-// (fund_list::fund_code). `left_out` is set to how many rows were left out.
-nlohmann::ordered_json coded_rows(nlohmann::ordered_json rows, int *left_out);
-
-// A display text of a value: text as is, numbers as json_text gives them; `absent` for a missing or
+// A display text of a value: text as is, numbers by their display rule; `absent` for a missing or
 // null value; "--" for a value of the wrong kind (an object, a list, true/false).
-QString value_text(const nlohmann::ordered_json &row, const char *key,
-                   const QString &absent = QStringLiteral("--"));
+QString value_text(const services::Value &value, const QString &absent = QStringLiteral("--"));
 // A number (or numeric text) in fixed point with `decimals`; `absent` when it is no number.
-QString fixed_text(const nlohmann::ordered_json &row, const char *key, int decimals,
-                   const QString &absent = QStringLiteral("--"));
-
-// A record as a row keeps it under Qt::UserRole: members as texts, numbers, booleans or null.
-QVariantMap record_map(const nlohmann::ordered_json &record);
+QString fixed_text(const services::Value &value, int decimals, const QString &absent = QStringLiteral("--"));
 
 // Adds detached rows to `table` in one call with its updates held off meanwhile.
 void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows);

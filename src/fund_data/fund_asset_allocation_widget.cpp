@@ -1,7 +1,7 @@
 #include "fund_data/fund_asset_allocation_widget.h"
 
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "services/market_stats.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -65,40 +65,31 @@ void FundAssetAllocationWidget::request_query_fund_report_asset_allocation_cninf
 {
     emit status_bar_text_changed(QStringLiteral("开始请求资产配置数据..."));
     const int generation = generation_.next();
-    const net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund/fund_report_asset_allocation_cninfo"), {},
-        report_check(QStringLiteral("查询基金资产配置请求失败."), QStringLiteral("查询基金资产配置失败."),
-                     QStringLiteral("解析基金资产配置数据异常:"), QStringLiteral("查询基金资产配置失败:")));
-    auto handle = [this, generation](const net::ReplyResult &result) {
-        handle_query_fund_report_asset_allocation_cninfo_response(result, generation);
-    };
-    QNetworkReply *reply = net::call(endpoint, this, handle, handle);
+    auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
+        handle_query_fund_report_asset_allocation_cninfo_response(reply, generation);
+    });
+    QNetworkReply *reply = services::fetch_fund_asset_allocation(this, done, failed);
     track_download(reply, QStringLiteral("查询基金资产配置:"), generation);
 }
 
 void FundAssetAllocationWidget::handle_query_fund_report_asset_allocation_cninfo_response(
-    const net::ReplyResult &result, int generation)
+    const fund_data::StatsReply &reply, int generation)
 {
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
     emit status_bar_text_changed(QStringLiteral("资产配置数据请求完毕."));
-    if (!result.ok) {
-        MsgBox::error_box(this, result.error);
+    if (reply.failure) {
+        MsgBox::error_box(this, reply.failure->text);
         return;
     }
-    const nlohmann::ordered_json &data = result.payload;
-    if (data.is_null() || (data.is_array() && data.empty())) {
+    if (!reply.rows.has_data) {
         MsgBox::warning_box(this, QStringLiteral("查询基金资产配置为空."));
         return;
     }
-    if (!is_row_list(data)) {
-        MsgBox::error_box(this, QStringLiteral("解析基金资产配置数据异常:data 不是记录列表"));
-        return;
-    }
-    set_table_data(data);
+    set_table_data(reply.rows.rows);
 }
 
-void FundAssetAllocationWidget::set_table_data(const nlohmann::ordered_json &rows)
+void FundAssetAllocationWidget::set_table_data(const QList<services::Record> &rows)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染资产配置数据..."));
     append_rows(rows, 1, QStringLiteral("渲染资产配置:"));

@@ -2,10 +2,6 @@
 
 #include "fund_data/market_stats_page.h"
 
-namespace net {
-struct ReplyResult;
-}
-
 // The page "基金资产配置": per report period, the funds covered, the shares of net assets in
 // equities, bonds and cash, and the fund market's net assets, as one list from the service.
 class FundAssetAllocationWidget : public fund_data::MarketStatsPage
@@ -23,7 +19,7 @@ public:
 private:
     void on_action_refresh();
     void request_query_fund_report_asset_allocation_cninfo();
-    void handle_query_fund_report_asset_allocation_cninfo_response(const net::ReplyResult &result,
+    void handle_query_fund_report_asset_allocation_cninfo_response(const fund_data::StatsReply &reply,
                                                                    int generation);
-    void set_table_data(const nlohmann::ordered_json &rows);
+    void set_table_data(const QList<services::Record> &rows);
 };

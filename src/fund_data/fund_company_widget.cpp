@@ -1,13 +1,15 @@
 #include "fund_data/fund_company_widget.h"
 
-#include "common/json_read.h"
-#include "common/reply_check.h"
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
+#include "fund_data/list_columns.h"
 #include "fund_data/page_frame.h"
+#include "services/directory.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -26,15 +28,40 @@ ListTexts page_texts()
 
 ListTexts letter_texts()
 {
-    ListTexts texts = ListTexts::about(QStringLiteral("基金公司名称"));
-    texts.empty.clear(); // a letter without companies is shown silently
-    return texts;
+    return {}; // a letter without companies is shown silently
 }
 
-// A text member as received; empty when absent or not text.
-QString text_or_empty(const nlohmann::ordered_json &row, const char *key)
+// The founding date: the date of a date-time text; "--" when absent, null or empty.
+QString date_format(const services::Value &value)
 {
-    return json_read::text(row, key).value_or(QString());
+    const QString established = value_text(value, QString()).left(10);
+    return established.isEmpty() ? QStringLiteral("--") : established;
+}
+
+// The managed scale as received; "--" when absent, empty or the number 0.
+QString scale_format(const services::Value &value)
+{
+    const QString text = value_text(value, QString());
+    const bool number =
+        value.kind == services::Value::Kind::Integer || value.kind == services::Value::Kind::Real;
+    if (!value.present() || text.isEmpty() || (number && value.number == 0.0))
+        return QStringLiteral("--");
+    return text;
+}
+
+const ListColumns &columns()
+{
+    using Style = ListColumn::Style;
+    static const ListColumns columns{
+        {QStringLiteral("序号"), 80},
+        {QStringLiteral("基金公司"), 200, "name", text_format, Style::Yellow},
+        {QStringLiteral("成立日期"), 100, "establishment_date", date_format},
+        {QStringLiteral("全部管理规模(亿元)"), 150, "manage_scale", scale_format},
+        {QStringLiteral("全部基金数"), 100, "funds_num"},
+        {QStringLiteral("全部经理数"), 100, "manager_num"},
+        {QStringLiteral("更新日期"), 100, "update_date", text_format},
+    };
+    return columns;
 }
 
 } // namespace
@@ -44,7 +71,7 @@ FundCompanyWidget::FundCompanyWidget(PageHost *, QWidget *parent) : BasicWidget(
     init_ui();
     load_style();
     DirectoryList::Options options;
-    options.path = QStringLiteral("/fund/fund_company_list_pagination");
+    options.fetch_page = services::fetch_fund_company_page;
     options.texts = page_texts();
     options.download_label = QStringLiteral("查询基金公司:");
     options.page_size = Settings::PAGE_SIZE;
@@ -55,7 +82,9 @@ FundCompanyWidget::FundCompanyWidget(PageHost *, QWidget *parent) : BasicWidget(
                                          .arg(page)
                                          .arg(list_->paging().page_count().value_or(0)));
     };
-    list_->draw_page = [this](const nlohmann::ordered_json &data, int start) { set_table_data(data, start); };
+    list_->draw_page = [this](const services::RecordList &records, int start) {
+        set_table_data(records, start);
+    };
 }
 
 void FundCompanyWidget::init_ui()
@@ -75,15 +104,7 @@ void FundCompanyWidget::init_ui()
 QTreeWidget *FundCompanyWidget::build_company_list_table()
 {
     auto *table = new QTreeWidget(this);
-    const QStringList headers{QStringLiteral("序号"),       QStringLiteral("基金公司"),
-                              QStringLiteral("成立日期"),   QStringLiteral("全部管理规模(亿元)"),
-                              QStringLiteral("全部基金数"), QStringLiteral("全部经理数"),
-                              QStringLiteral("更新日期")};
-    table->setColumnCount(headers.size());
-    table->setHeaderLabels(headers);
-    const int widths[] = {80, 200, 100, 150, 100, 100, 100};
-    for (int i = 0; i < headers.size(); ++i)
-        table->setColumnWidth(i, widths[i]);
+    set_columns(table, columns());
     table->setRootIsDecorated(false);
     return table;
 }
@@ -113,41 +134,27 @@ void FundCompanyWidget::on_combo_alpha_current_text_changed(const QString &text)
         refresh();
         return;
     }
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("letter"), text);
-    list_->load_filter(QStringLiteral("/fund/filter_fund_company_by_letter"), query, letter_texts(),
-                       [this](const nlohmann::ordered_json &data) { set_table_data(data, 0); });
+    list_->load_filter(
+        [text](QObject *context, services::Handler<services::RecordList> done,
+               services::FailureHandler failed) {
+            return services::fetch_fund_companies_by_letter(text, context, std::move(done),
+                                                            std::move(failed));
+        },
+        letter_texts(), [this](const services::RecordList &records) { set_table_data(records, 0); });
 }
 
-void FundCompanyWidget::set_table_data(const nlohmann::ordered_json &company_list, int start)
+void FundCompanyWidget::set_table_data(const services::RecordList &company_list, int start)
 {
     ProgressReporter progress(this, QStringLiteral("渲染基金公司:"));
     QList<QTreeWidgetItem *> rows;
-    const qint64 total = qint64(company_list.size());
-    qint64 i = 0;
-    for (const nlohmann::ordered_json &record : company_list) {
-        ++i;
-        if (!record.is_object()) {
-            progress.report(i, total);
-            continue;
-        }
+    const qint64 total = qint64(company_list.rows.size());
+    for (const services::Record &record : company_list.rows) {
         auto *item = new CustomTreeWidgetItem();
-        item->setData(0, Qt::UserRole, record_map(record));
+        item->setData(0, Qt::UserRole, record.map());
         item->setText(0, QString::number(start + rows.size() + 1));
-        item->setText(1, text_or_empty(record, "name"));
-        item->setForeground(1, QBrush(QColor(QStringLiteral("yellow"))));
-        const QString established = value_text(record, "establishment_date", QString()).left(10);
-        item->setText(2, established.isEmpty() ? QStringLiteral("--") : established);
-        const nlohmann::ordered_json *scale = json_read::member(record, "manage_scale");
-        const QString scale_text = value_text(record, "manage_scale", QString());
-        const bool no_scale =
-            !scale || scale_text.isEmpty() || (scale->is_number() && scale->get<double>() == 0.0);
-        item->setText(3, no_scale ? QStringLiteral("--") : scale_text);
-        item->setText(4, value_text(record, "funds_num"));
-        item->setText(5, value_text(record, "manager_num"));
-        item->setText(6, text_or_empty(record, "update_date"));
+        fill_columns(item, columns(), record);
         rows.append(item);
-        progress.report(i, total);
+        progress.report(rows.size(), total);
     }
     append_rows(company_table, rows);
 }

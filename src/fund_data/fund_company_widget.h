@@ -1,8 +1,7 @@
 #pragma once
 
 #include "components/basic_widget.h"
-
-#include <nlohmann/json.hpp>
+#include "services/directory.h"
 
 class PageHost;
 class QComboBox;
@@ -32,7 +31,7 @@ private:
     void init_ui();
     void load_style();
     QTreeWidget *build_company_list_table();
-    void set_table_data(const nlohmann::ordered_json &company_list, int start);
+    void set_table_data(const services::RecordList &company_list, int start);
     void on_combo_alpha_current_text_changed(const QString &text);
     void on_action_refresh();
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "components/basic_widget.h"
-
-#include <nlohmann/json.hpp>
+#include "services/directory.h"
 
 class DelegatedTable;
 class PageHost;
@@ -30,7 +29,7 @@ private:
     void init_ui();
     void load_style();
     DelegatedTable *build_dividend_list_table();
-    void set_table_data(const nlohmann::ordered_json &dividend_list, int start);
+    void set_table_data(const services::RecordList &dividend_list, int start);
 
     DelegatedTable *dividend_table = nullptr;
     fund_data::DirectoryList *list_ = nullptr;

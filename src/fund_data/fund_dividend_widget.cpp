@@ -1,32 +1,25 @@
 #include "fund_data/fund_dividend_widget.h"
 
-#include "fund_data/fund_list_rows.h"
-
-#include <QTreeWidgetItem>
+#include "fund_data/list_columns.h"
+#include "services/directory.h"
 
 namespace fund_data {
 
 namespace {
 
-// The text of an absent value.
-const QString none = QStringLiteral("None");
-
 YearRecordsWidget::Config dividend_config()
 {
     auto config = YearRecordsWidget::Config::about(QStringLiteral("基金分红"));
-    config.headers = {QStringLiteral("权益登记日"), QStringLiteral("除息日期"), QStringLiteral("分红(元/份)"),
-                      QStringLiteral("分红发送日")};
-    config.list_path = QStringLiteral("/fund/fund_dividend_list_pagination");
-    config.year_path = QStringLiteral("/fund/fund_dividend_by_year");
-    config.texts.empty_is_error = true;
-    config.fill = [bold = bold_font()](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
-        item->setText(4, value_text(record, "record_date", none));
-        item->setText(5, value_text(record, "ex_dividend_date", none));
-        item->setText(6, value_text(record, "dividend", none));
-        item->setFont(6, bold);
+    config.columns = {
+        {QStringLiteral("权益登记日"), 0, "record_date", none_format},
+        {QStringLiteral("除息日期"), 0, "ex_dividend_date", none_format},
+        {QStringLiteral("分红(元/份)"), 0, "dividend", none_format, ListColumn::Style::Bold},
         // A payment date not known yet leaves the cell empty.
-        item->setText(7, value_text(record, "dividend_payment_date", QString()));
+        {QStringLiteral("分红发送日"), 0, "dividend_payment_date", plain_format},
     };
+    config.fetch_page = services::fetch_fund_dividend_page;
+    config.fetch_year = services::fetch_fund_dividends_by_year;
+    config.texts.empty_is_error = true;
     return config;
 }
 

@@ -1,9 +1,8 @@
 #include "fund_data/fund_heavily_held_stock_widget.h"
 
 #include "common/clock.h"
-#include "common/json_read.h"
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "services/market_stats.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -31,8 +30,6 @@ fund_data::MarketStatsPage::Options page_options()
                 StatsColumn::value(QStringLiteral("持股总市值(万元)"), 120, "持股总市值"),
             }};
 }
-
-const QString parse_prefix = QStringLiteral("解析基金重仓股数据异常:");
 
 } // namespace
 
@@ -87,22 +84,16 @@ void FundHeavilyHeldStockWidget::request_query_fund_report_stock_cninfo(
     const QString &report_date, const PagingController::Request &request)
 {
     emit status_bar_text_changed(QStringLiteral("开始查询基金重仓股..."));
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("date"), report_date);
-    net::add_query_item(query, QStringLiteral("page"), QString::number(request.page));
-    const net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund/fund_report_stock_cninfo"), query,
-        report_check(QStringLiteral("查询基金重仓股请求失败."), QStringLiteral("查询基金重仓股失败."),
-                     parse_prefix, QStringLiteral("查询基金重仓股失败:"), QStringLiteral("results")));
-    auto handle = [this, request](const net::ReplyResult &result) {
-        handle_query_fund_report_stock_cninfo_response(result, request);
-    };
-    QNetworkReply *reply = net::call(endpoint, this, handle, handle);
+    auto [done, failed] = reply_handlers([this, request](const fund_data::StatsReply &reply) {
+        handle_query_fund_report_stock_cninfo_response(reply, request);
+    });
+    QNetworkReply *reply =
+        services::fetch_fund_heavily_held_stocks(report_date, request.page, this, done, failed);
     track_download(reply, QStringLiteral("查询基金重仓股:"), generation_.current());
 }
 
 void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
-    const net::ReplyResult &result, const PagingController::Request &request)
+    const fund_data::StatsReply &reply, const PagingController::Request &request)
 {
     if (request.generation != paging_.generation())
         return; // a restart superseded this load
@@ -115,45 +106,22 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
         else
             MsgBox::error_box(this, text);
     };
-    if (!result.ok) {
-        fail(result.error);
+    if (reply.failure) {
+        fail(reply.failure->text);
         return;
     }
-    const nlohmann::ordered_json &results = result.payload;
-    if (!results.is_null() && !results.is_object()) {
-        fail(parse_prefix + QStringLiteral("results 不是对象"));
-        return;
-    }
-    const nlohmann::ordered_json *data = json_read::member(results, "data");
-    if (!data || (data->is_array() && data->empty())) {
+    if (!reply.rows.has_data) {
         fail(QStringLiteral("查询基金重仓股为空."), true);
         return;
     }
-    if (!is_row_list(*data)) {
-        fail(parse_prefix + QStringLiteral("data 不是记录列表"));
-        return;
-    }
-    std::optional<int> page_count;
-    if (const nlohmann::ordered_json *count = json_read::member(results, "page_count")) {
-        const std::optional<long long> value = json_read::whole(*count);
-        if (!value || *value < 0 || *value > 1000000) {
-            fail(parse_prefix + QStringLiteral("page_count 不是整数"));
-            return;
-        }
-        page_count = static_cast<int>(*value);
-    }
-    int page_size = default_page_size;
-    if (const std::optional<long long> size = json_read::whole(results, "page_size");
-        size && *size > 0 && *size <= 100000)
-        page_size = static_cast<int>(*size);
-
+    const int page_size = reply.rows.page_size.value_or(default_page_size);
     // Rows are numbered from the page this reply answers, whenever it lands.
-    if (!paging_.page_arrived(request.generation, request.page, page_count))
+    if (!paging_.page_arrived(request.generation, request.page, reply.rows.page_count))
         return;
-    set_table_data(*data, (request.page - 1) * page_size + 1);
+    set_table_data(reply.rows.rows, (request.page - 1) * page_size + 1);
 }
 
-void FundHeavilyHeldStockWidget::set_table_data(const nlohmann::ordered_json &stock_list, int first_number)
+void FundHeavilyHeldStockWidget::set_table_data(const QList<services::Record> &stock_list, int first_number)
 {
     append_rows(stock_list, first_number, QStringLiteral("渲染基金重仓股:"));
 }

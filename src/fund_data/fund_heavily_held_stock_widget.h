@@ -3,10 +3,6 @@
 #include "components/paging_controller.h"
 #include "fund_data/market_stats_page.h"
 
-namespace net {
-struct ReplyResult;
-}
-
 // The page "基金重仓股": the stocks most widely held by funds at one quarter-end report date, loaded
 // page by page as the table is scrolled near its end.
 class FundHeavilyHeldStockWidget : public fund_data::MarketStatsPage
@@ -37,9 +33,9 @@ private:
     void restart(const QString &report_date);
     void request_query_fund_report_stock_cninfo(const QString &report_date,
                                                 const PagingController::Request &request);
-    void handle_query_fund_report_stock_cninfo_response(const net::ReplyResult &result,
+    void handle_query_fund_report_stock_cninfo_response(const fund_data::StatsReply &reply,
                                                         const PagingController::Request &request);
-    void set_table_data(const nlohmann::ordered_json &stock_list, int first_number);
+    void set_table_data(const QList<services::Record> &stock_list, int first_number);
 
     PagingController paging_{20};
 };

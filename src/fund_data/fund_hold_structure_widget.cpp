@@ -1,7 +1,7 @@
 #include "fund_data/fund_hold_structure_widget.h"
 
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "services/market_stats.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -9,8 +9,6 @@
 namespace {
 
 using fund_data::StatsColumn;
-
-const QString failed_text = QStringLiteral("查询持有人结构失败.");
 
 fund_data::MarketStatsPage::Options page_options()
 {
@@ -53,44 +51,31 @@ void FundHoldStructureWidget::on_action_refresh()
 void FundHoldStructureWidget::request_query_fund_hold_structure_em()
 {
     const int generation = generation_.next();
-    // No separate network test: a reply with an HTTP status is judged by it, one without fails.
-    net::ReplyCheck check =
-        report_check(failed_text, failed_text, failed_text, QStringLiteral("查询持有人结构失败:"));
-    check.status_before_network = true;
-    const net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund/fund_hold_structure_em"), {}, check);
-    auto handle = [this, generation](const net::ReplyResult &result) {
-        handle_query_fund_hold_structure_em_response(result, generation);
-    };
-    QNetworkReply *reply = net::call(endpoint, this, handle, handle);
+    auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
+        handle_query_fund_hold_structure_em_response(reply, generation);
+    });
+    QNetworkReply *reply = services::fetch_fund_hold_structure(this, done, failed);
     track_download(reply, QStringLiteral("查询持有人结构:"), generation);
 }
 
-void FundHoldStructureWidget::handle_query_fund_hold_structure_em_response(const net::ReplyResult &result,
+void FundHoldStructureWidget::handle_query_fund_hold_structure_em_response(const fund_data::StatsReply &reply,
                                                                            int generation)
 {
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
-    if (!result.ok) {
-        // A body that is not a JSON object is a failed query like a wrong status, with its text.
-        const bool envelope = result.failed_at == net::Stage::Envelope && result.body.is_object();
-        MsgBox::error_box(this, envelope ? result.error : failed_text);
+    if (reply.failure) {
+        MsgBox::error_box(this, reply.failure->text);
         return;
     }
-    const nlohmann::ordered_json &data = result.payload;
-    if (data.is_null() || (data.is_array() && data.empty())) {
+    if (!reply.rows.has_data) {
         MsgBox::warning_box(this, QStringLiteral("查询持有人结构为空."));
         return;
     }
-    if (!is_row_list(data)) {
-        MsgBox::error_box(this, failed_text);
-        return;
-    }
-    fund_list_ = data;
+    fund_list_ = reply.rows.rows;
     set_table_data(fund_list_);
 }
 
-void FundHoldStructureWidget::set_table_data(const nlohmann::ordered_json &fund_list)
+void FundHoldStructureWidget::set_table_data(const QList<services::Record> &fund_list)
 {
     append_rows(fund_list, 1, QStringLiteral("渲染持有人结构:"));
 }

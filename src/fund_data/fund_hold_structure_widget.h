@@ -2,10 +2,6 @@
 
 #include "fund_data/market_stats_page.h"
 
-namespace net {
-struct ReplyResult;
-}
-
 // The page "持有人结构": per report date, the funds that disclosed their holders and the shares of
 // units held by institutions, individuals and insiders, as one list from the service.
 class FundHoldStructureWidget : public fund_data::MarketStatsPage
@@ -19,13 +15,13 @@ public:
     void refresh();
 
     QTreeWidget *fund_table() const { return table(); }
-    const nlohmann::ordered_json &fund_list() const { return fund_list_; }
+    const QList<services::Record> &fund_list() const { return fund_list_; }
 
 private:
     void on_action_refresh();
     void request_query_fund_hold_structure_em();
-    void handle_query_fund_hold_structure_em_response(const net::ReplyResult &result, int generation);
-    void set_table_data(const nlohmann::ordered_json &fund_list);
+    void handle_query_fund_hold_structure_em_response(const fund_data::StatsReply &reply, int generation);
+    void set_table_data(const QList<services::Record> &fund_list);
 
-    nlohmann::ordered_json fund_list_ = nlohmann::ordered_json::array();
+    QList<services::Record> fund_list_;
 };

@@ -1,8 +1,8 @@
 #include "fund_data/fund_industry_allocation_widget.h"
 
 #include "common/clock.h"
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "services/market_stats.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -65,40 +65,30 @@ void FundIndustryAllocationWidget::request_query_fund_report_industry_allocation
     const QString &report_date)
 {
     const int generation = generation_.next();
-    const net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund/fund_report_industry_allocation_cninfo"),
-        net::make_query({{QStringLiteral("date"), report_date}}),
-        report_check(QStringLiteral("查询基金行业配置请求失败."), QStringLiteral("查询基金行业配置失败."),
-                     QStringLiteral("解析基金行业配置数据异常:"), QStringLiteral("查询基金行业配置失败:")));
-    auto handle = [this, generation](const net::ReplyResult &result) {
-        handle_query_fund_report_industry_allocation_cninfo_response(result, generation);
-    };
-    QNetworkReply *reply = net::call(endpoint, this, handle, handle);
+    auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
+        handle_query_fund_report_industry_allocation_cninfo_response(reply, generation);
+    });
+    QNetworkReply *reply = services::fetch_fund_industry_allocation(report_date, this, done, failed);
     track_download(reply, QStringLiteral("查询基金行业配置:"), generation);
 }
 
 void FundIndustryAllocationWidget::handle_query_fund_report_industry_allocation_cninfo_response(
-    const net::ReplyResult &result, int generation)
+    const fund_data::StatsReply &reply, int generation)
 {
     if (!generation_.is_current(generation))
         return; // another date or a refresh superseded it: never mix two dates
-    if (!result.ok) {
-        MsgBox::error_box(this, result.error);
+    if (reply.failure) {
+        MsgBox::error_box(this, reply.failure->text);
         return;
     }
-    const nlohmann::ordered_json &data = result.payload;
-    if (data.is_null() || (data.is_array() && data.empty())) {
+    if (!reply.rows.has_data) {
         MsgBox::warning_box(this, QStringLiteral("查询基金行业配置为空."));
         return;
     }
-    if (!is_row_list(data)) {
-        MsgBox::error_box(this, QStringLiteral("解析基金行业配置数据异常:data 不是记录列表"));
-        return;
-    }
-    set_table_data(data);
+    set_table_data(reply.rows.rows);
 }
 
-void FundIndustryAllocationWidget::set_table_data(const nlohmann::ordered_json &stock_list)
+void FundIndustryAllocationWidget::set_table_data(const QList<services::Record> &stock_list)
 {
     append_rows(stock_list, 1, QStringLiteral("渲染行业配置:"));
 }

@@ -2,10 +2,6 @@
 
 #include "fund_data/market_stats_page.h"
 
-namespace net {
-struct ReplyResult;
-}
-
 // The page "基金行业配置": for one quarter-end report date, the funds' holdings per industry of the
 // regulator's classification, as one list from the service.
 class FundIndustryAllocationWidget : public fund_data::MarketStatsPage
@@ -28,7 +24,7 @@ private:
     void on_combo_report_date_current_text_changed(const QString &text);
     void on_action_refresh();
     void request_query_fund_report_industry_allocation_cninfo(const QString &report_date);
-    void handle_query_fund_report_industry_allocation_cninfo_response(const net::ReplyResult &result,
+    void handle_query_fund_report_industry_allocation_cninfo_response(const fund_data::StatsReply &reply,
                                                                       int generation);
-    void set_table_data(const nlohmann::ordered_json &stock_list);
+    void set_table_data(const QList<services::Record> &stock_list);
 };

@@ -2,8 +2,6 @@
 
 #include "components/fund_list_cells.h"
 
-#include "common/json_read.h"
-
 #include <QTreeWidget>
 
 namespace fund_data {
@@ -15,10 +13,10 @@ FundRowBuilder::FundRowBuilder(BasicWidget *page, const QString &progress_label)
     followed_ = QSet<QString>(codes.begin(), codes.end());
 }
 
-FundRow *FundRowBuilder::fund_row(nlohmann::ordered_json record) const
+FundRow *FundRowBuilder::fund_row(services::Record record) const
 {
     auto *item = new FundRow(std::move(record));
-    const std::optional<QString> code = json_read::text(item->record(), "fund_code");
+    const std::optional<QString> code = item->record().value("fund_code").text_value();
     const bool is_followed = code && followed(*code);
     if (is_followed) {
         item->setIcon(0, star_);
@@ -27,14 +25,6 @@ FundRow *FundRowBuilder::fund_row(nlohmann::ordered_json record) const
     item->setData(0, Qt::UserRole + 1,
                   is_followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
     return item;
-}
-
-void set_fund_cells(QTreeWidgetItem *item, const nlohmann::ordered_json &record, int column)
-{
-    item->setText(column, fund_list::plain_text(record, "fund_code"));
-    item->setForeground(column, yellow_brush());
-    item->setText(column + 1, fund_list::plain_text(record, "fund_abbr"));
-    item->setForeground(column + 1, yellow_brush());
 }
 
 const QBrush &yellow_brush()

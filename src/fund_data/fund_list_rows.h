@@ -10,10 +10,9 @@
 #include <QSet>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 class BasicWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace fund_data {
 
@@ -28,8 +27,8 @@ class FundRowBuilder
 public:
     FundRowBuilder(BasicWidget *page, const QString &progress_label);
 
-    // A detached row that takes `record` (an object), column 0 set.
-    FundRow *fund_row(nlohmann::ordered_json record) const;
+    // A detached row that takes `record`, column 0 set.
+    FundRow *fund_row(services::Record record) const;
     bool followed(const QString &fund_code) const { return followed_.contains(fund_code); }
     // Progress after `done` of `total` rows.
     void row_done(qint64 done, qint64 total) { progress_.report(done, total); }
@@ -40,9 +39,6 @@ private:
     QIcon star_;
 };
 
-// Columns `column` and `column` + 1: `fund_code` and `fund_abbr` as received (fund_list::plain_text),
-// in yellow.
-void set_fund_cells(QTreeWidgetItem *item, const nlohmann::ordered_json &record, int column);
 // The yellow of the lists' highlighted cells.
 const QBrush &yellow_brush();
 QFont bold_font();

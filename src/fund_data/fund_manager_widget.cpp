@@ -1,17 +1,19 @@
 #include "fund_data/fund_manager_widget.h"
 
 #include "common/control_style.h"
-#include "common/json_read.h"
-#include "common/reply_check.h"
-#include "common/service_client.h"
 #include "common/utils.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
+#include "fund_data/list_columns.h"
 #include "fund_data/page_frame.h"
+#include "fund_data/record_row.h"
+#include "services/directory.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,12 +42,42 @@ ListTexts manager_texts(bool abnormal)
 ListTexts company_texts()
 {
     ListTexts texts;
-    texts.request_failed = QStringLiteral("查询基金经理对应公司请求失败.");
-    texts.failed = QStringLiteral("查询基金经理对应公司失败.");
-    texts.parse_prefix = QStringLiteral("解析基金经理对应公司异常:");
-    texts.message_prefix = QStringLiteral("查询基金经理对应公司失败:");
     texts.abnormal_boxes = true;
     return texts;
+}
+
+QString days_format(const services::Value &value)
+{
+    return value.present() ? FundManagerWidget::experience_text(value) : QStringLiteral("--");
+}
+
+QString assets_format(const services::Value &value)
+{
+    return plain_format(value) + QStringLiteral("亿元");
+}
+
+QString returns_format(const services::Value &value)
+{
+    return plain_format(value) + QStringLiteral("%");
+}
+
+// Columns 0 to 5 show the manager's record, 6 and 7 those of the manager's funds.
+constexpr int first_fund_column = 6;
+
+const ListColumns &columns()
+{
+    using Style = ListColumn::Style;
+    static const ListColumns columns{
+        {QStringLiteral("序号"), 100, "manager_id", plain_format},
+        {QStringLiteral("姓名"), 100, "name", plain_format, Style::Yellow},
+        {QStringLiteral("累计从业时间(天)"), 120, "total_years_of_experience", days_format},
+        {QStringLiteral("现任基金资产总规模(亿元)"), 150, "current_total_assets", assets_format},
+        {QStringLiteral("现任基金最佳回报(%)"), 150, "best_returns", returns_format},
+        {QStringLiteral("所属公司"), 150, "company", plain_format},
+        {QStringLiteral("基金代码"), 100, "fund_code", plain_format},
+        {QStringLiteral("基金名称"), 150, "fund_abbr", plain_format},
+    };
+    return columns;
 }
 
 const char *table_style = R"(
@@ -74,17 +106,16 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
     init_ui();
     load_style();
     DirectoryList::Options options;
-    options.path = QStringLiteral("/fund/fund_manager_list_pagination");
+    options.fetch_page = services::fetch_fund_manager_page;
     options.texts = manager_texts(false);
     options.download_label = QStringLiteral("查询基金经理:");
     options.page_size = manager_page_size;
-    options.data_object = true;
     options.reply_text = QStringLiteral("基金经理数据请求完毕.");
     list_ = new DirectoryList(this, manager_table, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     };
-    list_->draw_page = [this](const nlohmann::ordered_json &data, int) { set_table_data(data); };
+    list_->draw_page = [this](const services::RecordList &records, int) { set_table_data(records); };
 }
 
 void FundManagerWidget::init_ui()
@@ -114,21 +145,9 @@ void FundManagerWidget::init_ui()
 QTreeWidget *FundManagerWidget::build_manager_list_table()
 {
     auto *table = new QTreeWidget(this);
-    const QStringList headers{QStringLiteral("序号"),
-                              QStringLiteral("姓名"),
-                              QStringLiteral("累计从业时间(天)"),
-                              QStringLiteral("现任基金资产总规模(亿元)"),
-                              QStringLiteral("现任基金最佳回报(%)"),
-                              QStringLiteral("所属公司"),
-                              QStringLiteral("基金代码"),
-                              QStringLiteral("基金名称")};
-    table->setColumnCount(headers.size());
-    table->setHeaderLabels(headers);
+    set_columns(table, columns());
     // Every row has the height the style sheet gives; the view need not measure each one.
     table->setUniformRowHeights(true);
-    const int widths[] = {100, 100, 120, 150, 150, 150, 100, 150};
-    for (int i = 0; i < headers.size(); ++i)
-        table->setColumnWidth(i, widths[i]);
     return table;
 }
 
@@ -169,12 +188,14 @@ void FundManagerWidget::on_combo_company_current_text_changed(const QString &)
         back_to_pages();
         return;
     }
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("company"), company);
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     list_->load_filter(
-        QStringLiteral("/fund/filter_fund_manager_by_company"), query, manager_texts(true),
-        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
+        [company](QObject *context, services::Handler<services::RecordList> done,
+                  services::FailureHandler failed) {
+            return services::fetch_fund_managers_by_company(company, context, std::move(done),
+                                                            std::move(failed));
+        },
+        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); },
         [this]() { emit status_bar_text_changed(QStringLiteral("请求基金经理数据完毕.")); });
 }
 
@@ -184,12 +205,13 @@ void FundManagerWidget::on_combo_alpha_current_text_changed(const QString &text)
         back_to_pages();
         return;
     }
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("letter"), text);
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     list_->load_filter(
-        QStringLiteral("/fund/filter_fund_manager_by_letter"), query, manager_texts(true),
-        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
+        [text](QObject *context, services::Handler<services::RecordList> done,
+               services::FailureHandler failed) {
+            return services::fetch_fund_managers_by_letter(text, context, std::move(done), std::move(failed));
+        },
+        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); },
         [this]() { emit status_bar_text_changed(QStringLiteral("基金经理数据请求完毕.")); });
 }
 
@@ -211,13 +233,14 @@ void FundManagerWidget::on_edit_search_return_pressed()
         list_->clear();
         return;
     }
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("company"), text);
-    net::add_query_item(query, QStringLiteral("flag"), flag);
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     list_->load_filter(
-        QStringLiteral("/fund/search_fund_manager_by_name"), query, manager_texts(true),
-        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
+        [text, flag](QObject *context, services::Handler<services::RecordList> done,
+                     services::FailureHandler failed) {
+            return services::search_fund_managers_by_name(text, flag, context, std::move(done),
+                                                          std::move(failed));
+        },
+        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); },
         [this]() { emit status_bar_text_changed(QStringLiteral("搜索基金经理数据完毕.")); });
 }
 
@@ -225,40 +248,32 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
 {
     const int generation = companies_generation_.next();
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司数据..."));
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_company_name_list_for_manager"), {},
-                           list_check(company_texts())),
+    services::fetch_fund_company_names_for_manager(
         this,
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::NameList &names) {
             if (!companies_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金经理对应公司完毕."));
-            handle_fund_company_name_list(result);
+            handle_fund_company_name_list(names);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (!companies_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金经理对应公司完毕."));
-            show_list_failure(this, company_texts(), result.error);
+            show_list_failure(this, company_texts(), failure.text);
         });
 }
 
-void FundManagerWidget::handle_fund_company_name_list(const net::ReplyResult &result)
+void FundManagerWidget::handle_fund_company_name_list(const services::NameList &names)
 {
-    const nlohmann::ordered_json *data = json_read::member(result.payload, "data");
-    if (!data || !data->is_array() || data->empty())
+    if (!names.has_data)
         return;
-    QStringList names;
-    for (const nlohmann::ordered_json &name : *data) {
-        if (const auto text = json_read::text(name))
-            names.append(*text);
-    }
-    fill_initials_combo(combo_company, all_companies, names);
+    fill_initials_combo(combo_company, all_companies, names.names);
 }
 
-QString FundManagerWidget::experience_text(const nlohmann::ordered_json &days)
+QString FundManagerWidget::experience_text(const services::Value &days)
 {
-    const std::optional<double> number = json_read::number(days);
+    const std::optional<double> number = days.number;
     if (!number || !std::isfinite(*number) || std::abs(*number) > 1e12)
         return QStringLiteral("--");
     const long long total_days = static_cast<long long>(std::trunc(*number));
@@ -271,41 +286,24 @@ QString FundManagerWidget::experience_text(const nlohmann::ordered_json &days)
     return QString::number(years) + QStringLiteral("年又") + QString::number(left) + QStringLiteral("天");
 }
 
-void FundManagerWidget::set_table_data(nlohmann::ordered_json manager_dict)
+void FundManagerWidget::set_table_data(const services::RecordList &manager_dict)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金经理表格..."));
-    // Only a non-empty list whose first record is an object describes a manager.
-    auto managers = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::array());
-    for (nlohmann::ordered_json &manager_list : manager_dict) {
-        if (manager_list.is_array() && !manager_list.empty() && manager_list.front().is_object())
-            managers->push_back(std::move(manager_list));
-    }
+    auto managers = std::make_shared<QList<QList<services::Record>>>(manager_dict.groups);
     list_->feed(
         int(managers->size()),
         [managers](int index) -> QTreeWidgetItem * {
-            nlohmann::ordered_json &manager_list = (*managers)[std::size_t(index)];
+            QList<services::Record> manager_list = std::move((*managers)[index]);
             // The manager row keeps the first record, its fund rows one record each.
             auto *item = new RecordRow<CustomTreeWidgetItem>(manager_list.front());
-            const nlohmann::ordered_json &first = item->record();
-            item->setText(0, value_text(first, "manager_id", QString()));
-            item->setText(1, value_text(first, "name", QString()));
-            item->setForeground(1, yellow_brush());
-            const nlohmann::ordered_json *days = json_read::member(first, "total_years_of_experience");
-            item->setText(2, days ? experience_text(*days) : QStringLiteral("--"));
-            item->setText(3, value_text(first, "current_total_assets", QString()) + QStringLiteral("亿元"));
-            item->setText(4, value_text(first, "best_returns", QString()) + QStringLiteral("%"));
-            item->setText(5, value_text(first, "company", QString()));
+            fill_columns(item, columns(), item->record(), 0, first_fund_column - 1);
             QList<QTreeWidgetItem *> funds;
-            for (nlohmann::ordered_json &record : manager_list) {
-                if (!record.is_object())
-                    continue;
-                auto *fund = new RecordRow<QTreeWidgetItem>(std::move(record), 6);
-                fund->setText(6, value_text(fund->record(), "fund_code", QString()));
-                fund->setText(7, value_text(fund->record(), "fund_abbr", QString()));
+            for (services::Record &record : manager_list) {
+                auto *fund = new RecordRow<QTreeWidgetItem>(std::move(record), first_fund_column);
+                fill_columns(fund, columns(), fund->record(), first_fund_column);
                 funds.append(fund);
             }
             item->addChildren(funds);
-            manager_list = nullptr;
             return item;
         },
         [this](const RowFeeder::Slice &slice) {

@@ -2,17 +2,12 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
-
-#include <nlohmann/json.hpp>
+#include "services/directory.h"
 
 class PageHost;
 class QComboBox;
 class QLineEdit;
 class QTreeWidget;
-
-namespace net {
-struct ReplyResult;
-}
 
 namespace fund_data {
 
@@ -31,7 +26,7 @@ public:
     void refresh();
 
     // The experience text of a day count: "200天", "1年", "2年又270天"; "--" when it is no number.
-    static QString experience_text(const nlohmann::ordered_json &days);
+    static QString experience_text(const services::Value &days);
 
     QComboBox *letter_combo() const { return combo_alpha; }
     QComboBox *company_combo() const { return combo_company; }
@@ -43,14 +38,14 @@ private:
     void init_ui();
     void load_style();
     QTreeWidget *build_manager_list_table();
-    void set_table_data(nlohmann::ordered_json manager_dict);
+    void set_table_data(const services::RecordList &manager_dict);
     void on_combo_company_current_text_changed(const QString &text);
     void on_combo_alpha_current_text_changed(const QString &text);
     void on_edit_search_return_pressed();
     void on_action_refresh();
     void back_to_pages();
     void request_fund_company_name_list_for_manager();
-    void handle_fund_company_name_list(const net::ReplyResult &result);
+    void handle_fund_company_name_list(const services::NameList &names);
 
     QComboBox *combo_company = nullptr;
     QLineEdit *edit_search = nullptr;

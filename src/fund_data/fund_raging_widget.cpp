@@ -1,8 +1,5 @@
 #include "fund_data/fund_raging_widget.h"
 
-#include "common/json_read.h"
-#include "common/reply_check.h"
-#include "common/service_client.h"
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
@@ -11,16 +8,17 @@
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
+#include "fund_data/list_columns.h"
 #include "fund_data/page_frame.h"
 #include "fund_data/row_feeder.h"
+#include "services/directory.h"
 
 #include <QComboBox>
-#include <QNetworkReply>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <memory>
-
-#include <cmath>
 
 using namespace fund_data;
 
@@ -36,25 +34,43 @@ ListTexts rating_texts()
 
 ListTexts list_texts()
 {
-    ListTexts texts;
-    texts.request_failed = QStringLiteral("查询公司及类型请求失败.");
-    texts.failed = QStringLiteral("查询基金公司及类型失败.");
-    texts.parse_prefix = QStringLiteral("解析基金公司及类型异常:");
-    texts.message_prefix = QStringLiteral("查询基金公司及类型失败:");
-    return texts;
+    return {};
 }
 
-// The texts of a list of names; false when it is no list.
-bool name_list(const nlohmann::ordered_json &result, const char *key, QStringList &names)
+// The count of agencies giving five stars, with "家"; "--" when it is absent or of the wrong kind.
+QString five_stars_format(const services::Value &value)
 {
-    const nlohmann::ordered_json *list = json_read::member(result, key);
-    if (!list || !list->is_array())
-        return false;
-    for (const nlohmann::ordered_json &name : *list) {
-        if (const auto text = json_read::text(name))
-            names.append(*text);
-    }
-    return true;
+    const QString five_stars = value_text(value);
+    return five_stars == fund_list::dashes() ? five_stars : five_stars + QStringLiteral("家");
+}
+
+QString stars_format(const services::Value &value)
+{
+    return FundRagingWidget::rating_text(value);
+}
+
+QString fee_format(const services::Value &value)
+{
+    return FundRagingWidget::fee_text(value);
+}
+
+const ListColumns &columns()
+{
+    using Style = ListColumn::Style;
+    static const ListColumns columns =
+        fund_columns() +
+        ListColumns{
+            {QStringLiteral("基金类型"), 0, "fund_type", plain_format},
+            {QStringLiteral("基金经理"), 0, "fund_manager", plain_format},
+            {QStringLiteral("基金公司"), 0, "fund_company", plain_format},
+            {QStringLiteral("5星评级家数"), 0, "five_star_rating", five_stars_format, Style::Bold},
+            {QStringLiteral("上海证券"), 0, "shanghai_securities", stars_format, Style::Yellow},
+            {QStringLiteral("招商证券"), 0, "zhaoshang_securities", stars_format, Style::Yellow},
+            {QStringLiteral("济安金信"), 0, "jianjinxing_securities", stars_format, Style::Yellow},
+            {QStringLiteral("晨星评级"), 0, "chenxing_securities", stars_format, Style::Yellow},
+            {QStringLiteral("手续费"), 0, "service_fee", fee_format},
+        };
+    return columns;
 }
 
 } // namespace
@@ -64,7 +80,7 @@ FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(pa
     init_ui();
     load_style();
     DirectoryList::Options options;
-    options.path = QStringLiteral("/fund/fund_rating_all_pagination");
+    options.fetch_page = services::fetch_fund_rating_page;
     options.texts = rating_texts();
     options.download_label = QStringLiteral("查询基金评级:");
     options.page_size = Settings::PAGE_SIZE;
@@ -73,8 +89,8 @@ FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(pa
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));
     };
-    list_->draw_page = [this](const nlohmann::ordered_json &data, int start) {
-        set_table_data_v2(data, start);
+    list_->draw_page = [this](const services::RecordList &records, int start) {
+        set_table_data_v2(records, start);
     };
 }
 
@@ -101,12 +117,7 @@ void FundRagingWidget::init_ui()
 DelegatedTable *FundRagingWidget::build_rating_list_table()
 {
     auto *table = new DelegatedTable(this, [this]() { refresh(); });
-    table->setHeaderLabels({QStringLiteral("关注"), QStringLiteral("序号"), QStringLiteral("基金代码"),
-                            QStringLiteral("基金简称"), QStringLiteral("基金类型"),
-                            QStringLiteral("基金经理"), QStringLiteral("基金公司"),
-                            QStringLiteral("5星评级家数"), QStringLiteral("上海证券"),
-                            QStringLiteral("招商证券"), QStringLiteral("济安金信"),
-                            QStringLiteral("晨星评级"), QStringLiteral("手续费")});
+    set_columns(table, columns());
     resize_columns(table);
     return table;
 }
@@ -141,15 +152,16 @@ void FundRagingWidget::filter_funds()
         list_->reload();
         return;
     }
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("fund_company"), fund_company);
-    net::add_query_item(query, QStringLiteral("fund_type"), fund_type);
     emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));
     ListTexts texts = rating_texts();
     texts.empty.clear(); // an empty filter result is shown silently
     list_->load_filter(
-        QStringLiteral("/fund/fund_rating_by_company_and_type"), query, texts,
-        [this](nlohmann::ordered_json data) { set_table_data(std::move(data)); },
+        [fund_company, fund_type](QObject *context, services::Handler<services::RecordList> done,
+                                  services::FailureHandler failed) {
+            return services::fetch_fund_ratings_by_company_and_type(fund_company, fund_type, context,
+                                                                    std::move(done), std::move(failed));
+        },
+        texts, [this](const services::RecordList &records) { set_table_data(records); },
         [this]() { emit status_bar_text_changed(QStringLiteral("请求基金评级数据完毕.")); });
 }
 
@@ -157,86 +169,63 @@ void FundRagingWidget::request_get_company_type()
 {
     const int generation = lists_generation_.next();
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司及类型数据..."));
-    const ListTexts texts = list_texts();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_company_and_type_for_rating"), {}, list_check(texts)),
+    services::fetch_fund_rating_choices(
         this,
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::RatingChoices &lists) {
             if (!lists_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金公司及类型完毕."));
-            handle_get_company_type_response(result);
+            handle_get_company_type_response(lists);
         },
-        [this, generation, texts](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (!lists_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金公司及类型完毕."));
-            show_list_failure(this, texts, result.error);
+            show_list_failure(this, list_texts(), failure.text);
         });
 }
 
-void FundRagingWidget::handle_get_company_type_response(const net::ReplyResult &result)
+void FundRagingWidget::handle_get_company_type_response(const services::RatingChoices &lists)
 {
-    const nlohmann::ordered_json &lists = result.payload;
-    if (!lists.is_object() || lists.empty())
+    if (!lists.companies)
         return;
-    QStringList companies;
-    QStringList types;
-    if (!name_list(lists, "fund_company", companies))
+    fill_initials_combo(combo_company, all_companies, *lists.companies);
+    if (!lists.types)
         return;
-    fill_initials_combo(combo_company, all_companies, companies);
-    if (!name_list(lists, "fund_type", types))
-        return;
-    fill_initials_combo(combo_type, all_types, types);
+    fill_initials_combo(combo_type, all_types, *lists.types);
 }
 
-QString FundRagingWidget::rating_text(const nlohmann::ordered_json &row, const char *key)
+QString FundRagingWidget::rating_text(const services::Value &value)
 {
-    const nlohmann::ordered_json *value = json_read::member(row, key);
-    if (!value || (value->is_boolean() && !value->get<bool>()) || (value->is_string() && value->empty()))
+    if (!value.present() || value.kind == services::Value::Kind::Boolean ||
+        (value.kind == services::Value::Kind::Text && value.text.isEmpty()))
         return star_rating::text(0);
-    return star_rating::text(star_rating::count(json_read::number(*value)));
+    return star_rating::text(star_rating::count(value.number));
 }
 
-QString FundRagingWidget::fee_text(const nlohmann::ordered_json &row, const char *key)
+QString FundRagingWidget::fee_text(const services::Value &value)
 {
     // A fee that is missing or no number is "--", never a fee of 0.
-    return fixed_text(row, key, 2);
+    return fixed_text(value, 2);
 }
 
-void FundRagingWidget::fill_row(QTreeWidgetItem *item, const nlohmann::ordered_json &row, int number) const
+void FundRagingWidget::fill_row(QTreeWidgetItem *item, const services::Record &row, int number) const
 {
-    static const QFont bold = bold_font();
-    auto plain = [&row](const char *key) { return value_text(row, key, QString()); };
     item->setText(1, QString::number(number));
-    set_fund_cells(item, row, 2);
-    item->setText(4, plain("fund_type"));
-    item->setText(5, plain("fund_manager"));
-    item->setText(6, plain("fund_company"));
-    const QString five_stars = value_text(row, "five_star_rating");
-    item->setText(7, five_stars == fund_list::dashes() ? five_stars : five_stars + QStringLiteral("家"));
-    item->setFont(7, bold);
-    const char *agencies[] = {"shanghai_securities", "zhaoshang_securities", "jianjinxing_securities",
-                              "chenxing_securities"};
-    for (int i = 0; i < 4; ++i) {
-        item->setText(8 + i, rating_text(row, agencies[i]));
-        item->setForeground(8 + i, yellow_brush());
-    }
-    item->setText(12, fee_text(row, "service_fee"));
+    fill_columns(item, columns(), row);
 }
 
-void FundRagingWidget::set_table_data_v2(const nlohmann::ordered_json &rating_list, int start)
+void FundRagingWidget::set_table_data_v2(const services::RecordList &rating_list, int start)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金评级表格..."));
     auto builder = std::make_shared<FundRowBuilder>(this, QStringLiteral("渲染基金评级:"));
-    int left_out = 0;
-    auto rows =
-        std::make_shared<nlohmann::ordered_json>(merge_by_fund_code(coded_rows(rating_list, &left_out)));
+    const int left_out = rating_list.left_out;
+    auto rows = std::make_shared<QList<services::Record>>(merge_by_fund_code(rating_list.rows));
     const int total = int(rows->size());
     list_->feed(
         total,
         [this, rows, builder, start, total](int index) -> QTreeWidgetItem * {
-            FundRow *item = builder->fund_row(std::move((*rows)[std::size_t(index)]));
+            FundRow *item = builder->fund_row(std::move((*rows)[index]));
             fill_row(item, item->record(), start + index + 1);
             builder->row_done(index + 1, total);
             return item;
@@ -254,17 +243,17 @@ void FundRagingWidget::set_table_data_v2(const nlohmann::ordered_json &rating_li
         });
 }
 
-void FundRagingWidget::set_table_data(nlohmann::ordered_json rating_list)
+void FundRagingWidget::set_table_data(const services::RecordList &rating_list)
 {
     list_->clear();
     auto builder = std::make_shared<FundRowBuilder>(this, QString());
     // Every row is drawn, repeated codes included; a row without a readable fund code is left out.
-    int left_out = 0;
-    auto rows = std::make_shared<nlohmann::ordered_json>(coded_rows(std::move(rating_list), &left_out));
+    const int left_out = rating_list.left_out;
+    auto rows = std::make_shared<QList<services::Record>>(rating_list.rows);
     list_->feed(
         int(rows->size()),
         [this, rows, builder](int index) -> QTreeWidgetItem * {
-            FundRow *item = builder->fund_row(std::move((*rows)[std::size_t(index)]));
+            FundRow *item = builder->fund_row(std::move((*rows)[index]));
             fill_row(item, item->record(), index); // a filter result counts from 0
             return item;
         },

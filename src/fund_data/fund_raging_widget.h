@@ -2,8 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
-
-#include <nlohmann/json.hpp>
+#include "services/directory.h"
 
 class DelegatedTable;
 class PageHost;
@@ -14,10 +13,6 @@ namespace fund_data {
 class DirectoryList;
 class FundRowBuilder;
 } // namespace fund_data
-
-namespace net {
-struct ReplyResult;
-}
 
 // The page "基金评级": the agencies' ratings of every fund, page by page as the user scrolls, or the
 // funds of one company and/or one type whole. A row without a readable fund code is left out, with
@@ -35,9 +30,9 @@ public:
 
     // The star text of a rating value: n black stars then 5 - n white ones; "☆☆☆☆☆" for anything
     // that is no rating from 0 to 5.
-    static QString rating_text(const nlohmann::ordered_json &row, const char *key);
+    static QString rating_text(const services::Value &value);
     // The fee with two decimals; "--" when it is absent or no number.
-    static QString fee_text(const nlohmann::ordered_json &row, const char *key);
+    static QString fee_text(const services::Value &value);
 
     QComboBox *company_combo() const { return combo_company; }
     QComboBox *type_combo() const { return combo_type; }
@@ -51,10 +46,10 @@ private:
     void filter_funds();
     void on_action_refresh();
     void request_get_company_type();
-    void handle_get_company_type_response(const net::ReplyResult &result);
-    void set_table_data_v2(const nlohmann::ordered_json &rating_list, int start);
-    void set_table_data(nlohmann::ordered_json rating_list);
-    void fill_row(QTreeWidgetItem *item, const nlohmann::ordered_json &row, int number) const;
+    void handle_get_company_type_response(const services::RatingChoices &lists);
+    void set_table_data_v2(const services::RecordList &rating_list, int start);
+    void set_table_data(const services::RecordList &rating_list);
+    void fill_row(QTreeWidgetItem *item, const services::Record &row, int number) const;
 
     QComboBox *combo_company = nullptr;
     QComboBox *combo_type = nullptr;

@@ -1,7 +1,7 @@
 #include "fund_data/fund_scale_change_widget.h"
 
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "services/market_stats.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -10,7 +10,6 @@ namespace {
 
 using fund_data::StatsColumn;
 
-const QString failed_text = QStringLiteral("查询规模变动失败.");
 const QString box_title = QStringLiteral("异常");
 
 fund_data::MarketStatsPage::Options page_options()
@@ -52,45 +51,31 @@ void FundScaleChangeWidget::on_action_refresh()
 void FundScaleChangeWidget::request_query_fund_scale_change_em()
 {
     const int generation = generation_.next();
-    // No separate network test: a reply with an HTTP status is judged by it, one without fails.
-    net::ReplyCheck check =
-        report_check(failed_text, failed_text, failed_text, QStringLiteral("查询规模变动失败:"));
-    check.status_before_network = true;
-    const net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund/fund_scale_change_em"), {}, check);
-    auto handle = [this, generation](const net::ReplyResult &result) {
-        handle_query_fund_scale_change_em_response(result, generation);
-    };
-    QNetworkReply *reply = net::call(endpoint, this, handle, handle);
+    auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
+        handle_query_fund_scale_change_em_response(reply, generation);
+    });
+    QNetworkReply *reply = services::fetch_fund_scale_change(this, done, failed);
     track_download(reply, QStringLiteral("查询规模变动:"), generation);
 }
 
-void FundScaleChangeWidget::handle_query_fund_scale_change_em_response(const net::ReplyResult &result,
+void FundScaleChangeWidget::handle_query_fund_scale_change_em_response(const fund_data::StatsReply &reply,
                                                                        int generation)
 {
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
-    if (!result.ok) {
-        // A body that is not a JSON object is reported as a failed query, not passed over.
-        const bool envelope = result.failed_at == net::Stage::Envelope && result.body.is_object();
-        MsgBox::simple_message_box(this, box_title, envelope ? result.error : failed_text,
-                                   MsgBoxType::Critical);
+    if (reply.failure) {
+        MsgBox::simple_message_box(this, box_title, reply.failure->text, MsgBoxType::Critical);
         return;
     }
-    const nlohmann::ordered_json &data = result.payload;
-    if (data.is_null() || (data.is_array() && data.empty())) {
+    if (!reply.rows.has_data) {
         MsgBox::simple_message_box(this, box_title, QStringLiteral("查询规模变动为空."), MsgBoxType::Warning);
         return;
     }
-    if (!is_row_list(data)) {
-        MsgBox::simple_message_box(this, box_title, failed_text, MsgBoxType::Critical);
-        return;
-    }
-    fund_list_ = data;
+    fund_list_ = reply.rows.rows;
     set_table_data(fund_list_);
 }
 
-void FundScaleChangeWidget::set_table_data(const nlohmann::ordered_json &fund_list)
+void FundScaleChangeWidget::set_table_data(const QList<services::Record> &fund_list)
 {
     append_rows(fund_list, 1, QStringLiteral("渲染规模变动:"));
 }

@@ -2,10 +2,6 @@
 
 #include "fund_data/market_stats_page.h"
 
-namespace net {
-struct ReplyResult;
-}
-
 // The page "规模变动": per report date, the funds that disclosed, the units subscribed and redeemed
 // in the period and the total units and net assets at its end, as one list from the service.
 class FundScaleChangeWidget : public fund_data::MarketStatsPage
@@ -19,13 +15,13 @@ public:
     void refresh();
 
     QTreeWidget *fund_table() const { return table(); }
-    const nlohmann::ordered_json &fund_list() const { return fund_list_; }
+    const QList<services::Record> &fund_list() const { return fund_list_; }
 
 private:
     void on_action_refresh();
     void request_query_fund_scale_change_em();
-    void handle_query_fund_scale_change_em_response(const net::ReplyResult &result, int generation);
-    void set_table_data(const nlohmann::ordered_json &fund_list);
+    void handle_query_fund_scale_change_em_response(const fund_data::StatsReply &reply, int generation);
+    void set_table_data(const QList<services::Record> &fund_list);
 
-    nlohmann::ordered_json fund_list_ = nlohmann::ordered_json::array();
+    QList<services::Record> fund_list_;
 };

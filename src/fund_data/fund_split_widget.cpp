@@ -1,32 +1,25 @@
 #include "fund_data/fund_split_widget.h"
 
-#include "fund_data/fund_list_rows.h"
-
-#include <QTreeWidgetItem>
+#include "fund_data/list_columns.h"
+#include "services/directory.h"
 
 namespace fund_data {
 
 namespace {
 
-// The text of an absent value.
-const QString none = QStringLiteral("None");
-
 YearRecordsWidget::Config split_config()
 {
     auto config = YearRecordsWidget::Config::about(QStringLiteral("基金拆分"));
-    config.headers = {QStringLiteral("拆分折算日"), QStringLiteral("拆分类型"),
-                      QStringLiteral("拆分折算(每份)")};
-    config.list_path = QStringLiteral("/fund/fund_split_list_pagination");
-    config.year_path = QStringLiteral("/fund/fund_split_by_year");
+    config.columns = {
+        {QStringLiteral("拆分折算日"), 0, "split_conversion_date", none_format},
+        {QStringLiteral("拆分类型"), 0, "split_type", none_format},
+        {QStringLiteral("拆分折算(每份)"), 0, "split_conversion", fixed4_format, ListColumn::Style::Bold},
+    };
+    config.fetch_page = services::fetch_fund_split_page;
+    config.fetch_year = services::fetch_fund_splits_by_year;
     config.texts.abnormal_boxes = true;
     // A page reply without a result is an empty list; a year without splits shows nothing.
     config.texts.missing_result_is_empty = true;
-    config.fill = [bold = bold_font()](QTreeWidgetItem *item, const nlohmann::ordered_json &record) {
-        item->setText(4, value_text(record, "split_conversion_date", none));
-        item->setText(5, value_text(record, "split_type", none));
-        item->setText(6, fixed_text(record, "split_conversion", 4));
-        item->setFont(6, bold);
-    };
     return config;
 }
 

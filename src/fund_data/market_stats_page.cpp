@@ -1,8 +1,6 @@
 #include "fund_data/market_stats_page.h"
 
 #include "common/clock.h"
-#include "common/data_class.h"
-#include "common/json_text.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/page_frame.h"
 
@@ -34,30 +32,25 @@ QStringList quarter_end_dates(int start_year, const QDate &today)
     return dates;
 }
 
-QString period_text(const nlohmann::ordered_json &row, const char *key)
+QString period_text(const services::Value &value)
 {
-    if (!row.is_object())
+    if (!value.present() || value.text.isEmpty())
         return QStringLiteral("--");
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return QStringLiteral("--");
-    const QString text = json_text(*it);
-    if (text.isEmpty())
-        return QStringLiteral("--");
-    return text.left(10);
+    return value.text.left(10);
 }
 
-QString column_text(const StatsColumn &column, const nlohmann::ordered_json &row, int number)
+QString column_text(const StatsColumn &column, const services::Record &row, int number)
 {
     switch (column.kind) {
     case StatsColumn::Kind::Number:
         return QString::number(number);
     case StatsColumn::Kind::Period:
-        return period_text(row, column.key);
+        return period_text(row.value(column.key));
     case StatsColumn::Kind::Value:
         break;
     }
-    return json_text(row, column.key) + column.suffix;
+    const services::Value &value = row.value(column.key);
+    return (value.present() ? value.text : QStringLiteral("None")) + column.suffix;
 }
 
 MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget *parent)
@@ -138,43 +131,27 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
             });
 }
 
-net::ReplyCheck MarketStatsPage::report_check(const QString &network_text, const QString &status_text,
-                                              const QString &parse_prefix, const QString &envelope_prefix,
-                                              const QString &payload_key)
+std::pair<services::Handler<services::StatsRows>, services::FailureHandler>
+MarketStatsPage::reply_handlers(std::function<void(const StatsReply &reply)> handle)
 {
-    net::ReplyCheck check;
-    check.network_prefix = network_text;
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = status_text;
-    check.parse_prefix = parse_prefix;
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = envelope_prefix;
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_key = payload_key;
-    check.payload_prefix = parse_prefix;
-    check.payload_optional = true;
-    return check;
+    return {[handle](const services::StatsRows &rows) {
+                handle(StatsReply{std::nullopt, rows});
+            },
+            [handle](const services::Failure &failure) {
+                handle(StatsReply{failure, {}});
+            }};
 }
 
-bool MarketStatsPage::is_row_list(const nlohmann::ordered_json &value)
-{
-    if (!value.is_array())
-        return false;
-    return std::all_of(value.begin(), value.end(),
-                       [](const nlohmann::ordered_json &row) { return row.is_object(); });
-}
-
-void MarketStatsPage::append_rows(const nlohmann::ordered_json &rows, int first_number, const QString &label)
+void MarketStatsPage::append_rows(const QList<services::Record> &rows, int first_number, const QString &label)
 {
     const QBrush yellow{QColor(QStringLiteral("yellow"))};
     const qint64 total = static_cast<qint64>(rows.size());
     QList<QTreeWidgetItem *> items;
     items.reserve(static_cast<qsizetype>(total));
     qint64 i = 0;
-    for (const nlohmann::ordered_json &row : rows) {
+    for (const services::Record &row : rows) {
         QTreeWidgetItem *item = options_.plain_rows ? new QTreeWidgetItem() : new CustomTreeWidgetItem();
-        item->setData(0, Qt::UserRole, record_value_from_json(row));
+        item->setData(0, Qt::UserRole, row.map());
         for (int c = 0; c < options_.columns.size(); ++c) {
             const StatsColumn &column = options_.columns.at(c);
             item->setText(c, column_text(column, row, first_number + static_cast<int>(i)));

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "common/reply_check.h"
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/failure.h"
+#include "services/market_stats.h"
+#include "services/record.h"
 
 #include <QDate>
 #include <QList>
@@ -10,8 +12,8 @@
 #include <QStringList>
 
 #include <functional>
-
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 class PageHost;
 class QComboBox;
@@ -26,17 +28,17 @@ namespace fund_data {
 // `start_year` up to the latest one on or before `today`, oldest first.
 QStringList quarter_end_dates(int start_year, const QDate &today);
 
-// The report-period text of a row: the first 10 characters of `key`; "--" when the member is
-// absent, null or an empty text.
-QString period_text(const nlohmann::ordered_json &row, const char *key);
+// The report-period text of a value: its first 10 characters; "--" when it is absent, null or an
+// empty text.
+QString period_text(const services::Value &value);
 
 // One column of a market statistics table.
 struct StatsColumn
 {
     enum class Kind {
         Number, // the row's number, counted from the first number of the batch
-        Period, // period_text of `key`
-        Value,  // the value text of `key` (json_text: "None" when absent), then `suffix`
+        Period, // period_text of the field `key`
+        Value,  // the display text of the field `key` ("None" when absent or null), then `suffix`
     };
     QString header;
     int width = 80;
@@ -61,11 +63,22 @@ struct StatsColumn
 };
 
 // Text of `column` for `row`, numbered `number`.
-QString column_text(const StatsColumn &column, const nlohmann::ordered_json &row, int number);
+QString column_text(const StatsColumn &column, const services::Record &row, int number);
 
+// What a statistics request answered: its rows, or its failure.
+struct StatsReply
+{
+    std::optional<services::Failure> failure;
+    services::StatsRows rows;
+};
+
+// The frame of the market statistics pages: holder structure (FundHoldStructureWidget), scale
+// change (FundScaleChangeWidget), asset allocation (FundAssetAllocationWidget), industry allocation
+// (FundIndustryAllocationWidget) and heavily held stocks (FundHeavilyHeldStockWidget).
+//
 // The common frame of the market statistics pages: a header row (title, optional note, optional
 // report-date combo, "刷新"), the dark table below it, the progress rule for downloads and
-// filling, and the filling of the table from a batch of row maps. Requests and reply handling are
+// filling, and the filling of the table from a batch of records. Requests and reply handling are
 // the pages' own.
 class MarketStatsPage : public BasicWidget
 {
@@ -92,23 +105,15 @@ public:
 protected:
     MarketStatsPage(PageHost *host, const Options &options, QWidget *parent);
 
-    // Appends one row per element of `rows` (each an object), numbered from `first_number`,
-    // with the fill progress under `label`.
-    void append_rows(const nlohmann::ordered_json &rows, int first_number, const QString &label);
+    // Appends one row per record, numbered from `first_number`, with the fill progress under `label`.
+    void append_rows(const QList<services::Record> &rows, int first_number, const QString &label);
 
     // Forwards the reply's download progress under `label` while `generation` is current.
     void track_download(QNetworkReply *reply, const QString &label, int generation);
 
-    // The checks of the report pages: a network error shows `network_text` alone, another HTTP
-    // status `status_text` alone, an unreadable body `parse_prefix` + the reader's text, a `code`
-    // other than 200 `envelope_prefix` + `message` ("None" when absent). The payload `payload_key`
-    // may be absent (the page shows its empty-list box).
-    static net::ReplyCheck report_check(const QString &network_text, const QString &status_text,
-                                        const QString &parse_prefix, const QString &envelope_prefix,
-                                        const QString &payload_key = QStringLiteral("data"));
-
-    // Whether `value` is a list whose every element is an object.
-    static bool is_row_list(const nlohmann::ordered_json &value);
+    // The handlers of a statistics request: both give `reply` with its rows or its failure.
+    static std::pair<services::Handler<services::StatsRows>, services::FailureHandler>
+    reply_handlers(std::function<void(const StatsReply &reply)> handle);
 
     // Fills the report-date combo (newest first) and connects its change to `on_change`.
     void fill_report_dates(const std::function<void(const QString &)> &on_change);

@@ -1,21 +1,21 @@
 #include "fund_data/new_publish_fund_widget.h"
 
 #include "common/control_style.h"
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/reply_check.h"
-#include "common/service_client.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
+#include "fund_data/list_columns.h"
 #include "fund_data/page_frame.h"
+#include "services/directory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <memory>
 
 using namespace fund_data;
 
@@ -30,17 +30,37 @@ ListTexts new_fund_texts()
     return texts;
 }
 
-// Text of a key: the text as received; empty for anything else.
-QString key_text(const nlohmann::ordered_json &row, const char *key)
+// The first 10 characters of a date text; "--" when absent, null or empty.
+QString date_format(const services::Value &value)
 {
-    return json_read::text(row, key).value_or(QString());
+    const QString text = value_text(value, QString());
+    return text.isEmpty() ? QStringLiteral("--") : text.left(10);
 }
 
-// The first 10 characters of a date text; "--" when absent, null or empty.
-QString date_head(const nlohmann::ordered_json &row, const char *key)
+QString fee_format(const services::Value &value)
 {
-    const QString text = value_text(row, key, QString());
-    return text.isEmpty() ? QStringLiteral("--") : text.left(10);
+    return none_format(value) + QLatin1Char('%');
+}
+
+const ListColumns &columns()
+{
+    using Style = ListColumn::Style;
+    static const ListColumns columns{
+        {QStringLiteral("关注"), 50},
+        {QStringLiteral("序号"), 60},
+        {QStringLiteral("基金代码"), 80, "基金代码", text_format, Style::Yellow},
+        {QStringLiteral("基金名称"), 200, "基金名称", text_format, Style::Yellow},
+        {QStringLiteral("投资类型"), 120, "投资类型", text_format},
+        {QStringLiteral("募集起始日"), 120, "募集起始日", date_format},
+        {QStringLiteral("募集终止日"), 120, "募集终止日", date_format},
+        {QStringLiteral("管理人"), 180, "管理人", text_format},
+        {QStringLiteral("基金经理"), 120, "基金经理", text_format},
+        {QStringLiteral("认购费率(%)"), 80, "认购费率", fee_format, Style::Blue},
+        {QStringLiteral("最低认购"), 80, "最低认购", none_format},
+        {QStringLiteral("基金类型"), 100, "基金类型", text_format},
+        {QStringLiteral("投资风格"), 100, "投资风格", text_format},
+    };
+    return columns;
 }
 
 } // namespace
@@ -92,17 +112,7 @@ void NewPublishFundWidget::init_ui()
 QTreeWidget *NewPublishFundWidget::build_fund_list_table()
 {
     auto *table = new QTreeWidget(this);
-    const QStringList headers{
-        QStringLiteral("关注"),        QStringLiteral("序号"),     QStringLiteral("基金代码"),
-        QStringLiteral("基金名称"),    QStringLiteral("投资类型"), QStringLiteral("募集起始日"),
-        QStringLiteral("募集终止日"),  QStringLiteral("管理人"),   QStringLiteral("基金经理"),
-        QStringLiteral("认购费率(%)"), QStringLiteral("最低认购"), QStringLiteral("基金类型"),
-        QStringLiteral("投资风格")};
-    table->setColumnCount(headers.size());
-    table->setHeaderLabels(headers);
-    const int widths[] = {50, 60, 80, 200, 120, 120, 120, 180, 120, 80, 80, 100, 100};
-    for (int i = 0; i < headers.size(); ++i)
-        table->setColumnWidth(i, widths[i]);
+    set_columns(table, columns());
     table->setRootIsDecorated(false);
     return table;
 }
@@ -141,65 +151,51 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
     // a late answer of an earlier request is dropped.
     const int generation = generation_.next();
     fund_table->clear();
-    fund_list = nlohmann::ordered_json::array();
+    fund_list.clear();
     emit status_bar_text_changed(QStringLiteral("开始请求新发基金数据..."));
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("symbol"), symbol);
     auto progress = std::make_shared<ProgressReporter>(this, QStringLiteral("查询新发基金:"));
-    QNetworkReply *reply = net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_new_found_ths"), query,
-                           list_check(new_fund_texts(), QStringLiteral("data"))),
-        this,
-        [this, generation](const net::ReplyResult &result) {
+    QNetworkReply *reply = services::fetch_new_funds(
+        symbol, this,
+        [this, generation](const services::RecordList &result) {
             if (generation_.is_current(generation))
                 handle_query_fund_new_found_ths_response(result);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (!generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求新发基金数据完毕."));
-            show_list_failure(this, new_fund_texts(), result.error);
+            show_list_failure(this, new_fund_texts(), failure.text);
         });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [progress](qint64 received, qint64 total) { progress->report(received, total); });
 }
 
-void NewPublishFundWidget::handle_query_fund_new_found_ths_response(const net::ReplyResult &result)
+void NewPublishFundWidget::handle_query_fund_new_found_ths_response(const services::RecordList &result)
 {
     emit status_bar_text_changed(QStringLiteral("请求新发基金数据完毕."));
-    const nlohmann::ordered_json &data = result.payload;
-    if (data.is_null() || (data.is_array() && data.empty())) {
+    if (!result.has_data) {
         show_list_empty(this, new_fund_texts());
         return;
     }
-    if (!data.is_array()) {
-        show_list_failure(this, new_fund_texts(), QStringLiteral("解析新发基金数据异常:data 不是列表"));
-        return;
-    }
-    fund_list = data;
+    fund_list = result.rows;
     set_table_data(fund_list, check_show_followed->isChecked());
 }
 
-void NewPublishFundWidget::set_table_data(const nlohmann::ordered_json &funds, bool show_followed)
+void NewPublishFundWidget::set_table_data(const QList<services::Record> &funds, bool show_followed)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染新发基金表格..."));
     FundRowBuilder builder(this, QStringLiteral("渲染新发基金:"));
-    QList<const nlohmann::ordered_json *> kept;
-    for (const nlohmann::ordered_json &row : funds) {
-        if (!row.is_object())
-            continue;
-        if (show_followed && !builder.followed(key_text(row, "基金代码")))
+    QList<const services::Record *> kept;
+    for (const services::Record &row : funds) {
+        if (show_followed && !builder.followed(text_format(row.value("基金代码"))))
             continue;
         kept.append(&row);
     }
-    const QBrush yellow(QColor(QStringLiteral("yellow")));
-    const QBrush blue(QColor(QStringLiteral("blue")));
     QList<QTreeWidgetItem *> items;
-    for (const nlohmann::ordered_json *row : kept) {
+    for (const services::Record *row : kept) {
         auto *item = new CustomTreeWidgetItem();
-        const QString code = key_text(*row, "基金代码");
-        item->setData(0, Qt::UserRole, record_map(*row));
-        const bool followed = builder.followed(code);
+        item->setData(0, Qt::UserRole, row->map());
+        const bool followed = builder.followed(text_format(row->value("基金代码")));
         if (followed) {
             item->setIcon(0, QIcon(QStringLiteral(":/assets/images/star.png")));
             item->setTextAlignment(0, Qt::AlignCenter);
@@ -207,20 +203,7 @@ void NewPublishFundWidget::set_table_data(const nlohmann::ordered_json &funds, b
         item->setData(0, Qt::UserRole + 1,
                       followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
         item->setText(1, QString::number(items.size()));
-        item->setText(2, code);
-        item->setForeground(2, yellow);
-        item->setText(3, key_text(*row, "基金名称"));
-        item->setForeground(3, yellow);
-        item->setText(4, key_text(*row, "投资类型"));
-        item->setText(5, date_head(*row, "募集起始日"));
-        item->setText(6, date_head(*row, "募集终止日"));
-        item->setText(7, key_text(*row, "管理人"));
-        item->setText(8, key_text(*row, "基金经理"));
-        item->setText(9, value_text(*row, "认购费率", QStringLiteral("None")) + QLatin1Char('%'));
-        item->setForeground(9, blue);
-        item->setText(10, value_text(*row, "最低认购", QStringLiteral("None")));
-        item->setText(11, key_text(*row, "基金类型"));
-        item->setText(12, key_text(*row, "投资风格"));
+        fill_columns(item, columns(), *row);
         items.append(item);
         builder.row_done(items.size(), kept.size());
     }

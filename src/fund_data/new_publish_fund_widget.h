@@ -2,18 +2,15 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/directory.h"
 
-#include <nlohmann/json.hpp>
+#include <QList>
 
 class PageHost;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QTreeWidget;
-
-namespace net {
-struct ReplyResult;
-}
 
 // The page "新发基金": newly issued funds of one kind ("全部", "发行中", "将发行"), the whole list at
 // once; a check box narrows the list received to the funds the user follows.
@@ -30,7 +27,7 @@ public:
     QButtonGroup *kind_buttons() const { return group_fund_type; }
     QCheckBox *followed_check() const { return check_show_followed; }
     QTreeWidget *table() const { return fund_table; }
-    const nlohmann::ordered_json &funds() const { return fund_list; }
+    const QList<services::Record> &funds() const { return fund_list; }
     QString symbol() const { return query_symbol; }
 
 private:
@@ -40,11 +37,11 @@ private:
     void on_fund_type_button_clicked(QAbstractButton *btn);
     void on_check_show_followed_stage_changed(int check_status);
     void on_action_refresh();
-    void set_table_data(const nlohmann::ordered_json &funds, bool show_followed = false);
+    void set_table_data(const QList<services::Record> &funds, bool show_followed = false);
     void request_query_fund_new_found_ths(const QString &symbol);
-    void handle_query_fund_new_found_ths_response(const net::ReplyResult &result);
+    void handle_query_fund_new_found_ths_response(const services::RecordList &result);
 
-    nlohmann::ordered_json fund_list = nlohmann::ordered_json::array();
+    QList<services::Record> fund_list;
     QString query_symbol;
     QButtonGroup *group_fund_type = nullptr;
     QCheckBox *check_show_followed = nullptr;

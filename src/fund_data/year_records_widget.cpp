@@ -1,7 +1,6 @@
 #include "fund_data/year_records_widget.h"
 
 #include "common/clock.h"
-#include "common/reply_check.h"
 #include "common/settings.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
@@ -10,6 +9,8 @@
 #include "fund_data/page_frame.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <memory>
@@ -31,17 +32,19 @@ YearRecordsWidget::Config YearRecordsWidget::Config::about(const QString &subjec
 }
 
 YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
-    : BasicWidget(parent), config_(std::move(config))
+    : BasicWidget(parent), config_(std::move(config)), columns_(fund_columns() + config_.columns)
 {
     init_ui();
     load_style();
     DirectoryList::Options options;
-    options.path = config_.list_path;
+    options.fetch_page = config_.fetch_page;
     options.texts = config_.texts;
     options.download_label = config_.download_label;
     options.page_size = Settings::PAGE_SIZE;
     list_ = new DirectoryList(this, record_table, options);
-    list_->draw_page = [this](const nlohmann::ordered_json &data, int start) { set_table_data(data, start); };
+    list_->draw_page = [this](const services::RecordList &records, int start) {
+        set_table_data(records, start);
+    };
 }
 
 QStringList YearRecordsWidget::year_entries(int current_year)
@@ -67,10 +70,7 @@ void YearRecordsWidget::init_ui()
 
     auto *header = header_row(title, {combo_record_date, btn_refresh});
     record_table = new DelegatedTable(this, [this]() { refresh(); });
-    QStringList headers{QStringLiteral("关注"), QStringLiteral("序号"), QStringLiteral("基金代码"),
-                        QStringLiteral("基金简称")};
-    headers += config_.headers;
-    record_table->setHeaderLabels(headers);
+    set_columns(record_table, columns_);
     resize_columns(record_table);
 
     stack_page(this, header, record_table);
@@ -95,10 +95,13 @@ void YearRecordsWidget::refresh()
 
 void YearRecordsWidget::load_year(const QString &year)
 {
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("year"), year);
-    list_->load_filter(config_.year_path, query, config_.texts,
-                       [this](nlohmann::ordered_json data) { set_table_data(std::move(data), 0); });
+    auto fetch = [fetch_year = config_.fetch_year, year](QObject *context,
+                                                         services::Handler<services::RecordList> done,
+                                                         services::FailureHandler failed) {
+        return fetch_year(year, context, std::move(done), std::move(failed));
+    };
+    list_->load_filter(fetch, config_.texts,
+                       [this](const services::RecordList &records) { set_table_data(records, 0); });
 }
 
 void YearRecordsWidget::on_action_refresh()
@@ -119,22 +122,20 @@ void YearRecordsWidget::on_combo_record_date_current_text_changed(const QString 
     load_year(text);
 }
 
-void YearRecordsWidget::set_table_data(nlohmann::ordered_json records, int start)
+void YearRecordsWidget::set_table_data(const services::RecordList &records, int start)
 {
     // Every record is a row, in the service's order: a fund with several dividends or splits has a
     // row for each of them.
-    int left_out = 0;
-    auto rows = std::make_shared<nlohmann::ordered_json>(coded_rows(std::move(records), &left_out));
+    const int left_out = records.left_out;
+    auto rows = std::make_shared<QList<services::Record>>(records.rows);
     auto builder = std::make_shared<FundRowBuilder>(this, config_.render_label);
     const int total = int(rows->size());
     list_->feed(
         total,
         [this, rows, builder, start, total](int index) -> QTreeWidgetItem * {
-            FundRow *item = builder->fund_row(std::move((*rows)[std::size_t(index)]));
-            const nlohmann::ordered_json &row = item->record();
+            FundRow *item = builder->fund_row(std::move((*rows)[index]));
             item->setText(1, QString::number(start + index + 1));
-            set_fund_cells(item, row, 2);
-            config_.fill(item, row);
+            fill_columns(item, columns_, item->record());
             builder->row_done(index + 1, total);
             return item;
         },

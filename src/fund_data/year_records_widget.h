@@ -2,11 +2,16 @@
 
 #include "components/basic_widget.h"
 #include "fund_data/directory_list.h"
+#include "fund_data/list_columns.h"
+#include "services/directory.h"
+
+#include <QStringList>
 
 #include <functional>
-#include <nlohmann/json.hpp>
 
 class DelegatedTable;
+class QNetworkReply;
+class QObject;
 class QComboBox;
 class QTreeWidgetItem;
 
@@ -14,6 +19,9 @@ namespace fund_data {
 
 class FundRowBuilder;
 
+// The frame of the lists filtered by year: the dividend records (FundDividendWidget) and the split
+// records (FundSplitWidget).
+//
 // The common frame of the dividend and split record pages: a title, a year filter ("全部", then
 // the current year down to 2020) and the refresh button above a fund list table whose rows come
 // page by page as the user scrolls, or one year's records whole. Every record is a row, in the
@@ -27,16 +35,17 @@ public:
     struct Config
     {
         QString title;
-        QStringList headers; // after "关注", "序号", "基金代码", "基金简称"
-        QString list_path;
-        QString year_path;
+        ListColumns columns; // after "关注", "序号", "基金代码", "基金简称" (fund_columns)
+        services::PageFetch fetch_page;
+        std::function<QNetworkReply *(const QString &year, QObject *context,
+                                      services::Handler<services::RecordList> done,
+                                      services::FailureHandler failed)>
+            fetch_year;
         ListTexts texts;
         QString download_label;
         QString render_label;
-        // Fills the record's own columns (from 4 on).
-        std::function<void(QTreeWidgetItem *item, const nlohmann::ordered_json &record)> fill;
 
-        // The frame of the records of `subject` ("基金分红"): the title, the failure texts (see
+        // The frame of the records of `subject` ("基金分红"): the title, the empty text (see
         // ListTexts::about) and the progress labels "查询基金分红:" and "渲染基金分红:".
         static Config about(const QString &subject);
     };
@@ -56,12 +65,13 @@ public:
 private:
     void init_ui();
     void load_style();
-    void set_table_data(nlohmann::ordered_json records, int start);
+    void set_table_data(const services::RecordList &records, int start);
     void on_action_refresh();
     void on_combo_record_date_current_text_changed(const QString &text);
     void load_year(const QString &year);
 
     Config config_;
+    ListColumns columns_;
     QComboBox *combo_record_date = nullptr;
     DelegatedTable *record_table = nullptr;
     DirectoryList *list_ = nullptr;

@@ -13,6 +13,7 @@
 #include "components/simple_message_box.h"
 #include "fund_data/directory_list.h"
 #include "options/option_config.h"
+#include "services/record.h"
 
 #include "fund_data_test_env.h"
 #include "sample_data.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <nlohmann/json.hpp>
 
 using fund_data::FundDividendWidget;
 using fund_data::FundSplitWidget;
@@ -103,14 +106,16 @@ private slots:
 
     void merge_by_fund_code()
     {
-        const auto rows = nlohmann::ordered_json::parse(
-            R"([{"fund_code":"A","v":1},{"fund_code":"B","v":2},{"fund_code":"A","v":3},7,{"v":4},{"fund_code":"C","v":5}])");
-        const auto merged = fund_data::merge_by_fund_code(rows);
-        QCOMPARE(merged.size(), std::size_t(4));
-        QCOMPARE(merged[0]["v"].get<int>(), 3); // first place, last values
-        QCOMPARE(merged[1]["fund_code"].get<std::string>(), std::string("B"));
-        QCOMPARE(merged[2]["v"].get<int>(), 4); // no code: kept where it stands
-        QCOMPARE(merged[3]["fund_code"].get<std::string>(), std::string("C"));
+        QList<services::Record> rows;
+        for (const char *row : {R"({"fund_code":"A","v":1})", R"({"fund_code":"B","v":2})",
+                                R"({"fund_code":"A","v":3})", R"({"v":4})", R"({"fund_code":"C","v":5})"})
+            rows.append(services::read_record(row));
+        const QList<services::Record> merged = fund_data::merge_by_fund_code(rows);
+        QCOMPARE(merged.size(), 4);
+        QCOMPARE(merged[0].value("v").text, QStringLiteral("3")); // first place, last values
+        QCOMPARE(merged[1].value("fund_code").text, QStringLiteral("B"));
+        QCOMPARE(merged[2].value("v").text, QStringLiteral("4")); // no code: kept where it stands
+        QCOMPARE(merged[3].value("fund_code").text, QStringLiteral("C"));
     }
 
     void rank_page_rows_and_marks()

@@ -5,6 +5,7 @@
 
 #include "components/simple_message_box.h"
 #include "fund_data/directory_list.h"
+#include "services/record.h"
 
 #include "fund_data_test_env.h"
 #include "sample_fund_directory.h"
@@ -65,7 +66,7 @@ private slots:
     {
         QFETCH(QByteArray, days);
         QFETCH(QString, text);
-        QCOMPARE(FundManagerWidget::experience_text(nlohmann::ordered_json::parse(days.toStdString())), text);
+        QCOMPARE(FundManagerWidget::experience_text(services::read_value(days)), text);
     }
 
     void first_page_tree()

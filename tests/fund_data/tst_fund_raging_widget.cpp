@@ -7,6 +7,7 @@
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
 #include "fund_data/initials_combo.h"
+#include "services/record.h"
 
 #include "fund_data_test_env.h"
 #include "sample_data.h"
@@ -15,14 +16,17 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 const QString page_path = QStringLiteral("/fund/fund_rating_all_pagination");
 const QString filter_path = QStringLiteral("/fund/fund_rating_by_company_and_type");
 const QString lists_path = QStringLiteral("/fund/fund_company_and_type_for_rating");
 
-nlohmann::ordered_json row_with(const char *json)
+// Member `key` of a row read from `json`.
+services::Value member(const QByteArray &json, const char *key)
 {
-    return nlohmann::ordered_json::parse(json);
+    return services::read_record(json).value(key);
 }
 } // namespace
 
@@ -75,21 +79,20 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, stars);
-        const auto row = nlohmann::ordered_json::parse("{\"r\":" + value.toStdString() + "}");
-        QCOMPARE(FundRagingWidget::rating_text(row, "r"), stars);
-        QCOMPARE(FundRagingWidget::rating_text(row_with("{}"), "r"), QStringLiteral("☆☆☆☆☆"));
+        QCOMPARE(FundRagingWidget::rating_text(member("{\"r\":" + value + "}", "r")), stars);
+        QCOMPARE(FundRagingWidget::rating_text(member("{}", "r")), QStringLiteral("☆☆☆☆☆"));
     }
 
     void fees()
     {
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":1})"), "f"), QStringLiteral("1.00"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":"0.6"})"), "f"), QStringLiteral("0.60"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":0})"), "f"), QStringLiteral("0.00"));
+        QCOMPARE(FundRagingWidget::fee_text(member(R"({"f":1})", "f")), QStringLiteral("1.00"));
+        QCOMPARE(FundRagingWidget::fee_text(member(R"({"f":"0.6"})", "f")), QStringLiteral("0.60"));
+        QCOMPARE(FundRagingWidget::fee_text(member(R"({"f":0})", "f")), QStringLiteral("0.00"));
         // A missing fee, or one that is no number, is no fee of 0.
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":null})"), "f"), QStringLiteral("--"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":"1.5%"})"), "f"), QStringLiteral("--"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with(R"({"f":{"value":1}})"), "f"), QStringLiteral("--"));
-        QCOMPARE(FundRagingWidget::fee_text(row_with("{}"), "f"), QStringLiteral("--"));
+        QCOMPARE(FundRagingWidget::fee_text(member(R"({"f":null})", "f")), QStringLiteral("--"));
+        QCOMPARE(FundRagingWidget::fee_text(member(R"({"f":"1.5%"})", "f")), QStringLiteral("--"));
+        QCOMPARE(FundRagingWidget::fee_text(member(R"({"f":{"value":1}})", "f")), QStringLiteral("--"));
+        QCOMPARE(FundRagingWidget::fee_text(member("{}", "f")), QStringLiteral("--"));
     }
 
     void initials_entries()

@@ -1,0 +1,358 @@
+#include "services/directory.h"
+
+#include "common/json_read.h"
+#include "common/reply_check.h"
+#include "common/service_client.h"
+#include "services/record_reader.h"
+#include "services/service_request.h"
+
+#include <limits>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+// The failure texts of one list call.
+struct ListTexts
+{
+    QString request_failed;
+    QString failed;
+    QString parse_prefix;
+    QString message_prefix;
+};
+
+ListTexts texts_about(const QString &subject)
+{
+    const QString query = QStringLiteral("查询") + subject;
+    return {query + QStringLiteral("请求失败."), query + QStringLiteral("失败."),
+            QStringLiteral("解析") + subject + QStringLiteral("数据异常:"), query + QStringLiteral("失败:")};
+}
+
+// The check of a list call: status 200, a `code` of 200, and the payload `payload_key` (may be
+// absent).
+net::ReplyCheck list_check(const ListTexts &texts, const QString &payload_key = QStringLiteral("result"))
+{
+    net::ReplyCheck check;
+    check.network_prefix = texts.request_failed;
+    check.network_detail = false;
+    check.expected_status = 200;
+    check.status_text = texts.failed;
+    check.parse_prefix = texts.parse_prefix;
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = texts.message_prefix;
+    check.missing_detail = QStringLiteral("未知错误");
+    check.payload_key = payload_key;
+    check.payload_prefix = texts.parse_prefix;
+    check.payload_optional = true;
+    return check;
+}
+
+// How the rows of a list's `data` are read.
+enum class Rows {
+    Objects, // the objects of a list
+    Funds,   // the objects of a list with a readable fund code; the others are counted as left out
+    Groups,  // an object of lists (the managers with their funds)
+};
+
+// `data` of a result: a non-empty list (an object for groups), else null.
+const json *result_data(const json &result, Rows rows)
+{
+    const json *data = json_read::member(result, "data");
+    const bool object = rows == Rows::Groups;
+    if (!data || data->empty() || (object ? !data->is_object() : !data->is_array()))
+        return nullptr;
+    return data;
+}
+
+void read_rows(const json &data, Rows rows, RecordList &list)
+{
+    list.has_data = true;
+    if (rows == Rows::Groups) {
+        for (const json &members : data) {
+            if (!members.is_array() || members.empty() || !members.front().is_object())
+                continue;
+            QList<Record> group;
+            for (const json &member : members) {
+                if (member.is_object())
+                    group.append(detail::record_of(member));
+            }
+            list.groups.append(std::move(group));
+        }
+        return;
+    }
+    for (const json &row : data) {
+        if (!row.is_object()) {
+            if (rows == Rows::Funds)
+                ++list.left_out;
+            continue;
+        }
+        Record record = detail::record_of(row);
+        if (rows == Rows::Funds && !fund_code(record)) {
+            ++list.left_out;
+            continue;
+        }
+        list.rows.append(std::move(record));
+    }
+}
+
+// A whole number from 0 up within int; absent for anything else.
+std::optional<int> paging_number(const json &result, const char *key)
+{
+    const json *value = json_read::member(result, key);
+    if (!value)
+        return std::nullopt;
+    const auto number = json_read::whole(*value);
+    if (!number || *number < 0 || *number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*number);
+}
+
+// One page of a paged list.
+QNetworkReply *fetch_page(const QString &path, const ListTexts &texts, Rows rows, int page, int page_size,
+                          QObject *context, Handler<RecordList> done, FailureHandler failed)
+{
+    QUrlQuery query;
+    net::add_query_item(query, QStringLiteral("page"), QString::number(page));
+    net::add_query_item(query, QStringLiteral("page_size"), QString::number(page_size));
+    auto read = [rows, prefix = texts.parse_prefix](const net::ReplyResult &result,
+                                                    QString &error) -> std::optional<RecordList> {
+        RecordList list;
+        const json &payload = result.payload;
+        if (payload.is_null() || (payload.is_object() && payload.empty())) {
+            list.has_result = false;
+            return list;
+        }
+        if (!payload.is_object()) {
+            error = prefix + QStringLiteral("result 不是对象");
+            return std::nullopt;
+        }
+        if (const json *data = result_data(payload, rows))
+            read_rows(*data, rows, list);
+        list.page = paging_number(payload, "page");
+        list.page_size = paging_number(payload, "page_size");
+        list.page_count = paging_number(payload, "page_count");
+        return list;
+    };
+    return detail::fetch<RecordList>(net::Endpoint::get(path, query, list_check(texts)), context,
+                                     std::move(read), std::move(done), std::move(failed));
+}
+
+// One filter result: its `data` whole.
+QNetworkReply *fetch_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts, Rows rows,
+                            QObject *context, Handler<RecordList> done, FailureHandler failed)
+{
+    auto read = [rows](const net::ReplyResult &result, QString &) -> std::optional<RecordList> {
+        RecordList list;
+        if (const json *data = result_data(result.payload, rows))
+            read_rows(*data, rows, list);
+        return list;
+    };
+    return detail::fetch<RecordList>(net::Endpoint::get(path, query, list_check(texts)), context,
+                                     std::move(read), std::move(done), std::move(failed));
+}
+
+QUrlQuery one_item(const QString &name, const QString &value)
+{
+    QUrlQuery query;
+    net::add_query_item(query, name, value);
+    return query;
+}
+
+// The texts of a JSON list (the other elements are passed over).
+QStringList texts_of(const json &list)
+{
+    QStringList names;
+    for (const json &name : list) {
+        if (const auto text = json_read::text(name))
+            names.append(*text);
+    }
+    return names;
+}
+
+ListTexts manager_texts()
+{
+    return texts_about(QStringLiteral("基金经理"));
+}
+
+} // namespace
+
+QNetworkReply *fetch_fund_company_page(int page, int page_size, QObject *context, Handler<RecordList> done,
+                                       FailureHandler failed)
+{
+    return fetch_page(QStringLiteral("/fund/fund_company_list_pagination"),
+                      texts_about(QStringLiteral("基金公司")), Rows::Objects, page, page_size, context,
+                      std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_companies_by_letter(const QString &letter, QObject *context,
+                                              Handler<RecordList> done, FailureHandler failed)
+{
+    return fetch_filter(QStringLiteral("/fund/filter_fund_company_by_letter"),
+                        one_item(QStringLiteral("letter"), letter),
+                        texts_about(QStringLiteral("基金公司名称")), Rows::Objects, context, std::move(done),
+                        std::move(failed));
+}
+
+QNetworkReply *fetch_fund_manager_page(int page, int page_size, QObject *context, Handler<RecordList> done,
+                                       FailureHandler failed)
+{
+    return fetch_page(QStringLiteral("/fund/fund_manager_list_pagination"), manager_texts(), Rows::Groups,
+                      page, page_size, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_managers_by_company(const QString &company, QObject *context,
+                                              Handler<RecordList> done, FailureHandler failed)
+{
+    return fetch_filter(QStringLiteral("/fund/filter_fund_manager_by_company"),
+                        one_item(QStringLiteral("company"), company), manager_texts(), Rows::Groups, context,
+                        std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_managers_by_letter(const QString &letter, QObject *context,
+                                             Handler<RecordList> done, FailureHandler failed)
+{
+    return fetch_filter(QStringLiteral("/fund/filter_fund_manager_by_letter"),
+                        one_item(QStringLiteral("letter"), letter), manager_texts(), Rows::Groups, context,
+                        std::move(done), std::move(failed));
+}
+
+QNetworkReply *search_fund_managers_by_name(const QString &text, const QString &flag, QObject *context,
+                                            Handler<RecordList> done, FailureHandler failed)
+{
+    QUrlQuery query;
+    net::add_query_item(query, QStringLiteral("company"), text);
+    net::add_query_item(query, QStringLiteral("flag"), flag);
+    return fetch_filter(QStringLiteral("/fund/search_fund_manager_by_name"), query, manager_texts(),
+                        Rows::Groups, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_company_names_for_manager(QObject *context, Handler<NameList> done,
+                                                    FailureHandler failed)
+{
+    const ListTexts texts{
+        QStringLiteral("查询基金经理对应公司请求失败."), QStringLiteral("查询基金经理对应公司失败."),
+        QStringLiteral("解析基金经理对应公司异常:"), QStringLiteral("查询基金经理对应公司失败:")};
+    auto read = [](const net::ReplyResult &result, QString &) -> std::optional<NameList> {
+        NameList list;
+        const json *data = json_read::member(result.payload, "data");
+        if (!data || !data->is_array() || data->empty())
+            return list;
+        list.has_data = true;
+        list.names = texts_of(*data);
+        return list;
+    };
+    return detail::fetch<NameList>(
+        net::Endpoint::get(QStringLiteral("/fund/fund_company_name_list_for_manager"), {}, list_check(texts)),
+        context, std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_dividend_page(int page, int page_size, QObject *context, Handler<RecordList> done,
+                                        FailureHandler failed)
+{
+    return fetch_page(QStringLiteral("/fund/fund_dividend_list_pagination"),
+                      texts_about(QStringLiteral("基金分红")), Rows::Funds, page, page_size, context,
+                      std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_dividends_by_year(const QString &year, QObject *context, Handler<RecordList> done,
+                                            FailureHandler failed)
+{
+    return fetch_filter(QStringLiteral("/fund/fund_dividend_by_year"), one_item(QStringLiteral("year"), year),
+                        texts_about(QStringLiteral("基金分红")), Rows::Funds, context, std::move(done),
+                        std::move(failed));
+}
+
+QNetworkReply *fetch_fund_split_page(int page, int page_size, QObject *context, Handler<RecordList> done,
+                                     FailureHandler failed)
+{
+    return fetch_page(QStringLiteral("/fund/fund_split_list_pagination"),
+                      texts_about(QStringLiteral("基金拆分")), Rows::Funds, page, page_size, context,
+                      std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_splits_by_year(const QString &year, QObject *context, Handler<RecordList> done,
+                                         FailureHandler failed)
+{
+    return fetch_filter(QStringLiteral("/fund/fund_split_by_year"), one_item(QStringLiteral("year"), year),
+                        texts_about(QStringLiteral("基金拆分")), Rows::Funds, context, std::move(done),
+                        std::move(failed));
+}
+
+QNetworkReply *fetch_fund_dividend_rank_page(int page, int page_size, QObject *context,
+                                             Handler<RecordList> done, FailureHandler failed)
+{
+    return fetch_page(QStringLiteral("/fund/fund_dividend_rank_pagination"),
+                      texts_about(QStringLiteral("基金分红排行")), Rows::Funds, page, page_size, context,
+                      std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_rating_page(int page, int page_size, QObject *context, Handler<RecordList> done,
+                                      FailureHandler failed)
+{
+    return fetch_page(QStringLiteral("/fund/fund_rating_all_pagination"),
+                      texts_about(QStringLiteral("基金评级")), Rows::Funds, page, page_size, context,
+                      std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_fund_ratings_by_company_and_type(const QString &company, const QString &type,
+                                                      QObject *context, Handler<RecordList> done,
+                                                      FailureHandler failed)
+{
+    QUrlQuery query;
+    net::add_query_item(query, QStringLiteral("fund_company"), company);
+    net::add_query_item(query, QStringLiteral("fund_type"), type);
+    return fetch_filter(QStringLiteral("/fund/fund_rating_by_company_and_type"), query,
+                        texts_about(QStringLiteral("基金评级")), Rows::Funds, context, std::move(done),
+                        std::move(failed));
+}
+
+QNetworkReply *fetch_fund_rating_choices(QObject *context, Handler<RatingChoices> done, FailureHandler failed)
+{
+    const ListTexts texts{
+        QStringLiteral("查询公司及类型请求失败."), QStringLiteral("查询基金公司及类型失败."),
+        QStringLiteral("解析基金公司及类型异常:"), QStringLiteral("查询基金公司及类型失败:")};
+    auto read = [](const net::ReplyResult &result, QString &) -> std::optional<RatingChoices> {
+        RatingChoices choices;
+        const json &lists = result.payload;
+        if (!lists.is_object() || lists.empty())
+            return choices;
+        auto names = [&lists](const char *key) -> std::optional<QStringList> {
+            const json *list = json_read::member(lists, key);
+            if (!list || !list->is_array())
+                return std::nullopt;
+            return texts_of(*list);
+        };
+        choices.companies = names("fund_company");
+        choices.types = names("fund_type");
+        return choices;
+    };
+    return detail::fetch<RatingChoices>(
+        net::Endpoint::get(QStringLiteral("/fund/fund_company_and_type_for_rating"), {}, list_check(texts)),
+        context, std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_new_funds(const QString &symbol, QObject *context, Handler<RecordList> done,
+                               FailureHandler failed)
+{
+    const ListTexts texts = texts_about(QStringLiteral("新发基金"));
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<RecordList> {
+        RecordList list;
+        const json &data = result.payload;
+        if (data.is_null() || (data.is_array() && data.empty()))
+            return list;
+        if (!data.is_array()) {
+            error = QStringLiteral("解析新发基金数据异常:data 不是列表");
+            return std::nullopt;
+        }
+        read_rows(data, Rows::Objects, list);
+        return list;
+    };
+    return detail::fetch<RecordList>(net::Endpoint::get(QStringLiteral("/fund/fund_new_found_ths"),
+                                                        one_item(QStringLiteral("symbol"), symbol),
+                                                        list_check(texts, QStringLiteral("data"))),
+                                     context, std::move(read), std::move(done), std::move(failed));
+}
+
+} // namespace services
