@@ -1,6 +1,7 @@
 // The holding-group dialogs against the stand-in service's ledger model.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
@@ -40,6 +41,7 @@ private slots:
     void new_group_creates_and_assigns();
     void new_group_retry_reuses_group();
     void add_asset_assigns_selection();
+    void shot();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -411,6 +413,18 @@ void TestGroupDialogs::add_asset_assigns_selection()
     QCOMPARE(group_of(h2), g);
     QCOMPARE(group_of(h3), g);
     QCOMPARE(env->boxes.texts().last(), QStringLiteral("添加基金到组合成功"));
+}
+
+// A picture of the group list (with TAMREL_SHOT_DIR).
+void TestGroupDialogs::shot()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+        QSKIP("pictures only with TAMREL_SHOT_DIR");
+    add_group(QStringLiteral("稳健组合"), {h1, h2});
+    add_group(QStringLiteral("货币"), {h3});
+    GroupManagementDialog dialog(env->ledger_id);
+    QTRY_COMPARE(dialog.group_list->count(), 2);
+    save_shot(&dialog, QStringLiteral("group_management_dialog"));
 }
 
 QTEST_MAIN(TestGroupDialogs)

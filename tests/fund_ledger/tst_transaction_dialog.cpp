@@ -1,6 +1,7 @@
 // The purchase dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
@@ -47,6 +48,7 @@ private slots:
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void edit_mode_fills_without_lookup();
+    void shot();
 
 private:
     void fill(const QString &code, const QString &amount);
@@ -373,6 +375,17 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
     TransactionDialog bad(QStringLiteral("edit"), tx);
     QVERIFY(!bad.fill_from_record(json{{"trade_date", "20.05.2026"}}, &error));
     QVERIFY(error.startsWith("解析日期失败: "));
+}
+
+// A picture of the filled form (with TAMREL_SHOT_DIR).
+void TestTransactionDialog::shot()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+        QSKIP("pictures only with TAMREL_SHOT_DIR");
+    fill("000001", "1000");
+    dialog->nav_edit->setText(QStringLiteral("1.2345"));
+    dialog->remark_edit->setPlainText(QStringLiteral("定投"));
+    save_shot(dialog.get(), QStringLiteral("transaction_dialog"));
 }
 
 QTEST_MAIN(TestTransactionDialog)
