@@ -26,7 +26,7 @@ std::unique_ptr<QDialog> edit_dialog(const nlohmann::ordered_json &transaction, 
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
 // deletion is in flight: such a record is not asked for again. A done deletion shows its
 // information box, then runs `deleted`; a failed one shows its error box; one whose outcome is
-// unknown (ledger_reply) runs `deleted` and then says so in one box.
+// unknown (services/ledger_changes) runs `deleted` and then says so in one box.
 void delete_transaction(QWidget *page, const nlohmann::ordered_json &transaction, QSet<qlonglong> &deleting,
                         std::function<void()> deleted);
 

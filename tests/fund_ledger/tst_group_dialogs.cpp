@@ -7,7 +7,6 @@
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
-#include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 
@@ -111,16 +110,25 @@ void TestGroupDialogs::group_row()
     QFETCH(QString, yesterday);
     QFETCH(bool, yesterday_red);
     QFETCH(QString, date);
-    QString error;
-    std::unique_ptr<GroupItemWidget> row = GroupItemWidget::create(json::parse(group.toStdString()), &error);
-    QVERIFY2(row, qPrintable(error));
+    const QString path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    env->service->set_reply(path, 200, R"({"code":200,"data":[)" + group + "]}");
+    GroupManagementDialog dialog(env->ledger_id);
+    QTRY_COMPARE(dialog.group_list->count(), 1);
+    auto *row = qobject_cast<GroupItemWidget *>(dialog.group_list->itemWidget(dialog.group_list->item(0)));
+    QVERIFY(row);
     QCOMPARE(row->group_id, std::optional<qlonglong>(1));
     QCOMPARE(row->asset_label->text(), asset);
     QCOMPARE(row->yesterday_label->text(), yesterday);
     QVERIFY(row->yesterday_label->styleSheet().contains(yesterday_red ? "#ff4444" : "#4caf50"));
     QCOMPARE(row->date_label->text(), date);
-    QVERIFY(!GroupItemWidget::create(json::parse(R"({"holdings":[{"total_profit":"--"}]})"), &error));
-    QVERIFY(error.contains("--"));
+    QCOMPARE(env->boxes.count(), 0);
+
+    // A figure that is no number refuses the whole list, naming the value.
+    env->service->set_reply(path, 200, R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})");
+    dialog.load_groups();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(env->boxes.texts().first().contains("--"));
+    QCOMPARE(dialog.group_list->count(), 1);
 }
 
 void TestGroupDialogs::management_lists_and_opens()

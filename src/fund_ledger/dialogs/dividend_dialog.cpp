@@ -3,7 +3,6 @@
 #include "common/clock.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -76,28 +75,25 @@ void DividendDialog::on_ok()
         return;
     auto number = [](const QLineEdit *edit) { return ledger_form::number_or_zero(edit); };
     const bool add = mode == QStringLiteral("add");
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["fund_code"] = code_edit->text().trimmed().toStdString();
-    body["fund_abbr"] = name_edit->text().trimmed().toStdString();
-    body["trade_date"] = date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["dividend_type"] = type_combo->currentData().toString().toStdString();
-    body["dividend_amount"] = number(amount_edit);
-    body["dividend_shares"] = number(shares_edit);
-    body["trade_net_value"] = number(nav_edit);
-    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+    services::DividendFields fields;
+    fields.fund_code = code_edit->text().trimmed();
+    fields.fund_abbr = name_edit->text().trimmed();
+    fields.trade_date = date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.dividend_type = type_combo->currentData().toString();
+    fields.dividend_amount = number(amount_edit);
+    fields.dividend_shares = number(shares_edit);
+    fields.trade_net_value = number(nav_edit);
+    fields.remark = remark_edit->toPlainText().trimmed();
 
-    const net::ReplyCheck check = ledger_reply::change_check(
+    const services::ChangeTexts texts{
         QStringLiteral("操作失败. "), QStringLiteral("解析数据异常:"),
-        add ? QStringLiteral("添加分红记录失败: ") : QStringLiteral("修改分红记录失败: "));
-    net::Endpoint endpoint =
-        add ? net::Endpoint::post(
-                  QStringLiteral("/fund_ledger/%1/dividend").arg(net::path_segment(*ledger_id)), body, check,
-                  net::Auth::Token)
-            : net::Endpoint::put(QStringLiteral("/fund_ledger/transactions/%1/dividend")
-                                     .arg(net::path_segment(*dividend_id)),
-                                 body, check, net::Auth::Token);
-    endpoint.content_type = "application/json";
-    send_change(endpoint);
+        add ? QStringLiteral("添加分红记录失败: ") : QStringLiteral("修改分红记录失败: "), QString()};
+    const services::LedgerId ledger = ledger_id.value_or(0);
+    const qint64 dividend = dividend_id.value_or(0);
+    send_change([add, ledger, dividend, fields, texts](QObject *context, services::ChangeHandlers handlers) {
+        return add ? services::add_dividend(ledger, fields, texts, context, std::move(handlers))
+                   : services::update_dividend(dividend, fields, texts, context, std::move(handlers));
+    });
 }
 
 bool DividendDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)

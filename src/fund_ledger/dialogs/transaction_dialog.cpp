@@ -4,7 +4,6 @@
 #include "common/json_text.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
 
@@ -180,33 +179,35 @@ void TransactionDialog::on_ok()
 {
     if (!ready_to_send(check_form()))
         return;
-    using ledger_form::text_or_zero;
+    auto text_or_zero = [](const QLineEdit *edit) {
+        return QString::fromStdString(ledger_form::text_or_zero(edit));
+    };
     const bool add = mode == QStringLiteral("add");
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["ledger_id"] = ledger_id ? QString::number(*ledger_id).toStdString() : std::string();
-    body["fund_code"] = code_edit->text().trimmed().toStdString();
-    body["fund_abbr"] = name_edit->text().trimmed().toStdString();
-    body["trade_type"] = type_combo->currentText().toStdString();
-    body["trade_date"] = buy_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["confirm_date"] = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["trade_amount"] = amount_edit->text().trimmed().toStdString();
-    body["trade_shares"] = text_or_zero(shares_edit);
-    body["trade_net_value"] = text_or_zero(nav_edit);
-    body["fee"] = text_or_zero(fee_edit);
-    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+    services::TradeFields fields;
+    fields.ledger_id = ledger_id ? QString::number(*ledger_id) : QString();
+    fields.fund_code = code_edit->text().trimmed();
+    fields.fund_name = name_edit->text().trimmed();
+    fields.name_key = services::TradeFields::NameKey::FundAbbr;
+    fields.trade_type = type_combo->currentText();
+    fields.trade_date = buy_date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.confirm_date = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.trade_amount = amount_edit->text().trimmed();
+    fields.trade_shares = text_or_zero(shares_edit);
+    fields.trade_net_value = text_or_zero(nav_edit);
+    fields.fee = text_or_zero(fee_edit);
+    fields.remark = remark_edit->toPlainText().trimmed();
 
     // The same texts in both modes.
-    const net::ReplyCheck check = ledger_reply::change_check(QStringLiteral("添加交易记录失败. "),
-                                                             QStringLiteral("解析交易记录数据异常:"),
-                                                             QStringLiteral("交易记录添加失败: "));
-
-    const QString path =
-        add ? QStringLiteral("/fund_ledger/%1/transactions").arg(net::path_segment(*ledger_id))
-            : QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(*transaction_id));
-    net::Endpoint endpoint = add ? net::Endpoint::post(path, body, check, net::Auth::Token)
-                                 : net::Endpoint::put(path, body, check, net::Auth::Token);
-    endpoint.content_type = "application/json";
-    send_change(endpoint);
+    const services::ChangeTexts texts{QStringLiteral("添加交易记录失败. "),
+                                      QStringLiteral("解析交易记录数据异常:"),
+                                      QStringLiteral("交易记录添加失败: "), QString()};
+    const services::LedgerId ledger = ledger_id.value_or(0);
+    const qint64 transaction = transaction_id.value_or(0);
+    send_change([add, ledger, transaction, fields, texts](QObject *context,
+                                                          services::ChangeHandlers handlers) {
+        return add ? services::add_purchase(ledger, fields, texts, context, std::move(handlers))
+                   : services::update_transaction(transaction, fields, texts, context, std::move(handlers));
+    });
 }
 
 bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
