@@ -24,7 +24,8 @@ std::optional<qlonglong> record_id(const json &record)
     return qlonglong(*id);
 }
 
-std::unique_ptr<QDialog> edit_dialog(const json &transaction, qlonglong ledger_id, QWidget *parent)
+std::unique_ptr<QDialog> edit_dialog(const json &transaction, services::OptionalLedgerId ledger_id,
+                                     QWidget *parent)
 {
     if (!record_id(transaction))
         return nullptr;

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AddAssetDialog::AddAssetDialog(qlonglong ledger_id_, qlonglong group_id_, QWidget *parent)
+AddAssetDialog::AddAssetDialog(services::LedgerId ledger_id_, qlonglong group_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
 {
     init_ui();

@@ -326,8 +326,8 @@ bool ConversionDialog::fill_from_record(const nlohmann::ordered_json &record, QS
 
 std::unique_ptr<ConversionDialog> ConversionDialog::for_record(const nlohmann::ordered_json &record,
                                                                qint64 total_shares_hundredths,
-                                                               qlonglong ledger_id, QWidget *parent,
-                                                               QString *error)
+                                                               services::OptionalLedgerId ledger_id,
+                                                               QWidget *parent, QString *error)
 {
     if (ledger_form::record_text(record, "trade_type") == QStringLiteral("转入")) {
         if (error)

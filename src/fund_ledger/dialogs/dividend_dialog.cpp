@@ -133,8 +133,8 @@ bool DividendDialog::fill_from_record(const nlohmann::ordered_json &record, QStr
 }
 
 std::unique_ptr<DividendDialog> DividendDialog::for_record(const nlohmann::ordered_json &record,
-                                                           qlonglong ledger_id, QWidget *parent,
-                                                           QString *error)
+                                                           services::OptionalLedgerId ledger_id,
+                                                           QWidget *parent, QString *error)
 {
     auto dialog =
         std::make_unique<DividendDialog>(QStringLiteral("edit"), ledger_form::record_id(record), parent);

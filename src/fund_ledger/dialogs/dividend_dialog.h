@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <memory>
@@ -26,7 +27,7 @@ public:
     // "edit", the record's `id`, `ledger_id`, the fields from fill_from_record. A date that does
     // not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
     static std::unique_ptr<DividendDialog> for_record(const nlohmann::ordered_json &record,
-                                                      qlonglong ledger_id, QWidget *parent,
+                                                      services::OptionalLedgerId ledger_id, QWidget *parent,
                                                       QString *error = nullptr);
 
     // Fills code, name, kind (`dividend_type`; without one, a record with shares was reinvested),
@@ -37,7 +38,7 @@ public:
 
     QString mode;
     std::optional<qlonglong> dividend_id;
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
 
     QLineEdit *code_edit = nullptr;
     QLineEdit *name_edit = nullptr;

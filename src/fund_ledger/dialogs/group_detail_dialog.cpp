@@ -21,7 +21,7 @@ enum Role { HoldingIdRole = Qt::UserRole, CodeRole, AbbrRole, EmptyRole };
 
 } // namespace
 
-GroupDetailDialog::GroupDetailDialog(qlonglong ledger_id_, qlonglong group_id_, QWidget *parent)
+GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong group_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
 {
     init_ui();

@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QPoint>
 #include <functional>
@@ -19,7 +20,7 @@ class GroupDetailDialog : public LedgerChangeDialog
     Q_OBJECT
 
 public:
-    GroupDetailDialog(qlonglong ledger_id, qlonglong group_id, QWidget *parent = nullptr);
+    GroupDetailDialog(services::LedgerId ledger_id, qlonglong group_id, QWidget *parent = nullptr);
 
     // Runs a nested dialog (exec() by default); tests record the opening instead.
     std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
@@ -27,7 +28,7 @@ public:
     // Reloads the group; a superseded reply is dropped, a reply that does not read changes nothing.
     void load_group_detail();
 
-    qlonglong ledger_id = 0;
+    services::LedgerId ledger_id = 0;
     qlonglong group_id = 0;
     services::HoldingGroup group_data;
 

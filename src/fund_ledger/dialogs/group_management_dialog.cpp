@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GroupManagementDialog::GroupManagementDialog(qlonglong ledger_id_, QWidget *parent)
+GroupManagementDialog::GroupManagementDialog(services::LedgerId ledger_id_, QWidget *parent)
     : QDialog(parent), ledger_id(ledger_id_)
 {
     init_ui();

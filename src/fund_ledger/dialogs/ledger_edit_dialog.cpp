@@ -23,7 +23,8 @@ bool signed_in()
 
 } // namespace
 
-LedgerEditDialog::LedgerEditDialog(const QString &mode_, std::optional<qlonglong> ledger_id_, QWidget *parent)
+LedgerEditDialog::LedgerEditDialog(const QString &mode_, services::OptionalLedgerId ledger_id_,
+                                   QWidget *parent)
     : LedgerChangeDialog(parent), mode(mode_), ledger_id(ledger_id_)
 {
     init_ui();

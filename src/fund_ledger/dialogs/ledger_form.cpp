@@ -200,7 +200,7 @@ QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *nam
     return {};
 }
 
-QString missing_id(const std::optional<qlonglong> &ledger_id, bool needs_record,
+QString missing_id(const services::OptionalLedgerId &ledger_id, bool needs_record,
                    const std::optional<qlonglong> &record_id)
 {
     if (!ledger_id || *ledger_id == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ledger_id.h"
+
 #include <QDate>
 #include <QString>
 #include <initializer_list>
@@ -81,7 +83,7 @@ QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *nam
 
 // "账本ID不能为空" without a ledger, "交易记录ID不能为空" when `needs_record` and there is no
 // record id (0 counts as none); else an empty text.
-QString missing_id(const std::optional<qlonglong> &ledger_id, bool needs_record,
+QString missing_id(const services::OptionalLedgerId &ledger_id, bool needs_record,
                    const std::optional<qlonglong> &record_id);
 
 // A form line at the end of `layout`: the label, then `field` (taking the spare width when `wide`)

@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-NewGroupDialog::NewGroupDialog(qlonglong ledger_id_, QWidget *parent)
+NewGroupDialog::NewGroupDialog(services::LedgerId ledger_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_)
 {
     init_ui();

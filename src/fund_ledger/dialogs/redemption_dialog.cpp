@@ -189,8 +189,8 @@ bool RedemptionDialog::fill_from_record(const nlohmann::ordered_json &record, QS
 }
 
 std::unique_ptr<RedemptionDialog> RedemptionDialog::for_record(const nlohmann::ordered_json &record,
-                                                               qlonglong ledger_id, QWidget *parent,
-                                                               QString *error)
+                                                               services::OptionalLedgerId ledger_id,
+                                                               QWidget *parent, QString *error)
 {
     using ledger_form::record_text;
     const std::optional<double> shares = ledger_form::number_value(record_text(record, "trade_shares"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <memory>
@@ -31,7 +32,7 @@ public:
     // and shares from the record, title "修改赎回记录", the fields filled with fill_from_record.
     // A date that does not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
     static std::unique_ptr<RedemptionDialog> for_record(const nlohmann::ordered_json &record,
-                                                        qlonglong ledger_id, QWidget *parent,
+                                                        services::OptionalLedgerId ledger_id, QWidget *parent,
                                                         QString *error = nullptr);
 
     // Fills shares, dates, net value, fee and remark from a record without a look-up.
@@ -42,7 +43,7 @@ public:
     double total_shares = 0;
     QString mode;
     std::optional<qlonglong> transaction_id;
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
 
     QLabel *fund_info_label = nullptr;
     QLabel *available_shares_label = nullptr;

@@ -239,8 +239,8 @@ bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, Q
 }
 
 std::unique_ptr<TransactionDialog> TransactionDialog::for_record(const nlohmann::ordered_json &record,
-                                                                 qlonglong ledger_id, QWidget *parent,
-                                                                 QString *error)
+                                                                 services::OptionalLedgerId ledger_id,
+                                                                 QWidget *parent, QString *error)
 {
     auto dialog =
         std::make_unique<TransactionDialog>(QStringLiteral("edit"), ledger_form::record_id(record), parent);

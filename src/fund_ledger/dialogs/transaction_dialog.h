@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <memory>
@@ -43,12 +44,12 @@ public:
     // record's `id`, title "修改交易记录", `ledger_id`, the fields from fill_from_record. A date that
     // does not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
     static std::unique_ptr<TransactionDialog> for_record(const nlohmann::ordered_json &record,
-                                                         qlonglong ledger_id, QWidget *parent,
-                                                         QString *error = nullptr);
+                                                         services::OptionalLedgerId ledger_id,
+                                                         QWidget *parent, QString *error = nullptr);
 
     QString mode;
     std::optional<qlonglong> transaction_id;
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
     nlohmann::ordered_json holding_list = nlohmann::ordered_json::array(); // records with `fund_code`
 
     QLineEdit *code_edit = nullptr;
