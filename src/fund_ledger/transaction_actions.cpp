@@ -11,6 +11,7 @@
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "services/ledger_changes.h"
+#include "services/ledger_trade_reader.h"
 
 using json = nlohmann::ordered_json;
 
@@ -30,20 +31,21 @@ std::unique_ptr<QDialog> edit_dialog(const json &transaction, services::Optional
     if (!record_id(transaction))
         return nullptr;
     const QString trade_type = ledger_view::text_of(transaction, "trade_type");
+    const services::LedgerTrade record = services::read_ledger_trade(transaction);
     QString error;
     std::unique_ptr<QDialog> dialog;
     if (trade_type == QStringLiteral("申购") || trade_type == QStringLiteral("认购") ||
         trade_type == QStringLiteral("buy")) {
-        dialog = TransactionDialog::for_record(transaction, ledger_id, parent, &error);
+        dialog = TransactionDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("赎回") || trade_type == QStringLiteral("sell")) {
-        dialog = RedemptionDialog::for_record(transaction, ledger_id, parent, &error);
+        dialog = RedemptionDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转出")) {
         // The shares of the record itself, cut (never rounded up) to hundredths.
         dialog = ConversionDialog::for_record(
-            transaction, ledger_view::conversion_shares_hundredths(transaction, "trade_shares"), ledger_id,
-            parent, &error);
+            record, ledger_view::conversion_shares_hundredths(transaction, "trade_shares"), ledger_id, parent,
+            &error);
     } else if (trade_type == QStringLiteral("分红")) {
-        dialog = DividendDialog::for_record(transaction, ledger_id, parent, &error);
+        dialog = DividendDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转入")) {
         MsgBox::warning_box(parent, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
         return nullptr;

@@ -1,4 +1,5 @@
 #include "services/ledger_changes.h"
+#include "services/ledger_trade_reader.h"
 
 #include "common/json_read.h"
 #include "common/json_text.h"
@@ -357,6 +358,40 @@ QNetworkReply *delete_ledger(LedgerId ledger_id, const ChangeTexts &texts, QObje
 }
 
 // ---- Trades -------------------------------------------------------------------------------
+
+LedgerTrade read_ledger_trade(const json &row)
+{
+    LedgerTrade trade;
+    if (!row.is_object())
+        return trade;
+    trade.is_record = true;
+    auto text = [&row](const char *key) {
+        auto it = row.find(key);
+        return it == row.end() || it->is_null() ? QString() : json_text(*it);
+    };
+    if (row.contains("id") && row["id"].is_number_integer())
+        trade.id = row["id"].get<qint64>();
+    trade.fund_code = text("fund_code");
+    trade.fund_abbr = text("fund_abbr");
+    trade.trade_type = text("trade_type");
+    trade.trade_date = text("trade_date");
+    trade.confirm_date = text("confirm_date");
+    if (row.contains("trade_amount"))
+        trade.trade_amount = text("trade_amount");
+    trade.trade_shares = text("trade_shares");
+    trade.trade_net_value = text("trade_net_value");
+    trade.fee = text("fee");
+    trade.remark = text("remark");
+    trade.target_fund_code = text("target_fund_code");
+    trade.target_fund_abbr = text("target_fund_abbr");
+    trade.target_net_value = text("target_net_value");
+    trade.target_amount = text("target_amount");
+    trade.target_shares = text("target_shares");
+    trade.dividend_type = text("dividend_type");
+    trade.dividend_amount = text("dividend_amount");
+    trade.dividend_shares = text("dividend_shares");
+    return trade;
+}
 
 QNetworkReply *add_purchase(LedgerId ledger_id, const TradeFields &fields, const ChangeTexts &texts,
                             QObject *context, ChangeHandlers handlers)

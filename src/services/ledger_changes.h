@@ -103,6 +103,32 @@ QNetworkReply *delete_ledger(LedgerId ledger_id, const ChangeTexts &texts, QObje
 
 // ---- Trades -------------------------------------------------------------------------------
 
+// A stored trade as the edit forms are filled from it: each member's display text (a number as its
+// digits), empty when it is absent or null.
+struct LedgerTrade
+{
+    bool is_record = false;   // the row was an object (else every field is empty)
+    std::optional<qint64> id; // `id` when it is a JSON integer
+    QString fund_code;
+    QString fund_abbr;
+    QString trade_type;
+    QString trade_date;
+    QString confirm_date;
+    std::optional<QString> trade_amount; // present when the member is (null: an empty text)
+    QString trade_shares;
+    QString trade_net_value;
+    QString fee;
+    QString remark;
+    QString target_fund_code; // the "转出" record of a conversion
+    QString target_fund_abbr;
+    QString target_net_value;
+    QString target_amount;
+    QString target_shares;
+    QString dividend_type; // a dividend
+    QString dividend_amount;
+    QString dividend_shares;
+};
+
 // A purchase or redemption as the forms send it: every value a text, as typed.
 struct TradeFields
 {

@@ -302,41 +302,40 @@ void ConversionDialog::on_ok()
         });
 }
 
-bool ConversionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+bool ConversionDialog::fill_from_record(const services::LedgerTrade &record, QString *error)
 {
-    if (!record.is_object())
+    if (!record.is_record)
         return true;
     // Signals blocked: filling a stored record starts no look-up and recomputes nothing.
     const QSignalBlocker block_date(convert_date_edit);
-    using ledger_form::record_text;
-    convert_shares_edit->setText(record_text(record, "trade_shares"));
-    from_amount_edit->setText(record_text(record, "trade_amount"));
-    from_nav_edit->setText(record_text(record, "trade_net_value"));
-    to_fund_code_edit->setText(record_text(record, "target_fund_code"));
-    to_fund_name_edit->setText(record_text(record, "target_fund_abbr"));
+    convert_shares_edit->setText(record.trade_shares);
+    from_amount_edit->setText(record.trade_amount.value_or(QString()));
+    from_nav_edit->setText(record.trade_net_value);
+    to_fund_code_edit->setText(record.target_fund_code);
+    to_fund_name_edit->setText(record.target_fund_abbr);
     const bool dates_ok = ledger_form::fill_record_dates(record, convert_date_edit, confirm_date_edit, error);
-    to_nav_edit->setText(record_text(record, "target_net_value"));
-    to_amount_edit->setText(record_text(record, "target_amount"));
-    to_share_edit->setText(record_text(record, "target_shares"));
-    fee_edit->setText(record_text(record, "fee"));
-    remark_edit->setPlainText(record_text(record, "remark"));
+    to_nav_edit->setText(record.target_net_value);
+    to_amount_edit->setText(record.target_amount);
+    to_share_edit->setText(record.target_shares);
+    fee_edit->setText(record.fee);
+    remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;
 }
 
-std::unique_ptr<ConversionDialog> ConversionDialog::for_record(const nlohmann::ordered_json &record,
+std::unique_ptr<ConversionDialog> ConversionDialog::for_record(const services::LedgerTrade &record,
                                                                qint64 total_shares_hundredths,
                                                                services::OptionalLedgerId ledger_id,
                                                                QWidget *parent, QString *error)
 {
-    if (ledger_form::record_text(record, "trade_type") == QStringLiteral("转入")) {
+    if (record.trade_type == QStringLiteral("转入")) {
         if (error)
             *error = QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。");
         return nullptr;
     }
-    auto dialog = std::make_unique<ConversionDialog>(
-        ledger_form::record_text(record, "fund_code"), ledger_form::record_text(record, "fund_abbr"),
-        total_shares_hundredths, parent, QStringLiteral("edit"), ledger_form::record_id(record));
+    auto dialog =
+        std::make_unique<ConversionDialog>(record.fund_code, record.fund_abbr, total_shares_hundredths,
+                                           parent, QStringLiteral("edit"), record.id);
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);
     return dialog;

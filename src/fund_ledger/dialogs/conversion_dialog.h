@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QComboBox;
@@ -38,7 +37,7 @@ public:
     // from the record, mode "edit", the record's `id`, `ledger_id`, the fields from
     // fill_from_record. A date that does not parse sets `error` ("解析日期失败: ..."); the dialog
     // is still returned. A "转入" record gives no dialog and sets `error` to the warning text.
-    static std::unique_ptr<ConversionDialog> for_record(const nlohmann::ordered_json &record,
+    static std::unique_ptr<ConversionDialog> for_record(const services::LedgerTrade &record,
                                                         qint64 total_shares_hundredths,
                                                         services::OptionalLedgerId ledger_id, QWidget *parent,
                                                         QString *error = nullptr);
@@ -46,7 +45,7 @@ public:
     // Fills the fields from a stored "转出" record without a look-up or a recomputation, so the
     // stored values stay as recorded. False, with `error` set, when a date does not parse (the
     // other fields are still filled).
-    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+    bool fill_from_record(const services::LedgerTrade &record, QString *error = nullptr);
 
     QString fund_code;
     QString fund_name;

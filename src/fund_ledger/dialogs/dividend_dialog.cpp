@@ -96,26 +96,24 @@ void DividendDialog::on_ok()
     });
 }
 
-bool DividendDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+bool DividendDialog::fill_from_record(const services::LedgerTrade &record, QString *error)
 {
-    if (!record.is_object())
+    if (!record.is_record)
         return true;
-    using ledger_form::record_text;
-    auto first_text = [&record](const char *key, const char *fallback) {
-        const QString text = record_text(record, key);
-        return text.isEmpty() ? record_text(record, fallback) : text;
+    auto first_text = [](const QString &text, const QString &fallback) {
+        return text.isEmpty() ? fallback : text;
     };
-    code_edit->setText(record_text(record, "fund_code"));
-    name_edit->setText(record_text(record, "fund_abbr"));
-    const QString shares = first_text("dividend_shares", "trade_shares");
-    QString kind = record_text(record, "dividend_type");
+    code_edit->setText(record.fund_code);
+    name_edit->setText(record.fund_abbr);
+    const QString shares = first_text(record.dividend_shares, record.trade_shares);
+    QString kind = record.dividend_type;
     if (kind.isEmpty())
         kind = ledger_form::number_value(shares).value_or(0.0) > 0 ? QStringLiteral("reinvest")
                                                                    : QStringLiteral("cash");
     const int index = type_combo->findData(kind);
     type_combo->setCurrentIndex(index < 0 ? 0 : index);
     bool date_ok = true;
-    const QString date_text = record_text(record, "trade_date");
+    const QString date_text = record.trade_date;
     if (!date_text.isEmpty()) {
         const std::optional<QDate> date = ledger_form::record_date(date_text, error);
         if (date)
@@ -124,20 +122,19 @@ bool DividendDialog::fill_from_record(const nlohmann::ordered_json &record, QStr
             ledger_form::clear_date(date_edit);
         date_ok = date.has_value();
     }
-    amount_edit->setText(first_text("dividend_amount", "trade_amount"));
+    amount_edit->setText(first_text(record.dividend_amount, record.trade_amount.value_or(QString())));
     shares_edit->setText(shares);
-    nav_edit->setText(record_text(record, "trade_net_value"));
-    remark_edit->setPlainText(record_text(record, "remark"));
+    nav_edit->setText(record.trade_net_value);
+    remark_edit->setPlainText(record.remark);
     update_ok_state();
     return date_ok;
 }
 
-std::unique_ptr<DividendDialog> DividendDialog::for_record(const nlohmann::ordered_json &record,
+std::unique_ptr<DividendDialog> DividendDialog::for_record(const services::LedgerTrade &record,
                                                            services::OptionalLedgerId ledger_id,
                                                            QWidget *parent, QString *error)
 {
-    auto dialog =
-        std::make_unique<DividendDialog>(QStringLiteral("edit"), ledger_form::record_id(record), parent);
+    auto dialog = std::make_unique<DividendDialog>(QStringLiteral("edit"), record.id, parent);
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);
     return dialog;

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QComboBox;
@@ -26,7 +25,7 @@ public:
     // The edit dialog of a stored dividend record ("分红"), as the transaction lists open it: mode
     // "edit", the record's `id`, `ledger_id`, the fields from fill_from_record. A date that does
     // not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
-    static std::unique_ptr<DividendDialog> for_record(const nlohmann::ordered_json &record,
+    static std::unique_ptr<DividendDialog> for_record(const services::LedgerTrade &record,
                                                       services::OptionalLedgerId ledger_id, QWidget *parent,
                                                       QString *error = nullptr);
 
@@ -34,7 +33,7 @@ public:
     // date, amount (`dividend_amount`, else `trade_amount`), shares (`dividend_shares`, else
     // `trade_shares`), net value and remark. A date that does not parse leaves the date field
     // empty and OK disabled until a date is chosen; the other fields are still filled.
-    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+    bool fill_from_record(const services::LedgerTrade &record, QString *error = nullptr);
 
     QString mode;
     std::optional<qlonglong> dividend_id;

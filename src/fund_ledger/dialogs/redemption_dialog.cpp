@@ -173,30 +173,27 @@ void RedemptionDialog::on_ok()
     });
 }
 
-bool RedemptionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+bool RedemptionDialog::fill_from_record(const services::LedgerTrade &record, QString *error)
 {
-    if (!record.is_object())
+    if (!record.is_record)
         return true;
     const QSignalBlocker block_date(redeem_date_edit);
-    using ledger_form::record_text;
-    redeem_shares_edit->setText(record_text(record, "trade_shares"));
+    redeem_shares_edit->setText(record.trade_shares);
     const bool dates_ok = ledger_form::fill_record_dates(record, redeem_date_edit, confirm_date_edit, error);
-    nav_edit->setText(record_text(record, "trade_net_value"));
-    fee_edit->setText(record_text(record, "fee"));
-    remark_edit->setPlainText(record_text(record, "remark"));
+    nav_edit->setText(record.trade_net_value);
+    fee_edit->setText(record.fee);
+    remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;
 }
 
-std::unique_ptr<RedemptionDialog> RedemptionDialog::for_record(const nlohmann::ordered_json &record,
+std::unique_ptr<RedemptionDialog> RedemptionDialog::for_record(const services::LedgerTrade &record,
                                                                services::OptionalLedgerId ledger_id,
                                                                QWidget *parent, QString *error)
 {
-    using ledger_form::record_text;
-    const std::optional<double> shares = ledger_form::number_value(record_text(record, "trade_shares"));
-    auto dialog = std::make_unique<RedemptionDialog>(
-        record_text(record, "fund_code"), record_text(record, "fund_abbr"), shares.value_or(0.0), parent,
-        QStringLiteral("edit"), ledger_form::record_id(record));
+    const std::optional<double> shares = ledger_form::number_value(record.trade_shares);
+    auto dialog = std::make_unique<RedemptionDialog>(record.fund_code, record.fund_abbr, shares.value_or(0.0),
+                                                     parent, QStringLiteral("edit"), record.id);
     dialog->setWindowTitle(QStringLiteral("修改赎回记录"));
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);

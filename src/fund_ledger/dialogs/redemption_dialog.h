@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QDate;
@@ -31,12 +30,12 @@ public:
     // The edit dialog of a stored redemption record, as both openers build it: code, short name
     // and shares from the record, title "修改赎回记录", the fields filled with fill_from_record.
     // A date that does not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
-    static std::unique_ptr<RedemptionDialog> for_record(const nlohmann::ordered_json &record,
+    static std::unique_ptr<RedemptionDialog> for_record(const services::LedgerTrade &record,
                                                         services::OptionalLedgerId ledger_id, QWidget *parent,
                                                         QString *error = nullptr);
 
     // Fills shares, dates, net value, fee and remark from a record without a look-up.
-    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+    bool fill_from_record(const services::LedgerTrade &record, QString *error = nullptr);
 
     QString fund_code;
     QString fund_name;
