@@ -4,6 +4,7 @@
 #include "fund_ledger/holding_detail_widget.h"
 
 #include "common/json_read.h"
+#include "common/json_text.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/service_call.h"
@@ -88,7 +89,9 @@ void HoldingDetailWidget::on_add()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("添加基金"));
     dialog.ledger_id = ledger_id;
-    dialog.holding_list = holding_list;
+    for (const json &holding : holding_list)
+        if (holding.is_object())
+            dialog.held_codes << json_text(holding, "fund_code");
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }

@@ -1,15 +1,17 @@
 #include "fund_ledger/transaction_actions.h"
 
 #include "common/json_read.h"
-#include "common/service_client.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_view_format.h"
+#include "services/ledger_changes.h"
+#include "services/ledger_trade_reader.h"
 
 using json = nlohmann::ordered_json;
 
@@ -23,25 +25,27 @@ std::optional<qlonglong> record_id(const json &record)
     return qlonglong(*id);
 }
 
-std::unique_ptr<QDialog> edit_dialog(const json &transaction, qlonglong ledger_id, QWidget *parent)
+std::unique_ptr<QDialog> edit_dialog(const json &transaction, services::OptionalLedgerId ledger_id,
+                                     QWidget *parent)
 {
     if (!record_id(transaction))
         return nullptr;
     const QString trade_type = ledger_view::text_of(transaction, "trade_type");
+    const services::LedgerTrade record = services::read_ledger_trade(transaction);
     QString error;
     std::unique_ptr<QDialog> dialog;
     if (trade_type == QStringLiteral("申购") || trade_type == QStringLiteral("认购") ||
         trade_type == QStringLiteral("buy")) {
-        dialog = TransactionDialog::for_record(transaction, ledger_id, parent, &error);
+        dialog = TransactionDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("赎回") || trade_type == QStringLiteral("sell")) {
-        dialog = RedemptionDialog::for_record(transaction, ledger_id, parent, &error);
+        dialog = RedemptionDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转出")) {
         // The shares of the record itself, cut (never rounded up) to hundredths.
         dialog = ConversionDialog::for_record(
-            transaction, ledger_view::conversion_shares_hundredths(transaction, "trade_shares"), ledger_id,
-            parent, &error);
+            record, ledger_view::conversion_shares_hundredths(transaction, "trade_shares"), ledger_id, parent,
+            &error);
     } else if (trade_type == QStringLiteral("分红")) {
-        dialog = DividendDialog::for_record(transaction, ledger_id, parent, &error);
+        dialog = DividendDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转入")) {
         MsgBox::warning_box(parent, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
         return nullptr;
@@ -64,32 +68,27 @@ void delete_transaction(QWidget *page, const json &transaction, QSet<qlonglong> 
         return;
     deleting.insert(*id);
 
-    const net::ReplyCheck check = ledger_reply::change_check(
-        QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "), QStringLiteral("删除失败: "));
-    net::Endpoint endpoint = net::Endpoint::delete_(
-        QStringLiteral("/fund_ledger/transactions/") + net::path_segment(*id), check, net::Auth::Token);
-    endpoint.content_type.clear();
+    const services::ChangeTexts texts{QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
+                                      QStringLiteral("删除失败: "), QString()};
     const qlonglong transaction_id = *id;
-    // `deleting` belongs to `page`: a reply reaches this handler only while the page lives.
-    auto handle = [page, &deleting, transaction_id, deleted, check](const net::ReplyResult &reply) {
+    // `deleting` belongs to `page`: a reply reaches these handlers only while the page lives.
+    services::ChangeHandlers handlers;
+    handlers.done = [page, &deleting, transaction_id, deleted](const services::Changed &) {
         deleting.remove(transaction_id);
-        net::ReplyResult result = reply;
-        switch (ledger_reply::judge(result, check)) {
-        case ledger_reply::Outcome::Done:
-            MsgBox::information_box(page, QStringLiteral("交易记录删除成功"));
-            deleted();
-            break;
-        case ledger_reply::Outcome::Unknown:
-            // The page reloads first, then says so.
-            deleted();
-            ledger_reply::report_unknown(page);
-            break;
-        case ledger_reply::Outcome::Failed:
-            MsgBox::error_box(page, result.error);
-            break;
-        }
+        MsgBox::information_box(page, QStringLiteral("交易记录删除成功"));
+        deleted();
     };
-    net::call(endpoint, page, handle, handle);
+    handlers.unknown = [page, &deleting, transaction_id, deleted] {
+        deleting.remove(transaction_id);
+        // The page reloads first, then says so.
+        deleted();
+        LedgerChangeDialog::report_unknown(page);
+    };
+    handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
+        deleting.remove(transaction_id);
+        show_failure_box(page, failure);
+    };
+    services::delete_transaction(transaction_id, texts, page, std::move(handlers));
 }
 
 } // namespace transaction_actions

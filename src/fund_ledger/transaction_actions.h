@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ledger_id.h"
+
 #include <QSet>
 #include <QtGlobal>
 #include <functional>
@@ -20,13 +22,13 @@ std::optional<qlonglong> record_id(const nlohmann::ordered_json &record);
 // subscription, redemption, transfer out, dividend), on `parent`; a problem with the record's
 // fields is shown in an error box on `parent` and the dialog still given. Null for a record without
 // an id or of another type; a transfer in is refused with a warning box.
-std::unique_ptr<QDialog> edit_dialog(const nlohmann::ordered_json &transaction, qlonglong ledger_id,
-                                     QWidget *parent);
+std::unique_ptr<QDialog> edit_dialog(const nlohmann::ordered_json &transaction,
+                                     services::OptionalLedgerId ledger_id, QWidget *parent);
 
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
 // deletion is in flight: such a record is not asked for again. A done deletion shows its
 // information box, then runs `deleted`; a failed one shows its error box; one whose outcome is
-// unknown (ledger_reply) runs `deleted` and then says so in one box.
+// unknown (services/ledger_changes) runs `deleted` and then says so in one box.
 void delete_transaction(QWidget *page, const nlohmann::ordered_json &transaction, QSet<qlonglong> &deleting,
                         std::function<void()> deleted);
 

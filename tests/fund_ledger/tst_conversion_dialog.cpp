@@ -6,6 +6,7 @@
 #include "common/service_client.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "options/option_config.h"
+#include "services/ledger_trade_reader.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -273,8 +274,8 @@ void TestConversionDialog::edit_from_record()
                       {"fee", 1.0},
                       {"remark", "<i>r</i>"}};
     QString error;
-    std::unique_ptr<ConversionDialog> edit =
-        ConversionDialog::for_record(record, 5000, env->ledger_id, nullptr, &error);
+    std::unique_ptr<ConversionDialog> edit = ConversionDialog::for_record(
+        services::read_ledger_trade(record), 5000, env->ledger_id, nullptr, &error);
     QVERIFY(error.isEmpty());
     QCOMPARE(edit->windowTitle(), QStringLiteral("修改转换记录 - 青岚成长"));
     QCOMPARE(edit->available_shares_label->text(), QStringLiteral("50.00"));
@@ -296,15 +297,17 @@ void TestConversionDialog::edit_from_record()
     QVERIFY(env->service->requests_to(HISTORY).isEmpty()); // filling started no look-up
 
     std::unique_ptr<ConversionDialog> bad = ConversionDialog::for_record(
-        json{{"id", 1}, {"trade_type", "转出"}, {"trade_date", "2026/05/20"}, {"fee", "3"}}, 0, 1, nullptr,
-        &error);
+        services::read_ledger_trade(
+            json{{"id", 1}, {"trade_type", "转出"}, {"trade_date", "2026/05/20"}, {"fee", "3"}}),
+        0, 1, nullptr, &error);
     QVERIFY(error.startsWith("解析日期失败: "));
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
     // The date field stays empty and OK waits for a chosen date.
     QVERIFY(bad->convert_date_edit->text().trimmed().isEmpty());
     QVERIFY(!bad->btn_ok->isEnabled());
 
-    QVERIFY(!ConversionDialog::for_record(json{{"id", 2}, {"trade_type", "转入"}}, 0, 1, nullptr, &error));
+    QVERIFY(!ConversionDialog::for_record(
+        services::read_ledger_trade(json{{"id", 2}, {"trade_type", "转入"}}), 0, 1, nullptr, &error));
     QCOMPARE(error, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
 }
 

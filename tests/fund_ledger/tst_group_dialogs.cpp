@@ -1,12 +1,12 @@
 // The holding-group dialogs against the stand-in service's ledger model.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
-#include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 
@@ -40,6 +40,7 @@ private slots:
     void new_group_creates_and_assigns();
     void new_group_retry_reuses_group();
     void add_asset_assigns_selection();
+    void shot();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -109,16 +110,25 @@ void TestGroupDialogs::group_row()
     QFETCH(QString, yesterday);
     QFETCH(bool, yesterday_red);
     QFETCH(QString, date);
-    QString error;
-    std::unique_ptr<GroupItemWidget> row = GroupItemWidget::create(json::parse(group.toStdString()), &error);
-    QVERIFY2(row, qPrintable(error));
+    const QString path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    env->service->set_reply(path, 200, R"({"code":200,"data":[)" + group + "]}");
+    GroupManagementDialog dialog(env->ledger_id);
+    QTRY_COMPARE(dialog.group_list->count(), 1);
+    auto *row = qobject_cast<GroupItemWidget *>(dialog.group_list->itemWidget(dialog.group_list->item(0)));
+    QVERIFY(row);
     QCOMPARE(row->group_id, std::optional<qlonglong>(1));
     QCOMPARE(row->asset_label->text(), asset);
     QCOMPARE(row->yesterday_label->text(), yesterday);
     QVERIFY(row->yesterday_label->styleSheet().contains(yesterday_red ? "#ff4444" : "#4caf50"));
     QCOMPARE(row->date_label->text(), date);
-    QVERIFY(!GroupItemWidget::create(json::parse(R"({"holdings":[{"total_profit":"--"}]})"), &error));
-    QVERIFY(error.contains("--"));
+    QCOMPARE(env->boxes.count(), 0);
+
+    // A figure that is no number refuses the whole list, naming the value.
+    env->service->set_reply(path, 200, R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})");
+    dialog.load_groups();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(env->boxes.texts().first().contains("--"));
+    QCOMPARE(dialog.group_list->count(), 1);
 }
 
 void TestGroupDialogs::management_lists_and_opens()
@@ -411,6 +421,18 @@ void TestGroupDialogs::add_asset_assigns_selection()
     QCOMPARE(group_of(h2), g);
     QCOMPARE(group_of(h3), g);
     QCOMPARE(env->boxes.texts().last(), QStringLiteral("添加基金到组合成功"));
+}
+
+// A picture of the group list (with TAMREL_SHOT_DIR).
+void TestGroupDialogs::shot()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+        QSKIP("pictures only with TAMREL_SHOT_DIR");
+    add_group(QStringLiteral("稳健组合"), {h1, h2});
+    add_group(QStringLiteral("货币"), {h3});
+    GroupManagementDialog dialog(env->ledger_id);
+    QTRY_COMPARE(dialog.group_list->count(), 2);
+    save_shot(&dialog, QStringLiteral("group_management_dialog"));
 }
 
 QTEST_MAIN(TestGroupDialogs)

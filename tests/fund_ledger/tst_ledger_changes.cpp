@@ -11,11 +11,11 @@
 #include "fund_ledger/dialogs/dividend_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
+#include "services/ledger_changes.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -292,10 +292,10 @@ void TestLedgerChanges::reply_outcome()
         QTRY_COMPARE(change.dialog->result(), int(QDialog::Accepted));
         QVERIFY(!change.dialog->isVisible());
         QTest::qWait(20); // the box of an unknown outcome comes after the dialog has closed
-        const int unknown_boxes = int(env->boxes.texts().count(ledger_reply::unknown_text()));
+        const int unknown_boxes = int(env->boxes.texts().count(services::unknown_change_text()));
         QCOMPARE(unknown_boxes, outcome == QLatin1String("unknown") ? 1 : 0);
         for (const MsgBox::Shown &box : env->boxes.shown()) {
-            if (box.text == ledger_reply::unknown_text())
+            if (box.text == services::unknown_change_text())
                 QCOMPARE(box.parent, page.get()); // on the opener, which has reloaded
             else
                 QVERIFY2(!is_failure_box(box), qPrintable(box.text));

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
+#include "services/ledger_trade_reader.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -203,7 +204,7 @@ void TestRedemptionDialog::edit_from_record()
                       {"remark", "r"}};
     QString error;
     std::unique_ptr<RedemptionDialog> edit =
-        RedemptionDialog::for_record(record, env->ledger_id, nullptr, &error);
+        RedemptionDialog::for_record(services::read_ledger_trade(record), env->ledger_id, nullptr, &error);
     QVERIFY(error.isEmpty());
     QCOMPARE(edit->windowTitle(), QStringLiteral("修改赎回记录"));
     QCOMPARE(edit->redeem_shares_edit->text(), QStringLiteral("50.0"));
@@ -220,7 +221,8 @@ void TestRedemptionDialog::edit_from_record()
     QVERIFY(env->service->requests_to(HISTORY).isEmpty());
 
     std::unique_ptr<RedemptionDialog> bad = RedemptionDialog::for_record(
-        json{{"id", 1}, {"trade_date", "2026/05/20"}, {"fee", "3"}}, 1, nullptr, &error);
+        services::read_ledger_trade(json{{"id", 1}, {"trade_date", "2026/05/20"}, {"fee", "3"}}), 1, nullptr,
+        &error);
     QVERIFY(error.startsWith("解析日期失败: "));
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
 }

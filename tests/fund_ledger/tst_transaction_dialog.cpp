@@ -1,10 +1,12 @@
 // The purchase dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
+#include "services/ledger_trade_reader.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,6 +49,7 @@ private slots:
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void edit_mode_fills_without_lookup();
+    void shot();
 
 private:
     void fill(const QString &code, const QString &amount);
@@ -93,7 +96,7 @@ void TestTransactionDialog::add_mode_starts_empty()
 // A found code fills the name; an unknown code clears it; the duplicate warning follows the code.
 void TestTransactionDialog::code_lookup_and_duplicate_warning()
 {
-    dialog->holding_list = json::array({json{{"fund_code", "000001"}}});
+    dialog->held_codes = QStringList{QStringLiteral("000001")};
     fill("000001", "100");
     QCOMPARE(dialog->name_edit->text(), QStringLiteral("青岚成长混合A"));
     QVERIFY(dialog->label_exists->isVisible());
@@ -348,7 +351,7 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
                       {"remark", "<i>r</i>"}};
     QString error;
     std::unique_ptr<TransactionDialog> dialog_ptr =
-        TransactionDialog::for_record(record, env->ledger_id, nullptr, &error);
+        TransactionDialog::for_record(services::read_ledger_trade(record), env->ledger_id, nullptr, &error);
     TransactionDialog &edit = *dialog_ptr;
     QVERIFY(error.isEmpty());
     QCOMPARE(edit.windowTitle(), QStringLiteral("修改交易记录"));
@@ -371,8 +374,19 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
     QVERIFY(env->last_body(path)["fee"] == "2.5");
 
     TransactionDialog bad(QStringLiteral("edit"), tx);
-    QVERIFY(!bad.fill_from_record(json{{"trade_date", "20.05.2026"}}, &error));
+    QVERIFY(!bad.fill_from_record(services::read_ledger_trade(json{{"trade_date", "20.05.2026"}}), &error));
     QVERIFY(error.startsWith("解析日期失败: "));
+}
+
+// A picture of the filled form (with TAMREL_SHOT_DIR).
+void TestTransactionDialog::shot()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+        QSKIP("pictures only with TAMREL_SHOT_DIR");
+    fill("000001", "1000");
+    dialog->nav_edit->setText(QStringLiteral("1.2345"));
+    dialog->remark_edit->setPlainText(QStringLiteral("定投"));
+    save_shot(dialog.get(), QStringLiteral("transaction_dialog"));
 }
 
 QTEST_MAIN(TestTransactionDialog)

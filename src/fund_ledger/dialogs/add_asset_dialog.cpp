@@ -2,7 +2,7 @@
 
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/group_assignment.h"
-#include "fund_ledger/dialogs/group_records.h"
+#include "services/ledger_changes.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AddAssetDialog::AddAssetDialog(qlonglong ledger_id_, qlonglong group_id_, QWidget *parent)
+AddAssetDialog::AddAssetDialog(services::LedgerId ledger_id_, qlonglong group_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
 {
     init_ui();
@@ -38,24 +38,19 @@ void AddAssetDialog::warn(const QString &text)
 
 void AddAssetDialog::load_available_funds()
 {
-    group_assignment::load_ungrouped(
-        this, ledger_id, QStringLiteral("加载可用基金失败: "),
-        [this](const nlohmann::ordered_json &rows) {
+    services::fetch_ungrouped_holdings(
+        ledger_id, QStringLiteral("加载可用基金失败: "), this,
+        [this](const QList<services::GroupHolding> &rows) {
             fund_list->setUpdatesEnabled(false);
             fund_list->clear();
-            for (const nlohmann::ordered_json &row : rows) {
-                auto *item =
-                    new QListWidgetItem(group_records::text_of(row, "fund_code") + QStringLiteral(" - ") +
-                                        group_records::text_of(row, "fund_abbr"));
-                const std::optional<qlonglong> id =
-                    group_records::holding_id(row.contains("id") ? nlohmann::ordered_json{{"id", row["id"]}}
-                                                                 : nlohmann::ordered_json::object());
-                item->setData(Qt::UserRole, id ? QVariant(*id) : QVariant());
+            for (const services::GroupHolding &row : rows) {
+                auto *item = new QListWidgetItem(row.fund_code + QStringLiteral(" - ") + row.fund_abbr);
+                item->setData(Qt::UserRole, row.id ? QVariant(qlonglong(*row.id)) : QVariant());
                 fund_list->addItem(item);
             }
             fund_list->setUpdatesEnabled(true);
         },
-        [this](const QString &text) { warn(text); });
+        [this](const services::Failure &failure) { warn(failure.text); });
 }
 
 void AddAssetDialog::on_accept()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QList>
 
@@ -15,9 +16,9 @@ class AddAssetDialog : public LedgerChangeDialog
     Q_OBJECT
 
 public:
-    AddAssetDialog(qlonglong ledger_id, qlonglong group_id, QWidget *parent = nullptr);
+    AddAssetDialog(services::LedgerId ledger_id, qlonglong group_id, QWidget *parent = nullptr);
 
-    qlonglong ledger_id = 0;
+    services::LedgerId ledger_id = 0;
     qlonglong group_id = 0;
     QListWidget *fund_list = nullptr;
     QDialogButtonBox *button_box = nullptr;

@@ -2,7 +2,6 @@
 
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
 
@@ -264,86 +263,79 @@ void ConversionDialog::on_ok()
         return;
     }
     using ledger_form::number_or_zero;
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["source_fund_code"] = fund_code.toStdString();
-    body["source_fund_abbr"] = fund_name.toStdString();
-    body["convert_shares"] = number_or_zero(convert_shares_edit);
-    body["convert_amount"] = number_or_zero(from_amount_edit, true);
-    body["source_net_value"] = number_or_zero(from_nav_edit);
-    body["trade_date"] = date_text(convert_date_edit).toStdString();
-    body["confirm_date"] = date_text(confirm_date_edit).toStdString();
-    body["target_fund_code"] = to_fund_code_edit->text().trimmed().toStdString();
-    body["target_fund_abbr"] = to_fund_name_edit->text().trimmed().toStdString();
-    body["target_shares"] = number_or_zero(to_share_edit, true);
-    body["target_amount"] = number_or_zero(to_amount_edit, true);
-    body["target_net_value"] = number_or_zero(to_nav_edit);
-    body["fee"] = number_or_zero(fee_edit);
-    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+    services::ConversionFields fields;
+    fields.source_fund_code = fund_code;
+    fields.source_fund_abbr = fund_name;
+    fields.convert_shares = number_or_zero(convert_shares_edit);
+    fields.convert_amount = number_or_zero(from_amount_edit, true);
+    fields.source_net_value = number_or_zero(from_nav_edit);
+    fields.trade_date = date_text(convert_date_edit);
+    fields.confirm_date = date_text(confirm_date_edit);
+    fields.target_fund_code = to_fund_code_edit->text().trimmed();
+    fields.target_fund_abbr = to_fund_name_edit->text().trimmed();
+    fields.target_shares = number_or_zero(to_share_edit, true);
+    fields.target_amount = number_or_zero(to_amount_edit, true);
+    fields.target_net_value = number_or_zero(to_nav_edit);
+    fields.fee = number_or_zero(fee_edit);
+    fields.remark = remark_edit->toPlainText().trimmed();
 
-    const net::ReplyCheck check = ledger_reply::change_check(
+    const services::ChangeTexts texts{
         QStringLiteral("基金转换请求失败: "), QStringLiteral("解析基金转换响应失败:"),
-        add ? QStringLiteral("基金转换失败: ") : QStringLiteral("修改转换记录失败: "));
-    net::Endpoint endpoint =
-        add ? net::Endpoint::post(
-                  QStringLiteral("/fund_ledger/%1/conversion_v2").arg(net::path_segment(*ledger_id)), body,
-                  check, net::Auth::Token)
-            : net::Endpoint::put(QStringLiteral("/fund_ledger/%1/conversion/%2")
-                                     .arg(net::path_segment(*ledger_id), net::path_segment(*transaction_id)),
-                                 body, check, net::Auth::Token);
-    endpoint.content_type = "application/json";
+        add ? QStringLiteral("基金转换失败: ") : QStringLiteral("修改转换记录失败: "),
+        QStringLiteral("基金转换时发生未知错误:应答不是JSON对象")};
+    const services::LedgerId ledger = *ledger_id;
+    const qint64 transaction = transaction_id.value_or(0);
     send_change(
-        endpoint,
-        [this](const net::ReplyResult &) {
+        [add, ledger, transaction, fields, texts](QObject *context, services::ChangeHandlers handlers) {
+            return add ? services::add_conversion(ledger, fields, texts, context, std::move(handlers))
+                       : services::update_conversion(ledger, transaction, fields, texts, context,
+                                                     std::move(handlers));
+        },
+        [this](const services::Changed &) {
             is_closing_ = true;
             accept();
         },
-        [this](const net::ReplyResult &result) {
-            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
-                MsgBox::error_box(this, QStringLiteral("基金转换时发生未知错误:应答不是JSON对象"));
-            else
-                MsgBox::error_box(this, result.error);
-        },
+        {},
         [this] {
             is_closing_ = true;
             close_after_unknown();
         });
 }
 
-bool ConversionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+bool ConversionDialog::fill_from_record(const services::LedgerTrade &record, QString *error)
 {
-    if (!record.is_object())
+    if (!record.is_record)
         return true;
     // Signals blocked: filling a stored record starts no look-up and recomputes nothing.
     const QSignalBlocker block_date(convert_date_edit);
-    using ledger_form::record_text;
-    convert_shares_edit->setText(record_text(record, "trade_shares"));
-    from_amount_edit->setText(record_text(record, "trade_amount"));
-    from_nav_edit->setText(record_text(record, "trade_net_value"));
-    to_fund_code_edit->setText(record_text(record, "target_fund_code"));
-    to_fund_name_edit->setText(record_text(record, "target_fund_abbr"));
+    convert_shares_edit->setText(record.trade_shares);
+    from_amount_edit->setText(record.trade_amount.value_or(QString()));
+    from_nav_edit->setText(record.trade_net_value);
+    to_fund_code_edit->setText(record.target_fund_code);
+    to_fund_name_edit->setText(record.target_fund_abbr);
     const bool dates_ok = ledger_form::fill_record_dates(record, convert_date_edit, confirm_date_edit, error);
-    to_nav_edit->setText(record_text(record, "target_net_value"));
-    to_amount_edit->setText(record_text(record, "target_amount"));
-    to_share_edit->setText(record_text(record, "target_shares"));
-    fee_edit->setText(record_text(record, "fee"));
-    remark_edit->setPlainText(record_text(record, "remark"));
+    to_nav_edit->setText(record.target_net_value);
+    to_amount_edit->setText(record.target_amount);
+    to_share_edit->setText(record.target_shares);
+    fee_edit->setText(record.fee);
+    remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;
 }
 
-std::unique_ptr<ConversionDialog> ConversionDialog::for_record(const nlohmann::ordered_json &record,
+std::unique_ptr<ConversionDialog> ConversionDialog::for_record(const services::LedgerTrade &record,
                                                                qint64 total_shares_hundredths,
-                                                               qlonglong ledger_id, QWidget *parent,
-                                                               QString *error)
+                                                               services::OptionalLedgerId ledger_id,
+                                                               QWidget *parent, QString *error)
 {
-    if (ledger_form::record_text(record, "trade_type") == QStringLiteral("转入")) {
+    if (record.trade_type == QStringLiteral("转入")) {
         if (error)
             *error = QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。");
         return nullptr;
     }
-    auto dialog = std::make_unique<ConversionDialog>(
-        ledger_form::record_text(record, "fund_code"), ledger_form::record_text(record, "fund_abbr"),
-        total_shares_hundredths, parent, QStringLiteral("edit"), ledger_form::record_id(record));
+    auto dialog =
+        std::make_unique<ConversionDialog>(record.fund_code, record.fund_abbr, total_shares_hundredths,
+                                           parent, QStringLiteral("edit"), record.id);
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);
     return dialog;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QComboBox;
@@ -37,19 +37,20 @@ public:
     // from the record, mode "edit", the record's `id`, `ledger_id`, the fields from
     // fill_from_record. A date that does not parse sets `error` ("解析日期失败: ..."); the dialog
     // is still returned. A "转入" record gives no dialog and sets `error` to the warning text.
-    static std::unique_ptr<ConversionDialog> for_record(const nlohmann::ordered_json &record,
-                                                        qint64 total_shares_hundredths, qlonglong ledger_id,
-                                                        QWidget *parent, QString *error = nullptr);
+    static std::unique_ptr<ConversionDialog> for_record(const services::LedgerTrade &record,
+                                                        qint64 total_shares_hundredths,
+                                                        services::OptionalLedgerId ledger_id, QWidget *parent,
+                                                        QString *error = nullptr);
 
     // Fills the fields from a stored "转出" record without a look-up or a recomputation, so the
     // stored values stay as recorded. False, with `error` set, when a date does not parse (the
     // other fields are still filled).
-    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+    bool fill_from_record(const services::LedgerTrade &record, QString *error = nullptr);
 
     QString fund_code;
     QString fund_name;
     qint64 total_shares_hundredths = 0;
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
     QString mode;
     std::optional<qlonglong> transaction_id;
 

@@ -1,7 +1,6 @@
 #include "fund_ledger/dialogs/delete_dialog.h"
 
 #include "components/simple_message_box.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -32,12 +31,10 @@ void DeleteDialog::on_ok()
         MsgBox::warning_box(this, QStringLiteral("持仓明细ID不能为空"));
         return;
     }
-    const net::ReplyCheck check =
-        ledger_reply::change_check(QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败:"),
-                                   QStringLiteral("持仓记录删除失败: "));
-    net::Endpoint endpoint =
-        net::Endpoint::delete_(QStringLiteral("/fund_ledger/holdings/%1").arg(net::path_segment(*holding_id)),
-                               check, net::Auth::Token);
-    endpoint.content_type.clear();
-    send_change(endpoint);
+    const services::ChangeTexts texts{QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败:"),
+                                      QStringLiteral("持仓记录删除失败: "), QString()};
+    const qint64 holding = *holding_id;
+    send_change([holding, texts](QObject *context, services::ChangeHandlers handlers) {
+        return services::delete_holding(holding, texts, context, std::move(handlers));
+    });
 }

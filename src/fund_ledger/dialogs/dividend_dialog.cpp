@@ -3,7 +3,6 @@
 #include "common/clock.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -76,50 +75,45 @@ void DividendDialog::on_ok()
         return;
     auto number = [](const QLineEdit *edit) { return ledger_form::number_or_zero(edit); };
     const bool add = mode == QStringLiteral("add");
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["fund_code"] = code_edit->text().trimmed().toStdString();
-    body["fund_abbr"] = name_edit->text().trimmed().toStdString();
-    body["trade_date"] = date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["dividend_type"] = type_combo->currentData().toString().toStdString();
-    body["dividend_amount"] = number(amount_edit);
-    body["dividend_shares"] = number(shares_edit);
-    body["trade_net_value"] = number(nav_edit);
-    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+    services::DividendFields fields;
+    fields.fund_code = code_edit->text().trimmed();
+    fields.fund_abbr = name_edit->text().trimmed();
+    fields.trade_date = date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.dividend_type = type_combo->currentData().toString();
+    fields.dividend_amount = number(amount_edit);
+    fields.dividend_shares = number(shares_edit);
+    fields.trade_net_value = number(nav_edit);
+    fields.remark = remark_edit->toPlainText().trimmed();
 
-    const net::ReplyCheck check = ledger_reply::change_check(
+    const services::ChangeTexts texts{
         QStringLiteral("操作失败. "), QStringLiteral("解析数据异常:"),
-        add ? QStringLiteral("添加分红记录失败: ") : QStringLiteral("修改分红记录失败: "));
-    net::Endpoint endpoint =
-        add ? net::Endpoint::post(
-                  QStringLiteral("/fund_ledger/%1/dividend").arg(net::path_segment(*ledger_id)), body, check,
-                  net::Auth::Token)
-            : net::Endpoint::put(QStringLiteral("/fund_ledger/transactions/%1/dividend")
-                                     .arg(net::path_segment(*dividend_id)),
-                                 body, check, net::Auth::Token);
-    endpoint.content_type = "application/json";
-    send_change(endpoint);
+        add ? QStringLiteral("添加分红记录失败: ") : QStringLiteral("修改分红记录失败: "), QString()};
+    const services::LedgerId ledger = ledger_id.value_or(0);
+    const qint64 dividend = dividend_id.value_or(0);
+    send_change([add, ledger, dividend, fields, texts](QObject *context, services::ChangeHandlers handlers) {
+        return add ? services::add_dividend(ledger, fields, texts, context, std::move(handlers))
+                   : services::update_dividend(dividend, fields, texts, context, std::move(handlers));
+    });
 }
 
-bool DividendDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+bool DividendDialog::fill_from_record(const services::LedgerTrade &record, QString *error)
 {
-    if (!record.is_object())
+    if (!record.is_record)
         return true;
-    using ledger_form::record_text;
-    auto first_text = [&record](const char *key, const char *fallback) {
-        const QString text = record_text(record, key);
-        return text.isEmpty() ? record_text(record, fallback) : text;
+    auto first_text = [](const QString &text, const QString &fallback) {
+        return text.isEmpty() ? fallback : text;
     };
-    code_edit->setText(record_text(record, "fund_code"));
-    name_edit->setText(record_text(record, "fund_abbr"));
-    const QString shares = first_text("dividend_shares", "trade_shares");
-    QString kind = record_text(record, "dividend_type");
+    code_edit->setText(record.fund_code);
+    name_edit->setText(record.fund_abbr);
+    const QString shares = first_text(record.dividend_shares, record.trade_shares);
+    QString kind = record.dividend_type;
     if (kind.isEmpty())
         kind = ledger_form::number_value(shares).value_or(0.0) > 0 ? QStringLiteral("reinvest")
                                                                    : QStringLiteral("cash");
     const int index = type_combo->findData(kind);
     type_combo->setCurrentIndex(index < 0 ? 0 : index);
     bool date_ok = true;
-    const QString date_text = record_text(record, "trade_date");
+    const QString date_text = record.trade_date;
     if (!date_text.isEmpty()) {
         const std::optional<QDate> date = ledger_form::record_date(date_text, error);
         if (date)
@@ -128,20 +122,19 @@ bool DividendDialog::fill_from_record(const nlohmann::ordered_json &record, QStr
             ledger_form::clear_date(date_edit);
         date_ok = date.has_value();
     }
-    amount_edit->setText(first_text("dividend_amount", "trade_amount"));
+    amount_edit->setText(first_text(record.dividend_amount, record.trade_amount.value_or(QString())));
     shares_edit->setText(shares);
-    nav_edit->setText(record_text(record, "trade_net_value"));
-    remark_edit->setPlainText(record_text(record, "remark"));
+    nav_edit->setText(record.trade_net_value);
+    remark_edit->setPlainText(record.remark);
     update_ok_state();
     return date_ok;
 }
 
-std::unique_ptr<DividendDialog> DividendDialog::for_record(const nlohmann::ordered_json &record,
-                                                           qlonglong ledger_id, QWidget *parent,
-                                                           QString *error)
+std::unique_ptr<DividendDialog> DividendDialog::for_record(const services::LedgerTrade &record,
+                                                           services::OptionalLedgerId ledger_id,
+                                                           QWidget *parent, QString *error)
 {
-    auto dialog =
-        std::make_unique<DividendDialog>(QStringLiteral("edit"), ledger_form::record_id(record), parent);
+    auto dialog = std::make_unique<DividendDialog>(QStringLiteral("edit"), record.id, parent);
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);
     return dialog;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QComboBox;
@@ -25,19 +25,19 @@ public:
     // The edit dialog of a stored dividend record ("分红"), as the transaction lists open it: mode
     // "edit", the record's `id`, `ledger_id`, the fields from fill_from_record. A date that does
     // not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
-    static std::unique_ptr<DividendDialog> for_record(const nlohmann::ordered_json &record,
-                                                      qlonglong ledger_id, QWidget *parent,
+    static std::unique_ptr<DividendDialog> for_record(const services::LedgerTrade &record,
+                                                      services::OptionalLedgerId ledger_id, QWidget *parent,
                                                       QString *error = nullptr);
 
     // Fills code, name, kind (`dividend_type`; without one, a record with shares was reinvested),
     // date, amount (`dividend_amount`, else `trade_amount`), shares (`dividend_shares`, else
     // `trade_shares`), net value and remark. A date that does not parse leaves the date field
     // empty and OK disabled until a date is chosen; the other fields are still filled.
-    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+    bool fill_from_record(const services::LedgerTrade &record, QString *error = nullptr);
 
     QString mode;
     std::optional<qlonglong> dividend_id;
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
 
     QLineEdit *code_edit = nullptr;
     QLineEdit *name_edit = nullptr;

@@ -4,18 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <nlohmann/json.hpp>
 
 class QObject;
 
-// The two service calls the new-group and add-asset dialogs share.
+// The assignment of holdings to a group that the new-group and add-asset dialogs share.
 namespace group_assignment {
-
-// GET /fund_ledger/<ledger_id>/holdings/ungrouped. `on_rows` gets the whole list (every element an
-// object) or `on_failure` one text: `prefix` + the detail.
-void load_ungrouped(QObject *context, qlonglong ledger_id, const QString &prefix,
-                    std::function<void(const nlohmann::ordered_json &rows)> on_rows,
-                    std::function<void(const QString &text)> on_failure);
 
 // What became of a batch of assignments.
 struct Assigned
@@ -25,8 +18,8 @@ struct Assigned
     QList<qlonglong> uncertain; // answered with an unreadable 2xx: may or may not be assigned
 };
 
-// One PUT /fund_ledger/holdings/<id>/group per holding, all at once; each reply is judged as a
-// ledger change (ledger_reply). `done` runs once, after the last reply.
+// One assignment (services::assign_holding_group) per holding, all at once; each reply is judged
+// as a ledger change. `done` runs once, after the last reply.
 void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holding_ids,
             std::function<void(const Assigned &result)> done);
 

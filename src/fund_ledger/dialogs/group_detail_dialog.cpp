@@ -3,8 +3,8 @@
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_records.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/text_prompt.h"
+#include "services/ledger_changes.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -16,22 +16,12 @@
 
 namespace {
 
-// The group's load, judged like the changes by the network error and `code`.
-net::ReplyCheck load_check(const QString &prefix)
-{
-    net::ReplyCheck check = net::ReplyCheck::api(prefix, false);
-    check.payload_optional = true;
-    return check;
-}
-
-net::ReplyCheck check_for(const QString &prefix)
-{
-    return ledger_reply::change_check(prefix);
-}
+// The ids and texts of a group's holding, kept in its row.
+enum Role { HoldingIdRole = Qt::UserRole, CodeRole, AbbrRole, EmptyRole };
 
 } // namespace
 
-GroupDetailDialog::GroupDetailDialog(qlonglong ledger_id_, qlonglong group_id_, QWidget *parent)
+GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong group_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
 {
     init_ui();
@@ -105,59 +95,42 @@ void GroupDetailDialog::warn(const QString &text)
 void GroupDetailDialog::load_group_detail()
 {
     const int generation = generation_.next();
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
-                           {}, load_check(QStringLiteral("加载分组详情失败: ")), net::Auth::Token);
-    endpoint.timeout_ms = request_timeout_ms();
-    net::call(
-        endpoint, this,
-        [this, generation](const net::ReplyResult &result) {
+    services::fetch_holding_group(
+        group_id, this,
+        [this, generation](const services::HoldingGroup &group) {
             if (generation_.is_current(generation))
-                show_group(result.payload);
+                show_group(group);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
+            // A reply that does not read keeps the previous state.
             if (generation_.is_current(generation))
-                warn(result.error);
+                warn(failure.text);
         });
 }
 
-void GroupDetailDialog::show_group(const nlohmann::ordered_json &reply_data)
+void GroupDetailDialog::show_group(const services::HoldingGroup &data)
 {
-    const nlohmann::ordered_json data = reply_data.is_null() ? nlohmann::ordered_json::object() : reply_data;
-    if (!data.is_object()) {
-        warn(QStringLiteral("加载分组详情失败: data 不是对象"));
-        return;
-    }
-    const nlohmann::ordered_json holdings = data.value("holdings", nlohmann::ordered_json());
-    QString error;
-    // The whole reply is read before anything is shown: a bad figure keeps the previous state.
-    const std::optional<group_records::Sums> sums = group_records::sum_holdings(holdings, &error);
-    if (!sums) {
-        warn(QStringLiteral("加载分组详情失败: ") + error);
-        return;
-    }
     group_data = data;
-    const QString name = group_records::text_of(data, "group_name");
-    group_name_label->setText(data.contains("group_name") ? name : QStringLiteral("组合详情"));
-    const double rate = sums->total_cost > 0 ? sums->yesterday_profit / sums->total_cost * 100 : 0.0;
-    total_asset_label->setText(QStringLiteral("组合总资产: ") + group_records::money(sums->market_value));
+    const group_records::Sums sums = group_records::sum_holdings(data.holdings);
+    group_name_label->setText(data.group_name.value_or(QStringLiteral("组合详情")));
+    const double rate = sums.total_cost > 0 ? sums.yesterday_profit / sums.total_cost * 100 : 0.0;
+    total_asset_label->setText(QStringLiteral("组合总资产: ") + group_records::money(sums.market_value));
     yesterday_profit_label->setText(QStringLiteral("昨日收益: ") +
-                                    group_records::money(sums->yesterday_profit) + QStringLiteral(" (") +
+                                    group_records::money(sums.yesterday_profit) + QStringLiteral(" (") +
                                     QString::number(rate, 'f', 2) + QStringLiteral("%)"));
-    yesterday_profit_label->setStyleSheet(group_records::profit_style(sums->yesterday_profit, 14));
-    total_profit_label->setText(QStringLiteral("累计收益: ") + group_records::money(sums->total_profit));
-    total_profit_label->setStyleSheet(group_records::profit_style(sums->total_profit, 14));
+    yesterday_profit_label->setStyleSheet(group_records::profit_style(sums.yesterday_profit, 14));
+    total_profit_label->setText(QStringLiteral("累计收益: ") + group_records::money(sums.total_profit));
+    total_profit_label->setStyleSheet(group_records::profit_style(sums.total_profit, 14));
 
     fund_list->setUpdatesEnabled(false);
     fund_list->clear();
-    if (holdings.is_array()) {
-        for (const nlohmann::ordered_json &entry : holdings) {
-            auto *item =
-                new QListWidgetItem(group_records::text_of(entry, "fund_code") + QStringLiteral(" - ") +
-                                    group_records::text_of(entry, "fund_abbr"));
-            item->setData(Qt::UserRole, QString::fromStdString(entry.dump()));
-            fund_list->addItem(item);
-        }
+    for (const services::GroupHolding &entry : data.holdings) {
+        auto *item = new QListWidgetItem(entry.fund_code + QStringLiteral(" - ") + entry.fund_abbr);
+        item->setData(HoldingIdRole, entry.id ? QVariant(qlonglong(*entry.id)) : QVariant());
+        item->setData(CodeRole, entry.fund_code);
+        item->setData(AbbrRole, entry.fund_abbr);
+        item->setData(EmptyRole, entry.empty);
+        fund_list->addItem(item);
     }
     fund_list->setUpdatesEnabled(true);
     update_delete_button_state();
@@ -183,19 +156,19 @@ void GroupDetailDialog::show_context_menu(const QPoint &pos)
     menu->popup(fund_list->mapToGlobal(pos));
 }
 
-void GroupDetailDialog::send_group_change(net::Endpoint endpoint, const QString &done_text,
+void GroupDetailDialog::send_group_change(ChangeCall call, const QString &done_text,
                                           std::function<void()> then, std::function<void()> unknown)
 {
     send_change(
-        std::move(endpoint),
-        [this, done_text, then](const net::ReplyResult &) {
+        std::move(call),
+        [this, done_text, then](const services::Changed &) {
             update_delete_button_state();
             MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"), done_text);
             then();
         },
-        [this](const net::ReplyResult &result) {
+        [this](const services::Failure &failure) {
             update_delete_button_state();
-            warn(result.error);
+            warn(failure.text);
         },
         [this, unknown] {
             update_delete_button_state();
@@ -207,7 +180,7 @@ void GroupDetailDialog::send_group_change(net::Endpoint endpoint, const QString 
 void GroupDetailDialog::reload_after_unknown()
 {
     load_group_detail();
-    ledger_reply::report_unknown(this);
+    report_unknown(this);
 }
 
 void GroupDetailDialog::on_delete_asset()
@@ -217,24 +190,24 @@ void GroupDetailDialog::on_delete_asset()
     QListWidgetItem *item = fund_list->currentItem();
     if (!item)
         return;
-    const nlohmann::ordered_json entry =
-        nlohmann::ordered_json::parse(item->data(Qt::UserRole).toString().toStdString(), nullptr, false);
-    if (!entry.is_object() || entry.empty())
+    if (item->data(EmptyRole).toBool())
         return;
-    const std::optional<qlonglong> holding_id = group_records::holding_id(entry);
-    if (!holding_id) {
+    if (!item->data(HoldingIdRole).isValid()) {
         warn(QStringLiteral("无法获取持仓ID"));
         return;
     }
-    const QString question = QStringLiteral("确定要从组合中删除 ") +
-                             group_records::text_of(entry, "fund_code") + QStringLiteral(" - ") +
-                             group_records::text_of(entry, "fund_abbr") + QStringLiteral(" 吗？");
+    const qlonglong holding_id = item->data(HoldingIdRole).toLongLong();
+    const QString question = QStringLiteral("确定要从组合中删除 ") + item->data(CodeRole).toString() +
+                             QStringLiteral(" - ") + item->data(AbbrRole).toString() +
+                             QStringLiteral(" 吗？");
     if (MsgBox::question(this, QStringLiteral("确认删除"), question) != QMessageBox::Yes)
         return;
     send_group_change(
-        net::Endpoint::delete_(
-            QStringLiteral("/fund_ledger/holdings/%1/group").arg(net::path_segment(*holding_id)),
-            check_for(QStringLiteral("删除资产失败: ")), net::Auth::Token),
+        [holding_id](QObject *context, services::ChangeHandlers handlers) {
+            return services::remove_holding_from_group(
+                holding_id, services::ChangeTexts::one(QStringLiteral("删除资产失败: ")), context,
+                std::move(handlers));
+        },
         QStringLiteral("资产删除成功"), [this] { load_group_detail(); }, [this] { reload_after_unknown(); });
 }
 
@@ -253,14 +226,16 @@ void GroupDetailDialog::on_manage_group()
         return;
     const std::optional<QString> text =
         TextPrompt::get_text(this, QStringLiteral("管理组合"), QStringLiteral("请输入新的组合名称:"),
-                             group_records::text_of(group_data, "group_name"));
+                             group_data.group_name.value_or(QString()));
     if (!text || text->trimmed().isEmpty())
         return;
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["group_name"] = text->trimmed().toStdString();
+    const QString name = text->trimmed();
     send_group_change(
-        net::Endpoint::put(QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
-                           body, check_for(QStringLiteral("修改组合名称失败: ")), net::Auth::Token),
+        [this, name](QObject *context, services::ChangeHandlers handlers) {
+            return services::rename_holding_group(
+                group_id, name, services::ChangeTexts::one(QStringLiteral("修改组合名称失败: ")), context,
+                std::move(handlers));
+        },
         QStringLiteral("组合名称修改成功"), [this] { load_group_detail(); },
         [this] { reload_after_unknown(); });
 }
@@ -275,8 +250,10 @@ void GroupDetailDialog::on_dissolve_group()
                          QMessageBox::No) != QMessageBox::Yes)
         return;
     send_group_change(
-        net::Endpoint::delete_(
-            QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
-            check_for(QStringLiteral("解散组合失败: ")), net::Auth::Token),
+        [this](QObject *context, services::ChangeHandlers handlers) {
+            return services::dissolve_holding_group(
+                group_id, services::ChangeTexts::one(QStringLiteral("解散组合失败: ")), context,
+                std::move(handlers));
+        },
         QStringLiteral("组合解散成功"), [this] { accept(); }, [this] { close_after_unknown(); });
 }

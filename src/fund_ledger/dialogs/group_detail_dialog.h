@@ -2,10 +2,10 @@
 
 #include "common/request_generation.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QPoint>
 #include <functional>
-#include <nlohmann/json.hpp>
 
 class QLabel;
 class QListWidget;
@@ -20,7 +20,7 @@ class GroupDetailDialog : public LedgerChangeDialog
     Q_OBJECT
 
 public:
-    GroupDetailDialog(qlonglong ledger_id, qlonglong group_id, QWidget *parent = nullptr);
+    GroupDetailDialog(services::LedgerId ledger_id, qlonglong group_id, QWidget *parent = nullptr);
 
     // Runs a nested dialog (exec() by default); tests record the opening instead.
     std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
@@ -28,9 +28,9 @@ public:
     // Reloads the group; a superseded reply is dropped, a reply that does not read changes nothing.
     void load_group_detail();
 
-    qlonglong ledger_id = 0;
+    services::LedgerId ledger_id = 0;
     qlonglong group_id = 0;
-    nlohmann::ordered_json group_data = nlohmann::ordered_json::object();
+    services::HoldingGroup group_data;
 
     QLabel *group_name_label = nullptr;
     QLabel *total_asset_label = nullptr;
@@ -45,7 +45,7 @@ public:
 
 private:
     void init_ui();
-    void show_group(const nlohmann::ordered_json &data);
+    void show_group(const services::HoldingGroup &data);
     void update_delete_button_state();
     void show_context_menu(const QPoint &pos);
     void on_add_asset();
@@ -53,8 +53,8 @@ private:
     void on_manage_group();
     void on_dissolve_group();
     // Sends one change; `done_text` in a "成功" box and then `then` on success, `unknown` when the
-    // outcome is unknown (ledger_reply), a "提示" warning with the failure otherwise.
-    void send_group_change(net::Endpoint endpoint, const QString &done_text, std::function<void()> then,
+    // outcome is unknown (services/ledger_changes), a "提示" warning with the failure otherwise.
+    void send_group_change(ChangeCall call, const QString &done_text, std::function<void()> then,
                            std::function<void()> unknown);
     // A change of the group whose outcome is unknown: the group reloads, then one box says so.
     void reload_after_unknown();

@@ -1,11 +1,10 @@
 #include "fund_ledger/dialogs/group_management_dialog.h"
 
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
-#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
+#include "services/ledger_changes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,10 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
-#include <vector>
-
-GroupManagementDialog::GroupManagementDialog(qlonglong ledger_id_, QWidget *parent)
+GroupManagementDialog::GroupManagementDialog(services::LedgerId ledger_id_, QWidget *parent)
     : QDialog(parent), ledger_id(ledger_id_)
 {
     init_ui();
@@ -51,51 +47,27 @@ void GroupManagementDialog::load_groups()
     auto warn = [this](const QString &text) {
         MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
     };
-    // Judged by the network error and `code`, as the ledger's changes are.
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("加载分组失败: "), false);
-    check.payload_optional = true;
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)),
-                           {}, check, net::Auth::Token);
-    endpoint.timeout_ms = LedgerChangeDialog::request_timeout_ms();
-    net::call(
-        endpoint, this,
-        [this, generation, warn](const net::ReplyResult &result) {
+    // Every row is read before the list is touched: a reply that does not read keeps the
+    // previous list.
+    services::fetch_holding_groups(
+        ledger_id, this,
+        [this, generation](const QList<services::HoldingGroup> &groups) {
             if (!generation_.is_current(generation))
                 return;
-            const nlohmann::ordered_json &data = result.payload;
-            if (!data.is_null() && !data.is_array()) {
-                warn(QStringLiteral("加载分组失败: data 不是列表"));
-                return;
-            }
-            // Every row is read before the list is touched: a bad record keeps the previous list.
-            std::vector<std::unique_ptr<GroupItemWidget>> rows;
-            if (data.is_array()) {
-                for (const nlohmann::ordered_json &group : data) {
-                    if (group.is_object() && group.value("group_name", nlohmann::ordered_json()) == "未分组")
-                        continue;
-                    QString error;
-                    std::unique_ptr<GroupItemWidget> row = GroupItemWidget::create(group, &error);
-                    if (!row) {
-                        warn(QStringLiteral("加载分组失败: ") + error);
-                        return;
-                    }
-                    rows.push_back(std::move(row));
-                }
-            }
             group_list->setUpdatesEnabled(false);
             group_list->clear();
-            for (std::unique_ptr<GroupItemWidget> &row : rows) {
+            for (const services::HoldingGroup &group : groups) {
+                auto *row = new GroupItemWidget(group);
                 auto *item = new QListWidgetItem;
                 item->setSizeHint(row->sizeHint());
                 group_list->addItem(item);
-                group_list->setItemWidget(item, row.release());
+                group_list->setItemWidget(item, row);
             }
             group_list->setUpdatesEnabled(true);
         },
-        [this, generation, warn](const net::ReplyResult &result) {
+        [generation, warn, this](const services::Failure &failure) {
             if (generation_.is_current(generation))
-                warn(result.error);
+                warn(failure.text);
         });
 }
 

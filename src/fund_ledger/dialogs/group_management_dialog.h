@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/ledger_id.h"
 
 #include <QDialog>
 #include <functional>
@@ -18,7 +19,7 @@ class GroupManagementDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit GroupManagementDialog(qlonglong ledger_id, QWidget *parent = nullptr);
+    explicit GroupManagementDialog(services::LedgerId ledger_id, QWidget *parent = nullptr);
 
     // Runs a nested dialog (exec() by default); tests record the opening instead.
     std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
@@ -26,7 +27,7 @@ public:
     // Reloads the list; a superseded reply is dropped.
     void load_groups();
 
-    qlonglong ledger_id = 0;
+    services::LedgerId ledger_id = 0;
     QListWidget *group_list = nullptr;
     QPushButton *btn_new = nullptr;
     QPushButton *btn_close = nullptr;

@@ -1,28 +1,26 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
-
-namespace {
-int g_timeout_ms = 10000;
-}
+#include <QTimer>
 
 int LedgerChangeDialog::request_timeout_ms()
 {
-    return g_timeout_ms;
+    return services::ledger_timeout_ms();
 }
 
 void LedgerChangeDialog::set_request_timeout_ms(int timeout_ms)
 {
-    g_timeout_ms = timeout_ms;
+    services::set_ledger_timeout_ms(timeout_ms);
 }
 
 LedgerChangeDialog::LedgerChangeDialog(QWidget *parent) : QDialog(parent) {}
@@ -103,49 +101,50 @@ bool LedgerChangeDialog::ready_to_send(const QString &refusal)
     return true;
 }
 
-bool LedgerChangeDialog::send_change(net::Endpoint endpoint,
-                                     std::function<void(const net::ReplyResult &)> on_done,
-                                     std::function<void(const net::ReplyResult &)> on_failure,
-                                     std::function<void()> on_unknown)
+bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services::Changed> on_done,
+                                     services::FailureHandler on_failure, std::function<void()> on_unknown)
 {
     if (submitting_)
         return false;
-    endpoint.timeout_ms = request_timeout_ms();
-    ledger_reply::apply_change_rules(endpoint.check);
     set_submitting(true);
-    auto handle = [this, check = endpoint.check, on_done, on_failure,
-                   on_unknown](const net::ReplyResult &reply) {
+    services::ChangeHandlers handlers;
+    handlers.done = [this, on_done](const services::Changed &changed) {
         set_submitting(false);
-        net::ReplyResult result = reply;
-        switch (ledger_reply::judge(result, check)) {
-        case ledger_reply::Outcome::Done:
-            if (on_done)
-                on_done(result);
-            else
-                accept();
-            break;
-        case ledger_reply::Outcome::Unknown:
-            if (on_unknown)
-                on_unknown();
-            else
-                close_after_unknown();
-            break;
-        case ledger_reply::Outcome::Failed:
-            if (on_failure)
-                on_failure(result);
-            else
-                MsgBox::error_box(this, result.error);
-            break;
-        }
+        if (on_done)
+            on_done(changed);
+        else
+            accept();
     };
-    net::call(endpoint, this, handle, handle);
+    handlers.unknown = [this, on_unknown] {
+        set_submitting(false);
+        if (on_unknown)
+            on_unknown();
+        else
+            close_after_unknown();
+    };
+    handlers.failed = [this, on_failure](const services::Failure &failure) {
+        set_submitting(false);
+        if (on_failure)
+            on_failure(failure);
+        else
+            show_failure_box(this, failure);
+    };
+    call(this, std::move(handlers));
     return true;
 }
 
 void LedgerChangeDialog::close_after_unknown()
 {
-    ledger_reply::report_unknown(parentWidget());
+    report_unknown(parentWidget());
     accept();
+}
+
+void LedgerChangeDialog::report_unknown(QWidget *parent)
+{
+    // Bound to the parent: a parent that is gone by then shows nothing.
+    QObject *context = parent ? static_cast<QObject *>(parent) : QCoreApplication::instance();
+    QTimer::singleShot(0, context,
+                       [parent] { MsgBox::warning_box(parent, services::unknown_change_text()); });
 }
 
 void LedgerChangeDialog::keyPressEvent(QKeyEvent *event)

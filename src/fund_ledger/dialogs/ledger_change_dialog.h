@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/service_client.h"
+#include "services/ledger_changes.h"
 
 #include <QDialog>
 #include <QList>
@@ -12,15 +12,16 @@ class QBoxLayout;
 class QDateEdit;
 class QDialogButtonBox;
 class QKeyEvent;
+class QNetworkReply;
 
 // A dialog that sends one change to the ledger service at a time.
 //
 // While a change is in flight its action buttons (OK, Cancel) are disabled and Cancel, Escape and
 // the close button are ignored, so a change is never sent twice and never abandoned; the request
 // has a time-out, after which the failure is shown and the buttons come back. The reply is judged
-// by ledger_reply: the change counts as done only when the reply says so (the default is then
-// accept()); a reply whose outcome is unknown closes the dialog too, so the opener reloads, and
-// says so in one box.
+// by services/ledger_changes: the change counts as done only when the reply says so (the default
+// is then accept()); a reply whose outcome is unknown closes the dialog too, so the opener reloads,
+// and says so in one box.
 //
 // Return in a field does not send: it moves on to the next field. Only OK (clicked, or Return
 // while it has the focus) sends.
@@ -53,18 +54,27 @@ protected:
     // Whether OK may send: nothing in flight and no refusal of the form (shown in a warning box).
     bool ready_to_send(const QString &refusal);
 
-    // Sends `endpoint` (its time-out and the change rules of ledger_reply set here). A done change
-    // goes to `on_done` (accept() when empty); a failed one shows result.error in an error box, or
-    // goes to `on_failure` when given; an unknown outcome goes to `on_unknown`, by default
-    // close_after_unknown(). Returns false (and sends nothing) while another change is in flight.
-    bool send_change(net::Endpoint endpoint, std::function<void(const net::ReplyResult &)> on_done = {},
-                     std::function<void(const net::ReplyResult &)> on_failure = {},
-                     std::function<void()> on_unknown = {});
+    // One change of services/ledger_changes, sent with this dialog as its context.
+    using ChangeCall = std::function<QNetworkReply *(QObject *context, services::ChangeHandlers handlers)>;
+
+    // Sends the change of `call`. A done change goes to `on_done` (accept() when empty); a failed
+    // one shows its text in an error box, or goes to `on_failure` when given; an unknown outcome
+    // goes to `on_unknown`, by default close_after_unknown(). Returns false (and sends nothing)
+    // while another change is in flight.
+    bool send_change(ChangeCall call, services::Handler<services::Changed> on_done = {},
+                     services::FailureHandler on_failure = {}, std::function<void()> on_unknown = {});
 
     // The end of a change whose outcome is unknown: accept() (the opener reloads) and the one box
-    // of ledger_reply::report_unknown on the opener.
+    // of report_unknown() on the opener.
     void close_after_unknown();
 
+public:
+    // Shows services::unknown_change_text() in one warning box on `parent` as soon as the event loop
+    // runs again, that is after the closing dialog's opener has started its reload. A null parent
+    // shows it unparented; a parent gone by then shows nothing.
+    static void report_unknown(QWidget *parent);
+
+protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     // Locks or unlocks by hand (batches of several requests).

@@ -1,10 +1,9 @@
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 
 #include "common/clock.h"
-#include "common/json_read.h"
 #include "common/token_manager.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -22,20 +21,10 @@ bool signed_in()
     return id.isValid() && !id.isNull() && !id.toString().isEmpty() && id.toString() != QStringLiteral("0");
 }
 
-// The user id as the sign-in reply carried it: a number stays a number.
-nlohmann::ordered_json user_id_json()
-{
-    const QVariant id = TokenManager::instance().user_id();
-    bool ok = false;
-    const qlonglong number = id.toLongLong(&ok);
-    if (ok && id.typeId() != QMetaType::QString)
-        return number;
-    return id.toString().toStdString();
-}
-
 } // namespace
 
-LedgerEditDialog::LedgerEditDialog(const QString &mode_, std::optional<qlonglong> ledger_id_, QWidget *parent)
+LedgerEditDialog::LedgerEditDialog(const QString &mode_, services::OptionalLedgerId ledger_id_,
+                                   QWidget *parent)
     : LedgerChangeDialog(parent), mode(mode_), ledger_id(ledger_id_)
 {
     init_ui();
@@ -83,36 +72,17 @@ void LedgerEditDialog::load_ledger_data()
         MsgBox::warning_box(this, QStringLiteral("请先登录"));
         return;
     }
-    // Judged by the network error and `code`, as the changes are.
-    net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("加载账本数据失败: "), false);
-    check.payload_optional = true;
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund_ledger/ledger/%1").arg(net::path_segment(*ledger_id)), {},
-                           check, net::Auth::Token);
-    endpoint.timeout_ms = request_timeout_ms();
-    net::call(
-        endpoint, this,
-        [this](const net::ReplyResult &result) {
-            const nlohmann::ordered_json &data = result.payload;
-            if (data.is_null() || (data.is_object() && data.empty())) {
-                loaded_ = true; // nothing stored to show; the fields start empty
-                set_form_enabled(true);
-                return;
-            }
-            const std::optional<QString> name =
-                data.is_object() ? json_read::text(data, "ledger_name") : std::nullopt;
-            const std::optional<QString> description =
-                data.is_object() ? json_read::text(data, "description") : std::nullopt;
-            if (!name || !description) {
-                MsgBox::error_box(this, QStringLiteral("加载账本数据失败: 账本数据缺少名称或备注"));
-                return;
-            }
-            name_edit->setText(*name);
-            desc_edit->setPlainText(*description);
+    services::fetch_ledger(
+        *ledger_id, this,
+        [this](const std::optional<services::LedgerInfo> &ledger) {
+            if (ledger) {
+                name_edit->setText(ledger->ledger_name);
+                desc_edit->setPlainText(ledger->description);
+            } // else nothing stored to show: the fields start empty
             loaded_ = true;
             set_form_enabled(true);
         },
-        [this](const net::ReplyResult &result) { MsgBox::error_box(this, result.error); });
+        [this](const services::Failure &failure) { show_failure_box(this, failure); });
 }
 
 void LedgerEditDialog::on_ok()
@@ -133,20 +103,19 @@ void LedgerEditDialog::on_ok()
         MsgBox::warning_box(this, QStringLiteral("账本ID不能为空"));
         return;
     }
-    const std::string now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    services::LedgerFields fields;
     if (create)
-        body["user_id"] = user_id_json();
-    body["ledger_name"] = name.toStdString();
-    body["description"] = desc_edit->toPlainText().trimmed().toStdString();
-    if (create)
-        body["created_date"] = now;
-    body["updated_date"] = now;
-    const net::ReplyCheck check = ledger_reply::change_check(create ? QStringLiteral("账本创建失败: ")
-                                                                    : QStringLiteral("账本更新失败: "));
-    send_change(
-        create
-            ? net::Endpoint::post(QStringLiteral("/fund_ledger/ledger"), body, check, net::Auth::Token)
-            : net::Endpoint::put(QStringLiteral("/fund_ledger/ledger/%1").arg(net::path_segment(*ledger_id)),
-                                 body, check, net::Auth::Token));
+        fields.user_id = TokenManager::instance().user_id();
+    fields.ledger_name = name;
+    fields.description = desc_edit->toPlainText().trimmed();
+    fields.created_date = now;
+    fields.updated_date = now;
+    const services::ChangeTexts texts = services::ChangeTexts::one(create ? QStringLiteral("账本创建失败: ")
+                                                                          : QStringLiteral("账本更新失败: "));
+    const services::LedgerId ledger = ledger_id.value_or(0);
+    send_change([create, ledger, fields, texts](QObject *context, services::ChangeHandlers handlers) {
+        return create ? services::create_ledger(fields, texts, context, std::move(handlers))
+                      : services::update_ledger(ledger, fields, texts, context, std::move(handlers));
+    });
 }

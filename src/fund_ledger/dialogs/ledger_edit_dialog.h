@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <optional>
@@ -18,12 +19,12 @@ class LedgerEditDialog : public LedgerChangeDialog
 
 public:
     explicit LedgerEditDialog(const QString &mode = QStringLiteral("create"),
-                              std::optional<qlonglong> ledger_id = std::nullopt, QWidget *parent = nullptr);
+                              services::OptionalLedgerId ledger_id = std::nullopt, QWidget *parent = nullptr);
 
     bool is_loaded() const { return loaded_; }
 
     QString mode;
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
     QLineEdit *name_edit = nullptr;
     QTextEdit *desc_edit = nullptr;
     QDialogButtonBox *button_box = nullptr;

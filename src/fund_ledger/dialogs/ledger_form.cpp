@@ -1,7 +1,6 @@
 #include "fund_ledger/dialogs/ledger_form.h"
 
 #include "common/clock.h"
-#include "common/json_text.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -200,7 +199,7 @@ QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *nam
     return {};
 }
 
-QString missing_id(const std::optional<qlonglong> &ledger_id, bool needs_record,
+QString missing_id(const services::OptionalLedgerId &ledger_id, bool needs_record,
                    const std::optional<qlonglong> &record_id)
 {
     if (!ledger_id || *ledger_id == 0)
@@ -288,27 +287,11 @@ bool has_date(const QDateEdit *edit)
     return edit->specialValueText().isEmpty() || edit->date() != edit->minimumDate();
 }
 
-QString record_text(const nlohmann::ordered_json &record, const char *key)
-{
-    if (!record.is_object())
-        return {};
-    auto it = record.find(key);
-    return it == record.end() || it->is_null() ? QString() : json_text(*it);
-}
-
-std::optional<qlonglong> record_id(const nlohmann::ordered_json &record)
-{
-    if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
-        return record["id"].get<qlonglong>();
-    return std::nullopt;
-}
-
-bool fill_record_dates(const nlohmann::ordered_json &record, QDateEdit *trade_date_edit,
+bool fill_record_dates(const services::LedgerTrade &record, QDateEdit *trade_date_edit,
                        QDateEdit *confirm_date_edit, QString *error)
 {
-    for (const auto &[key, edit] :
-         {std::pair{"trade_date", trade_date_edit}, std::pair{"confirm_date", confirm_date_edit}}) {
-        const QString text = record_text(record, key);
+    for (const auto &[text, edit] :
+         {std::pair{record.trade_date, trade_date_edit}, std::pair{record.confirm_date, confirm_date_edit}}) {
         if (text.isEmpty())
             continue;
         const std::optional<QDate> date = record_date(text, error);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "services/ledger_changes.h"
+#include "services/ledger_id.h"
+
 #include <QDate>
 #include <QString>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -81,7 +83,7 @@ QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *nam
 
 // "账本ID不能为空" without a ledger, "交易记录ID不能为空" when `needs_record` and there is no
 // record id (0 counts as none); else an empty text.
-QString missing_id(const std::optional<qlonglong> &ledger_id, bool needs_record,
+QString missing_id(const services::OptionalLedgerId &ledger_id, bool needs_record,
                    const std::optional<qlonglong> &record_id);
 
 // A form line at the end of `layout`: the label, then `field` (taking the spare width when `wide`)
@@ -101,15 +103,11 @@ QDateEdit *date_edit();
 void clear_date(QDateEdit *edit);
 bool has_date(const QDateEdit *edit);
 
-// The display text of a record's member, empty when it is absent or null.
-QString record_text(const nlohmann::ordered_json &record, const char *key);
-// A record's `id` when it is an integer.
-std::optional<qlonglong> record_id(const nlohmann::ordered_json &record);
 // Sets the trade and the confirm date of a record (record_date; an absent or empty one is
 // skipped). A trade date that does not parse sets `error` and empties both fields; a confirm date
 // that does not parse sets `error` and empties that field (clear_date), so no date is saved that
 // the user did not choose. False when a date did not parse.
-bool fill_record_dates(const nlohmann::ordered_json &record, QDateEdit *trade_date_edit,
+bool fill_record_dates(const services::LedgerTrade &record, QDateEdit *trade_date_edit,
                        QDateEdit *confirm_date_edit, QString *error);
 
 } // namespace ledger_form

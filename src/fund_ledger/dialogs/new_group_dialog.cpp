@@ -1,10 +1,8 @@
 #include "fund_ledger/dialogs/new_group_dialog.h"
 
-#include "common/json_read.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/group_assignment.h"
-#include "fund_ledger/dialogs/group_records.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
+#include "services/ledger_changes.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -16,7 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-NewGroupDialog::NewGroupDialog(qlonglong ledger_id_, QWidget *parent)
+NewGroupDialog::NewGroupDialog(services::LedgerId ledger_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_)
 {
     init_ui();
@@ -55,21 +53,19 @@ void NewGroupDialog::warn(const QString &text)
 
 void NewGroupDialog::load_ungrouped_funds()
 {
-    group_assignment::load_ungrouped(
-        this, ledger_id, QStringLiteral("加载未分组基金失败: "),
-        [this](const nlohmann::ordered_json &rows) {
+    services::fetch_ungrouped_holdings(
+        ledger_id, QStringLiteral("加载未分组基金失败: "), this,
+        [this](const QList<services::GroupHolding> &rows) {
             fund_list->setUpdatesEnabled(false);
             fund_list->clear();
-            for (const nlohmann::ordered_json &row : rows) {
+            for (const services::GroupHolding &row : rows) {
                 auto *item = new QTreeWidgetItem;
                 auto *check = new QCheckBox;
                 item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject *>(check)));
-                item->setText(1, group_records::text_of(row, "fund_code"));
-                item->setText(2, group_records::text_of(row, "fund_abbr"));
-                const std::optional<long long> id =
-                    row.contains("id") ? json_read::whole(row["id"]) : std::nullopt;
-                if (id)
-                    item->setData(3, Qt::UserRole, qlonglong(*id));
+                item->setText(1, row.fund_code);
+                item->setText(2, row.fund_abbr);
+                if (row.id)
+                    item->setData(3, Qt::UserRole, qlonglong(*row.id));
                 fund_list->addTopLevelItem(item);
                 fund_list->setItemWidget(item, 0, check);
             }
@@ -78,7 +74,7 @@ void NewGroupDialog::load_ungrouped_funds()
             fund_list->setColumnWidth(0, 80);
             fund_list->setUpdatesEnabled(true);
         },
-        [this](const QString &text) { warn(text); });
+        [this](const services::Failure &failure) { warn(failure.text); });
 }
 
 void NewGroupDialog::on_accept()
@@ -116,26 +112,21 @@ void NewGroupDialog::on_accept()
 
 void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglong> &selected_funds)
 {
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["group_name"] = group_name.toStdString();
-    const net::ReplyCheck check = ledger_reply::change_check(QStringLiteral("创建组合失败: "));
     send_change(
-        net::Endpoint::post(
-            QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)), body, check,
-            net::Auth::Token),
-        [this, selected_funds](const net::ReplyResult &result) {
-            const nlohmann::ordered_json &data = result.payload;
-            std::optional<long long> id;
-            if (data.is_object() && data.contains("id"))
-                id = json_read::whole(data["id"]);
-            if (!id || *id == 0) {
+        [this, group_name](QObject *context, services::ChangeHandlers handlers) {
+            return services::create_holding_group(
+                ledger_id, group_name, services::ChangeTexts::one(QStringLiteral("创建组合失败: ")), context,
+                std::move(handlers));
+        },
+        [this, selected_funds](const services::Changed &changed) {
+            if (!changed.id) {
                 warn(QStringLiteral("创建组合失败: 未返回group_id"));
                 return;
             }
-            created_group_id_ = *id;
-            add_funds_to_group(*id, selected_funds);
+            created_group_id_ = *changed.id;
+            add_funds_to_group(*changed.id, selected_funds);
         },
-        [this](const net::ReplyResult &result) { warn(result.error); },
+        [this](const services::Failure &failure) { warn(failure.text); },
         // Whether the group was made is not known (nor its id): nothing is assigned; the list of
         // groups reloads and shows what was stored.
         [this] { close_after_unknown(); });

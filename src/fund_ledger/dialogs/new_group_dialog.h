@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QList>
 #include <optional>
@@ -19,9 +20,9 @@ class NewGroupDialog : public LedgerChangeDialog
     Q_OBJECT
 
 public:
-    explicit NewGroupDialog(qlonglong ledger_id, QWidget *parent = nullptr);
+    explicit NewGroupDialog(services::LedgerId ledger_id, QWidget *parent = nullptr);
 
-    qlonglong ledger_id = 0;
+    services::LedgerId ledger_id = 0;
     QLineEdit *name_edit = nullptr;
     QTreeWidget *fund_list = nullptr;
     QDialogButtonBox *button_box = nullptr;

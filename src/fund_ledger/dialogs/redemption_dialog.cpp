@@ -3,7 +3,6 @@
 #include "common/clock.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 
 #include <QDateEdit>
@@ -144,58 +143,57 @@ void RedemptionDialog::on_ok()
         MsgBox::error_box(this, missing);
         return;
     }
-    using ledger_form::text_or_zero;
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["ledger_id"] = QString::number(*ledger_id).toStdString();
-    body["fund_code"] = fund_code.toStdString();
-    body["fund_name"] = fund_name.toStdString();
-    body["trade_type"] = "赎回";
-    body["trade_date"] = redeem_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["confirm_date"] = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["trade_amount"] = "0.0";
-    body["trade_shares"] = redeem_shares_edit->text().trimmed().toStdString();
-    body["trade_net_value"] = text_or_zero(nav_edit);
-    body["fee"] = text_or_zero(fee_edit);
-    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+    auto text_or_zero = [](const QLineEdit *field) {
+        return QString::fromStdString(ledger_form::text_or_zero(field));
+    };
+    services::TradeFields fields;
+    fields.ledger_id = QString::number(*ledger_id);
+    fields.fund_code = fund_code;
+    fields.fund_name = fund_name;
+    fields.name_key = services::TradeFields::NameKey::FundName;
+    fields.trade_type = QStringLiteral("赎回");
+    fields.trade_date = redeem_date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.confirm_date = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.trade_amount = QStringLiteral("0.0");
+    fields.trade_shares = redeem_shares_edit->text().trimmed();
+    fields.trade_net_value = text_or_zero(nav_edit);
+    fields.fee = text_or_zero(fee_edit);
+    fields.remark = remark_edit->toPlainText().trimmed();
 
-    const net::ReplyCheck check = ledger_reply::change_check(
-        QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败:"),
-        edit ? QStringLiteral("赎回交易记录修改失败: ") : QStringLiteral("赎回交易记录添加失败: "));
-    net::Endpoint endpoint =
-        edit ? net::Endpoint::put(
-                   QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(*transaction_id)),
-                   body, check, net::Auth::Token)
-             : net::Endpoint::post(
-                   QStringLiteral("/fund_ledger/%1/redemption").arg(net::path_segment(*ledger_id)), body,
-                   check, net::Auth::Token);
-    endpoint.content_type = "application/json";
-    send_change(endpoint);
+    const services::ChangeTexts texts{QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败:"),
+                                      edit ? QStringLiteral("赎回交易记录修改失败: ")
+                                           : QStringLiteral("赎回交易记录添加失败: "),
+                                      QString()};
+    const services::LedgerId ledger = *ledger_id;
+    const qint64 transaction = transaction_id.value_or(0);
+    send_change([edit, ledger, transaction, fields, texts](QObject *context,
+                                                           services::ChangeHandlers handlers) {
+        return edit ? services::update_transaction(transaction, fields, texts, context, std::move(handlers))
+                    : services::add_redemption(ledger, fields, texts, context, std::move(handlers));
+    });
 }
 
-bool RedemptionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+bool RedemptionDialog::fill_from_record(const services::LedgerTrade &record, QString *error)
 {
-    if (!record.is_object())
+    if (!record.is_record)
         return true;
     const QSignalBlocker block_date(redeem_date_edit);
-    using ledger_form::record_text;
-    redeem_shares_edit->setText(record_text(record, "trade_shares"));
+    redeem_shares_edit->setText(record.trade_shares);
     const bool dates_ok = ledger_form::fill_record_dates(record, redeem_date_edit, confirm_date_edit, error);
-    nav_edit->setText(record_text(record, "trade_net_value"));
-    fee_edit->setText(record_text(record, "fee"));
-    remark_edit->setPlainText(record_text(record, "remark"));
+    nav_edit->setText(record.trade_net_value);
+    fee_edit->setText(record.fee);
+    remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;
 }
 
-std::unique_ptr<RedemptionDialog> RedemptionDialog::for_record(const nlohmann::ordered_json &record,
-                                                               qlonglong ledger_id, QWidget *parent,
-                                                               QString *error)
+std::unique_ptr<RedemptionDialog> RedemptionDialog::for_record(const services::LedgerTrade &record,
+                                                               services::OptionalLedgerId ledger_id,
+                                                               QWidget *parent, QString *error)
 {
-    using ledger_form::record_text;
-    const std::optional<double> shares = ledger_form::number_value(record_text(record, "trade_shares"));
-    auto dialog = std::make_unique<RedemptionDialog>(
-        record_text(record, "fund_code"), record_text(record, "fund_abbr"), shares.value_or(0.0), parent,
-        QStringLiteral("edit"), ledger_form::record_id(record));
+    const std::optional<double> shares = ledger_form::number_value(record.trade_shares);
+    auto dialog = std::make_unique<RedemptionDialog>(record.fund_code, record.fund_abbr, shares.value_or(0.0),
+                                                     parent, QStringLiteral("edit"), record.id);
     dialog->setWindowTitle(QStringLiteral("修改赎回记录"));
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);

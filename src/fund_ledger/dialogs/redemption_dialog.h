@@ -1,10 +1,10 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QDate;
@@ -30,19 +30,19 @@ public:
     // The edit dialog of a stored redemption record, as both openers build it: code, short name
     // and shares from the record, title "修改赎回记录", the fields filled with fill_from_record.
     // A date that does not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
-    static std::unique_ptr<RedemptionDialog> for_record(const nlohmann::ordered_json &record,
-                                                        qlonglong ledger_id, QWidget *parent,
+    static std::unique_ptr<RedemptionDialog> for_record(const services::LedgerTrade &record,
+                                                        services::OptionalLedgerId ledger_id, QWidget *parent,
                                                         QString *error = nullptr);
 
     // Fills shares, dates, net value, fee and remark from a record without a look-up.
-    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+    bool fill_from_record(const services::LedgerTrade &record, QString *error = nullptr);
 
     QString fund_code;
     QString fund_name;
     double total_shares = 0;
     QString mode;
     std::optional<qlonglong> transaction_id;
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
 
     QLabel *fund_info_label = nullptr;
     QLabel *available_shares_label = nullptr;

@@ -1,10 +1,8 @@
 #include "fund_ledger/dialogs/transaction_dialog.h"
 
 #include "common/fund_type.h"
-#include "common/json_text.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
 
@@ -115,13 +113,7 @@ void TransactionDialog::on_code_editing_finished()
         ledger_form::is_fund_code(code) ? OptionConfig::query_fund_archive_by_code(code) : std::nullopt;
     name_edit->setText(archive ? archive->fund_abbr.toString() : QString());
 
-    bool held = false;
-    if (mode == QStringLiteral("add") && holding_list.is_array()) {
-        for (const nlohmann::ordered_json &holding : holding_list) {
-            if (holding.is_object() && json_text(holding, "fund_code") == code)
-                held = true;
-        }
-    }
+    const bool held = mode == QStringLiteral("add") && held_codes.contains(code);
     label_exists->setText(held ? QStringLiteral("基金代码已在持仓列表，请关闭本对话框使用加仓功能。")
                                : QString());
     label_exists->setVisible(held);
@@ -180,69 +172,69 @@ void TransactionDialog::on_ok()
 {
     if (!ready_to_send(check_form()))
         return;
-    using ledger_form::text_or_zero;
+    auto text_or_zero = [](const QLineEdit *edit) {
+        return QString::fromStdString(ledger_form::text_or_zero(edit));
+    };
     const bool add = mode == QStringLiteral("add");
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["ledger_id"] = ledger_id ? QString::number(*ledger_id).toStdString() : std::string();
-    body["fund_code"] = code_edit->text().trimmed().toStdString();
-    body["fund_abbr"] = name_edit->text().trimmed().toStdString();
-    body["trade_type"] = type_combo->currentText().toStdString();
-    body["trade_date"] = buy_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["confirm_date"] = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    body["trade_amount"] = amount_edit->text().trimmed().toStdString();
-    body["trade_shares"] = text_or_zero(shares_edit);
-    body["trade_net_value"] = text_or_zero(nav_edit);
-    body["fee"] = text_or_zero(fee_edit);
-    body["remark"] = remark_edit->toPlainText().trimmed().toStdString();
+    services::TradeFields fields;
+    fields.ledger_id = ledger_id ? QString::number(*ledger_id) : QString();
+    fields.fund_code = code_edit->text().trimmed();
+    fields.fund_name = name_edit->text().trimmed();
+    fields.name_key = services::TradeFields::NameKey::FundAbbr;
+    fields.trade_type = type_combo->currentText();
+    fields.trade_date = buy_date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.confirm_date = confirm_date_edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+    fields.trade_amount = amount_edit->text().trimmed();
+    fields.trade_shares = text_or_zero(shares_edit);
+    fields.trade_net_value = text_or_zero(nav_edit);
+    fields.fee = text_or_zero(fee_edit);
+    fields.remark = remark_edit->toPlainText().trimmed();
 
     // The same texts in both modes.
-    const net::ReplyCheck check = ledger_reply::change_check(QStringLiteral("添加交易记录失败. "),
-                                                             QStringLiteral("解析交易记录数据异常:"),
-                                                             QStringLiteral("交易记录添加失败: "));
-
-    const QString path =
-        add ? QStringLiteral("/fund_ledger/%1/transactions").arg(net::path_segment(*ledger_id))
-            : QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(*transaction_id));
-    net::Endpoint endpoint = add ? net::Endpoint::post(path, body, check, net::Auth::Token)
-                                 : net::Endpoint::put(path, body, check, net::Auth::Token);
-    endpoint.content_type = "application/json";
-    send_change(endpoint);
+    const services::ChangeTexts texts{QStringLiteral("添加交易记录失败. "),
+                                      QStringLiteral("解析交易记录数据异常:"),
+                                      QStringLiteral("交易记录添加失败: "), QString()};
+    const services::LedgerId ledger = ledger_id.value_or(0);
+    const qint64 transaction = transaction_id.value_or(0);
+    send_change([add, ledger, transaction, fields, texts](QObject *context,
+                                                          services::ChangeHandlers handlers) {
+        return add ? services::add_purchase(ledger, fields, texts, context, std::move(handlers))
+                   : services::update_transaction(transaction, fields, texts, context, std::move(handlers));
+    });
 }
 
-bool TransactionDialog::fill_from_record(const nlohmann::ordered_json &record, QString *error)
+bool TransactionDialog::fill_from_record(const services::LedgerTrade &record, QString *error)
 {
-    if (!record.is_object())
+    if (!record.is_record)
         return true;
     // Signals blocked: filling a stored record starts no look-up and recomputes nothing.
     const QSignalBlocker block_code(code_edit);
     const QSignalBlocker block_date(buy_date_edit);
     const QSignalBlocker block_fee(fee_edit);
-    auto text = [&record](const char *key) { return ledger_form::record_text(record, key); };
-    code_edit->setText(text("fund_code"));
-    name_edit->setText(text("fund_abbr"));
-    type_combo->setCurrentIndex(text("trade_type") == QStringLiteral("认购") ? 1 : 0);
+    code_edit->setText(record.fund_code);
+    name_edit->setText(record.fund_abbr);
+    type_combo->setCurrentIndex(record.trade_type == QStringLiteral("认购") ? 1 : 0);
     // A date that does not read leaves its field empty (OK waits for a chosen date); the other
     // fields are filled all the same, so a save never blanks what is stored.
     const bool dates_ok = ledger_form::fill_record_dates(record, buy_date_edit, confirm_date_edit, error);
-    amount_edit->setText(record.contains("trade_amount") ? text("trade_amount") : QStringLiteral("0"));
-    const QString shares = text("trade_shares");
+    amount_edit->setText(record.trade_amount.value_or(QStringLiteral("0")));
+    const QString shares = record.trade_shares;
     const bool zero_shares =
         shares.isEmpty() || (ledger_form::is_number_text(shares) && shares.toDouble() == 0);
     if (!zero_shares)
         shares_edit->setText(shares);
-    nav_edit->setText(text("trade_net_value"));
-    fee_edit->setText(text("fee"));
-    remark_edit->setPlainText(text("remark"));
+    nav_edit->setText(record.trade_net_value);
+    fee_edit->setText(record.fee);
+    remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;
 }
 
-std::unique_ptr<TransactionDialog> TransactionDialog::for_record(const nlohmann::ordered_json &record,
-                                                                 qlonglong ledger_id, QWidget *parent,
-                                                                 QString *error)
+std::unique_ptr<TransactionDialog> TransactionDialog::for_record(const services::LedgerTrade &record,
+                                                                 services::OptionalLedgerId ledger_id,
+                                                                 QWidget *parent, QString *error)
 {
-    auto dialog =
-        std::make_unique<TransactionDialog>(QStringLiteral("edit"), ledger_form::record_id(record), parent);
+    auto dialog = std::make_unique<TransactionDialog>(QStringLiteral("edit"), record.id, parent);
     dialog->setWindowTitle(QStringLiteral("修改交易记录"));
     dialog->ledger_id = ledger_id;
     dialog->fill_from_record(record, error);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "services/ledger_id.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QComboBox;
@@ -18,7 +19,7 @@ class NetValueLookup;
 
 // The purchase form ("申购" / "认购") of a ledger, adding a purchase or changing a stored one.
 //
-// Openers set `ledger_id` (and, to warn about a fund already held, `holding_list`) before exec();
+// Openers set `ledger_id` (and, to warn about a fund already held, `held_codes`) before exec();
 // an edit is filled with fill_from_record. The dialog sends the record itself and ends Accepted
 // when the service has stored it, or when the outcome is unknown (LedgerChangeDialog), so that
 // the opener reloads.
@@ -37,19 +38,19 @@ public:
     // starting a look-up, so the stored values stay as recorded. False, with `error` set to
     // "解析日期失败: ...", when a date does not parse: that date field stays empty and OK stays
     // disabled until a date is chosen; every other field is still filled.
-    bool fill_from_record(const nlohmann::ordered_json &record, QString *error = nullptr);
+    bool fill_from_record(const services::LedgerTrade &record, QString *error = nullptr);
 
     // The edit dialog of a stored purchase record, as both openers build it: mode "edit", the
     // record's `id`, title "修改交易记录", `ledger_id`, the fields from fill_from_record. A date that
     // does not parse sets `error` ("解析日期失败: ..."); the dialog is still returned.
-    static std::unique_ptr<TransactionDialog> for_record(const nlohmann::ordered_json &record,
-                                                         qlonglong ledger_id, QWidget *parent,
-                                                         QString *error = nullptr);
+    static std::unique_ptr<TransactionDialog> for_record(const services::LedgerTrade &record,
+                                                         services::OptionalLedgerId ledger_id,
+                                                         QWidget *parent, QString *error = nullptr);
 
     QString mode;
     std::optional<qlonglong> transaction_id;
-    std::optional<qlonglong> ledger_id;
-    nlohmann::ordered_json holding_list = nlohmann::ordered_json::array(); // records with `fund_code`
+    services::OptionalLedgerId ledger_id;
+    QStringList held_codes; // the fund codes the ledger holds (a new purchase of one is warned about)
 
     QLineEdit *code_edit = nullptr;
     QLineEdit *name_edit = nullptr;

@@ -1,0 +1,627 @@
+#include "services/ledger_changes.h"
+#include "services/ledger_trade_reader.h"
+
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "services/service_request.h"
+
+#include <QMetaType>
+
+#include <utility>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+int g_timeout_ms = 10000;
+
+bool is_2xx(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+// The check of a change: any status the network layer lets through (judged below), the `code`
+// envelope, `data` optional.
+net::ReplyCheck change_check(const ChangeTexts &texts)
+{
+    net::ReplyCheck check = net::ReplyCheck::with_prefix(texts.network);
+    check.parse_prefix = texts.parse;
+    check.envelope_prefix = texts.refused;
+    check.network_detail = true;
+    check.expected_status = 0;
+    check.status_after_body = false;
+    check.status_before_network = false;
+    check.envelope = net::Envelope::ApiResponse;
+    check.payload_optional = true;
+    return check;
+}
+
+enum class Outcome { Done, Failed, Unknown };
+
+// The outcome of a checked change. A status outside 2xx that the network layer did not report as
+// an error becomes a failure here.
+Outcome judge(net::ReplyResult &result, const ChangeTexts &texts)
+{
+    if (result.failed_at == net::Stage::Network)
+        return Outcome::Failed;
+    if (!is_2xx(result.http_status)) {
+        // A status the network layer let through (a redirect not followed, ...): not a success.
+        result.ok = false;
+        result.failed_at = net::Stage::Status;
+        result.detail = result.http_status == 0 ? QStringLiteral("没有应答")
+                                                : QStringLiteral("服务返回 HTTP %1").arg(result.http_status);
+        result.error = texts.network + result.detail;
+        return Outcome::Failed;
+    }
+    if (result.ok)
+        return Outcome::Done;
+    return result.failed_at == net::Stage::Body ? Outcome::Unknown : Outcome::Failed;
+}
+
+std::optional<qint64> created_id(const json &payload)
+{
+    if (!payload.is_object() || !payload.contains("id"))
+        return std::nullopt;
+    const std::optional<long long> id = json_read::whole(payload["id"]);
+    if (!id || *id == 0)
+        return std::nullopt;
+    return qint64(*id);
+}
+
+enum class Timeout { Ledger, ClientDefault };
+
+// Sends one change and answers it by the rules of the header.
+QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QObject *context,
+                           ChangeHandlers handlers, Timeout timeout = Timeout::Ledger)
+{
+    endpoint.check = change_check(texts);
+    if (timeout == Timeout::Ledger)
+        endpoint.timeout_ms = ledger_timeout_ms();
+    auto handle = [texts, handlers = std::move(handlers)](const net::ReplyResult &reply) {
+        net::ReplyResult result = reply;
+        switch (judge(result, texts)) {
+        case Outcome::Done:
+            if (handlers.done)
+                handlers.done(Changed{created_id(result.payload)});
+            break;
+        case Outcome::Unknown:
+            if (handlers.unknown)
+                handlers.unknown();
+            break;
+        case Outcome::Failed: {
+            Failure failure = detail::failure_of(result);
+            if (!texts.not_object.isEmpty() && result.failed_at == net::Stage::Envelope &&
+                !result.body.is_object()) {
+                failure.text = texts.not_object;
+                failure.detail = texts.not_object;
+            }
+            if (handlers.failed)
+                handlers.failed(failure);
+            break;
+        }
+        }
+    };
+    return net::call(endpoint, context, handle, handle);
+}
+
+// The check of the dialogs' reads: the network error and `code`, as for the changes; `data`
+// optional.
+net::Endpoint read_endpoint(const QString &path, const QString &prefix)
+{
+    net::ReplyCheck check = net::ReplyCheck::api(prefix, false);
+    check.payload_optional = true;
+    net::Endpoint endpoint = net::Endpoint::get(path, {}, check, net::Auth::Token);
+    endpoint.timeout_ms = ledger_timeout_ms();
+    return endpoint;
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+// A member as text, empty when absent or not a text or number.
+QString text_of(const json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    auto it = object.find(key);
+    if (it == object.end() || !(it->is_string() || it->is_number()))
+        return {};
+    return json_text(*it);
+}
+
+enum class IdRule { IdOrHoldingId, IdOnly };
+enum class Figures { Read, Skip };
+
+// One holding entry; false with `error` set when it is no object or a figure is no number.
+bool read_holding(const json &entry, IdRule id_rule, Figures figures, GroupHolding &holding, QString &error)
+{
+    if (!entry.is_object()) {
+        error = QStringLiteral("持仓数据格式错误");
+        return false;
+    }
+    holding.empty = entry.empty();
+    holding.fund_code = text_of(entry, "fund_code");
+    holding.fund_abbr = text_of(entry, "fund_abbr");
+    holding.last_day_date = text_of(entry, "last_day_date");
+    const std::initializer_list<const char *> id_keys = {"id", "holding_id"};
+    for (const char *key : id_keys) {
+        auto it = entry.find(key);
+        if (it != entry.end() && !it->is_null()) {
+            const std::optional<long long> id = json_read::whole(*it);
+            if (id && *id != 0) {
+                holding.id = *id;
+                break;
+            }
+        }
+        if (id_rule == IdRule::IdOnly)
+            break;
+    }
+    if (figures == Figures::Skip)
+        return true;
+    for (const auto &[key, figure] :
+         {std::pair{"market_value", &holding.market_value},
+          std::pair{"yesterday_profit", &holding.yesterday_profit},
+          std::pair{"total_cost", &holding.total_cost}, std::pair{"total_profit", &holding.total_profit}}) {
+        auto it = entry.find(key);
+        if (it == entry.end() || it->is_null())
+            continue;
+        const std::optional<double> value = json_read::number(*it);
+        if (!value) {
+            error = QStringLiteral("%1 不是数字: %2").arg(QString::fromLatin1(key), json_text(*it));
+            return false;
+        }
+        *figure = *value;
+    }
+    return true;
+}
+
+// A group record (an object); false with `error` set when its holdings do not read.
+bool read_group(const json &data, HoldingGroup &group, QString &error)
+{
+    if (data.contains("id"))
+        if (const std::optional<long long> id = json_read::whole(data["id"]))
+            group.id = *id;
+    if (data.contains("group_name"))
+        group.group_name = text_of(data, "group_name");
+    auto it = data.find("holdings");
+    if (it == data.end() || it->is_null())
+        return true;
+    if (!it->is_array()) {
+        error = QStringLiteral("holdings 不是列表");
+        return false;
+    }
+    for (const json &entry : *it) {
+        GroupHolding holding;
+        if (!read_holding(entry, IdRule::IdOrHoldingId, Figures::Read, holding, error))
+            return false;
+        group.holdings.append(holding);
+    }
+    return true;
+}
+
+json trade_body(const TradeFields &fields)
+{
+    json body = json::object();
+    body["ledger_id"] = utf8(fields.ledger_id);
+    body["fund_code"] = utf8(fields.fund_code);
+    body[fields.name_key == TradeFields::NameKey::FundAbbr ? "fund_abbr" : "fund_name"] =
+        utf8(fields.fund_name);
+    body["trade_type"] = utf8(fields.trade_type);
+    body["trade_date"] = utf8(fields.trade_date);
+    body["confirm_date"] = utf8(fields.confirm_date);
+    body["trade_amount"] = utf8(fields.trade_amount);
+    body["trade_shares"] = utf8(fields.trade_shares);
+    body["trade_net_value"] = utf8(fields.trade_net_value);
+    body["fee"] = utf8(fields.fee);
+    body["remark"] = utf8(fields.remark);
+    return body;
+}
+
+json dividend_body(const DividendFields &fields)
+{
+    json body = json::object();
+    body["fund_code"] = utf8(fields.fund_code);
+    body["fund_abbr"] = utf8(fields.fund_abbr);
+    body["trade_date"] = utf8(fields.trade_date);
+    body["dividend_type"] = utf8(fields.dividend_type);
+    body["dividend_amount"] = fields.dividend_amount;
+    body["dividend_shares"] = fields.dividend_shares;
+    body["trade_net_value"] = fields.trade_net_value;
+    body["remark"] = utf8(fields.remark);
+    return body;
+}
+
+json conversion_body(const ConversionFields &fields)
+{
+    json body = json::object();
+    body["source_fund_code"] = utf8(fields.source_fund_code);
+    body["source_fund_abbr"] = utf8(fields.source_fund_abbr);
+    body["convert_shares"] = fields.convert_shares;
+    body["convert_amount"] = fields.convert_amount;
+    body["source_net_value"] = fields.source_net_value;
+    body["trade_date"] = utf8(fields.trade_date);
+    body["confirm_date"] = utf8(fields.confirm_date);
+    body["target_fund_code"] = utf8(fields.target_fund_code);
+    body["target_fund_abbr"] = utf8(fields.target_fund_abbr);
+    body["target_shares"] = fields.target_shares;
+    body["target_amount"] = fields.target_amount;
+    body["target_net_value"] = fields.target_net_value;
+    body["fee"] = fields.fee;
+    body["remark"] = utf8(fields.remark);
+    return body;
+}
+
+// The trade forms send their bodies as "application/json".
+net::Endpoint trade_endpoint(net::Endpoint endpoint)
+{
+    endpoint.content_type = "application/json";
+    return endpoint;
+}
+
+// The user id as the sign-in reply carried it: a number stays a number.
+json user_id_json(const QVariant &id)
+{
+    bool ok = false;
+    const qlonglong number = id.toLongLong(&ok);
+    if (ok && id.typeId() != QMetaType::QString)
+        return number;
+    return utf8(id.toString());
+}
+
+} // namespace
+
+QString unknown_change_text()
+{
+    return QStringLiteral("服务已接收请求, 但应答无法读取; 已重新载入, 请核对");
+}
+
+int ledger_timeout_ms()
+{
+    return g_timeout_ms;
+}
+
+void set_ledger_timeout_ms(int timeout_ms)
+{
+    g_timeout_ms = timeout_ms;
+}
+
+ChangeTexts ChangeTexts::one(const QString &prefix)
+{
+    return ChangeTexts{prefix, prefix, prefix, QString()};
+}
+
+// ---- Ledgers ------------------------------------------------------------------------------
+
+QNetworkReply *fetch_ledger(LedgerId ledger_id, QObject *context, Handler<std::optional<LedgerInfo>> done,
+                            FailureHandler failed)
+{
+    const net::Endpoint endpoint =
+        read_endpoint(QStringLiteral("/fund_ledger/ledger/%1").arg(net::path_segment(ledger_id)),
+                      QStringLiteral("加载账本数据失败: "));
+    auto read = [](const net::ReplyResult &result,
+                   QString &error) -> std::optional<std::optional<LedgerInfo>> {
+        const json &data = result.payload;
+        if (data.is_null() || (data.is_object() && data.empty()))
+            return std::optional<LedgerInfo>(); // nothing stored
+        const std::optional<QString> name =
+            data.is_object() ? json_read::text(data, "ledger_name") : std::nullopt;
+        const std::optional<QString> description =
+            data.is_object() ? json_read::text(data, "description") : std::nullopt;
+        if (!name || !description) {
+            error = QStringLiteral("加载账本数据失败: 账本数据缺少名称或备注");
+            return std::nullopt;
+        }
+        return std::optional<LedgerInfo>(LedgerInfo{*name, *description});
+    };
+    return detail::fetch<std::optional<LedgerInfo>>(endpoint, context, std::move(read), std::move(done),
+                                                    std::move(failed));
+}
+
+QNetworkReply *create_ledger(const LedgerFields &fields, const ChangeTexts &texts, QObject *context,
+                             ChangeHandlers handlers)
+{
+    json body = json::object();
+    body["user_id"] = user_id_json(fields.user_id);
+    body["ledger_name"] = utf8(fields.ledger_name);
+    body["description"] = utf8(fields.description);
+    body["created_date"] = utf8(fields.created_date);
+    body["updated_date"] = utf8(fields.updated_date);
+    return send_change(
+        net::Endpoint::post(QStringLiteral("/fund_ledger/ledger"), body, net::ReplyCheck(), net::Auth::Token),
+        texts, context, std::move(handlers));
+}
+
+QNetworkReply *update_ledger(LedgerId ledger_id, const LedgerFields &fields, const ChangeTexts &texts,
+                             QObject *context, ChangeHandlers handlers)
+{
+    json body = json::object();
+    body["ledger_name"] = utf8(fields.ledger_name);
+    body["description"] = utf8(fields.description);
+    body["updated_date"] = utf8(fields.updated_date);
+    return send_change(
+        net::Endpoint::put(QStringLiteral("/fund_ledger/ledger/%1").arg(net::path_segment(ledger_id)), body,
+                           net::ReplyCheck(), net::Auth::Token),
+        texts, context, std::move(handlers));
+}
+
+QNetworkReply *delete_ledger(LedgerId ledger_id, const ChangeTexts &texts, QObject *context,
+                             ChangeHandlers handlers)
+{
+    return send_change(
+        net::Endpoint::delete_(QStringLiteral("/fund_ledger/ledger/%1").arg(net::path_segment(ledger_id)),
+                               net::ReplyCheck(), net::Auth::Token),
+        texts, context, std::move(handlers));
+}
+
+// ---- Trades -------------------------------------------------------------------------------
+
+LedgerTrade read_ledger_trade(const json &row)
+{
+    LedgerTrade trade;
+    if (!row.is_object())
+        return trade;
+    trade.is_record = true;
+    auto text = [&row](const char *key) {
+        auto it = row.find(key);
+        return it == row.end() || it->is_null() ? QString() : json_text(*it);
+    };
+    if (row.contains("id") && row["id"].is_number_integer())
+        trade.id = row["id"].get<qint64>();
+    trade.fund_code = text("fund_code");
+    trade.fund_abbr = text("fund_abbr");
+    trade.trade_type = text("trade_type");
+    trade.trade_date = text("trade_date");
+    trade.confirm_date = text("confirm_date");
+    if (row.contains("trade_amount"))
+        trade.trade_amount = text("trade_amount");
+    trade.trade_shares = text("trade_shares");
+    trade.trade_net_value = text("trade_net_value");
+    trade.fee = text("fee");
+    trade.remark = text("remark");
+    trade.target_fund_code = text("target_fund_code");
+    trade.target_fund_abbr = text("target_fund_abbr");
+    trade.target_net_value = text("target_net_value");
+    trade.target_amount = text("target_amount");
+    trade.target_shares = text("target_shares");
+    trade.dividend_type = text("dividend_type");
+    trade.dividend_amount = text("dividend_amount");
+    trade.dividend_shares = text("dividend_shares");
+    return trade;
+}
+
+QNetworkReply *add_purchase(LedgerId ledger_id, const TradeFields &fields, const ChangeTexts &texts,
+                            QObject *context, ChangeHandlers handlers)
+{
+    return send_change(trade_endpoint(net::Endpoint::post(
+                           QStringLiteral("/fund_ledger/%1/transactions").arg(net::path_segment(ledger_id)),
+                           trade_body(fields), net::ReplyCheck(), net::Auth::Token)),
+                       texts, context, std::move(handlers));
+}
+
+QNetworkReply *add_redemption(LedgerId ledger_id, const TradeFields &fields, const ChangeTexts &texts,
+                              QObject *context, ChangeHandlers handlers)
+{
+    return send_change(trade_endpoint(net::Endpoint::post(
+                           QStringLiteral("/fund_ledger/%1/redemption").arg(net::path_segment(ledger_id)),
+                           trade_body(fields), net::ReplyCheck(), net::Auth::Token)),
+                       texts, context, std::move(handlers));
+}
+
+QNetworkReply *update_transaction(qint64 transaction_id, const TradeFields &fields, const ChangeTexts &texts,
+                                  QObject *context, ChangeHandlers handlers)
+{
+    return send_change(
+        trade_endpoint(net::Endpoint::put(
+            QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(transaction_id)),
+            trade_body(fields), net::ReplyCheck(), net::Auth::Token)),
+        texts, context, std::move(handlers));
+}
+
+QNetworkReply *delete_transaction(qint64 transaction_id, const ChangeTexts &texts, QObject *context,
+                                  ChangeHandlers handlers)
+{
+    net::Endpoint endpoint = net::Endpoint::delete_(
+        QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(transaction_id)),
+        net::ReplyCheck(), net::Auth::Token);
+    endpoint.content_type.clear();
+    return send_change(std::move(endpoint), texts, context, std::move(handlers), Timeout::ClientDefault);
+}
+
+QNetworkReply *add_dividend(LedgerId ledger_id, const DividendFields &fields, const ChangeTexts &texts,
+                            QObject *context, ChangeHandlers handlers)
+{
+    return send_change(trade_endpoint(net::Endpoint::post(
+                           QStringLiteral("/fund_ledger/%1/dividend").arg(net::path_segment(ledger_id)),
+                           dividend_body(fields), net::ReplyCheck(), net::Auth::Token)),
+                       texts, context, std::move(handlers));
+}
+
+QNetworkReply *update_dividend(qint64 dividend_id, const DividendFields &fields, const ChangeTexts &texts,
+                               QObject *context, ChangeHandlers handlers)
+{
+    return send_change(
+        trade_endpoint(net::Endpoint::put(
+            QStringLiteral("/fund_ledger/transactions/%1/dividend").arg(net::path_segment(dividend_id)),
+            dividend_body(fields), net::ReplyCheck(), net::Auth::Token)),
+        texts, context, std::move(handlers));
+}
+
+QNetworkReply *add_conversion(LedgerId ledger_id, const ConversionFields &fields, const ChangeTexts &texts,
+                              QObject *context, ChangeHandlers handlers)
+{
+    return send_change(trade_endpoint(net::Endpoint::post(
+                           QStringLiteral("/fund_ledger/%1/conversion_v2").arg(net::path_segment(ledger_id)),
+                           conversion_body(fields), net::ReplyCheck(), net::Auth::Token)),
+                       texts, context, std::move(handlers));
+}
+
+QNetworkReply *update_conversion(LedgerId ledger_id, qint64 transaction_id, const ConversionFields &fields,
+                                 const ChangeTexts &texts, QObject *context, ChangeHandlers handlers)
+{
+    return send_change(trade_endpoint(net::Endpoint::put(
+                           QStringLiteral("/fund_ledger/%1/conversion/%2")
+                               .arg(net::path_segment(ledger_id), net::path_segment(transaction_id)),
+                           conversion_body(fields), net::ReplyCheck(), net::Auth::Token)),
+                       texts, context, std::move(handlers));
+}
+
+// ---- Holdings and holding groups ----------------------------------------------------------
+
+QNetworkReply *delete_holding(qint64 holding_id, const ChangeTexts &texts, QObject *context,
+                              ChangeHandlers handlers)
+{
+    net::Endpoint endpoint =
+        net::Endpoint::delete_(QStringLiteral("/fund_ledger/holdings/%1").arg(net::path_segment(holding_id)),
+                               net::ReplyCheck(), net::Auth::Token);
+    endpoint.content_type.clear();
+    return send_change(std::move(endpoint), texts, context, std::move(handlers));
+}
+
+QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handler<QList<HoldingGroup>> done,
+                                    FailureHandler failed)
+{
+    const QString prefix = QStringLiteral("加载分组失败: ");
+    const net::Endpoint endpoint = read_endpoint(
+        QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)), prefix);
+    auto read = [prefix](const net::ReplyResult &result,
+                         QString &error) -> std::optional<QList<HoldingGroup>> {
+        const json &data = result.payload;
+        if (!data.is_null() && !data.is_array()) {
+            error = prefix + QStringLiteral("data 不是列表");
+            return std::nullopt;
+        }
+        QList<HoldingGroup> groups;
+        if (data.is_null())
+            return groups;
+        for (const json &entry : data) {
+            // The service also lists the holdings without a group, as "未分组".
+            if (entry.is_object() && entry.value("group_name", json()) == "未分组")
+                continue;
+            if (!entry.is_object()) {
+                error = prefix + QStringLiteral("分组数据格式错误");
+                return std::nullopt;
+            }
+            HoldingGroup group;
+            QString detail;
+            if (!read_group(entry, group, detail)) {
+                error = prefix + detail;
+                return std::nullopt;
+            }
+            groups.append(group);
+        }
+        return groups;
+    };
+    return detail::fetch<QList<HoldingGroup>>(endpoint, context, std::move(read), std::move(done),
+                                              std::move(failed));
+}
+
+QNetworkReply *fetch_holding_group(qint64 group_id, QObject *context, Handler<HoldingGroup> done,
+                                   FailureHandler failed)
+{
+    const QString prefix = QStringLiteral("加载分组详情失败: ");
+    const net::Endpoint endpoint = read_endpoint(
+        QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)), prefix);
+    auto read = [prefix](const net::ReplyResult &result, QString &error) -> std::optional<HoldingGroup> {
+        const json data = result.payload.is_null() ? json::object() : result.payload;
+        if (!data.is_object()) {
+            error = prefix + QStringLiteral("data 不是对象");
+            return std::nullopt;
+        }
+        HoldingGroup group;
+        QString detail;
+        if (!read_group(data, group, detail)) {
+            error = prefix + detail;
+            return std::nullopt;
+        }
+        return group;
+    };
+    return detail::fetch<HoldingGroup>(endpoint, context, std::move(read), std::move(done),
+                                       std::move(failed));
+}
+
+QNetworkReply *fetch_ungrouped_holdings(LedgerId ledger_id, const QString &prefix, QObject *context,
+                                        Handler<QList<GroupHolding>> done, FailureHandler failed)
+{
+    const net::Endpoint endpoint = read_endpoint(
+        QStringLiteral("/fund_ledger/%1/holdings/ungrouped").arg(net::path_segment(ledger_id)), prefix);
+    auto read = [prefix](const net::ReplyResult &result,
+                         QString &error) -> std::optional<QList<GroupHolding>> {
+        const json rows = result.payload.is_null() ? json::array() : result.payload;
+        if (!rows.is_array()) {
+            error = prefix + QStringLiteral("data 不是列表");
+            return std::nullopt;
+        }
+        QList<GroupHolding> holdings;
+        for (const json &row : rows) {
+            GroupHolding holding;
+            QString detail;
+            if (!read_holding(row, IdRule::IdOnly, Figures::Skip, holding, detail)) {
+                error = prefix + detail;
+                return std::nullopt;
+            }
+            holdings.append(holding);
+        }
+        return holdings;
+    };
+    return detail::fetch<QList<GroupHolding>>(endpoint, context, std::move(read), std::move(done),
+                                              std::move(failed));
+}
+
+QNetworkReply *create_holding_group(LedgerId ledger_id, const QString &group_name, const ChangeTexts &texts,
+                                    QObject *context, ChangeHandlers handlers)
+{
+    json body = json::object();
+    body["group_name"] = utf8(group_name);
+    return send_change(net::Endpoint::post(
+                           QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)),
+                           body, net::ReplyCheck(), net::Auth::Token),
+                       texts, context, std::move(handlers));
+}
+
+QNetworkReply *rename_holding_group(qint64 group_id, const QString &group_name, const ChangeTexts &texts,
+                                    QObject *context, ChangeHandlers handlers)
+{
+    json body = json::object();
+    body["group_name"] = utf8(group_name);
+    return send_change(
+        net::Endpoint::put(QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
+                           body, net::ReplyCheck(), net::Auth::Token),
+        texts, context, std::move(handlers));
+}
+
+QNetworkReply *dissolve_holding_group(qint64 group_id, const ChangeTexts &texts, QObject *context,
+                                      ChangeHandlers handlers)
+{
+    return send_change(net::Endpoint::delete_(
+                           QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)),
+                           net::ReplyCheck(), net::Auth::Token),
+                       texts, context, std::move(handlers));
+}
+
+QNetworkReply *assign_holding_group(qint64 holding_id, qint64 group_id, const ChangeTexts &texts,
+                                    QObject *context, ChangeHandlers handlers)
+{
+    json body = json::object();
+    body["group_id"] = group_id;
+    return send_change(
+        net::Endpoint::put(
+            QStringLiteral("/fund_ledger/holdings/%1/group").arg(net::path_segment(holding_id)), body,
+            net::ReplyCheck(), net::Auth::Token),
+        texts, context, std::move(handlers));
+}
+
+QNetworkReply *remove_holding_from_group(qint64 holding_id, const ChangeTexts &texts, QObject *context,
+                                         ChangeHandlers handlers)
+{
+    return send_change(
+        net::Endpoint::delete_(
+            QStringLiteral("/fund_ledger/holdings/%1/group").arg(net::path_segment(holding_id)),
+            net::ReplyCheck(), net::Auth::Token),
+        texts, context, std::move(handlers));
+}
+
+} // namespace services

@@ -1,0 +1,277 @@
+#pragma once
+
+#include "services/failure.h"
+#include "services/ledger_id.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QNetworkReply;
+class QObject;
+
+// Every request that changes a ledger (ledgers, trades, holdings, holding groups) and the reads the
+// ledger dialogs make themselves (a ledger's name, the holding groups, the ungrouped holdings).
+//
+// A change is judged the same way everywhere:
+//  - done: no network error, any 2xx status, and a body whose `code` is 200;
+//  - failed: a network error (no connection, a time-out, an HTTP error status), a status outside
+//    2xx, or a readable body that does not say success (another `code`, a list, ...): the change
+//    did not happen;
+//  - unknown: a 2xx status whose body cannot be read (an empty 204, an HTML page). The service took
+//    the request and may have stored it; sending again would risk a duplicate, so the caller
+//    reloads and says so (unknown_change_text()).
+// Every change goes out once (the network layer never re-sends it) and has the time-out of
+// ledger_timeout_ms(), as have the reads below.
+namespace services {
+
+// "服务已接收请求, 但应答无法读取; 已重新载入, 请核对"
+QString unknown_change_text();
+
+// The time-out of the ledger's changes and of the dialogs' reads (tests shorten it).
+int ledger_timeout_ms();
+void set_ledger_timeout_ms(int timeout_ms);
+
+// The texts of a failed change: `network` precedes the readable reason of a failed transfer or of
+// a status outside 2xx ("请求超时", "服务返回 HTTP 500", ...), `parse` the reason of a body that is
+// no JSON (shown only outside 2xx), `refused` the service's `message` ("未知错误" without one).
+// With `not_object`, a readable body that is no JSON object fails with that whole text instead.
+struct ChangeTexts
+{
+    QString network;
+    QString parse;
+    QString refused;
+    QString not_object;
+
+    // One prefix for all three.
+    static ChangeTexts one(const QString &prefix);
+};
+
+// What a done change tells: the id the service gave a record it created (a whole number other
+// than 0 in `data.id`), when it gave one.
+struct Changed
+{
+    std::optional<qint64> id;
+};
+
+// The three ends of a change; exactly one runs, unless the context goes first.
+struct ChangeHandlers
+{
+    Handler<Changed> done;
+    DoneHandler unknown;
+    FailureHandler failed;
+};
+
+// ---- Ledgers ------------------------------------------------------------------------------
+
+// A ledger's name and remark as the edit dialog shows them.
+struct LedgerInfo
+{
+    QString ledger_name;
+    QString description;
+};
+
+// GET /fund_ledger/ledger/<id>. `done` gets the ledger, or nothing when the service stores none
+// (a null or empty `data`). A ledger without a text name or remark fails ("加载账本数据失败: 账本数据
+// 缺少名称或备注"); the failure texts begin "加载账本数据失败: ".
+QNetworkReply *fetch_ledger(LedgerId ledger_id, QObject *context, Handler<std::optional<LedgerInfo>> done,
+                            FailureHandler failed);
+
+// The fields of a new or changed ledger. `user_id` (a new ledger only) goes as a number when it is
+// one, else as its text; the dates are "yyyy-MM-dd HH:mm:ss".
+struct LedgerFields
+{
+    QVariant user_id;
+    QString ledger_name;
+    QString description;
+    QString created_date;
+    QString updated_date;
+};
+
+// POST /fund_ledger/ledger (`user_id`, `ledger_name`, `description`, `created_date`,
+// `updated_date`).
+QNetworkReply *create_ledger(const LedgerFields &fields, const ChangeTexts &texts, QObject *context,
+                             ChangeHandlers handlers);
+// PUT /fund_ledger/ledger/<id> (`ledger_name`, `description`, `updated_date`).
+QNetworkReply *update_ledger(LedgerId ledger_id, const LedgerFields &fields, const ChangeTexts &texts,
+                             QObject *context, ChangeHandlers handlers);
+// DELETE /fund_ledger/ledger/<id>.
+QNetworkReply *delete_ledger(LedgerId ledger_id, const ChangeTexts &texts, QObject *context,
+                             ChangeHandlers handlers);
+
+// ---- Trades -------------------------------------------------------------------------------
+
+// A stored trade as the edit forms are filled from it: each member's display text (a number as its
+// digits), empty when it is absent or null.
+struct LedgerTrade
+{
+    bool is_record = false;   // the row was an object (else every field is empty)
+    std::optional<qint64> id; // `id` when it is a JSON integer
+    QString fund_code;
+    QString fund_abbr;
+    QString trade_type;
+    QString trade_date;
+    QString confirm_date;
+    std::optional<QString> trade_amount; // present when the member is (null: an empty text)
+    QString trade_shares;
+    QString trade_net_value;
+    QString fee;
+    QString remark;
+    QString target_fund_code; // the "转出" record of a conversion
+    QString target_fund_abbr;
+    QString target_net_value;
+    QString target_amount;
+    QString target_shares;
+    QString dividend_type; // a dividend
+    QString dividend_amount;
+    QString dividend_shares;
+};
+
+// A purchase or redemption as the forms send it: every value a text, as typed.
+struct TradeFields
+{
+    // The member that carries the fund's name: `fund_abbr` (purchases) or `fund_name`
+    // (redemptions).
+    enum class NameKey { FundAbbr, FundName };
+
+    QString ledger_id;
+    QString fund_code;
+    QString fund_name;
+    NameKey name_key = NameKey::FundAbbr;
+    QString trade_type;
+    QString trade_date;
+    QString confirm_date;
+    QString trade_amount;
+    QString trade_shares;
+    QString trade_net_value;
+    QString fee;
+    QString remark;
+};
+
+// POST /fund_ledger/<ledger>/transactions: a purchase.
+QNetworkReply *add_purchase(LedgerId ledger_id, const TradeFields &fields, const ChangeTexts &texts,
+                            QObject *context, ChangeHandlers handlers);
+// POST /fund_ledger/<ledger>/redemption: a redemption.
+QNetworkReply *add_redemption(LedgerId ledger_id, const TradeFields &fields, const ChangeTexts &texts,
+                              QObject *context, ChangeHandlers handlers);
+// PUT /fund_ledger/transactions/<id>: a stored purchase or redemption replaced.
+QNetworkReply *update_transaction(qint64 transaction_id, const TradeFields &fields, const ChangeTexts &texts,
+                                  QObject *context, ChangeHandlers handlers);
+// DELETE /fund_ledger/transactions/<id>, sent without a Content-Type.
+QNetworkReply *delete_transaction(qint64 transaction_id, const ChangeTexts &texts, QObject *context,
+                                  ChangeHandlers handlers);
+
+// A dividend ("cash" or "reinvest"); the figures go as numbers.
+struct DividendFields
+{
+    QString fund_code;
+    QString fund_abbr;
+    QString trade_date;
+    QString dividend_type;
+    double dividend_amount = 0;
+    double dividend_shares = 0;
+    double trade_net_value = 0;
+    QString remark;
+};
+
+// POST /fund_ledger/<ledger>/dividend.
+QNetworkReply *add_dividend(LedgerId ledger_id, const DividendFields &fields, const ChangeTexts &texts,
+                            QObject *context, ChangeHandlers handlers);
+// PUT /fund_ledger/transactions/<id>/dividend.
+QNetworkReply *update_dividend(qint64 dividend_id, const DividendFields &fields, const ChangeTexts &texts,
+                               QObject *context, ChangeHandlers handlers);
+
+// A conversion: shares leave the source fund for the target fund; the figures go as numbers.
+struct ConversionFields
+{
+    QString source_fund_code;
+    QString source_fund_abbr;
+    double convert_shares = 0;
+    double convert_amount = 0;
+    double source_net_value = 0;
+    QString trade_date;
+    QString confirm_date;
+    QString target_fund_code;
+    QString target_fund_abbr;
+    double target_shares = 0;
+    double target_amount = 0;
+    double target_net_value = 0;
+    double fee = 0;
+    QString remark;
+};
+
+// POST /fund_ledger/<ledger>/conversion_v2.
+QNetworkReply *add_conversion(LedgerId ledger_id, const ConversionFields &fields, const ChangeTexts &texts,
+                              QObject *context, ChangeHandlers handlers);
+// PUT /fund_ledger/<ledger>/conversion/<id>: the stored conversion of its "转出" record `id`.
+QNetworkReply *update_conversion(LedgerId ledger_id, qint64 transaction_id, const ConversionFields &fields,
+                                 const ChangeTexts &texts, QObject *context, ChangeHandlers handlers);
+
+// ---- Holdings and holding groups ----------------------------------------------------------
+
+// DELETE /fund_ledger/holdings/<id> (the holding and its trades), sent without a Content-Type.
+QNetworkReply *delete_holding(qint64 holding_id, const ChangeTexts &texts, QObject *context,
+                              ChangeHandlers handlers);
+
+// A holding of a group, or one without a group.
+struct GroupHolding
+{
+    // `id`, or `holding_id` when `id` is absent, null or 0 (ungrouped holdings: `id` only); a
+    // whole number other than 0.
+    std::optional<qint64> id;
+    QString fund_code; // texts and numbers as their text, anything else empty
+    QString fund_abbr;
+    QString last_day_date;
+    // Absent when missing or null; a figure of another kind refuses the reply.
+    std::optional<double> market_value;
+    std::optional<double> yesterday_profit;
+    std::optional<double> total_cost;
+    std::optional<double> total_profit;
+    bool empty = false; // the entry had no member at all
+};
+
+// A holding group and its holdings.
+struct HoldingGroup
+{
+    std::optional<qint64> id;
+    std::optional<QString> group_name; // present when the member is, as text (empty unless text/number)
+    QList<GroupHolding> holdings;
+};
+
+// GET /fund_ledger/<ledger>/holding-groups: the ledger's groups, without the one the service names
+// "未分组" (the holdings without a group). A null `data` is no group. Failure texts begin
+// "加载分组失败: " ("data 不是列表", "分组数据格式错误", "holdings 不是列表", "持仓数据格式错误",
+// "<figure> 不是数字: <value>").
+QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handler<QList<HoldingGroup>> done,
+                                    FailureHandler failed);
+
+// GET /fund_ledger/holding-groups/<id>: one group. A null `data` is a group without name or
+// holdings. Failure texts begin "加载分组详情失败: " ("data 不是对象", then as above).
+QNetworkReply *fetch_holding_group(qint64 group_id, QObject *context, Handler<HoldingGroup> done,
+                                   FailureHandler failed);
+
+// GET /fund_ledger/<ledger>/holdings/ungrouped: the holdings without a group (a null `data` is
+// none). Failure texts begin with `prefix` ("data 不是列表", "持仓数据格式错误").
+QNetworkReply *fetch_ungrouped_holdings(LedgerId ledger_id, const QString &prefix, QObject *context,
+                                        Handler<QList<GroupHolding>> done, FailureHandler failed);
+
+// POST /fund_ledger/<ledger>/holding-groups (`group_name`); `done` gets the new group's id when
+// the reply carries one.
+QNetworkReply *create_holding_group(LedgerId ledger_id, const QString &group_name, const ChangeTexts &texts,
+                                    QObject *context, ChangeHandlers handlers);
+// PUT /fund_ledger/holding-groups/<id> (`group_name`).
+QNetworkReply *rename_holding_group(qint64 group_id, const QString &group_name, const ChangeTexts &texts,
+                                    QObject *context, ChangeHandlers handlers);
+// DELETE /fund_ledger/holding-groups/<id>: its holdings become ungrouped.
+QNetworkReply *dissolve_holding_group(qint64 group_id, const ChangeTexts &texts, QObject *context,
+                                      ChangeHandlers handlers);
+// PUT /fund_ledger/holdings/<id>/group (`group_id`).
+QNetworkReply *assign_holding_group(qint64 holding_id, qint64 group_id, const ChangeTexts &texts,
+                                    QObject *context, ChangeHandlers handlers);
+// DELETE /fund_ledger/holdings/<id>/group: the holding leaves its group.
+QNetworkReply *remove_holding_from_group(qint64 holding_id, const ChangeTexts &texts, QObject *context,
+                                         ChangeHandlers handlers);
+
+} // namespace services

@@ -1,0 +1,667 @@
+#include "local_service_fixture.h"
+#include "service_outcome.h"
+#include "service_state.h"
+#include "temp_home.h"
+
+#include "common/token_manager.h"
+#include "services/ledger_changes.h"
+
+#include <QObject>
+#include <QTest>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+using services::ChangeHandlers;
+using services::ChangeTexts;
+using services::Stage;
+
+namespace {
+
+// What one change answered: done (with what it tells), unknown, or a Failure.
+struct ChangeOutcome
+{
+    std::optional<services::Changed> changed;
+    bool unknown = false;
+    std::optional<services::Failure> failure;
+    int answers = 0;
+
+    ChangeHandlers handlers()
+    {
+        ChangeHandlers handlers;
+        handlers.done = [this](const services::Changed &value) {
+            changed = value;
+            ++answers;
+        };
+        handlers.unknown = [this] {
+            unknown = true;
+            ++answers;
+        };
+        handlers.failed = [this](const services::Failure &value) {
+            failure = value;
+            ++answers;
+        };
+        return handlers;
+    }
+    bool wait(int timeout_ms = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (answers == 0 && timer.elapsed() < timeout_ms)
+            QTest::qWait(5);
+        return answers > 0;
+    }
+    QString kind() const
+    {
+        if (changed)
+            return QStringLiteral("done");
+        return unknown ? QStringLiteral("unknown") : failure ? QStringLiteral("failed") : QString();
+    }
+};
+
+const ChangeTexts TEXTS{QStringLiteral("请求失败: "), QStringLiteral("解析失败: "),
+                        QStringLiteral("修改失败: "), QString()};
+
+using ChangeCall = std::function<QNetworkReply *(QObject *, ChangeHandlers)>;
+
+} // namespace
+
+class TestLedgerChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void judgement_data();
+    void judgement();
+    void not_object_text();
+    void created_id_data();
+    void created_id();
+    void requests_data();
+    void requests();
+    void ledger_data();
+    void ledger();
+    void holding_groups_data();
+    void holding_groups();
+    void holding_group_data();
+    void holding_group();
+    void ungrouped_data();
+    void ungrouped();
+    void dropped_with_its_context();
+
+private:
+    TempHome home_;
+    LocalServiceFixture service_;
+    LocalServiceFixture::User user_;
+    int ledger_ = 0;
+};
+
+void TestLedgerChanges::initTestCase()
+{
+    QVERIFY(service_.isValid());
+    user_ = service_.add_signed_in_user();
+    TokenManager::instance().set_token(user_.token);
+    TokenManager::instance().set_user_id(user_.id);
+    service_->with_state([this](ServiceState &state) {
+        ledger_ = state
+                      .add_ledger(user_.id, nlohmann::ordered_json{{"ledger_name", "默认账本"},
+                                                                   {"description", "备注"}})
+                      .id;
+    });
+    services::set_ledger_timeout_ms(600);
+}
+
+void TestLedgerChanges::cleanupTestCase()
+{
+    services::set_ledger_timeout_ms(10000);
+    TokenManager::instance().set_token(QString());
+}
+
+void TestLedgerChanges::init()
+{
+    service_->clear();
+}
+
+// How a change's reply is judged: done only when the reply says so; a 2xx that cannot be read is
+// unknown; anything else failed, with the texts of the call.
+void TestLedgerChanges::judgement_data()
+{
+    QTest::addColumn<int>("status"); // 0: no answer at all
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("text"); // the failure's whole text starts so
+
+    const int none = int(Stage::None);
+    QTest::newRow("code 200") << 200 << QByteArray(R"({"code":200,"message":"ok"})") << "done" << none
+                              << QString();
+    QTest::newRow("code 200.0, 201 status")
+        << 201 << QByteArray(R"({"code":200.0,"data":[1]})") << "done" << none << QString();
+    QTest::newRow("empty 204") << 204 << QByteArray() << "unknown" << none << QString();
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "unknown" << none << QString();
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":500,"message":"boom"})") << "failed"
+                                  << int(Stage::Network) << QStringLiteral("请求失败: ");
+    QTest::newRow("not JSON outside 2xx")
+        << 502 << QByteArray("<html>") << "failed" << int(Stage::Network) << QStringLiteral("请求失败: ");
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200"})") << "failed"
+                                  << int(Stage::Envelope) << QStringLiteral("修改失败: ");
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"名称重复"})") << "failed"
+                             << int(Stage::Envelope) << QStringLiteral("修改失败: 名称重复");
+    QTest::newRow("refused without message") << 200 << QByteArray(R"({"code":400})") << "failed"
+                                             << int(Stage::Envelope) << QStringLiteral("修改失败: 未知错误");
+    QTest::newRow("a list") << 200 << QByteArray("[1]") << "failed" << int(Stage::Envelope)
+                            << QStringLiteral("修改失败: ");
+    QTest::newRow("no answer") << 0 << QByteArray() << "failed" << int(Stage::Network)
+                               << QStringLiteral("请求失败: ");
+}
+
+void TestLedgerChanges::judgement()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, outcome);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/5");
+    if (status == 0)
+        service_->set_no_answer(path);
+    else
+        service_->set_reply(path, status, body);
+
+    QObject context;
+    ChangeOutcome answer;
+    services::rename_holding_group(5, QStringLiteral("新名称"), TEXTS, &context, answer.handlers());
+    QVERIFY(answer.wait());
+    QCOMPARE(answer.answers, 1);
+    QCOMPARE(answer.kind(), outcome);
+    if (answer.failure) {
+        QCOMPARE(int(answer.failure->stage), stage);
+        QVERIFY2(answer.failure->text.startsWith(text), qPrintable(answer.failure->text));
+        QVERIFY(answer.failure->text.size() > text.size() || text.endsWith(QStringLiteral("错误")) ||
+                text.endsWith(QStringLiteral("重复")));
+    }
+    // Sent once, whatever came back.
+    QTest::qWait(status == 0 ? 50 : 0);
+    QCOMPARE(service_->request_count(path), 1);
+}
+
+// A readable body that is no object can be given a text of its own.
+void TestLedgerChanges::not_object_text()
+{
+    const QString path = QStringLiteral("/fund_ledger/%1/conversion_v2").arg(ledger_);
+    service_->set_reply(path, 200, "[1,2]");
+    ChangeTexts texts = TEXTS;
+    texts.not_object = QStringLiteral("应答不是JSON对象");
+    QObject context;
+    ChangeOutcome answer;
+    services::add_conversion(ledger_, services::ConversionFields{}, texts, &context, answer.handlers());
+    QVERIFY(answer.wait());
+    QVERIFY(answer.failure);
+    QCOMPARE(answer.failure->text, QStringLiteral("应答不是JSON对象"));
+
+    service_->set_reply(path, 200, R"({"code":400,"message":"份额不足"})");
+    ChangeOutcome refused;
+    services::add_conversion(ledger_, services::ConversionFields{}, texts, &context, refused.handlers());
+    QVERIFY(refused.wait());
+    QCOMPARE(refused.failure->text, QStringLiteral("修改失败: 份额不足"));
+}
+
+// The id of a created record, when the reply gives one.
+void TestLedgerChanges::created_id_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("id"); // 0: none
+    QTest::newRow("stand-in") << QByteArray() << qint64(-1);
+    QTest::newRow("number") << QByteArray(R"({"code":200,"data":{"id":7}})") << qint64(7);
+    QTest::newRow("text") << QByteArray(R"({"code":200,"data":{"id":"8"}})") << qint64(8);
+    QTest::newRow("zero") << QByteArray(R"({"code":200,"data":{"id":0}})") << qint64(0);
+    QTest::newRow("no data") << QByteArray(R"({"code":200})") << qint64(0);
+    QTest::newRow("data a list") << QByteArray(R"({"code":200,"data":[7]})") << qint64(0);
+}
+
+void TestLedgerChanges::created_id()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, id);
+    const QString path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(ledger_);
+    if (!body.isEmpty())
+        service_->set_reply(path, 200, body);
+    QObject context;
+    ChangeOutcome answer;
+    services::create_holding_group(ledger_, QStringLiteral("稳健"), TEXTS, &context, answer.handlers());
+    QVERIFY(answer.wait());
+    QVERIFY(answer.changed);
+    if (id < 0)
+        QVERIFY(answer.changed->id && *answer.changed->id > 0);
+    else
+        QCOMPARE(answer.changed->id, id ? std::optional<qint64>(id) : std::nullopt);
+}
+
+// What each change sends: its method, path, Content-Type and body.
+void TestLedgerChanges::requests_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("content_type");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray json_utf8 = "application/json;charset=UTF-8";
+    const QByteArray trade =
+        R"({"ledger_id":"3","fund_code":"000001","fund_abbr":"青岚","trade_type":"申购","trade_date":"2026-05-20",)"
+        R"("confirm_date":"2026-05-21","trade_amount":"100","trade_shares":"0.0","trade_net_value":"1.5","fee":"0",)"
+        R"("remark":"r"})";
+    QByteArray redemption = trade;
+    redemption.replace("fund_abbr", "fund_name");
+    const QByteArray dividend =
+        R"({"fund_code":"000001","fund_abbr":"青岚","trade_date":"2026-05-20","dividend_type":"cash",)"
+        R"("dividend_amount":12.5,"dividend_shares":0.0,"trade_net_value":1.0,"remark":""})";
+    const QByteArray conversion =
+        R"({"source_fund_code":"000001","source_fund_abbr":"A","convert_shares":10.0,"convert_amount":-1.5,)"
+        R"("source_net_value":1.0,"trade_date":"2026-05-20","confirm_date":"2026-05-21","target_fund_code":"000002",)"
+        R"("target_fund_abbr":"B","target_shares":2.0,"target_amount":3.0,"target_net_value":1.5,"fee":0.5,)"
+        R"("remark":""})";
+    QTest::newRow("create ledger")
+        << "create_ledger" << QByteArray("POST") << "/fund_ledger/ledger" << json_utf8
+        << QByteArray(R"({"user_id":42,"ledger_name":"L","description":"D",)"
+                      R"("created_date":"2026-05-20 10:00:00","updated_date":"2026-05-20 10:00:00"})");
+    QTest::newRow("create ledger, text id")
+        << "create_ledger_text_user" << QByteArray("POST") << "/fund_ledger/ledger" << json_utf8
+        << QByteArray(R"({"user_id":"u42","ledger_name":"L","description":"D",)"
+                      R"("created_date":"2026-05-20 10:00:00","updated_date":"2026-05-20 10:00:00"})");
+    QTest::newRow("update ledger")
+        << "update_ledger" << QByteArray("PUT") << "/fund_ledger/ledger/3" << json_utf8
+        << QByteArray(R"({"ledger_name":"L","description":"D","updated_date":"2026-05-20 10:00:00"})");
+    QTest::newRow("delete ledger") << "delete_ledger" << QByteArray("DELETE") << "/fund_ledger/ledger/3"
+                                   << json_utf8 << QByteArray();
+    QTest::newRow("purchase") << "add_purchase" << QByteArray("POST") << "/fund_ledger/3/transactions"
+                              << QByteArray("application/json") << trade;
+    QTest::newRow("redemption") << "add_redemption" << QByteArray("POST") << "/fund_ledger/3/redemption"
+                                << QByteArray("application/json") << redemption;
+    QTest::newRow("update transaction")
+        << "update_transaction" << QByteArray("PUT") << "/fund_ledger/transactions/9"
+        << QByteArray("application/json") << trade;
+    QTest::newRow("delete transaction") << "delete_transaction" << QByteArray("DELETE")
+                                        << "/fund_ledger/transactions/9" << QByteArray() << QByteArray();
+    QTest::newRow("dividend") << "add_dividend" << QByteArray("POST") << "/fund_ledger/3/dividend"
+                              << QByteArray("application/json") << dividend;
+    QTest::newRow("update dividend") << "update_dividend" << QByteArray("PUT")
+                                     << "/fund_ledger/transactions/9/dividend"
+                                     << QByteArray("application/json") << dividend;
+    QTest::newRow("conversion") << "add_conversion" << QByteArray("POST") << "/fund_ledger/3/conversion_v2"
+                                << QByteArray("application/json") << conversion;
+    QTest::newRow("update conversion")
+        << "update_conversion" << QByteArray("PUT") << "/fund_ledger/3/conversion/9"
+        << QByteArray("application/json") << conversion;
+    QTest::newRow("delete holding") << "delete_holding" << QByteArray("DELETE") << "/fund_ledger/holdings/9"
+                                    << QByteArray() << QByteArray();
+    QTest::newRow("create group") << "create_holding_group" << QByteArray("POST")
+                                  << "/fund_ledger/3/holding-groups" << json_utf8
+                                  << QByteArray(R"({"group_name":"G"})");
+    QTest::newRow("rename group") << "rename_holding_group" << QByteArray("PUT")
+                                  << "/fund_ledger/holding-groups/5" << json_utf8
+                                  << QByteArray(R"({"group_name":"G"})");
+    QTest::newRow("dissolve group") << "dissolve_holding_group" << QByteArray("DELETE")
+                                    << "/fund_ledger/holding-groups/5" << json_utf8 << QByteArray();
+    QTest::newRow("assign group") << "assign_holding_group" << QByteArray("PUT")
+                                  << "/fund_ledger/holdings/9/group" << json_utf8
+                                  << QByteArray(R"({"group_id":5})");
+    QTest::newRow("leave group") << "remove_holding_from_group" << QByteArray("DELETE")
+                                 << "/fund_ledger/holdings/9/group" << json_utf8 << QByteArray();
+}
+
+void TestLedgerChanges::requests()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content_type);
+    QFETCH(QByteArray, body);
+
+    services::LedgerFields ledger{42, QStringLiteral("L"), QStringLiteral("D"),
+                                  QStringLiteral("2026-05-20 10:00:00"),
+                                  QStringLiteral("2026-05-20 10:00:00")};
+    services::TradeFields trade;
+    trade.ledger_id = QStringLiteral("3");
+    trade.fund_code = QStringLiteral("000001");
+    trade.fund_name = QStringLiteral("青岚");
+    trade.trade_type = QStringLiteral("申购");
+    trade.trade_date = QStringLiteral("2026-05-20");
+    trade.confirm_date = QStringLiteral("2026-05-21");
+    trade.trade_amount = QStringLiteral("100");
+    trade.trade_shares = QStringLiteral("0.0");
+    trade.trade_net_value = QStringLiteral("1.5");
+    trade.fee = QStringLiteral("0");
+    trade.remark = QStringLiteral("r");
+    services::TradeFields redemption = trade;
+    redemption.name_key = services::TradeFields::NameKey::FundName;
+    const services::DividendFields dividend{QStringLiteral("000001"),
+                                            QStringLiteral("青岚"),
+                                            QStringLiteral("2026-05-20"),
+                                            QStringLiteral("cash"),
+                                            12.5,
+                                            0,
+                                            1,
+                                            QString()};
+    const services::ConversionFields conversion{QStringLiteral("000001"),
+                                                QStringLiteral("A"),
+                                                10,
+                                                -1.5,
+                                                1,
+                                                QStringLiteral("2026-05-20"),
+                                                QStringLiteral("2026-05-21"),
+                                                QStringLiteral("000002"),
+                                                QStringLiteral("B"),
+                                                2,
+                                                3,
+                                                1.5,
+                                                0.5,
+                                                QString()};
+
+    const QHash<QString, ChangeCall> calls{
+        {"create_ledger",
+         [&](QObject *c, ChangeHandlers h) { return services::create_ledger(ledger, TEXTS, c, h); }},
+        {"create_ledger_text_user",
+         [&](QObject *c, ChangeHandlers h) {
+             services::LedgerFields fields = ledger;
+             fields.user_id = QStringLiteral("u42");
+             return services::create_ledger(fields, TEXTS, c, h);
+         }},
+        {"update_ledger",
+         [&](QObject *c, ChangeHandlers h) { return services::update_ledger(3, ledger, TEXTS, c, h); }},
+        {"delete_ledger",
+         [&](QObject *c, ChangeHandlers h) { return services::delete_ledger(3, TEXTS, c, h); }},
+        {"add_purchase",
+         [&](QObject *c, ChangeHandlers h) { return services::add_purchase(3, trade, TEXTS, c, h); }},
+        {"add_redemption",
+         [&](QObject *c, ChangeHandlers h) { return services::add_redemption(3, redemption, TEXTS, c, h); }},
+        {"update_transaction",
+         [&](QObject *c, ChangeHandlers h) { return services::update_transaction(9, trade, TEXTS, c, h); }},
+        {"delete_transaction",
+         [&](QObject *c, ChangeHandlers h) { return services::delete_transaction(9, TEXTS, c, h); }},
+        {"add_dividend",
+         [&](QObject *c, ChangeHandlers h) { return services::add_dividend(3, dividend, TEXTS, c, h); }},
+        {"update_dividend",
+         [&](QObject *c, ChangeHandlers h) { return services::update_dividend(9, dividend, TEXTS, c, h); }},
+        {"add_conversion",
+         [&](QObject *c, ChangeHandlers h) { return services::add_conversion(3, conversion, TEXTS, c, h); }},
+        {"update_conversion",
+         [&](QObject *c, ChangeHandlers h) {
+             return services::update_conversion(3, 9, conversion, TEXTS, c, h);
+         }},
+        {"delete_holding",
+         [&](QObject *c, ChangeHandlers h) { return services::delete_holding(9, TEXTS, c, h); }},
+        {"create_holding_group",
+         [&](QObject *c, ChangeHandlers h) {
+             return services::create_holding_group(3, QStringLiteral("G"), TEXTS, c, h);
+         }},
+        {"rename_holding_group",
+         [&](QObject *c, ChangeHandlers h) {
+             return services::rename_holding_group(5, QStringLiteral("G"), TEXTS, c, h);
+         }},
+        {"dissolve_holding_group",
+         [&](QObject *c, ChangeHandlers h) { return services::dissolve_holding_group(5, TEXTS, c, h); }},
+        {"assign_holding_group",
+         [&](QObject *c, ChangeHandlers h) { return services::assign_holding_group(9, 5, TEXTS, c, h); }},
+        {"remove_holding_from_group",
+         [&](QObject *c, ChangeHandlers h) { return services::remove_holding_from_group(9, TEXTS, c, h); }},
+    };
+    QVERIFY(calls.contains(call));
+    service_->set_reply(path, 200, R"({"code":200})");
+    QObject context;
+    ChangeOutcome answer;
+    QVERIFY(calls.value(call)(&context, answer.handlers()));
+    QVERIFY(answer.wait());
+    QCOMPARE(answer.kind(), QStringLiteral("done"));
+    const ServiceRequest request = service_->last_request(path);
+    QCOMPARE(request.method, method);
+    QCOMPARE(request.header("Content-Type"), content_type);
+    QCOMPARE(request.body, body);
+    QCOMPARE(request.header("Authorization"), ("Bearer " + user_.token).toUtf8());
+}
+
+// The ledger the edit dialog shows.
+void TestLedgerChanges::ledger_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("outcome"); // "ledger", "nothing" or the failure's whole text (start)
+    QTest::addColumn<int>("stage");
+
+    const int none = int(Stage::None);
+    QTest::newRow("stand-in") << 0 << QByteArray() << "ledger" << none;
+    QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << "nothing" << none;
+    QTest::newRow("empty data") << 200 << QByteArray(R"({"code":200,"data":{}})") << "nothing" << none;
+    QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << "nothing" << none;
+    QTest::newRow("no remark") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"L"}})")
+                               << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
+    QTest::newRow("wrong types") << 200
+                                 << QByteArray(R"({"code":200,"data":{"ledger_name":1,"description":""}})")
+                                 << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
+    QTest::newRow("data a list") << 200 << QByteArray(R"({"code":200,"data":[]})")
+                                 << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})")
+                                  << "加载账本数据失败: " << int(Stage::Network);
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "加载账本数据失败: " << int(Stage::Body);
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":{}})")
+                                  << "加载账本数据失败: " << int(Stage::Envelope);
+}
+
+void TestLedgerChanges::ledger()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, outcome);
+    QFETCH(int, stage);
+    const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(ledger_);
+    if (status != 0)
+        service_->set_reply(path, status, body);
+    QObject context;
+    ServiceOutcome<std::optional<services::LedgerInfo>> answer;
+    services::fetch_ledger(ledger_, &context, answer.done(), answer.failed());
+    QVERIFY(answer.wait());
+    QCOMPARE(answer.answers, 1);
+    if (outcome == QLatin1String("ledger")) {
+        QVERIFY(answer.records && *answer.records);
+        QCOMPARE((*answer.records)->ledger_name, QStringLiteral("默认账本"));
+        QCOMPARE((*answer.records)->description, QStringLiteral("备注"));
+    } else if (outcome == QLatin1String("nothing")) {
+        QVERIFY(answer.records && !*answer.records);
+    } else {
+        QVERIFY(answer.failure);
+        QCOMPARE(int(answer.failure->stage), stage);
+        QVERIFY2(answer.failure->text.startsWith(outcome), qPrintable(answer.failure->text));
+    }
+}
+
+// The ledger's groups, without the one of the ungrouped holdings.
+void TestLedgerChanges::holding_groups_data()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own answer
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("names"); // the groups' names joined by "|", or the failure's text
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("stand-in") << 0 << QByteArray() << "稳健" << true;
+    QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << "" << true;
+    QTest::newRow("empty list") << 200 << QByteArray(R"({"code":200,"data":[]})") << "" << true;
+    QTest::newRow("ungrouped left out, even when odd")
+        << 200
+        << QByteArray(
+               R"({"code":200,"data":[{"group_name":"未分组","holdings":5},{"id":2,"group_name":"A"}]})")
+        << "A" << true;
+    QTest::newRow("figures as text and null")
+        << 200
+        << QByteArray(
+               R"({"code":200,"data":[{"id":2,"group_name":"A","holdings":[{"market_value":"1.5","total_cost":null}]}]})")
+        << "A" << true;
+    QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})")
+                                    << "加载分组失败: data 不是列表" << false;
+    QTest::newRow("group no object") << 200 << QByteArray(R"({"code":200,"data":[1]})")
+                                     << "加载分组失败: 分组数据格式错误" << false;
+    QTest::newRow("holdings no list") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":{}}]})")
+                                      << "加载分组失败: holdings 不是列表" << false;
+    QTest::newRow("holding no object") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":["x"]}]})")
+                                       << "加载分组失败: 持仓数据格式错误" << false;
+    QTest::newRow("figure no number")
+        << 200 << QByteArray(R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})")
+        << "加载分组失败: total_profit 不是数字: --" << false;
+    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "加载分组失败: 未知错误" << false;
+    QTest::newRow("server error") << 500 << QByteArray("x") << "加载分组失败: " << false;
+}
+
+void TestLedgerChanges::holding_groups()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, names);
+    QFETCH(bool, ok);
+    const QString path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(ledger_);
+    if (status != 0) {
+        service_->set_reply(path, status, body);
+    } else {
+        service_->with_state([this](ServiceState &state) {
+            if (state.groups_of(user_.id, ledger_).isEmpty())
+                state.add_group(ledger_, QStringLiteral("稳健"));
+        });
+    }
+    QObject context;
+    ServiceOutcome<QList<services::HoldingGroup>> answer;
+    services::fetch_holding_groups(ledger_, &context, answer.done(), answer.failed());
+    QVERIFY(answer.wait());
+    QCOMPARE(bool(answer.records), ok);
+    if (ok) {
+        QStringList found;
+        for (const services::HoldingGroup &group : *answer.records)
+            found << group.group_name.value_or(QString());
+        QCOMPARE(found.join(QLatin1Char('|')), names);
+        if (QByteArray(QTest::currentDataTag()) == "figures as text and null") {
+            const services::GroupHolding &holding = answer.records->first().holdings.first();
+            QCOMPARE(holding.market_value, std::optional<double>(1.5));
+            QCOMPARE(holding.total_cost, std::nullopt);
+            QCOMPARE(answer.records->first().id, std::optional<qint64>(2));
+        }
+    } else {
+        QVERIFY2(answer.failure->text.startsWith(names), qPrintable(answer.failure->text));
+    }
+}
+
+// One group: its name (when the member is there) and its holdings with their ids.
+void TestLedgerChanges::holding_group_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("name"); // "-": no name member
+    QTest::addColumn<QString>("ids");  // the holdings' ids joined by ",", "-" for none; or the failure text
+
+    QTest::newRow("ids") << QByteArray(
+                                R"({"code":200,"data":{"group_name":"G","holdings":[)"
+                                R"({"id":0,"holding_id":7},{"id":"8","holding_id":9},{"id":null},{}]}})")
+                         << "G"
+                         << "7,8,-,-";
+    QTest::newRow("null data") << QByteArray(R"({"code":200,"data":null})") << "-"
+                               << "";
+    QTest::newRow("null name") << QByteArray(R"({"code":200,"data":{"group_name":null}})") << ""
+                               << "";
+    QTest::newRow("data a list") << QByteArray(R"({"code":200,"data":[]})") << ""
+                                 << "加载分组详情失败: data 不是对象";
+    QTest::newRow("figure no number")
+        << QByteArray(R"({"code":200,"data":{"holdings":[{"market_value":true}]}})") << ""
+        << "加载分组详情失败: market_value 不是数字: True";
+}
+
+void TestLedgerChanges::holding_group()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, name);
+    QFETCH(QString, ids);
+    service_->set_reply(QStringLiteral("/fund_ledger/holding-groups/5"), 200, body);
+    QObject context;
+    ServiceOutcome<services::HoldingGroup> answer;
+    services::fetch_holding_group(5, &context, answer.done(), answer.failed());
+    QVERIFY(answer.wait());
+    if (ids.startsWith(QStringLiteral("加载"))) {
+        QVERIFY(answer.failure);
+        QCOMPARE(answer.failure->text, ids);
+        QCOMPARE(answer.failure->stage, Stage::Records);
+        return;
+    }
+    QVERIFY(answer.records);
+    QCOMPARE(answer.records->group_name.value_or(QStringLiteral("-")), name);
+    QStringList found;
+    for (const services::GroupHolding &holding : answer.records->holdings)
+        found << (holding.id ? QString::number(*holding.id) : QStringLiteral("-"));
+    QCOMPARE(found.join(QLatin1Char(',')), ids);
+}
+
+// The holdings without a group: only `id` names them; their figures are not read.
+void TestLedgerChanges::ungrouped_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("rows"); // "code:id" joined by "|", or the failure's text
+
+    QTest::newRow("stand-in") << 0 << QByteArray() << "000001:*";
+    QTest::newRow("ids") << 200
+                         << QByteArray(
+                                R"({"code":200,"data":[{"id":3,"fund_code":"000001","market_value":"--"},)"
+                                R"({"id":0,"holding_id":4,"fund_code":2},{"fund_code":["x"]}]})")
+                         << "000001:3|2:-|:-";
+    QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << "";
+    QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})")
+                                    << "前缀: data 不是列表";
+    QTest::newRow("row no object") << 200 << QByteArray(R"({"code":200,"data":[1]})")
+                                   << "前缀: 持仓数据格式错误";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "前缀: ";
+}
+
+void TestLedgerChanges::ungrouped()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, rows);
+    const QString path = QStringLiteral("/fund_ledger/%1/holdings/ungrouped").arg(ledger_);
+    if (status != 0) {
+        service_->set_reply(path, status, body);
+    } else {
+        service_->with_state([this](ServiceState &state) {
+            state.holding_for_fund(user_.id, ledger_, QStringLiteral("000001"), QStringLiteral("青岚"));
+        });
+    }
+    QObject context;
+    ServiceOutcome<QList<services::GroupHolding>> answer;
+    services::fetch_ungrouped_holdings(ledger_, QStringLiteral("前缀: "), &context, answer.done(),
+                                       answer.failed());
+    QVERIFY(answer.wait());
+    if (rows.startsWith(QStringLiteral("前缀"))) {
+        QVERIFY(answer.failure);
+        QVERIFY2(answer.failure->text.startsWith(rows), qPrintable(answer.failure->text));
+        return;
+    }
+    QVERIFY(answer.records);
+    QStringList found;
+    for (const services::GroupHolding &holding : *answer.records)
+        found << holding.fund_code + QLatin1Char(':') +
+                     (holding.id ? (status == 0 ? QStringLiteral("*") : QString::number(*holding.id))
+                                 : QStringLiteral("-"));
+    QCOMPARE(found.join(QLatin1Char('|')), rows);
+}
+
+void TestLedgerChanges::dropped_with_its_context()
+{
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/5");
+    service_->set_delay(path, 200);
+    ChangeOutcome change;
+    ServiceOutcome<services::HoldingGroup> read;
+    {
+        QObject context;
+        services::rename_holding_group(5, QStringLiteral("G"), TEXTS, &context, change.handlers());
+        services::fetch_holding_group(5, &context, read.done(), read.failed());
+    }
+    QVERIFY(!change.wait(600));
+    QCOMPARE(read.answers, 0);
+}
+
+QTEST_MAIN(TestLedgerChanges)
+#include "tst_ledger_changes.moc"
