@@ -5,7 +5,7 @@
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/service_client.h"
-#include "common/site_links.h"
+#include "components/site_links.h"
 
 #include <QDateTime>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The synchronisation as the main window runs it: the empty-database prompt, the toolbar command,
 // the status bar and the fund search right after a run.
-#include "main_interface/fund_data_sync.h"
 #include "main_interface/main_window.h"
+#include "services/sync/fund_data_sync.h"
 
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
