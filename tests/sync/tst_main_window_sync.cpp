@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 class TestMainWindowSync : public QObject
@@ -52,6 +53,9 @@ void TestMainWindowSync::prompt_then_toolbar()
     QVERIFY(w.act_data_sync->isEnabled());
     QVERIFY(w.notify_status_text->text().startsWith(QStringLiteral("Synchronized completion, time used: ")));
     QVERIFY(w.manager);
+    QVERIFY(w.edit_log->toPlainText().contains(QStringLiteral(" - INFO - 基金评级数据同步本地成功。")));
+    if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+        w.grab().save(dir + QStringLiteral("/main_window_sync.png"));
 
     // The fund search finds a synchronised fund at once.
     const QString code = SampleData::fund_code(7);
