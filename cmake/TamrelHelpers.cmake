@@ -22,20 +22,37 @@ function(tamrel_add_subdirectories)
   endforeach()
 endfunction()
 
-# tamrel_add_module(<name> LIBS <libraries...> [EXCLUDE <file names...>] [EXTRA <paths...>])
+# tamrel_add_module(<name> [CORE] LIBS <libraries...> [EXCLUDE <file names...>] [EXTRA <paths...>])
 # One static library from every .cpp/.h in the current folder and its subfolders,
-# less the EXCLUDE file names, plus the EXTRA sources.
+# less the EXCLUDE file names, plus the EXTRA sources. A CORE library links no Qt Widgets and
+# compiles with the core precompiled header.
 function(tamrel_add_module name)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "CORE" "" "LIBS;EXCLUDE;EXTRA" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${excluded}$")
   endforeach()
+  if(ARG_CORE)
+    # A core library stays free of Qt Widgets, also through the libraries it links.
+    get_property(core_modules GLOBAL PROPERTY TAMREL_CORE_MODULES)
+    get_property(all_modules GLOBAL PROPERTY TAMREL_MODULES)
+    foreach(lib IN LISTS ARG_LIBS)
+      if(lib STREQUAL "Qt6::Widgets" OR (lib IN_LIST all_modules AND NOT lib IN_LIST core_modules))
+        message(FATAL_ERROR "${name} is a core library and may not link ${lib}")
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TAMREL_CORE_MODULES ${name})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TAMREL_MODULES ${name})
   add_library(${name} STATIC ${sources} ${ARG_EXTRA})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  tamrel_use_pch(${name})
+  if(ARG_CORE)
+    tamrel_use_pch(${name} CORE)
+  else()
+    tamrel_use_pch(${name})
+  endif()
 endfunction()
 
 # tamrel_add_tests(LIBS <libraries...> [ENV <VAR=value>...])
@@ -60,10 +77,19 @@ function(tamrel_add_tests)
 endfunction()
 
 # Precompiled headers: the Qt, nlohmann and standard headers nearly every file includes are
-# compiled once into tamrel_pch (libraries, the program) and once into tamrel_test_pch (tests,
+# compiled once into tamrel_pch (widget libraries, the program), once into tamrel_core_pch (the
+# libraries without Qt Widgets: common, options, services) and once into tamrel_test_pch (tests,
 # with Qt Test), and every target reuses one of them. Headers here must be found on every user's
-# include path (Qt Core, Gui, Widgets, Network; nlohmann), so Sql, Charts and the like stay out.
+# include path (Qt Core, Gui, Network, and Widgets but for the core one; nlohmann), so Sql, Charts and
+# the like stay out.
 option(TAMREL_USE_PCH "Precompile the common Qt and nlohmann headers" ON)
+set(TAMREL_CORE_PCH_HEADERS
+  <QtGlobal> <QObject> <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QSet>
+  <QVariant> <QPointer> <QTimer> <QDate> <QDateTime> <QFile> <QDir> <QFileInfo> <QUrl> <QUrlQuery>
+  <QThread> <QMutex> <QCoreApplication> <QSettings> <QRegularExpression>
+  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
+  <nlohmann/json.hpp>
+  <algorithm> <atomic> <cmath> <functional> <memory> <mutex> <optional> <string> <utility> <vector>)
 set(TAMREL_PCH_HEADERS
   <QtGlobal> <QObject> <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QSet>
   <QVariant> <QPointer> <QTimer> <QDate> <QDateTime> <QFile> <QDir> <QFileInfo> <QUrl> <QUrlQuery>
@@ -76,6 +102,12 @@ set(TAMREL_PCH_HEADERS
   <algorithm> <atomic> <cmath> <functional> <memory> <mutex> <optional> <string> <utility> <vector>)
 
 if(TAMREL_USE_PCH)
+  add_library(tamrel_core_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp")
+  target_link_libraries(tamrel_core_pch PRIVATE
+    Qt6::Core Qt6::Gui Qt6::Network nlohmann_json::nlohmann_json)
+  target_precompile_headers(tamrel_core_pch PRIVATE ${TAMREL_CORE_PCH_HEADERS})
+  set_target_properties(tamrel_core_pch PROPERTIES AUTOMOC OFF)
+
   add_library(tamrel_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp")
   target_link_libraries(tamrel_pch PRIVATE
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network nlohmann_json::nlohmann_json)
@@ -93,14 +125,17 @@ if(TAMREL_USE_PCH)
   target_compile_options(tamrel_test_pch PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endif()
 
-# tamrel_use_pch(<target> [TEST]): the target compiles with the shared precompiled header.
-# The target must link Qt Widgets and Network (and Qt Test with TEST), as the header's target does.
+# tamrel_use_pch(<target> [TEST|CORE]): the target compiles with a shared precompiled header.
+# The target must link Qt Widgets and Network (and Qt Test with TEST), as the header's target does;
+# with CORE, Qt Core, Gui and Network and no Widgets.
 function(tamrel_use_pch target)
-  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;CORE" "" "" ${ARGN})
   if(NOT TAMREL_USE_PCH)
     return()
   endif()
-  if(ARG_TEST)
+  if(ARG_CORE)
+    target_precompile_headers(${target} REUSE_FROM tamrel_core_pch)
+  elseif(ARG_TEST)
     target_precompile_headers(${target} REUSE_FROM tamrel_test_pch)
     target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   else()

@@ -9,9 +9,10 @@
 // statement, one transaction) and prints the ratios.
 
 #include "common/thread_manager.h"
-#include "main_interface/fund_archive_sync_event.h"
-#include "main_interface/fund_data_sync.h"
+#include "main_interface/fund_data_sync_view.h"
 #include "options/option_config.h"
+#include "services/sync/fund_archive_sync_event.h"
+#include "services/sync/fund_data_sync.h"
 
 #include <QAction>
 #include <QApplication>
@@ -247,7 +248,8 @@ int main(int argc, char *argv[])
     auto *dock = new QDockWidget(QStringLiteral("Log"), &window);
     dock->setWidget(edit);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock);
-    FundDataSync sync(&window, act, dock, edit);
+    FundDataSync sync;
+    connect_fund_data_sync_view(&sync, &window, act, dock, edit);
 
     // --verbose lists the steps and every stall over 30 ms.
     const bool verbose = args.contains(QStringLiteral("--verbose"));

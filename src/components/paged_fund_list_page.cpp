@@ -1,10 +1,10 @@
 #include "components/paged_fund_list_page.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/service_client.h"
 #include "common/settings.h"
 #include "common/token_manager.h"
+#include "components/control_style.h"
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
 

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "common/browser.h"
 #include "common/service_client.h"
 #include "common/utils.h"
+#include "components/browser.h"
 
 namespace {
 const QString BUSY_SIGN = QStringLiteral("⏳");

@@ -1,7 +1,7 @@
 #include "fund_data/fund_manager_widget.h"
 
-#include "common/control_style.h"
 #include "common/utils.h"
+#include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"

@@ -1,6 +1,6 @@
 #include "fund_data/new_publish_fund_widget.h"
 
-#include "common/control_style.h"
+#include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"

@@ -1,6 +1,6 @@
 #include "fund_data/page_frame.h"
 
-#include "common/control_style.h"
+#include "components/control_style.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

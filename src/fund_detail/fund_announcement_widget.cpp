@@ -2,7 +2,7 @@
 
 #include "detail_window_parts.h"
 
-#include "common/site_links.h"
+#include "components/site_links.h"
 
 #include <QDate>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "fund_announcement_widget.h"
 #include "record_columns.h"
 
-#include "common/site_links.h"
+#include "components/site_links.h"
 
 #include <QDateTime>
 #include <QHeaderView>

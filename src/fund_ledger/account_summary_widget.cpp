@@ -1,8 +1,8 @@
 #include "fund_ledger/account_summary_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/token_manager.h"
+#include "components/control_style.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/service_call.h"

@@ -1,6 +1,6 @@
 #include "fund_ledger/holding_detail_widget.h"
 
-#include "common/control_style.h"
+#include "components/control_style.h"
 #include "components/fund_archive_lookup.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/summary_item_widget.h"

@@ -1,10 +1,10 @@
 #include "fund_ledger/transaction_record_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/settings.h"
+#include "components/control_style.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"

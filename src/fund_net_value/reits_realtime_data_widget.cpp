@@ -1,9 +1,9 @@
 #include "fund_net_value/reits_realtime_data_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/service_client.h"
+#include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"

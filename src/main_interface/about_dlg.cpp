@@ -3,7 +3,7 @@
 #include "option.h"
 
 #include "common/settings.h"
-#include "common/site_links.h"
+#include "components/site_links.h"
 #include "updater/help_dialogs.h"
 #include "updater/platform_info.h"
 

@@ -4,9 +4,9 @@
 #include "about_dlg.h"
 #include "feedback.h"
 
-#include "common/browser.h"
-#include "common/site_links.h"
 #include "components/anchored_popup.h"
+#include "components/browser.h"
+#include "components/site_links.h"
 #include "updater/update_dialog.h"
 
 #include <QAction>

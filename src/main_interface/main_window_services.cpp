@@ -4,14 +4,14 @@
 
 #include "options/followed_funds_store.h"
 
-#include "common/browser.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
-#include "common/site_links.h"
 #include "common/token_manager.h"
+#include "components/browser.h"
 #include "components/simple_message_box.h"
+#include "components/site_links.h"
 #include "updater/update_dialog.h"
 
 #include "updater/version_check.h"

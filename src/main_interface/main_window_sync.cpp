@@ -1,17 +1,20 @@
 // The main window's part of the fund data synchronisation: the toolbar command and the
-// empty-database prompt start a run of FundDataSync, whose reports reach the status bar here.
+// empty-database prompt start a run of FundDataSync, whose reports reach the command, the log dock,
+// the error box and the status bar here.
 
 #include "main_window.h"
 
-#include "fund_data_sync.h"
+#include "fund_data_sync_view.h"
+#include "services/sync/fund_data_sync.h"
 
 FundDataSync *MainWindow::fund_data_sync()
 {
     if (fund_data_sync_)
         return fund_data_sync_;
 
-    fund_data_sync_ = new FundDataSync(this, act_data_sync, dock_log, edit_log, this);
+    fund_data_sync_ = new FundDataSync(this);
     FundDataSync *sync = fund_data_sync_;
+    connect_fund_data_sync_view(sync, this, act_data_sync, dock_log, edit_log);
     connect(sync, &FundDataSync::notify_status_text, this, &MainWindow::set_notify_status_text);
     connect(sync, &FundDataSync::status_bar_progress, this, &MainWindow::update_status_bar_progress);
     connect(sync, &FundDataSync::status_bar_progress_finished, this, &MainWindow::finish_status_bar_progress);

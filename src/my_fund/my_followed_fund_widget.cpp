@@ -1,8 +1,8 @@
 #include "my_fund/my_followed_fund_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_text.h"
 #include "common/token_manager.h"
+#include "components/control_style.h"
 #include "components/followed_fund_list.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"

@@ -2,13 +2,13 @@
 
 #include "signup_widget.h"
 
-#include "common/browser.h"
 #include "common/json_text.h"
 #include "common/settings.h"
-#include "common/site_links.h"
 #include "common/utils.h"
+#include "components/browser.h"
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
+#include "components/site_links.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
 #include "updater/help_dialogs.h"

@@ -1,9 +1,9 @@
-#include "common/browser.h"
 #include "common/clock.h"
-#include "common/control_style.h"
 #include "common/settings.h"
 #include "common/singleton_meta.h"
 #include "common/token_manager.h"
+#include "components/browser.h"
+#include "components/control_style.h"
 
 #include <QDesktopServices>
 #include <QScrollBar>

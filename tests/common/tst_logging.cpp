@@ -1,5 +1,5 @@
 #include "common/clock.h"
-#include "common/edit_logger.h"
+#include "components/edit_logger.h"
 
 #include "temp_home.h"
 

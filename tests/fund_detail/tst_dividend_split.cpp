@@ -4,8 +4,8 @@
 #include "fund_detail/fund_split_widget.h"
 
 #include "common/service_client.h"
-#include "common/site_links.h"
 #include "components/simple_message_box.h"
+#include "components/site_links.h"
 #include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "temp_home.h"

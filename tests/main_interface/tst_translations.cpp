@@ -3,7 +3,7 @@
 // completion), and a text with values keeps its values in place.
 #include "components/title_bar_button.h"
 #include "main_interface/about_dlg.h"
-#include "main_interface/fund_data_sync.h"
+#include "services/sync/fund_data_sync.h"
 
 #include <QApplication>
 #include <QTest>

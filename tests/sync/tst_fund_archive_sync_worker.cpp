@@ -1,6 +1,6 @@
 #include "common/json_text.h"
-#include "main_interface/fund_archive_sync_event.h"
 #include "sample_data.h"
+#include "services/sync/fund_archive_sync_event.h"
 #include "test_database.h"
 
 #include <QSemaphore>

@@ -1,4 +1,5 @@
-#include "main_interface/fund_data_sync.h"
+#include "main_interface/fund_data_sync_view.h"
+#include "services/sync/fund_data_sync.h"
 
 #include "common/clock.h"
 #include "common/thread_manager.h"
@@ -85,6 +86,7 @@ private slots:
     void missing_funds_list();
     void stop_while_downloading();
     void stop_while_writing();
+    void reports_without_view();
 
 private:
     bool run_to_end(int timeout_ms = 20000);
@@ -118,7 +120,8 @@ void TestFundDataSync::init()
     dock->setWidget(edit);
     window->addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->setVisible(false);
-    sync = std::make_unique<FundDataSync>(window.get(), act, dock, edit);
+    sync = std::make_unique<FundDataSync>();
+    connect_fund_data_sync_view(sync.get(), window.get(), act, dock, edit);
     finished = std::make_unique<QSignalSpy>(sync.get(), &FundDataSync::sync_finished);
     notices.clear();
     connect(sync.get(), &FundDataSync::notify_status_text, this,
@@ -448,6 +451,32 @@ void TestFundDataSync::stop_while_writing()
     expected[0] = service_list_sizes(service->service()).at(0);
     QCOMPARE(table_counts(), expected);
     QVERIFY(!notices.last().startsWith(QStringLiteral("Synchronized completion")));
+}
+
+// The run itself touches no widget: without a view it reports its start, its log lines and a
+// failed download by signals only, and shows no box.
+void TestFundDataSync::reports_without_view()
+{
+    FundDataSync bare;
+    QSignalSpy started(&bare, &FundDataSync::sync_started);
+    QSignalSpy lines(&bare, &FundDataSync::log_line);
+    QSignalSpy failed(&bare, &FundDataSync::download_failed);
+    QSignalSpy ended(&bare, &FundDataSync::sync_finished);
+    service->service().set_reply(PATHS.at(1), 200, "not json");
+
+    bare.start_sync_data();
+    QCOMPARE(started.size(), 1);
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(ended.takeFirst().at(0).toBool(), false);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.first().at(0).toString().startsWith(QStringLiteral("解析获取基金净值打败:(")));
+    QCOMPARE(boxes->count(), 0);
+    QStringList shown;
+    for (const QList<QVariant> &line : lines)
+        shown << line.at(0).toString();
+    QCOMPARE(shown, file_lines());
+    QCOMPARE(messages_of(shown).last(), QStringLiteral("请求数据异常，同步中断。"));
+    QVERIFY(edit->toPlainText().isEmpty());
 }
 
 QTEST_MAIN(TestFundDataSync)

@@ -1,7 +1,7 @@
 // The synchronisation as the main window runs it: the empty-database prompt, the toolbar command,
 // the status bar and the fund search right after a run.
-#include "main_interface/fund_data_sync.h"
 #include "main_interface/main_window.h"
+#include "services/sync/fund_data_sync.h"
 
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 class TestMainWindowSync : public QObject
@@ -52,6 +53,9 @@ void TestMainWindowSync::prompt_then_toolbar()
     QVERIFY(w.act_data_sync->isEnabled());
     QVERIFY(w.notify_status_text->text().startsWith(QStringLiteral("Synchronized completion, time used: ")));
     QVERIFY(w.manager);
+    QVERIFY(w.edit_log->toPlainText().contains(QStringLiteral(" - INFO - 基金评级数据同步本地成功。")));
+    if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+        w.grab().save(dir + QStringLiteral("/main_window_sync.png"));
 
     // The fund search finds a synchronised fund at once.
     const QString code = SampleData::fund_code(7);

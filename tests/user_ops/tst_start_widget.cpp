@@ -7,8 +7,8 @@
 #include "temp_home.h"
 
 #include "common/settings.h"
-#include "common/site_links.h"
 #include "components/simple_message_box.h"
+#include "components/site_links.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
 #include "user_ops/signup_widget.h"

@@ -1,9 +1,9 @@
 #include "fund_analysis/fund_map/fund_map_widget.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/service_client.h"
 #include "common/utils.h"
+#include "components/control_style.h"
 #include "components/simple_message_box.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 

@@ -3,9 +3,9 @@
 #include "asset_map_layout.h"
 #include "ledger_request.h"
 
-#include "common/control_style.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "components/control_style.h"
 #include "components/trend_chart.h"
 
 #include <QBarCategoryAxis>

@@ -1,7 +1,7 @@
 #include "market_index/modules/market_news_widget.h"
 
-#include "common/browser.h"
 #include "common/json_read.h"
+#include "components/browser.h"
 #include "market_index/market_feed.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "control_style.h"
+#include "components/control_style.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "site_links.h"
+#include "components/site_links.h"
 
-#include "browser.h"
+#include "components/browser.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "browser.h"
+#include "components/browser.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "fund_archive_sync_event.h"
+#include "services/sync/fund_archive_sync_event.h"
 
 #include "options/option_config.h"
 #include "options/row_check.h"

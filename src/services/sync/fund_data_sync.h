@@ -14,24 +14,22 @@
 
 class FileLogHandler;
 class FundArchiveSyncWorker;
-class QAction;
-class QDockWidget;
+class LogHandler;
 class QNetworkReply;
-class QTextEdit;
-class QTextEditLogger;
 class QThread;
-class QWidget;
 class SequentialThreadManager;
 
 // One fund data synchronisation at a time: downloads the five bulk lists one after another
 // (fund archive, open-end net values, money-market earnings, exchange-traded net values,
 // ratings), keeps them in memory, and only when all five have arrived hands each list to a
 // FundArchiveSyncWorker; the workers write them into the local database strictly one after
-// another. Every step goes to the status bar (through the signals below) and to the run log,
-// which the log dock and the file <home>/zodururoze/log/fund_archive_sync.log both show.
+// another. Every step is reported through the signals below (status bar, log view, failure box)
+// and goes to the run log, whose lines the log view shows and the file
+// <home>/zodururoze/log/fund_archive_sync.log keeps.
 //
-// The main window owns one instance and forwards its toolbar command to it. Everything here runs
-// on the user-interface thread; the workers report through queued signals.
+// It touches no widget: the main window owns one instance, forwards its toolbar command to it and
+// connects its command, log dock, status bar and error box to the signals. Everything here runs on
+// the user-interface thread; the workers report through queued signals.
 class FundDataSync : public QObject
 {
     Q_OBJECT
@@ -39,17 +37,14 @@ class FundDataSync : public QObject
 public:
     using FundList = std::shared_ptr<const nlohmann::ordered_json>;
 
-    // `window` is the parent of the error boxes and of the network access managers;
-    // `act_data_sync` is disabled while a run is going; `dock_log`/`edit_log` show the log.
-    FundDataSync(QWidget *window, QAction *act_data_sync, QDockWidget *dock_log, QTextEdit *edit_log,
-                 QObject *parent = nullptr);
+    explicit FundDataSync(QObject *parent = nullptr);
     // Stops a running synchronisation first (see stop()).
     ~FundDataSync() override;
 
     // Slot of the toolbar command: starts a run.
     void on_fund_data_sync();
-    // Starts a run: disables the command, shows and clears the log dock, opens the log file and
-    // sends the first request. Does nothing while a run is going.
+    // Starts a run: reports sync_started (the command is disabled, the log view shown and
+    // cleared), opens the log file and sends the first request. Does nothing while a run is going.
     void start_sync_data();
     // Builds the five workers from the downloaded lists and starts the first.
     void start_threads();
@@ -80,6 +75,15 @@ public:
     static constexpr const char LOG_FILE_NAME[] = "fund_archive_sync";
 
 signals:
+    // A run has begun: the command is off until sync_finished, and the log view is shown and
+    // emptied before the run's first line.
+    void sync_started();
+    // One line of the run log as the log file holds it, for the log view.
+    void log_line(const QString &line);
+    // A download failed: the text of the error box. The receiver shows the box before the run
+    // ends (a direct connection); sync_finished(false) follows unless stop() ended the run meanwhile.
+    void download_failed(const QString &text);
+
     // Status-bar notice, progress label and bar, and hiding them again; the main window connects
     // these to set_notify_status_text, update_status_bar_progress, finish_status_bar_progress and
     // hide_request_progress.
@@ -92,7 +96,8 @@ signals:
     // (the previous run's queue and workers are gone).
     void threads_started();
 
-    // A run has ended: `completed` after the last worker, false after a failed download or stop().
+    // A run has ended (the command works again): `completed` after the last worker, false after a
+    // failed download or stop().
     void sync_finished(bool completed);
 
 private:
@@ -134,18 +139,13 @@ private:
     void open_log();
     void close_log();
 
-    QPointer<QWidget> window_;
-    QPointer<QAction> act_data_sync_;
-    QPointer<QDockWidget> dock_log_;
-    QPointer<QTextEdit> edit_log_;
-
     std::map<QString, FundList> dct_fund_data_;
     std::vector<FundList> previous_lists_; // the last run's lists, freed once its workers go
     QDateTime start_sync_time_;
     QDateTime end_sync_time_;
     qint64 start_sync_usecs_ = 0; // the start in microseconds, for the elapsed time
     std::unique_ptr<FileLogHandler> file_handler_;
-    std::unique_ptr<QTextEditLogger> logger_view_;
+    std::unique_ptr<LogHandler> log_view_; // hands each line to log_line
     std::unique_ptr<SequentialThreadManager> manager_;
     std::vector<std::unique_ptr<FundArchiveSyncWorker>> workers_;
     QPointer<QNetworkReply> reply_in_flight_;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "file_log_handler.h"
-#include "log_handler.h"
-#include "logger.h"
+#include "common/file_log_handler.h"
+#include "common/log_handler.h"
+#include "common/logger.h"
 
 #include <QPointer>
 #include <QTextEdit>
@@ -16,6 +16,10 @@ public:
 
     QTextEdit *text_edit() const { return text_edit_; }
     void emit_(const LogRecord &record) override;
+
+    // Appends one formatted line to `text_edit` as text: a line that looks like markup is escaped
+    // and kept as it stands.
+    static void append_line(QTextEdit *text_edit, const QString &line);
 
 private:
     QPointer<QTextEdit> text_edit_;

@@ -1,26 +1,23 @@
-#include "fund_data_sync.h"
+#include "services/sync/fund_data_sync.h"
 
-#include "fund_archive_sync_event.h"
+#include "services/sync/fund_archive_sync_event.h"
 
 #include "common/clock.h"
-#include "common/edit_logger.h"
 #include "common/file_log_handler.h"
 #include "common/json_text.h"
 #include "common/log_formatter.h"
+#include "common/log_handler.h"
 #include "common/logger.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/thread_manager.h"
 #include "common/utils.h"
-#include "components/simple_message_box.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QDockWidget>
 #include <QNetworkReply>
-#include <QTextEdit>
 #include <QThread>
-#include <QWidget>
+
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -92,12 +89,21 @@ Logger &sync_logger()
     return Logger::get(QString::fromLatin1(FundDataSync::LOGGER_NAME));
 }
 
+// The log sink of the log view: each formatted line goes to `line`.
+class LineLogHandler : public LogHandler
+{
+public:
+    explicit LineLogHandler(std::function<void(const QString &)> line) : line_(std::move(line)) {}
+    void emit_(const LogRecord &record) override { line_(format(record)); }
+
+private:
+    std::function<void(const QString &)> line_;
+};
+
 } // namespace
 
-FundDataSync::FundDataSync(QWidget *window, QAction *act_data_sync, QDockWidget *dock_log,
-                           QTextEdit *edit_log, QObject *parent)
-    : QObject(parent), window_(window), act_data_sync_(act_data_sync), dock_log_(dock_log),
-      edit_log_(edit_log), start_sync_time_(Clock::now()), end_sync_time_(start_sync_time_)
+FundDataSync::FundDataSync(QObject *parent)
+    : QObject(parent), start_sync_time_(Clock::now()), end_sync_time_(start_sync_time_)
 {
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &FundDataSync::stop);
@@ -143,12 +149,7 @@ void FundDataSync::start_sync_data()
     running_ = true;
     ++run_id_;
 
-    if (act_data_sync_)
-        act_data_sync_->setEnabled(false);
-    if (dock_log_)
-        dock_log_->setVisible(true);
-    if (edit_log_)
-        edit_log_->clear();
+    emit sync_started();
 
     open_log();
 
@@ -189,11 +190,9 @@ void FundDataSync::open_log()
         logger.add_handler(file_handler_.get());
     }
 
-    if (edit_log_) {
-        logger_view_ = std::make_unique<QTextEditLogger>(edit_log_);
-        logger_view_->set_formatter(formatter);
-        logger.add_handler(logger_view_.get());
-    }
+    log_view_ = std::make_unique<LineLogHandler>([this](const QString &line) { emit log_line(line); });
+    log_view_->set_formatter(formatter);
+    logger.add_handler(log_view_.get());
 }
 
 void FundDataSync::close_log()
@@ -204,9 +203,9 @@ void FundDataSync::close_log()
         file_handler_->close();
         file_handler_.reset();
     }
-    if (logger_view_) {
-        logger.remove_handler(logger_view_.get());
-        logger_view_.reset();
+    if (log_view_) {
+        logger.remove_handler(log_view_.get());
+        log_view_.reset();
     }
 }
 
@@ -432,13 +431,11 @@ void FundDataSync::continue_after_body(int step, BodyOutcome outcome)
 
 void FundDataSync::fail_step(const QString &box_text)
 {
-    MsgBox::error_box(window_, box_text);
+    emit download_failed(box_text);
     // stop() may have ended the run while the box was open.
     if (!running_)
         return;
     sync_logger().error(QStringLiteral("请求数据异常，同步中断。"));
-    if (act_data_sync_)
-        act_data_sync_->setEnabled(true);
     close_log();
     running_ = false;
     emit sync_finished(false);
@@ -522,8 +519,6 @@ void FundDataSync::on_handle_finished()
     sync_logger().info(text);
     close_log();
     emit notify_status_text(text);
-    if (act_data_sync_)
-        act_data_sync_->setEnabled(true);
     emit request_progress_hidden();
     running_ = false;
     emit sync_finished(true);
@@ -559,7 +554,5 @@ void FundDataSync::stop()
 
     sync_logger().info(QStringLiteral("同步已中止。"));
     close_log();
-    if (act_data_sync_)
-        act_data_sync_->setEnabled(true);
     emit sync_finished(false);
 }
