@@ -1,10 +1,10 @@
 #include "feedback.h"
 
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "common/settings.h"
 #include "common/token_manager.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
+#include "services/account.h"
 #include "updater/platform_info.h"
 
 #include <QHBoxLayout>
@@ -17,13 +17,6 @@
 #include <QVersionNumber>
 
 #include <cmath>
-#include <nlohmann/json.hpp>
-
-namespace {
-
-using json = nlohmann::ordered_json;
-
-} // namespace
 
 FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
 {
@@ -102,15 +95,7 @@ QByteArray FeedbackDialog::feedback_body(qlonglong user_id, const QString &mobil
                                          const QString &app_platform, const QString &version,
                                          const QString &app_name, const QString &content)
 {
-    // Members in key order, as the service has always received them.
-    json body = json::object();
-    body["app_name"] = app_name.toStdString();
-    body["content"] = content.toStdString();
-    body["mobile"] = mobile.toStdString();
-    body["platform"] = app_platform.toStdString();
-    body["user_id"] = user_id;
-    body["version"] = version.toStdString();
-    return net::json_body(body);
+    return services::feedback_body(user_id, mobile, app_platform, version, app_name, content);
 }
 
 void FeedbackDialog::on_btn_ok_clicked()
@@ -142,34 +127,28 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     const QString prefix = tr("Failed to submit feedback:");
     // Judged by the status: 201 is accepted whatever the body; any other status shows the body's
     // `error`. Only a reply without any status is a transfer failure.
-    net::Endpoint endpoint;
-    endpoint.method = "POST";
-    endpoint.path = QStringLiteral("/common/feedback");
-    endpoint.body = feedback_body(*id, mobile, app_platform, version, app_name, content);
-    endpoint.auth = net::Auth::Token;
-    endpoint.check = net::ReplyCheck::created(prefix);
-    endpoint.check.status_before_network = true;
-    endpoint.check.missing_detail.clear();
     btn_ok->setEnabled(false);
-    net::call(
-        endpoint, this, [this](const net::ReplyResult &result) { handle_add_feedback_response(result); },
-        [this](const net::ReplyResult &result) { handle_add_feedback_response(result); });
+    services::send_feedback(
+        *id, mobile, app_platform, version, app_name, content, prefix, this,
+        [this] { handle_add_feedback_response(std::nullopt); },
+        [this](const services::Failure &failure) { handle_add_feedback_response(failure); });
 }
 
-void FeedbackDialog::handle_add_feedback_response(const net::ReplyResult &result)
+void FeedbackDialog::handle_add_feedback_response(const std::optional<services::Failure> &failure)
 {
     btn_ok->setEnabled(true);
-    if (result) {
+    if (!failure) {
         MsgBox::information_box(this,
                                 tr("Thank you for your feedback. We will take your comments seriously and "
                                    "respond accordingly. Thanks again!"));
         close();
         return;
     }
-    if (result.failed_at == net::Stage::Status && result.detail.isEmpty()) {
-        MsgBox::error_box(this, tr("Failed to submit feedback:%1")
-                                    .arg(tr("the service answered with status %1").arg(result.http_status)));
+    if (failure->stage == services::Stage::Status && failure->detail.isEmpty()) {
+        MsgBox::error_box(this,
+                          tr("Failed to submit feedback:%1")
+                              .arg(tr("the service answered with status %1").arg(failure->http_status)));
         return;
     }
-    MsgBox::error_box(this, result.error);
+    show_failure_box(this, *failure);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/failure.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -8,14 +10,11 @@
 #include <optional>
 
 class QLineEdit;
-namespace net {
-struct ReplyResult;
-}
 class QPushButton;
 class QTextEdit;
 
 // The signed-in user's message to the service's operators, with an optional phone number, sent as
-// one POST to /common/feedback. "Submit" is disabled while the request runs, so one press sends
+// one request to the service. "Submit" is disabled while the request runs, so one press sends
 // once; a network failure, an unreadable reply or a refusal is shown, and the dialog stays open
 // with the inputs as they were. A 201 reply thanks the user and closes the dialog.
 class FeedbackDialog : public QDialog
@@ -43,5 +42,6 @@ public slots:
 private:
     void request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
                               const QString &version, const QString &app_name, const QString &content);
-    void handle_add_feedback_response(const net::ReplyResult &result);
+    // Sent when `failure` is nothing.
+    void handle_add_feedback_response(const std::optional<services::Failure> &failure);
 };

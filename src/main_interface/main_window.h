@@ -27,6 +27,9 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QNetworkReply;
+namespace services {
+struct VersionInfo;
+}
 namespace net {
 struct ReplyResult;
 }
@@ -239,7 +242,7 @@ private:
     // a synchronisation fills is empty while the archive is not (a run cut off while writing).
     static bool local_fund_data_incomplete();
     void request_query_version(const QString &os_name);
-    void handle_query_version_response(const net::ReplyResult &result);
+    void handle_query_version_response(const services::VersionInfo &version);
 
     // followed funds
     void request_query_my_followed_funds();

@@ -14,7 +14,7 @@
 #include "components/site_links.h"
 #include "updater/update_dialog.h"
 
-#include "updater/version_check.h"
+#include "services/updates.h"
 
 #include <QUrl>
 
@@ -27,19 +27,19 @@ void MainWindow::request_query_version(const QString &os_name)
 {
     // Any failure before the body shows the box; an unreadable body ends the check in silence.
     const QString failure = tr("Check version - data request failed:");
-    net::call(
-        VersionCheck::endpoint(os_name, failure), this,
-        [this](const net::ReplyResult &result) { handle_query_version_response(result); },
-        [this](const net::ReplyResult &result) {
-            if (result.failed_at != net::Stage::Body)
-                MsgBox::error_box(this, result.error);
+    services::fetch_version(
+        os_name, failure, this,
+        [this](const services::VersionInfo &info) { handle_query_version_response(info); },
+        [this](const services::Failure &failure) {
+            if (failure.stage != services::Stage::Body && failure.stage != services::Stage::Records)
+                MsgBox::error_box(this, failure.text);
         });
 }
 
-void MainWindow::handle_query_version_response(const net::ReplyResult &result)
+void MainWindow::handle_query_version_response(const services::VersionInfo &version)
 {
-    const std::optional<VersionCheck::Info> info = VersionCheck::read(result.body);
-    if (!info || internal_version >= info->internal_num || !info->release_note)
+    const services::VersionInfo *info = &version;
+    if (internal_version >= info->internal_num || !info->release_note)
         return;
 
     // %1 version, %2 internal version number, %3 release notes.

@@ -1,6 +1,5 @@
 #include "market_index/market_cards.h"
 
-#include "common/json_read.h"
 #include "components/index_card.h"
 
 #include <QGridLayout>
@@ -8,63 +7,6 @@
 #include <algorithm>
 
 namespace market_cards {
-
-std::optional<double> figure(const json &row, const char *key)
-{
-    const json *value = json_read::member(row, key);
-    return value ? json_read::number(*value) : std::nullopt;
-}
-
-std::optional<double> percent_figure(const json &row, const char *key)
-{
-    const json *value = json_read::member(row, key);
-    if (!value || !value->is_string())
-        return figure(row, key);
-    QString text = QString::fromStdString(value->get_ref<const std::string &>()).trimmed();
-    while (text.endsWith(QLatin1Char('%')))
-        text.chop(1);
-    return json_read::number(json(text.toStdString()));
-}
-
-QString name_of(const json &row, const char *key)
-{
-    const json *value = json_read::member(row, key);
-    if (!value)
-        return QString();
-    return json_read::text(*value).value_or(QStringLiteral("--"));
-}
-
-QList<BoardRow> board_rows(const json &payload, BoardFeed feed)
-{
-    QList<BoardRow> rows;
-    if (!payload.is_array())
-        return rows;
-    rows.reserve(qsizetype(payload.size()));
-    for (const json &item : payload) {
-        if (!item.is_object())
-            continue;
-        BoardRow row;
-        switch (feed) {
-        case BoardFeed::IndustrySummary:
-        case BoardFeed::IndustryName:
-            row.name = name_of(item, feed == BoardFeed::IndustrySummary ? "板块" : "板块名称");
-            row.value = row.sort_key = figure(item, "涨跌幅");
-            break;
-        case BoardFeed::IndustryCapital:
-            row.name = name_of(item, "行业");
-            row.value = figure(item, "流入资金");
-            row.change = row.sort_key = figure(item, "净额");
-            row.percent = figure(item, "行业-涨跌幅");
-            break;
-        case BoardFeed::Concept:
-            row.name = name_of(item, "行业");
-            row.value = row.sort_key = figure(item, "行业-涨跌幅");
-            break;
-        }
-        rows.append(row);
-    }
-    return rows;
-}
 
 namespace {
 

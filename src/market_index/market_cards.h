@@ -1,45 +1,19 @@
 #pragma once
 
+#include "services/market.h"
+
 #include <QList>
 #include <QString>
-
-#include <nlohmann/json.hpp>
-
-#include <optional>
 
 class IndexCardWidget;
 class QGridLayout;
 
-// What the market pages show on their cards: the figures of feed rows and the filling of the index
-// and sector-board cards. A figure that is missing, null, of another type or not a number ("-"
-// included) is absent and shows "--"; nothing absent is ever shown or ranked as 0.
+// What the market pages show on their cards: the filling of the index and sector-board cards. A
+// figure that is absent shows "--"; nothing absent is ever shown or ranked as 0.
 namespace market_cards {
 
-using json = nlohmann::ordered_json;
-
-// A figure of a feed row: a JSON number or a decimal text. Nothing for anything else, and for a
-// row that is not an object.
-std::optional<double> figure(const json &row, const char *key);
-// A percentage: as figure, and a text may end in "%" ("-1.5%").
-std::optional<double> percent_figure(const json &row, const char *key);
-// The name member of a row: a text as it is, "" when missing or null, "--" for another type.
-QString name_of(const json &row, const char *key);
-
 // One row of a sector board, ready for a card.
-struct BoardRow
-{
-    QString name;
-    std::optional<double> value;
-    std::optional<double> change;
-    std::optional<double> percent;
-    std::optional<double> sort_key; // what the board ranks by; a row without one is never ranked
-};
-
-enum class BoardFeed { IndustrySummary, IndustryName, IndustryCapital, Concept };
-
-// The rows of a sector-board reply in reply order (every element that is an object; a payload that
-// is not a list gives none).
-QList<BoardRow> board_rows(const json &payload, BoardFeed feed);
+using BoardRow = services::BoardRow;
 
 // Stable orderings by sort key, of the rows that have one.
 QList<BoardRow> sorted_descending(const QList<BoardRow> &rows);

@@ -11,8 +11,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using market_feed::json;
-
 MarketDistributionWidget::MarketDistributionWidget(PageHost *host, QWidget *parent)
     : BasicWidget(parent), parent_widget(host)
 {
@@ -102,43 +100,44 @@ void MarketDistributionWidget::refresh()
     fetch_stock_fund_flow_concept();
 }
 
-void MarketDistributionWidget::send_get_request(const QString &endpoint, Filler filler,
+void MarketDistributionWidget::send_get_request(const QString &feed, BoardCall call, Filler filler,
                                                 const QString &progress_text, const QString &error_msg)
 {
-    market_feed::send_frame_request(this, generation_, in_flight_[endpoint], endpoint, progress_text,
-                                    error_msg, [this, filler](const json &data) { (this->*filler)(data); });
+    market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
+                                    [this, filler](const Rows &rows) { (this->*filler)(rows); });
 }
 
-void MarketDistributionWidget::fetch_fund_flow(const QString &endpoint, const QString &kind, Filler filler)
+void MarketDistributionWidget::fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind,
+                                               Filler filler)
 {
-    market_feed::send_fund_flow_request(this, generation_, in_flight_[endpoint], endpoint, kind,
-                                        [this, filler](const json &data) { (this->*filler)(data); });
+    market_feed::send_fund_flow_request(this, generation_, in_flight_[feed], call, kind,
+                                        [this, filler](const Rows &rows) { (this->*filler)(rows); });
 }
 
 void MarketDistributionWidget::request_query_stock_board_industry_summary_ths()
 {
-    send_get_request(QStringLiteral("/stock_index/stock_board_industry_summary_ths"),
+    send_get_request(QStringLiteral("industry_summary"), services::fetch_industry_board_summary,
                      &MarketDistributionWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void MarketDistributionWidget::request_query_stock_board_industry_name_em()
 {
-    send_get_request(QStringLiteral("/stock_index/stock_board_industry_name_em"),
+    send_get_request(QStringLiteral("industry_names"), services::fetch_industry_board_names,
                      &MarketDistributionWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void MarketDistributionWidget::fetch_stock_fund_flow_industry()
 {
-    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_industry"), QStringLiteral("行业"),
-                    &MarketDistributionWidget::handle_industry_capital_ths_cards);
+    fetch_fund_flow(QStringLiteral("industry_fund_flow"), services::fetch_industry_fund_flow,
+                    QStringLiteral("行业"), &MarketDistributionWidget::handle_industry_capital_ths_cards);
 }
 
 void MarketDistributionWidget::fetch_stock_fund_flow_concept()
 {
-    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_concept"), QStringLiteral("概念"),
-                    &MarketDistributionWidget::handle_concept_ths_cards);
+    fetch_fund_flow(QStringLiteral("concept_fund_flow"), services::fetch_concept_fund_flow,
+                    QStringLiteral("概念"), &MarketDistributionWidget::handle_concept_ths_cards);
 }
 
 namespace {
@@ -153,34 +152,28 @@ void name_route(QLabel *label, const QString &route, bool filled)
 
 } // namespace
 
-void MarketDistributionWidget::handle_industry_cards(const json &industry_list)
+void MarketDistributionWidget::handle_industry_cards(const Rows &industry_list)
 {
     name_route(label_industry_src, QStringLiteral("[线路1]"),
-               market_cards::fill_board_head(
-                   industry_cards,
-                   market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustrySummary)));
+               market_cards::fill_board_head(industry_cards, industry_list));
 }
 
-void MarketDistributionWidget::handle_industry_em_cards(const json &industry_list)
+void MarketDistributionWidget::handle_industry_em_cards(const Rows &industry_list)
 {
     name_route(label_industry_src, QStringLiteral("[线路2]"),
-               market_cards::fill_board_head(industry_cards,
-                                             market_cards::sorted_descending(market_cards::board_rows(
-                                                 industry_list, market_cards::BoardFeed::IndustryName))));
+               market_cards::fill_board_head(industry_cards, market_cards::sorted_descending(industry_list)));
 }
 
 // The fund-flow tabs have one route each: their label names it from the first reply on.
-void MarketDistributionWidget::handle_industry_capital_ths_cards(const json &industry_list)
+void MarketDistributionWidget::handle_industry_capital_ths_cards(const Rows &industry_list)
 {
     label_industry_capital_src->setText(QStringLiteral("[线路1]"));
     market_cards::fill_board_head(industry_capital_inflow_cards,
-                                  market_cards::sorted_descending(market_cards::board_rows(
-                                      industry_list, market_cards::BoardFeed::IndustryCapital)));
+                                  market_cards::sorted_descending(industry_list));
 }
 
-void MarketDistributionWidget::handle_concept_ths_cards(const json &industry_list)
+void MarketDistributionWidget::handle_concept_ths_cards(const Rows &industry_list)
 {
     label_concept_src->setText(QStringLiteral("[线路1]"));
-    market_cards::fill_board_head(concept_cards, market_cards::sorted_descending(market_cards::board_rows(
-                                                     industry_list, market_cards::BoardFeed::Concept)));
+    market_cards::fill_board_head(concept_cards, market_cards::sorted_descending(industry_list));
 }

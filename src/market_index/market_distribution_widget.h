@@ -3,6 +3,7 @@
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
 #include "market_index/market_feed.h"
+#include "services/market.h"
 
 #include <QHash>
 #include <QList>
@@ -43,8 +44,9 @@ public:
     QList<IndexCardWidget *> concept_cards;
 
 private:
-    using json = nlohmann::ordered_json;
-    using Filler = void (MarketDistributionWidget::*)(const json &);
+    using Rows = QList<services::BoardRow>;
+    using BoardCall = QNetworkReply *(*)(QObject *, services::Handler<Rows>, services::FailureHandler);
+    using Filler = void (MarketDistributionWidget::*)(const Rows &);
 
     void init_ui();
     void load_style();
@@ -52,19 +54,19 @@ private:
     QGridLayout *build_industry_capital_inflow_cards();
     QGridLayout *build_concept_cards();
 
-    void send_get_request(const QString &endpoint, Filler filler, const QString &progress_text,
+    void send_get_request(const QString &feed, BoardCall call, Filler filler, const QString &progress_text,
                           const QString &error_msg);
-    void fetch_fund_flow(const QString &endpoint, const QString &kind, Filler filler);
+    void fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind, Filler filler);
 
     void request_query_stock_board_industry_summary_ths();
     void request_query_stock_board_industry_name_em();
     void fetch_stock_fund_flow_industry();
     void fetch_stock_fund_flow_concept();
 
-    void handle_industry_cards(const json &industry_list);
-    void handle_industry_em_cards(const json &industry_list);
-    void handle_industry_capital_ths_cards(const json &industry_list);
-    void handle_concept_ths_cards(const json &industry_list);
+    void handle_industry_cards(const Rows &industry_list);
+    void handle_industry_em_cards(const Rows &industry_list);
+    void handle_industry_capital_ths_cards(const Rows &industry_list);
+    void handle_concept_ths_cards(const Rows &industry_list);
 
     QHash<QString, QPointer<QNetworkReply>> in_flight_;
     RequestGeneration generation_;

@@ -1,42 +1,28 @@
 #pragma once
 
 #include "common/request_generation.h"
-#include "common/service_client.h"
+#include "components/basic_widget.h"
+#include "services/failure.h"
+#include "services/market.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <nlohmann/json.hpp>
-#include <optional>
 
-class BasicWidget;
-class IndexCardWidget;
-class QGridLayout;
 class QNetworkReply;
 
 // What the market pages share: the request frame of their feeds (progress and the status-bar
-// texts of a failed reply) and the tolerant reading of a figure from a feed row (the cards read
-// theirs through market_cards).
+// texts of a failed reply).
 namespace market_feed {
 
-using json = nlohmann::ordered_json;
-
-// The check of a frame request: HTTP status 200, a JSON body, `code` 200; `data` is handed on
-// whatever it holds (empty_payload tells whether it counts as empty).
-net::ReplyCheck frame_check();
-// The check of a fund-flow fetch: no status test, a JSON body, `code` 200, `data` optional.
-net::ReplyCheck fund_flow_check();
-
-// Status text of a failed frame reply: `error_msg` + "失败。" (no reply or status other than 200),
+// Status text of a failed feed: `error_msg` + "失败。" (no reply or status other than 200),
 // + "异常。" (`code` not 200) or + "为空。" (`data` missing or empty); empty for a body that is not
-// JSON and whenever `error_msg` is empty.
-QString frame_failure_text(const net::ReplyResult &result, const QString &error_msg);
-// Whether a payload counts as empty: null, false, 0, an empty text, list or object.
-bool empty_payload(const json &payload);
+// JSON, for a `data` of another shape, and whenever `error_msg` is empty.
+QString frame_failure_text(const services::Failure &failure, const QString &error_msg);
 
 // Status text of a failed fund-flow fetch; `kind` is "行业" or "概念".
-QString fund_flow_failure_text(const net::ReplyResult &result, const QString &kind);
+QString fund_flow_failure_text(const services::Failure &failure, const QString &kind);
 
 // Progress of a download as the status bar shows it: an update when the size is known, then the
 // end of the progress once everything has arrived.
@@ -58,25 +44,45 @@ void connect_progress(BasicWidget *page, QNetworkReply *reply, const RequestGene
 // keeps the new one.
 void replace_in_flight(QPointer<QNetworkReply> &slot, QNetworkReply *reply);
 
-using Fill = std::function<void(const json &)>;
-
-// The request frame of a market page: GET `endpoint` (Content-Type JSON), download progress under
-// `progress_text`, a non-empty `data` handed to `fill`; a failure emits its frame_failure_text.
-// Only replies of the page's current generation (taken when sent) reach the page; the feed's
-// request still in flight in `slot` is abandoned, and so are the page's requests of earlier
-// generations.
+// The request frame of a market page: `call(page, done, failed)` sends one feed's service call,
+// with download progress under `progress_text`; its records go to `fill`; a failure emits its
+// frame_failure_text, and a `data` of another shape runs `wrong_shape` when one is given. Only
+// replies of the page's current generation (taken when sent) reach the page; the feed's request
+// still in flight in `slot` is abandoned, and so are the page's requests of earlier generations.
+template <class Call, class Fill>
 void send_frame_request(BasicWidget *page, const RequestGeneration &generation, QPointer<QNetworkReply> &slot,
-                        const QString &endpoint, const QString &progress_text, const QString &error_msg,
-                        Fill fill);
-// A fund-flow fetch (`symbol` = 即时, no header of its own): `data` (an empty list when missing)
-// handed to `fill`, or a fund_flow_failure_text.
-void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generation,
-                            QPointer<QNetworkReply> &slot, const QString &endpoint, const QString &kind,
-                            Fill fill);
+                        Call call, const QString &progress_text, const QString &error_msg, Fill fill,
+                        std::function<void()> wrong_shape = {})
+{
+    const int stamp = generation.current();
+    const RequestGeneration *current = &generation;
+    auto done = [current, stamp, fill](const auto &records) {
+        if (current->is_current(stamp))
+            fill(records);
+    };
+    auto failed = [page, current, stamp, error_msg, wrong_shape](const services::Failure &failure) {
+        if (!current->is_current(stamp))
+            return;
+        if (failure.stage == services::Stage::Records && wrong_shape) {
+            wrong_shape();
+            return;
+        }
+        const QString text = frame_failure_text(failure, error_msg);
+        if (!text.isEmpty())
+            emit page->status_bar_text_changed(text);
+    };
+    QNetworkReply *reply = call(page, done, failed);
+    connect_progress(page, reply, generation, stamp, progress_text);
+    replace_in_flight(slot, reply);
+}
 
-// A figure of a feed row: a JSON number or a decimal text; a missing member reads 0; "-" reads 0
-// when `dash_is_zero`. Null, other types, non-numeric texts and non-finite values give nothing,
-// and so does a row that is not an object.
-std::optional<double> figure(const json &row, const char *key, bool dash_is_zero = false);
+using FundFlowCall = QNetworkReply *(*)(QObject *, services::Handler<QList<services::BoardRow>>,
+                                        services::FailureHandler);
+
+// A fund-flow fetch (no progress of its own): its rows (none when `data` is missing or of another
+// shape) handed to `fill`, or a fund_flow_failure_text.
+void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generation,
+                            QPointer<QNetworkReply> &slot, FundFlowCall call, const QString &kind,
+                            std::function<void(const QList<services::BoardRow> &)> fill);
 
 } // namespace market_feed

@@ -3,12 +3,10 @@
 #include "download_thread.h"
 #include "installer_verifier.h"
 #include "platform_info.h"
-#include "version_check.h"
 
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "common/settings.h"
 #include "components/simple_message_box.h"
+#include "services/updates.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,10 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
-
-using json = nlohmann::ordered_json;
 
 UpdateDialog::UpdateDialog() : QDialog(nullptr), internal_version(Settings::INTERNAL_VERSION)
 {
@@ -95,30 +89,34 @@ void UpdateDialog::request_query_version(const QString &os_name)
 {
     // Failures are written into the dialog's text, not shown in a box.
     const QString prefix = tr("Check version - data request failed:");
-    net::call(
-        VersionCheck::endpoint(os_name, prefix), this,
-        [this](const net::ReplyResult &result) { handle_query_version_response(result); },
-        [this](const net::ReplyResult &result) { text_info->setPlainText(result.error); });
+    services::fetch_version(
+        os_name, prefix, this,
+        [this](const services::VersionInfo &info) { handle_query_version_response(info); },
+        [this](const services::Failure &failure) {
+            if (failure.stage == services::Stage::Records)
+                text_info->setPlainText(unreadable_text());
+            else
+                text_info->setPlainText(failure.text);
+        });
 }
 
-void UpdateDialog::handle_query_version_response(const net::ReplyResult &result)
+QString UpdateDialog::unreadable_text()
 {
-    const QString unreadable =
-        tr("Check version - data request failed:%1").arg(tr("the version information cannot be read"));
-    const std::optional<VersionCheck::Info> info = VersionCheck::read(result.body);
-    if (!info) {
-        text_info->setPlainText(unreadable);
-        return;
-    }
-    if (internal_version >= info->internal_num) {
+    return tr("Check version - data request failed:%1").arg(tr("the version information cannot be read"));
+}
+
+void UpdateDialog::handle_query_version_response(const services::VersionInfo &version)
+{
+    const QString unreadable = unreadable_text();
+    if (internal_version >= version.internal_num) {
         text_info->setPlainText(tr("Congratulations! You are now using the latest version."));
         return;
     }
-    if (!info->release_note || !info->package_url) {
+    if (!version.release_note || !version.package_url) {
         text_info->setPlainText(unreadable);
         return;
     }
-    const QString &release_note = *info->release_note;
+    const QString &release_note = *version.release_note;
 
     // %1 version, %2 internal version number, %3 release notes; the indents are four blanks.
     const QString text = tr("ZoduruRoze - Friendly Reminder:,\n"
@@ -129,9 +127,9 @@ void UpdateDialog::handle_query_version_response(const net::ReplyResult &result)
                             "Update details:\n"
                             "%3\n"
                             "    ")
-                             .arg(info->version_text, info->internal_text, release_note);
+                             .arg(version.version_text, version.internal_text, release_note);
     text_info->setPlainText(text);
-    download_url = *info->package_url;
+    download_url = *version.package_url;
     if (!is_downloading())
         btn_update->setEnabled(true);
 }

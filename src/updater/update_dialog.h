@@ -4,8 +4,8 @@
 #include <QString>
 
 class DownloadThread;
-namespace net {
-struct ReplyResult;
+namespace services {
+struct VersionInfo;
 }
 class QPlainTextEdit;
 class QProgressBar;
@@ -55,7 +55,9 @@ public slots:
 private:
     void check_app_version();
     void request_query_version(const QString &os_name);
-    void handle_query_version_response(const net::ReplyResult &result);
+    void handle_query_version_response(const services::VersionInfo &version);
+    // The dialog's text for a version reply that cannot be read.
+    static QString unreadable_text();
     // The download folder, made if missing; a null text (after an error box) when it cannot be made.
     QString build_download_directory();
     void stop_download();

@@ -6,6 +6,7 @@
 #include "common/service_client.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
+#include "services/account.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -154,26 +155,13 @@ void LoginBySmsWidget::on_get_code_button_click()
 
 void LoginBySmsWidget::request_get_sms_code(const QString &mobile_num)
 {
-    nlohmann::ordered_json body;
-    body["mobile"] = mobile_num.toStdString();
-    net::Endpoint endpoint =
-        net::Endpoint::post(QStringLiteral("/sms_code/"), body, net::ReplyCheck::plain(QString()));
-    QNetworkRequest request = endpoint.request();
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(3);
     // Only the status counts: a 200 sent the code whatever its body.
-    QNetworkReply *reply =
-        net::call(endpoint.method, request, endpoint.body, endpoint.timeout_ms, endpoint.check, this, nullptr,
-                  [this](const net::ReplyResult &result) { handle_send_sms_response(result); });
-    // A redirect is never confirmed: refuse it at once instead of leaving the reply waiting.
-    connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::abort);
+    services::send_sms_code(mobile_num, this, nullptr,
+                            [this](const services::Failure &failure) { handle_send_sms_response(failure); });
 }
 
-void LoginBySmsWidget::handle_send_sms_response(const net::ReplyResult &result)
+void LoginBySmsWidget::handle_send_sms_response(const services::Failure &)
 {
-    if (result.failed_at == net::Stage::Body)
-        return;
     MsgBox::error_box(this, tr("Send sms failed, please try again after a while."));
 }
 

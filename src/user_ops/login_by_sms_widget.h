@@ -9,12 +9,15 @@ namespace net {
 struct ReplyResult;
 struct ReplyCheck;
 } // namespace net
+namespace services {
+struct Failure;
+}
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
 class SignInTarget;
 
-// SMS-code sign-in: page 1 of the sign-up stack. Asks /sms_code/ for a code (then locks its code
+// SMS-code sign-in: page 1 of the sign-up stack. Asks the service for a code (then locks its code
 // button for 60 seconds), signs in through /mobile_login/, and after a success stores the mobile
 // number as the preview user, closes the start window and shows the main window.
 class LoginBySmsWidget : public QWidget
@@ -48,7 +51,7 @@ private:
     void on_get_code_button_click();
     void request_get_sms_code(const QString &mobile_num);
     void request_login_by_sms(const QString &mobile, const QString &sms_code);
-    void handle_send_sms_response(const net::ReplyResult &result);
+    void handle_send_sms_response(const services::Failure &failure);
     void handle_login_response(const net::ReplyResult &result);
     net::ReplyCheck login_check();
     void count_next_send_sms_time();

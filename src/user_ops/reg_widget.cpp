@@ -2,9 +2,8 @@
 
 #include "signup_style.h"
 
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "services/account.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,8 +11,6 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
 
 RegWidget::RegWidget() : QWidget(nullptr)
 {
@@ -113,24 +110,21 @@ void RegWidget::on_reg_button_click()
 
 void RegWidget::request_registry(const QString &username, const QString &password)
 {
-    nlohmann::ordered_json body;
-    body["username"] = username.toStdString();
-    body["password"] = password.toStdString();
     // 201 means the account exists, whatever the body says; another status shows the body's `error`.
-    net::ReplyCheck check = net::ReplyCheck::created(QString());
-    check.network_prefix = tr("Data request failed. If you are registered, please log in:");
-    check.missing_detail = tr("Registration failed");
-    const auto handle = [this](const net::ReplyResult &result) { handle_registry_response(result); };
-    net::call(net::Endpoint::post(QStringLiteral("/user/register"), body, check), this, handle, handle);
+    const services::RegistrationTexts texts{tr("Data request failed. If you are registered, please log in:"),
+                                            tr("Registration failed")};
+    services::register_user(
+        username, password, texts, this, [this] { handle_registry_response(std::nullopt); },
+        [this](const services::Failure &failure) { handle_registry_response(failure); });
 }
 
-void RegWidget::handle_registry_response(const net::ReplyResult &result)
+void RegWidget::handle_registry_response(const std::optional<services::Failure> &failure)
 {
     btn_reg->setEnabled(true);
     btn_reg->setText(tr("Sign up"));
 
-    if (!result) {
-        MsgBox::simple_message_box(this, tr("Error"), result.error, MsgBoxType::Critical);
+    if (failure) {
+        MsgBox::simple_message_box(this, tr("Error"), failure->text, MsgBoxType::Critical);
         return;
     }
     MsgBox::simple_message_box(this, tr("Information"),

@@ -3,9 +3,9 @@
 #include <QWidget>
 
 class QLineEdit;
-namespace net {
-struct ReplyResult;
-}
+#include "services/failure.h"
+
+#include <optional>
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,7 +26,8 @@ private:
     void on_reg_button_click();
     void on_login_button_click();
     void request_registry(const QString &username, const QString &password);
-    void handle_registry_response(const net::ReplyResult &result);
+    // Done when `failure` is nothing.
+    void handle_registry_response(const std::optional<services::Failure> &failure);
     void switch_page(int index);
 
     QLineEdit *edit_username = nullptr;

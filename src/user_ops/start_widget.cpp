@@ -2,17 +2,16 @@
 
 #include "signup_widget.h"
 
-#include "common/json_text.h"
 #include "common/settings.h"
 #include "common/utils.h"
 #include "components/browser.h"
-#include "components/service_call.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/site_links.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
+#include "services/updates.h"
 #include "updater/help_dialogs.h"
-#include "updater/version_check.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,8 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
 
 StartWidget::StartWidget(SignInTarget *main_window)
     : BaseWindow(nullptr), internal_version(Settings::INTERNAL_VERSION), main_window(main_window)
@@ -123,8 +120,16 @@ void StartWidget::check_app_version()
 void StartWidget::request_query_version(const QString &os_name)
 {
     const QString failure = tr("Check Version,Remote request Failed:");
-    net::call(VersionCheck::endpoint(os_name, failure), this,
-              [this](const net::ReplyResult &result) { handle_query_version_response(result); });
+    services::fetch_version(
+        os_name, failure, this,
+        [this](const services::VersionInfo &info) { handle_query_version_response(info); },
+        [this](const services::Failure &failure) {
+            if (failure.stage == services::Stage::Records)
+                MsgBox::error_box(this, tr("Check Version,Remote request Failed:%1")
+                                            .arg(tr("the version reply could not be read")));
+            else
+                show_failure_box(this, failure);
+        });
 }
 
 QString StartWidget::update_prompt_text(const QString &version, const QString &internal_num,
@@ -139,26 +144,21 @@ QString StartWidget::update_prompt_text(const QString &version, const QString &i
         .arg(version, internal_num, release_note);
 }
 
-void StartWidget::handle_query_version_response(const net::ReplyResult &result)
+void StartWidget::handle_query_version_response(const services::VersionInfo &info)
 {
     const auto failure = [](const QString &detail) {
         return tr("Check Version,Remote request Failed:%1").arg(detail);
     };
-    const std::optional<VersionCheck::Info> info = VersionCheck::read(result.body);
-    if (!info) {
-        MsgBox::error_box(this, failure(tr("the version reply could not be read")));
-        return;
-    }
-    if (internal_version >= info->internal_num) {
+    if (internal_version >= info.internal_num) {
         MsgBox::information_box(this, QStringLiteral("恭喜您！您使用的是最新版本!"));
         return;
     }
-    if (!info->release_note) {
+    if (!info.release_note) {
         MsgBox::error_box(this, failure(tr("the version reply has no release notes")));
         return;
     }
 
-    const QString text = update_prompt_text(info->version_text, info->internal_text, *info->release_note);
+    const QString text = update_prompt_text(info.version_text, info.internal_text, *info.release_note);
     const QMessageBox::StandardButton answer =
         MsgBox::show_box(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
@@ -170,8 +170,8 @@ void StartWidget::handle_query_version_response(const net::ReplyResult &result)
 #else
     // The package address from the reply when it is a web address; otherwise the web site.
     QUrl package_url;
-    if (info->package_url)
-        package_url = QUrl(*info->package_url);
+    if (info.package_url)
+        package_url = QUrl(*info.package_url);
     open_in_browser(is_browsable_url(package_url) ? package_url : QUrl(SiteLinks::website()));
 #endif
 }

@@ -2,8 +2,8 @@
 
 #include "components/frameless_window.h"
 
-namespace net {
-struct ReplyResult;
+namespace services {
+struct VersionInfo;
 }
 class QVBoxLayout;
 class SignInTarget;
@@ -33,7 +33,7 @@ private:
     void open_about_dialog();
     void check_app_version();
     void request_query_version(const QString &os_name);
-    void handle_query_version_response(const net::ReplyResult &result);
+    void handle_query_version_response(const services::VersionInfo &info);
     void open_update_dialog();
     // The discussion-group page in a "Need help" dialog (offered by no command at present).
     void open_qq_group();

@@ -5,6 +5,7 @@
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 
 #include "components/simple_message_box.h"
+#include "services/fund_map_rows.h"
 
 #include "../fund_data/market_stats_test_support.h"
 #include "../fund_ledger/widget_shot.h"
@@ -19,6 +20,12 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+
+// The records of company rows, as the service reads them.
+TreemapWidgetV2::Rows rows_of(const json &rows)
+{
+    return services::fund_map_rows::company_scales(rows).value_or(TreemapWidgetV2::Rows());
+}
 
 QRectF block_rect(const CompanyBlock &b)
 {
@@ -89,7 +96,7 @@ private slots:
             {"company_size": "x", "funds": "none"},
             {"company": "丙", "company_size": 100}
         ])");
-        QVERIFY(map.set_data(rows));
+        QVERIFY(map.set_data(rows_of(rows)));
         QCOMPARE(updated.count(), 1);
         const QList<CompanyBlock> &blocks = map.companies();
         QCOMPARE(blocks.size(), 3);
@@ -105,13 +112,13 @@ private slots:
         QCOMPARE(blocks[1].funds[0].company, QStringLiteral("未知公司"));
         QCOMPARE(blocks[2].total_size, 100.0);
         QCOMPARE(blocks[2].color, TreemapWidgetV2::COMPANY_COLORS.at(2));
-        QVERIFY(!map.set_data(json::object())); // not a list: nothing changes
+        QVERIFY(!services::fund_map_rows::company_scales(json::object())); // not a list: no rows
         QCOMPARE(map.companies().size(), 3);
         QCOMPARE(updated.count(), 1);
         // The getter hands out a copy.
-        json copy = map.raw_data();
-        copy.push_back(json::object());
-        QCOMPARE(map.raw_data().size(), size_t(3));
+        TreemapWidgetV2::Rows copy = map.raw_data();
+        copy.append(services::CompanyScale());
+        QCOMPARE(map.raw_data().size(), 3);
         QVERIFY(map.remove_company(QStringLiteral("甲")));
         QVERIFY(!map.remove_company(QStringLiteral("无此公司")));
         QCOMPARE(map.companies().size(), 2);
@@ -141,7 +148,7 @@ private slots:
             const double s = company_count <= 2 ? 10.0 : (i == 0 ? 100000.0 : 1.0 + i % 7);
             rows.push_back(company("公司", s, company_count <= 2 ? 1 : 1 + i % 30));
         }
-        TreemapWidgetV2 map(rows);
+        TreemapWidgetV2 map(rows_of(rows));
         map.resize(size);
         map.ensure_layout();
         const QRectF widget_rect(0, 0, size.width(), size.height());
@@ -249,7 +256,7 @@ private slots:
     {
         QFETCH(QByteArray, rows);
         QFETCH(QString, expected);
-        TreemapWidgetV2 map(json::parse(rows));
+        TreemapWidgetV2 map(rows_of(json::parse(rows)));
         map.resize(400, 300);
         map.ensure_layout();
         QCOMPARE(map.tooltip_text({0, 0}), expected);
@@ -257,7 +264,7 @@ private slots:
 
     void hover_and_selection()
     {
-        TreemapWidgetV2 map(json::array({company("甲", 20, 2), company("乙", 10, 1)}));
+        TreemapWidgetV2 map(rows_of(json::array({company("甲", 20, 2), company("乙", 10, 1)})));
         map.resize(600, 400);
         map.show();
         map.ensure_layout();
@@ -274,7 +281,7 @@ private slots:
         QCOMPARE(hovered.count(), 1);
         QTest::mouseClick(&map, Qt::RightButton, {}, QPoint(int(fund.x + 10), int(fund.y + 10)));
         QCOMPARE(selected.count(), 1);
-        QCOMPARE(map.get_selected_fund()->at("name").get<std::string>(), std::string("乙0"));
+        QCOMPARE(map.get_selected_fund()->name, QStringLiteral("乙0"));
         move_to(&map, QPointF(1, 1)); // the margin
         QVERIFY(!map.hovered_item());
         QVERIFY(map.toolTip().isEmpty());
@@ -324,8 +331,7 @@ private slots:
         QCOMPARE(page.filter_combo()->count(), 3);
 
         // One company (the duplicate name gives both rows of that name).
-        const QString first =
-            QString::fromStdString(page.company_rows()->at(0).at("company").get<std::string>());
+        const QString first = page.company_rows()->at(0).company.value_or(QString());
         const int index = companies->findData(first);
         QVERIFY(index > 0);
         companies->setCurrentIndex(index);
@@ -380,10 +386,10 @@ private slots:
             {"company": "d", "company_size": 5},
             {"company": "e", "company_size": "9"}
         ])");
-        const json top = FundMapWidget::top_companies(rows, 4);
+        const TreemapWidgetV2::Rows top = FundMapWidget::top_companies(rows_of(rows), 4);
         QStringList names;
-        for (const json &row : top)
-            names.append(QString::fromStdString(row.at("company").get<std::string>()));
+        for (const services::CompanyScale &row : top)
+            names.append(row.company.value_or(QString()));
         QCOMPARE(names, (QStringList{"e", "b", "a", "d"}));
     }
 

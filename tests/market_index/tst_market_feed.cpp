@@ -4,6 +4,7 @@
 
 #include "common/service_client.h"
 #include "components/basic_widget.h"
+#include "services/market.h"
 
 #include "local_service_fixture.h"
 
@@ -14,13 +15,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using json = nlohmann::ordered_json;
-
 namespace {
 
-const QStringList INDEX_FEEDS{QStringLiteral("/stock_index/stock_zh_index_spot_sina"),
-                              QStringLiteral("/stock_index/stock_hk_index_spot_sina"),
-                              QStringLiteral("/stock_index/index_global_spot_em")};
+using IndexCall = QNetworkReply *(*)(QObject *, services::Handler<QList<services::IndexQuote>>,
+                                     services::FailureHandler);
+const QList<IndexCall> INDEX_FEEDS{services::fetch_zh_index_spot, services::fetch_hk_index_spot,
+                                   services::fetch_usa_index_spot};
+const QList<market_feed::FundFlowCall> FLOW_FEEDS{services::fetch_industry_fund_flow,
+                                                  services::fetch_concept_fund_flow};
 
 } // namespace
 
@@ -39,13 +41,14 @@ private slots:
         BasicWidget page;
         QSignalSpy texts(&page, &BasicWidget::status_bar_text_changed);
         RequestGeneration generation;
-        QHash<QString, QPointer<QNetworkReply>> in_flight;
+        QHash<int, QPointer<QNetworkReply>> in_flight;
 
         generation.next();
         QList<QPointer<QNetworkReply>> earlier;
-        for (const QString &feed : INDEX_FEEDS) {
-            market_feed::send_frame_request(&page, generation, in_flight[feed], feed, QStringLiteral("查询:"),
-                                            QStringLiteral("查询指数"), [](const json &) {});
+        for (int feed = 0; feed < INDEX_FEEDS.size(); ++feed) {
+            market_feed::send_frame_request(&page, generation, in_flight[feed], INDEX_FEEDS.at(feed),
+                                            QStringLiteral("查询:"), QStringLiteral("查询指数"),
+                                            [](const QList<services::IndexQuote> &) {});
             earlier.append(in_flight[feed]);
         }
         QVERIFY(service.wait_for_requests(2, 5000));
@@ -53,10 +56,9 @@ private slots:
         // The refresh asks the trade dates; everything of the earlier load ends at once, unreported.
         generation.next();
         bool filled = false;
-        const QString trade_date = QStringLiteral("/fund/trade_date");
-        market_feed::send_frame_request(&page, generation, in_flight[trade_date], trade_date,
+        market_feed::send_frame_request(&page, generation, in_flight[-1], services::fetch_trade_dates,
                                         QStringLiteral("查询交易日期:"), QStringLiteral("查询交易日期"),
-                                        [&filled](const json &) { filled = true; });
+                                        [&filled](const QList<QDateTime> &) { filled = true; });
         for (const QPointer<QNetworkReply> &reply : earlier)
             QVERIFY(!reply || reply->isFinished());
         QTRY_VERIFY_WITH_TIMEOUT(filled, 1000);
@@ -88,11 +90,12 @@ private slots:
         QSignalSpy texts(&page, &BasicWidget::status_bar_text_changed);
         RequestGeneration generation;
         generation.next();
-        QHash<QString, QPointer<QNetworkReply>> in_flight;
-        for (const QString &feed : INDEX_FEEDS)
-            market_feed::send_fund_flow_request(&page, generation, in_flight[feed], feed,
-                                                QStringLiteral("行业"), [](const json &) {});
-        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), INDEX_FEEDS.size(), 5000);
+        QHash<int, QPointer<QNetworkReply>> in_flight;
+        for (int feed = 0; feed < FLOW_FEEDS.size(); ++feed)
+            market_feed::send_fund_flow_request(&page, generation, in_flight[feed], FLOW_FEEDS.at(feed),
+                                                QStringLiteral("行业"),
+                                                [](const QList<services::BoardRow> &) {});
+        QTRY_COMPARE_WITH_TIMEOUT(texts.count(), FLOW_FEEDS.size(), 5000);
         for (const QList<QVariant> &shown : std::as_const(texts))
             QCOMPARE(shown.first().toString(), text);
     }

@@ -4,6 +4,7 @@
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
 
 #include "common/clock.h"
+#include "services/market_rows.h"
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
@@ -42,6 +43,25 @@ QList<double> ys(const QList<QPointF> &points)
     for (const QPointF &p : points)
         out.append(p.y());
     return out;
+}
+
+// The records of a route's rows, as its service reads them.
+W::Rows r1(const json &rows)
+{
+    return services::market_rows::intraday_rows(rows, true).value_or(W::Rows());
+}
+W::Rows r2(const json &rows)
+{
+    return services::market_rows::intraday_rows(rows, false).value_or(W::Rows());
+}
+QList<QDateTime> moments(const json &dates)
+{
+    return services::market_rows::trade_dates(dates).value_or(QList<QDateTime>());
+}
+// Draws one route's rows as a reply of that route does.
+void show_route(W &widget, const QDate &day, const QString &source, const json &rows)
+{
+    widget.show_route(day, source, source == QStringLiteral("线路1") ? r1(rows) : r2(rows));
 }
 
 QValueAxis *vertical_axis(QChart *chart)
@@ -107,7 +127,7 @@ private slots:
         QFETCH(QByteArray, dates);
         QFETCH(QDateTime, now);
         QFETCH(QDate, day);
-        const auto chosen = W::choose_trade_day(json::parse(dates.toStdString()), now);
+        const auto chosen = W::choose_trade_day(moments(json::parse(dates.toStdString())), now);
         QCOMPARE(chosen.value_or(QDate()), day);
     }
 
@@ -147,9 +167,9 @@ private slots:
                               "{'时间':'2026-05-26 09:33:00','收盘':null,'成交量':650},"
                               "{'时间':'2026-05-26 09:34:00','收盘':'abc','成交量':650}, 7,"
                               "{'时间':'2026-05-26 13:00:00','收盘':2999,'成交量':650}]");
-        QCOMPARE(ys(W::parse_em_data_points(route1)), QList<double>({3000, 3001.5, 2999}));
-        QCOMPARE(W::parse_em_data_points(route1).last().x(), 120.0);
-        const QList<double> em_volume = ys(W::parse_em_volume_data(route1));
+        QCOMPARE(ys(W::parse_em_data_points(r1(route1))), QList<double>({3000, 3001.5, 2999}));
+        QCOMPARE(W::parse_em_data_points(r1(route1)).last().x(), 120.0);
+        const QList<double> em_volume = ys(W::parse_em_volume_data(r1(route1)));
         QCOMPARE(em_volume.mid(0, 3), QList<double>({0, -300, 150}));
 
         // Route 2: current − previous, negated when the price fell; the first row its own volume.
@@ -157,13 +177,13 @@ private slots:
                               "{'price_date':'2026-05-26','price_time':'09:31:00','price':11,'volume':800},"
                               "{'price_date':'2026-05-26','price_time':'09:32:00','price':'9','volume':900},"
                               "{'price_date':'2026-05-26','price_time':'09:33:00','price':9,'volume':950}]");
-        QCOMPARE(ys(W::parse_sina_volume_data(route2)), QList<double>({500, 300, -100, 50}));
-        QCOMPARE(ys(W::parse_sina_data_points(route2)), QList<double>({10, 11, 9, 9}));
+        QCOMPARE(ys(W::parse_sina_volume_data(r2(route2))), QList<double>({500, 300, -100, 50}));
+        QCOMPARE(ys(W::parse_sina_data_points(r2(route2))), QList<double>({10, 11, 9, 9}));
         const json first_dropped =
             j("[{'price_date':'2026-05-26','price_time':'09:30','price':10,'volume':500},"
               "{'price_date':'2026-05-26','price_time':'09:31:00','price':10,'volume':700}]");
-        QCOMPARE(ys(W::parse_sina_volume_data(first_dropped)), QList<double>({700}));
-        QVERIFY(W::parse_sina_data_points(json::object()).isEmpty());
+        QCOMPARE(ys(W::parse_sina_volume_data(r2(first_dropped))), QList<double>({700}));
+        QVERIFY(W::parse_sina_data_points(r2(json::object())).isEmpty());
     }
 
     // Row times are local date-times "yyyy-MM-dd HH:mm:ss": each row lands at the minute, or is
@@ -210,14 +230,14 @@ private slots:
             expected.append(QPointF(W::time_to_minutes_offset(reference), 3000));
 
         const json route1 = json::array({{{"时间", text.toStdString()}, {"收盘", 3000}, {"成交量", 1}}});
-        QCOMPARE(W::parse_em_data_points(route1), expected);
+        QCOMPARE(W::parse_em_data_points(r1(route1)), expected);
         const qsizetype blank = text.indexOf(QLatin1Char(' '));
         if (blank > 0) {
             const json route2 = json::array({{{"price_date", text.left(blank).toStdString()},
                                               {"price_time", text.mid(blank + 1).toStdString()},
                                               {"price", 3000},
                                               {"volume", 1}}});
-            QCOMPARE(W::parse_sina_data_points(route2), expected);
+            QCOMPARE(W::parse_sina_data_points(r2(route2)), expected);
         }
     }
 
@@ -242,7 +262,7 @@ private slots:
                             {"收盘", prices.at(i)},
                             {"成交量", 1}});
         W widget;
-        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路1"), rows);
+        show_route(widget, QDate(2026, 5, 26), QStringLiteral("线路1"), rows);
         QValueAxis *axis = vertical_axis(widget.chart);
         QVERIFY(axis);
         QVERIFY(axis->min() < axis->max());
@@ -258,17 +278,17 @@ private slots:
         const json day = j("[{'时间':'2026-05-26 09:30:00','收盘':3000,'成交量':50},"
                            "{'时间':'2026-05-26 13:00:00','收盘':3010,'成交量':80},"
                            "{'时间':'2026-05-26 15:00:00','收盘':3005,'成交量':20}]");
-        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路1"), day);
+        show_route(widget, QDate(2026, 5, 26), QStringLiteral("线路1"), day);
         const qsizetype chart_objects = widget.chart->findChildren<QObject *>().size();
         const qsizetype volume_objects = widget.volume_chart->findChildren<QObject *>().size();
         for (int i = 0; i < 100; ++i)
-            widget.show_route(QDate(2026, 5, 26), i % 2 ? QStringLiteral("线路1") : QStringLiteral("线路2"),
-                              i % 2 ? day
-                                    : json::array({{{"price_date", "2026-05-26"},
-                                                    {"price_time", "10:00:00"},
-                                                    {"price", 1},
-                                                    {"volume", 5}}}));
-        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路1"), day);
+            show_route(widget, QDate(2026, 5, 26), i % 2 ? QStringLiteral("线路1") : QStringLiteral("线路2"),
+                       i % 2 ? day
+                             : json::array({{{"price_date", "2026-05-26"},
+                                             {"price_time", "10:00:00"},
+                                             {"price", 1},
+                                             {"volume", 5}}}));
+        show_route(widget, QDate(2026, 5, 26), QStringLiteral("线路1"), day);
         QCOMPARE(widget.chart->series().size(), 1);
         QVERIFY(qobject_cast<QAreaSeries *>(widget.chart->series().first()));
         QCOMPARE(widget.chart->axes().size(), 2);
@@ -287,7 +307,7 @@ private slots:
         QCOMPARE(falling->at(120), 30.0); // 50 − 80
         QCOMPARE(rising->at(240), 60.0);  // 80 − 20
 
-        widget.show_route(QDate(2026, 5, 26), QStringLiteral("线路2"), json::array());
+        show_route(widget, QDate(2026, 5, 26), QStringLiteral("线路2"), json::array());
         QCOMPARE(widget.chart->series().size(), 0);
         QCOMPARE(widget.chart->axes().size(), 0);
         QCOMPARE(widget.volume_chart->series().size(), 0);
@@ -317,18 +337,17 @@ private slots:
         const QDate day(2026, 5, 26);
         const auto show = [&](W &widget, const QString &kind) {
             if (kind == QLatin1String("route 1"))
-                widget.show_route(day, QStringLiteral("线路1"), sample_market::intraday_route1(day));
+                show_route(widget, day, QStringLiteral("线路1"), sample_market::intraday_route1(day));
             else if (kind == QLatin1String("route 2")) // another day: other volumes
-                widget.show_route(day, QStringLiteral("线路2"),
-                                  sample_market::intraday_route2(day.addDays(-1)));
+                show_route(widget, day, QStringLiteral("线路2"),
+                           sample_market::intraday_route2(day.addDays(-1)));
             else if (kind == QLatin1String("flat"))
-                widget.show_route(day, QStringLiteral("线路1"),
-                                  j("[{'时间':'2026-05-26 09:30:00','收盘':3000,'成交量':50},"
-                                    "{'时间':'2026-05-26 13:00:00','收盘':3010,'成交量':50}]"));
+                show_route(widget, day, QStringLiteral("线路1"),
+                           j("[{'时间':'2026-05-26 09:30:00','收盘':3000,'成交量':50},"
+                             "{'时间':'2026-05-26 13:00:00','收盘':3010,'成交量':50}]"));
             else
-                widget.show_route(
-                    day, QStringLiteral("线路2"),
-                    j("[{'price_date':'2026-05-26','price_time':'10:00:00','price':1,'volume':5}]"));
+                show_route(widget, day, QStringLiteral("线路2"),
+                           j("[{'price_date':'2026-05-26','price_time':'10:00:00','price':1,'volume':5}]"));
         };
         const auto drawn = [](W &widget) {
             widget.resize(900, 600);

@@ -1,9 +1,8 @@
 #include "fund_analysis/fund_map/fund_map_widget.h"
 
-#include "common/json_read.h"
-#include "common/service_client.h"
 #include "common/utils.h"
 #include "components/control_style.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 
@@ -21,29 +20,22 @@ namespace {
 
 const QString all_companies = QStringLiteral("全部基金公司");
 
-std::optional<QString> company_name(const nlohmann::ordered_json &row)
+std::optional<QString> company_name(const services::CompanyScale &row)
 {
-    const std::optional<QString> name = json_read::text(row, "company");
-    if (!name || name->isEmpty())
+    if (!row.company_is_text || !row.company || row.company->isEmpty())
         return std::nullopt;
-    return name;
+    return row.company;
 }
 
 // The ranking size of a row: its company size when that is a finite number, else the sum of its
 // fund sizes that are numbers, else 0.
-double ranking_size(const nlohmann::ordered_json &row)
+double ranking_size(const services::CompanyScale &row)
 {
-    if (const std::optional<double> size = json_read::number(row, "company_size");
-        size && std::isfinite(*size))
-        return *size;
+    if (row.company_size && std::isfinite(*row.company_size))
+        return *row.company_size;
     double sum = 0.0;
-    if (const nlohmann::ordered_json *funds = json_read::member(row, "funds"); funds && funds->is_array()) {
-        for (const nlohmann::ordered_json &fund : *funds) {
-            if (const std::optional<double> size = json_read::number(fund, "size");
-                size && std::isfinite(*size))
-                sum += *size;
-        }
-    }
+    for (const services::FundScale &fund : row.funds)
+        sum += fund.size;
     return sum;
 }
 
@@ -67,7 +59,7 @@ void FundMapWidget::init_ui()
     head->addStretch();
     head->addWidget(combo_filter);
     head->addWidget(combo_company_list);
-    widget_tree_map = new TreemapWidgetV2(nlohmann::ordered_json::array(), this);
+    widget_tree_map = new TreemapWidgetV2(TreemapWidgetV2::Rows(), this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head, 1);
     layout->addWidget(widget_tree_map, 99);
@@ -88,20 +80,17 @@ void FundMapWidget::request_query_fund_company_scale()
 {
     emit status_bar_text_changed(QStringLiteral("开始查询基金公司信息..."));
     const int generation = generation_.next();
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询基金公司规模请求失败.");
-    check.network_detail = false;
-    check.status_text = QStringLiteral("查询基金公司失败.");
-    check.parse_prefix = QStringLiteral("解析基金公司规模数据异常:");
-    check.envelope_prefix = QStringLiteral("查询基金公司规模失败:");
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_key = QStringLiteral("result");
-    check.payload_optional = true;
-    auto handle = [this, generation](const net::ReplyResult &result) {
-        handle_fund_company_scale_response(result, generation);
-    };
-    QNetworkReply *reply = net::call(
-        net::Endpoint::get(QStringLiteral("/fund/fund_company_scale"), {}, check), this, handle, handle);
+    QNetworkReply *reply = services::fetch_fund_company_scale(
+        this,
+        [this, generation](const QList<services::CompanyScale> &rows) {
+            handle_fund_company_scale_response(rows, generation);
+        },
+        [this, generation](const services::Failure &failure) {
+            if (!generation_.is_current(generation))
+                return;
+            emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
+            show_failure_box(this, failure);
+        });
     if (reply) {
         connect(reply, &QNetworkReply::downloadProgress, this,
                 [this, generation](qint64 received, qint64 total) {
@@ -120,18 +109,13 @@ void FundMapWidget::update_fund_company_scale_progress(qint64 received, qint64 t
         emit status_bar_progress_finished();
 }
 
-void FundMapWidget::handle_fund_company_scale_response(const net::ReplyResult &result, int generation)
+void FundMapWidget::handle_fund_company_scale_response(const QList<services::CompanyScale> &rows,
+                                                       int generation)
 {
     if (!generation_.is_current(generation))
         return;
     emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
-    if (!result.ok) {
-        MsgBox::error_box(this, result.error);
-        return;
-    }
-    // A `result` that is not a list counts as an empty one.
-    const nlohmann::ordered_json &rows = result.payload;
-    if (!rows.is_array() || rows.empty()) {
+    if (rows.isEmpty()) {
         MsgBox::warning_box(this, QStringLiteral("查询基金公司规模为空."));
         return;
     }
@@ -142,10 +126,10 @@ void FundMapWidget::handle_fund_company_scale_response(const net::ReplyResult &r
         widget_tree_map->show_funds(true); // a reload resets the filter to its first entry
 }
 
-QList<QPair<QString, QString>> FundMapWidget::company_entries(const nlohmann::ordered_json &rows)
+QList<QPair<QString, QString>> FundMapWidget::company_entries(const QList<services::CompanyScale> &rows)
 {
     QList<QPair<QString, QString>> entries;
-    for (const nlohmann::ordered_json &row : rows) {
+    for (const services::CompanyScale &row : rows) {
         const std::optional<QString> name = company_name(row);
         if (!name)
             continue;
@@ -159,20 +143,21 @@ QList<QPair<QString, QString>> FundMapWidget::company_entries(const nlohmann::or
     return entries;
 }
 
-nlohmann::ordered_json FundMapWidget::top_companies(const nlohmann::ordered_json &rows, int count)
+QList<services::CompanyScale> FundMapWidget::top_companies(const QList<services::CompanyScale> &rows,
+                                                           int count)
 {
-    std::vector<std::pair<double, const nlohmann::ordered_json *>> ranked;
-    for (const nlohmann::ordered_json &row : rows)
+    std::vector<std::pair<double, const services::CompanyScale *>> ranked;
+    for (const services::CompanyScale &row : rows)
         ranked.emplace_back(ranking_size(row), &row);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
-    nlohmann::ordered_json top = nlohmann::ordered_json::array();
+    QList<services::CompanyScale> top;
     for (size_t i = 0; i < ranked.size() && static_cast<int>(i) < count; ++i)
-        top.push_back(*ranked[i].second);
+        top.append(*ranked[i].second);
     return top;
 }
 
-void FundMapWidget::handle_company_list(const nlohmann::ordered_json &data_list)
+void FundMapWidget::handle_company_list(const QList<services::CompanyScale> &data_list)
 {
     {
         // A second load refills the combos without running their handlers or connecting twice.
@@ -204,10 +189,10 @@ void FundMapWidget::on_combo_company_list_current_text_changed(const QString &te
     }
     // Matched on the name kept with the entry, not on the text less its first characters.
     const QString name = combo_company_list->currentData().toString();
-    nlohmann::ordered_json chosen = nlohmann::ordered_json::array();
-    for (const nlohmann::ordered_json &row : *data) {
+    QList<services::CompanyScale> chosen;
+    for (const services::CompanyScale &row : std::as_const(*data)) {
         if (company_name(row) == name)
-            chosen.push_back(row);
+            chosen.append(row);
     }
     widget_tree_map->set_raw_data(chosen);
 }

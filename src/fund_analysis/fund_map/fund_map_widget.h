@@ -2,18 +2,17 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/fund_map.h"
 
-#include <nlohmann/json.hpp>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <optional>
 
 class PageHost;
 class QComboBox;
 class QLabel;
 class TreemapWidgetV2;
-
-namespace net {
-struct ReplyResult;
-}
 
 // The page "基金地图": every fund company with its funds as a treemap, with a filter (companies
 // with funds, companies only, the ten largest) and a company chooser.
@@ -30,27 +29,28 @@ public:
     QComboBox *company_combo() const { return combo_company_list; }
     QComboBox *filter_combo() const { return combo_filter; }
     TreemapWidgetV2 *tree_map() const { return widget_tree_map; }
-    const std::optional<nlohmann::ordered_json> &company_rows() const { return data; }
+    const std::optional<QList<services::CompanyScale>> &company_rows() const { return data; }
 
     // The chooser entries for `rows`: "initial-name" sorted by code point, with the name as item
     // data; rows without a company name are left out.
-    static QList<QPair<QString, QString>> company_entries(const nlohmann::ordered_json &rows);
+    static QList<QPair<QString, QString>> company_entries(const QList<services::CompanyScale> &rows);
     // The ten rows with the largest company size (stable: equal sizes keep their order). A size
     // that is missing or no number ranks as the sum of the row's fund sizes.
-    static nlohmann::ordered_json top_companies(const nlohmann::ordered_json &rows, int count = 10);
+    static QList<services::CompanyScale> top_companies(const QList<services::CompanyScale> &rows,
+                                                       int count = 10);
 
 private:
     void init_ui();
     void load_style();
     void request_query_fund_company_scale();
     void update_fund_company_scale_progress(qint64 received, qint64 total);
-    void handle_fund_company_scale_response(const net::ReplyResult &result, int generation);
-    void handle_company_list(const nlohmann::ordered_json &data_list);
+    void handle_fund_company_scale_response(const QList<services::CompanyScale> &rows, int generation);
+    void handle_company_list(const QList<services::CompanyScale> &data_list);
     void on_combo_company_list_current_text_changed(const QString &text);
     void on_combo_filter_current_index_changed(int idx);
 
     PageHost *host_ = nullptr;
-    std::optional<nlohmann::ordered_json> data;
+    std::optional<QList<services::CompanyScale>> data;
     QLabel *label_title = nullptr;
     QComboBox *combo_company_list = nullptr;
     QComboBox *combo_filter = nullptr;

@@ -1,6 +1,5 @@
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 
-#include "common/json_read.h"
 #include "components/squarified_layout.h"
 
 #include <QMouseEvent>
@@ -23,29 +22,6 @@ constexpr double min_fund_area_width = 30;
 constexpr double min_fund_area_height = 20;
 constexpr double min_fund_area = 200;
 constexpr double min_fund_side = 5;
-
-// A size as a number: a number, or a text holding one; anything else counts as 0.
-double size_value(const nlohmann::ordered_json *value)
-{
-    if (!value)
-        return 0.0;
-    const std::optional<double> number = json_read::number(*value);
-    return number && std::isfinite(*number) ? *number : 0.0;
-}
-
-QString text_or(const nlohmann::ordered_json &row, const char *key, const QString &fallback)
-{
-    if (!row.is_object())
-        return fallback;
-    const auto it = row.find(key);
-    if (it == row.end())
-        return fallback;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_null())
-        return fallback;
-    return QString::fromStdString(it->dump());
-}
 
 // The block of `rect` inset by `inset` on every side, or, where that leaves less than `min_side`,
 // `min_side` (at most the rectangle's own extent) centred in it: a block never leaves its rectangle.
@@ -74,17 +50,16 @@ const QList<QColor> TreemapWidgetV2::COMPANY_COLORS = {
     QColor("#bcbd22"), QColor("#17becf"), QColor("#aec7e8"), QColor("#ffbb78"),
 };
 
-TreemapWidgetV2::TreemapWidgetV2(const json &raw_data, QWidget *parent)
+TreemapWidgetV2::TreemapWidgetV2(const Rows &raw_data, QWidget *parent)
     : QWidget(parent), title_font(QStringLiteral("Microsoft YaHei"), 10, QFont::Bold),
       fund_font(QStringLiteral("Microsoft YaHei"), 9, QFont::Normal),
       small_font(QStringLiteral("Microsoft YaHei"), 8, QFont::Normal)
 {
-    if (raw_data.is_array() && !raw_data.empty())
-        _raw_data = raw_data;
+    _raw_data = raw_data;
     setMouseTracking(true);
     setToolTip(QString());
     setMinimumSize(400, 300);
-    if (!_raw_data.empty())
+    if (!_raw_data.isEmpty())
         process_data();
 }
 
@@ -98,34 +73,32 @@ QColor TreemapWidgetV2::get_company_color(int index) const
 void TreemapWidgetV2::process_data()
 {
     companies_.clear();
-    companies_.reserve(static_cast<qsizetype>(_raw_data.size()));
+    companies_.reserve(_raw_data.size());
     int i = 0;
-    for (const json &row : _raw_data) {
+    for (const services::CompanyScale &row : std::as_const(_raw_data)) {
         const QColor color = get_company_color(i);
-        const QString fund_company = text_or(row, "company", QStringLiteral("未知公司"));
+        const QString fund_company = row.company.value_or(QStringLiteral("未知公司"));
         CompanyBlock block;
         block.color = color;
-        const json *funds = json_read::member(row, "funds");
-        if (funds && funds->is_array()) {
-            block.funds.reserve(static_cast<qsizetype>(funds->size()));
-            for (const json &fund : *funds) {
-                FundItem item;
-                item.name = text_or(fund, "name", QStringLiteral("未命名"));
-                item.size = std::max(0.01, size_value(json_read::member(fund, "size")));
-                item.company = fund_company;
-                item.company_color = color;
-                block.funds.append(item);
-            }
+        block.funds.reserve(row.funds.size());
+        for (const services::FundScale &fund : row.funds) {
+            FundItem item;
+            item.name = fund.name.value_or(QStringLiteral("未命名"));
+            item.size = std::max(0.01, fund.size);
+            item.company = fund_company;
+            item.company_color = color;
+            block.funds.append(item);
         }
         if (block.funds.isEmpty())
             block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color});
         double actual = 0.0;
         for (const FundItem &item : std::as_const(block.funds))
             actual += item.size;
-        const json *stated = json_read::member(row, "company_size");
-        const double declared = stated && json_read::number(*stated) ? size_value(stated) : actual;
+        // A stated size that is a number counts (0 when it is not finite); else the funds' sum.
+        const double declared =
+            row.company_size ? (std::isfinite(*row.company_size) ? *row.company_size : 0.0) : actual;
         block.total_size = std::max(actual, declared);
-        block.name = text_or(row, "company", QStringLiteral("公司%1").arg(i + 1));
+        block.name = row.company.value_or(QStringLiteral("公司%1").arg(i + 1));
         companies_.append(std::move(block));
         ++i;
     }
@@ -141,12 +114,8 @@ void TreemapWidgetV2::after_change(bool auto_refresh)
     }
 }
 
-bool TreemapWidgetV2::set_data(const json &data, bool auto_refresh)
+bool TreemapWidgetV2::set_data(const Rows &data, bool auto_refresh)
 {
-    if (!data.is_array()) {
-        qWarning() << "TreemapWidgetV2: 数据必须是列表类型";
-        return false;
-    }
     _raw_data = data;
     process_data();
     selected_item_.reset();
@@ -164,21 +133,20 @@ void TreemapWidgetV2::show_funds(bool show_status, bool auto_refresh)
     after_change(auto_refresh);
 }
 
-void TreemapWidgetV2::append_company(const json &company_data, bool auto_refresh)
+void TreemapWidgetV2::append_company(const services::CompanyScale &company_data, bool auto_refresh)
 {
-    _raw_data.push_back(company_data);
+    _raw_data.append(company_data);
     process_data();
     after_change(auto_refresh);
 }
 
 bool TreemapWidgetV2::remove_company(const QString &company_name, bool auto_refresh)
 {
-    json kept = json::array();
-    for (const json &row : _raw_data) {
-        const json *name = json_read::member(row, "company");
-        if (name && name->is_string() && QString::fromStdString(name->get<std::string>()) == company_name)
+    Rows kept;
+    for (const services::CompanyScale &row : std::as_const(_raw_data)) {
+        if (row.company_is_text && row.company == company_name)
             continue;
-        kept.push_back(row);
+        kept.append(row);
     }
     if (kept.size() == _raw_data.size())
         return false;
@@ -196,20 +164,17 @@ bool TreemapWidgetV2::remove_company(const QString &company_name, bool auto_refr
 bool TreemapWidgetV2::modify_fund_size(const QString &company_name, const QString &fund_name, double new_size,
                                        bool auto_refresh)
 {
-    for (json &row : _raw_data) {
-        if (text_or(row, "company", QString()) != company_name || !row.is_object())
+    for (services::CompanyScale &row : _raw_data) {
+        if (row.company.value_or(QString()) != company_name || !row.record)
             continue;
-        json *funds = row.contains("funds") ? &row["funds"] : nullptr;
-        if (!funds || !funds->is_array())
-            continue;
-        for (json &fund : *funds) {
-            if (text_or(fund, "name", QString()) != fund_name || !fund.is_object())
+        for (services::FundScale &fund : row.funds) {
+            if (fund.name.value_or(QString()) != fund_name || !fund.record)
                 continue;
-            fund["size"] = new_size;
+            fund.size = std::isfinite(new_size) ? new_size : 0.0;
             double sum = 0.0;
-            for (const json &other : *funds)
-                sum += size_value(json_read::member(other, "size"));
-            row["company_size"] = sum;
+            for (const services::FundScale &other : std::as_const(row.funds))
+                sum += other.size;
+            row.company_size = sum;
             process_data();
             after_change(auto_refresh);
             return true;
@@ -218,37 +183,12 @@ bool TreemapWidgetV2::modify_fund_size(const QString &company_name, const QStrin
     return false;
 }
 
-TreemapWidgetV2::json TreemapWidgetV2::get_current_data() const
-{
-    json blocks = json::array();
-    for (const CompanyBlock &block : companies_) {
-        json funds = json::array();
-        for (const FundItem &fund : block.funds) {
-            funds.push_back(json{{"name", fund.name.toStdString()},
-                                 {"size", fund.size},
-                                 {"x", fund.x},
-                                 {"y", fund.y},
-                                 {"width", fund.width},
-                                 {"height", fund.height}});
-        }
-        blocks.push_back(json{{"company", block.name.toStdString()},
-                              {"company_size", block.total_size},
-                              {"x", block.x},
-                              {"y", block.y},
-                              {"width", block.width},
-                              {"height", block.height},
-                              {"funds", std::move(funds)}});
-    }
-    return blocks;
-}
-
-std::optional<TreemapWidgetV2::json> TreemapWidgetV2::get_selected_fund() const
+std::optional<FundItem> TreemapWidgetV2::get_selected_fund() const
 {
     const FundItem *fund = selected_item_ ? item(*selected_item_) : nullptr;
     if (!fund)
         return std::nullopt;
-    return json{
-        {"name", fund->name.toStdString()}, {"size", fund->size}, {"company", fund->company.toStdString()}};
+    return *fund;
 }
 
 void TreemapWidgetV2::clear_selection()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/fund_map.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -8,7 +10,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QPainter;
@@ -63,7 +64,7 @@ class TreemapWidgetV2 : public QWidget
     Q_OBJECT
 
 public:
-    using json = nlohmann::ordered_json;
+    using Rows = QList<services::CompanyScale>;
 
     static const QList<QColor> COMPANY_COLORS;
 
@@ -75,27 +76,27 @@ public:
         bool operator==(const ItemRef &other) const = default;
     };
 
-    explicit TreemapWidgetV2(const json &raw_data = json::array(), QWidget *parent = nullptr);
+    explicit TreemapWidgetV2(const Rows &raw_data = Rows(), QWidget *parent = nullptr);
 
     // The rows (a copy), and replacing them (as set_data with refresh).
-    json raw_data() const { return _raw_data; }
-    void set_raw_data(const json &value) { set_data(value); }
+    Rows raw_data() const { return _raw_data; }
+    void set_raw_data(const Rows &value) { set_data(value); }
 
     // Data operations. Each rebuilds the blocks and emits data_updated; with `auto_refresh` it
-    // lays out and repaints. set_data refuses anything but a list (false, nothing changed).
-    bool set_data(const json &data, bool auto_refresh = true);
-    bool update_data(const json &data) { return set_data(data, true); }
-    void clear_data() { set_data(json::array(), true); }
+    // lays out and repaints.
+    bool set_data(const Rows &data, bool auto_refresh = true);
+    bool update_data(const Rows &data) { return set_data(data, true); }
+    void clear_data() { set_data(Rows(), true); }
     void show_funds(bool show_status = true, bool auto_refresh = true);
-    void append_company(const json &company_data, bool auto_refresh = true);
+    void append_company(const services::CompanyScale &company_data, bool auto_refresh = true);
     bool remove_company(const QString &company_name, bool auto_refresh = true);
     bool modify_fund_size(const QString &company_name, const QString &fund_name, double new_size,
                           bool auto_refresh = true);
 
-    // Blocks with their geometry: [{company, company_size, x, y, width, height, funds: [...]}].
-    json get_current_data() const;
-    // {name, size, company} of the selected fund, none when nothing is selected.
-    std::optional<json> get_selected_fund() const;
+    // Blocks with their geometry (company, size, rectangle, funds with theirs).
+    QList<CompanyBlock> get_current_data() const { return companies_; }
+    // The selected fund (name, size, company), none when nothing is selected.
+    std::optional<FundItem> get_selected_fund() const;
     void clear_selection();
 
     const QList<CompanyBlock> &companies() const { return companies_; }
@@ -162,7 +163,7 @@ private:
     void draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected);
     void draw_fund_label(QPainter &painter, const FundItem &fund);
 
-    json _raw_data = json::array();
+    Rows _raw_data;
     QList<CompanyBlock> companies_;
     std::optional<ItemRef> hovered_item_;
     std::optional<ItemRef> selected_item_;

@@ -1,6 +1,5 @@
 #include "market_index/modules/market_news_widget.h"
 
-#include "common/json_read.h"
 #include "components/browser.h"
 #include "market_index/market_feed.h"
 
@@ -68,54 +67,56 @@ void MarketNewsWidget::refresh()
 
 void MarketNewsWidget::request_query_stock_news_main_cx()
 {
-    send_news_request(QStringLiteral("/index/stock_news_main_cx"), QStringLiteral("cx"),
+    send_news_request(services::fetch_news_main_cx, QStringLiteral("cx"),
                       QStringLiteral("查询财经新闻(财新):"), true);
 }
 
 void MarketNewsWidget::request_query_stock_news_em()
 {
-    send_news_request(QStringLiteral("/index/stock_news_em"), QStringLiteral("em"),
-                      QStringLiteral("查询财经新闻(东财):"), false);
+    send_news_request(services::fetch_news_em, QStringLiteral("em"), QStringLiteral("查询财经新闻(东财):"),
+                      false);
 }
 
-void MarketNewsWidget::send_news_request(const QString &endpoint, const QString &source,
-                                         const QString &progress_text, bool fall_back)
+void MarketNewsWidget::send_news_request(NewsCall call, const QString &source, const QString &progress_text,
+                                         bool fall_back)
 {
     const int stamp = generation_.current();
-    auto handle = [this, stamp, source, fall_back](const net::ReplyResult &result) {
+    // A list with at least one record is news; anything else leads to the other source.
+    auto done = [this, stamp, source, fall_back](const QList<services::NewsItem> &news) {
         if (!generation_.is_current(stamp))
             return;
-        // A list with at least one record is news; anything else leads to the other source.
-        if (result.ok && result.payload.is_array() && !result.payload.empty()) {
-            handle_stock_news(result.payload, source);
-            return;
-        }
-        if (fall_back)
+        if (!news.isEmpty())
+            handle_stock_news(news, source);
+        else if (fall_back)
             request_query_stock_news_em();
     };
-    QNetworkReply *reply =
-        net::call(net::Endpoint::get(endpoint, {}, market_feed::frame_check()), this, handle, handle);
+    auto failed = [this, stamp, fall_back](const services::Failure &) {
+        if (generation_.is_current(stamp) && fall_back)
+            request_query_stock_news_em();
+    };
+    QNetworkReply *reply = call(this, done, failed);
     market_feed::connect_progress(this, reply, generation_, stamp, progress_text);
     market_feed::replace_in_flight(in_flight_, reply);
 }
 
-void MarketNewsWidget::handle_stock_news(const json &news_list, const QString &source)
+void MarketNewsWidget::handle_stock_news(const QList<services::NewsItem> &news_list, const QString &source)
 {
     const NewsSource description = NEWS_SOURCES.value(source, NEWS_SOURCES.value(QStringLiteral("cx")));
     new_source = description.name;
     label_news_source->setText(QStringLiteral("数据来源:") + new_source);
 
     const QIcon icon(NEWS_ICON_PATH);
-    const std::string text_key = description.text_key.toStdString();
     lv_news->setUpdatesEnabled(false);
     lv_news->clear();
     int count = 0;
-    for (const json &record : news_list) {
+    for (const services::NewsItem &news : news_list) {
         if (count == MAX_NEWS_COUNT)
             break;
         ++count;
-        auto *item = new QListWidgetItem(icon, json_read::text(record, text_key.c_str()).value_or(QString()));
-        item->setData(Qt::UserRole, QString::fromStdString(record.dump()));
+        auto *item = new QListWidgetItem(icon, news.text);
+        // The link of a record ("" when it has none); an entry that is no record keeps no data.
+        if (news.link)
+            item->setData(Qt::UserRole, *news.link);
         lv_news->addItem(item);
     }
     lv_news->setUpdatesEnabled(true);
@@ -125,14 +126,10 @@ void MarketNewsWidget::on_lv_news_item_clicked(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const json record = json::parse(item->data(Qt::UserRole).toString().toStdString(), nullptr, false);
-    if (!record.is_object())
+    const QVariant data = item->data(Qt::UserRole);
+    if (!data.isValid())
         return;
-    // A link is a text; anything else is no link.
-    auto link_of = [&record](const char *key) { return json_read::text(record, key).value_or(QString()); };
-    QString link = link_of("url");
-    if (link.isEmpty())
-        link = link_of("新闻链接");
+    const QString link = data.toString();
     // A click always leads somewhere: the page says so when no browser opens the news.
     if (link.isEmpty())
         emit status_bar_text_changed(QStringLiteral("这条新闻没有链接。"));

@@ -2,11 +2,11 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/market.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QString>
-#include <nlohmann/json.hpp>
 
 class QLabel;
 class QListWidget;
@@ -44,16 +44,18 @@ public:
     QLabel *label_news_source = nullptr;
 
 private:
-    using json = nlohmann::ordered_json;
+    using NewsCall = QNetworkReply *(*)(QObject *, services::Handler<QList<services::NewsItem>>,
+                                        services::FailureHandler);
 
     void init_ui();
     void load_style();
     void request_query_stock_news_main_cx();
     void request_query_stock_news_em();
-    // Sends one source's request; `fallback` runs when its reply gives no news.
-    void send_news_request(const QString &endpoint, const QString &source, const QString &progress_text,
+    // Sends one source's request; with `fall_back`, a reply that gives no news asks the other
+    // source.
+    void send_news_request(NewsCall call, const QString &source, const QString &progress_text,
                            bool fall_back);
-    void handle_stock_news(const json &news_list, const QString &source);
+    void handle_stock_news(const QList<services::NewsItem> &news_list, const QString &source);
     void on_lv_news_item_clicked(QListWidgetItem *item);
 
     QPointer<QNetworkReply> in_flight_;

@@ -13,8 +13,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using market_feed::json;
-
 namespace {
 
 const QString TITLE_STYLE = QStringLiteral("font-size: 16px; font-weight: bold; color:yellow;");
@@ -262,194 +260,176 @@ void RealtimeIndexWidget::refresh()
     fetch_stock_fund_flow_concept();
 }
 
-void RealtimeIndexWidget::send_get_request(const QString &endpoint, Filler filler,
+void RealtimeIndexWidget::send_get_request(const QString &feed, QuoteCall call, QuoteFiller filler,
                                            const QString &progress_text, const QString &error_msg)
 {
-    market_feed::send_frame_request(this, generation_, in_flight_[endpoint], endpoint, progress_text,
-                                    error_msg, [this, filler](const json &data) { (this->*filler)(data); });
+    market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
+                                    [this, filler](const Quotes &quotes) { (this->*filler)(quotes); });
 }
 
-void RealtimeIndexWidget::fetch_fund_flow(const QString &endpoint, const QString &kind, Filler filler)
+void RealtimeIndexWidget::send_get_request(const QString &feed, BoardCall call, BoardFiller filler,
+                                           const QString &progress_text, const QString &error_msg)
 {
-    market_feed::send_fund_flow_request(this, generation_, in_flight_[endpoint], endpoint, kind,
-                                        [this, filler](const json &data) { (this->*filler)(data); });
+    market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
+                                    [this, filler](const Rows &rows) { (this->*filler)(rows); });
+}
+
+void RealtimeIndexWidget::fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind,
+                                          BoardFiller filler)
+{
+    market_feed::send_fund_flow_request(this, generation_, in_flight_[feed], call, kind,
+                                        [this, filler](const Rows &rows) { (this->*filler)(rows); });
 }
 
 void RealtimeIndexWidget::request_query_stock_zh_index()
 {
-    send_get_request(QStringLiteral("/stock_index/stock_zh_index_spot_sina"),
+    send_get_request(QStringLiteral("zh_index_spot"), services::fetch_zh_index_spot,
                      &RealtimeIndexWidget::handle_zh_index_cards, QStringLiteral("查询A股指数(线路一):"),
                      QString());
 }
 
 void RealtimeIndexWidget::request_query_stock_zh_index_sina()
 {
-    send_get_request(QStringLiteral("/stock_index/a_stock_index_from_sina"),
+    send_get_request(QStringLiteral("zh_index_sina"), services::fetch_zh_index_sina,
                      &RealtimeIndexWidget::handle_zh_index_sina_cards, QStringLiteral("查询A股指数(线路二):"),
                      QString());
 }
 
 void RealtimeIndexWidget::request_query_stock_hk_index()
 {
-    send_get_request(QStringLiteral("/stock_index/stock_hk_index_spot_sina"),
+    send_get_request(QStringLiteral("hk_index_spot"), services::fetch_hk_index_spot,
                      &RealtimeIndexWidget::handle_hk_index_cards, QStringLiteral("查询港股指数:"),
                      QStringLiteral("查询港股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_hk_index_em()
 {
-    send_get_request(QStringLiteral("/stock_index/hk_stock_index_from_em"),
+    send_get_request(QStringLiteral("hk_index_em"), services::fetch_hk_index_em,
                      &RealtimeIndexWidget::handle_hk_index_em_cards, QStringLiteral("查询港股指数:"),
                      QStringLiteral("查询港股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_usa_index()
 {
-    send_get_request(QStringLiteral("/stock_index/index_global_spot_em"),
+    send_get_request(QStringLiteral("usa_index_spot"), services::fetch_usa_index_spot,
                      &RealtimeIndexWidget::handle_usa_index_cards, QStringLiteral("查询美股指数:"),
                      QStringLiteral("查询美股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_usa_index_em()
 {
-    send_get_request(QStringLiteral("/stock_index/usa_stock_index_from_em"),
+    send_get_request(QStringLiteral("usa_index_em"), services::fetch_usa_index_em,
                      &RealtimeIndexWidget::handle_usa_index_em_cards, QStringLiteral("查询美股指数:"),
                      QStringLiteral("查询美股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_board_industry_summary_ths()
 {
-    send_get_request(QStringLiteral("/stock_index/stock_board_industry_summary_ths"),
+    send_get_request(QStringLiteral("industry_summary"), services::fetch_industry_board_summary,
                      &RealtimeIndexWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void RealtimeIndexWidget::request_query_stock_board_industry_name_em()
 {
-    send_get_request(QStringLiteral("/stock_index/stock_board_industry_name_em"),
+    send_get_request(QStringLiteral("industry_names"), services::fetch_industry_board_names,
                      &RealtimeIndexWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void RealtimeIndexWidget::fetch_stock_fund_flow_industry()
 {
-    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_industry"), QStringLiteral("行业"),
-                    &RealtimeIndexWidget::handle_industry_capital_ths_cards);
+    fetch_fund_flow(QStringLiteral("industry_fund_flow"), services::fetch_industry_fund_flow,
+                    QStringLiteral("行业"), &RealtimeIndexWidget::handle_industry_capital_ths_cards);
 }
 
 void RealtimeIndexWidget::fetch_stock_fund_flow_concept()
 {
-    fetch_fund_flow(QStringLiteral("/stock_index/stock_fund_flow_concept"), QStringLiteral("概念"),
-                    &RealtimeIndexWidget::handle_concept_ths_cards);
+    fetch_fund_flow(QStringLiteral("concept_fund_flow"), services::fetch_concept_fund_flow,
+                    QStringLiteral("概念"), &RealtimeIndexWidget::handle_concept_ths_cards);
 }
 
-int RealtimeIndexWidget::fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
+int RealtimeIndexWidget::fill_index_rows(const Quotes &index_list, const QHash<QString, QString> &map,
                                          const QHash<QString, QString> *titles)
 {
-    if (!index_list.is_array())
-        return 0;
     int filled = 0;
-    for (const json &row : index_list) {
-        const QString name = market_cards::name_of(row, "名称");
-        IndexCardWidget *target = map.contains(name) ? card(map.value(name)) : nullptr;
-        if (!target)
-            continue;
-        target->set_figures(titles ? titles->value(name, name) : name, market_cards::figure(row, "最新价"),
-                            market_cards::figure(row, "涨跌额"), market_cards::figure(row, "涨跌幅"));
-        ++filled;
-    }
-    return filled;
-}
-
-int RealtimeIndexWidget::fill_index_members(const json &index_dict, const QHash<QString, QString> &map)
-{
-    if (!index_dict.is_object())
-        return 0;
-    int filled = 0;
-    for (auto it = index_dict.begin(); it != index_dict.end(); ++it) {
-        const QString name = QString::fromStdString(it.key());
-        IndexCardWidget *target = map.contains(name) ? card(map.value(name)) : nullptr;
+    for (const services::IndexQuote &quote : index_list) {
+        IndexCardWidget *target = map.contains(quote.name) ? card(map.value(quote.name)) : nullptr;
         if (!target)
             continue;
         // "-" (no figure yet) is absent like any other text that is not a number.
-        target->set_figures(name, market_cards::figure(it.value(), "price"),
-                            market_cards::figure(it.value(), "change"),
-                            market_cards::figure(it.value(), "change_percent"));
+        target->set_figures(titles ? titles->value(quote.name, quote.name) : quote.name, quote.price,
+                            quote.change, quote.percent);
         ++filled;
     }
     return filled;
 }
 
-void RealtimeIndexWidget::handle_zh_index_cards(const json &index_list)
+void RealtimeIndexWidget::handle_zh_index_cards(const Quotes &index_list)
 {
     name_route(label_mainland_src, ROUTE_1, fill_index_rows(index_list, A_SHARE_INDEX_MAP, nullptr) > 0);
 }
 
-void RealtimeIndexWidget::handle_zh_index_sina_cards(const json &index_list)
+void RealtimeIndexWidget::handle_zh_index_sina_cards(const Quotes &index_list)
 {
-    if (!index_list.is_array())
-        return;
     int filled = 0;
-    for (const json &row : index_list) {
-        const QString name = market_cards::name_of(row, "name");
-        if (!a_share_route2_names().contains(name))
+    for (const services::IndexQuote &quote : index_list) {
+        if (!a_share_route2_names().contains(quote.name))
             continue;
-        IndexCardWidget *target = card(A_SHARE_INDEX_MAP.value(name));
+        IndexCardWidget *target = card(A_SHARE_INDEX_MAP.value(quote.name));
         if (!target)
             continue;
-        target->set_figures(name, market_cards::figure(row, "price"), market_cards::figure(row, "change_val"),
-                            market_cards::percent_figure(row, "change_pct"));
+        target->set_figures(quote.name, quote.price, quote.change, quote.percent);
         ++filled;
     }
     name_route(label_mainland_src, ROUTE_2, filled > 0);
 }
 
-void RealtimeIndexWidget::handle_hk_index_cards(const json &index_list)
+void RealtimeIndexWidget::handle_hk_index_cards(const Quotes &index_list)
 {
     name_route(label_hk_src, ROUTE_1, fill_index_rows(index_list, HK_INDEX_MAP, &hk_titles()) > 0);
 }
 
-void RealtimeIndexWidget::handle_hk_index_em_cards(const json &index_dict)
+void RealtimeIndexWidget::handle_hk_index_em_cards(const Quotes &index_dict)
 {
-    name_route(label_hk_src, ROUTE_2, fill_index_members(index_dict, HK_INDEX_MAP) > 0);
+    name_route(label_hk_src, ROUTE_2, fill_index_rows(index_dict, HK_INDEX_MAP, nullptr) > 0);
 }
 
-void RealtimeIndexWidget::handle_usa_index_cards(const json &index_list)
+void RealtimeIndexWidget::handle_usa_index_cards(const Quotes &index_list)
 {
     name_route(label_usa_src, ROUTE_1, fill_index_rows(index_list, USA_INDEX_MAP, nullptr) > 0);
 }
 
-void RealtimeIndexWidget::handle_usa_index_em_cards(const json &index_dict)
+void RealtimeIndexWidget::handle_usa_index_em_cards(const Quotes &index_dict)
 {
-    name_route(label_usa_src, ROUTE_2, fill_index_members(index_dict, USA_INDEX_MAP) > 0);
+    name_route(label_usa_src, ROUTE_2, fill_index_rows(index_dict, USA_INDEX_MAP, nullptr) > 0);
 }
 
-void RealtimeIndexWidget::handle_industry_cards(const json &industry_list)
+void RealtimeIndexWidget::handle_industry_cards(const Rows &industry_list)
 {
-    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustrySummary);
-    name_route(label_industry_src, ROUTE_1, market_cards::fill_board_halves(industry_cards, rows, rows));
+    name_route(label_industry_src, ROUTE_1,
+               market_cards::fill_board_halves(industry_cards, industry_list, industry_list));
 }
 
-void RealtimeIndexWidget::handle_industry_em_cards(const json &industry_list)
+void RealtimeIndexWidget::handle_industry_em_cards(const Rows &industry_list)
 {
-    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustryName);
-    name_route(label_industry_src, ROUTE_2, market_cards::fill_board_halves(industry_cards, rows, rows));
+    name_route(label_industry_src, ROUTE_2,
+               market_cards::fill_board_halves(industry_cards, industry_list, industry_list));
 }
 
 // The fund-flow tabs have one route each: their label names it from the first reply on.
-void RealtimeIndexWidget::handle_industry_capital_ths_cards(const json &industry_list)
+void RealtimeIndexWidget::handle_industry_capital_ths_cards(const Rows &industry_list)
 {
     label_industry_capital_src->setText(ROUTE_1);
-    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::IndustryCapital);
-    market_cards::fill_board_halves(industry_capital_inflow_cards, market_cards::sorted_descending(rows),
-                                    rows);
+    market_cards::fill_board_halves(industry_capital_inflow_cards,
+                                    market_cards::sorted_descending(industry_list), industry_list);
 }
 
-void RealtimeIndexWidget::handle_concept_ths_cards(const json &industry_list)
+void RealtimeIndexWidget::handle_concept_ths_cards(const Rows &industry_list)
 {
     label_concept_src->setText(ROUTE_1);
-    const auto rows = market_cards::board_rows(industry_list, market_cards::BoardFeed::Concept);
-    market_cards::fill_board_halves(concept_cards, market_cards::sorted_descending(rows), rows);
+    market_cards::fill_board_halves(concept_cards, market_cards::sorted_descending(industry_list),
+                                    industry_list);
 }
 
 void RealtimeIndexWidget::on_btn_more_industry_clicked()

@@ -3,6 +3,7 @@
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
 #include "market_index/market_feed.h"
+#include "services/market.h"
 
 #include <QHash>
 #include <QList>
@@ -80,8 +81,12 @@ signals:
     void more_industry_requested();
 
 private:
-    using json = nlohmann::ordered_json;
-    using Filler = void (RealtimeIndexWidget::*)(const json &);
+    using Quotes = QList<services::IndexQuote>;
+    using Rows = QList<services::BoardRow>;
+    using QuoteCall = QNetworkReply *(*)(QObject *, services::Handler<Quotes>, services::FailureHandler);
+    using BoardCall = QNetworkReply *(*)(QObject *, services::Handler<Rows>, services::FailureHandler);
+    using QuoteFiller = void (RealtimeIndexWidget::*)(const Quotes &);
+    using BoardFiller = void (RealtimeIndexWidget::*)(const Rows &);
 
     void init_ui();
     void load_style();
@@ -90,11 +95,13 @@ private:
     QGridLayout *build_industry_capital_inflow_cards();
     QGridLayout *build_concept_cards();
 
-    // The request frame: GET `endpoint`, progress under `progress_text`, a passed non-empty
-    // `data` to `filler`; failures as status texts behind `error_msg` (none when it is empty).
-    void send_get_request(const QString &endpoint, Filler filler, const QString &progress_text,
-                          const QString &error_msg);
-    void fetch_fund_flow(const QString &endpoint, const QString &kind, Filler filler);
+    // The request frame: the feed's service call, progress under `progress_text`, its records to
+    // `filler`; failures as status texts behind `error_msg` (none when it is empty).
+    void send_get_request(const QString &feed, QuoteCall call, QuoteFiller filler,
+                          const QString &progress_text, const QString &error_msg);
+    void send_get_request(const QString &feed, BoardCall call, BoardFiller filler,
+                          const QString &progress_text, const QString &error_msg);
+    void fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind, BoardFiller filler);
 
     void request_query_stock_zh_index();
     void request_query_stock_zh_index_sina();
@@ -107,23 +114,21 @@ private:
     void fetch_stock_fund_flow_industry();
     void fetch_stock_fund_flow_concept();
 
-    void handle_zh_index_cards(const json &index_list);
-    void handle_zh_index_sina_cards(const json &index_list);
-    void handle_hk_index_cards(const json &index_list);
-    void handle_hk_index_em_cards(const json &index_dict);
-    void handle_usa_index_cards(const json &index_list);
-    void handle_usa_index_em_cards(const json &index_dict);
-    void handle_industry_cards(const json &industry_list);
-    void handle_industry_em_cards(const json &industry_list);
-    void handle_industry_capital_ths_cards(const json &industry_list);
-    void handle_concept_ths_cards(const json &industry_list);
+    void handle_zh_index_cards(const Quotes &index_list);
+    void handle_zh_index_sina_cards(const Quotes &index_list);
+    void handle_hk_index_cards(const Quotes &index_list);
+    void handle_hk_index_em_cards(const Quotes &index_dict);
+    void handle_usa_index_cards(const Quotes &index_list);
+    void handle_usa_index_em_cards(const Quotes &index_dict);
+    void handle_industry_cards(const Rows &industry_list);
+    void handle_industry_em_cards(const Rows &industry_list);
+    void handle_industry_capital_ths_cards(const Rows &industry_list);
+    void handle_concept_ths_cards(const Rows &industry_list);
 
-    // Route-1 rows of an index market: `名称`, `最新价`, `涨跌额`, `涨跌幅`. Returns how many cards
+    // The quotes of an index market on their cards (`titles` renames them). Returns how many cards
     // were written.
-    int fill_index_rows(const json &index_list, const QHash<QString, QString> &map,
+    int fill_index_rows(const Quotes &index_list, const QHash<QString, QString> &map,
                         const QHash<QString, QString> *titles);
-    // Route-2 members of an index market (object keyed by index name); as fill_index_rows.
-    int fill_index_members(const json &index_dict, const QHash<QString, QString> &map);
 
     void on_btn_more_industry_clicked();
 

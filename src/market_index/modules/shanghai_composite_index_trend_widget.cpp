@@ -1,7 +1,6 @@
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
 
 #include "common/clock.h"
-#include "common/json_read.h"
 #include "market_index/market_feed.h"
 
 #include <QAreaSeries>
@@ -12,14 +11,12 @@
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
-using json = ShanghaiCompositeIndexTrendWidget::json;
+using Rows = ShanghaiCompositeIndexTrendWidget::Rows;
 
 const QString ShanghaiCompositeIndexTrendWidget::CHART_BG_COLOR = QStringLiteral("#001C20");
 const QString ShanghaiCompositeIndexTrendWidget::AREA_GRADIENT_START = QStringLiteral("#0F62FE");
@@ -33,59 +30,6 @@ namespace {
 
 const QString TITLE_PREFIX = QStringLiteral("上证指数(SH000001)-");
 const QString DAY_FORMAT = QStringLiteral("yyyy-MM-dd");
-const QString ROW_TIME_FORMAT = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-// A trade-date text: "YYYY-MM-DD", or "YYYY-MM-DDTHH:MM:SS" with an optional fraction of 1 to 6
-// digits. The moment it stands for (a plain date: its midnight).
-std::optional<QDateTime> trade_date_time(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,6}))?)?$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate day = QDate::fromString(match.captured(1), DAY_FORMAT);
-    if (!day.isValid())
-        return std::nullopt;
-    if (match.captured(2).isEmpty())
-        return QDateTime(day, QTime(0, 0));
-    QString fraction = match.captured(5);
-    fraction = fraction.leftJustified(3, QLatin1Char('0')).left(3);
-    const QTime time(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt(),
-                     fraction.toInt());
-    if (!time.isValid())
-        return std::nullopt;
-    return QDateTime(day, time);
-}
-
-// The number written by `count` digits of `text` from `from` (false when one is not a digit).
-bool read_digits(std::string_view text, std::size_t from, std::size_t count, int *value)
-{
-    int v = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    *value = v;
-    return true;
-}
-
-// A date "yyyy-MM-dd" and a time "HH:mm:ss", every field at its full width.
-bool read_plain(std::string_view date, std::string_view time, QDate *day, QTime *clock)
-{
-    if (date.size() != 10 || time.size() != 8 || date[4] != '-' || date[7] != '-' || time[2] != ':' ||
-        time[5] != ':')
-        return false;
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    if (!read_digits(date, 0, 4, &y) || !read_digits(date, 5, 2, &mo) || !read_digits(date, 8, 2, &d) ||
-        !read_digits(time, 0, 2, &h) || !read_digits(time, 3, 2, &mi) || !read_digits(time, 6, 2, &sec))
-        return false;
-    *day = QDate(y, mo, d);
-    *clock = QTime(h, mi, sec);
-    return day->isValid() && clock->isValid();
-}
 
 // Whether a time of day falls in the trading hours the chart shows (not in the midday break).
 bool trading_minute(const QTime &time)
@@ -107,110 +51,14 @@ int minutes_offset(const QTime &time)
     return 120;
 }
 
-// Reads the times of route rows ("yyyy-MM-dd HH:mm:ss", local time) for one reply. On a day the
-// local clock is not put forward or back every valid time of day is a valid local time, so a text
-// in the plain form is read by its fields; any other text, or a day with a change of clock, goes
-// through the full date-time parser.
-class RowTimes
-{
-public:
-    // The time of day of a route row in the trading hours, or nothing when it has no usable time.
-    std::optional<QTime> of(const json &row, bool route1)
-    {
-        std::optional<QTime> time;
-        if (route1) {
-            const std::string *text = text_of(row, "时间");
-            if (!text)
-                return std::nullopt;
-            const std::string_view view(*text);
-            if (!(view.size() == 19 && view[10] == ' ' && read(view.substr(0, 10), view.substr(11), &time)))
-                time = parsed(QString::fromStdString(*text));
-        } else {
-            const std::string *date = text_of(row, "price_date");
-            const std::string *clock = text_of(row, "price_time");
-            if (!date || !clock)
-                return std::nullopt;
-            if (!read(*date, *clock, &time))
-                time =
-                    parsed(QString::fromStdString(*date) + QLatin1Char(' ') + QString::fromStdString(*clock));
-        }
-        if (!time || !trading_minute(*time))
-            return std::nullopt;
-        return time;
-    }
-
-private:
-    // A non-empty text under `key`.
-    static const std::string *text_of(const json &row, const char *key)
-    {
-        const auto it = row.find(key);
-        if (it == row.end() || !it->is_string() || it->get_ref<const std::string &>().empty())
-            return nullptr;
-        return &it->get_ref<const std::string &>();
-    }
-
-    // The plain form on a steady day; false leaves the text to the full parser.
-    bool read(std::string_view date, std::string_view clock, std::optional<QTime> *time)
-    {
-        QDate day;
-        QTime read_time;
-        if (!read_plain(date, clock, &day, &read_time) || !steady(day))
-            return false;
-        *time = read_time;
-        return true;
-    }
-
-    static std::optional<QTime> parsed(const QString &text)
-    {
-        const QDateTime qdt = QDateTime::fromString(text, ROW_TIME_FORMAT);
-        if (!qdt.isValid())
-            return std::nullopt;
-        return qdt.time();
-    }
-
-    // Whether local time runs at one offset from midnight to midnight on `day`.
-    bool steady(const QDate &day)
-    {
-        if (day != day_) {
-            const QDateTime start(day, QTime(0, 0));
-            const QDateTime end(day.addDays(1), QTime(0, 0));
-            day_ = day;
-            steady_ = start.isValid() && end.isValid() && start.time() == QTime(0, 0) &&
-                      end.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc();
-        }
-        return steady_;
-    }
-
-    QDate day_;
-    bool steady_ = false;
-};
-
-// A price: present and a number (a row without one is not plotted).
-std::optional<double> price_of(const json &row, const char *key)
-{
-    const auto it = row.find(key);
-    if (it == row.end())
-        return std::nullopt;
-    return market_feed::figure(row, key);
-}
-
-QList<QPointF> parse_points(const json &data_list, bool route1)
+// (minute offset, price) of the rows in the trading hours that have a price.
+QList<QPointF> parse_points(const Rows &data_list)
 {
     QList<QPointF> points;
-    if (!data_list.is_array())
-        return points;
-    points.reserve(int(data_list.size()));
-    RowTimes times;
-    for (const json &row : data_list) {
-        if (!row.is_object())
-            continue;
-        const auto time = times.of(row, route1);
-        if (!time)
-            continue;
-        const auto price = price_of(row, route1 ? "收盘" : "price");
-        if (!price)
-            continue;
-        points.append(QPointF(minutes_offset(*time), *price));
+    points.reserve(data_list.size());
+    for (const services::IntradayRow &row : data_list) {
+        if (trading_minute(row.time) && row.price)
+            points.append(QPointF(minutes_offset(row.time), *row.price));
     }
     return points;
 }
@@ -271,35 +119,25 @@ void ShanghaiCompositeIndexTrendWidget::refresh()
     request_query_trade_date();
 }
 
-void ShanghaiCompositeIndexTrendWidget::send_get_request(const QString &endpoint, const QUrlQuery &query,
-                                                         const QString &progress_text,
-                                                         const QString &error_msg,
-                                                         QPointer<QNetworkReply> &slot,
-                                                         std::function<void(const json &)> handler)
+void ShanghaiCompositeIndexTrendWidget::send_route_request(
+    const QDate &day, const QString &source, const QString &progress_text, QPointer<QNetworkReply> &slot,
+    std::function<QNetworkReply *(services::Handler<Rows>, services::FailureHandler)> call)
 {
-    const int stamp = generation_.current();
-    auto handle = [this, stamp, error_msg, handler](const net::ReplyResult &result) {
-        if (!generation_.is_current(stamp))
-            return;
-        if (!result.ok || market_feed::empty_payload(result.payload)) {
-            const QString text = market_feed::frame_failure_text(result, error_msg);
-            if (!text.isEmpty())
-                emit status_bar_text_changed(text);
-            return;
-        }
-        handler(result.payload);
-    };
-    QNetworkReply *reply =
-        net::call(net::Endpoint::get(endpoint, query, market_feed::frame_check()), this, handle, handle);
-    market_feed::connect_progress(this, reply, generation_, stamp, progress_text);
-    market_feed::replace_in_flight(slot, reply);
+    market_feed::send_frame_request(
+        this, generation_, slot,
+        [call](QObject *, services::Handler<Rows> done, services::FailureHandler failed) {
+            return call(std::move(done), std::move(failed));
+        },
+        progress_text, QString(), [this, day, source](const Rows &rows) { show_route(day, source, rows); },
+        [this, day, source] { show_route(day, source, Rows()); });
 }
 
 void ShanghaiCompositeIndexTrendWidget::request_query_trade_date()
 {
-    send_get_request(QStringLiteral("/fund/trade_date"), {}, QStringLiteral("查询交易日期:"),
-                     QStringLiteral("查询交易日期"), trade_date_reply_,
-                     [this](const json &data) { handle_calc_last_trade_date(data); });
+    market_feed::send_frame_request(
+        this, generation_, trade_date_reply_, services::fetch_trade_dates, QStringLiteral("查询交易日期:"),
+        QStringLiteral("查询交易日期"),
+        [this](const QList<QDateTime> &dates) { handle_calc_last_trade_date(dates); });
 }
 
 void ShanghaiCompositeIndexTrendWidget::request_query_szzs_index_trend(const QDate &day,
@@ -308,23 +146,23 @@ void ShanghaiCompositeIndexTrendWidget::request_query_szzs_index_trend(const QDa
                                                                        const QString &start_date,
                                                                        const QString &end_date)
 {
-    QUrlQuery query;
-    net::add_query_item(query, QStringLiteral("symbol"), symbol);
-    net::add_query_item(query, QStringLiteral("period"), period);
-    net::add_query_item(query, QStringLiteral("start_date"), start_date);
-    net::add_query_item(query, QStringLiteral("end_date"), end_date);
-    send_get_request(QStringLiteral("/index/index_zh_a_hist_min_em"), query,
-                     QStringLiteral("查询上证指数分时走势(线路一):"), QString(), route1_reply_,
-                     [this, day](const json &data) { show_route(day, QStringLiteral("线路1"), data); });
+    send_route_request(day, QStringLiteral("线路1"), QStringLiteral("查询上证指数分时走势(线路一):"),
+                       route1_reply_,
+                       [this, symbol, period, start_date, end_date](services::Handler<Rows> done,
+                                                                    services::FailureHandler failed) {
+                           return services::fetch_index_minutes(symbol, period, start_date, end_date, this,
+                                                                std::move(done), std::move(failed));
+                       });
 }
 
 void ShanghaiCompositeIndexTrendWidget::request_query_shanghai_index_trend(const QDate &day,
                                                                            const QString &req_date)
 {
-    send_get_request(QStringLiteral("/index/get_day_shang_zheng_trend"),
-                     net::make_query({{QStringLiteral("date"), req_date}}),
-                     QStringLiteral("查询上证指数分时走势(线路二):"), QString(), route2_reply_,
-                     [this, day](const json &data) { show_route(day, QStringLiteral("线路2"), data); });
+    send_route_request(
+        day, QStringLiteral("线路2"), QStringLiteral("查询上证指数分时走势(线路二):"), route2_reply_,
+        [this, req_date](services::Handler<Rows> done, services::FailureHandler failed) {
+            return services::fetch_shanghai_day_trend(req_date, this, std::move(done), std::move(failed));
+        });
 }
 
 void ShanghaiCompositeIndexTrendWidget::request_shang_hai_index_from_em(const QDate &day)
@@ -339,20 +177,14 @@ void ShanghaiCompositeIndexTrendWidget::request_shang_hai_index_from_sina(const 
     request_query_shanghai_index_trend(day, day.toString(DAY_FORMAT));
 }
 
-std::optional<QDate> ShanghaiCompositeIndexTrendWidget::choose_trade_day(const json &date_list,
+std::optional<QDate> ShanghaiCompositeIndexTrendWidget::choose_trade_day(const QList<QDateTime> &date_list,
                                                                          const QDateTime &now)
 {
-    if (!date_list.is_array())
-        return std::nullopt;
     QList<QDate> days;
-    for (const json &record : date_list) {
-        const auto text = json_read::text(record, "trade_date");
-        if (!text)
+    for (const QDateTime &moment : date_list) {
+        if (moment > now || days.contains(moment.date()))
             continue;
-        const auto moment = trade_date_time(*text);
-        if (!moment || *moment > now || days.contains(moment->date()))
-            continue;
-        days.append(moment->date());
+        days.append(moment.date());
     }
     if (days.isEmpty())
         return std::nullopt;
@@ -362,7 +194,7 @@ std::optional<QDate> ShanghaiCompositeIndexTrendWidget::choose_trade_day(const j
     return days.first();
 }
 
-void ShanghaiCompositeIndexTrendWidget::handle_calc_last_trade_date(const json &date_list)
+void ShanghaiCompositeIndexTrendWidget::handle_calc_last_trade_date(const QList<QDateTime> &date_list)
 {
     const auto day = choose_trade_day(date_list, Clock::now());
     if (!day)
@@ -379,7 +211,7 @@ void ShanghaiCompositeIndexTrendWidget::update_chart_title(const QDate &day, con
 }
 
 void ShanghaiCompositeIndexTrendWidget::show_route(const QDate &day, const QString &source,
-                                                   const json &records)
+                                                   const Rows &records)
 {
     const bool route1 = source == QStringLiteral("线路1");
     update_chart_title(day, source);
@@ -399,68 +231,47 @@ int ShanghaiCompositeIndexTrendWidget::time_to_minutes_offset(const QDateTime &q
     return minutes_offset(qdt.time());
 }
 
-QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_em_data_points(const json &data_list)
+QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_em_data_points(const Rows &data_list)
 {
-    return parse_points(data_list, true);
+    return parse_points(data_list);
 }
 
-QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_sina_data_points(const json &data_list)
+QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_sina_data_points(const Rows &data_list)
 {
-    return parse_points(data_list, false);
+    return parse_points(data_list);
 }
 
-QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_em_volume_data(const json &data_list)
+QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_em_volume_data(const Rows &data_list)
 {
     QList<QPointF> entries;
-    if (!data_list.is_array())
-        return entries;
     double prev_volume = 0.0;
-    RowTimes times;
-    for (const json &row : data_list) {
-        if (!row.is_object())
+    for (const services::IntradayRow &row : data_list) {
+        if (!trading_minute(row.time) || !row.volume)
             continue;
-        const auto time = times.of(row, true);
-        if (!time)
-            continue;
-        const auto volume = market_feed::figure(row, "成交量");
-        if (!volume)
-            continue;
-        const double value = prev_volume > 0 ? prev_volume - *volume : 0.0;
-        entries.append(QPointF(minutes_offset(*time), value));
-        prev_volume = *volume;
+        const double value = prev_volume > 0 ? prev_volume - *row.volume : 0.0;
+        entries.append(QPointF(minutes_offset(row.time), value));
+        prev_volume = *row.volume;
     }
     return entries;
 }
 
-QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_sina_volume_data(const json &data_list)
+QList<QPointF> ShanghaiCompositeIndexTrendWidget::parse_sina_volume_data(const Rows &data_list)
 {
     QList<QPointF> entries;
-    if (!data_list.is_array())
-        return entries;
     double prev_volume = 0.0;
     double prev_price = 0.0;
-    int idx = -1;
-    RowTimes times;
-    for (const json &row : data_list) {
-        ++idx;
-        if (!row.is_object())
+    for (const services::IntradayRow &row : data_list) {
+        if (!trading_minute(row.time) || !row.volume || !row.price)
             continue;
-        const auto time = times.of(row, false);
-        if (!time)
-            continue;
-        const auto volume = market_feed::figure(row, "volume");
-        const auto price = price_of(row, "price");
-        if (!volume || !price)
-            continue;
-        double value = *volume;
-        if (idx != 0) {
-            value = *volume - prev_volume;
-            if (*price - prev_price < 0)
+        double value = *row.volume;
+        if (row.index != 0) {
+            value = *row.volume - prev_volume;
+            if (*row.price - prev_price < 0)
                 value = -value;
         }
-        entries.append(QPointF(minutes_offset(*time), value));
-        prev_volume = *volume;
-        prev_price = *price;
+        entries.append(QPointF(minutes_offset(row.time), value));
+        prev_volume = *row.volume;
+        prev_price = *row.price;
     }
     return entries;
 }

@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/market.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,9 +10,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
-#include <QUrlQuery>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QAreaSeries;
@@ -31,7 +30,7 @@ class ShanghaiCompositeIndexTrendWidget : public BasicWidget
     Q_OBJECT
 
 public:
-    using json = nlohmann::ordered_json;
+    using Rows = QList<services::IntradayRow>;
 
     static const QString CHART_BG_COLOR;
     static const QString AREA_GRADIENT_START;
@@ -50,23 +49,23 @@ public:
     void refresh();
 
     // --- the series, usable on their own ---
-    // The day to show from the trade-date records: the latest day not after `now` (records
-    // "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" with or without a fraction; others skipped); before
-    // 09:30 of that day the day before it, when there is one.
-    static std::optional<QDate> choose_trade_day(const json &date_list, const QDateTime &now);
+    // The day to show from the trade-date moments: the latest day not after `now`; before 09:30 of
+    // that day the day before it, when there is one.
+    static std::optional<QDate> choose_trade_day(const QList<QDateTime> &date_list, const QDateTime &now);
     static bool is_valid_trading_time(const QDateTime &qdt);
     static int time_to_minutes_offset(const QDateTime &qdt);
-    // (minute offset, price) of route 1 (`时间`, `收盘`) and route 2 (`price_date` + `price_time`,
-    // `price`); a row without a usable time or price is skipped.
-    static QList<QPointF> parse_em_data_points(const json &data_list);
-    static QList<QPointF> parse_sina_data_points(const json &data_list);
+    // (minute offset, price) of route 1 and route 2; a row outside the trading hours or without a
+    // price is skipped.
+    static QList<QPointF> parse_em_data_points(const Rows &data_list);
+    static QList<QPointF> parse_sina_data_points(const Rows &data_list);
     // (minute offset, volume difference): route 1 previous − current (0 when the previous is not
-    // above 0); route 2 current − previous, negated when the price fell (the first row its volume).
-    static QList<QPointF> parse_em_volume_data(const json &data_list);
-    static QList<QPointF> parse_sina_volume_data(const json &data_list);
+    // above 0); route 2 current − previous, negated when the price fell (the reply's first row its
+    // volume).
+    static QList<QPointF> parse_em_volume_data(const Rows &data_list);
+    static QList<QPointF> parse_sina_volume_data(const Rows &data_list);
 
     // Draws one route's records into both charts (as a route reply does).
-    void show_route(const QDate &day, const QString &source, const json &records);
+    void show_route(const QDate &day, const QString &source, const Rows &records);
 
     QDateTime sh_index_date;
     QChart *chart = nullptr;
@@ -84,11 +83,12 @@ private:
     void request_query_shanghai_index_trend(const QDate &day, const QString &req_date);
     void request_shang_hai_index_from_em(const QDate &day);
     void request_shang_hai_index_from_sina(const QDate &day);
-    // GET `endpoint` with `query`; a current, passed, non-empty `data` goes to `handler`.
-    void send_get_request(const QString &endpoint, const QUrlQuery &query, const QString &progress_text,
-                          const QString &error_msg, QPointer<QNetworkReply> &slot,
-                          std::function<void(const json &)> handler);
-    void handle_calc_last_trade_date(const json &date_list);
+    // A route's request: its current records go to show_route; a `data` of another shape shows the
+    // day without rows.
+    void send_route_request(
+        const QDate &day, const QString &source, const QString &progress_text, QPointer<QNetworkReply> &slot,
+        std::function<QNetworkReply *(services::Handler<Rows>, services::FailureHandler)> call);
+    void handle_calc_last_trade_date(const QList<QDateTime> &date_list);
     void update_chart_title(const QDate &day, const QString &source);
 
     void render_chart(const QList<QPointF> &data_points);

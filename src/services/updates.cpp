@@ -1,23 +1,22 @@
-#include "version_check.h"
+#include "services/updates.h"
 
 #include "common/json_read.h"
 #include "common/json_text.h"
-#include "common/reply_check.h"
-#include "common/service_client.h"
+#include "services/service_request.h"
 
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <utility>
 
-QUrl VersionCheck::request_url(const QString &platform)
-{
-    const net::Endpoint call = endpoint(platform, QString());
-    return net::service_url(call.path, call.query);
-}
+namespace services {
 
-net::Endpoint VersionCheck::endpoint(const QString &platform, const QString &failure)
+using detail::json;
+
+namespace {
+
+net::Endpoint version_endpoint(const QString &platform, const QString &failure_prefix)
 {
-    net::ReplyCheck check = net::ReplyCheck::plain(failure);
+    net::ReplyCheck check = net::ReplyCheck::plain(failure_prefix);
     check.status_shows_network_detail = true;
     net::Endpoint endpoint;
     endpoint.path = QStringLiteral("/common/version");
@@ -27,7 +26,10 @@ net::Endpoint VersionCheck::endpoint(const QString &platform, const QString &fai
     return endpoint;
 }
 
-bool VersionCheck::read_build_number(const nlohmann::ordered_json &value, long long &out)
+// A build number: absent or null counts as 0; a JSON integer; a floating value, its fraction cut
+// toward zero; a text holding a whole decimal number. A number beyond the signed 64-bit range
+// counts as the largest (or smallest) build. False for anything else.
+bool read_build_number(const json &value, long long &out)
 {
     constexpr long long most = std::numeric_limits<long long>::max();
     constexpr long long least = std::numeric_limits<long long>::min();
@@ -59,11 +61,11 @@ bool VersionCheck::read_build_number(const nlohmann::ordered_json &value, long l
     return true;
 }
 
-std::optional<VersionCheck::Info> VersionCheck::read(const nlohmann::ordered_json &body)
+std::optional<VersionInfo> read_version(const json &body)
 {
     if (!body.is_object())
         return std::nullopt;
-    Info info;
+    VersionInfo info;
     const auto num = body.find("internal_num");
     if (num != body.end() && !read_build_number(*num, info.internal_num))
         return std::nullopt;
@@ -75,10 +77,33 @@ std::optional<VersionCheck::Info> VersionCheck::read(const nlohmann::ordered_jso
     return info;
 }
 
-QString VersionCheck::release_note_lines(const QString &release_note)
+} // namespace
+
+QUrl version_request_url(const QString &platform)
+{
+    const net::Endpoint call = version_endpoint(platform, QString());
+    return net::service_url(call.path, call.query);
+}
+
+QNetworkReply *fetch_version(const QString &platform, const QString &failure_prefix, QObject *context,
+                             Handler<VersionInfo> done, FailureHandler failed)
+{
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<VersionInfo> {
+        std::optional<VersionInfo> info = read_version(result.body);
+        if (!info)
+            error = QStringLiteral("the version information cannot be read");
+        return info;
+    };
+    return detail::fetch<VersionInfo>(version_endpoint(platform, failure_prefix), context, std::move(read),
+                                      std::move(done), std::move(failed));
+}
+
+QString release_note_lines(const QString &release_note)
 {
     QString lines = release_note;
     lines.replace(QStringLiteral(";"), QStringLiteral("\n"));
     lines.replace(QStringLiteral("；"), QStringLiteral("\n"));
     return lines;
 }
+
+} // namespace services
