@@ -69,12 +69,34 @@ void BM_holdings_by_type_300(benchmark::State &state)
 }
 BENCHMARK(BM_holdings_by_type_300)->Unit(benchmark::kMillisecond);
 
-json make_ledgers()
+// The records the service call makes of 20 ledgers of make_holdings(100, ledger).
+QList<services::LedgerHoldings> make_ledgers()
 {
-    json ledgers = json::array();
-    for (int l = 0; l < 20; ++l)
-        ledgers.push_back(
-            json{{"ledger_name", "账本" + std::to_string(l)}, {"holdings", make_holdings(100, l)}});
+    QList<services::LedgerHoldings> ledgers;
+    for (int l = 0; l < 20; ++l) {
+        services::LedgerHoldings ledger;
+        ledger.ledger_name = QStringLiteral("账本%1").arg(l);
+        for (const json &h : make_holdings(100, l)) {
+            const auto figure = [&h](const char *key) {
+                return services::LedgerFigure{true, h[key].get<double>()};
+            };
+            services::LedgerHolding row;
+            row.fund_code = QString::fromStdString(h["fund_code"].get<std::string>());
+            row.fund_abbr = QString::fromStdString(h["fund_abbr"].get<std::string>());
+            row.fund_type = QString::fromStdString(h["fund_type"].get<std::string>());
+            row.last_day_date = QString::fromStdString(h["last_day_date"].get<std::string>());
+            row.market_value = figure("market_value");
+            row.total_cost = figure("total_cost");
+            row.total_shares = figure("total_shares");
+            row.total_profit = figure("total_profit");
+            row.profit_rate = figure("profit_rate");
+            row.yesterday_profit = figure("yesterday_profit");
+            row.yesterday_profit_rate = figure("yesterday_profit_rate");
+            row.latest_net_value = figure("latest_net_value");
+            ledger.holdings.append(row);
+        }
+        ledgers.append(ledger);
+    }
     return ledgers;
 }
 
@@ -83,7 +105,7 @@ void BM_all_funds_2000(benchmark::State &state)
     AccountSummaryWidget page;
     page.resize(1400, 800);
     page.show();
-    const json ledgers = make_ledgers();
+    const QList<services::LedgerHoldings> ledgers = make_ledgers();
     QApplication::processEvents();
     for (auto _ : state) {
         page.update_funds_table(ledgers);

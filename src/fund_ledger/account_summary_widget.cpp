@@ -1,11 +1,9 @@
 #include "fund_ledger/account_summary_widget.h"
 
-#include "common/json_read.h"
 #include "common/token_manager.h"
 #include "components/control_style.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
-#include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/ledger_view_format.h"
@@ -28,11 +26,9 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
-#include <cmath>
 
 #include "fund_ledger/modules/asset_map_widget.h"
 
-using json = nlohmann::ordered_json;
 using namespace ledger_view;
 
 namespace {
@@ -65,26 +61,6 @@ QLabel *plain_label(const QString &text, const QString &style)
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
-}
-
-// A reply's payload as the object or list it must be (null: empty).
-bool payload_of(const json &payload, bool list, json &out)
-{
-    if (payload.is_null()) {
-        out = list ? json::array() : json::object();
-        return true;
-    }
-    if (list ? !payload.is_array() : !payload.is_object())
-        return false;
-    out = payload;
-    return true;
-}
-
-// A box, then the same text on the status bar.
-void report(AccountSummaryWidget *page, const QString &text)
-{
-    MsgBox::error_box(page, text);
-    emit page->status_bar_text_changed(text);
 }
 
 } // namespace
@@ -242,174 +218,124 @@ void AccountSummaryWidget::refresh()
     fetch_yield_trend();
 }
 
-QString AccountSummaryWidget::user_path(const QString &tail) const
+QString AccountSummaryWidget::user_id() const
 {
-    const QString user_id = TokenManager::instance().user_id_text();
-    if (user_id.isEmpty())
-        return QString();
-    return QStringLiteral("/fund_ledger/user/") + net::path_segment(user_id) + tail;
+    return TokenManager::instance().user_id_text();
+}
+
+void AccountSummaryWidget::report(const QString &text)
+{
+    MsgBox::error_box(this, text);
+    emit status_bar_text_changed(text);
 }
 
 void AccountSummaryWidget::fetch_statistics()
 {
-    const QString path = user_path(QStringLiteral("/ledger/statistics"));
-    if (path.isEmpty())
+    const QString user = user_id();
+    if (user.isEmpty())
         return; // nobody signed in
     emit status_bar_text_changed(QStringLiteral("开始查询汇总统计信息..."));
     const int generation = statistics_generation_.next();
-    const net::ReplyCheck check =
-        reply_check(QStringLiteral("统计请求失败: "), QStringLiteral("统计请求失败."),
-                    QStringLiteral("解析汇总统计信息失败: "), QStringLiteral("请求汇总统计信息返回错误: "));
-    net::call(
-        net::Endpoint::get(path, {}, check, net::Auth::Token), this,
-        [this, generation](const net::ReplyResult &result) {
+    const QString done_text = QStringLiteral("查询汇总统计信息完成.");
+    services::fetch_ledger_statistics(
+        user, this,
+        [this, generation, done_text](const services::LedgerStatistics &statistics) {
             if (!statistics_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("查询汇总统计信息完成."));
-            json data;
-            json summary = json::object();
-            json ledgers = json::array();
-            if (!payload_of(result.payload, false, data) ||
-                (data.contains("summary") && !data["summary"].is_null() && !data["summary"].is_object()) ||
-                (data.contains("ledgers") && !data["ledgers"].is_null() && !data["ledgers"].is_array())) {
-                report(this, QStringLiteral("解析汇总统计信息失败: 数据格式不符"));
-                return;
-            }
-            if (data.contains("summary") && data["summary"].is_object())
-                summary = data["summary"];
-            if (data.contains("ledgers") && data["ledgers"].is_array())
-                ledgers = data["ledgers"];
-            update_summary(summary);
-            update_ledger_cards(ledgers);
+            emit status_bar_text_changed(done_text);
+            update_summary(statistics.summary);
+            update_ledger_cards(statistics.ledgers);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation, done_text](const services::Failure &failure) {
             if (!statistics_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("查询汇总统计信息完成."));
-            report(this, result.error);
+            emit status_bar_text_changed(done_text);
+            report(failure.text);
         });
 }
 
 void AccountSummaryWidget::fetch_funds()
 {
-    const QString path = user_path(QStringLiteral("/ledgers-with-holdings"));
-    if (path.isEmpty())
+    const QString user = user_id();
+    if (user.isEmpty())
         return;
     emit status_bar_text_changed(QStringLiteral("开始查询用户各个账本所有基金数据..."));
     const int generation = funds_generation_.next();
-    net::ReplyCheck check = reply_check(
-        QStringLiteral("查询所有账本基金列表失败。"), QStringLiteral("查询所有账本基金列表失败."),
-        QStringLiteral("解析所有账本基金数据失败: "), QStringLiteral("请求汇总账本基金数据返回错误: "));
-    check.network_detail = false;
-    net::call(
-        net::Endpoint::get(path, {}, check, net::Auth::Token), this,
-        [this, generation](const net::ReplyResult &result) {
+    const QString done_text = QStringLiteral("查询用户各个账本所有基金数据完成.");
+    services::fetch_ledgers_with_holdings(
+        user, this,
+        [this, generation, done_text](const QList<services::LedgerHoldings> &ledgers) {
             if (!funds_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("查询用户各个账本所有基金数据完成."));
-            json ledgers;
-            if (!payload_of(result.payload, true, ledgers)) {
-                report(this, QStringLiteral("解析所有账本基金数据失败: data 不是列表"));
-                return;
-            }
-            // A ledger with an unreadable holding refuses the reply: the tree stays as it was.
-            for (const json &ledger : ledgers) {
-                const json *holdings = json_read::member(ledger, "holdings");
-                QString error;
-                if (holdings && !check_holdings(*holdings, &error)) {
-                    report(this, QStringLiteral("解析所有账本基金数据失败: ") +
-                                     text_of(ledger, "ledger_name") + QStringLiteral(" ") + error);
-                    return;
-                }
-            }
+            emit status_bar_text_changed(done_text);
             update_funds_table(ledgers);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation, done_text](const services::Failure &failure) {
             if (!funds_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("查询用户各个账本所有基金数据完成."));
-            report(this, result.error);
+            emit status_bar_text_changed(done_text);
+            // A ledger with an unreadable holding refuses the reply: the tree stays as it was.
+            report(failure.text);
         });
 }
 
 void AccountSummaryWidget::fetch_yield_trend()
 {
-    const QString path = user_path(QStringLiteral("/yield-trend"));
-    if (path.isEmpty())
+    const QString user = user_id();
+    if (user.isEmpty())
         return;
     emit status_bar_text_changed(QStringLiteral("开始查询汇总收益走势数据..."));
     const int generation = trend_generation_.next();
-    const net::ReplyCheck check = reply_check(
-        QStringLiteral("请求汇总收益走势失败: "), QStringLiteral("请求汇总收益走势失败."),
-        QStringLiteral("解析汇总收益走势数据失败: "), QStringLiteral("响应收益走势数据返回错误: "));
-    net::call(
-        net::Endpoint::get(path, {}, check, net::Auth::Token), this,
-        [this, generation](const net::ReplyResult &result) {
+    const QString done_text = QStringLiteral("查询汇总收益走势数据完成.");
+    services::fetch_yield_trend(
+        user, this,
+        [this, generation, done_text](const QList<services::YieldPoint> &trend) {
             if (!trend_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("查询汇总收益走势数据完成."));
-            json data;
-            if (!payload_of(result.payload, false, data)) {
-                report(this, QStringLiteral("解析汇总收益走势数据失败: 数据格式不符"));
-                return;
-            }
-            json trend = json::array();
-            const json *member = json_read::member(data, "profit_trend");
-            if (member && !member->is_array()) {
-                report(this, QStringLiteral("解析汇总收益走势数据失败: profit_trend 不是列表"));
-                return;
-            }
-            if (member)
-                trend = *member;
+            emit status_bar_text_changed(done_text);
             update_profit_trend(trend);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation, done_text](const services::Failure &failure) {
             if (!trend_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("查询汇总收益走势数据完成."));
-            report(this, result.error);
+            emit status_bar_text_changed(done_text);
+            report(failure.text);
         });
 }
 
 // ---- Header and cards ----------------------------------------------------------------------
 
-void AccountSummaryWidget::update_summary(const json &summary)
+void AccountSummaryWidget::update_summary(const services::LedgerTotals &summary)
 {
     struct Figure
     {
         QLabel *label;
-        const char *key;
+        std::optional<double> value;
         bool money;
         bool coloured;
     };
     const Figure figures[] = {
-        {market_value_value, "total_market_value", true, false},
-        {profit_value, "total_profit", true, true},
-        {profit_rate_value, "total_profit_rate", false, true},
-        {yesterday_profit_value, "total_yesterday_profit", true, true},
-        {yesterday_profit_rate_value, "total_yesterday_profit_rate", false, true},
+        {market_value_value, summary.total_market_value, true, false},
+        {profit_value, summary.total_profit, true, true},
+        {profit_rate_value, summary.total_profit_rate, false, true},
+        {yesterday_profit_value, summary.total_yesterday_profit, true, true},
+        {yesterday_profit_rate_value, summary.total_yesterday_profit_rate, false, true},
     };
     for (const Figure &figure : figures) {
-        const json *member = json_read::member(summary, figure.key);
-        const bool present = summary.is_object() && summary.contains(figure.key);
-        std::optional<double> value;
-        if (!present)
-            value = 0.0; // a missing total counts as 0
-        else if (member)
-            value = json_read::number(*member);
-        if (!value || !std::isfinite(*value)) {
-            // Present but unusable (text, null): no figure rather than a false zero.
+        if (!figure.value) {
+            // Sent but unusable (text, null): no figure rather than a false zero.
             figure.label->setText(QStringLiteral("--"));
             figure.label->setStyleSheet(neutral_style);
             continue;
         }
-        figure.label->setText(figure.money ? money_text(*value) : rate_text(*value));
+        const double value = *figure.value;
+        figure.label->setText(figure.money ? money_text(value) : rate_text(value));
         if (figure.coloured)
-            figure.label->setStyleSheet(*value >= 0 ? gain_style : loss_style);
+            figure.label->setStyleSheet(value >= 0 ? gain_style : loss_style);
     }
 }
 
-void AccountSummaryWidget::update_ledger_cards(const json &ledgers)
+void AccountSummaryWidget::update_ledger_cards(const QList<services::LedgerCard> &ledgers)
 {
     // The old cards leave the grid now, so new ones never share a cell with them.
     while (QLayoutItem *item = grid_layout->takeAt(0)) {
@@ -420,15 +346,11 @@ void AccountSummaryWidget::update_ledger_cards(const json &ledgers)
         delete item;
     }
     int index = 0;
-    for (const json &ledger : ledgers) {
-        if (!ledger.is_object())
-            continue;
+    for (const services::LedgerCard &ledger : ledgers) {
         auto *card =
-            new SummaryCard(text_of(ledger, "ledger_name"), number_of(ledger, "market_value"),
-                            number_of(ledger, "total_profit"), number_of(ledger, "profit_rate"),
-                            number_of(ledger, "yesterday_profit"), number_of(ledger, "yesterday_profit_rate"),
-                            json_read::whole(ledger, "positive_funds").value_or(0),
-                            json_read::whole(ledger, "negative_funds").value_or(0));
+            new SummaryCard(ledger.ledger_name, ledger.market_value, ledger.total_profit, ledger.profit_rate,
+                            ledger.yesterday_profit, ledger.yesterday_profit_rate, ledger.positive_funds,
+                            ledger.negative_funds);
         card->setMinimumHeight(150);
         grid_layout->addWidget(card, index / 2, index % 2);
         ++index;
@@ -437,7 +359,7 @@ void AccountSummaryWidget::update_ledger_cards(const json &ledgers)
 
 // ---- Yield trend ---------------------------------------------------------------------------
 
-void AccountSummaryWidget::update_profit_trend(const json &yield_trend)
+void AccountSummaryWidget::update_profit_trend(const QList<services::YieldPoint> &yield_trend)
 {
     struct Point
     {
@@ -446,19 +368,12 @@ void AccountSummaryWidget::update_profit_trend(const json &yield_trend)
     };
     QList<Point> points;
     int skipped = 0;
-    for (const json &entry : yield_trend) {
-        const QString date_text = text_of(entry, "date");
-        if (date_text.isEmpty())
-            continue; // no date: left out silently
-        const QDate date = QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd"));
-        const json *rate_member = json_read::member(entry, "profit_rate");
-        const std::optional<double> rate =
-            rate_member ? json_read::number(*rate_member) : std::optional<double>(0.0);
-        if (!date.isValid() || !rate || !std::isfinite(*rate)) {
+    for (const services::YieldPoint &entry : yield_trend) {
+        if (!entry.date.isValid() || !entry.profit_rate) {
             ++skipped;
             continue;
         }
-        points.append({date, *rate});
+        points.append({entry.date, *entry.profit_rate});
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const Point &a, const Point &b) { return a.date < b.date; });
@@ -492,7 +407,7 @@ void AccountSummaryWidget::update_profit_trend(const json &yield_trend)
 
 // ---- All funds -----------------------------------------------------------------------------
 
-void AccountSummaryWidget::update_funds_table(const json &ledgers)
+void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldings> &ledgers)
 {
     funds_table->setUpdatesEnabled(false);
     funds_table->clear();
@@ -502,47 +417,39 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
          QStringLiteral("市值"), QStringLiteral("成本"), QStringLiteral("持有份额"),
          QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"), QStringLiteral("日盈亏"),
          QStringLiteral("日盈亏率"), QStringLiteral("最新净值"), QStringLiteral("净值日期")});
-    all_funds = json::array();
-    json map_holdings = json::array();
+    all_funds.clear();
+    QList<services::LedgerHolding> map_holdings;
     QList<QTreeWidgetItem *> rows;
     const QBrush yellow_brush(yellow);
     const QBrush gain_brush(gain);
     const QBrush loss_brush(loss);
-    for (const json &ledger : ledgers) {
-        if (!ledger.is_object())
-            continue;
-        const QString ledger_name = text_of(ledger, "ledger_name", QStringLiteral("未知账本"));
+    for (const services::LedgerHoldings &ledger : ledgers) {
+        const QString ledger_name = ledger.ledger_name.value_or(QStringLiteral("未知账本"));
         auto *ledger_row = new QTreeWidgetItem();
         ledger_row->setText(0, ledger_name);
         rows.append(ledger_row);
-        const json *holdings = json_read::member(ledger, "holdings");
-        if (!holdings || !holdings->is_array())
-            continue;
-        const std::string ledger_name_text = ledger_name.toStdString();
-        for (const json &h : *holdings) {
-            if (!h.is_object() || h.empty())
-                continue;
-            const double market_value = number_of(h, "market_value");
+        for (const services::LedgerHolding &h : ledger.holdings) {
+            const double market_value = h.market_value.or_zero();
             if (market_value > 0)
-                map_holdings.push_back(h);
+                map_holdings.append(h);
             if (market_value == 0)
                 continue;
-            const double total_profit = number_of(h, "total_profit");
-            const double profit_rate = number_of(h, "profit_rate");
-            const double yesterday_profit = number_of(h, "yesterday_profit");
-            const double yesterday_rate = number_of(h, "yesterday_profit_rate");
-            const QString fund_code = text_of(h, "fund_code");
-            const QString fund_name = text_of(h, "fund_abbr");
-            const QString fund_type = text_of(h, "fund_type");
+            const double total_profit = h.total_profit.or_zero();
+            const double profit_rate = h.profit_rate.or_zero();
+            const double yesterday_profit = h.yesterday_profit.or_zero();
+            const double yesterday_rate = h.yesterday_profit_rate.or_zero();
+            const QString fund_name = h.fund_abbr.value_or(QString());
+            const QString fund_type = h.fund_type.value_or(QString());
             // All texts in one go: one store per row rather than one per cell.
             auto *row = new QTreeWidgetItem(
                 ledger_row,
-                QStringList{fund_code, fund_name, fund_type, money_text(market_value),
-                            money_text(number_of(h, "total_cost")), share_text(number_of(h, "total_shares")),
+                QStringList{h.fund_code, fund_name, fund_type, money_text(market_value),
+                            money_text(h.total_cost.or_zero()), share_text(h.total_shares.or_zero()),
                             money_text(total_profit), rate_text(profit_rate), money_text(yesterday_profit),
-                            rate_text(yesterday_rate), nav_text(number_of(h, "latest_net_value")),
-                            text_of(h, "last_day_date", QStringLiteral("--"))});
-            set_row_record(row, h);
+                            rate_text(yesterday_rate), nav_text(h.latest_net_value.or_zero()),
+                            h.last_day_date.value_or(QStringLiteral("--"))});
+            // A fund row carries its code; a ledger row carries nothing.
+            row->setData(0, Qt::UserRole, h.fund_code);
             for (int column : {3, 4, 5})
                 row->setForeground(column, yellow_brush);
             const QBrush &total_brush = total_profit >= 0 ? gain_brush : loss_brush;
@@ -551,21 +458,8 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
             const QBrush &yesterday_brush = yesterday_profit >= 0 ? gain_brush : loss_brush;
             row->setForeground(8, yesterday_brush);
             row->setForeground(9, yesterday_brush);
-
-            // The keys are distinct: they are appended without looking for them first.
-            json record(json::value_t::object);
-            auto &fields = record.get_ref<json::object_t &>();
-            fields.reserve(9);
-            fields.emplace_back("ledger_name", ledger_name_text);
-            fields.emplace_back("fund_code", fund_code.toStdString());
-            fields.emplace_back("fund_name", fund_name.toStdString());
-            fields.emplace_back("fund_type", fund_type.toStdString());
-            fields.emplace_back("market_value", market_value);
-            fields.emplace_back("total_profit", total_profit);
-            fields.emplace_back("profit_rate", profit_rate);
-            fields.emplace_back("yesterday_profit", yesterday_profit);
-            fields.emplace_back("yesterday_profit_rate", yesterday_rate);
-            all_funds.push_back(std::move(record));
+            all_funds.append({ledger_name, h.fund_code, fund_name, fund_type, market_value, total_profit,
+                              profit_rate, yesterday_profit, yesterday_rate});
         }
     }
     funds_table->addTopLevelItems(rows);
@@ -578,7 +472,7 @@ void AccountSummaryWidget::update_funds_table(const json &ledgers)
 
     asset_map_holdings = std::move(map_holdings);
     if (auto *map = qobject_cast<AssetMapWidget *>(asset_map_widget))
-        map->set_data(asset_map_holdings);
+        map->set_holdings(asset_map_holdings);
 }
 
 void AccountSummaryWidget::filter_funds()
@@ -606,7 +500,7 @@ void AccountSummaryWidget::on_context_menu(const QPoint &pos)
 {
     QTreeWidgetItem *item = funds_table->itemAt(pos);
     // Only a fund row opens an archive; a ledger row or the empty area offers nothing.
-    if (!item || row_record(item).is_null())
+    if (!item || !item->data(0, Qt::UserRole).isValid())
         return;
     QMenu menu(this);
     QAction *action = menu.addAction(QStringLiteral("查看基金档案"));
@@ -616,10 +510,8 @@ void AccountSummaryWidget::on_context_menu(const QPoint &pos)
 
 void AccountSummaryWidget::on_view_archive()
 {
-    const json holding = row_record(funds_table->currentItem());
-    if (holding.is_null())
-        return;
-    const QString fund_code = text_of(holding, "fund_code");
+    const QTreeWidgetItem *item = funds_table->currentItem();
+    const QString fund_code = item ? item->data(0, Qt::UserRole).toString() : QString();
     if (fund_code.isEmpty())
         return;
     archive_lookup_->ensure_then_open(fund_code, [this, fund_code]() { show_fund_detail_dialog(fund_code); });

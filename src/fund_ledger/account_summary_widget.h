@@ -2,10 +2,11 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/ledger.h"
 
+#include <QList>
 #include <QPoint>
 #include <QString>
-#include <nlohmann/json.hpp>
 
 class FundArchiveLookup;
 class QChart;
@@ -35,8 +36,20 @@ public:
 
     void refresh();
 
-    // One record per fund row of the tree: ledger_name, fund_code, fund_name, fund_type and figures.
-    nlohmann::ordered_json all_funds = nlohmann::ordered_json::array();
+    // One record per fund row of the tree.
+    struct FundRecord
+    {
+        QString ledger_name;
+        QString fund_code;
+        QString fund_name;
+        QString fund_type;
+        double market_value = 0;
+        double total_profit = 0;
+        double profit_rate = 0;
+        double yesterday_profit = 0;
+        double yesterday_profit_rate = 0;
+    };
+    QList<FundRecord> all_funds;
 
     QLabel *market_value_value = nullptr;
     QLabel *profit_value = nullptr;
@@ -56,15 +69,15 @@ public:
     QValueAxis *value_axis = nullptr;
     QChartView *trend_chart_view = nullptr;
 
-    // Fills from a reply's payload (the replies call them; public for the benchmarks).
-    void update_summary(const nlohmann::ordered_json &summary);
-    void update_ledger_cards(const nlohmann::ordered_json &ledgers);
-    void update_profit_trend(const nlohmann::ordered_json &yield_trend);
-    void update_funds_table(const nlohmann::ordered_json &ledgers);
+    // Fills from a reply's records (the replies call them; public for the benchmarks).
+    void update_summary(const services::LedgerTotals &summary);
+    void update_ledger_cards(const QList<services::LedgerCard> &ledgers);
+    void update_profit_trend(const QList<services::YieldPoint> &yield_trend);
+    void update_funds_table(const QList<services::LedgerHoldings> &ledgers);
     void filter_funds();
 
     // What the asset map was last given (holdings with a market value above 0).
-    nlohmann::ordered_json asset_map_holdings = nlohmann::ordered_json::array();
+    QList<services::LedgerHolding> asset_map_holdings;
 
     void on_view_archive();
 
@@ -72,7 +85,10 @@ private:
     void init_ui();
     void init_profit_trend_tab();
     void init_asset_map_tab();
-    QString user_path(const QString &tail) const;
+    // The signed-in user's id; empty when nobody is signed in.
+    QString user_id() const;
+    // Shows a failure: a box, then the same text on the status bar.
+    void report(const QString &text);
     void fetch_statistics();
     void fetch_funds();
     void fetch_yield_trend();

@@ -148,10 +148,10 @@ void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
     refresh_current_page();
 }
 
-void FundLedgerWidget::on_ledger_changed(int ledger_id)
+void FundLedgerWidget::on_ledger_changed(services::OptionalLedgerId ledger_id)
 {
     current_ledger_id = ledger_id;
-    if (ledger_id == -1) {
+    if (!ledger_id) {
         main_stack->setCurrentIndex(0);
         account_summary_widget->refresh();
         return;

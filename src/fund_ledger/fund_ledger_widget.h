@@ -1,8 +1,7 @@
 #pragma once
 
 #include "components/basic_widget.h"
-
-#include <optional>
+#include "services/ledger_id.h"
 
 class AccountSummaryWidget;
 class HoldingDetailWidget;
@@ -28,7 +27,8 @@ public:
     // Reloads the ledger list (which ends on the account summary).
     void refresh();
 
-    std::optional<int> current_ledger_id;
+    // The ledger in view; empty for the account summary.
+    services::OptionalLedgerId current_ledger_id;
     LedgerSelectorWidget *ledger_selector = nullptr;
     QStackedWidget *main_stack = nullptr;
     AccountSummaryWidget *account_summary_widget = nullptr;
@@ -39,7 +39,7 @@ public:
     TransactionRecordWidget *transaction_widget = nullptr;
 
     void on_nav_button_group_id_clicked(int idx);
-    void on_ledger_changed(int ledger_id);
+    void on_ledger_changed(services::OptionalLedgerId ledger_id);
 
 private:
     void init_ui();

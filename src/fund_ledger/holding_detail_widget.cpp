@@ -156,7 +156,7 @@ void HoldingDetailWidget::set_table_group_style()
 
 bool HoldingDetailWidget::has_ledger() const
 {
-    return ledger_id && *ledger_id != 0;
+    return ledger_id.has_value();
 }
 
 void HoldingDetailWidget::on_mode_changed(int index)
@@ -177,9 +177,9 @@ void HoldingDetailWidget::on_mode_changed(int index)
     }
 }
 
-void HoldingDetailWidget::set_ledger_id(qlonglong id)
+void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
 {
-    if (ledger_id && *ledger_id == id)
+    if (ledger_id && ledger_id == id)
         return;
     ledger_id = id;
     // Nothing of the previous ledger stays on screen or in the cache: the category view and the

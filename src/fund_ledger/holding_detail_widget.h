@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/ledger_id.h"
 
 #include <QPoint>
 #include <QSet>
@@ -32,11 +33,11 @@ public:
     ~HoldingDetailWidget() override;
 
     // Chooses the ledger. Another ledger empties the views and totals of the previous one.
-    void set_ledger_id(qlonglong ledger_id);
+    void set_ledger_id(services::OptionalLedgerId ledger_id);
     // Reloads the holdings tree of the ledger in the current display mode.
     void refresh();
 
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
     nlohmann::ordered_json holding_list = nlohmann::ordered_json::array();
 
     SummaryItemWidget *total_asset_widget = nullptr;

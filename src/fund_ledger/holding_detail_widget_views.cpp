@@ -143,7 +143,7 @@ void fetch_ledger_list(HoldingDetailWidget *page, RequestGeneration &generation,
                        const net::ReplyCheck &check, ListHandlers handlers)
 {
     const int request = generation.next();
-    const qlonglong ledger = *page->ledger_id;
+    const services::LedgerId ledger = *page->ledger_id;
     const net::Endpoint endpoint = net::Endpoint::get(
         QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + path, {}, check, net::Auth::Token);
     // The generation is the page's own: a reply reaches these handlers only while the page lives.

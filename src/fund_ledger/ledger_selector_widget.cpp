@@ -1,10 +1,10 @@
 #include "fund_ledger/ledger_selector_widget.h"
 
-#include "common/json_read.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -16,20 +16,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-using json = nlohmann::ordered_json;
-
-namespace {
-
-net::ReplyCheck list_check()
-{
-    net::ReplyCheck check = net::ReplyCheck::with_prefix(QStringLiteral("加载账本失败: "));
-    check.expected_status = 0;
-    check.payload_optional = true;
-    return check;
-}
-
-} // namespace
 
 LedgerSelectorWidget::LedgerSelectorWidget(QWidget *parent) : QWidget(parent)
 {
@@ -75,65 +61,27 @@ void LedgerSelectorWidget::warn(const QString &text)
     MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
 }
 
-bool LedgerSelectorWidget::read_rows(const json &data, QList<Row> &rows, QString &error)
+services::OptionalLedgerId LedgerSelectorWidget::ledger_of(const QVariant &data)
 {
-    rows.clear();
-    if (!data.is_array()) {
-        error = QStringLiteral("账本列表格式错误");
-        return false;
-    }
-    for (const json &row : data) {
-        if (!row.is_object()) {
-            error = QStringLiteral("账本数据格式错误");
-            return false;
-        }
-        long long id = 0;
-        const auto id_it = row.find("id");
-        const auto name_it = row.find("ledger_name");
-        if (id_it == row.end() || !net::json_int(*id_it, id) || id <= 0 || id > INT_MAX) {
-            error = QStringLiteral("账本缺少字段: id");
-            return false;
-        }
-        if (name_it == row.end() || !name_it->is_string()) {
-            error = QStringLiteral("账本缺少字段: ledger_name");
-            return false;
-        }
-        rows.append({int(id), QString::fromStdString(name_it->get<std::string>())});
-    }
-    return true;
+    if (!data.isValid())
+        return std::nullopt;
+    return data.value<services::LedgerId>();
 }
 
 void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation,
-                                           std::function<void(const QList<Row> &)> apply)
+                                           std::function<void(const QList<services::LedgerEntry> &)> apply)
 {
     const int stamp = generation.next();
-    net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund_ledger/ledgers"),
-        net::make_query({{QStringLiteral("user_id"), TokenManager::instance().user_id().toString()}}),
-        list_check(), net::Auth::Token);
-    endpoint.timeout_ms = 10000;
     RequestGeneration *gen = &generation;
-    net::call(
-        endpoint, this,
-        [this, gen, stamp, apply](const net::ReplyResult &result) {
-            if (!gen->is_current(stamp))
-                return;
-            const auto data_it = result.body.find("data");
-            if (data_it != result.body.end() && data_it->is_null()) {
-                warn(QStringLiteral("加载账本失败: 账本列表为空值"));
-                return;
-            }
-            QList<Row> rows;
-            QString error;
-            if (!read_rows(data_it == result.body.end() ? json::array() : *data_it, rows, error)) {
-                warn(QStringLiteral("加载账本失败: ") + error);
-                return;
-            }
-            apply(rows);
-        },
-        [this, gen, stamp](const net::ReplyResult &result) {
+    services::fetch_ledgers(
+        TokenManager::instance().user_id().toString(), this,
+        [gen, stamp, apply](const QList<services::LedgerEntry> &rows) {
             if (gen->is_current(stamp))
-                warn(result.error);
+                apply(rows);
+        },
+        [this, gen, stamp](const services::Failure &failure) {
+            if (gen->is_current(stamp))
+                warn(failure.text);
         });
 }
 
@@ -142,18 +90,18 @@ void LedgerSelectorWidget::load_ledgers()
     reload_keeping(std::nullopt);
 }
 
-void LedgerSelectorWidget::reload_keeping(std::optional<int> keep)
+void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
 {
     if (!signed_in())
         return;
-    request_ledgers(combo_generation_, [this, keep](const QList<Row> &rows) {
+    request_ledgers(combo_generation_, [this, keep](const QList<services::LedgerEntry> &rows) {
         int current = 0;
         {
             const QSignalBlocker block(ledger_combo);
             ledger_combo->clear();
-            ledger_combo->addItem(QStringLiteral("账户汇总"), -1);
-            for (const Row &row : rows) {
-                ledger_combo->addItem(row.name, row.id);
+            ledger_combo->addItem(QStringLiteral("账户汇总"));
+            for (const services::LedgerEntry &row : rows) {
+                ledger_combo->addItem(row.name, QVariant::fromValue(row.id));
                 if (keep && row.id == *keep && current == 0)
                     current = ledger_combo->count() - 1;
             }
@@ -169,8 +117,8 @@ void LedgerSelectorWidget::on_ledger_selected(int index)
         current_ledger_id.reset();
         return;
     }
-    current_ledger_id = ledger_combo->itemData(index).toInt();
-    emit ledger_changed(*current_ledger_id);
+    current_ledger_id = ledger_of(ledger_combo->itemData(index));
+    emit ledger_changed(current_ledger_id);
 }
 
 void LedgerSelectorWidget::on_manage_ledger()
@@ -213,15 +161,15 @@ void LedgerSelectorWidget::load_ledgers_to_list()
     if (!signed_in())
         return;
     QPointer<QListWidget> list = ledger_list;
-    request_ledgers(list_generation_, [this, list](const QList<Row> &rows) {
+    request_ledgers(list_generation_, [this, list](const QList<services::LedgerEntry> &rows) {
         if (!list)
             return;
         const QSignalBlocker block(list);
         list->clear();
         QListWidgetItem *chosen = nullptr;
-        for (const Row &row : rows) {
+        for (const services::LedgerEntry &row : rows) {
             auto *item = new QListWidgetItem(row.name, list);
-            item->setData(Qt::UserRole, row.id);
+            item->setData(Qt::UserRole, QVariant::fromValue(row.id));
             if (!chosen && current_ledger_id && row.id == *current_ledger_id)
                 chosen = item;
         }
@@ -236,9 +184,9 @@ void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const int id = item->data(Qt::UserRole).toInt();
+    const services::OptionalLedgerId id = ledger_of(item->data(Qt::UserRole));
     for (int i = 0; i < ledger_combo->count(); ++i) {
-        if (ledger_combo->itemData(i).toInt() == id) {
+        if (ledger_of(ledger_combo->itemData(i)) == id) {
             ledger_combo->setCurrentIndex(i);
             return;
         }
@@ -262,7 +210,7 @@ void LedgerSelectorWidget::on_edit_ledger()
         warn(QStringLiteral("请先选择一个账本"));
         return;
     }
-    LedgerEditDialog dialog(QStringLiteral("edit"), qlonglong(item->data(Qt::UserRole).toInt()), this);
+    LedgerEditDialog dialog(QStringLiteral("edit"), ledger_of(item->data(Qt::UserRole)), this);
     if (dialog.exec() == QDialog::Accepted) {
         reload_keeping(current_ledger_id);
         load_ledgers_to_list();
@@ -278,7 +226,10 @@ void LedgerSelectorWidget::on_delete_ledger()
     }
     if (!signed_in())
         return;
-    const int id = item->data(Qt::UserRole).toInt();
+    const services::OptionalLedgerId chosen = ledger_of(item->data(Qt::UserRole));
+    if (!chosen)
+        return;
+    const services::LedgerId id = *chosen;
     const QString name = item->text();
     if (deleting_.contains(id))
         return;
@@ -288,23 +239,31 @@ void LedgerSelectorWidget::on_delete_ledger()
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     deleting_.insert(id);
-    net::ReplyCheck check = net::ReplyCheck::with_prefix(QStringLiteral("账本删除失败: "));
-    check.expected_status = 0;
-    check.payload_optional = true;
+    // Judged as every change of the ledger is: a reply that cannot be read may still mean the
+    // ledger is gone, so the lists are reloaded and the user told.
+    const net::ReplyCheck check = ledger_reply::change_check(QStringLiteral("账本删除失败: "));
     net::Endpoint endpoint = net::Endpoint::delete_(
         QStringLiteral("/fund_ledger/ledger/") + net::path_segment(id), check, net::Auth::Token);
     endpoint.timeout_ms = 10000;
-    net::call(
-        endpoint, this,
-        [this, id](const net::ReplyResult &) {
-            deleting_.remove(id);
+    const auto answered = [this, id, check](const net::ReplyResult &reply) {
+        deleting_.remove(id);
+        net::ReplyResult result = reply;
+        switch (ledger_reply::judge(result, check)) {
+        case ledger_reply::Outcome::Done:
             MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
                              QStringLiteral("账本删除成功"));
             reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger was deleted
             load_ledgers_to_list();
-        },
-        [this, id](const net::ReplyResult &result) {
-            deleting_.remove(id);
+            break;
+        case ledger_reply::Outcome::Unknown:
+            reload_keeping(current_ledger_id);
+            load_ledgers_to_list();
+            ledger_reply::report_unknown(this);
+            break;
+        case ledger_reply::Outcome::Failed:
             MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), result.error);
-        });
+            break;
+        }
+    };
+    net::call(endpoint, this, answered, answered);
 }

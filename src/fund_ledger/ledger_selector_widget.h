@@ -1,24 +1,27 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/ledger.h"
+#include "services/ledger_id.h"
 
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <functional>
 
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
-// The ledger choice above the ledger page: "账户汇总" (-1) followed by the signed-in user's
+// The ledger choice above the ledger page: "账户汇总" (no ledger) followed by the signed-in user's
 // ledgers, a button that opens the ledger management dialog and a reload button.
 //
-// ledger_changed(id) is emitted whenever the current entry changes (-1 for "账户汇总"). A reload
-// checks the whole list before it touches the combo: a bad reply keeps the old entries and emits
-// nothing; a successful one ends on "账户汇总" and emits -1 exactly once. A list reply that a
-// newer load superseded is dropped.
+// ledger_changed(id) is emitted whenever the current entry changes (an empty id for "账户汇总").
+// A reload checks the whole list before it touches the combo: a bad reply keeps the old entries
+// and emits nothing; a successful one ends on "账户汇总" and announces it exactly once. A list
+// reply that a newer load superseded is dropped.
 //
 // The ledger management dialog opens on the chosen ledger: its list highlights that ledger and
 // nothing changes the choice but the user. The reloads after a ledger was created, edited or
@@ -33,7 +36,8 @@ public:
     // Reloads the combo from the service.
     void load_ledgers();
 
-    std::optional<int> current_ledger_id;
+    // The ledger in view; empty on "账户汇总" and before the first load.
+    services::OptionalLedgerId current_ledger_id;
     QComboBox *ledger_combo = nullptr;
     QPushButton *btn_manage = nullptr;
     QPushButton *btn_refresh = nullptr;
@@ -43,21 +47,13 @@ public:
     QPointer<QPushButton> btn_edit;
     QPointer<QPushButton> btn_delete;
 
-    // Checks a ledger list payload; the rows (id, name) or an error text.
-    struct Row
-    {
-        int id = 0;
-        QString name;
-    };
-    static bool read_rows(const nlohmann::ordered_json &data, QList<Row> &rows, QString &error);
-
     // The management dialog's actions (public so tests can drive them while the dialog runs).
     void on_new_ledger();
     void on_edit_ledger();
     void on_delete_ledger();
 
 signals:
-    void ledger_changed(int ledger_id);
+    void ledger_changed(services::OptionalLedgerId ledger_id);
 
 private:
     void init_ui();
@@ -65,14 +61,17 @@ private:
     void on_manage_ledger();
     void load_ledgers_to_list();
     // load_ledgers() that ends on the ledger `keep` when the reply still lists it.
-    void reload_keeping(std::optional<int> keep);
+    void reload_keeping(services::OptionalLedgerId keep);
     void on_ledger_item_clicked(QListWidgetItem *item);
     // Sends the list request; `apply` receives the checked rows.
-    void request_ledgers(RequestGeneration &generation, std::function<void(const QList<Row> &)> apply);
+    void request_ledgers(RequestGeneration &generation,
+                         std::function<void(const QList<services::LedgerEntry> &)> apply);
+    // The ledger of a combo or list entry (empty for "账户汇总").
+    static services::OptionalLedgerId ledger_of(const QVariant &data);
     bool signed_in();
     void warn(const QString &text);
 
     RequestGeneration combo_generation_;
     RequestGeneration list_generation_;
-    QSet<int> deleting_;
+    QSet<services::LedgerId> deleting_;
 };

@@ -200,7 +200,7 @@ void ProfitStatisticsWidget::init_asset_map_tab()
 
 bool ProfitStatisticsWidget::has_ledger() const
 {
-    return ledger_id && *ledger_id != 0;
+    return ledger_id.has_value();
 }
 
 void ProfitStatisticsWidget::reset_tiles()
@@ -211,9 +211,9 @@ void ProfitStatisticsWidget::reset_tiles()
     daily_profit_widget->set_value(QStringLiteral("¥0.00"));
 }
 
-void ProfitStatisticsWidget::set_ledger_id(qlonglong id)
+void ProfitStatisticsWidget::set_ledger_id(services::OptionalLedgerId id)
 {
-    const bool changed = !ledger_id || *ledger_id != id;
+    const bool changed = !ledger_id || ledger_id != id;
     ledger_id = id;
     stock_portfolio_widget->set_ledger_id(id);
     fund_ratio_widget->set_ledger_id(id);
@@ -224,7 +224,7 @@ void ProfitStatisticsWidget::set_ledger_id(qlonglong id)
         profit_trend_generation_.next();
         asset_trend_generation_.next();
         daily_profit_generation_.next();
-        if (tiles_ledger_ && *tiles_ledger_ != id) {
+        if (tiles_ledger_ && tiles_ledger_ != id) {
             reset_tiles();
             tiles_ledger_.reset();
         }
@@ -295,7 +295,7 @@ void ProfitStatisticsWidget::fetch(const QString &tail, const QString &start_tex
     check.envelope_prefix = envelope_prefix;
     check.payload_prefix = parse_prefix;
     check.payload_optional = true;
-    const qlonglong ledger = *ledger_id;
+    const services::LedgerId ledger = *ledger_id;
     const QString path = QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail;
     const int stamp = generation.next();
     RequestGeneration *gen = &generation;
@@ -319,7 +319,7 @@ void ProfitStatisticsWidget::fetch(const QString &tail, const QString &start_tex
 
 void ProfitStatisticsWidget::fetch_holdings()
 {
-    const qlonglong ledger = ledger_id.value_or(0);
+    const services::OptionalLedgerId ledger = ledger_id;
     fetch(QStringLiteral("/holdings"), QStringLiteral("开始查询持仓列表..."),
           QStringLiteral("查询持仓列表完成."), QStringLiteral("请求账本持仓数据失败: "),
           QStringLiteral("请求账本持仓数据失败."), QStringLiteral("解析账本持仓数据响应失败: "),

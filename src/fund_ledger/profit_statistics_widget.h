@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/ledger_id.h"
 
 #include <QDate>
 #include <QHash>
@@ -43,10 +44,10 @@ public:
     explicit ProfitStatisticsWidget(QWidget *parent = nullptr);
     ~ProfitStatisticsWidget() override;
 
-    void set_ledger_id(qlonglong ledger_id);
+    void set_ledger_id(services::OptionalLedgerId ledger_id);
     void refresh();
 
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
 
     SummaryItemWidget *total_asset_widget = nullptr;
     SummaryItemWidget *total_profit_widget = nullptr;
@@ -135,7 +136,7 @@ private:
                const QString &envelope_prefix, RequestGeneration &generation,
                std::function<void(const nlohmann::ordered_json &)> apply);
 
-    std::optional<qlonglong> tiles_ledger_;
+    services::OptionalLedgerId tiles_ledger_;
     QHash<QString, QWidget *> cells_by_date_;
     RequestGeneration holdings_generation_;
     RequestGeneration profit_trend_generation_;

@@ -149,14 +149,14 @@ void TransactionRecordWidget::load_style()
     type_combo->setStyleSheet(combo_style);
 }
 
-void TransactionRecordWidget::set_ledger_id(qlonglong id)
+void TransactionRecordWidget::set_ledger_id(services::OptionalLedgerId id)
 {
     ledger_id = id;
 }
 
 void TransactionRecordWidget::refresh()
 {
-    if (!ledger_id || *ledger_id == 0)
+    if (!ledger_id)
         return;
     {
         const QSignalBlocker block(code_combo);
@@ -325,7 +325,7 @@ void TransactionRecordWidget::on_fund_selected(int index)
 {
     set_filter(QStringLiteral("fund_code"),
                index > 0 ? std::optional<QString>(code_combo->itemData(index).toString()) : std::nullopt);
-    if (ledger_id && *ledger_id != 0)
+    if (ledger_id)
         start_load();
 }
 
@@ -333,13 +333,13 @@ void TransactionRecordWidget::on_type_changed(int index)
 {
     set_filter(QStringLiteral("trade_type"),
                index > 0 ? std::optional<QString>(type_combo->itemText(index)) : std::nullopt);
-    if (ledger_id && *ledger_id != 0)
+    if (ledger_id)
         start_load();
 }
 
 void TransactionRecordWidget::on_table_vscroll_bar_value_changed(int value)
 {
-    if (!ledger_id || *ledger_id == 0)
+    if (!ledger_id)
         return;
     const std::optional<PagingController::Request> request =
         paging.next_page(value, transaction_tree->verticalScrollBar()->maximum());

@@ -2,6 +2,7 @@
 
 #include "components/basic_widget.h"
 #include "components/paging_controller.h"
+#include "services/ledger_id.h"
 
 #include <QList>
 #include <QPair>
@@ -27,11 +28,11 @@ class TransactionRecordWidget : public BasicWidget
 public:
     explicit TransactionRecordWidget(QWidget *parent = nullptr);
 
-    void set_ledger_id(qlonglong ledger_id);
+    void set_ledger_id(services::OptionalLedgerId ledger_id);
     // Empties the list and the fund filter and asks for page 1 of the stored ledger.
     void refresh();
 
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
     int page_size = 100;
     // Active filters in insertion order: "fund_code", "trade_type".
     QList<QPair<QString, QString>> filter_dict;

@@ -2,6 +2,7 @@
 // yield-trend chart, the all-funds tree with its filter, and the summary widgets themselves.
 
 #include "ledger_test_env.h"
+#include "widget_shot.h"
 
 #include "common/service_client.h"
 #include "fund_ledger/account_summary_widget.h"
@@ -68,6 +69,10 @@ private:
         return QStringLiteral("/fund_ledger/user/%1/%2").arg(env->user.id).arg(tail);
     }
     void fill_funds();
+    // Answers the yield trend with `trend` and waits for the page to take it.
+    void load_trend(const json &trend);
+    // Refreshes and waits until the page has taken the answer that ends with `done_text`.
+    void refresh_until(const QString &done_text);
 
     std::unique_ptr<LedgerTestEnv> env;
     std::unique_ptr<AccountSummaryWidget> page;
@@ -172,16 +177,34 @@ void TestAccountSummaryWidget::statistics_header()
     QCOMPARE(status.at(2).at(0).toString(), QStringLiteral("开始查询汇总收益走势数据..."));
 }
 
+void TestAccountSummaryWidget::refresh_until(const QString &done_text)
+{
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_VERIFY(status.contains(QVariantList{done_text}));
+}
+
+void TestAccountSummaryWidget::load_trend(const json &trend)
+{
+    env->service->set_reply(user_path(QStringLiteral("yield-trend")), 200,
+                            envelope(json{{"profit_trend", trend}}));
+    refresh_until(QStringLiteral("查询汇总收益走势数据完成."));
+}
+
 void TestAccountSummaryWidget::ledger_cards_two_per_row_replaced_whole()
 {
     auto ledgers = [](int count) {
-        json list = json::array();
-        for (int i = 0; i < count; ++i)
-            list.push_back(json{{"ledger_name", "账本" + std::to_string(i)}, {"market_value", i}});
-        return json{{"ledgers", list}};
+        QList<services::LedgerCard> list;
+        for (int i = 0; i < count; ++i) {
+            services::LedgerCard card;
+            card.ledger_name = QStringLiteral("账本%1").arg(i);
+            card.market_value = i;
+            list.append(card);
+        }
+        return list;
     };
-    page->update_ledger_cards(ledgers(3)["ledgers"]);
-    page->update_ledger_cards(ledgers(3)["ledgers"]); // twice in one pass: no stacking
+    page->update_ledger_cards(ledgers(3));
+    page->update_ledger_cards(ledgers(3)); // twice in one pass: no stacking
     QCOMPARE(page->grid_layout->count(), 3);
     int row = 0, column = 0, span = 0;
     page->grid_layout->getItemPosition(2, &row, &column, &span, &span);
@@ -191,7 +214,7 @@ void TestAccountSummaryWidget::ledger_cards_two_per_row_replaced_whole()
     QVERIFY(card);
     QCOMPARE(card->name_label->text(), QStringLiteral("账本1"));
     QCOMPARE(card->minimumHeight(), 150);
-    page->update_ledger_cards(json::array());
+    page->update_ledger_cards({});
     QCOMPARE(page->grid_layout->count(), 0);
 }
 
@@ -223,14 +246,14 @@ void TestAccountSummaryWidget::trend_ranges()
     QFETCH(QDate, first);
     QFETCH(QDate, last);
     QFETCH(int, points);
-    page->update_profit_trend(json::parse(trend.toStdString()));
+    load_trend(json::parse(trend.toStdString()));
     QCOMPARE(page->line_series->count(), points);
     QVERIFY(qAbs(page->value_axis->min() - low) < 1e-9);
     QVERIFY(qAbs(page->value_axis->max() - high) < 1e-9);
     QCOMPARE(page->date_axis->min(), QDateTime(first, QTime(0, 0)));
     QCOMPARE(page->date_axis->max(), QDateTime(last, QTime(0, 0)));
     // An empty reply clears the line and keeps the ranges.
-    page->update_profit_trend(json::array());
+    load_trend(json::array());
     QCOMPARE(page->line_series->count(), 0);
     QVERIFY(qAbs(page->value_axis->min() - low) < 1e-9);
 }
@@ -253,20 +276,23 @@ void TestAccountSummaryWidget::bad_trend_entries_give_one_box()
 
 void TestAccountSummaryWidget::fill_funds()
 {
-    page->update_funds_table(json::array(
-        {json{{"ledger_name", "家庭"},
-              {"holdings", json::array({holding("000123", "Alpha成长", 10), holding("000456", "beta价值", 5),
-                                        holding("000789", "零值", 0), nullptr})}},
-         json{{"holdings", json::array()}},
-         json{{"ledger_name", "个人"},
-              {"holdings", json::array({json{{"fund_code", "110011"},
-                                             {"fund_abbr", "丙"},
-                                             {"market_value", "3"},
-                                             {"total_profit", -0.01},
-                                             {"profit_rate", 5},
-                                             {"yesterday_profit", "-1.5"},
-                                             {"total_shares", 1000},
-                                             {"latest_net_value", 1.23456}}})}}}));
+    env->service->set_reply(
+        user_path(QStringLiteral("ledgers-with-holdings")), 200,
+        envelope(json::array({json{{"ledger_name", "家庭"},
+                                   {"holdings", json::array({holding("000123", "Alpha成长", 10),
+                                                             holding("000456", "beta价值", 5),
+                                                             holding("000789", "零值", 0), nullptr})}},
+                              json{{"holdings", json::array()}},
+                              json{{"ledger_name", "个人"},
+                                   {"holdings", json::array({json{{"fund_code", "110011"},
+                                                                  {"fund_abbr", "丙"},
+                                                                  {"market_value", "3"},
+                                                                  {"total_profit", -0.01},
+                                                                  {"profit_rate", 5},
+                                                                  {"yesterday_profit", "-1.5"},
+                                                                  {"total_shares", 1000},
+                                                                  {"latest_net_value", 1.23456}}})}}})));
+    refresh_until(QStringLiteral("查询用户各个账本所有基金数据完成."));
 }
 
 void TestAccountSummaryWidget::funds_tree_and_map()
@@ -285,13 +311,15 @@ void TestAccountSummaryWidget::funds_tree_and_map()
     QCOMPARE(fund->data(7, Qt::ForegroundRole).value<QBrush>().color(), ledger_view::loss);
     QCOMPARE(fund->text(8), QStringLiteral("¥-1.50"));
     QCOMPARE(fund->text(10), QStringLiteral("1.2346"));
-    QVERIFY(ledger_view::row_record(fund)["fund_code"] == json("110011"));
-    QVERIFY(ledger_view::row_record(tree->topLevelItem(0)).is_null());
-    QCOMPARE(page->all_funds.size(), size_t(3));
+    QCOMPARE(fund->data(0, Qt::UserRole).toString(), QStringLiteral("110011"));
+    QVERIFY(!tree->topLevelItem(0)->data(0, Qt::UserRole).isValid()); // a ledger row carries no fund
+    QCOMPARE(page->all_funds.size(), 3);
+    QCOMPARE(page->all_funds.at(2).ledger_name, QStringLiteral("个人"));
+    QCOMPARE(page->all_funds.at(2).yesterday_profit, -1.5);
     // Only holdings with a value reach the asset map.
-    QCOMPARE(page->asset_map_holdings.size(), size_t(3));
-    for (const json &h : page->asset_map_holdings)
-        QVERIFY(ledger_view::number_of(h, "market_value") > 0);
+    QCOMPARE(page->asset_map_holdings.size(), 3);
+    for (const services::LedgerHolding &h : page->asset_map_holdings)
+        QVERIFY(h.market_value.or_zero() > 0);
 }
 
 void TestAccountSummaryWidget::filter_data()
@@ -404,6 +432,13 @@ void TestAccountSummaryWidget::refresh_against_stored_ledgers()
     QTRY_VERIFY(page->line_series->count() > 500);
     QCOMPARE(page->funds_table->topLevelItem(0)->childCount(), 2);
     QVERIFY(page->market_value_value->text() != QStringLiteral("¥0.00"));
+    if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
+        page->tab_widget->setCurrentIndex(1);
+        save_shot(page.get(), QStringLiteral("account_all_funds"));
+        page->tab_widget->setCurrentIndex(3);
+        save_shot(page.get(), QStringLiteral("account_asset_map"));
+        page->tab_widget->setCurrentIndex(0);
+    }
     const ServiceRequest request =
         env->service->requests_to(user_path(QStringLiteral("ledger/statistics"))).first();
     QCOMPARE(request.bearer_token(), env->user.token);

@@ -5,12 +5,14 @@
 
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
+#include "services/ledger_id.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +28,13 @@
 #include <QTreeWidget>
 
 using json = nlohmann::ordered_json;
+using services::OptionalLedgerId;
+
+// The ledger a ledger_changed signal announced (empty for "账户汇总").
+static OptionalLedgerId announced(const QList<QVariant> &arguments)
+{
+    return arguments.at(0).value<OptionalLedgerId>();
+}
 
 class TestFundLedgerPage : public QObject
 {
@@ -40,6 +49,9 @@ private slots:
     void selector_keeps_entries_on_bad_reply_data();
     void selector_keeps_entries_on_bad_reply();
     void manage_dialog_keeps_the_chosen_ledger();
+    void ledger_id_wider_than_int();
+    void delete_ledger_data();
+    void delete_ledger();
     void records_page_by_page();
     void records_filters_and_query_order();
     void records_superseded_reply_dropped();
@@ -134,15 +146,16 @@ void TestFundLedgerPage::routing()
     QCOMPARE(env->service->request_count(), 0); // no ledger yet: the page reloads nothing
     QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
 
-    const int id = ledger == -1 ? -1 : env->ledger_id;
+    const OptionalLedgerId id = ledger == -1 ? OptionalLedgerId() : OptionalLedgerId(env->ledger_id);
     emit page.ledger_selector->ledger_changed(id);
-    QCOMPARE(page.main_stack->currentIndex(), id == -1 ? 0 : 1);
+    QCOMPARE(page.current_ledger_id, id);
+    QCOMPARE(page.main_stack->currentIndex(), id ? 1 : 0);
     QTRY_VERIFY(env->service->request_count() > 0);
     QTest::qWait(100);
     const QList<ServiceRequest> requests = env->service->requests();
     for (const ServiceRequest &request : requests) {
         const bool summary = request.path.startsWith(QStringLiteral("/fund_ledger/user/"));
-        QVERIFY2(id == -1 ? summary : request.path.endsWith(expected), qPrintable(request.path));
+        QVERIFY2(!id ? summary : request.path.endsWith(expected), qPrintable(request.path));
     }
     // The hosted pages' status texts come out of the ledger page.
     QTRY_VERIFY(!status.isEmpty());
@@ -157,20 +170,20 @@ void TestFundLedgerPage::selector_load_emits_summary_once()
     QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
     selector.load_ledgers();
     QTRY_COMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).toInt(), -1);
+    QCOMPARE(announced(changed.at(0)), OptionalLedgerId());
     QCOMPARE(selector.ledger_combo->count(), 3);
     QCOMPARE(selector.ledger_combo->itemText(1), QStringLiteral("默认账本"));
 
     selector.ledger_combo->setCurrentIndex(1);
     QCOMPARE(changed.count(), 2);
-    QCOMPARE(changed.at(1).at(0).toInt(), env->ledger_id);
-    QCOMPARE(selector.current_ledger_id, std::optional<int>(env->ledger_id));
+    QCOMPARE(announced(changed.at(1)), OptionalLedgerId(env->ledger_id));
+    QCOMPARE(selector.current_ledger_id, OptionalLedgerId(env->ledger_id));
 
     selector.load_ledgers(); // a reload returns to "账户汇总" with one announcement
     QTRY_COMPARE(changed.count(), 3);
     QTest::qWait(50);
     QCOMPARE(changed.count(), 3);
-    QCOMPARE(changed.at(2).at(0).toInt(), -1);
+    QCOMPARE(announced(changed.at(2)), OptionalLedgerId());
     QCOMPARE(env->service->last_request(QStringLiteral("/fund_ledger/ledgers"))
                  .query_value(QStringLiteral("user_id")),
              QString::number(env->user.id));
@@ -237,12 +250,12 @@ void TestFundLedgerPage::manage_dialog_keeps_the_chosen_ledger()
     selector.load_ledgers();
     QTRY_COMPARE(selector.ledger_combo->count(), 4);
     selector.ledger_combo->setCurrentIndex(2);
-    QCOMPARE(selector.current_ledger_id, std::optional<int>(second));
+    QCOMPARE(selector.current_ledger_id, OptionalLedgerId(second));
     QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
 
     QString highlighted;
-    std::optional<int> chosen_when_open;
-    std::optional<int> chosen_after_new;
+    OptionalLedgerId chosen_when_open;
+    OptionalLedgerId chosen_after_new;
     when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
         const auto close = qScopeGuard([dialog]() { dialog->reject(); });
         QVERIFY(
@@ -268,12 +281,85 @@ void TestFundLedgerPage::manage_dialog_keeps_the_chosen_ledger()
     QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
 
     QCOMPARE(highlighted, QStringLiteral("第二账本"));
-    QCOMPARE(chosen_when_open, std::optional<int>(second));
-    QCOMPARE(chosen_after_new, std::optional<int>(second));
-    QCOMPARE(selector.current_ledger_id, std::optional<int>(second));
+    QCOMPARE(chosen_when_open, OptionalLedgerId(second));
+    QCOMPARE(chosen_after_new, OptionalLedgerId(second));
+    QCOMPARE(selector.current_ledger_id, OptionalLedgerId(second));
     QCOMPARE(selector.ledger_combo->currentText(), QStringLiteral("第二账本"));
     for (const QList<QVariant> &emitted : changed)
-        QCOMPARE(emitted.at(0).toInt(), second); // the page never left the chosen ledger
+        QCOMPARE(announced(emitted), OptionalLedgerId(second)); // the page never left the chosen ledger
+}
+
+void TestFundLedgerPage::ledger_id_wider_than_int()
+{
+    // An id beyond 32 bits goes from the list through the selector to the page's requests.
+    env->service->set_reply(QStringLiteral("/fund_ledger/ledgers"), 200,
+                            R"({"code":200,"data":[{"id":"3000000001","ledger_name":"大账本"}]})");
+    FundLedgerWidget page(nullptr);
+    page.refresh();
+    QTRY_COMPARE(page.ledger_selector->ledger_combo->count(), 2);
+    QCOMPARE(env->boxes.count(), 0);
+    page.ledger_selector->ledger_combo->setCurrentIndex(1);
+    QCOMPARE(page.current_ledger_id, OptionalLedgerId(3000000001LL));
+    QVERIFY(env->service.wait_for_requests(1, 5000, QStringLiteral("/fund_ledger/3000000001/holdings")));
+    page.ledger_selector->ledger_combo->setCurrentIndex(0);
+    QCOMPARE(page.current_ledger_id, OptionalLedgerId());
+    QCOMPARE(page.main_stack->currentIndex(), 0);
+}
+
+void TestFundLedgerPage::delete_ledger_data()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own answer
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("title"); // of the one box after the question
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("deleted") << 0 << QByteArray() << QStringLiteral("成功") << QStringLiteral("账本删除成功")
+                             << true;
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":500,"message":"坏了"})")
+                             << QStringLiteral("错误") << QStringLiteral("账本删除失败: 坏了") << false;
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})") << QStringLiteral("错误")
+                                  << QStringLiteral("账本删除失败: ") << false;
+    // Taken but unreadable: the ledger may be gone, so the lists reload and the user is told.
+    QTest::newRow("unreadable answer")
+        << 200 << QByteArray("<html>") << QStringLiteral("警告:") << ledger_reply::unknown_text() << true;
+}
+
+void TestFundLedgerPage::delete_ledger()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, reloaded);
+    const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(env->ledger_id);
+    if (status != 0)
+        env->service->set_reply(path, status, body);
+    LedgerSelectorWidget selector;
+    selector.show();
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 2);
+    const int lists_before = env->service->request_count(QStringLiteral("/fund_ledger/ledgers"));
+
+    when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        QVERIFY(
+            QTest::qWaitFor([&]() { return selector.ledger_list && selector.ledger_list->count() == 1; }));
+        selector.ledger_list->setCurrentRow(0);
+        env->boxes.answer(QMessageBox::Yes);
+        selector.btn_delete->click();
+        QVERIFY(QTest::qWaitFor([&]() { return env->boxes.count() == 2; }));
+        QTest::qWait(100);
+    });
+    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
+
+    QCOMPARE(env->service->request_count(path), 1);
+    QCOMPARE(env->service->last_request(path).method, QByteArray("DELETE"));
+    QCOMPARE(env->boxes.count(), 2); // the question, then one box
+    QCOMPARE(env->boxes.shown().at(1).title, title);
+    QVERIFY2(env->boxes.texts().at(1).startsWith(text), qPrintable(env->boxes.texts().at(1)));
+    // Both lists are asked again after a deletion that may have happened.
+    QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/ledgers")) - lists_before,
+                 reloaded ? 3 : 1);
 }
 
 void TestFundLedgerPage::records_page_by_page()

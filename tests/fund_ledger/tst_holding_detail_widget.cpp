@@ -116,7 +116,7 @@ void TestHoldingDetailWidget::no_ledger_sends_nothing()
     QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
     page->refresh();
     page->mode_combo->setCurrentIndex(1);
-    page->set_ledger_id(0);
+    page->set_ledger_id(std::nullopt);
     page->refresh();
     QCOMPARE(status.count(), 0);
     QCOMPARE(env->service->requests().size(), 0);

@@ -215,20 +215,7 @@ void TestLedgerAnalysis::stock_rows_formatting()
          "industry":"","listed_date":null,"funds":[{"fund_code":"000001","fund_abbr":"A","hold_value":12345.6}]},
         {"stock_name":"乙","current_price":0},
         {"stock_name":"丙","total_value":-1234,"current_price":23.4,"industry":"金融","listed_date":20010101}]})");
-    const auto stocks = StockPortfolioWidget::stocks_for(data);
-    QVERIFY(stocks);
-    QCOMPARE(stocks->size(), 3);
-    QCOMPARE(stocks->at(0).cells,
-             (QStringList{"<i>甲</i>", "600001", "¥1,234,567.89", "5.00%", "¥23.40", "--", "--"}));
-    QCOMPARE(stocks->at(1).cells, (QStringList{"乙", "", "¥0.00", "0.00%", "--", "--", "--"}));
-    QCOMPARE(stocks->at(2).cells,
-             (QStringList{"丙", "", "¥-1,234.00", "0.00%", "¥23.40", "金融", "20010101"}));
     QCOMPARE(StockPortfolioWidget::money_text(12345.6), QStringLiteral("¥12,345.60"));
-    QVERIFY(!StockPortfolioWidget::stocks_for(json::parse(R"({"stocks":[{"total_value":"x"}]})")));
-    QVERIFY(!StockPortfolioWidget::stocks_for(json::parse(R"({"stocks":{}})")));
-    QVERIFY(StockPortfolioWidget::stocks_for(json::parse("null"))->isEmpty());
-
-    // Category labels are escaped.
     LedgerTestEnv env;
     QVERIFY(env.isValid());
     env.service->set_reply(QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id), 200,
@@ -237,6 +224,17 @@ void TestLedgerAnalysis::stock_rows_formatting()
     widget.set_ledger_id(env.ledger_id);
     widget.refresh();
     QTRY_COMPARE(widget.stock_tree->topLevelItemCount(), 3);
+    const QList<StockPortfolioWidget::Stock> &stocks = widget.stock_data;
+    QCOMPARE(stocks.size(), 3);
+    QCOMPARE(stocks.at(0).cells,
+             (QStringList{"<i>甲</i>", "600001", "¥1,234,567.89", "5.00%", "¥23.40", "--", "--"}));
+    QCOMPARE(stocks.at(1).cells, (QStringList{"乙", "", "¥0.00", "0.00%", "--", "--", "--"}));
+    QCOMPARE(stocks.at(2).cells,
+             (QStringList{"丙", "", "¥-1,234.00", "0.00%", "¥23.40", "金融", "20010101"}));
+    QCOMPARE(widget.stock_tree->topLevelItem(0)->text(6), QStringLiteral("--"));
+    QCOMPARE(stocks.at(0).funds.size(), 1);
+
+    // Category labels are escaped.
     auto *axis = qobject_cast<QBarCategoryAxis *>(widget.stock_chart->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
     QCOMPARE(axis->categories().first(), QStringLiteral("&lt;i&gt;甲&lt;/i&gt;"));

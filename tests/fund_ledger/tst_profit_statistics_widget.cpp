@@ -47,6 +47,7 @@ private slots:
     void calendar_layout();
     void calendar_cells();
     void allocation_pie();
+    void picture();
 
 private:
     QString ledger_path(const QString &tail) const
@@ -419,6 +420,19 @@ void TestProfitStatisticsWidget::allocation_pie()
     QCOMPARE(slices[12]->label(), QStringLiteral("其他: ¥1.00"));
     QCOMPARE(slices[10]->brush().color(), slices[0]->brush().color()); // the palette wraps at eleven
     QCOMPARE(slices[0]->brush().color(), QColor(42, 130, 218));
+}
+
+void TestProfitStatisticsWidget::picture()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
+        QSKIP("pictures only with TAMREL_SHOT_DIR");
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 1000);
+    env->add_holding(QStringLiteral("000011"), QStringLiteral("远帆价值"), 500);
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
+    QTest::qWait(300);
+    save_shot(page.get(), QStringLiteral("profit_statistics"));
 }
 
 QTEST_MAIN(TestProfitStatisticsWidget)

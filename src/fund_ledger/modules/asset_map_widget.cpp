@@ -34,6 +34,21 @@ void AssetMapWidget::set_data(const nlohmann::ordered_json &holdings_rows)
     update();
 }
 
+void AssetMapWidget::set_holdings(const QList<services::LedgerHolding> &rows)
+{
+    QList<HoldingBlock> blocks;
+    for (const services::LedgerHolding &row : rows) {
+        const std::optional<double> value = row.market_value.amount();
+        const std::optional<double> profit = row.yesterday_profit.amount();
+        if (!value || !profit || *value <= 0)
+            continue;
+        blocks.append(HoldingBlock(row.fund_code, row.fund_abbr.value_or(QString()), *value, *profit));
+    }
+    holdings = std::move(blocks);
+    calculate_layout();
+    update();
+}
+
 void AssetMapWidget::clear_data()
 {
     holdings.clear();

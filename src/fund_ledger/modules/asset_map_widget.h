@@ -2,6 +2,8 @@
 
 #include "block_map_widget.h"
 
+#include "services/ledger.h"
+
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -36,6 +38,8 @@ public:
     // `yesterday_profit`; amounts as numbers or numeric texts). A row whose market value is not
     // positive, or whose amount is not a number, gets no block. The list is built whole first.
     void set_data(const nlohmann::ordered_json &holdings);
+    // The same from holding records.
+    void set_holdings(const QList<services::LedgerHolding> &holdings);
     void clear_data();
 
     QList<HoldingBlock> holdings;

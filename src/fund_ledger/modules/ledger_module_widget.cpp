@@ -2,6 +2,7 @@
 
 #include "ledger_request.h"
 
+#include "components/failure_box.h"
 #include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/ledger_view_format.h"
@@ -10,7 +11,7 @@
 
 LedgerModuleWidget::LedgerModuleWidget(QWidget *parent) : QWidget(parent) {}
 
-void LedgerModuleWidget::set_ledger_id(qlonglong id)
+void LedgerModuleWidget::set_ledger_id(services::OptionalLedgerId id)
 {
     if (ledger_id != id) {
         generation_.next();
@@ -21,7 +22,22 @@ void LedgerModuleWidget::set_ledger_id(qlonglong id)
 
 bool LedgerModuleWidget::has_ledger() const
 {
-    return ledger_id && *ledger_id != 0;
+    return ledger_id.has_value();
+}
+
+int LedgerModuleWidget::start_request()
+{
+    return generation_.next();
+}
+
+bool LedgerModuleWidget::is_current(int stamp) const
+{
+    return generation_.is_current(stamp);
+}
+
+void LedgerModuleWidget::show_failure(const services::Failure &failure)
+{
+    show_failure_box(ledger_view::box_parent(this), failure);
 }
 
 void LedgerModuleWidget::fetch_ledger_data(const QString &tail, const net::ReplyCheck &check,

@@ -2,6 +2,8 @@
 
 #include "common/request_generation.h"
 #include "common/service_client.h"
+#include "services/failure.h"
+#include "services/ledger_id.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,14 +20,14 @@ class LedgerModuleWidget : public QWidget
 
 public:
     // Stores the ledger; a reply still on its way for another ledger is dropped when it arrives.
-    void set_ledger_id(qlonglong ledger_id);
+    void set_ledger_id(services::OptionalLedgerId ledger_id);
 
-    std::optional<qlonglong> ledger_id;
+    services::OptionalLedgerId ledger_id;
 
 protected:
     explicit LedgerModuleWidget(QWidget *parent = nullptr);
 
-    // Whether a request can be sent: a ledger id other than 0.
+    // Whether a request can be sent: a ledger is set.
     bool has_ledger() const;
     // Called by set_ledger_id when the ledger changes, while `ledger_id` is still the old one.
     virtual void ledger_changed() {}
@@ -37,6 +39,13 @@ protected:
     // refuses shows one box, the parse prefix of `check` followed by the handler's text. Superseded replies
     // are dropped unseen.
     void fetch_ledger_data(const QString &tail, const net::ReplyCheck &check, PayloadHandler show);
+
+    // The stamp of a new request of the current ledger; replies of older stamps are superseded.
+    int start_request();
+    // Whether `stamp` is still the latest request of the current ledger.
+    bool is_current(int stamp) const;
+    // The box of a failed request (in the application's look, whatever style the page around gives).
+    void show_failure(const services::Failure &failure);
 
 private:
     RequestGeneration generation_;

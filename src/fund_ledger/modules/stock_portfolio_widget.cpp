@@ -1,10 +1,5 @@
 #include "stock_portfolio_widget.h"
 
-#include "asset_map_layout.h"
-#include "ledger_request.h"
-
-#include "common/json_read.h"
-#include "common/json_text.h"
 #include "components/control_style.h"
 #include "components/trend_chart.h"
 
@@ -26,8 +21,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -155,18 +148,19 @@ void StockPortfolioWidget::refresh()
 
 void StockPortfolioWidget::fetch_stock_portfolio()
 {
-    fetch_ledger_data(QStringLiteral("/holdings/stock-portfolio"),
-                      ledger_request::check(QStringLiteral("请求重仓股票数据失败: "),
-                                            QStringLiteral("解析重仓股票数据响应失败: "),
-                                            QStringLiteral("响应重仓股票数据返回错误: ")),
-                      [this](const nlohmann::ordered_json &payload, QString *error) {
-                          auto stocks = stocks_for(payload, error);
-                          if (!stocks)
-                              return false;
-                          stock_data = std::move(*stocks);
-                          display_stock_list();
-                          return true;
-                      });
+    const int stamp = start_request();
+    services::fetch_stock_portfolio(
+        *ledger_id, this,
+        [this, stamp](const QList<services::PortfolioStock> &stocks) {
+            if (!is_current(stamp))
+                return;
+            stock_data = stocks_for(stocks);
+            display_stock_list();
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (is_current(stamp))
+                show_failure(failure);
+        });
 }
 
 QString StockPortfolioWidget::money_text(double value)
@@ -174,66 +168,29 @@ QString StockPortfolioWidget::money_text(double value)
     return QStringLiteral("¥") + QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
 }
 
-std::optional<QList<StockPortfolioWidget::Stock>>
-StockPortfolioWidget::stocks_for(const nlohmann::ordered_json &data, QString *error)
+QList<StockPortfolioWidget::Stock>
+StockPortfolioWidget::stocks_for(const QList<services::PortfolioStock> &records)
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return std::nullopt;
-    };
     QList<Stock> stocks;
-    if (data.is_null())
-        return stocks;
-    if (!data.is_object())
-        return fail(QStringLiteral("data 不是对象"));
-    const nlohmann::ordered_json *list = json_read::member(data, "stocks");
-    if (!list)
-        return stocks;
-    if (!list->is_array())
-        return fail(QStringLiteral("stocks 不是列表"));
-    auto text_or_dash = [](const nlohmann::ordered_json &row, const char *key) {
-        const nlohmann::ordered_json *value = json_read::member(row, key);
-        if (!value || (value->is_string() && value->get<std::string>().empty()))
-            return QStringLiteral("--");
-        return json_text(*value);
-    };
-    for (const auto &row : *list) {
-        if (!row.is_object())
-            return fail(QStringLiteral("股票不是对象"));
-        const auto total = asset_map::amount(row, "total_value");
-        const auto ratio = asset_map::amount(row, "ratio");
-        if (!total || !ratio)
-            return fail(QStringLiteral("持仓市值或占比不是数字"));
+    stocks.reserve(records.size());
+    for (const services::PortfolioStock &record : records) {
         Stock stock;
-        stock.name = json_read::text(row, "stock_name").value_or(QString());
-        stock.value = *total;
+        stock.name = record.stock_name;
+        stock.value = record.total_value;
         QString price = QStringLiteral("--");
-        if (const nlohmann::ordered_json *p = json_read::member(row, "current_price")) {
-            const auto number = json_read::number(*p);
-            if (number && *number != 0)
-                price = QStringLiteral("¥") + QString::number(*number, 'f', 2);
-        }
+        if (record.current_price && *record.current_price != 0)
+            price = QStringLiteral("¥") + QString::number(*record.current_price, 'f', 2);
         stock.cells = {stock.name,
-                       json_read::text(row, "stock_code").value_or(QString()),
-                       money_text(*total),
-                       QString::number(*ratio, 'f', 2) + QStringLiteral("%"),
+                       record.stock_code,
+                       money_text(record.total_value),
+                       QString::number(record.ratio, 'f', 2) + QStringLiteral("%"),
                        price,
-                       text_or_dash(row, "industry"),
-                       text_or_dash(row, "listed_date")};
-        if (const nlohmann::ordered_json *funds = json_read::member(row, "funds")) {
-            if (!funds->is_array())
-                return fail(QStringLiteral("funds 不是列表"));
-            for (const auto &fund : *funds) {
-                const auto hold = fund.is_object() ? asset_map::amount(fund, "hold_value") : std::nullopt;
-                if (!hold)
-                    return fail(QStringLiteral("持仓金额不是数字"));
-                stock.funds.append(QVariantMap{
-                    {QStringLiteral("fund_code"), json_read::text(fund, "fund_code").value_or(QString())},
-                    {QStringLiteral("fund_abbr"), json_read::text(fund, "fund_abbr").value_or(QString())},
-                    {QStringLiteral("hold_value"), *hold}});
-            }
-        }
+                       record.industry.value_or(QStringLiteral("--")),
+                       record.listed_date.value_or(QStringLiteral("--"))};
+        for (const services::PortfolioFund &fund : record.funds)
+            stock.funds.append(QVariantMap{{QStringLiteral("fund_code"), fund.fund_code},
+                                           {QStringLiteral("fund_abbr"), fund.fund_abbr},
+                                           {QStringLiteral("hold_value"), fund.hold_value}});
         stocks.append(std::move(stock));
     }
     return stocks;

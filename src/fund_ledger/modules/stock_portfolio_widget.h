@@ -2,13 +2,12 @@
 
 #include "ledger_module_widget.h"
 
+#include "services/ledger.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-#include <nlohmann/json_fwd.hpp>
-#include <optional>
 
 class QChart;
 class QChartView;
@@ -37,10 +36,8 @@ public:
         double value = 0;
         QVariantList funds;
     };
-    // The stocks of `data.stocks`; empty with `error` set when a stock or fund is not an object,
-    // a list is not a list, or an amount is not a number.
-    static std::optional<QList<Stock>> stocks_for(const nlohmann::ordered_json &data,
-                                                  QString *error = nullptr);
+    // The stocks as listed, from the service's records.
+    static QList<Stock> stocks_for(const QList<services::PortfolioStock> &records);
     static QString money_text(double value); // "¥1,234,567.89"
 
     QList<Stock> stock_data;

@@ -1,0 +1,451 @@
+#include "services/ledger.h"
+
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "options/row_check.h"
+#include "services/service_request.h"
+
+#include <cmath>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+const QString ledger_list_prefix = QStringLiteral("加载账本失败: ");
+
+// The rows of a ledger list, or std::nullopt with `error` (without the prefix).
+std::optional<QList<LedgerEntry>> read_ledger_rows(const json &data, QString &error)
+{
+    if (!data.is_array()) {
+        error = QStringLiteral("账本列表格式错误");
+        return std::nullopt;
+    }
+    QList<LedgerEntry> rows;
+    rows.reserve(qsizetype(data.size()));
+    for (const json &row : data) {
+        if (!row.is_object()) {
+            error = QStringLiteral("账本数据格式错误");
+            return std::nullopt;
+        }
+        const json *id_value = json_read::member(row, "id");
+        const std::optional<long long> id = id_value ? json_read::whole(*id_value) : std::nullopt;
+        if (!id || *id <= 0) {
+            error = QStringLiteral("账本缺少字段: id");
+            return std::nullopt;
+        }
+        const auto name = row.find("ledger_name");
+        if (name == row.end() || !name->is_string()) {
+            error = QStringLiteral("账本缺少字段: ledger_name");
+            return std::nullopt;
+        }
+        rows.append({LedgerId(*id), QString::fromStdString(name->get<std::string>())});
+    }
+    return rows;
+}
+
+// The check of the account summary's reads: one text per step, `data` optional.
+net::ReplyCheck summary_check(const QString &network_prefix, const QString &status_text,
+                              const QString &parse_prefix, const QString &envelope_prefix)
+{
+    net::ReplyCheck check;
+    check.network_prefix = network_prefix;
+    check.status_text = status_text;
+    check.parse_prefix = parse_prefix;
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = envelope_prefix;
+    check.payload_key = QStringLiteral("data");
+    check.payload_optional = true;
+    return check;
+}
+
+net::Endpoint user_get(const QString &user_id, const QString &tail, const net::ReplyCheck &check)
+{
+    return net::Endpoint::get(QStringLiteral("/fund_ledger/user/") + net::path_segment(user_id) + tail, {},
+                              check, net::Auth::Token);
+}
+
+// A member as text: a text unchanged, absent or null gives nothing, any other value its display text.
+std::optional<QString> text_member(const json &object, const char *key)
+{
+    const json *value = json_read::member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_string())
+        return QString::fromStdString(value->get<std::string>());
+    return json_text(*value);
+}
+
+// A member as a number: missing, null and anything that reads as no finite number give 0.
+double number_member(const json &object, const char *key)
+{
+    const json *value = json_read::member(object, key);
+    if (!value)
+        return 0.0;
+    const std::optional<double> number = json_read::number(*value);
+    return number && std::isfinite(*number) ? *number : 0.0;
+}
+
+LedgerFigure figure_member(const json &object, const char *key)
+{
+    LedgerFigure figure;
+    const json *value = json_read::member(object, key);
+    if (!value)
+        return figure;
+    figure.present = true;
+    const std::optional<double> number = json_read::number(*value);
+    if (number && std::isfinite(*number))
+        figure.number = number;
+    return figure;
+}
+
+// Checks the holdings of one ledger as every service row is checked: each entry that is not empty
+// (null or {}) is an object whose `fund_code` is six digits and whose figures, where present, are
+// numbers, numeric texts or no-value marks, and whose texts are texts. False with the reason
+// ("第 2 条持仓: 字段 market_value 应为…") at the first entry that is not.
+bool check_holding_rows(const json &holdings, QString &error)
+{
+    using Kind = RowCheck::Kind;
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_abbr", Kind::Text},
+                                           {"fund_type", Kind::Text},
+                                           {"last_day_date", Kind::Text},
+                                           {"market_value", Kind::Number},
+                                           {"total_cost", Kind::Number},
+                                           {"total_shares", Kind::Number},
+                                           {"total_profit", Kind::Number},
+                                           {"profit_rate", Kind::Number},
+                                           {"yesterday_profit", Kind::Number},
+                                           {"yesterday_profit_rate", Kind::Number},
+                                           {"latest_net_value", Kind::Number}};
+    if (!holdings.is_array())
+        return true;
+    int position = 0;
+    for (const json &holding : holdings) {
+        ++position;
+        if (holding.is_null() || (holding.is_object() && holding.empty()))
+            continue;
+        // The code is the row's identity and must be there; a figure may be absent.
+        RowCheck::Columns present;
+        for (const RowCheck::Column &column : columns) {
+            if (column.kind == Kind::FundCode || !holding.is_object() || holding.contains(column.key))
+                present.append(column);
+        }
+        QString reason;
+        if (!RowCheck::check(holding, present, &reason)) {
+            error = QStringLiteral("第 %1 条持仓: %2").arg(position).arg(reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The holdings of a checked list; null and empty entries are left out.
+QList<LedgerHolding> holding_rows(const json &holdings)
+{
+    QList<LedgerHolding> rows;
+    if (!holdings.is_array())
+        return rows;
+    rows.reserve(qsizetype(holdings.size()));
+    for (const json &h : holdings) {
+        if (!h.is_object() || h.empty())
+            continue;
+        LedgerHolding row;
+        row.fund_code = text_member(h, "fund_code").value_or(QString());
+        row.fund_abbr = text_member(h, "fund_abbr");
+        row.fund_type = text_member(h, "fund_type");
+        row.last_day_date = text_member(h, "last_day_date");
+        row.market_value = figure_member(h, "market_value");
+        row.total_cost = figure_member(h, "total_cost");
+        row.total_shares = figure_member(h, "total_shares");
+        row.total_profit = figure_member(h, "total_profit");
+        row.profit_rate = figure_member(h, "profit_rate");
+        row.yesterday_profit = figure_member(h, "yesterday_profit");
+        row.yesterday_profit_rate = figure_member(h, "yesterday_profit_rate");
+        row.latest_net_value = figure_member(h, "latest_net_value");
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+// A total of the summary: missing counts as 0; null or no number is empty.
+std::optional<double> total_member(const json &summary, const char *key)
+{
+    if (!summary.contains(key))
+        return 0.0;
+    const json *value = json_read::member(summary, key);
+    const std::optional<double> number = value ? json_read::number(*value) : std::nullopt;
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
+// The check of a ledger's read requests: no HTTP status test (a status of 400 and above fails at
+// the network step), the ApiResponse envelope, `data` optional (absent or null: empty).
+net::ReplyCheck ledger_check(const QString &network_prefix, const QString &parse_prefix,
+                             const QString &envelope_prefix)
+{
+    net::ReplyCheck check;
+    check.network_prefix = network_prefix;
+    check.status_text = network_prefix;
+    check.expected_status = 0;
+    check.parse_prefix = parse_prefix;
+    check.envelope_prefix = envelope_prefix;
+    check.payload_prefix = parse_prefix;
+    check.payload_optional = true;
+    return check;
+}
+
+// A GET of "/fund_ledger/<ledger><tail>" with the user's token.
+net::Endpoint ledger_get(LedgerId ledger, const QString &tail, const net::ReplyCheck &check)
+{
+    net::Endpoint endpoint = net::Endpoint::get(
+        QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail, {}, check, net::Auth::Token);
+    endpoint.content_type.clear();
+    return endpoint;
+}
+
+// An amount: missing or null counts as 0; anything else must read as a number.
+std::optional<double> amount_member(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    if (!value)
+        return 0.0;
+    return json_read::number(*value);
+}
+
+// A text that shows "--" when it is missing, null or empty; any other value its display text.
+std::optional<QString> shown_text_member(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    if (!value || (value->is_string() && value->get<std::string>().empty()))
+        return std::nullopt;
+    return json_text(*value);
+}
+
+std::optional<QList<PortfolioStock>> read_stocks(const json &data, QString &error)
+{
+    QList<PortfolioStock> stocks;
+    if (data.is_null())
+        return stocks;
+    if (!data.is_object()) {
+        error = QStringLiteral("data 不是对象");
+        return std::nullopt;
+    }
+    const json *list = json_read::member(data, "stocks");
+    if (!list)
+        return stocks;
+    if (!list->is_array()) {
+        error = QStringLiteral("stocks 不是列表");
+        return std::nullopt;
+    }
+    for (const json &row : *list) {
+        if (!row.is_object()) {
+            error = QStringLiteral("股票不是对象");
+            return std::nullopt;
+        }
+        const std::optional<double> total = amount_member(row, "total_value");
+        const std::optional<double> ratio = amount_member(row, "ratio");
+        if (!total || !ratio) {
+            error = QStringLiteral("持仓市值或占比不是数字");
+            return std::nullopt;
+        }
+        PortfolioStock stock;
+        stock.stock_name = json_read::text(row, "stock_name").value_or(QString());
+        stock.stock_code = json_read::text(row, "stock_code").value_or(QString());
+        stock.total_value = *total;
+        stock.ratio = *ratio;
+        if (const json *price = json_read::member(row, "current_price"))
+            stock.current_price = json_read::number(*price);
+        stock.industry = shown_text_member(row, "industry");
+        stock.listed_date = shown_text_member(row, "listed_date");
+        if (const json *funds = json_read::member(row, "funds")) {
+            if (!funds->is_array()) {
+                error = QStringLiteral("funds 不是列表");
+                return std::nullopt;
+            }
+            for (const json &fund : *funds) {
+                const std::optional<double> hold =
+                    fund.is_object() ? amount_member(fund, "hold_value") : std::nullopt;
+                if (!hold) {
+                    error = QStringLiteral("持仓金额不是数字");
+                    return std::nullopt;
+                }
+                stock.funds.append({json_read::text(fund, "fund_code").value_or(QString()),
+                                    json_read::text(fund, "fund_abbr").value_or(QString()), *hold});
+            }
+        }
+        stocks.append(std::move(stock));
+    }
+    return stocks;
+}
+
+} // namespace
+
+QNetworkReply *fetch_ledgers(const QString &user_id, QObject *context, Handler<QList<LedgerEntry>> done,
+                             FailureHandler failed)
+{
+    net::ReplyCheck check = net::ReplyCheck::with_prefix(ledger_list_prefix);
+    check.expected_status = 0;
+    check.payload_optional = true;
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund_ledger/ledgers"),
+                           net::make_query({{QStringLiteral("user_id"), user_id}}), check, net::Auth::Token);
+    endpoint.timeout_ms = 10000;
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<LedgerEntry>> {
+        const auto data = result.body.find("data");
+        if (data == result.body.end())
+            return QList<LedgerEntry>();
+        std::optional<QList<LedgerEntry>> rows;
+        if (data->is_null())
+            error = QStringLiteral("账本列表为空值");
+        else
+            rows = read_ledger_rows(*data, error);
+        if (!rows)
+            error = ledger_list_prefix + error;
+        return rows;
+    };
+    return detail::fetch<QList<LedgerEntry>>(endpoint, context, std::move(read), std::move(done),
+                                             std::move(failed));
+}
+
+QNetworkReply *fetch_ledger_statistics(const QString &user_id, QObject *context,
+                                       Handler<LedgerStatistics> done, FailureHandler failed)
+{
+    const net::ReplyCheck check =
+        summary_check(QStringLiteral("统计请求失败: "), QStringLiteral("统计请求失败."),
+                      QStringLiteral("解析汇总统计信息失败: "), QStringLiteral("请求汇总统计信息返回错误: "));
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<LedgerStatistics> {
+        const json &data = result.payload;
+        const auto wrong = [&](const char *key) {
+            return data.is_object() && data.contains(key) && !data[key].is_null() &&
+                   (std::string(key) == "summary" ? !data[key].is_object() : !data[key].is_array());
+        };
+        if ((!data.is_null() && !data.is_object()) || wrong("summary") || wrong("ledgers")) {
+            error = QStringLiteral("解析汇总统计信息失败: 数据格式不符");
+            return std::nullopt;
+        }
+        LedgerStatistics statistics;
+        const json *summary = json_read::member(data, "summary");
+        const json empty = json::object();
+        const json &totals = summary ? *summary : empty;
+        statistics.summary = {total_member(totals, "total_market_value"),
+                              total_member(totals, "total_profit"), total_member(totals, "total_profit_rate"),
+                              total_member(totals, "total_yesterday_profit"),
+                              total_member(totals, "total_yesterday_profit_rate")};
+        if (const json *ledgers = json_read::member(data, "ledgers")) {
+            for (const json &ledger : *ledgers) {
+                if (!ledger.is_object())
+                    continue;
+                statistics.ledgers.append(
+                    {text_member(ledger, "ledger_name").value_or(QString()),
+                     number_member(ledger, "market_value"), number_member(ledger, "total_profit"),
+                     number_member(ledger, "profit_rate"), number_member(ledger, "yesterday_profit"),
+                     number_member(ledger, "yesterday_profit_rate"),
+                     json_read::whole(ledger, "positive_funds").value_or(0),
+                     json_read::whole(ledger, "negative_funds").value_or(0)});
+            }
+        }
+        return statistics;
+    };
+    return detail::fetch<LedgerStatistics>(user_get(user_id, QStringLiteral("/ledger/statistics"), check),
+                                           context, std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_ledgers_with_holdings(const QString &user_id, QObject *context,
+                                           Handler<QList<LedgerHoldings>> done, FailureHandler failed)
+{
+    net::ReplyCheck check = summary_check(
+        QStringLiteral("查询所有账本基金列表失败。"), QStringLiteral("查询所有账本基金列表失败."),
+        QStringLiteral("解析所有账本基金数据失败: "), QStringLiteral("请求汇总账本基金数据返回错误: "));
+    check.network_detail = false;
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<LedgerHoldings>> {
+        const json &data = result.payload;
+        if (!data.is_null() && !data.is_array()) {
+            error = QStringLiteral("解析所有账本基金数据失败: data 不是列表");
+            return std::nullopt;
+        }
+        QList<LedgerHoldings> ledgers;
+        if (data.is_null())
+            return ledgers;
+        // A ledger with an unreadable holding refuses the whole reply.
+        for (const json &ledger : data) {
+            const json *holdings = json_read::member(ledger, "holdings");
+            QString reason;
+            if (holdings && !check_holding_rows(*holdings, reason)) {
+                error = QStringLiteral("解析所有账本基金数据失败: ") +
+                        text_member(ledger, "ledger_name").value_or(QString()) + QStringLiteral(" ") + reason;
+                return std::nullopt;
+            }
+        }
+        ledgers.reserve(qsizetype(data.size()));
+        for (const json &ledger : data) {
+            if (!ledger.is_object())
+                continue;
+            const json *holdings = json_read::member(ledger, "holdings");
+            ledgers.append({text_member(ledger, "ledger_name"),
+                            holdings ? holding_rows(*holdings) : QList<LedgerHolding>()});
+        }
+        return ledgers;
+    };
+    return detail::fetch<QList<LedgerHoldings>>(
+        user_get(user_id, QStringLiteral("/ledgers-with-holdings"), check), context, std::move(read),
+        std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_yield_trend(const QString &user_id, QObject *context, Handler<QList<YieldPoint>> done,
+                                 FailureHandler failed)
+{
+    const net::ReplyCheck check = summary_check(
+        QStringLiteral("请求汇总收益走势失败: "), QStringLiteral("请求汇总收益走势失败."),
+        QStringLiteral("解析汇总收益走势数据失败: "), QStringLiteral("响应收益走势数据返回错误: "));
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<YieldPoint>> {
+        const json &data = result.payload;
+        if (!data.is_null() && !data.is_object()) {
+            error = QStringLiteral("解析汇总收益走势数据失败: 数据格式不符");
+            return std::nullopt;
+        }
+        const json *trend = json_read::member(data, "profit_trend");
+        if (trend && !trend->is_array()) {
+            error = QStringLiteral("解析汇总收益走势数据失败: profit_trend 不是列表");
+            return std::nullopt;
+        }
+        QList<YieldPoint> points;
+        if (!trend)
+            return points;
+        points.reserve(qsizetype(trend->size()));
+        for (const json &entry : *trend) {
+            const QString date_text = text_member(entry, "date").value_or(QString());
+            if (date_text.isEmpty())
+                continue; // no date: left out
+            const json *rate = json_read::member(entry, "profit_rate");
+            std::optional<double> value = rate ? json_read::number(*rate) : std::optional<double>(0.0);
+            if (value && !std::isfinite(*value))
+                value.reset();
+            points.append({QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd")), value});
+        }
+        return points;
+    };
+    return detail::fetch<QList<YieldPoint>>(user_get(user_id, QStringLiteral("/yield-trend"), check), context,
+                                            std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<QList<PortfolioStock>> done,
+                                     FailureHandler failed)
+{
+    const QString parse_prefix = QStringLiteral("解析重仓股票数据响应失败: ");
+    const net::ReplyCheck check = ledger_check(QStringLiteral("请求重仓股票数据失败: "), parse_prefix,
+                                               QStringLiteral("响应重仓股票数据返回错误: "));
+    auto read = [parse_prefix](const net::ReplyResult &result, QString &error) {
+        std::optional<QList<PortfolioStock>> stocks = read_stocks(result.payload, error);
+        if (!stocks)
+            error = parse_prefix + error;
+        return stocks;
+    };
+    return detail::fetch<QList<PortfolioStock>>(
+        ledger_get(ledger, QStringLiteral("/holdings/stock-portfolio"), check), context, std::move(read),
+        std::move(done), std::move(failed));
+}
+
+} // namespace services

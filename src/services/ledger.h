@@ -1,0 +1,160 @@
+#pragma once
+
+#include "services/failure.h"
+#include "services/ledger_id.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QNetworkReply;
+class QObject;
+
+// What the ledger pages read from the service: the signed-in user's ledgers and what each holds.
+// Changes to a ledger live elsewhere; every call here only reads.
+namespace services {
+
+// One ledger of the signed-in user.
+struct LedgerEntry
+{
+    LedgerId id = 0;
+    QString name;
+};
+
+// The ledgers of `user_id` (GET /fund_ledger/ledgers with the user's token). A missing `data` is
+// no ledger at all. Every failure text begins with "加载账本失败: "; the records fail when `data`
+// is null or not a list, or a row is not an object, lacks a positive whole `id` or a text
+// `ledger_name` (the whole list is refused).
+QNetworkReply *fetch_ledgers(const QString &user_id, QObject *context, Handler<QList<LedgerEntry>> done,
+                             FailureHandler failed);
+
+// ---- The account summary over all ledgers of a user ----------------------------------------
+
+// A figure of a ledger row as the service sent it: absent (missing or null), a number, or a value
+// that reads as no number (a no-value mark such as "--", "1.2%").
+struct LedgerFigure
+{
+    bool present = false;         // sent, and not null
+    std::optional<double> number; // its value when it reads as a finite number
+
+    // The figure where a missing or unreadable one counts as 0.
+    double or_zero() const { return number.value_or(0.0); }
+    // The figure where a missing one counts as 0 and an unreadable one as nothing.
+    std::optional<double> amount() const { return present ? number : std::optional<double>(0.0); }
+};
+
+// One fund held in a ledger: its code (six digits), texts (absent: empty) and figures.
+struct LedgerHolding
+{
+    QString fund_code;
+    std::optional<QString> fund_abbr;
+    std::optional<QString> fund_type;
+    std::optional<QString> last_day_date;
+    LedgerFigure market_value;
+    LedgerFigure total_cost;
+    LedgerFigure total_shares;
+    LedgerFigure total_profit;
+    LedgerFigure profit_rate;
+    LedgerFigure yesterday_profit;
+    LedgerFigure yesterday_profit_rate;
+    LedgerFigure latest_net_value;
+};
+
+// The totals over all ledgers. A total the service left out counts as 0; one it sent as null or as
+// no number is empty.
+struct LedgerTotals
+{
+    std::optional<double> total_market_value;
+    std::optional<double> total_profit;
+    std::optional<double> total_profit_rate;
+    std::optional<double> total_yesterday_profit;
+    std::optional<double> total_yesterday_profit_rate;
+};
+
+// One ledger's card. Figures that are missing or no number are 0.
+struct LedgerCard
+{
+    QString ledger_name;
+    double market_value = 0;
+    double total_profit = 0;
+    double profit_rate = 0;
+    double yesterday_profit = 0;
+    double yesterday_profit_rate = 0;
+    qint64 positive_funds = 0;
+    qint64 negative_funds = 0;
+};
+
+struct LedgerStatistics
+{
+    LedgerTotals summary;
+    QList<LedgerCard> ledgers;
+};
+
+// A ledger and the funds it holds.
+struct LedgerHoldings
+{
+    std::optional<QString> ledger_name;
+    QList<LedgerHolding> holdings;
+};
+
+// One day of the account's yield rate. `date` is invalid when the service's date is not
+// "yyyy-MM-dd"; `profit_rate` is empty when it is no number (a missing rate counts as 0).
+struct YieldPoint
+{
+    QDate date;
+    std::optional<double> profit_rate;
+};
+
+// The calls below read "/fund_ledger/user/<user_id>/..." with the user's token. A missing or null
+// `data` is an empty answer. Each failure text begins with the call's own prefix.
+
+// The totals and the ledgers' cards. Refused when `data`, its `summary` or its `ledgers` has
+// another type ("解析汇总统计信息失败: 数据格式不符").
+QNetworkReply *fetch_ledger_statistics(const QString &user_id, QObject *context,
+                                       Handler<LedgerStatistics> done, FailureHandler failed);
+
+// Every ledger with its holdings. Refused when `data` is not a list, or when a holding of any
+// ledger is not a fund row (a code of six digits, figures as numbers, numeric texts or no-value
+// marks, texts as texts); null and empty entries are left out.
+QNetworkReply *fetch_ledgers_with_holdings(const QString &user_id, QObject *context,
+                                           Handler<QList<LedgerHoldings>> done, FailureHandler failed);
+
+// The account's daily yield rate, in the service's order; an entry without a date is left out.
+// Refused when `data` is not an object or its `profit_trend` is not a list.
+QNetworkReply *fetch_yield_trend(const QString &user_id, QObject *context, Handler<QList<YieldPoint>> done,
+                                 FailureHandler failed);
+
+// ---- One ledger's analysis ------------------------------------------------------------------
+
+// A fund of the ledger that holds a stock.
+struct PortfolioFund
+{
+    QString fund_code;
+    QString fund_abbr;
+    double hold_value = 0;
+};
+
+// A stock held through the ledger's funds. Texts the service left out are empty; `industry` and
+// `listed_date` are empty also when sent empty; `current_price` is empty when it is no number.
+struct PortfolioStock
+{
+    QString stock_name;
+    QString stock_code;
+    double total_value = 0;
+    double ratio = 0;
+    std::optional<double> current_price;
+    std::optional<QString> industry;
+    std::optional<QString> listed_date;
+    QList<PortfolioFund> funds;
+};
+
+// The stocks held through the funds of `ledger` (GET /fund_ledger/<ledger>/holdings/stock-portfolio).
+// A missing `data` or `stocks` is no stock. Refused ("解析重仓股票数据响应失败: ...") when `data`
+// is not an object, `stocks` or a stock's `funds` is not a list, an entry is not an object, or a
+// value, ratio or fund's holding is not a number (a missing one counts as 0).
+QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<QList<PortfolioStock>> done,
+                                     FailureHandler failed);
+
+} // namespace services

@@ -1,0 +1,475 @@
+// The ledger reads against the stand-in service: each call's table of replies.
+
+#include "local_service_fixture.h"
+#include "service_outcome.h"
+#include "service_state.h"
+#include "temp_home.h"
+
+#include "common/token_manager.h"
+#include "services/ledger.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+class TestLedger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void ledgers_data();
+    void ledgers();
+    void ledgers_dropped_with_their_context();
+    void statistics_data();
+    void statistics();
+    void funds_data();
+    void funds();
+    void yield_trend_data();
+    void yield_trend();
+    void stock_portfolio_data();
+    void stock_portfolio();
+
+private:
+    // Runs the current row of a summary table (status, body, digest, stage, text) against `tail`
+    // below the user's path: `call` sends, `digest` sums up the records ("*": any records).
+    template <class T>
+    void
+    summary_case(const QString &tail,
+                 const std::function<void(QObject *, services::Handler<T>, services::FailureHandler)> &call,
+                 const std::function<QString(const T &)> &digest);
+
+    TempHome home_;
+    LocalServiceFixture service_;
+    LocalServiceFixture::User user_;
+};
+
+namespace {
+
+const QString LEDGERS = QStringLiteral("/fund_ledger/ledgers");
+const QString LIST_PREFIX = QStringLiteral("加载账本失败: ");
+
+QString number_text(const std::optional<double> &value)
+{
+    return value ? QString::number(*value) : QStringLiteral("--");
+}
+
+// The columns of a summary table.
+void summary_columns()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: its answer with wrong types
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("digest"); // of the records when they come; "*": any
+    QTest::addColumn<int>("stage");      // services::Stage of the failure otherwise
+    QTest::addColumn<QString>("text");   // the failure's whole text, or its start when it ends in a blank
+}
+
+QByteArray api(const char *data)
+{
+    return QByteArray(R"({"code":200,"data":)") + data + '}';
+}
+
+} // namespace
+
+void TestLedger::initTestCase()
+{
+    QVERIFY(service_.isValid());
+    user_ = service_.add_signed_in_user();
+    TokenManager::instance().set_token(user_.token);
+    TokenManager::instance().set_user_id(user_.id);
+    service_->with_state([this](ServiceState &state) {
+        for (const char *name : {"家庭", "个人"})
+            state.add_ledger(user_.id, nlohmann::ordered_json{{"ledger_name", name}, {"description", ""}});
+    });
+}
+
+void TestLedger::cleanupTestCase()
+{
+    TokenManager::instance().set_token(QString());
+}
+
+void TestLedger::ledgers_data()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: its answer with wrong types
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("names"); // the records' "id name", when they come
+    QTest::addColumn<int>("stage");         // services::Stage of the failure otherwise
+    QTest::addColumn<QString>("text");
+
+    const int none = int(services::Stage::None);
+    const int records = int(services::Stage::Records);
+    QTest::newRow("stand-in") << 0 << QByteArray() << QStringList{"家庭", "个人"} << none << QString();
+    QTest::newRow("empty list") << 200 << QByteArray(R"({"code":200,"data":[]})") << QStringList() << none
+                                << QString();
+    QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << QStringList() << none << QString();
+    QTest::newRow("ids as text and beyond 32 bits")
+        << 200
+        << QByteArray(
+               R"({"code":200,"data":[{"id":"7","ledger_name":"A"},{"id":3000000001,"ledger_name":"B"}]})")
+        << QStringList{"7 A", "3000000001 B"} << none << QString();
+    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << QStringList()
+                                  << int(services::Stage::Network) << LIST_PREFIX;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QStringList() << int(services::Stage::Body)
+                              << LIST_PREFIX;
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << QStringList()
+                                  << int(services::Stage::Envelope) << LIST_PREFIX;
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":500,"message":"坏了"})") << QStringList()
+                             << int(services::Stage::Envelope) << QStringLiteral("加载账本失败: 坏了");
+    QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << QStringList() << records
+                               << QStringLiteral("加载账本失败: 账本列表为空值");
+    QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})") << QStringList()
+                                    << records << QStringLiteral("加载账本失败: 账本列表格式错误");
+    QTest::newRow("row not an object") << 200 << QByteArray(R"({"code":200,"data":[1]})") << QStringList()
+                                       << records << QStringLiteral("加载账本失败: 账本数据格式错误");
+    QTest::newRow("id zero") << 200 << QByteArray(R"({"code":200,"data":[{"id":0,"ledger_name":"A"}]})")
+                             << QStringList() << records << QStringLiteral("加载账本失败: 账本缺少字段: id");
+    QTest::newRow("id not whole") << 200
+                                  << QByteArray(R"({"code":200,"data":[{"id":"1.5","ledger_name":"A"}]})")
+                                  << QStringList() << records
+                                  << QStringLiteral("加载账本失败: 账本缺少字段: id");
+    QTest::newRow("name a number") << 200 << QByteArray(R"({"code":200,"data":[{"id":1,"ledger_name":5}]})")
+                                   << QStringList() << records
+                                   << QStringLiteral("加载账本失败: 账本缺少字段: ledger_name");
+    QTest::newRow("wrong types") << -1 << QByteArray() << QStringList() << records << LIST_PREFIX;
+}
+
+void TestLedger::ledgers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, names);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    service_->clear();
+    if (status > 0)
+        service_->set_reply(LEDGERS, status, body);
+    else if (status < 0)
+        service_->set_wrong_types(LEDGERS);
+
+    QObject context;
+    ServiceOutcome<QList<services::LedgerEntry>> outcome;
+    services::fetch_ledgers(QString::number(user_.id), &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(service_->last_request(LEDGERS).query_value(QStringLiteral("user_id")),
+             QString::number(user_.id));
+    if (stage == int(services::Stage::None)) {
+        QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
+        QStringList got;
+        for (const services::LedgerEntry &entry : *outcome.records) {
+            QVERIFY(entry.id > 0);
+            got << (status == 0 ? entry.name : QString::number(entry.id) + QLatin1Char(' ') + entry.name);
+        }
+        QCOMPARE(got, names);
+    } else {
+        QVERIFY(outcome.failure);
+        QCOMPARE(int(outcome.failure->stage), stage);
+        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+    }
+}
+
+void TestLedger::ledgers_dropped_with_their_context()
+{
+    service_->clear();
+    service_->set_delay(LEDGERS, 200);
+    ServiceOutcome<QList<services::LedgerEntry>> outcome;
+    {
+        QObject context;
+        services::fetch_ledgers(QString::number(user_.id), &context, outcome.done(), outcome.failed());
+    }
+    QVERIFY(!outcome.wait(600));
+}
+
+template <class T>
+void TestLedger::summary_case(
+    const QString &tail,
+    const std::function<void(QObject *, services::Handler<T>, services::FailureHandler)> &call,
+    const std::function<QString(const T &)> &sum_up)
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, digest);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    const QString path = QStringLiteral("/fund_ledger/user/%1%2").arg(user_.id).arg(tail);
+    service_->clear();
+    if (status > 0)
+        service_->set_reply(path, status, body);
+    else if (status < 0)
+        service_->set_wrong_types(path);
+    QObject context;
+    ServiceOutcome<T> outcome;
+    call(&context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(service_->last_request(path).bearer_token(), user_.token);
+    if (stage == int(services::Stage::None)) {
+        QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
+        if (digest != QStringLiteral("*"))
+            QCOMPARE(sum_up(*outcome.records), digest);
+    } else {
+        QVERIFY(outcome.failure);
+        QCOMPARE(int(outcome.failure->stage), stage);
+        if (text.endsWith(QLatin1Char(' ')))
+            QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        else
+            QCOMPARE(outcome.failure->text, text);
+    }
+}
+
+void TestLedger::statistics_data()
+{
+    summary_columns();
+    const int none = int(services::Stage::None);
+    const int records = int(services::Stage::Records);
+    const QString refused = QStringLiteral("解析汇总统计信息失败: 数据格式不符");
+    QTest::newRow("stand-in") << 0 << QByteArray() << "*" << none << QString();
+    QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << "0 0 0 0 0 |" << none << QString();
+    QTest::newRow("totals as text, null, left out")
+        << 200
+        << api(R"({"summary":{"total_profit":"12.5","total_profit_rate":null,"total_market_value":"x"}})")
+        << "-- 12.5 -- 0 0 |" << none << QString();
+    QTest::newRow("cards")
+        << 200
+        << api(R"({"ledgers":[{"ledger_name":"甲","market_value":"5","positive_funds":"2"},7,)"
+               R"({"market_value":null,"negative_funds":1.5}]})")
+        << "0 0 0 0 0 | 甲/5/2/0 /0/0/0" << none << QString();
+    QTest::newRow("data a list") << 200 << api("[]") << "" << records << refused;
+    QTest::newRow("summary a list") << 200 << api(R"({"summary":[]})") << "" << records << refused;
+    QTest::newRow("ledgers an object") << 200 << api(R"({"ledgers":{}})") << "" << records << refused;
+    QTest::newRow("server error") << 404 << QByteArray("{}") << "" << int(services::Stage::Network)
+                                  << QStringLiteral("统计请求失败: ");
+    QTest::newRow("no content") << 204 << QByteArray() << "" << int(services::Stage::Status)
+                                << QStringLiteral("统计请求失败.");
+    QTest::newRow("not JSON") << 200 << QByteArray("{") << "" << int(services::Stage::Body)
+                              << QStringLiteral("解析汇总统计信息失败: ");
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":{}})") << ""
+                                  << int(services::Stage::Envelope)
+                                  << QStringLiteral("请求汇总统计信息返回错误: ");
+    QTest::newRow("wrong types") << -1 << QByteArray() << "*" << none << QString();
+}
+
+void TestLedger::statistics()
+{
+    summary_case<services::LedgerStatistics>(
+        QStringLiteral("/ledger/statistics"),
+        [this](QObject *context, services::Handler<services::LedgerStatistics> done,
+               services::FailureHandler failed) {
+            services::fetch_ledger_statistics(QString::number(user_.id), context, done, failed);
+        },
+        [](const services::LedgerStatistics &statistics) {
+            const services::LedgerTotals &t = statistics.summary;
+            QStringList parts{
+                number_text(t.total_market_value),          number_text(t.total_profit),
+                number_text(t.total_profit_rate),           number_text(t.total_yesterday_profit),
+                number_text(t.total_yesterday_profit_rate), QStringLiteral("|")};
+            for (const services::LedgerCard &card : statistics.ledgers)
+                parts << QStringLiteral("%1/%2/%3/%4")
+                             .arg(card.ledger_name)
+                             .arg(card.market_value)
+                             .arg(card.positive_funds)
+                             .arg(card.negative_funds);
+            return parts.join(QLatin1Char(' '));
+        });
+}
+
+void TestLedger::funds_data()
+{
+    summary_columns();
+    const int none = int(services::Stage::None);
+    const int records = int(services::Stage::Records);
+    QTest::newRow("stand-in") << 0 << QByteArray() << "*" << none << QString();
+    QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << "" << none << QString();
+    QTest::newRow("rows") << 200
+                          << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"000123","fund_abbr":"A",)"
+                                 R"("market_value":"1.5","total_profit":"--"},null,{}]},7,)"
+                                 R"({"holdings":[]},{"ledger_name":"乙"}])")
+                          << "甲:000123 A 1.5 0/-- ;?:;乙:" << none << QString();
+    QTest::newRow("code without zeros")
+        << 200 << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"123","market_value":1}]}])") << ""
+        << records << QStringLiteral("解析所有账本基金数据失败: 甲 第 1 条持仓: ");
+    QTest::newRow("value an object")
+        << 200
+        << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"000123"},{"fund_code":"000456","market_value":{}}]}])")
+        << "" << records << QStringLiteral("解析所有账本基金数据失败: 甲 第 2 条持仓: ");
+    QTest::newRow("data an object") << 200 << api("{}") << "" << records
+                                    << QStringLiteral("解析所有账本基金数据失败: data 不是列表");
+    QTest::newRow("server error") << 500 << QByteArray("{}") << "" << int(services::Stage::Network)
+                                  << QStringLiteral("查询所有账本基金列表失败。");
+    QTest::newRow("not JSON") << 200 << QByteArray("[") << "" << int(services::Stage::Body)
+                              << QStringLiteral("解析所有账本基金数据失败: ");
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":500})") << "" << int(services::Stage::Envelope)
+                             << QStringLiteral("请求汇总账本基金数据返回错误: 未知错误");
+}
+
+void TestLedger::funds()
+{
+    summary_case<QList<services::LedgerHoldings>>(
+        QStringLiteral("/ledgers-with-holdings"),
+        [this](QObject *context, services::Handler<QList<services::LedgerHoldings>> done,
+               services::FailureHandler failed) {
+            services::fetch_ledgers_with_holdings(QString::number(user_.id), context, done, failed);
+        },
+        [](const QList<services::LedgerHoldings> &ledgers) {
+            QStringList parts;
+            for (const services::LedgerHoldings &ledger : ledgers) {
+                QString part = ledger.ledger_name.value_or(QStringLiteral("?")) + QLatin1Char(':');
+                for (const services::LedgerHolding &h : ledger.holdings)
+                    part += QStringLiteral("%1 %2 %3 %4/%5 ")
+                                .arg(h.fund_code, h.fund_abbr.value_or(QStringLiteral("?")))
+                                .arg(number_text(h.market_value.number))
+                                .arg(h.total_profit.or_zero())
+                                .arg(h.last_day_date.value_or(QStringLiteral("--")));
+                parts << part;
+            }
+            return parts.join(QLatin1Char(';'));
+        });
+}
+
+void TestLedger::yield_trend_data()
+{
+    summary_columns();
+    const int none = int(services::Stage::None);
+    const int records = int(services::Stage::Records);
+    QTest::newRow("stand-in") << 0 << QByteArray() << "*" << none << QString();
+    QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << "" << none << QString();
+    QTest::newRow("entries")
+        << 200
+        << api(R"({"profit_trend":[{"date":"2024-03-02","profit_rate":"1.5"},{"profit_rate":9},)"
+               R"({"date":"2024/03/01","profit_rate":1},{"date":"2024-03-03"},)"
+               R"({"date":"2024-03-04","profit_rate":"x"},7]})")
+        << "2024-03-02=1.5 ?=1 2024-03-03=0 2024-03-04=--" << none << QString();
+    QTest::newRow("data a list") << 200 << api("[]") << "" << records
+                                 << QStringLiteral("解析汇总收益走势数据失败: 数据格式不符");
+    QTest::newRow("trend an object") << 200 << api(R"({"profit_trend":{}})") << "" << records
+                                     << QStringLiteral("解析汇总收益走势数据失败: profit_trend 不是列表");
+    QTest::newRow("server error") << 404 << QByteArray("{}") << "" << int(services::Stage::Network)
+                                  << QStringLiteral("请求汇总收益走势失败: ");
+    QTest::newRow("not JSON") << 200 << QByteArray("[") << "" << int(services::Stage::Body)
+                              << QStringLiteral("解析汇总收益走势数据失败: ");
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":500})") << "" << int(services::Stage::Envelope)
+                             << QStringLiteral("响应收益走势数据返回错误: 未知错误");
+    QTest::newRow("wrong types") << -1 << QByteArray() << "*" << none << QString();
+}
+
+void TestLedger::yield_trend()
+{
+    summary_case<QList<services::YieldPoint>>(
+        QStringLiteral("/yield-trend"),
+        [this](QObject *context, services::Handler<QList<services::YieldPoint>> done,
+               services::FailureHandler failed) {
+            services::fetch_yield_trend(QString::number(user_.id), context, done, failed);
+        },
+        [](const QList<services::YieldPoint> &points) {
+            QStringList parts;
+            for (const services::YieldPoint &point : points)
+                parts << (point.date.isValid() ? point.date.toString(Qt::ISODate) : QStringLiteral("?")) +
+                             QLatin1Char('=') + number_text(point.profit_rate);
+            return parts.join(QLatin1Char(' '));
+        });
+}
+
+void TestLedger::stock_portfolio_data()
+{
+    QTest::addColumn<int>(
+        "status"); // 0: the stand-in's answer for a ledger with holdings; -1: with wrong types
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("stocks"); // -1: some
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("text");
+
+    const int none = int(services::Stage::None);
+    const int records = int(services::Stage::Records);
+    const QString parse = QStringLiteral("解析重仓股票数据响应失败: ");
+    QTest::newRow("stand-in") << 0 << QByteArray() << -1 << none << QString();
+    QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << 0 << none << QString();
+    QTest::newRow("no stocks") << 200 << QByteArray(R"({"code":200,"data":{}})") << 0 << none << QString();
+    QTest::newRow("empty list") << 200 << QByteArray(R"({"code":200,"data":{"stocks":[]}})") << 0 << none
+                                << QString();
+    QTest::newRow("amounts as text, missing ones 0")
+        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"stock_name":"甲","total_value":"12.5"}]}})")
+        << 1 << none << QString();
+    QTest::newRow("server error") << 500 << QByteArray(R"({"message":"x"})") << 0
+                                  << int(services::Stage::Network)
+                                  << QStringLiteral("请求重仓股票数据失败: ");
+    QTest::newRow("not JSON") << 200 << QByteArray("{oops") << 0 << int(services::Stage::Body) << parse;
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200"})") << 0
+                                  << int(services::Stage::Envelope)
+                                  << QStringLiteral("响应重仓股票数据返回错误: ");
+    QTest::newRow("data a list") << 200 << QByteArray(R"({"code":200,"data":[]})") << 0 << records
+                                 << parse + QStringLiteral("data 不是对象");
+    QTest::newRow("stocks an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":{}}})") << 0
+                                      << records << parse + QStringLiteral("stocks 不是列表");
+    QTest::newRow("stock not an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":[7]}})") << 0
+                                         << records << parse + QStringLiteral("股票不是对象");
+    QTest::newRow("value not a number")
+        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"total_value":"x"}]}})") << 0 << records
+        << parse + QStringLiteral("持仓市值或占比不是数字");
+    QTest::newRow("funds an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":{}}]}})")
+                                     << 0 << records << parse + QStringLiteral("funds 不是列表");
+    QTest::newRow("holding not a number")
+        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":[{"hold_value":"x"}]}]}})") << 0
+        << records << parse + QStringLiteral("持仓金额不是数字");
+    QTest::newRow("wrong types") << -1 << QByteArray() << 0 << records << parse;
+}
+
+void TestLedger::stock_portfolio()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, stocks);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    service_->clear();
+    services::LedgerId ledger = 0;
+    service_->with_state([&](ServiceState &state) {
+        ledger =
+            state.add_ledger(user_.id, nlohmann::ordered_json{{"ledger_name", "持仓"}, {"description", ""}})
+                .id;
+        ServiceState::Holding *holding = state.holding_for_fund(user_.id, int(ledger), "000001", "青岚");
+        state.add_transaction(*holding, nlohmann::ordered_json{{"fund_code", "000001"},
+                                                               {"trade_type", "申购"},
+                                                               {"trade_date", "2026-05-01"},
+                                                               {"trade_amount", 1000},
+                                                               {"trade_shares", 1000},
+                                                               {"trade_net_value", 1.0}});
+    });
+    const QString path = QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(ledger);
+    if (status > 0)
+        service_->set_reply(path, status, body);
+    else if (status < 0)
+        service_->set_wrong_types(path);
+
+    QObject context;
+    ServiceOutcome<QList<services::PortfolioStock>> outcome;
+    services::fetch_stock_portfolio(ledger, &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(service_->last_request(path).bearer_token(), user_.token);
+    if (stage == int(services::Stage::None)) {
+        QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
+        if (stocks >= 0)
+            QCOMPARE(outcome.records->size(), stocks);
+        else
+            QVERIFY(!outcome.records->isEmpty());
+        if (stocks == 1) {
+            QCOMPARE(outcome.records->first().stock_name, QStringLiteral("甲"));
+            QCOMPARE(outcome.records->first().total_value, 12.5);
+            QCOMPARE(outcome.records->first().ratio, 0.0);
+            QVERIFY(!outcome.records->first().current_price);
+            QVERIFY(!outcome.records->first().industry);
+        }
+    } else {
+        QVERIFY(outcome.failure);
+        QCOMPARE(int(outcome.failure->stage), stage);
+        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+    }
+}
+
+QTEST_MAIN(TestLedger)
+#include "tst_ledger.moc"
