@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 

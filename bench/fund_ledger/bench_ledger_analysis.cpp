@@ -74,10 +74,9 @@ void BM_HoldingChart6500(benchmark::State &state)
         value *= 1.0 + double((i * 37) % 301 - 148) / 10000.0;
         day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1);
     }
-    json index = json::array();
+    QList<services::IndexDay> index;
     for (int i = 0; i < rows.size(); ++i)
-        index.push_back({{"date", rows[i].net_value_date.toStdString() + "T00:00:00.000"},
-                         {"close", 3000.0 + (i * 13) % 500}});
+        index.append({rows[i].net_value_date + QStringLiteral("T00:00:00.000"), 3000.0 + (i * 13) % 500});
     dialog.compare_index_list = index;
     // Newest first, as the exchange-traded reads come: the step sorts them.
     std::reverse(rows.begin(), rows.end());

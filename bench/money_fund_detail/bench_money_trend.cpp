@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 
