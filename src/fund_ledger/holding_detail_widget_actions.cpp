@@ -129,8 +129,12 @@ void HoldingDetailWidget::on_convert()
     if (holding.is_null())
         return;
     // Never more than is held: the available shares are cut, not rounded up, to hundredths.
-    ConversionDialog dialog(text_of(holding, "fund_code"), text_of(holding, "fund_abbr"),
-                            conversion_shares_hundredths(holding, "total_shares"), this);
+    const std::optional<qint64> shares = conversion_shares_hundredths(holding, "total_shares");
+    if (!shares) {
+        MsgBox::error_box(box_parent(this), shares_out_of_range_text());
+        return;
+    }
+    ConversionDialog dialog(text_of(holding, "fund_code"), text_of(holding, "fund_abbr"), *shares, this);
     dialog.ledger_id = ledger_id;
     dialog.exec();
     refresh();

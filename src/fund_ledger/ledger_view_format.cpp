@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QTreeWidgetItem>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ledger_view {
 
@@ -144,7 +146,7 @@ nlohmann::ordered_json row_record(const QTreeWidgetItem *item)
     return record.is_object() ? record : nlohmann::ordered_json(nullptr);
 }
 
-qint64 conversion_shares_hundredths(const nlohmann::ordered_json &record, const char *key)
+std::optional<qint64> conversion_shares_hundredths(const nlohmann::ordered_json &record, const char *key)
 {
     const nlohmann::ordered_json *value = json_read::member(record, key);
     if (!value || !json_read::number(*value))
@@ -166,9 +168,19 @@ qint64 conversion_shares_hundredths(const nlohmann::ordered_json &record, const 
     bool ok_fraction = false;
     const qint64 units = whole.isEmpty() ? 0 : whole.toLongLong(&ok_whole);
     const qint64 cents = fraction.toLongLong(&ok_fraction);
+    if (!whole.isEmpty() && !ok_whole && whole.size() > 18 &&
+        std::all_of(whole.cbegin(), whole.cend(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt; // digits beyond 64 bits
     if ((!whole.isEmpty() && !ok_whole) || !ok_fraction)
         return 0;
+    if (units > (std::numeric_limits<qint64>::max() - 99) / 100)
+        return std::nullopt;
     return units * 100 + cents;
+}
+
+QString shares_out_of_range_text()
+{
+    return QStringLiteral("份额超出可处理的范围");
 }
 
 QWidget *box_parent(QWidget *widget)

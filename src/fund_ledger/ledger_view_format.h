@@ -60,8 +60,11 @@ void set_row_record(QTreeWidgetItem *item, const nlohmann::ordered_json &record)
 nlohmann::ordered_json row_record(const QTreeWidgetItem *item);
 
 // Available shares for a conversion in hundredths, never above what is held: the shares'
-// decimal text cut (not rounded) to two places. 2.675 gives 267; missing or no number gives 0.
-qint64 conversion_shares_hundredths(const nlohmann::ordered_json &record, const char *key);
+// decimal text cut (not rounded) to two places. 2.675 gives 267; missing or no number gives 0;
+// a figure beyond what hundredths in 64 bits hold gives nothing (the caller refuses it with
+// shares_out_of_range_text()).
+std::optional<qint64> conversion_shares_hundredths(const nlohmann::ordered_json &record, const char *key);
+QString shares_out_of_range_text();
 
 // The parent for a message box about `widget`: the nearest of it and its ancestors that no style
 // sheet reaches (none set on it or above it), else its window. A box there has the application's

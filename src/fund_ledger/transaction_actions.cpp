@@ -41,9 +41,13 @@ std::unique_ptr<QDialog> edit_dialog(const json &transaction, services::Optional
         dialog = RedemptionDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转出")) {
         // The shares of the record itself, cut (never rounded up) to hundredths.
-        dialog = ConversionDialog::for_record(
-            record, ledger_view::conversion_shares_hundredths(transaction, "trade_shares"), ledger_id, parent,
-            &error);
+        const std::optional<qint64> shares =
+            ledger_view::conversion_shares_hundredths(transaction, "trade_shares");
+        if (!shares) {
+            MsgBox::error_box(parent, ledger_view::shares_out_of_range_text());
+            return nullptr;
+        }
+        dialog = ConversionDialog::for_record(record, *shares, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("分红")) {
         dialog = DividendDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转入")) {

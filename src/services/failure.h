@@ -25,8 +25,7 @@ struct Failure
 };
 
 using FailureHandler = std::function<void(const Failure &)>;
-template <class T>
-using Handler = std::function<void(const T &)>;
+template <class T> using Handler = std::function<void(const T &)>;
 using DoneHandler = std::function<void()>;
 
 // Aborts every call of `context` still waiting or on the wire (a page that reloads drops what it

@@ -572,13 +572,20 @@ void TestHoldingDetailWidget::conversion_shares_never_rounded_up_data()
     QTest::newRow("missing") << QByteArray(R"({})") << qint64(0);
     QTest::newRow("no number") << QByteArray(R"({"s":"abc"})") << qint64(0);
     QTest::newRow("null") << QByteArray(R"({"s":null})") << qint64(0);
+    // Beyond what hundredths in 64 bits hold: refused (-1 here), never wrapped around.
+    QTest::newRow("beyond as text") << QByteArray(R"({"s":"100000000000000000"})") << qint64(-1);
+    QTest::newRow("beyond as number") << QByteArray(R"({"s":1e17})") << qint64(-1);
+    QTest::newRow("beyond 64 bits") << QByteArray(R"({"s":"99999999999999999999"})") << qint64(-1);
+    QTest::newRow("largest held") << QByteArray(R"({"s":"92233720368547757.99"})")
+                                  << qint64(9223372036854775799);
 }
 
 void TestHoldingDetailWidget::conversion_shares_never_rounded_up()
 {
     QFETCH(QByteArray, record);
     QFETCH(qint64, hundredths);
-    QCOMPARE(ledger_view::conversion_shares_hundredths(json::parse(record.toStdString()), "s"), hundredths);
+    QCOMPARE(ledger_view::conversion_shares_hundredths(json::parse(record.toStdString()), "s").value_or(-1),
+             hundredths);
 }
 
 void TestHoldingDetailWidget::transactions_of_clicked_fund()

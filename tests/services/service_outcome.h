@@ -14,8 +14,7 @@
 //   services::fetch_fund_basic_info("000001", &context, outcome.done(), outcome.failed());
 //   QVERIFY(outcome.wait());
 //   QVERIFY(outcome.records);
-template <class T>
-struct ServiceOutcome
+template <class T> struct ServiceOutcome
 {
     std::optional<T> records;
     std::optional<services::Failure> failure;
