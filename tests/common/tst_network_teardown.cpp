@@ -46,8 +46,8 @@ int main(int argc, char **argv)
         service->set_no_answer(QStringLiteral("/t/hang"));
         manager = net::ServiceClient::manager();
         net::call(
-            net::Endpoint::get(QStringLiteral("/t/hang"), {}, net::ReplyCheck::api(QStringLiteral("P:"))), &context,
-            [&](const net::ReplyResult &) { handler_ran = true; },
+            net::Endpoint::get(QStringLiteral("/t/hang"), {}, net::ReplyCheck::api(QStringLiteral("P:"))),
+            &context, [&](const net::ReplyResult &) { handler_ran = true; },
             [&](const net::ReplyResult &) { handler_ran = true; });
         if (!service.wait_for_requests(1, 5000, QStringLiteral("/t/hang"))) {
             std::fprintf(stderr, "FAIL: the call did not reach the service\n");
@@ -56,7 +56,8 @@ int main(int argc, char **argv)
     }
     int failures = 0;
     if (manager_alive_in_destructor) {
-        std::fprintf(stderr, "FAIL: the network manager outlived the start of the application's destructor\n");
+        std::fprintf(stderr,
+                     "FAIL: the network manager outlived the start of the application's destructor\n");
         ++failures;
     }
     if (!manager.isNull()) {

@@ -189,7 +189,8 @@ private slots:
         QVERIFY(service.isValid());
         const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
         service->set_reply("/t/deep", 200, deep);
-        net::ReplyResult result = net::check_reply(fetch("/t/deep"), net::ReplyCheck::api(QStringLiteral("P:")));
+        net::ReplyResult result =
+            net::check_reply(fetch("/t/deep"), net::ReplyCheck::api(QStringLiteral("P:")));
         QCOMPARE(int(result.failed_at), int(net::Stage::Body));
         QCOMPARE(result.detail, QStringLiteral("返回内容嵌套过深"));
         service->set_reply("/t/deep", 500, deep);

@@ -64,7 +64,8 @@ void TestFuzzReplay::replay()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray input = file.readAll();
-    QCOMPARE(entries().at(entry).second(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size())),
+    QCOMPARE(entries().at(entry).second(reinterpret_cast<const uint8_t *>(input.constData()),
+                                        size_t(input.size())),
              0);
 }
 
