@@ -27,6 +27,9 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QNetworkReply;
+namespace services {
+struct FollowedFunds;
+}
 namespace net {
 struct ReplyResult;
 }
@@ -243,7 +246,7 @@ private:
 
     // followed funds
     void request_query_my_followed_funds();
-    void handle_query_my_followed_funds_response(const net::ReplyResult &result);
+    void handle_query_my_followed_funds_response(const services::FollowedFunds &list);
 
     // search and detail opening
     void query_fund_search_tree(const QString &query_type, const QString &query_param);
