@@ -6,6 +6,7 @@
 
 #include "components/delegated_table.h"
 #include "components/page_host.h"
+#include "services/fund_lists.h"
 
 #include "local_service.h"
 #include "sample_fund_lists.h"
@@ -51,13 +52,29 @@ QList<json> rows_of_page(int page)
     return rows;
 }
 
+// The records of service rows, each member read as the list call reads it (the open-end ranking
+// names its fields as the service does).
+QList<services::ListRecord> records_of(const QList<json> &rows)
+{
+    QList<services::ListRecord> records;
+    records.reserve(rows.size());
+    for (const json &row : rows) {
+        services::ListRecord record;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            record.fields.append({QByteArray::fromStdString(it.key()),
+                                  services::ListValue::from_json(QByteArray::fromStdString(it->dump()))});
+        records.append(std::move(record));
+    }
+    return records;
+}
+
 std::unique_ptr<Page> page_with_rows(NoHost *host, int pages)
 {
     auto page = std::make_unique<Page>(host);
     page->resize(1400, 800);
     page->show();
     for (int p = 0; p < pages; ++p)
-        page->show_rows(rows_of_page(p));
+        page->show_rows(records_of(rows_of_page(p)));
     QApplication::processEvents();
     return page;
 }
@@ -68,7 +85,7 @@ void BM_append_page_to_10000(benchmark::State &state)
     auto page = page_with_rows(&host, 100);
     const QList<json> next = rows_of_page(100);
     for (auto _ : state) {
-        page->show_rows(next);
+        page->show_rows(records_of(next));
         QApplication::processEvents();
         state.PauseTiming();
         // Back to 10,000 rows.

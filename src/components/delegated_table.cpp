@@ -1,20 +1,18 @@
 #include "components/delegated_table.h"
 
-#include "common/json_text.h"
 #include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
-#include "components/followed_fund_list.h"
+#include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
-#include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "options/followed_funds_store.h"
 #include "options/option_config.h"
+#include "services/followed_funds.h"
 
 #include <QHeaderView>
 #include <QMenu>
 #include <QMetaProperty>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -23,26 +21,6 @@ namespace {
 
 const QString followed_text = QStringLiteral("followed");
 const QString unfollowed_text = QStringLiteral("unfollowed");
-
-// The fund code the service confirms: six digits, or nothing.
-QString confirmed_code(const nlohmann::ordered_json &body)
-{
-    if (!body.is_object())
-        return {};
-    const auto it = body.find("fund_code");
-    if (it == body.end() || !it->is_string())
-        return {};
-    const QString code = QString::fromStdString(it->get<std::string>());
-    static const QRegularExpression six_digits(QStringLiteral("^\\d{6}$"));
-    return six_digits.match(code).hasMatch() ? code : QString();
-}
-
-QString member_or(const nlohmann::ordered_json &body, const char *key, const QString &missing)
-{
-    if (!body.is_object() || !body.contains(key) || body.at(key).is_null())
-        return missing;
-    return json_text(body.at(key));
-}
 
 } // namespace
 
@@ -279,81 +257,38 @@ void DelegatedTable::_on_action_add_followed()
 
 void DelegatedTable::_follow_fund(const QString &fund_code)
 {
-    // The status and the body are judged together in the reply handler: a 2xx reply that cannot
-    // be read leaves the outcome open, and a refusal may say the fund is followed already.
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("添加关注基金失败.");
-    check.network_detail = false;
-    check.status_before_network = true;
-    check.expected_status = 0;
-    check.envelope = net::Envelope::None;
-    check.payload_key.clear();
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["fund_code"] = fund_code.toStdString();
     pending_.insert(fund_code);
-    net::call(
-        net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token), this,
-        [this, fund_code](const net::ReplyResult &result) {
-            on_handle_add_followed_fund_success(result, fund_code);
+    services::follow_fund(
+        fund_code, this,
+        [this, fund_code](const services::FollowOutcome &outcome) {
+            on_handle_add_followed_fund_success(outcome, fund_code);
         },
-        [this, fund_code](const net::ReplyResult &result) {
-            if (result.failed_at == net::Stage::Body) {
-                // A reply whose body is no JSON: judged with its status.
-                on_handle_add_followed_fund_success(result, fund_code);
-                return;
-            }
+        [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
-            MsgBox::error_box(this, result.error);
+            show_failure_box(this, failure);
         });
 }
 
-void DelegatedTable::on_handle_add_followed_fund_success(const net::ReplyResult &result,
+void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
                                                          const QString &fund_code)
 {
-    const int status = result.http_status;
-    const nlohmann::ordered_json &body = result.body;
-    const bool readable = result.ok && body.is_object();
-    if (status < 200 || status >= 300) {
-        // A refusal because the fund is followed already: the service holds the follow, and so
-        // does the local list from now on.
-        if (readable && body.contains("error") && body.at("error").is_string() &&
-            body.at("error").get<std::string>() == "already_followed") {
-            pending_.remove(fund_code);
-            store_follow(fund_code, QVariant());
-            return;
-        }
+    switch (outcome.kind) {
+    case services::FollowOutcome::Kind::AlreadyFollowed:
+        // The service holds the follow, and so does the local list from now on.
         pending_.remove(fund_code);
-        MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
+        store_follow(fund_code, QVariant());
         return;
-    }
-    // A 2xx reply that cannot be read may or may not have stored the follow: the service's list
-    // decides.
-    if (!readable) {
+    case services::FollowOutcome::Kind::Unknown:
+        // The reply may or may not have stored the follow: the service's list decides.
         settle_follow_from_service(fund_code);
         return;
-    }
-    if (status != 201) {
+    case services::FollowOutcome::Kind::Followed:
+        // The local list takes the code the service confirms.
         pending_.remove(fund_code);
-        MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
+        store_follow(outcome.fund_code,
+                     outcome.followed_at.isNull() ? QVariant() : QVariant(outcome.followed_at));
         return;
     }
-    if (body.contains("error")) {
-        pending_.remove(fund_code);
-        MsgBox::error_box(this, QStringLiteral("添加我关注的基金失败:") +
-                                    member_or(body, "message", QStringLiteral("未知错误")));
-        return;
-    }
-    // The local list takes the code the service confirms; without one the outcome is open.
-    const QString code = confirmed_code(body);
-    if (code.isEmpty()) {
-        settle_follow_from_service(fund_code);
-        return;
-    }
-    pending_.remove(fund_code);
-    const QVariant followed_at = body.contains("followed_at") && body.at("followed_at").is_string()
-                                     ? QVariant(json_text(body.at("followed_at")))
-                                     : QVariant();
-    store_follow(code, followed_at);
 }
 
 void DelegatedTable::store_follow(const QString &fund_code, const QVariant &followed_at)
@@ -368,30 +303,20 @@ void DelegatedTable::settle_follow_from_service(const QString &fund_code)
 {
     // The fund stays pending until the service's list has said whether it is followed. The local
     // list is brought in line with that list and the page reloads to show it.
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("添加关注基金结果未知:");
-    check.status_text = QStringLiteral("添加关注基金结果未知:");
-    check.status_shows_network_detail = true;
-    check.parse_prefix = QStringLiteral("添加关注基金结果未知:");
-    check.envelope_prefix = QStringLiteral("添加关注基金结果未知:");
-    FollowedFundList::request(
-        check, this,
-        [this, fund_code](const net::ReplyResult &result) {
+    const QString unknown = QStringLiteral("添加关注基金结果未知:");
+    services::FollowedListTexts texts;
+    texts.network = unknown;
+    texts.status = unknown;
+    texts.status_shows_detail = true;
+    texts.parse = unknown;
+    texts.envelope = unknown;
+    services::fetch_followed_funds(
+        texts, this,
+        [this, fund_code](const services::FollowedFunds &list) {
             pending_.remove(fund_code);
-            FollowedFundList list;
-            QString error;
-            if (!FollowedFundList::read(result.body, list, &error)) {
-                MsgBox::error_box(this, QStringLiteral("添加关注基金结果未知:") + error);
-                return;
-            }
             QList<FollowedFundsStore::Entry> entries;
-            for (const nlohmann::ordered_json &record : list.funds) {
-                const auto at = record.find("followed_at");
-                entries.append(
-                    {FollowedFundList::fund_code(record), at != record.end() && at->is_string()
-                                                              ? QString::fromStdString(at->get<std::string>())
-                                                              : QString()});
-            }
+            for (const services::FollowedFund &fund : list.funds)
+                entries.append({fund.fund_code, fund.followed_at});
             if (!FollowedFundsStore::reconcile(TokenManager::instance().user_id(), entries))
                 MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
             else if (!list.contains(fund_code))
@@ -399,56 +324,36 @@ void DelegatedTable::settle_follow_from_service(const QString &fund_code)
             if (refresh_)
                 refresh_();
         },
-        [this, fund_code](const net::ReplyResult &result) {
+        [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
-            MsgBox::error_box(this, result.error);
+            show_failure_box(this, failure);
         });
 }
 
 void DelegatedTable::_unfollow_fund(const QString &fund_code)
 {
-    // The body is read before the status is judged; the status and `error` are looked at here.
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("取消关注基金失败:");
-    check.status_before_network = true;
-    check.expected_status = 0;
-    check.parse_prefix = QStringLiteral("解析关注基金结果失败:");
-    check.envelope = net::Envelope::None;
-    check.payload_key.clear();
+    services::UnfollowTexts texts;
+    texts.network = QStringLiteral("取消关注基金失败:");
+    texts.status = QStringLiteral("取消关注基金失败:");
+    texts.parse = QStringLiteral("解析关注基金结果失败:");
+    texts.refused = QStringLiteral("取消关注的基金失败:");
+    texts.detail_key = QStringLiteral("error");
     pending_.insert(fund_code);
-    net::call(
-        net::Endpoint::delete_(QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check,
-                               net::Auth::Token),
-        this,
-        [this, fund_code](const net::ReplyResult &result) {
+    services::unfollow_fund(
+        fund_code, texts, this,
+        [this, fund_code](const QString &code) {
             pending_.remove(fund_code);
-            on_handle_unfollowed_fund_success(result, fund_code);
+            on_handle_unfollowed_fund_success(code);
         },
-        [this, fund_code](const net::ReplyResult &result) {
+        [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
-            MsgBox::error_box(this, result.error);
+            show_failure_box(this, failure);
         });
 }
 
-void DelegatedTable::on_handle_unfollowed_fund_success(const net::ReplyResult &result, const QString &)
+void DelegatedTable::on_handle_unfollowed_fund_success(const QString &fund_code)
 {
-    const QString missing = QStringLiteral("未知错误");
-    if (result.http_status != 200) {
-        MsgBox::error_box(this,
-                          QStringLiteral("取消关注基金失败:") + member_or(result.body, "error", missing));
-        return;
-    }
-    if (result.body.is_object() && result.body.contains("error")) {
-        MsgBox::error_box(this,
-                          QStringLiteral("取消关注的基金失败:") + member_or(result.body, "error", missing));
-        return;
-    }
-    const QString code = confirmed_code(result.body);
-    if (code.isEmpty()) {
-        MsgBox::error_box(this, QStringLiteral("取消关注的基金失败:返回数据缺少基金代码"));
-        return;
-    }
-    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), code))
+    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     if (refresh_)
         refresh_();

@@ -13,8 +13,8 @@
 class FundArchiveLookup;
 class QMenu;
 
-namespace net {
-struct ReplyResult;
+namespace services {
+struct FollowOutcome;
 }
 
 // The fund list table of the list pages (rankings, net values, ratings, dividends and splits): a
@@ -68,15 +68,17 @@ protected:
     void _unfollow_fund(const QString &fund_code);
 
 private:
-    // Judges a follow reply by its status and body. A 2xx reply that cannot be read leaves the
-    // outcome open (settle_follow_from_service); a refusal "already_followed" marks the fund followed.
-    void on_handle_add_followed_fund_success(const net::ReplyResult &result, const QString &fund_code);
+    // Takes what a follow came to: an open outcome asks the service's list again
+    // (settle_follow_from_service); a refusal "already_followed" marks the fund followed.
+    void on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
+                                             const QString &fund_code);
     // Stores a follow in the local list (reporting a failure), then the page reloads.
     void store_follow(const QString &fund_code, const QVariant &followed_at);
     // Asks the service for the followed funds, brings the local list in line with them and
     // reloads the page; says so when `fund_code` is not among them.
     void settle_follow_from_service(const QString &fund_code);
-    void on_handle_unfollowed_fund_success(const net::ReplyResult &result, const QString &fund_code);
+    // Removes the unfollowed fund (the code the service confirms) from the local list; the page reloads.
+    void on_handle_unfollowed_fund_success(const QString &fund_code);
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met

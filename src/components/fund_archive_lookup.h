@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-#include <nlohmann/json.hpp>
 
 class QWidget;
 
@@ -26,11 +25,6 @@ public:
     bool ensure_then_open(const QString &fund_code, std::function<void()> open);
 
     bool busy() const { return busy_; }
-
-    // Checks an overview reply's payload for `fund_code` and stores it; on failure returns the text
-    // to show. Shared with the callers that run the request themselves.
-    static bool store_overview_reply(const nlohmann::ordered_json &data, const QString &fund_code,
-                                     QString *error);
 
 private:
     void fetch_fund_overview(const QString &fund_code);

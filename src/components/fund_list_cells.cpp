@@ -1,6 +1,5 @@
 #include "components/fund_list_cells.h"
 
-#include "common/data_class.h"
 #include "common/json_text.h"
 #include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
@@ -14,35 +13,6 @@
 #include <limits>
 
 namespace fund_list {
-
-json map_row(const json &row, const FieldMapping &mapping)
-{
-    json record = json::object();
-    for (const auto &[field, key] : mapping) {
-        const auto it = row.find(key);
-        record[field] = it == row.end() ? json() : *it;
-    }
-    return record;
-}
-
-QList<json> map_rows(const QList<json> &rows, const FieldMapping &mapping)
-{
-    QList<json> records;
-    records.reserve(rows.size());
-    for (const json &row : rows)
-        records.append(map_row(row, mapping));
-    return records;
-}
-
-QVariantMap record_map(const json &record)
-{
-    QVariantMap map;
-    if (!record.is_object())
-        return map;
-    for (auto it = record.begin(); it != record.end(); ++it)
-        map.insert(QString::fromStdString(it.key()), record_value_from_json(it.value()));
-    return map;
-}
 
 QSet<QString> followed_codes()
 {
@@ -58,12 +28,11 @@ QSet<QString> followed_codes()
     return codes;
 }
 
-void set_follow_mark(QTreeWidgetItem *item, const json &record, const QSet<QString> &followed)
+void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, const QSet<QString> &followed)
 {
-    item->setData(0, Qt::UserRole, record_map(record));
-    const auto code = record.find("fund_code");
-    const bool is_followed = code != record.end() && code->is_string() &&
-                             followed.contains(QString::fromStdString(code->get<std::string>()));
+    item->setData(0, Qt::UserRole, record.map());
+    const services::ListValue &code = record.value("fund_code");
+    const bool is_followed = code.is_text() && followed.contains(code.text);
     if (is_followed) {
         static const QIcon star(QStringLiteral(":/assets/images/star.png"));
         item->setIcon(0, star);
@@ -111,6 +80,14 @@ QString plain_text(const json &record, const char *field)
     if (it == record.end() || it->is_null())
         return {};
     return is_cell_value(*it) ? json_text(*it) : dashes();
+}
+
+QString plain_text(const services::ListRecord &record, const char *field)
+{
+    const services::ListValue &value = record.value(field);
+    if (value.is_null())
+        return {};
+    return value.is_cell_value() ? value.text : dashes();
 }
 
 void set_bold(QTreeWidgetItem *item, int column, const QString &text)
@@ -196,12 +173,12 @@ QColor colour_of(std::optional<double> value)
 
 } // namespace
 
-QColor sign_colour(const json &value)
+QColor sign_colour(const services::ListValue &value)
 {
     if (value.is_number())
-        return colour_of(value.get<double>());
-    if (value.is_string())
-        return colour_of(read_float(QString::fromStdString(value.get<std::string>())));
+        return colour_of(value.number);
+    if (value.is_text())
+        return colour_of(read_float(value.text));
     return colour_of(std::nullopt);
 }
 
@@ -222,13 +199,13 @@ QColor rating_colour()
     return colour;
 }
 
-int parse_rating(const json &value)
+int parse_rating(const services::ListValue &value)
 {
     std::optional<double> number;
     if (value.is_number())
-        number = value.get<double>();
-    else if (value.is_string())
-        number = read_float(QString::fromStdString(value.get<std::string>()));
+        number = value.number;
+    else if (value.is_text())
+        number = read_float(value.text);
     return star_rating::count(number);
 }
 
@@ -244,23 +221,11 @@ void resize_columns(QTreeWidget *table)
         table->resizeColumnToContents(column);
 }
 
-PageRows::PageRows(int first_index, QList<qsizetype> positions)
+PageRows::PageRows(int first_index, QList<qsizetype> positions, long long total)
     : followed_(followed_codes()), first_index_(first_index), positions_(std::move(positions)),
-      yellow_(yellow())
+      total_(QString::number(total)), yellow_(fund_list::yellow())
 {
     bold_.setBold(true);
-}
-
-QTreeWidgetItem *PageRows::start_row(const json &record, qsizetype index) const
-{
-    auto *item = new CustomTreeWidgetItem();
-    set_follow_mark(item, record, followed_);
-    item->setText(1, number(index));
-    item->setText(2, plain_text(record, "fund_code"));
-    item->setForeground(2, yellow_);
-    item->setText(3, plain_text(record, "fund_abbr"));
-    item->setForeground(3, yellow_);
-    return item;
 }
 
 QString PageRows::number(qsizetype index) const
@@ -269,10 +234,83 @@ QString PageRows::number(qsizetype index) const
     return QString::number(first_index_ + place + 1);
 }
 
+QString PageRows::rank(qsizetype index) const
+{
+    return number(index) + u'/' + total_;
+}
+
 void PageRows::set_bold(QTreeWidgetItem *item, int column, const QString &text) const
 {
     item->setText(column, text);
     item->setFont(column, bold_);
+}
+
+QStringList headers(const Columns &columns, const QString &newer, const QString &older)
+{
+    QStringList texts;
+    texts.reserve(columns.size());
+    for (const Column &column : columns) {
+        const QString header = QString::fromUtf8(column.header);
+        texts.append(column.dated == Dated::Newer   ? newer + header
+                     : column.dated == Dated::Older ? older + header
+                                                    : header);
+    }
+    return texts;
+}
+
+QList<int> widths(const Columns &columns)
+{
+    QList<int> list;
+    list.reserve(columns.size());
+    for (const Column &column : columns)
+        list.append(column.width);
+    return list;
+}
+
+QTreeWidgetItem *make_row(const Columns &columns, const services::ListRecord &record, const RowContext &row)
+{
+    auto *item = new CustomTreeWidgetItem();
+    for (int i = 0; i < columns.size(); ++i)
+        columns.at(i).fill(item, i, record, columns.at(i).field, row);
+    return item;
+}
+
+void fill_follow_mark(QTreeWidgetItem *item, int, const services::ListRecord &record, const char *,
+                      const RowContext &row)
+{
+    set_follow_mark(item, record, row.page.followed());
+}
+
+void fill_number(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+                 const RowContext &row)
+{
+    item->setText(column, row.page.number(row.index));
+}
+
+void fill_rank(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+               const RowContext &row)
+{
+    item->setText(column, row.page.rank(row.index));
+}
+
+void fill_yellow(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+                 const RowContext &row)
+{
+    item->setText(column, plain_text(record, field));
+    item->setForeground(column, row.page.yellow());
+}
+
+void fill_plain(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+                const RowContext &)
+{
+    item->setText(column, plain_text(record, field));
+}
+
+void fill_rating(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+                 const RowContext &)
+{
+    item->setText(column, rating_stars().at(parse_rating(record.value(field))));
+    item->setForeground(column, rating_colour());
 }
 
 } // namespace fund_list

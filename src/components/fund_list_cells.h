@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/fund_lists.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -16,33 +18,20 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// What the paged fund lists (rankings, net values) share when they turn service rows into table
-// rows: records keyed by their field names, the follow mark of column 0, bold and coloured cells,
-// the rating stars and the column fitting after a fill.
+// What the paged fund lists (rankings, net values) share when they turn list records into table
+// rows: the column tables, the follow mark of column 0, bold and coloured cells, the rating stars
+// and the column fitting after a fill.
 namespace fund_list {
 
 using json = nlohmann::ordered_json;
-
-// One (record field, JSON key of the service row) pair of a row mapping.
-using FieldMapping = QList<std::pair<const char *, const char *>>;
-
-// The record of one service row: an object with the mapping's field names in mapping order, each
-// the row's value under its key as received (null when the row lacks the key). `row` must be an object.
-json map_row(const json &row, const FieldMapping &mapping);
-
-// The records of a page of service rows (objects), by map_row.
-QList<json> map_rows(const QList<json> &rows, const FieldMapping &mapping);
-
-// The record as it is kept on its row (Qt::UserRole of column 0): its fields as a map (empty for
-// anything but an object).
-QVariantMap record_map(const json &record);
 
 // The fund codes the signed-in user follows, read once from the local database (empty without a user).
 QSet<QString> followed_codes();
 
 // Column 0 of a row: the record at Qt::UserRole, "followed"/"unfollowed" at Qt::UserRole + 1, and for a
 // followed fund the star icon, centred.
-void set_follow_mark(QTreeWidgetItem *item, const json &record, const QSet<QString> &followed);
+void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record,
+                     const QSet<QString> &followed);
 
 // The fund code of a service row: the value of `key` when it is a text of six digits. A row
 // without one (no code, a code cut to fewer digits or sent as a number) is left out of a list.
@@ -51,7 +40,8 @@ std::optional<QString> fund_code(const json &row, const char *key = "fund_code")
 QString left_out_text(qsizetype count);
 
 // Whether a cell can show a value: a text, a number or nothing. An object, a list or true/false is
-// of the wrong kind for every column and shows as "--", never as its JSON.
+// of the wrong kind for every column and shows as "--", never as its JSON. (The JSON forms serve the
+// directory pages, which read their rows themselves.)
 bool is_cell_value(const json &value);
 // The placeholder of a missing figure or a value of the wrong kind.
 QString dashes();
@@ -59,6 +49,7 @@ QString dashes();
 // The text of a field for a plain cell: texts unchanged, numbers by the display rule of json_text,
 // an absent or null value as an empty text, a value of the wrong kind as "--".
 QString plain_text(const json &record, const char *field);
+QString plain_text(const services::ListRecord &record, const char *field);
 
 // Sets `text` on `column` and makes the cell's font bold.
 void set_bold(QTreeWidgetItem *item, int column, const QString &text);
@@ -69,7 +60,7 @@ std::optional<double> read_float(const QString &text);
 
 // Colour of a signed value: no value (null) white; a number, or a text that reads as one, green below
 // zero and red otherwise (NaN included); a text that does not read as a number white.
-QColor sign_colour(const json &value);
+QColor sign_colour(const services::ListValue &value);
 QColor sign_colour(const QString &text);
 
 // The named colours of the lists.
@@ -78,7 +69,7 @@ QColor rating_colour();
 
 // The star rating of a value: absent, empty or not a number gives 0; a number is cut toward zero and
 // clamped to 0..5 (star_rating::count).
-int parse_rating(const json &value);
+int parse_rating(const services::ListValue &value);
 // "☆☆☆☆☆" .. "★★★★★", indexed by the rating 0..5.
 const QStringList &rating_stars();
 
@@ -94,21 +85,75 @@ class PageRows
 public:
     // `first_index`: how many rows come before the page's first row. `positions`: the place in the
     // service's page of each row shown, when rows were left out (empty: every row is shown).
-    explicit PageRows(int first_index, QList<qsizetype> positions = {});
+    // `total`: the number of funds of the whole list.
+    explicit PageRows(int first_index, QList<qsizetype> positions = {}, long long total = 0);
 
-    // A new row for the `index`-th record of the page, columns 0 to 3 set.
-    QTreeWidgetItem *start_row(const json &record, qsizetype index) const;
     // The number of the `index`-th row of the page, as shown in column 1: its place in the list.
     QString number(qsizetype index) const;
+    // "<number>/<total>": the rank of the `index`-th row.
+    QString rank(qsizetype index) const;
     // set_bold() for a new row.
     void set_bold(QTreeWidgetItem *item, int column, const QString &text) const;
+    const QSet<QString> &followed() const { return followed_; }
+    const QBrush &yellow() const { return yellow_; }
 
 private:
     QSet<QString> followed_;
     int first_index_;
     QList<qsizetype> positions_;
+    QString total_;
     QBrush yellow_;
     QFont bold_;
 };
+
+// The row being filled: its page and its place in the page.
+struct RowContext
+{
+    const PageRows &page;
+    qsizetype index;
+};
+
+// Fills cell `column` of a new row from `record`.
+using Fill = void (*)(QTreeWidgetItem *item, int column, const services::ListRecord &record,
+                      const char *field, const RowContext &row);
+
+// Which of a reply's two dates heads a column.
+enum class Dated { No, Newer, Older };
+
+// One column of a list: its header (after its date, for a dated column), its initial width (0: the
+// table's own), the record field it shows and how.
+struct Column
+{
+    const char *header;
+    int width;
+    const char *field;
+    Fill fill;
+    Dated dated = Dated::No;
+};
+using Columns = QList<Column>;
+
+// The header texts, dated columns headed by `newer` or `older` before their text.
+QStringList headers(const Columns &columns, const QString &newer = QString(),
+                    const QString &older = QString());
+// The initial widths, in column order.
+QList<int> widths(const Columns &columns);
+// A new row of the record, every column filled.
+QTreeWidgetItem *make_row(const Columns &columns, const services::ListRecord &record, const RowContext &row);
+
+// The fills every list shares.
+void fill_follow_mark(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *,
+                      const RowContext &row);
+void fill_number(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+                 const RowContext &row);
+void fill_rank(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+               const RowContext &row);
+// plain_text() in yellow (the fund code and short name).
+void fill_yellow(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+                 const RowContext &row);
+void fill_plain(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+                const RowContext &);
+// The rating's stars in the rating colour.
+void fill_rating(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+                 const RowContext &);
 
 } // namespace fund_list

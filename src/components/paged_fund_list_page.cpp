@@ -1,9 +1,6 @@
 #include "components/paged_fund_list_page.h"
 
-#include "common/json_read.h"
-#include "common/service_client.h"
 #include "common/settings.h"
-#include "common/token_manager.h"
 #include "components/control_style.h"
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
@@ -19,8 +16,8 @@
 #include <QVBoxLayout>
 
 PagedFundListPage::PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts,
-                                     const fund_list::FieldMapping &mapping)
-    : BasicWidget(parent), host_(host), texts_(texts), mapping_(mapping), paging_(near_end_margin),
+                                     const fund_list::Columns &columns)
+    : BasicWidget(parent), host_(host), texts_(texts), columns_(columns), paging_(near_end_margin),
       page_size_(Settings::PAGE_SIZE)
 {
 }
@@ -34,8 +31,7 @@ QString PagedFundListPage::fund_type_button_style()
 }
 
 void PagedFundListPage::init_ui(const QStringList &fund_types, const QString &title,
-                                FundPrimaryClassification kind, const QStringList &headers,
-                                const QList<int> &widths)
+                                FundPrimaryClassification kind, const QStringList &headers)
 {
     QHBoxLayout *filter = build_filter_layout(fund_types, title);
 
@@ -47,8 +43,11 @@ void PagedFundListPage::init_ui(const QStringList &fund_types, const QString &ti
             &PagedFundListPage::_on_table_vscroll_bar_value_changed);
     fund_table->setColumnCount(static_cast<int>(headers.size()));
     fund_table->setHeaderLabels(headers);
-    for (int column = 0; column < widths.size(); ++column)
-        fund_table->setColumnWidth(column, widths.at(column));
+    const QList<int> widths = fund_list::widths(columns_);
+    for (int column = 0; column < widths.size(); ++column) {
+        if (widths.at(column) > 0)
+            fund_table->setColumnWidth(column, widths.at(column));
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filter);
@@ -102,47 +101,27 @@ QString PagedFundListPage::only_show_followed() const
     return check_show_followed->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-net::Endpoint PagedFundListPage::list_endpoint(const QString &path, const QString &fund_type,
-                                               const QString &only_show_followed, int page, int page_size,
-                                               const Texts &texts)
+void PagedFundListPage::show_rows(const Records &records)
 {
-    QUrlQuery query;
-    if (!fund_type.isEmpty())
-        net::add_query_item(query, QStringLiteral("fund_type"), fund_type);
-    net::add_query_item(query, QStringLiteral("only_show_followed"), only_show_followed);
-    net::add_query_item(query, QStringLiteral("page"), QString::number(page));
-    net::add_query_item(query, QStringLiteral("page_size"), QString::number(page_size));
-
-    net::ReplyCheck check;
-    check.network_prefix = texts.network;
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = texts.status;
-    check.parse_prefix = texts.parse;
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = texts.envelope;
-    check.payload_key = QStringLiteral("result");
-    check.payload_optional = true;
-
-    // The followed funds are the signed-in user's: the token says whose. Without a sign-in there is no
-    // token to send, and the service refuses the request.
-    const bool with_token =
-        only_show_followed == QLatin1String("true") && !TokenManager::instance().token().isEmpty();
-    return net::Endpoint::get(path, query, check, with_token ? net::Auth::Token : net::Auth::None);
-}
-
-void PagedFundListPage::show_rows(const QList<json> &rows)
-{
-    const QList<json> records = fund_list::map_rows(rows, mapping_);
     _handle_table_header(records);
     _set_table_data(records);
 }
 
-void PagedFundListPage::_handle_table_header(const QList<json> &) {}
+void PagedFundListPage::_handle_table_header(const Records &) {}
+
+void PagedFundListPage::_set_table_data(const Records &fund_list)
+{
+    const fund_list::PageRows page = page_rows();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(fund_list.size());
+    for (qsizetype i = 0; i < fund_list.size(); ++i)
+        items.append(fund_list::make_row(columns_, fund_list.at(i), {page, i}));
+    append_page(items);
+}
 
 fund_list::PageRows PagedFundListPage::page_rows() const
 {
-    return fund_list::PageRows((page_idx() - 1) * page_size(), positions_);
+    return fund_list::PageRows((page_idx() - 1) * page_size(), positions_, total_fund_count());
 }
 
 void PagedFundListPage::append_page(const QList<QTreeWidgetItem *> &rows)
@@ -186,10 +165,15 @@ void PagedFundListPage::send(const PagingController::Request &request)
 {
     emit status_bar_text_changed(texts_.start);
     const int generation = request.generation;
-    QNetworkReply *reply = net::call(
-        endpoint_for(only_show_followed(), request.page, page_size_), this,
-        [this, generation](const net::ReplyResult &result) { handle_reply(generation, result); },
-        [this, generation](const net::ReplyResult &result) { handle_reply(generation, result); });
+    services::FundListRequest list_request;
+    list_request.fund_type = selected_fund_type_;
+    list_request.only_followed = check_show_followed->isChecked();
+    list_request.page = request.page;
+    list_request.page_size = page_size_;
+    QNetworkReply *reply = list_call()(
+        list_request, texts_.failures(), this,
+        [this, generation](const services::FundListPage &page) { handle_page(generation, page); },
+        [this, generation](const services::Failure &failure) { handle_failure(generation, failure); });
     if (reply) {
         connect(reply, &QNetworkReply::downloadProgress, this,
                 [this, generation](qint64 received, qint64 total) {
@@ -216,64 +200,36 @@ void PagedFundListPage::show_failure(const QString &text)
         MsgBox::simple_message_box(this, QStringLiteral("异常"), text, MsgBoxType::Critical);
 }
 
-void PagedFundListPage::handle_reply(int generation, const net::ReplyResult &result)
+void PagedFundListPage::handle_failure(int generation, const services::Failure &failure)
 {
     // A reply of a load that a newer one replaced is dropped unseen.
     if (generation != paging_.generation() || !paging_.in_flight())
         return;
     emit status_bar_text_changed(texts_.done);
-    if (!result.ok) {
-        paging_.page_failed(generation);
-        show_failure(result.error);
+    paging_.page_failed(generation);
+    show_failure(failure.text);
+}
+
+void PagedFundListPage::handle_page(int generation, const services::FundListPage &page)
+{
+    // A reply of a load that a newer one replaced is dropped unseen.
+    if (generation != paging_.generation() || !paging_.in_flight())
         return;
-    }
-    const json &payload = result.payload;
-    if (payload.is_null() || (payload.is_object() && payload.empty())) {
-        paging_.page_failed(generation); // nothing to show
-        return;
-    }
-    net::PagedResult paged;
-    paged.page_size = page_size_;
-    QString error;
-    if (!net::read_paged(payload, paged, &error)) {
-        paging_.page_failed(generation);
-        show_failure(texts_.parse + error);
-        return;
-    }
-    if (paged.data.empty()) {
+    emit status_bar_text_changed(texts_.done);
+    if (page.received == 0) {
         paging_.page_failed(generation); // nothing to show; scrolling may ask for this page again
         return;
     }
-    // Rows without a readable fund code are left out; the others keep their places in the list.
-    QList<json> rows;
-    QList<qsizetype> positions;
-    rows.reserve(static_cast<qsizetype>(paged.data.size()));
-    qsizetype position = 0;
-    for (const json &row : paged.data) {
-        if (!row.is_object()) {
-            paging_.page_failed(generation);
-            show_failure(texts_.parse + QStringLiteral("第%1行不是对象").arg(position + 1));
-            return;
-        }
-        if (fund_list::fund_code(row)) {
-            rows.append(row);
-            positions.append(position);
-        }
-        ++position;
-    }
-    const qsizetype left_out = position - rows.size();
-    // A reply without a page number counts as the page asked for.
-    const std::optional<int> page =
-        json_read::member(payload, "page") ? std::optional<int>(paged.page) : std::nullopt;
-    paging_.page_arrived(generation, page, paged.page_count);
-    if (paged.page_size > 0)
-        page_size_ = paged.page_size;
-    page_count_ = paged.page_count;
-    total_fund_count_ = paged.count;
-    positions_ = left_out > 0 ? positions : QList<qsizetype>();
-    show_rows(rows);
-    if (left_out > 0)
-        emit status_bar_text_changed(fund_list::left_out_text(left_out));
+    // Rows without a readable fund code were left out; the others keep their places in the list.
+    paging_.page_arrived(generation, page.page, page.page_count);
+    if (page.page_size > 0)
+        page_size_ = page.page_size;
+    page_count_ = page.page_count;
+    total_fund_count_ = page.count;
+    positions_ = page.positions;
+    show_rows(page.records);
+    if (page.left_out() > 0)
+        emit status_bar_text_changed(fund_list::left_out_text(page.left_out()));
 }
 
 PagedFundListPage::Texts PagedFundListPage::Texts::about(const QString &subject, bool error_box)
@@ -288,4 +244,9 @@ PagedFundListPage::Texts PagedFundListPage::Texts::about(const QString &subject,
     texts.envelope = QStringLiteral("查询%1失败:").arg(subject);
     texts.error_box = error_box;
     return texts;
+}
+
+services::FundListTexts PagedFundListPage::Texts::failures() const
+{
+    return {network, status, parse, envelope};
 }

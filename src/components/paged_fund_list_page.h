@@ -5,12 +5,11 @@
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
 #include "components/paging_controller.h"
+#include "services/fund_lists.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
 
 class DelegatedTable;
 class PageHost;
@@ -18,16 +17,14 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QHBoxLayout;
+class QNetworkReply;
 class QTreeWidgetItem;
 
-namespace net {
-struct Endpoint;
-struct ReplyResult;
-} // namespace net
-
-// The frame of the fund list pages that load the service's list page by page (rankings, net values):
-// a filter bar (fund-type buttons or a title, "只显示我关注的基金" and "刷新"), the fund list table, the
-// paging by scrolling, the list request with its progress and reply checks.
+// The frame of the fund list pages that load the service's list page by page: the rankings
+// ("开放式基金排行", "货币型基金排行", "场内交易基金排行") and the net values ("开放式基金净值",
+// "货币型基金收益", "场内交易基金净值", through NetValueListPage). A filter bar (fund-type buttons or a
+// title, "只显示我关注的基金" and "刷新"), the fund list table with the page's columns, the paging by
+// scrolling, the list request with its progress and its failure box.
 //
 // Paging goes through PagingController: a start from page 1 (refresh, a type button, the check box)
 // clears the table without letting the scroll bar ask for anything and asks for no further page until
@@ -37,16 +34,16 @@ struct ReplyResult;
 // A row without a readable fund code (six digits) is left out, with one status line naming how many
 // were; the rows after it keep their numbers.
 //
-// A page says what to ask for (endpoint_for), which fields its records take from the service rows
-// (its field mapping) and how its records fill the table (_set_table_data, after
-// _handle_table_header); the numbers of the reply (page_idx, page_size, page_count,
-// total_fund_count) are set before they run.
+// A page says which service call lists its current selection (list_call), its columns (one table of
+// header, width, record field and fill) and what its records change in the headers
+// (_handle_table_header); the numbers of the reply (page_idx, page_size, page_count,
+// total_fund_count) are set before the rows are filled.
 class PagedFundListPage : public BasicWidget
 {
     Q_OBJECT
 
 public:
-    using json = nlohmann::ordered_json;
+    using Records = QList<services::ListRecord>;
 
     // The texts of a list's request and reply, and how a failure is shown.
     struct Texts
@@ -63,6 +60,8 @@ public:
         // The texts of a list of `subject` ("基金排行" gives "开始请求基金排行数据...",
         // "查询基金排行:", "查询基金排行失败." and so on).
         static Texts about(const QString &subject, bool error_box);
+        // The failure texts of the service call.
+        services::FundListTexts failures() const;
     };
 
     // Empties the table and asks for page 1 of the current selection.
@@ -87,25 +86,29 @@ public:
     static QString fund_type_button_style();
 
 protected:
-    // `mapping` (which outlives the page) makes the records of the service rows.
+    // The service call of a list: one page of it, for a page of the list.
+    using ListCall = QNetworkReply *(*)(const services::FundListRequest &, const services::FundListTexts &,
+                                        QObject *, services::FundListHandler, services::FailureHandler);
+
+    // `columns` (which outlive the page) are the table's columns.
     PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts,
-                      const fund_list::FieldMapping &mapping);
+                      const fund_list::Columns &columns);
 
     // Builds the page: the filter bar with `fund_types` as exclusive checkable buttons (the first one
     // checked and selected) or, when there are none, the label `title`; then the table of `kind` with
-    // its headers and initial widths. Called once by the page's constructor.
+    // `headers` and the columns' initial widths. Called once by the page's constructor.
     void init_ui(const QStringList &fund_types, const QString &title, FundPrimaryClassification kind,
-                 const QStringList &headers, const QList<int> &widths);
+                 const QStringList &headers);
 
-    // The request for `page` of the current selection.
-    virtual net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const = 0;
-    // Shows the rows (objects) of an accepted, current reply: their records go to
-    // _handle_table_header, then to _set_table_data.
-    void show_rows(const QList<json> &rows);
+    // The service call that lists the current selection (the selected fund type goes with the request).
+    virtual ListCall list_call() const = 0;
+    // Shows the records of an accepted, current reply: they go to _handle_table_header, then to
+    // _set_table_data.
+    void show_rows(const Records &records);
     // What the records of a reply change in the headers (nothing here).
-    virtual void _handle_table_header(const QList<json> &fund_list);
-    // Fills the records of a reply into the table.
-    virtual void _set_table_data(const QList<json> &fund_list) = 0;
+    virtual void _handle_table_header(const Records &fund_list);
+    // Fills the records of a reply into the table, a row per record by the columns.
+    virtual void _set_table_data(const Records &fund_list);
 
     // The rows of the page just arrived are started by this (numbered after the pages before it, each
     // with its place in the service's page).
@@ -115,12 +118,6 @@ protected:
 
     // "true" when the check box is checked, else "false".
     QString only_show_followed() const;
-    // The request of a list with `only_show_followed`: the path, then the query in this order:
-    // fund_type (when given), only_show_followed, page, page_size. Signed in and asking for the
-    // followed funds only, it carries the login token.
-    static net::Endpoint list_endpoint(const QString &path, const QString &fund_type,
-                                       const QString &only_show_followed, int page, int page_size,
-                                       const Texts &texts);
 
     void _on_fund_type_button_clicked(QAbstractButton *btn);
     void _on_check_show_followed_state_changed(int check_status);
@@ -138,10 +135,14 @@ protected:
 private:
     QHBoxLayout *build_filter_layout(const QStringList &fund_types, const QString &title);
     void send(const PagingController::Request &request);
-    void handle_reply(int generation, const net::ReplyResult &result);
+    void handle_page(int generation, const services::FundListPage &page);
+    void handle_failure(int generation, const services::Failure &failure);
     void show_failure(const QString &text);
 
-    const fund_list::FieldMapping &mapping_;
+protected:
+    const fund_list::Columns &columns_;
+
+private:
     PagingController paging_;
     int page_size_;
     int page_count_ = 0;

@@ -12,6 +12,7 @@ class ExchangeTradedFundNetValueWidget : public NetValueListPage
 
 public:
     static const QStringList FUND_TYPES;
+    static const fund_list::Columns COLUMNS;
     static const QList<int> COLUMN_WIDTHS;
 
     explicit ExchangeTradedFundNetValueWidget(PageHost *host, QWidget *parent = nullptr);
@@ -19,14 +20,11 @@ public:
     // The 14 header texts with the dates of the newer (d1) and older (d2) net values.
     static QStringList table_headers(const QString &d1, const QString &d2);
 
-    static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
-
     // The text unchanged, coloured by its number (a trailing "%" left out): green below zero, red
     // otherwise, white when it is no number.
     static void _set_colored_number(QTreeWidgetItem *item, int column, const QString &text);
-    static int _parse_rating(const json &rating_str);
+    static int _parse_rating(const services::ListValue &rating_str);
 
 protected:
-    net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
-    void _set_table_data(const QList<json> &fund_list) override;
+    ListCall list_call() const override;
 };

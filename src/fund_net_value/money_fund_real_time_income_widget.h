@@ -9,6 +9,7 @@ class MoneyFundRealTimeIncomeWidget : public NetValueListPage
     Q_OBJECT
 
 public:
+    static const fund_list::Columns COLUMNS;
     static const QList<int> COLUMN_WIDTHS;
 
     explicit MoneyFundRealTimeIncomeWidget(PageHost *host, QWidget *parent = nullptr);
@@ -16,9 +17,6 @@ public:
     // The 16 header texts with the dates of the newer (d1) and older (d2) earnings.
     static QStringList table_headers(const QString &d1, const QString &d2);
 
-    static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
-
 protected:
-    net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
-    void _set_table_data(const QList<json> &fund_list) override;
+    ListCall list_call() const override;
 };

@@ -4,29 +4,28 @@
 #include "fund_net_value/net_value_texts.h"
 
 NetValueListPage::NetValueListPage(PageHost *host, QWidget *parent, bool error_box,
-                                   const fund_list::FieldMapping &mapping, Headers headers)
-    : PagedFundListPage(host, parent, 0, fund_net_value::net_value_texts(error_box), mapping),
-      headers_(headers)
+                                   const fund_list::Columns &columns)
+    : PagedFundListPage(host, parent, 0, fund_net_value::net_value_texts(error_box), columns)
 {
 }
 
 void NetValueListPage::init_dated_ui(const QStringList &fund_types, const QString &title,
-                                     FundPrimaryClassification kind, const QList<int> &widths)
+                                     FundPrimaryClassification kind)
 {
     const auto [d1, d2] = fund_net_value::last_two_workdays();
-    init_ui(fund_types, title, kind, headers_(d1, d2), widths);
+    init_ui(fund_types, title, kind, fund_list::headers(columns_, d1, d2));
 }
 
-void NetValueListPage::_handle_table_header(const QList<json> &fund_list)
+void NetValueListPage::_handle_table_header(const Records &fund_list)
 {
     date_headers(fund_list);
 }
 
-bool NetValueListPage::date_headers(const QList<json> &fund_list)
+bool NetValueListPage::date_headers(const Records &fund_list)
 {
     QPair<QString, QString> dates;
     if (fund_list.isEmpty() || !fund_net_value::record_dates(fund_list.first(), &dates))
         return false;
-    fund_table->setHeaderLabels(headers_(dates.first, dates.second));
+    fund_table->setHeaderLabels(fund_list::headers(columns_, dates.first, dates.second));
     return true;
 }

@@ -10,22 +10,15 @@ class NetValueListPage : public PagedFundListPage
     Q_OBJECT
 
 protected:
-    // The header texts with the dates of the newer (d1) and older (d2) values.
-    using Headers = QStringList (*)(const QString &d1, const QString &d2);
-
-    // `error_box`: failures in MsgBox::error_box, else in a critical box titled "异常".
-    NetValueListPage(PageHost *host, QWidget *parent, bool error_box, const fund_list::FieldMapping &mapping,
-                     Headers headers);
+    // `error_box`: failures in MsgBox::error_box, else in a critical box titled "异常". `columns`
+    // (which outlive the page) are the table's columns, some headed by a date.
+    NetValueListPage(PageHost *host, QWidget *parent, bool error_box, const fund_list::Columns &columns);
 
     // PagedFundListPage::init_ui with the headers dated with the last two weekdays.
-    void init_dated_ui(const QStringList &fund_types, const QString &title, FundPrimaryClassification kind,
-                       const QList<int> &widths);
+    void init_dated_ui(const QStringList &fund_types, const QString &title, FundPrimaryClassification kind);
 
     // Dates the headers after the first record (when it has both dates).
-    void _handle_table_header(const QList<json> &fund_list) override;
+    void _handle_table_header(const Records &fund_list) override;
     // Whether the headers were dated after the first record.
-    bool date_headers(const QList<json> &fund_list);
-
-private:
-    Headers headers_;
+    bool date_headers(const Records &fund_list);
 };

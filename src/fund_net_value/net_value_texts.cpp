@@ -1,6 +1,5 @@
 #include "fund_net_value/net_value_texts.h"
 
-#include "common/json_text.h"
 #include "common/utils.h"
 #include "components/fund_list_cells.h"
 
@@ -18,26 +17,22 @@ QPair<QString, QString> last_two_workdays()
     return {days.value(0).toString(format), days.value(1).toString(format)};
 }
 
-bool record_dates(const nlohmann::ordered_json &record, QPair<QString, QString> *dates)
+bool record_dates(const services::ListRecord &record, QPair<QString, QString> *dates)
 {
-    const auto today = record.find("today_date");
-    const auto yesterday = record.find("yesterday_date");
-    if (today == record.end() || yesterday == record.end() || !today->is_string() || !yesterday->is_string())
+    const services::ListValue &today = record.value("today_date");
+    const services::ListValue &yesterday = record.value("yesterday_date");
+    if (!today.is_text() || !yesterday.is_text() || today.text.isEmpty() || yesterday.text.isEmpty())
         return false;
-    const QString d1 = QString::fromStdString(today->get<std::string>());
-    const QString d2 = QString::fromStdString(yesterday->get<std::string>());
-    if (d1.isEmpty() || d2.isEmpty())
-        return false;
-    *dates = {d1, d2};
+    *dates = {today.text, yesterday.text};
     return true;
 }
 
-QString number_text(const nlohmann::ordered_json &record, const char *field)
+QString number_text(const services::ListRecord &record, const char *field)
 {
-    const auto it = record.find(field);
-    if (it == record.end() || it->is_null() || !fund_list::is_cell_value(*it))
+    const services::ListValue &value = record.value(field);
+    if (value.is_null() || !value.is_cell_value())
         return fund_list::dashes();
-    return json_text(*it);
+    return value.text;
 }
 
 } // namespace fund_net_value

@@ -16,10 +16,10 @@ QPair<QString, QString> last_two_workdays();
 
 // The header dates of a reply: its first record's `today_date` and `yesterday_date`, when both are
 // non-empty texts (otherwise the header keeps its dates).
-bool record_dates(const nlohmann::ordered_json &record, QPair<QString, QString> *dates);
+bool record_dates(const services::ListRecord &record, QPair<QString, QString> *dates);
 
 // The text of a number column: the value's display text, "--" when it is absent, null or of the
 // wrong kind.
-QString number_text(const nlohmann::ordered_json &record, const char *field);
+QString number_text(const services::ListRecord &record, const char *field);
 
 } // namespace fund_net_value

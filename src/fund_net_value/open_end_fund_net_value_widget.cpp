@@ -1,12 +1,55 @@
 #include "fund_net_value/open_end_fund_net_value_widget.h"
 
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "fund_net_value/net_value_texts.h"
 
 #include <QHeaderView>
+#include <QTreeWidgetItem>
+
+namespace {
+
+using fund_list::Dated;
+using fund_list::RowContext;
+using services::ListRecord;
+
+void fill_net_value(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+                    const RowContext &row)
+{
+    row.page.set_bold(item, column, OpenEndFundNetValueWidget::_format_value(record.value(field)));
+}
+
+void fill_growth(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+                 const RowContext &)
+{
+    OpenEndFundNetValueWidget::_set_colored_number(
+        item, column, OpenEndFundNetValueWidget::_format_value(record.value(field)));
+}
+
+void fill_growth_rate(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+                      const RowContext &)
+{
+    OpenEndFundNetValueWidget::_set_colored_number(
+        item, column, OpenEndFundNetValueWidget::_format_value(record.value(field)), true);
+}
+
+void fill_stars(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+                const RowContext &)
+{
+    item->setText(column, OpenEndFundNetValueWidget::RATING_STARS.at(
+                              OpenEndFundNetValueWidget::_parse_rating(record.value(field))));
+    item->setForeground(column, fund_list::rating_colour());
+}
+
+void fill_fee(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+              const RowContext &)
+{
+    static const QColor blue(QStringLiteral("blue"));
+    item->setText(column, fund_list::plain_text(record, field));
+    item->setForeground(column, blue);
+}
+
+} // namespace
 
 const QStringList OpenEndFundNetValueWidget::FUND_TYPES{
     QStringLiteral("全部"),   QStringLiteral("股票型"), QStringLiteral("债券型"), QStringLiteral("混合型"),
@@ -14,76 +57,54 @@ const QStringList OpenEndFundNetValueWidget::FUND_TYPES{
 
 const QStringList OpenEndFundNetValueWidget::RATING_STARS = fund_list::rating_stars();
 
-namespace {
-
-using json = nlohmann::ordered_json;
-
-const fund_list::FieldMapping field_mapping{
-    {"id", "id"},
-    {"fund_code", "fund_code"},
-    {"fund_abbr", "fund_abbr"},
-    {"fund_type", "fund_type"},
-    {"last_day_net_value", "last_day_unit_net_value"},
-    {"last_day_cumulative_net_value", "last_day_cumulative_net_value"},
-    {"last_day_before_net_value", "last_day_before_unit_net_value"},
-    {"last_day_before_cumulative_net_value", "last_day_before_cumulative_net_value"},
-    {"daily_growth_value", "daily_growth_value"},
-    {"daily_growth_rate", "daily_growth_rate"},
-    {"subscription_status", "purchase_status"},
-    {"redemption_status", "redeem_status"},
-    {"service_fee", "service_fee"},
-    {"today_date", "last_day_date"},
-    {"yesterday_date", "last_day_before_date"},
-    {"fund_rating_cx", "chenxing_securities"},
-    {"fund_rating_zs", "zhaoshang_securities"},
+// The table keeps its own widths.
+const fund_list::Columns OpenEndFundNetValueWidget::COLUMNS{
+    {"关注", 0, "fund_code", fund_list::fill_follow_mark},
+    {"序号", 0, nullptr, fund_list::fill_number},
+    {"基金代码", 0, "fund_code", fund_list::fill_yellow},
+    {"基金简称", 0, "fund_abbr", fund_list::fill_yellow},
+    {"基金类型", 0, "fund_type", fund_list::fill_plain},
+    {"单位净值", 0, "last_day_net_value", fill_net_value, Dated::Newer},
+    {"累计净值", 0, "last_day_cumulative_net_value", fill_net_value, Dated::Newer},
+    {"单位净值", 0, "last_day_before_net_value", fill_net_value, Dated::Older},
+    {"累计净值", 0, "last_day_before_cumulative_net_value", fill_net_value, Dated::Older},
+    {"日增长值", 0, "daily_growth_value", fill_growth},
+    {"日增长率", 0, "daily_growth_rate", fill_growth_rate},
+    {"基金评级(晨星)", 0, "fund_rating_cx", fill_stars},
+    {"申购状态", 0, "subscription_status", fund_list::fill_plain},
+    {"赎回状态", 0, "redemption_status", fund_list::fill_plain},
+    {"手续费", 0, "service_fee", fill_fee},
 };
 
-} // namespace
-
 OpenEndFundNetValueWidget::OpenEndFundNetValueWidget(PageHost *host, QWidget *parent)
-    : NetValueListPage(host, parent, true, field_mapping, &table_headers)
+    : NetValueListPage(host, parent, true, COLUMNS)
 {
-    init_dated_ui(FUND_TYPES, QString(), FundPrimaryClassification::OpenEndFund, {});
+    init_dated_ui(FUND_TYPES, QString(), FundPrimaryClassification::OpenEndFund);
 }
 
 QStringList OpenEndFundNetValueWidget::table_headers(const QString &d1, const QString &d2)
 {
-    return {
-        QStringLiteral("关注"),          QStringLiteral("序号"),          QStringLiteral("基金代码"),
-        QStringLiteral("基金简称"),      QStringLiteral("基金类型"),      d1 + QStringLiteral("单位净值"),
-        d1 + QStringLiteral("累计净值"), d2 + QStringLiteral("单位净值"), d2 + QStringLiteral("累计净值"),
-        QStringLiteral("日增长值"),      QStringLiteral("日增长率"),      QStringLiteral("基金评级(晨星)"),
-        QStringLiteral("申购状态"),      QStringLiteral("赎回状态"),      QStringLiteral("手续费")};
+    return fund_list::headers(COLUMNS, d1, d2);
 }
 
-net::Endpoint OpenEndFundNetValueWidget::endpoint_for(const QString &only_show_followed, int page,
-                                                      int page_size) const
+PagedFundListPage::ListCall OpenEndFundNetValueWidget::list_call() const
 {
-    if (selected_fund_type_ == FUND_TYPES.first())
-        return list_endpoint(QStringLiteral("/fund_net_value/open_fund_net_value_pagination"), QString(),
-                             only_show_followed, page, page_size, texts_);
-    return list_endpoint(QStringLiteral("/fund_net_value/open_fund_net_value_by_type"), selected_fund_type_,
-                         only_show_followed, page, page_size, texts_);
+    return selected_fund_type_ == FUND_TYPES.first() ? &services::fetch_open_fund_net_value
+                                                     : &services::fetch_open_fund_net_value_by_type;
 }
 
-QList<json> OpenEndFundNetValueWidget::_dict_list_to_data_list(const QList<json> &fund_list)
-{
-    return fund_list::map_rows(fund_list, field_mapping);
-}
-
-void OpenEndFundNetValueWidget::_handle_table_header(const QList<json> &fund_list)
+void OpenEndFundNetValueWidget::_handle_table_header(const Records &fund_list)
 {
     if (date_headers(fund_list))
         fund_table->header()->setStretchLastSection(false);
 }
 
-QString OpenEndFundNetValueWidget::_format_value(const json &value)
+QString OpenEndFundNetValueWidget::_format_value(const services::ListValue &value)
 {
-    if (value.is_null() || !fund_list::is_cell_value(value) ||
-        (value.is_number() && value.get<double>() == 0) ||
-        (value.is_string() && value.get<std::string>().empty()))
+    if (value.is_null() || !value.is_cell_value() || (value.is_number() && value.number == 0.0) ||
+        (value.is_text() && value.text.isEmpty()))
         return QStringLiteral("--");
-    return json_text(value);
+    return value.text;
 }
 
 void OpenEndFundNetValueWidget::_set_colored_number(QTreeWidgetItem *item, int column, const QString &text,
@@ -97,37 +118,7 @@ void OpenEndFundNetValueWidget::_set_colored_number(QTreeWidgetItem *item, int c
     item->setForeground(column, fund_list::sign_colour(number));
 }
 
-int OpenEndFundNetValueWidget::_parse_rating(const json &rating_str)
+int OpenEndFundNetValueWidget::_parse_rating(const services::ListValue &rating_str)
 {
     return fund_list::parse_rating(rating_str);
-}
-
-void OpenEndFundNetValueWidget::_set_table_data(const QList<json> &fund_list)
-{
-    const fund_list::PageRows page = page_rows();
-    const QBrush blue(QColor(QStringLiteral("blue")));
-    const QBrush rating(fund_list::rating_colour());
-    static const char *const bold_fields[] = {"last_day_net_value", "last_day_cumulative_net_value",
-                                              "last_day_before_net_value",
-                                              "last_day_before_cumulative_net_value"};
-    QList<QTreeWidgetItem *> items;
-    items.reserve(fund_list.size());
-    for (qsizetype i = 0; i < fund_list.size(); ++i) {
-        const json &record = fund_list.at(i);
-        QTreeWidgetItem *item = page.start_row(record, i);
-        item->setText(4, fund_list::plain_text(record, "fund_type"));
-        int column = 5;
-        for (const char *field : bold_fields)
-            page.set_bold(item, column++, _format_value(record.at(field)));
-        _set_colored_number(item, 9, _format_value(record.at("daily_growth_value")));
-        _set_colored_number(item, 10, _format_value(record.at("daily_growth_rate")), true);
-        item->setText(11, RATING_STARS.at(_parse_rating(record.at("fund_rating_cx"))));
-        item->setForeground(11, rating);
-        item->setText(12, fund_list::plain_text(record, "subscription_status"));
-        item->setText(13, fund_list::plain_text(record, "redemption_status"));
-        item->setText(14, fund_list::plain_text(record, "service_fee"));
-        item->setForeground(14, blue);
-        items.append(item);
-    }
-    append_page(items);
 }

@@ -1,10 +1,8 @@
 #include "fund_net_value/reits_realtime_data_widget.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "common/service_client.h"
 #include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/failure_box.h"
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
 #include "components/simple_message_box.h"
@@ -15,20 +13,81 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using fund_list::RowContext;
+using services::ListRecord;
+using services::ListValue;
 
-bool is_empty_value(const json *value)
+bool is_empty_value(const ListValue &value)
 {
-    return !value || !fund_list::is_cell_value(*value) ||
-           (value->is_string() && value->get<std::string>().empty()) ||
-           (value->is_number() && value->get<double>() == 0);
+    return value.kind == ListValue::Kind::Absent || !value.is_cell_value() ||
+           (value.is_text() && value.text.isEmpty()) || (value.is_number() && value.number == 0.0);
+}
+
+void fill_place(QTreeWidgetItem *item, int column, const ListRecord &record, const char *,
+                const RowContext &row)
+{
+    item->setData(0, Qt::UserRole, record.map());
+    item->setText(column, QString::number(row.index + 1));
+}
+
+void fill_figure(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+                 const RowContext &)
+{
+    item->setText(column, ReitsRealtimeDataWidget::figure_text(record, field));
+}
+
+void fill_bold_figure(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+                      const RowContext &)
+{
+    fund_list::set_bold(item, column, ReitsRealtimeDataWidget::figure_text(record, field));
+}
+
+// The change in price and in percent, red for a rise and green for a fall.
+void fill_change(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
+                 const RowContext &)
+{
+    QString text = ReitsRealtimeDataWidget::figure_text(record, field);
+    if (qstrcmp(field, "涨跌幅") == 0 && text != QLatin1String("--"))
+        text += u'%';
+    fund_list::set_bold(item, column, text);
+    const double change = record.value("涨跌幅").number.value_or(0.0);
+    static const QColor red(QStringLiteral("#FF0000"));
+    static const QColor green(QStringLiteral("#00FF00"));
+    if (change > 0)
+        item->setForeground(column, red);
+    else if (change < 0)
+        item->setForeground(column, green);
+}
+
+void fill_turnover(QTreeWidgetItem *item, int column, const ListRecord &record, const char *,
+                   const RowContext &)
+{
+    item->setText(column, ReitsRealtimeDataWidget::turnover_text(record));
 }
 
 } // namespace
+
+const fund_list::Columns ReitsRealtimeDataWidget::COLUMNS{
+    {"序号", 60, nullptr, fill_place},
+    {"代码", 80, "代码", fund_list::fill_yellow},
+    {"名称", 200, "名称", fund_list::fill_yellow},
+    {"最新价", 80, "最新价", fill_bold_figure},
+    {"涨跌额", 80, "涨跌额", fill_change},
+    {"涨跌幅(%)", 90, "涨跌幅", fill_change},
+    {"成交量", 100, "成交量", fill_figure},
+    {"成交额", 120, "成交额", fill_turnover},
+    {"开盘价", 80, "开盘价", fill_figure},
+    {"最高价", 80, "最高价", fill_figure},
+    {"最低价", 80, "最低价", fill_figure},
+    {"昨收", 80, "昨收", fill_figure},
+};
 
 ReitsRealtimeDataWidget::ReitsRealtimeDataWidget(PageHost *host, QWidget *parent)
     : BasicWidget(parent), host_(host)
@@ -67,14 +126,11 @@ QTreeWidget *ReitsRealtimeDataWidget::_build_fund_list_table()
 {
     auto *table = new FittedListTable(this);
     connect(table, &QTreeWidget::pressed, this, [this]() { _on_item_pressed(); });
-    table->setColumnCount(12);
-    table->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("代码"), QStringLiteral("名称"),
-                            QStringLiteral("最新价"), QStringLiteral("涨跌额"), QStringLiteral("涨跌幅(%)"),
-                            QStringLiteral("成交量"), QStringLiteral("成交额"), QStringLiteral("开盘价"),
-                            QStringLiteral("最高价"), QStringLiteral("最低价"), QStringLiteral("昨收")});
-    const int widths[] = {60, 80, 200, 80, 80, 90, 100, 120, 80, 80, 80, 80};
-    for (int column = 0; column < 12; ++column)
-        table->setColumnWidth(column, widths[column]);
+    table->setColumnCount(static_cast<int>(COLUMNS.size()));
+    table->setHeaderLabels(fund_list::headers(COLUMNS));
+    const QList<int> widths = fund_list::widths(COLUMNS);
+    for (int column = 0; column < widths.size(); ++column)
+        table->setColumnWidth(column, widths.at(column));
     return table;
 }
 
@@ -89,23 +145,15 @@ void ReitsRealtimeDataWidget::refresh()
 void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
 {
     emit status_bar_text_changed(QStringLiteral("开始请求REITs实时数据..."));
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询REITs实时数据请求失败.");
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = QStringLiteral("查询REITs实时数据失败.");
-    check.parse_prefix = QStringLiteral("解析REITs实时数据异常:");
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = QStringLiteral("查询REITs实时数据失败:");
-    check.payload_key = QStringLiteral("data");
-    check.payload_optional = true;
     loading_ = true;
-    const auto handler = [this](const net::ReplyResult &result) {
-        _handle_query_reits_realtime_em_response(result);
-    };
-    QNetworkReply *reply =
-        net::call(net::Endpoint::get(QStringLiteral("/fund_net_value/reits_realtime_em"), {}, check), this,
-                  handler, handler);
+    QNetworkReply *reply = services::fetch_reits_realtime(
+        this,
+        [this](const services::ReitsQuotes &quotes) { _handle_query_reits_realtime_em_response(quotes); },
+        [this](const services::Failure &failure) {
+            loading_ = false;
+            emit status_bar_text_changed(QStringLiteral("请求REITs实时数据完毕."));
+            show_failure_box(this, failure);
+        });
     if (reply)
         connect(reply, &QNetworkReply::downloadProgress, this, &ReitsRealtimeDataWidget::_update_progress);
 }
@@ -119,52 +167,31 @@ void ReitsRealtimeDataWidget::_update_progress(qint64 received, qint64 total)
         emit status_bar_progress_finished();
 }
 
-void ReitsRealtimeDataWidget::_handle_query_reits_realtime_em_response(const net::ReplyResult &result)
+void ReitsRealtimeDataWidget::_handle_query_reits_realtime_em_response(const services::ReitsQuotes &quotes)
 {
     loading_ = false;
     emit status_bar_text_changed(QStringLiteral("请求REITs实时数据完毕."));
-    if (!result.ok) {
-        MsgBox::error_box(this, result.error);
+    if (quotes.received == 0)
         return;
-    }
-    const json &data = result.payload;
-    if (data.is_null() || (data.is_array() && data.empty()))
-        return;
-    if (!data.is_array()) {
-        MsgBox::error_box(this, QStringLiteral("解析REITs实时数据异常:data 不是列表"));
-        return;
-    }
-    // Quotes without a readable code (six digits) are left out.
-    json rows = json::array();
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (!data[i].is_object()) {
-            MsgBox::error_box(this, QStringLiteral("解析REITs实时数据异常:第%1行不是对象").arg(i + 1));
-            return;
-        }
-        if (fund_list::fund_code(data[i], "代码"))
-            rows.push_back(data[i]);
-    }
-    fund_list = data;
-    _set_table_data(rows);
-    if (rows.size() < data.size())
-        emit status_bar_text_changed(fund_list::left_out_text(qsizetype(data.size() - rows.size())));
+    // Quotes without a readable code (six digits) were left out.
+    fund_list = quotes.records;
+    _set_table_data(quotes.records);
+    if (quotes.left_out() > 0)
+        emit status_bar_text_changed(fund_list::left_out_text(quotes.left_out()));
 }
 
-QString ReitsRealtimeDataWidget::figure_text(const json &row, const char *key)
+QString ReitsRealtimeDataWidget::figure_text(const services::ListRecord &row, const char *key)
 {
-    const json *value = json_read::member(row, key);
-    return is_empty_value(value) ? QStringLiteral("--") : json_text(*value);
+    const ListValue &value = row.value(key);
+    return is_empty_value(value) ? QStringLiteral("--") : value.display();
 }
 
-QString ReitsRealtimeDataWidget::turnover_text(const json &row)
+QString ReitsRealtimeDataWidget::turnover_text(const services::ListRecord &row)
 {
-    const json *value = json_read::member(row, "成交额");
-    if (is_empty_value(value))
+    const ListValue &value = row.value("成交额");
+    if (is_empty_value(value) || !value.number || !std::isfinite(*value.number))
         return QStringLiteral("--");
-    const std::optional<double> number = json_read::number(*value);
-    if (!number || !std::isfinite(*number))
-        return QStringLiteral("--");
-    return QString::number(*number / 10000.0, 'f', 2) + QStringLiteral("万");
+    return QString::number(*value.number / 10000.0, 'f', 2) + QStringLiteral("万");
 }
 
 void ReitsRealtimeDataWidget::_set_bold_num(QTreeWidgetItem *item, int column, const QString &text)
@@ -172,44 +199,13 @@ void ReitsRealtimeDataWidget::_set_bold_num(QTreeWidgetItem *item, int column, c
     fund_list::set_bold(item, column, text);
 }
 
-void ReitsRealtimeDataWidget::_set_table_data(const json &rows)
+void ReitsRealtimeDataWidget::_set_table_data(const QList<services::ListRecord> &rows)
 {
-    const QBrush yellow(fund_list::yellow());
-    const QColor red(QStringLiteral("#FF0000"));
-    const QColor green(QStringLiteral("#00FF00"));
+    const fund_list::PageRows page(0);
     QList<QTreeWidgetItem *> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    int i = 0;
-    for (const json &row : rows) {
-        auto *item = new CustomTreeWidgetItem();
-        item->setData(0, Qt::UserRole, fund_list::record_map(row));
-        item->setText(0, QString::number(i + 1));
-        item->setText(1, fund_list::plain_text(row, "代码"));
-        item->setForeground(1, yellow);
-        item->setText(2, fund_list::plain_text(row, "名称"));
-        item->setForeground(2, yellow);
-        _set_bold_num(item, 3, figure_text(row, "最新价"));
-        _set_bold_num(item, 4, figure_text(row, "涨跌额"));
-        const QString pct = figure_text(row, "涨跌幅");
-        _set_bold_num(item, 5, pct == QLatin1String("--") ? pct : pct + u'%');
-        const json *change = json_read::member(row, "涨跌幅");
-        const double change_value = change ? json_read::number(*change).value_or(0.0) : 0.0;
-        if (change_value > 0) {
-            item->setForeground(4, red);
-            item->setForeground(5, red);
-        } else if (change_value < 0) {
-            item->setForeground(4, green);
-            item->setForeground(5, green);
-        }
-        item->setText(6, figure_text(row, "成交量"));
-        item->setText(7, turnover_text(row));
-        item->setText(8, figure_text(row, "开盘价"));
-        item->setText(9, figure_text(row, "最高价"));
-        item->setText(10, figure_text(row, "最低价"));
-        item->setText(11, figure_text(row, "昨收"));
-        items.append(item);
-        ++i;
-    }
+    items.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        items.append(fund_list::make_row(COLUMNS, rows.at(i), {page, i}));
     fund_table->setUpdatesEnabled(false);
     fund_table->addTopLevelItems(items);
     fund_list::resize_columns(fund_table);

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "components/basic_widget.h"
+#include "components/fund_list_cells.h"
+#include "services/fund_lists.h"
 
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <QList>
 
 class PageHost;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-namespace net {
-struct ReplyResult;
-}
 
 // The page "REITs实时行情": the current quotes of the listed REITs funds, the whole list in one table
 // (no paging, no sorting, no context menu), reloaded by "刷新". A quote without a readable code (six
@@ -21,7 +18,8 @@ class ReitsRealtimeDataWidget : public BasicWidget
     Q_OBJECT
 
 public:
-    using json = nlohmann::ordered_json;
+    // The table's columns.
+    static const fund_list::Columns COLUMNS;
 
     explicit ReitsRealtimeDataWidget(PageHost *host, QWidget *parent = nullptr);
 
@@ -30,15 +28,15 @@ public:
     void refresh();
 
     QTreeWidget *table() const { return fund_table; }
-    // The rows of the last reply that carried any (none before).
-    const std::optional<json> &rows() const { return fund_list; }
+    // The readable quotes of the last reply that carried any (none before).
+    const QList<services::ListRecord> &rows() const { return fund_list; }
     bool is_loading() const { return loading_; }
 
     // The text of a quote figure: its display text, "--" when empty (absent, null, "", zero) or of the
     // wrong kind (an object, a list, true/false).
-    static QString figure_text(const json &row, const char *key);
+    static QString figure_text(const services::ListRecord &row, const char *key);
     // The turnover in 万 with two decimals, "--" when empty or not a number.
-    static QString turnover_text(const json &row);
+    static QString turnover_text(const services::ListRecord &row);
 
 private:
     void _init_ui();
@@ -46,13 +44,13 @@ private:
     QTreeWidget *_build_fund_list_table();
     void _on_item_pressed() {}
     void _set_bold_num(QTreeWidgetItem *item, int column, const QString &text);
-    void _set_table_data(const json &fund_list);
+    void _set_table_data(const QList<services::ListRecord> &fund_list);
     void _request_query_reits_realtime_em();
     void _update_progress(qint64 received, qint64 total);
-    void _handle_query_reits_realtime_em_response(const net::ReplyResult &result);
+    void _handle_query_reits_realtime_em_response(const services::ReitsQuotes &quotes);
 
     PageHost *host_;
     QTreeWidget *fund_table = nullptr;
-    std::optional<json> fund_list;
+    QList<services::ListRecord> fund_list;
     bool loading_ = false;
 };

@@ -11,21 +11,20 @@ class MoneyFundRankWidget : public PagedFundListPage
     Q_OBJECT
 
 public:
+    static const fund_list::Columns COLUMNS;
     static const QStringList TABLE_HEADERS;
     static const QList<int> COLUMN_WIDTHS;
 
     explicit MoneyFundRankWidget(PageHost *host, QWidget *parent = nullptr);
 
-    static QList<json> _dict_list_to_data_list(const QList<json> &fund_list);
-
     // The value's display text, with "%" when `is_rate` ("--" for nan/None then); "--" for a value of
     // the wrong kind.
-    static QString rate_text(const json &text, bool is_rate);
-    static void _set_colored_number(QTreeWidgetItem *item, int column, const json &text,
+    static QString rate_text(const services::ListValue &text, bool is_rate);
+    static void _set_colored_number(QTreeWidgetItem *item, int column, const services::ListValue &text,
                                     bool is_rate = false);
-    static void _set_bold_num(QTreeWidgetItem *item, int column, const json &text, bool is_rate = false);
+    static void _set_bold_num(QTreeWidgetItem *item, int column, const services::ListValue &text,
+                              bool is_rate = false);
 
 protected:
-    net::Endpoint endpoint_for(const QString &only_show_followed, int page, int page_size) const override;
-    void _set_table_data(const QList<json> &fund_list) override;
+    ListCall list_call() const override;
 };

@@ -29,7 +29,8 @@ class QMenuBar;
 class QNetworkReply;
 namespace services {
 struct VersionInfo;
-}
+struct FollowedFunds;
+} // namespace services
 namespace net {
 struct ReplyResult;
 }
@@ -246,7 +247,7 @@ private:
 
     // followed funds
     void request_query_my_followed_funds();
-    void handle_query_my_followed_funds_response(const net::ReplyResult &result);
+    void handle_query_my_followed_funds_response(const services::FollowedFunds &list);
 
     // search and detail opening
     void query_fund_search_tree(const QString &query_type, const QString &query_param);

@@ -4,18 +4,13 @@
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 
-#include "common/service_client.h"
-#include "common/settings.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
-#include "options/row_check.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
-
-#include <nlohmann/json.hpp>
 
 void MainWindow::on_edit_search_return_pressed()
 {

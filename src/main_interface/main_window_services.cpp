@@ -4,14 +4,14 @@
 
 #include "options/followed_funds_store.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/browser.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/site_links.h"
+#include "services/followed_funds.h"
 #include "updater/update_dialog.h"
 
 #include "services/updates.h"
@@ -76,47 +76,30 @@ void MainWindow::handle_query_version_response(const services::VersionInfo &vers
 
 void MainWindow::request_query_my_followed_funds()
 {
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询我的基金失败.");
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = QStringLiteral("查询我的基金失败.");
-    check.parse_prefix = QStringLiteral("解析我的基金数据异常:");
-    check.envelope = net::Envelope::NoErrorKey;
-    check.envelope_prefix = QStringLiteral("查询远程我关注的基金数据失败:");
-    check.detail_key = QStringLiteral("message");
-    check.payload_key = QString();
-    net::call(
-        net::Endpoint::get(QStringLiteral("/user/my_followed_funds"), {}, check, net::Auth::Token), this,
-        [this](const net::ReplyResult &result) { handle_query_my_followed_funds_response(result); },
-        [this](const net::ReplyResult &result) {
-            // JSON that is not an object carries no failure message either: the refresh just ends.
-            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+    services::FollowedListTexts texts;
+    texts.network = QStringLiteral("查询我的基金失败.");
+    texts.network_detail = false;
+    texts.status = QStringLiteral("查询我的基金失败.");
+    texts.parse = QStringLiteral("解析我的基金数据异常:");
+    texts.envelope = QStringLiteral("查询远程我关注的基金数据失败:");
+    texts.detail_key = QStringLiteral("message");
+    services::fetch_followed_funds(
+        texts, this,
+        [this](const services::FollowedFunds &list) { handle_query_my_followed_funds_response(list); },
+        [this](const services::Failure &failure) {
+            // A list of another shape ends the refresh without a message and without a change.
+            if (failure.stage == services::Stage::Records)
                 return;
-            MsgBox::error_box(this, result.error);
+            show_failure_box(this, failure);
         });
 }
 
-void MainWindow::handle_query_my_followed_funds_response(const net::ReplyResult &result)
+void MainWindow::handle_query_my_followed_funds_response(const services::FollowedFunds &list)
 {
-    // A body of another shape ends the refresh without a message and without a change.
-    const nlohmann::ordered_json &body = result.body;
-    if (!body.is_object())
-        return;
-    const auto funds_it = body.find("funds");
-    if (funds_it == body.end() || !funds_it->is_array())
-        return;
+    // Records without a readable fund code are left out; the others are stored.
     QList<FollowedFundsStore::Entry> funds;
-    for (const auto &entry : *funds_it) {
-        if (!entry.is_object())
-            return;
-        const std::optional<QString> code = json_read::text(entry, "fund_code");
-        if (!code)
-            return;
-        const nlohmann::ordered_json *at = json_read::member(entry, "followed_at");
-        funds.append({*code, at ? json_text(*at) : QString()});
-    }
-
+    for (const services::FollowedFund &fund : list.funds)
+        funds.append({fund.fund_code, fund.followed_at});
     if (!FollowedFundsStore::reconcile(TokenManager::instance().user_id(), funds))
         MsgBox::error_box(this, QStringLiteral("批量插入我关注的基金数据失败。"));
 }

@@ -1,13 +1,11 @@
 #include "my_fund/my_followed_fund_widget.h"
 
-#include "common/json_text.h"
 #include "common/token_manager.h"
 #include "components/control_style.h"
-#include "components/followed_fund_list.h"
+#include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
-#include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
 
@@ -18,7 +16,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,51 +24,19 @@
 namespace {
 
 const QString all_types = QStringLiteral("全部");
-constexpr int unfollow_timeout_ms = 10000;
-constexpr int shown_body_limit = 500;
-
-// The record as the row keeps it: each member as a QVariant (text, number, or null).
-QVariantMap record_map(const nlohmann::ordered_json &record)
-{
-    QVariantMap map;
-    if (!record.is_object())
-        return map;
-    for (auto it = record.begin(); it != record.end(); ++it) {
-        const QString key = QString::fromStdString(it.key());
-        if (it->is_null())
-            map.insert(key, QVariant());
-        else if (it->is_string())
-            map.insert(key, QString::fromStdString(it->get<std::string>()));
-        else
-            map.insert(key, json_text(*it));
-    }
-    return map;
-}
-
-QString text_member(const nlohmann::ordered_json &record, const char *key)
-{
-    if (!record.is_object() || !record.contains(key) || !record.at(key).is_string())
-        return {};
-    return QString::fromStdString(record.at(key).get<std::string>());
-}
 
 // Return since following: the value as received with "%" behind it, or "--" when absent, null,
 // zero or empty.
-QString return_text(const nlohmann::ordered_json &record)
+QString return_text(const services::FollowedFund &fund)
 {
-    if (!record.is_object() || !record.contains("since_follow_return_rate"))
-        return QStringLiteral("--");
-    const nlohmann::ordered_json &value = record.at("since_follow_return_rate");
-    if (value.is_null() || (value.is_number() && value.get<double>() == 0.0) ||
-        (value.is_string() && value.get<std::string>().empty()))
-        return QStringLiteral("--");
-    return json_text(value) + QLatin1Char('%');
+    return fund.since_follow_return_rate ? *fund.since_follow_return_rate + QLatin1Char('%')
+                                         : QStringLiteral("--");
 }
 
 // The date of following: the leading yyyy-MM-dd of the stamp (its UTC date), else the text as received.
-QString followed_date(const nlohmann::ordered_json &record)
+QString followed_date(const services::FollowedFund &fund)
 {
-    const QString stamp = text_member(record, "followed_at");
+    const QString &stamp = fund.followed_at;
     const QString head = stamp.left(10);
     if (QDate::fromString(head, QStringLiteral("yyyy-MM-dd")).isValid())
         return head;
@@ -142,37 +107,31 @@ void MyFollowedFundWidget::refresh()
 
 void MyFollowedFundWidget::fetch_my_followed_funds()
 {
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("请求关注的基金失败: ");
-    check.status_text = QStringLiteral("请求关注的基金失败.");
-    check.parse_prefix = QStringLiteral("解析关注的基金响应失败: ");
-    check.envelope_prefix = QStringLiteral("响应交易记录返回错误: ");
-    check.detail_key = QStringLiteral("error");
+    services::FollowedListTexts texts;
+    texts.network = QStringLiteral("请求关注的基金失败: ");
+    texts.status = QStringLiteral("请求关注的基金失败.");
+    texts.parse = QStringLiteral("解析关注的基金响应失败: ");
+    texts.envelope = QStringLiteral("响应交易记录返回错误: ");
+    texts.detail_key = QStringLiteral("error");
     // A newer refresh supersedes an older one: only the newest reply is applied or shown.
     const int generation = generation_.next();
-    FollowedFundList::request(
-        check, this,
-        [this, generation](const net::ReplyResult &result) {
+    services::fetch_followed_funds(
+        texts, this,
+        [this, generation](const services::FollowedFunds &list) {
             if (generation_.is_current(generation))
-                handle_response(result);
+                handle_response(list);
         },
-        [this, generation](const net::ReplyResult &result) {
+        [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
-                MsgBox::error_box(this, result.error);
+                show_failure_box(this, failure);
         });
 }
 
-void MyFollowedFundWidget::handle_response(const net::ReplyResult &result)
+void MyFollowedFundWidget::handle_response(const services::FollowedFunds &list)
 {
-    FollowedFundList list;
-    QString error;
-    if (!FollowedFundList::read(result.body, list, &error)) {
-        MsgBox::error_box(this, QStringLiteral("解析关注的基金响应失败: ") + error);
-        return;
-    }
     // Count 0 (or an empty list) empties the table: the last unfollowed fund does not linger.
     // Records without a readable fund code are left out; the others are shown.
-    fund_data_list = std::move(list.funds);
+    fund_data_list = list.funds;
     apply_checked_filter();
     if (list.left_out > 0)
         emit status_bar_text_changed(
@@ -191,16 +150,15 @@ void MyFollowedFundWidget::on_fund_type_button_clicked(QAbstractButton *btn)
     set_table_data_v2(filter_by_type(fund_data_list, btn->text()));
 }
 
-nlohmann::ordered_json MyFollowedFundWidget::filter_by_type(const nlohmann::ordered_json &list,
-                                                            const QString &type)
+QList<services::FollowedFund> MyFollowedFundWidget::filter_by_type(const QList<services::FollowedFund> &list,
+                                                                   const QString &type)
 {
-    if (type == all_types || !list.is_array())
-        return list.is_array() ? list : nlohmann::ordered_json::array();
-    nlohmann::ordered_json records = nlohmann::ordered_json::array();
-    for (const nlohmann::ordered_json &record : list) {
-        const QString fund_type = text_member(record, "fund_type");
-        if (!fund_type.isNull() && fund_type.section(QLatin1Char('-'), 0, 0) == type)
-            records.push_back(record);
+    if (type == all_types)
+        return list;
+    QList<services::FollowedFund> records;
+    for (const services::FollowedFund &fund : list) {
+        if (!fund.fund_type.isNull() && fund.fund_type.section(QLatin1Char('-'), 0, 0) == type)
+            records.append(fund);
     }
     return records;
 }
@@ -237,23 +195,23 @@ QTreeWidget *MyFollowedFundWidget::build_fund_list_table()
     return table;
 }
 
-void MyFollowedFundWidget::set_table_data_v2(const nlohmann::ordered_json &fund_list)
+void MyFollowedFundWidget::set_table_data_v2(const QList<services::FollowedFund> &fund_list)
 {
     fund_table->setUpdatesEnabled(false);
     fund_table->clear();
     QList<QTreeWidgetItem *> rows;
     int i = 0;
-    for (const nlohmann::ordered_json &record : fund_list) {
+    for (const services::FollowedFund &fund : fund_list) {
         auto *item = new QTreeWidgetItem();
-        item->setData(0, Qt::UserRole, record_map(record));
+        item->setData(0, Qt::UserRole, fund.record);
         item->setText(0, QString::number(++i));
-        item->setText(1, text_member(record, "fund_code"));
+        item->setText(1, fund.fund_code);
         item->setForeground(1, QBrush(QColor(Qt::yellow)));
-        item->setText(2, text_member(record, "fund_abbr"));
+        item->setText(2, fund.fund_abbr);
         item->setForeground(2, QBrush(QColor(Qt::yellow)));
-        item->setText(3, text_member(record, "fund_type"));
-        set_colored_number(item, 4, return_text(record));
-        item->setText(5, followed_date(record));
+        item->setText(3, fund.fund_type);
+        set_colored_number(item, 4, return_text(fund));
+        item->setText(5, followed_date(fund));
         rows.append(item);
     }
     fund_table->addTopLevelItems(rows);
@@ -313,50 +271,34 @@ void MyFollowedFundWidget::on_action_add_followed()
         item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString();
     if (fund_code.isEmpty() || is_pending(fund_code))
         return;
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("取消我关注的基金失败:");
-    check.expected_status = 0; // an HTTP error status arrives as a network error
-    check.parse_prefix = QStringLiteral("解析取消关注基金数据错误:");
-    check.envelope = net::Envelope::NoErrorKey;
-    check.envelope_prefix = QStringLiteral("取消关注的基金失败:");
-    check.payload_key.clear();
-    net::Endpoint endpoint = net::Endpoint::delete_(
-        QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
-    endpoint.timeout_ms = unfollow_timeout_ms;
+    services::UnfollowTexts texts;
+    texts.network = QStringLiteral("取消我关注的基金失败:");
+    texts.status = QStringLiteral("取消我关注的基金失败:");
+    texts.parse = QStringLiteral("解析取消关注基金数据错误:");
+    texts.parse_shows_body = true;
+    texts.refused = QStringLiteral("取消关注的基金失败:");
+    texts.detail_key = QStringLiteral("message");
     pending_.insert(fund_code);
-    net::call(
-        endpoint, this,
-        [this, fund_code](const net::ReplyResult &result) {
+    services::unfollow_fund(
+        fund_code, texts, this,
+        [this, fund_code](const QString &code) {
             pending_.remove(fund_code);
-            on_handle_unfollowed_fund_success(result);
+            on_handle_unfollowed_fund_success(code);
         },
-        [this, fund_code](const net::ReplyResult &result) {
+        [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
-            on_handle_unfollowed_fund_error(result);
+            on_handle_unfollowed_fund_error(failure);
         });
 }
 
-void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const net::ReplyResult &result)
+void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const QString &fund_code)
 {
-    const QString code = FollowedFundList::fund_code(result.body);
-    if (code.isEmpty()) {
-        MsgBox::error_box(this, QStringLiteral("取消关注的基金失败:返回数据缺少基金代码"));
-        return;
-    }
-    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), code))
+    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     refresh();
 }
 
-void MyFollowedFundWidget::on_handle_unfollowed_fund_error(const net::ReplyResult &result)
+void MyFollowedFundWidget::on_handle_unfollowed_fund_error(const services::Failure &failure)
 {
-    if (result.failed_at == net::Stage::Body) {
-        // The body as received, cut short: an error page must not fill the screen.
-        QString text = QStringDecoder(QStringDecoder::Utf8).decode(result.raw);
-        if (text.size() > shown_body_limit)
-            text = text.left(shown_body_limit) + QStringLiteral("…");
-        MsgBox::error_box(this, QStringLiteral("解析取消关注基金数据错误:") + text);
-        return;
-    }
-    MsgBox::error_box(this, result.error);
+    show_failure_box(this, failure);
 }

@@ -3,11 +3,11 @@
 #include "common/fund_type.h"
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/followed_funds.h"
 
 #include <QSet>
 #include <QString>
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class FundArchiveLookup;
@@ -17,10 +17,6 @@ class QButtonGroup;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-namespace net {
-struct ReplyResult;
-}
 
 // The page "我关注的基金": the signed-in user's followed funds as the service lists them, each with its
 // return since following, filtered by main type (the part of the type before the first "-"). Its
@@ -42,11 +38,12 @@ public:
     static void set_colored_number(QTreeWidgetItem *item, int column, const QString &text);
 
     // The records of `list` whose main type is `type` ("全部": all), in order.
-    static nlohmann::ordered_json filter_by_type(const nlohmann::ordered_json &list, const QString &type);
+    static QList<services::FollowedFund> filter_by_type(const QList<services::FollowedFund> &list,
+                                                        const QString &type);
 
     QTreeWidget *table() const { return fund_table; }
     QButtonGroup *type_buttons() const { return group_fund_type; }
-    const nlohmann::ordered_json &funds() const { return fund_data_list; }
+    const QList<services::FollowedFund> &funds() const { return fund_data_list; }
 
     // The context menu for `item` (nullptr: a menu without entries). Built apart from running it.
     QMenu *build_context_menu(QTreeWidgetItem *item);
@@ -59,20 +56,20 @@ private:
     void init_ui();
     void load_style();
     void fetch_my_followed_funds();
-    void handle_response(const net::ReplyResult &result);
+    void handle_response(const services::FollowedFunds &list);
     void on_fund_type_button_clicked(QAbstractButton *btn);
     QTreeWidget *build_fund_list_table();
-    void set_table_data_v2(const nlohmann::ordered_json &fund_list);
+    void set_table_data_v2(const QList<services::FollowedFund> &fund_list);
     void on_fund_list_table_right_click(const QPoint &position);
-    void on_handle_unfollowed_fund_success(const net::ReplyResult &result);
-    void on_handle_unfollowed_fund_error(const net::ReplyResult &result);
+    void on_handle_unfollowed_fund_success(const QString &fund_code);
+    void on_handle_unfollowed_fund_error(const services::Failure &failure);
     void show_fund_detail_dialog(const QString &fund_code);
     void apply_checked_filter();
 
     PageHost *host_;
     std::optional<QString> selected_fund_code;
     std::optional<FundPrimaryClassification> selected_fund_primary_type;
-    nlohmann::ordered_json fund_data_list = nlohmann::ordered_json::array();
+    QList<services::FollowedFund> fund_data_list;
     QButtonGroup *group_fund_type = nullptr;
     QTreeWidget *fund_table = nullptr;
     RequestGeneration generation_;

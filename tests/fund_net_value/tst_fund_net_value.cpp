@@ -190,7 +190,7 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(int, stars);
-        QCOMPARE(fund_list::parse_rating(json::parse(value.toStdString())), stars);
+        QCOMPARE(fund_list::parse_rating(services::ListValue::from_json(value)), stars);
     }
 
     void open_values_data()
@@ -223,7 +223,8 @@ private slots:
         QFETCH(QString, colour);
         QTreeWidgetItem item;
         OpenEndFundNetValueWidget::_set_colored_number(
-            &item, 9, OpenEndFundNetValueWidget::_format_value(json::parse(value.toStdString())), is_rate);
+            &item, 9, OpenEndFundNetValueWidget::_format_value(services::ListValue::from_json(value)),
+            is_rate);
         QCOMPARE(item.text(9), text);
         QCOMPARE(item.foreground(9).color(), QColor(colour));
     }

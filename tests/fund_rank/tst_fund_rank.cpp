@@ -355,7 +355,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, colour);
         QTreeWidgetItem item;
-        OpenFundRankWidget::_set_colored_number(&item, 9, json::parse(value.toStdString()), true);
+        OpenFundRankWidget::_set_colored_number(&item, 9, services::ListValue::from_json(value), true);
         QCOMPARE(item.text(9), text);
         QCOMPARE(item.foreground(9).color(), QColor(colour));
     }
@@ -391,7 +391,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, colour);
         QTreeWidgetItem item;
-        const json parsed = json::parse(value.toStdString());
+        const services::ListValue parsed = services::ListValue::from_json(value);
         if (kind == QLatin1String("exchange"))
             ExchangeFundRankWidget::set_period_return(&item, 9, parsed);
         else

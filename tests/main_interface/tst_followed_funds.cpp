@@ -97,15 +97,29 @@ private slots:
         QCOMPARE(local_rows(999).size(), 1);
     }
 
+    // A record that cannot be read is left out; the others still bring the local rows in line.
+    void unreadable_entries_are_left_out()
+    {
+        service->service().set_reply("/user/my_followed_funds", 200,
+                                     q("{'count':4,'funds':[1,{'fund_code':'12'},{'fund_abbr':'x'},"
+                                       "{'fund_code':'110022','followed_at':'2025-06-06 11:00:00'}]}"));
+        refresh_and_wait();
+        QCOMPARE(h->boxes.count(), 0);
+        const auto rows = local_rows(user.id);
+        QCOMPARE(rows.keys(), QStringList{"110022"});
+        QCOMPARE(rows.value("110022"), QStringLiteral("2025-06-06 11:00:00"));
+        QCOMPARE(local_rows(999).keys(), QStringList{"000001"});
+    }
+
     void failed_insert_rolls_back_the_deletions()
     {
         // A row the database refuses: the whole reconciliation is undone.
         QSqlQuery trigger(OptionConfig::get_db());
         QVERIFY(trigger.exec(
-            "CREATE TRIGGER refuse_bad BEFORE INSERT ON followed_fund WHEN NEW.fund_code = 'BAD' "
+            "CREATE TRIGGER refuse_bad BEFORE INSERT ON followed_fund WHEN NEW.fund_code = '999999' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         service->service().with_state([this](ServiceState &state) {
-            state.followed(user.id) = {{"110022", "2025-06-06 11:00:00"}, {"BAD", "2025-06-06 11:00:00"}};
+            state.followed(user.id) = {{"110022", "2025-06-06 11:00:00"}, {"999999", "2025-06-06 11:00:00"}};
         });
         const auto before = local_rows(user.id);
         refresh_and_wait();

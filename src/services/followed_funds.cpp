@@ -1,0 +1,303 @@
+#include "services/followed_funds.h"
+
+#include "common/json_text.h"
+#include "common/reply_check.h"
+#include "services/service_request.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <utility>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+constexpr int change_timeout_ms = 10000;
+constexpr int shown_body_limit = 500;
+
+// The six-digit fund code text of `object`, or an empty text.
+QString six_digit_code(const json &object)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find("fund_code");
+    if (it == object.end() || !it->is_string())
+        return {};
+    static const QRegularExpression six_digits(QStringLiteral("^\\d{6}$"));
+    const QString code = QString::fromStdString(it->get<std::string>());
+    return six_digits.match(code).hasMatch() ? code : QString();
+}
+
+QString text_member(const json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// The display text of a member, or `missing` when it is absent or null.
+QString member_or(const json &body, const char *key, const QString &missing)
+{
+    if (!body.is_object() || !body.contains(key) || body.at(key).is_null())
+        return missing;
+    return json_text(body.at(key));
+}
+
+FollowedFund followed_fund(const json &record, const QString &code)
+{
+    FollowedFund fund;
+    fund.fund_code = code;
+    fund.fund_abbr = text_member(record, "fund_abbr");
+    fund.fund_type = text_member(record, "fund_type");
+    fund.followed_at = text_member(record, "followed_at");
+    const auto rate = record.find("since_follow_return_rate");
+    if (rate != record.end() && !rate->is_null() && !(rate->is_number() && rate->get<double>() == 0.0) &&
+        !(rate->is_string() && rate->get<std::string>().empty()))
+        fund.since_follow_return_rate = json_text(*rate);
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it->is_null())
+            fund.record.insert(key, QVariant());
+        else if (it->is_string())
+            fund.record.insert(key, QString::fromStdString(it->get<std::string>()));
+        else
+            fund.record.insert(key, json_text(*it));
+    }
+    return fund;
+}
+
+std::optional<FollowedFunds> read_followed_funds(const json &body, QString &error)
+{
+    if (!body.is_object()) {
+        error = QStringLiteral("返回内容不是对象");
+        return std::nullopt;
+    }
+    long long count = 0;
+    if (!body.contains("count") || !net::json_int(body.at("count"), count)) {
+        error = QStringLiteral("count 不是整数");
+        return std::nullopt;
+    }
+    FollowedFunds list;
+    list.count = count;
+    if (count > 0) {
+        const auto funds = body.find("funds");
+        if (funds == body.end() || !funds->is_array()) {
+            error = QStringLiteral("funds 不是列表");
+            return std::nullopt;
+        }
+        for (const json &record : *funds) {
+            const QString code = six_digit_code(record);
+            if (code.isEmpty())
+                ++list.left_out;
+            else
+                list.funds.append(followed_fund(record, code));
+        }
+    }
+    return list;
+}
+
+Failure failure(Stage stage, const QString &text, int http_status = 0)
+{
+    Failure result;
+    result.stage = stage;
+    result.text = text;
+    result.detail = text;
+    result.http_status = http_status;
+    return result;
+}
+
+} // namespace
+
+bool FollowedFunds::contains(const QString &fund_code) const
+{
+    for (const FollowedFund &fund : funds) {
+        if (fund.fund_code == fund_code)
+            return true;
+    }
+    return false;
+}
+
+QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *context,
+                                    Handler<FollowedFunds> done, FailureHandler failed)
+{
+    net::ReplyCheck check;
+    check.network_prefix = texts.network;
+    check.network_detail = texts.network_detail;
+    check.expected_status = 200;
+    check.status_text = texts.status;
+    check.status_shows_network_detail = texts.status_shows_detail;
+    check.parse_prefix = texts.parse;
+    check.envelope = net::Envelope::NoErrorKey;
+    check.envelope_prefix = texts.envelope;
+    check.detail_key = texts.detail_key;
+    check.payload_key.clear();
+    const net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/user/my_followed_funds"), {}, check, net::Auth::Token);
+    const QString parse = texts.parse;
+    return net::call(
+        endpoint, context,
+        [parse, done, failed](const net::ReplyResult &result) {
+            QString error;
+            std::optional<FollowedFunds> list = read_followed_funds(result.body, error);
+            if (list) {
+                if (done)
+                    done(*list);
+            } else if (failed) {
+                failed(Failure::records(parse, error));
+            }
+        },
+        [parse, failed](const net::ReplyResult &result) {
+            if (!failed)
+                return;
+            // JSON whose root is no object is an unreadable list, not a refusal from the service.
+            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+                failed(Failure::records(parse, QStringLiteral("返回内容不是对象")));
+            else
+                failed(detail::failure_of(result));
+        });
+}
+
+namespace {
+
+// A follow reply judged by its status and body; false with `refusal` set when the service refused.
+bool judge_follow(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal)
+{
+    const QString failed_text = QStringLiteral("添加关注基金失败.");
+    const int status = result.http_status;
+    const json &body = result.body;
+    const bool readable = result.ok && body.is_object();
+    if (status < 200 || status >= 300) {
+        if (readable && body.contains("error") && body.at("error").is_string() &&
+            body.at("error").get<std::string>() == "already_followed") {
+            outcome.kind = FollowOutcome::Kind::AlreadyFollowed;
+            return true;
+        }
+        refusal = failure(Stage::Status, failed_text, status);
+        return false;
+    }
+    // A 2xx reply that cannot be read may or may not have stored the follow.
+    if (!readable) {
+        outcome.kind = FollowOutcome::Kind::Unknown;
+        return true;
+    }
+    if (status != 201) {
+        refusal = failure(Stage::Status, failed_text, status);
+        return false;
+    }
+    if (body.contains("error")) {
+        refusal = failure(Stage::Envelope,
+                          QStringLiteral("添加我关注的基金失败:") +
+                              member_or(body, "message", QStringLiteral("未知错误")),
+                          status);
+        return false;
+    }
+    outcome.fund_code = six_digit_code(body);
+    if (outcome.fund_code.isEmpty()) {
+        outcome.kind = FollowOutcome::Kind::Unknown;
+        return true;
+    }
+    outcome.kind = FollowOutcome::Kind::Followed;
+    outcome.followed_at = text_member(body, "followed_at");
+    return true;
+}
+
+} // namespace
+
+QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
+                           FailureHandler failed)
+{
+    // The status and the body are judged together below.
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("添加关注基金失败.");
+    check.network_detail = false;
+    check.status_before_network = true;
+    check.expected_status = 0;
+    check.envelope = net::Envelope::None;
+    check.payload_key.clear();
+    json body = json::object();
+    body["fund_code"] = fund_code.toStdString();
+    net::Endpoint endpoint =
+        net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token);
+    auto judge = [done, failed](const net::ReplyResult &result) {
+        FollowOutcome outcome;
+        Failure refusal;
+        if (judge_follow(result, outcome, refusal)) {
+            if (done)
+                done(outcome);
+        } else if (failed) {
+            failed(refusal);
+        }
+    };
+    return net::call(endpoint, context, judge, [judge, failed](const net::ReplyResult &result) {
+        // A reply whose body is no JSON is judged with its status.
+        if (result.failed_at == net::Stage::Body)
+            judge(result);
+        else if (failed)
+            failed(detail::failure_of(result));
+    });
+}
+
+QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
+                             Handler<QString> done, FailureHandler failed)
+{
+    // The body is read before the status is judged; the status and `error` are looked at below.
+    net::ReplyCheck check;
+    check.network_prefix = texts.network;
+    check.status_before_network = true;
+    check.expected_status = 0;
+    check.parse_prefix = texts.parse;
+    check.envelope = net::Envelope::None;
+    check.payload_key.clear();
+    net::Endpoint endpoint = net::Endpoint::delete_(
+        QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
+    endpoint.timeout_ms = change_timeout_ms;
+    const QString missing = QStringLiteral("未知错误");
+    return net::call(
+        endpoint, context,
+        [texts, missing, done, failed](const net::ReplyResult &result) {
+            const json &body = result.body;
+            if (result.http_status != 200) {
+                if (failed)
+                    failed(failure(Stage::Status, texts.status + member_or(body, "error", missing),
+                                   result.http_status));
+                return;
+            }
+            if (body.is_object() && body.contains("error")) {
+                if (failed)
+                    failed(failure(Stage::Envelope,
+                                   texts.refused +
+                                       member_or(body, texts.detail_key.toUtf8().constData(), missing),
+                                   result.http_status));
+                return;
+            }
+            const QString code = six_digit_code(body);
+            if (code.isEmpty()) {
+                if (failed)
+                    failed(failure(Stage::Records, texts.refused + QStringLiteral("返回数据缺少基金代码"),
+                                   result.http_status));
+                return;
+            }
+            if (done)
+                done(code);
+        },
+        [texts, failed](const net::ReplyResult &result) {
+            if (!failed)
+                return;
+            Failure shown = detail::failure_of(result);
+            if (result.failed_at == net::Stage::Body && texts.parse_shows_body) {
+                // The body as received, cut short: an error page must not fill the screen.
+                QString text = QStringDecoder(QStringDecoder::Utf8).decode(result.raw);
+                if (text.size() > shown_body_limit)
+                    text = text.left(shown_body_limit) + QStringLiteral("…");
+                shown.detail = text;
+                shown.text = texts.parse + text;
+            }
+            failed(shown);
+        });
+}
+
+} // namespace services

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "common/data_class.h"
+#include "services/failure.h"
+
+#include <QString>
+
+class QNetworkReply;
+class QObject;
+
+// A fund's archive: the overview the lists fetch before they open a fund's detail window.
+namespace services {
+
+// GET /fund/fund_overview for `fund_code`: the first element of `data`, checked whole. Fails
+// ("查询基金档案异常: " + reason) when the body is no object, `data` is no list with an object first,
+// it has no "基金代码" text, it names another fund, or a stored field is missing or of the wrong
+// type; a refusal of the service reads "查询基金档案失败:" + its message.
+QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
+                                   FailureHandler failed);
+
+} // namespace services

@@ -1,0 +1,412 @@
+#include "services/fund_lists.h"
+
+#include "common/data_class.h"
+#include "common/json_read.h"
+#include "common/json_text.h"
+#include "common/reply_check.h"
+#include "common/token_manager.h"
+#include "services/service_request.h"
+
+#include <utility>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+// One (record field, member of the service row) pair of a list's rows.
+using FieldMapping = QList<std::pair<const char *, const char *>>;
+
+const FieldMapping open_rank_fields{
+    {"id", "id"},
+    {"fund_code", "fund_code"},
+    {"fund_abbr", "fund_abbr"},
+    {"fund_type", "fund_type"},
+    {"rank_date", "rank_date"},
+    {"unit_net_value", "unit_net_value"},
+    {"unit_cumulative_net_value", "unit_cumulative_net_value"},
+    {"daily_growth_rate", "daily_growth_rate"},
+    {"past_week", "past_week"},
+    {"past_month", "past_month"},
+    {"past_3_month", "past_3_month"},
+    {"past_6_month", "past_6_month"},
+    {"past_year", "past_year"},
+    {"past_2_year", "past_2_year"},
+    {"past_3_year", "past_3_year"},
+    {"this_year", "this_year"},
+    {"since_establishment", "since_establishment"},
+    {"custom", "custom"},
+    {"service_fee", "service_fee"},
+};
+
+const FieldMapping money_rank_fields{
+    {"id", "id"},
+    {"fund_code", "fund_code"},
+    {"fund_abbr", "fund_abbr"},
+    {"rank_date", "rank_date"},
+    {"earnings_per_ten_thousand_units", "earnings_per_ten_thousand_units"},
+    {"annualized_yield_7_days", "annualized_yield_7_days"},
+    {"annualized_yield_14_days", "annualized_yield_14_days"},
+    {"annualized_yield_28_days", "annualized_yield_28_days"},
+    {"past_month", "past_month"},
+    {"past_3_month", "past_3_month"},
+    {"past_6_month", "past_6_month"},
+    {"past_year", "past_year"},
+    {"past_2_year", "past_2_year"},
+    {"past_3_year", "past_3_year"},
+    {"past_5_year", "past_5_year"},
+    {"this_year", "this_year"},
+    {"since_establishment", "since_establishment"},
+    {"service_fee", "service_fee"},
+};
+
+const FieldMapping exchange_rank_fields{
+    {"id", "id"},
+    {"fund_code", "fund_code"},
+    {"fund_abbr", "fund_abbr"},
+    {"fund_type", "fund_type"},
+    {"rank_date", "rank_date"},
+    {"unit_net_value", "unit_net_value"},
+    {"unit_cumulative_net_value", "unit_cumulative_net_value"},
+    {"past_week", "past_week"},
+    {"past_month", "past_month"},
+    {"past_3_month", "past_3_month"},
+    {"past_6_month", "past_6_month"},
+    {"past_year", "past_year"},
+    {"past_2_year", "past_2_year"},
+    {"past_3_year", "past_3_year"},
+    {"this_year", "this_year"},
+    {"since_establishment", "since_establishment"},
+    {"establishment_date", "establishment_date"},
+};
+
+const FieldMapping open_net_value_fields{
+    {"id", "id"},
+    {"fund_code", "fund_code"},
+    {"fund_abbr", "fund_abbr"},
+    {"fund_type", "fund_type"},
+    {"last_day_net_value", "last_day_unit_net_value"},
+    {"last_day_cumulative_net_value", "last_day_cumulative_net_value"},
+    {"last_day_before_net_value", "last_day_before_unit_net_value"},
+    {"last_day_before_cumulative_net_value", "last_day_before_cumulative_net_value"},
+    {"daily_growth_value", "daily_growth_value"},
+    {"daily_growth_rate", "daily_growth_rate"},
+    {"subscription_status", "purchase_status"},
+    {"redemption_status", "redeem_status"},
+    {"service_fee", "service_fee"},
+    {"today_date", "last_day_date"},
+    {"yesterday_date", "last_day_before_date"},
+    {"fund_rating_cx", "chenxing_securities"},
+    {"fund_rating_zs", "zhaoshang_securities"},
+};
+
+const FieldMapping money_earnings_fields{
+    {"id", "id"},
+    {"fund_code", "fund_code"},
+    {"fund_abbr", "fund_abbr"},
+    {"last_day_earnings_per_ten_thousand_units", "last_day_earnings_per_ten_thousand_units"},
+    {"last_day_seven_day_annualized_yield", "last_day_seven_day_annualized_yield"},
+    {"last_day_net_asset_value", "last_day_net_asset_value"},
+    {"last_day_before_earnings_per_ten_thousand_units", "last_day_before_earnings_per_ten_thousand_units"},
+    {"last_day_before_seven_day_annualized_yield", "last_day_before_seven_day_annualized_yield"},
+    {"last_day_before_net_asset_value", "last_day_before_net_asset_value"},
+    {"daily_increase", "daily_increase"},
+    {"fund_rating_cx", "chenxing_securities"},
+    {"fund_rating_jajx", "jianjinxing_securities"},
+    {"fund_manager", "fund_manager"},
+    {"establishment_date", "establishment_date"},
+    {"buy_all", "buy_all"},
+    {"service_fee", "service_fee"},
+    {"today_date", "last_day_date"},
+    {"yesterday_date", "last_day_before_date"},
+};
+
+const FieldMapping exchange_net_value_fields{
+    {"id", "id"},
+    {"fund_code", "fund_code"},
+    {"fund_abbr", "fund_abbr"},
+    {"fund_type", "fund_type"},
+    {"last_day_net_value", "last_day_unit_net_value"},
+    {"last_day_cumulative_net_value", "last_day_cumulative_net_value"},
+    {"last_day_before_net_value", "last_day_before_unit_net_value"},
+    {"last_day_before_cumulative_net_value", "last_day_before_cumulative_net_value"},
+    {"daily_growth_value", "daily_growth_value"},
+    {"daily_growth_rate", "daily_growth_rate"},
+    {"market_price", "market_price"},
+    {"discount_rate", "discount_rate"},
+    {"today_date", "last_day_date"},
+    {"yesterday_date", "last_day_before_date"},
+    {"fund_rating_cx", "chenxing_securities"},
+    {"fund_rating_zs", "zhaoshang_securities"},
+};
+
+ListValue list_value(const json &value)
+{
+    ListValue out;
+    out.stored = record_value_from_json(value);
+    out.number = json_read::number(value);
+    if (value.is_null()) {
+        out.kind = ListValue::Kind::Null;
+    } else if (value.is_string()) {
+        out.kind = ListValue::Kind::Text;
+        out.text = QString::fromStdString(value.get<std::string>());
+    } else if (value.is_number()) {
+        out.kind = ListValue::Kind::Number;
+        out.text = json_text(value);
+    } else {
+        out.kind = ListValue::Kind::Other;
+        out.text = json_text(value);
+    }
+    return out;
+}
+
+// The record of a service row (an object): the mapping's fields in mapping order, null where the
+// row lacks the member.
+ListRecord mapped_record(const json &row, const FieldMapping &mapping)
+{
+    static const json null;
+    ListRecord record;
+    record.fields.reserve(mapping.size());
+    for (const auto &[field, key] : mapping) {
+        const auto it = row.find(key);
+        record.fields.append({QByteArray(field), list_value(it == row.end() ? null : *it)});
+    }
+    return record;
+}
+
+// Every member of a row (an object), in its order.
+ListRecord whole_record(const json &row)
+{
+    ListRecord record;
+    for (auto it = row.begin(); it != row.end(); ++it)
+        record.fields.append({QByteArray::fromStdString(it.key()), list_value(it.value())});
+    return record;
+}
+
+// The six-digit fund code text of `row` under `key`.
+bool has_fund_code(const json &row, const char *key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return false;
+    const std::string &code = it->get_ref<const std::string &>();
+    if (code.size() != 6)
+        return false;
+    for (const char c : code) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+std::optional<FundListPage> read_page(const json &payload, int page_size, const FieldMapping &mapping,
+                                      QString &error)
+{
+    FundListPage page;
+    page.page_size = page_size;
+    if (payload.is_null() || (payload.is_object() && payload.empty()))
+        return page; // nothing to show
+    net::PagedResult paged;
+    paged.page_size = page_size;
+    if (!net::read_paged(payload, paged, &error))
+        return std::nullopt;
+    page.received = static_cast<qsizetype>(paged.data.size());
+    if (page.received == 0)
+        return page;
+    QList<qsizetype> positions;
+    page.records.reserve(page.received);
+    positions.reserve(page.received);
+    qsizetype position = 0;
+    for (const json &row : paged.data) {
+        if (!row.is_object()) {
+            error = QStringLiteral("第%1行不是对象").arg(position + 1);
+            return std::nullopt;
+        }
+        if (has_fund_code(row, "fund_code")) {
+            page.records.append(mapped_record(row, mapping));
+            positions.append(position);
+        }
+        ++position;
+    }
+    if (page.left_out() > 0)
+        page.positions = std::move(positions);
+    // A reply without a page number counts as the page asked for.
+    if (json_read::member(payload, "page"))
+        page.page = paged.page;
+    if (paged.page_size > 0)
+        page.page_size = paged.page_size;
+    page.page_count = paged.page_count;
+    page.count = paged.count;
+    return page;
+}
+
+QNetworkReply *fetch_list(const QString &path, bool by_type, const FieldMapping &mapping,
+                          const FundListRequest &request, const FundListTexts &texts, QObject *context,
+                          FundListHandler done, FailureHandler failed)
+{
+    QUrlQuery query;
+    if (by_type)
+        net::add_query_item(query, QStringLiteral("fund_type"), request.fund_type);
+    net::add_query_item(query, QStringLiteral("only_show_followed"),
+                        request.only_followed ? QStringLiteral("true") : QStringLiteral("false"));
+    net::add_query_item(query, QStringLiteral("page"), QString::number(request.page));
+    net::add_query_item(query, QStringLiteral("page_size"), QString::number(request.page_size));
+
+    net::ReplyCheck check;
+    check.network_prefix = texts.network;
+    check.network_detail = false;
+    check.expected_status = 200;
+    check.status_text = texts.status;
+    check.parse_prefix = texts.parse;
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = texts.envelope;
+    check.payload_key = QStringLiteral("result");
+    check.payload_optional = true;
+
+    // The followed funds are the signed-in user's: the token says whose. Without a sign-in there is no
+    // token to send, and the service refuses the request.
+    const bool with_token = request.only_followed && !TokenManager::instance().token().isEmpty();
+    const net::Endpoint endpoint =
+        net::Endpoint::get(path, query, check, with_token ? net::Auth::Token : net::Auth::None);
+    auto read = [&mapping, page_size = request.page_size, parse = texts.parse](const net::ReplyResult &result,
+                                                                               QString &error) {
+        std::optional<FundListPage> page = read_page(result.payload, page_size, mapping, error);
+        if (!page)
+            error = parse + error;
+        return page;
+    };
+    return detail::fetch<FundListPage>(endpoint, context, std::move(read), std::move(done),
+                                       std::move(failed));
+}
+
+} // namespace
+
+QString ListValue::display() const
+{
+    return is_null() ? QStringLiteral("None") : text;
+}
+
+ListValue ListValue::from_json(const QByteArray &text)
+{
+    const json value = json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        return {};
+    return list_value(value);
+}
+
+const ListValue &ListRecord::value(const char *field) const
+{
+    static const ListValue absent;
+    for (const auto &[name, value] : fields) {
+        if (name == field)
+            return value;
+    }
+    return absent;
+}
+
+QVariantMap ListRecord::map() const
+{
+    QVariantMap map;
+    for (const auto &[name, value] : fields)
+        map.insert(QString::fromUtf8(name), value.stored);
+    return map;
+}
+
+QNetworkReply *fetch_open_fund_rank(const FundListRequest &request, const FundListTexts &texts,
+                                    QObject *context, FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_rank/open_fund_rank_pagination"), false, open_rank_fields,
+                      request, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_open_fund_rank_by_type(const FundListRequest &request, const FundListTexts &texts,
+                                            QObject *context, FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_rank/open_fund_rank_by_type"), true, open_rank_fields, request,
+                      texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_money_fund_rank(const FundListRequest &request, const FundListTexts &texts,
+                                     QObject *context, FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_rank/money_fund_rank_pagination"), false, money_rank_fields,
+                      request, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_exchange_fund_rank(const FundListRequest &request, const FundListTexts &texts,
+                                        QObject *context, FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_rank/exchanged_fund_rank_pagination"), false,
+                      exchange_rank_fields, request, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_open_fund_net_value(const FundListRequest &request, const FundListTexts &texts,
+                                         QObject *context, FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_net_value/open_fund_net_value_pagination"), false,
+                      open_net_value_fields, request, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_open_fund_net_value_by_type(const FundListRequest &request, const FundListTexts &texts,
+                                                 QObject *context, FundListHandler done,
+                                                 FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_net_value/open_fund_net_value_by_type"), true,
+                      open_net_value_fields, request, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_money_fund_earnings(const FundListRequest &request, const FundListTexts &texts,
+                                         QObject *context, FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_net_value/money_fund_real_time_earnings_pagination"), false,
+                      money_earnings_fields, request, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_exchange_fund_net_value_by_type(const FundListRequest &request,
+                                                     const FundListTexts &texts, QObject *context,
+                                                     FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(QStringLiteral("/fund_net_value/exchanged_fund_net_value_by_type"), true,
+                      exchange_net_value_fields, request, texts, context, std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_reits_realtime(QObject *context, Handler<ReitsQuotes> done, FailureHandler failed)
+{
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("查询REITs实时数据请求失败.");
+    check.network_detail = false;
+    check.expected_status = 200;
+    check.status_text = QStringLiteral("查询REITs实时数据失败.");
+    check.parse_prefix = QStringLiteral("解析REITs实时数据异常:");
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = QStringLiteral("查询REITs实时数据失败:");
+    check.payload_key = QStringLiteral("data");
+    check.payload_optional = true;
+    const net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund_net_value/reits_realtime_em"), {}, check);
+    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<ReitsQuotes> {
+        const QString parse = QStringLiteral("解析REITs实时数据异常:");
+        const json &data = result.payload;
+        ReitsQuotes quotes;
+        if (data.is_null() || (data.is_array() && data.empty()))
+            return quotes; // nothing to show
+        if (!data.is_array()) {
+            error = parse + QStringLiteral("data 不是列表");
+            return std::nullopt;
+        }
+        quotes.received = static_cast<qsizetype>(data.size());
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            if (!data[i].is_object()) {
+                error = parse + QStringLiteral("第%1行不是对象").arg(i + 1);
+                return std::nullopt;
+            }
+            if (has_fund_code(data[i], "代码"))
+                quotes.records.append(whole_record(data[i]));
+        }
+        return quotes;
+    };
+    return detail::fetch<ReitsQuotes>(endpoint, context, std::move(read), std::move(done), std::move(failed));
+}
+
+} // namespace services

@@ -1,0 +1,271 @@
+#include "local_service_fixture.h"
+#include "quoted_json.h"
+#include "service_outcome.h"
+#include "service_state.h"
+#include "temp_home.h"
+
+#include "common/token_manager.h"
+#include "services/followed_funds.h"
+
+#include <QObject>
+#include <QTest>
+
+namespace {
+
+const QString list_path = QStringLiteral("/user/my_followed_funds");
+const QString follow_path = QStringLiteral("/user/follow_fund");
+const QString unfollow_path = QStringLiteral("/user/follow_fund/000008");
+
+services::FollowedListTexts list_texts()
+{
+    services::FollowedListTexts texts;
+    texts.network = QStringLiteral("N:");
+    texts.status = QStringLiteral("S.");
+    texts.parse = QStringLiteral("P:");
+    texts.envelope = QStringLiteral("E:");
+    texts.detail_key = QStringLiteral("error");
+    return texts;
+}
+
+services::UnfollowTexts unfollow_texts(bool shows_body)
+{
+    services::UnfollowTexts texts;
+    texts.network = QStringLiteral("N:");
+    texts.status = QStringLiteral("S:");
+    texts.parse = QStringLiteral("P:");
+    texts.parse_shows_body = shows_body;
+    texts.refused = QStringLiteral("R:");
+    texts.detail_key = QStringLiteral("message");
+    return texts;
+}
+
+} // namespace
+
+class TestFollowedFundsService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service_.isValid());
+        user_ = service_.add_signed_in_user();
+        TokenManager::instance().set_token(user_.token);
+        TokenManager::instance().set_user_id(user_.id);
+    }
+    void init() { service_->clear(); }
+
+    void list_data();
+    void list();
+    void follow_data();
+    void follow();
+    void unfollow_data();
+    void unfollow();
+    void dropped_with_its_context();
+
+private:
+    TempHome home_;
+    LocalServiceFixture service_;
+    LocalServiceFixture::User user_;
+};
+
+void TestFollowedFundsService::list_data()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own list, -1: its list with wrong types
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("codes"); // with no failure: the codes listed, comma-separated
+    QTest::addColumn<int>("left_out");
+    QTest::addColumn<int>("stage"); // services::Stage of the failure; None: records
+    QTest::addColumn<QString>("text");
+
+    const int none = int(services::Stage::None);
+    QTest::newRow("stand-in list") << 0 << QByteArray() << "000008,000015" << 0 << none << "";
+    QTest::newRow("wrong row types") << -1 << QByteArray() << "?" << -1 << none << "";
+    QTest::newRow("unreadable entries left out")
+        << 200
+        << q("{'count':4,'funds':[1,{'fund_code':'12'},{'fund_code':120022},"
+             "{'fund_code':'000001','fund_abbr':2,'since_follow_return_rate':0,'followed_at':null}]}")
+        << "000001" << 3 << none << "";
+    QTest::newRow("count 0 is empty") << 200 << q("{'count':0}") << "" << 0 << none << "";
+    QTest::newRow("count as text") << 200 << q("{'count':'1','funds':[{'fund_code':'000001'}]}") << "000001"
+                                   << 0 << none << "";
+    QTest::newRow("server error") << 500 << q("{'error':'boom'}") << "" << 0 << int(services::Stage::Network)
+                                  << "N:";
+    QTest::newRow("201") << 201 << q("{'count':0}") << "" << 0 << int(services::Stage::Status) << "S.";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "" << 0 << int(services::Stage::Body) << "P:";
+    QTest::newRow("error member") << 200 << q("{'error':'no user'}") << "" << 0
+                                  << int(services::Stage::Envelope) << "E:no user";
+    QTest::newRow("body a list") << 200 << q("[{'count':0}]") << "" << 0 << int(services::Stage::Records)
+                                 << "P:返回内容不是对象";
+    QTest::newRow("count missing") << 200 << q("{'funds':[]}") << "" << 0 << int(services::Stage::Records)
+                                   << "P:count 不是整数";
+    QTest::newRow("funds not a list") << 200 << q("{'count':1,'funds':{}}") << "" << 0
+                                      << int(services::Stage::Records) << "P:funds 不是列表";
+}
+
+void TestFollowedFundsService::list()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, codes);
+    QFETCH(int, left_out);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    service_->with_state([this](ServiceState &state) {
+        state.followed(user_.id) = {{"000008", "2025-05-05 10:00:00"}, {"000015", "2025-06-06 11:00:00"}};
+    });
+    if (status > 0)
+        service_->set_reply(list_path, status, body);
+    else if (status < 0)
+        service_->set_wrong_types(list_path);
+
+    QObject context;
+    ServiceOutcome<services::FollowedFunds> outcome;
+    services::fetch_followed_funds(list_texts(), &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(service_->last_request(list_path).bearer_token(), user_.token);
+    if (stage != int(services::Stage::None)) {
+        QVERIFY(outcome.failure);
+        QCOMPARE(int(outcome.failure->stage), stage);
+        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        return;
+    }
+    QVERIFY(outcome.records);
+    const services::FollowedFunds &list = *outcome.records;
+    if (left_out < 0) { // wrong types: every record either read whole or left out
+        QCOMPARE(list.funds.size() + list.left_out, 2);
+        return;
+    }
+    QStringList listed;
+    for (const services::FollowedFund &fund : list.funds)
+        listed.append(fund.fund_code);
+    QCOMPARE(listed.join(u','), codes);
+    QCOMPARE(list.left_out, left_out);
+    if (status == 200 && codes == QLatin1String("000001") && left_out == 3) {
+        const services::FollowedFund &fund = list.funds.first();
+        QCOMPARE(fund.fund_abbr, QString());     // no text
+        QVERIFY(!fund.since_follow_return_rate); // zero: absent
+        QVERIFY(fund.followed_at.isNull());
+        QCOMPARE(fund.record.value("fund_abbr"), QVariant(QStringLiteral("2")));
+        QVERIFY(fund.record.contains("followed_at") && fund.record.value("followed_at").isNull());
+    }
+    if (status == 0) {
+        QVERIFY(list.contains("000015"));
+        QCOMPARE(list.funds.first().followed_at, QStringLiteral("2025-05-05 10:00:00"));
+    }
+}
+
+void TestFollowedFundsService::follow_data()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own answer
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("followed_first"); // the stand-in holds the follow already
+    QTest::addColumn<int>("kind");            // FollowOutcome::Kind, or -1: a failure
+    QTest::addColumn<QString>("text");        // the code confirmed, or the failure's text
+
+    using Kind = services::FollowOutcome::Kind;
+    QTest::newRow("stand-in follow") << 0 << QByteArray() << false << int(Kind::Followed) << "000008";
+    QTest::newRow("stand-in already followed")
+        << 0 << QByteArray() << true << int(Kind::AlreadyFollowed) << "";
+    QTest::newRow("201 not JSON") << 201 << QByteArray("<html>") << false << int(Kind::Unknown) << "";
+    QTest::newRow("200 empty") << 200 << QByteArray() << false << int(Kind::Unknown) << "";
+    QTest::newRow("201 code as number") << 201 << q("{'fund_code':8}") << false << int(Kind::Unknown) << "";
+    QTest::newRow("200 with code") << 200 << q("{'fund_code':'000008'}") << false << -1
+                                   << "添加关注基金失败.";
+    QTest::newRow("server error") << 500 << q("{'error':'boom'}") << false << -1 << "添加关注基金失败.";
+    QTest::newRow("error member") << 201 << q("{'error':'x','message':'稍后再试'}") << false << -1
+                                  << "添加我关注的基金失败:稍后再试";
+}
+
+void TestFollowedFundsService::follow()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, followed_first);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    service_->with_state([&](ServiceState &state) {
+        state.followed(user_.id).clear();
+        if (followed_first)
+            state.followed(user_.id).append(ServiceState::FollowedFund{"000008", "2025-05-05 10:00:00"});
+    });
+    if (status != 0)
+        service_->set_reply(follow_path, status, body);
+
+    QObject context;
+    ServiceOutcome<services::FollowOutcome> outcome;
+    services::follow_fund(QStringLiteral("000008"), &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(service_->last_request(follow_path).bearer_token(), user_.token);
+    if (kind < 0) {
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->text, text);
+        return;
+    }
+    QVERIFY(outcome.records);
+    QCOMPARE(int(outcome.records->kind), kind);
+    if (kind == int(services::FollowOutcome::Kind::Followed))
+        QCOMPARE(outcome.records->fund_code, text);
+}
+
+void TestFollowedFundsService::unfollow_data()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own answer
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("shows_body");
+    QTest::addColumn<QString>("text"); // the code confirmed, or the failure's text
+
+    QTest::newRow("stand-in unfollow") << 0 << QByteArray() << false << "000008";
+    QTest::newRow("404") << 404 << q("{'error':'not_followed'}") << false << "S:not_followed";
+    QTest::newRow("error member") << 200 << q("{'error':'x','message':'稍后再试'}") << false << "R:稍后再试";
+    QTest::newRow("no code") << 200 << q("{'ok':true}") << false << "R:返回数据缺少基金代码";
+    QTest::newRow("code cut short") << 200 << q("{'fund_code':'00008'}") << false << "R:返回数据缺少基金代码";
+    QTest::newRow("empty body") << 200 << QByteArray() << false << "P:返回内容为空";
+    QTest::newRow("not JSON, body shown") << 200 << QByteArray("oops") << true << "P:oops";
+    QTest::newRow("long body cut") << 200 << QByteArray(600, 'x') << true << "P:" + QString(500, 'x') + "…";
+}
+
+void TestFollowedFundsService::unfollow()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, shows_body);
+    QFETCH(QString, text);
+    service_->with_state([this](ServiceState &state) {
+        state.followed(user_.id) = {{"000008", "2025-05-05 10:00:00"}};
+    });
+    if (status != 0)
+        service_->set_reply(unfollow_path, status, body);
+
+    QObject context;
+    ServiceOutcome<QString> outcome;
+    services::unfollow_fund(QStringLiteral("000008"), unfollow_texts(shows_body), &context, outcome.done(),
+                            outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    QCOMPARE(service_->last_request(unfollow_path).method, QByteArray("DELETE"));
+    if (outcome.failure)
+        QCOMPARE(outcome.failure->text, text);
+    else
+        QCOMPARE(*outcome.records, text);
+}
+
+void TestFollowedFundsService::dropped_with_its_context()
+{
+    service_->set_delay(list_path, 200);
+    service_->set_delay(follow_path, 200);
+    ServiceOutcome<services::FollowedFunds> list;
+    ServiceOutcome<services::FollowOutcome> follow;
+    {
+        QObject context;
+        services::fetch_followed_funds(list_texts(), &context, list.done(), list.failed());
+        services::follow_fund(QStringLiteral("000008"), &context, follow.done(), follow.failed());
+    }
+    QVERIFY(!list.wait(600));
+    QCOMPARE(follow.answers, 0);
+}
+
+QTEST_MAIN(TestFollowedFundsService)
+#include "tst_followed_funds.moc"
