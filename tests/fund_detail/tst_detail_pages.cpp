@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 

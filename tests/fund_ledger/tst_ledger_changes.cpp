@@ -18,6 +18,7 @@
 #include "services/ledger_changes.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <functional>

@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QTextEdit>
 
 using json = nlohmann::ordered_json;

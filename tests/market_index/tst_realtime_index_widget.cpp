@@ -11,6 +11,7 @@
 #include "quoted_json.h"
 
 #include <QNetworkAccessManager>
+#include <QPushButton>
 
 #include <QLabel>
 #include <QSignalSpy>

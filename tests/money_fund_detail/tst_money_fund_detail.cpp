@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
