@@ -12,30 +12,36 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using Rows = TreemapWidgetV2::Rows;
 
 constexpr int company_count = 200;
 constexpr int fund_count = 20000;
 
 // Deterministic rows: a few large companies with many funds, many small ones; sizes in 亿元.
-json make_rows()
+Rows make_rows()
 {
-    json rows = json::array();
-    for (int c = 0; c < company_count; ++c)
-        rows.push_back(json{{"company", "基金公司" + std::to_string(c)}, {"funds", json::array()}});
+    Rows rows;
+    for (int c = 0; c < company_count; ++c) {
+        services::CompanyScale company;
+        company.company = QStringLiteral("基金公司") + QString::number(c);
+        company.company_is_text = true;
+        rows.append(company);
+    }
     for (int i = 0; i < fund_count; ++i) {
         const int r = (i * 7919) % 10000;
         const int c = static_cast<int>(static_cast<long long>(r) * r / 10000 * company_count / 10000);
         const double size = ((i * 104729) % 1000) / 1000.0;
-        rows[c]["funds"].push_back(
-            json{{"name", "示例基金" + std::to_string(i)}, {"size", size * size * size * 600}});
+        services::FundScale fund;
+        fund.name = QStringLiteral("示例基金") + QString::number(i);
+        fund.size = size * size * size * 600;
+        rows[c].funds.append(fund);
     }
     return rows;
 }
 
-const json &rows()
+const Rows &rows()
 {
-    static const json data = make_rows();
+    static const Rows data = make_rows();
     return data;
 }
 

@@ -13,6 +13,7 @@
 #include "market_index/market_index_widget.h"
 #include "market_index/modules/realtime_index_widget.h"
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
+#include "services/market_rows.h"
 
 #include "common/clock.h"
 
@@ -52,9 +53,11 @@ void BM_IntradayRoute(benchmark::State &state)
     widget.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
+        // The reply read into records, as the market service does, then drawn.
         const auto parsed = nlohmann::ordered_json::parse(raw);
         widget.show_route(day, state.range(0) == 1 ? QStringLiteral("线路1") : QStringLiteral("线路2"),
-                          parsed["data"]);
+                          services::market_rows::intraday_rows(parsed["data"], state.range(0) == 1)
+                              .value_or(ShanghaiCompositeIndexTrendWidget::Rows()));
         widget.chart_view->viewport()->repaint();
         widget.volume_chart_view->viewport()->repaint();
     }
@@ -81,7 +84,8 @@ void BM_IntradayRoutesInTurn(benchmark::State &state)
     for (auto _ : state) {
         const auto parsed = nlohmann::ordered_json::parse(raw[route]);
         widget.show_route(day, route == 0 ? QStringLiteral("线路1") : QStringLiteral("线路2"),
-                          parsed["data"]);
+                          services::market_rows::intraday_rows(parsed["data"], route == 0)
+                              .value_or(ShanghaiCompositeIndexTrendWidget::Rows()));
         widget.chart_view->viewport()->repaint();
         widget.volume_chart_view->viewport()->repaint();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,5 +1,6 @@
 #include "services/fund_history.h"
 
+#include "common/iso_day.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "options/option_config.h"
@@ -21,30 +22,9 @@ namespace {
 
 const QString index_failure = QStringLiteral("查询沪深300指数失败。");
 
-// The day QDate::fromString(text, "yyyy-MM-dd") reads, read directly when the text is ten ASCII
-// characters "dddd-dd-dd" (the usual form: Qt's format parser costs a few microseconds a call,
-// which long histories feel).
 QDate parse_day(const QString &text)
 {
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-        int parts[3] = {0, 0, 0};
-        bool digits = true;
-        for (qsizetype i = 0, part = 0; i < 10 && digits; ++i) {
-            const char16_t c = text[i].unicode();
-            if (i == 4 || i == 7) {
-                ++part;
-                continue;
-            }
-            digits = c >= u'0' && c <= u'9';
-            parts[part] = parts[part] * 10 + (c - u'0');
-        }
-        if (digits && parts[0] > 0) {
-            const QDate date(parts[0], parts[1], parts[2]);
-            if (date.isValid())
-                return date;
-        }
-    }
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return parse_iso_day(text);
 }
 
 // A "yyyy-MM-dd" text of ten characters naming a real day.
