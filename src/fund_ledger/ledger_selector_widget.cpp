@@ -1,10 +1,10 @@
 #include "fund_ledger/ledger_selector_widget.h"
 
-#include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
+#include "services/ledger_changes.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -241,29 +241,24 @@ void LedgerSelectorWidget::on_delete_ledger()
     deleting_.insert(id);
     // Judged as every change of the ledger is: a reply that cannot be read may still mean the
     // ledger is gone, so the lists are reloaded and the user told.
-    const net::ReplyCheck check = ledger_reply::change_check(QStringLiteral("账本删除失败: "));
-    net::Endpoint endpoint = net::Endpoint::delete_(
-        QStringLiteral("/fund_ledger/ledger/") + net::path_segment(id), check, net::Auth::Token);
-    endpoint.timeout_ms = 10000;
-    const auto answered = [this, id, check](const net::ReplyResult &reply) {
+    services::ChangeHandlers handlers;
+    handlers.done = [this, id](const services::Changed &) {
         deleting_.remove(id);
-        net::ReplyResult result = reply;
-        switch (ledger_reply::judge(result, check)) {
-        case ledger_reply::Outcome::Done:
-            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
-                             QStringLiteral("账本删除成功"));
-            reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger was deleted
-            load_ledgers_to_list();
-            break;
-        case ledger_reply::Outcome::Unknown:
-            reload_keeping(current_ledger_id);
-            load_ledgers_to_list();
-            ledger_reply::report_unknown(this);
-            break;
-        case ledger_reply::Outcome::Failed:
-            MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), result.error);
-            break;
-        }
+        MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
+                         QStringLiteral("账本删除成功"));
+        reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger was deleted
+        load_ledgers_to_list();
     };
-    net::call(endpoint, this, answered, answered);
+    handlers.unknown = [this, id]() {
+        deleting_.remove(id);
+        reload_keeping(current_ledger_id);
+        load_ledgers_to_list();
+        LedgerChangeDialog::report_unknown(this);
+    };
+    handlers.failed = [this, id](const services::Failure &failure) {
+        deleting_.remove(id);
+        MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);
+    };
+    services::delete_ledger(id, services::ChangeTexts::one(QStringLiteral("账本删除失败: ")), this,
+                            std::move(handlers));
 }

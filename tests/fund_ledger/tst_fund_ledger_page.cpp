@@ -5,13 +5,13 @@
 
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
-#include "fund_ledger/dialogs/ledger_reply.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
+#include "services/ledger_changes.h"
 #include "services/ledger_id.h"
 
 #include <QAbstractButton>
@@ -321,7 +321,7 @@ void TestFundLedgerPage::delete_ledger_data()
                                   << QStringLiteral("账本删除失败: ") << false;
     // Taken but unreadable: the ledger may be gone, so the lists reload and the user is told.
     QTest::newRow("unreadable answer")
-        << 200 << QByteArray("<html>") << QStringLiteral("警告:") << ledger_reply::unknown_text() << true;
+        << 200 << QByteArray("<html>") << QStringLiteral("警告:") << services::unknown_change_text() << true;
 }
 
 void TestFundLedgerPage::delete_ledger()
