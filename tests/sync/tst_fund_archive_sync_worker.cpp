@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::ordered_json;
@@ -611,10 +612,11 @@ namespace {
 
 // Holds up the end of the thread that touched it, after its run: thread_local objects go in the
 // reverse order of their making, so one made after the worker's connection goes before it, and the
-// connection cannot go by itself before the gate opens.
+// connection cannot go by itself before the gate opens. The gate is shared: the thread may still be
+// inside tryAcquire() after the test function that opened it has returned.
 struct ThreadEndGate
 {
-    QSemaphore *gate = nullptr;
+    std::shared_ptr<QSemaphore> gate;
     ~ThreadEndGate()
     {
         if (gate)
@@ -628,16 +630,16 @@ void TestFundArchiveSyncWorker::connection_gone_after_wait()
 {
     clear_tables();
     const QStringList before = QSqlDatabase::connectionNames();
-    QSemaphore gate;
+    const auto gate = std::make_shared<QSemaphore>();
     FundArchiveSyncWorker worker(QStringLiteral("sync_archive"),
                                  list_of(json::array({SampleData::archive_row(0)})));
     // On the worker's thread, once its batch (and so its connection) is done.
     QObject::connect(
         worker.signals_.get(), &WorkerSignals::result, worker.signals_.get(),
-        [&gate](const QString &text) {
+        [gate](const QString &text) {
             if (text.endsWith(QStringLiteral("成功。"))) {
                 static thread_local ThreadEndGate end_gate;
-                end_gate.gate = &gate;
+                end_gate.gate = gate;
             }
         },
         Qt::DirectConnection);
@@ -645,7 +647,7 @@ void TestFundArchiveSyncWorker::connection_gone_after_wait()
     const bool ended = worker.wait(10000);
     // The worker's own connection is gone the moment wait() returns.
     const QStringList after = QSqlDatabase::connectionNames();
-    gate.release();
+    gate->release();
     QVERIFY(ended);
     QCOMPARE(after, before);
     QCOMPARE(TestDatabase::count("fund_archive"), 1);
