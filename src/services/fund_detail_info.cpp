@@ -87,14 +87,17 @@ std::optional<QList<Record>> read_list(const json &payload, QString &error, bool
     return rows;
 }
 
-// A whole number: a number cut to its whole part, or a text holding a whole number.
+// A whole number: a number cut to its whole part, or a text holding a whole number; nothing beyond
+// the signed 64-bit range.
 std::optional<long long> whole_cut(const json &value)
 {
     if (value.is_number()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number))
+        if (value.is_number_integer())
+            return json_read::whole(value);
+        const double number = std::trunc(value.get<double>());
+        if (!(number >= -9.2e18 && number <= 9.2e18))
             return std::nullopt;
-        return static_cast<long long>(std::trunc(number));
+        return static_cast<long long>(number);
     }
     return json_read::whole(value);
 }
