@@ -2,6 +2,7 @@
 
 #include "common/json_text.h"
 #include "common/reply_check.h"
+#include "services/readers/followed_funds_readers.h"
 #include "services/service_request.h"
 
 #include <QRegularExpression>
@@ -70,36 +71,6 @@ FollowedFund followed_fund(const json &record, const QString &code)
     return fund;
 }
 
-std::optional<FollowedFunds> read_followed_funds(const json &body, QString &error)
-{
-    if (!body.is_object()) {
-        error = QStringLiteral("返回内容不是对象");
-        return std::nullopt;
-    }
-    long long count = 0;
-    if (!body.contains("count") || !net::json_int(body.at("count"), count)) {
-        error = QStringLiteral("count 不是整数");
-        return std::nullopt;
-    }
-    FollowedFunds list;
-    list.count = count;
-    if (count > 0) {
-        const auto funds = body.find("funds");
-        if (funds == body.end() || !funds->is_array()) {
-            error = QStringLiteral("funds 不是列表");
-            return std::nullopt;
-        }
-        for (const json &record : *funds) {
-            const QString code = six_digit_code(record);
-            if (code.isEmpty())
-                ++list.left_out;
-            else
-                list.funds.append(followed_fund(record, code));
-        }
-    }
-    return list;
-}
-
 Failure failure(Stage stage, const QString &text, int http_status = 0)
 {
     Failure result;
@@ -142,7 +113,7 @@ QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *con
         endpoint, context,
         [parse, done, failed](const net::ReplyResult &result) {
             QString error;
-            std::optional<FollowedFunds> list = read_followed_funds(result.body, error);
+            std::optional<FollowedFunds> list = readers::followed_funds(result.body, error);
             if (list) {
                 if (done)
                     done(*list);
@@ -160,52 +131,6 @@ QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *con
                 failed(detail::failure_of(result));
         });
 }
-
-namespace {
-
-// A follow reply judged by its status and body; false with `refusal` set when the service refused.
-bool judge_follow(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal)
-{
-    const QString failed_text = QStringLiteral("添加关注基金失败.");
-    const int status = result.http_status;
-    const json &body = result.body;
-    const bool readable = result.ok && body.is_object();
-    if (status < 200 || status >= 300) {
-        if (readable && body.contains("error") && body.at("error").is_string() &&
-            body.at("error").get<std::string>() == "already_followed") {
-            outcome.kind = FollowOutcome::Kind::AlreadyFollowed;
-            return true;
-        }
-        refusal = failure(Stage::Status, failed_text, status);
-        return false;
-    }
-    // A 2xx reply that cannot be read may or may not have stored the follow.
-    if (!readable) {
-        outcome.kind = FollowOutcome::Kind::Unknown;
-        return true;
-    }
-    if (status != 201) {
-        refusal = failure(Stage::Status, failed_text, status);
-        return false;
-    }
-    if (body.contains("error")) {
-        refusal = failure(Stage::Envelope,
-                          QStringLiteral("添加我关注的基金失败:") +
-                              member_or(body, "message", QStringLiteral("未知错误")),
-                          status);
-        return false;
-    }
-    outcome.fund_code = six_digit_code(body);
-    if (outcome.fund_code.isEmpty()) {
-        outcome.kind = FollowOutcome::Kind::Unknown;
-        return true;
-    }
-    outcome.kind = FollowOutcome::Kind::Followed;
-    outcome.followed_at = text_member(body, "followed_at");
-    return true;
-}
-
-} // namespace
 
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
                            FailureHandler failed)
@@ -225,7 +150,7 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
     auto judge = [done, failed](const net::ReplyResult &result) {
         FollowOutcome outcome;
         Failure refusal;
-        if (judge_follow(result, outcome, refusal)) {
+        if (readers::follow_outcome(result, outcome, refusal)) {
             if (done)
                 done(outcome);
         } else if (failed) {
@@ -299,5 +224,80 @@ QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &text
             failed(shown);
         });
 }
+
+namespace readers {
+
+std::optional<FollowedFunds> followed_funds(const json &body, QString &error)
+{
+    if (!body.is_object()) {
+        error = QStringLiteral("返回内容不是对象");
+        return std::nullopt;
+    }
+    long long count = 0;
+    if (!body.contains("count") || !net::json_int(body.at("count"), count)) {
+        error = QStringLiteral("count 不是整数");
+        return std::nullopt;
+    }
+    FollowedFunds list;
+    list.count = count;
+    if (count > 0) {
+        const auto funds = body.find("funds");
+        if (funds == body.end() || !funds->is_array()) {
+            error = QStringLiteral("funds 不是列表");
+            return std::nullopt;
+        }
+        for (const json &record : *funds) {
+            const QString code = six_digit_code(record);
+            if (code.isEmpty())
+                ++list.left_out;
+            else
+                list.funds.append(followed_fund(record, code));
+        }
+    }
+    return list;
+}
+
+bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal)
+{
+    const QString failed_text = QStringLiteral("添加关注基金失败.");
+    const int status = result.http_status;
+    const json &body = result.body;
+    const bool readable = result.ok && body.is_object();
+    if (status < 200 || status >= 300) {
+        if (readable && body.contains("error") && body.at("error").is_string() &&
+            body.at("error").get<std::string>() == "already_followed") {
+            outcome.kind = FollowOutcome::Kind::AlreadyFollowed;
+            return true;
+        }
+        refusal = failure(Stage::Status, failed_text, status);
+        return false;
+    }
+    // A 2xx reply that cannot be read may or may not have stored the follow.
+    if (!readable) {
+        outcome.kind = FollowOutcome::Kind::Unknown;
+        return true;
+    }
+    if (status != 201) {
+        refusal = failure(Stage::Status, failed_text, status);
+        return false;
+    }
+    if (body.contains("error")) {
+        refusal = failure(Stage::Envelope,
+                          QStringLiteral("添加我关注的基金失败:") +
+                              member_or(body, "message", QStringLiteral("未知错误")),
+                          status);
+        return false;
+    }
+    outcome.fund_code = six_digit_code(body);
+    if (outcome.fund_code.isEmpty()) {
+        outcome.kind = FollowOutcome::Kind::Unknown;
+        return true;
+    }
+    outcome.kind = FollowOutcome::Kind::Followed;
+    outcome.followed_at = text_member(body, "followed_at");
+    return true;
+}
+
+} // namespace readers
 
 } // namespace services

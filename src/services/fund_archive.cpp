@@ -1,6 +1,7 @@
 #include "services/fund_archive.h"
 
 #include "options/row_check.h"
+#include "services/readers/fund_archive_readers.h"
 #include "services/service_request.h"
 
 namespace services {
@@ -11,7 +12,49 @@ namespace {
 
 const QString unusable_prefix = QStringLiteral("查询基金档案异常: ");
 
-std::optional<FundOverView> read_overview(const json &data, const QString &fund_code, QString &error)
+} // namespace
+
+QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
+                                   FailureHandler failed)
+{
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("查询基金档案响应失败: ");
+    check.expected_status = 0; // judged by the envelope
+    check.parse_prefix = unusable_prefix;
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = QStringLiteral("查询基金档案失败:");
+    check.payload_key = QStringLiteral("data");
+    check.payload_prefix = unusable_prefix;
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund/fund_overview"),
+                           net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
+    endpoint.content_type.clear(); // this request carries no Content-Type
+    return net::call(
+        endpoint, context,
+        [fund_code, done, failed](const net::ReplyResult &result) {
+            QString error;
+            std::optional<FundOverView> overview = readers::fund_overview(result.payload, fund_code, error);
+            if (overview) {
+                if (done)
+                    done(*overview);
+            } else if (failed) {
+                failed(Failure::records(QString(), error));
+            }
+        },
+        [failed](const net::ReplyResult &result) {
+            if (!failed)
+                return;
+            // JSON whose root is no object is an unusable body, not a refusal from the service.
+            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
+                failed(Failure::records(unusable_prefix, QStringLiteral("返回内容不是对象")));
+            else
+                failed(detail::failure_of(result));
+        });
+}
+
+namespace readers {
+
+std::optional<FundOverView> fund_overview(const json &data, const QString &fund_code, QString &error)
 {
     auto unusable = [&error](const QString &what) -> std::optional<FundOverView> {
         error = unusable_prefix + what;
@@ -38,44 +81,6 @@ std::optional<FundOverView> read_overview(const json &data, const QString &fund_
     return overview;
 }
 
-} // namespace
-
-QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
-                                   FailureHandler failed)
-{
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询基金档案响应失败: ");
-    check.expected_status = 0; // judged by the envelope
-    check.parse_prefix = unusable_prefix;
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = QStringLiteral("查询基金档案失败:");
-    check.payload_key = QStringLiteral("data");
-    check.payload_prefix = unusable_prefix;
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund/fund_overview"),
-                           net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
-    endpoint.content_type.clear(); // this request carries no Content-Type
-    return net::call(
-        endpoint, context,
-        [fund_code, done, failed](const net::ReplyResult &result) {
-            QString error;
-            std::optional<FundOverView> overview = read_overview(result.payload, fund_code, error);
-            if (overview) {
-                if (done)
-                    done(*overview);
-            } else if (failed) {
-                failed(Failure::records(QString(), error));
-            }
-        },
-        [failed](const net::ReplyResult &result) {
-            if (!failed)
-                return;
-            // JSON whose root is no object is an unusable body, not a refusal from the service.
-            if (result.failed_at == net::Stage::Envelope && !result.body.is_object())
-                failed(Failure::records(unusable_prefix, QStringLiteral("返回内容不是对象")));
-            else
-                failed(detail::failure_of(result));
-        });
-}
+} // namespace readers
 
 } // namespace services

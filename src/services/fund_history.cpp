@@ -4,6 +4,7 @@
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "options/option_config.h"
+#include "services/readers/fund_history_readers.h"
 #include "services/service_request.h"
 
 #include <QDate>
@@ -70,19 +71,6 @@ net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, cons
     return endpoint;
 }
 
-// The rows of a history reply; nothing when `data` is not a list of objects.
-std::optional<QList<HistoryDay>> read_history(const json &data)
-{
-    if (!rows_of_objects(data))
-        return std::nullopt;
-    QList<HistoryDay> days;
-    days.reserve(qsizetype(data.size()));
-    for (const json &row : data)
-        days.append({figure(row, "净值日期"), figure(row, "单位净值"), figure(row, "累计净值"),
-                     figure(row, "日增长率"), figure(row, "申购状态"), figure(row, "赎回状态")});
-    return days;
-}
-
 // The stored daily growth: NULL for an absent or empty value, the number otherwise; nothing for a
 // value that is not a number.
 std::optional<QVariant> growth_value(const HistoryFigure &growth)
@@ -100,32 +88,9 @@ void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &st
     if (stored.days.isEmpty())
         return;
     OptionConfig::DataList batch;
-    batch.reserve(stored.days.size());
-    int position = 0;
-    for (const HistoryDay &day : std::as_const(stored.days)) {
-        ++position;
-        bool usable = day.date.kind == HistoryFigure::Kind::Text && is_day_text(day.date.text);
-        if (usable && kind == HistoryKind::Exchange) {
-            const auto growth = growth_value(day.daily_growth);
-            usable = day.unit.number && day.cumulative.number && growth;
-            if (usable)
-                batch.append({fund_code, day.date.text, *day.unit.number, *day.cumulative.number, *growth,
-                              day.purchase_state.shown(), day.redemption_state.shown()});
-        } else if (usable && kind == HistoryKind::OpenUnit) {
-            const auto growth = growth_value(day.daily_growth);
-            usable = day.unit.number && growth;
-            if (usable)
-                batch.append({fund_code, day.date.text, *day.unit.number, *growth});
-        } else if (usable) {
-            usable = bool(day.cumulative.number);
-            if (usable)
-                batch.append({fund_code, day.date.text, *day.cumulative.number, 0.0});
-        }
-        if (!usable) {
-            stored.refused_row = position;
-            return;
-        }
-    }
+    stored.refused_row = readers::history_batch(kind, fund_code, stored.days, batch);
+    if (stored.refused_row != 0)
+        return;
     bool written = false;
     switch (kind) {
     case HistoryKind::OpenUnit:
@@ -157,7 +122,7 @@ QNetworkReply *fetch_history(const net::Endpoint &endpoint, const HistoryTexts &
     return net::call(
         endpoint, context,
         [texts, done, failed](const net::ReplyResult &result) {
-            const auto days = read_history(result.payload);
+            const auto days = readers::history_days(result.payload);
             if (days) {
                 if (done)
                     done(*days);
@@ -262,8 +227,8 @@ QNetworkReply *download_money_fund_earnings(const QString &fund_code, QObject *c
     return net::call(
         endpoint, context,
         [context, fund_code, done, failed](const net::ReplyResult &result) {
-            const json &data = result.payload;
-            if (!rows_of_objects(data)) {
+            std::optional<QList<MoneyFundEarningsDay>> days = readers::money_fund_earnings(result.payload);
+            if (!days) {
                 if (failed) {
                     Failure failure = Failure::records(QStringLiteral("解析基金万份收益数据异常:"),
                                                        QStringLiteral("数据不是行的列表"));
@@ -272,24 +237,11 @@ QNetworkReply *download_money_fund_earnings(const QString &fund_code, QObject *c
                 }
                 return;
             }
-            auto text = [](const json &row, const char *key) {
-                const json *value = json_read::member(row, key);
-                return value ? json_text(*value) : QString();
-            };
-            QList<MoneyFundEarningsDay> days;
-            days.reserve(qsizetype(data.size()));
-            for (const json &row : data) {
-                const QString date = json_read::text(row, "净值日期").value_or(QString());
-                if (!parse_day(date).isValid())
-                    continue;
-                days.append({date, text(row, "每万份收益"), text(row, "7日年化收益率"), text(row, "申购状态"),
-                             text(row, "赎回状态")});
-            }
             // Storing runs in an event of its own, after the reply and its parsed body are released,
             // so neither step holds the window up for long.
             QMetaObject::invokeMethod(
                 context,
-                [fund_code, days = std::move(days), done]() {
+                [fund_code, days = std::move(*days), done]() {
                     bool written = true;
                     if (!days.isEmpty()) {
                         OptionConfig::DataList rows;
@@ -331,19 +283,93 @@ QNetworkReply *fetch_index_daily(const QString &symbol, QObject *context, Handle
     const net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/index/stock_zh_index_daily"),
                            net::make_query({{QStringLiteral("symbol"), symbol}}), check);
-    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<IndexDay>> {
-        if (!rows_of_objects(result.payload)) {
-            error = QStringLiteral("查询沪深300指数失败:data 不是列表");
-            return std::nullopt;
-        }
-        QList<IndexDay> days;
-        days.reserve(qsizetype(result.payload.size()));
-        for (const json &row : result.payload)
-            days.append({json_read::text(row, "date").value_or(QString()), json_read::number(row, "close")});
-        return days;
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::index_days(result.payload, error);
     };
     return detail::fetch<QList<IndexDay>>(endpoint, context, std::move(read), std::move(done),
                                           std::move(failed));
 }
+
+namespace readers {
+
+std::optional<QList<HistoryDay>> history_days(const json &data)
+{
+    if (!rows_of_objects(data))
+        return std::nullopt;
+    QList<HistoryDay> days;
+    days.reserve(qsizetype(data.size()));
+    for (const json &row : data)
+        days.append({figure(row, "净值日期"), figure(row, "单位净值"), figure(row, "累计净值"),
+                     figure(row, "日增长率"), figure(row, "申购状态"), figure(row, "赎回状态")});
+    return days;
+}
+
+int history_batch(HistoryKind kind, const QString &fund_code, const QList<HistoryDay> &days,
+                  QList<QVariantList> &batch)
+{
+    batch.clear();
+    batch.reserve(days.size());
+    int position = 0;
+    for (const HistoryDay &day : days) {
+        ++position;
+        bool usable = day.date.kind == HistoryFigure::Kind::Text && is_day_text(day.date.text);
+        if (usable && kind == HistoryKind::Exchange) {
+            const auto growth = growth_value(day.daily_growth);
+            usable = day.unit.number && day.cumulative.number && growth;
+            if (usable)
+                batch.append({fund_code, day.date.text, *day.unit.number, *day.cumulative.number, *growth,
+                              day.purchase_state.shown(), day.redemption_state.shown()});
+        } else if (usable && kind == HistoryKind::OpenUnit) {
+            const auto growth = growth_value(day.daily_growth);
+            usable = day.unit.number && growth;
+            if (usable)
+                batch.append({fund_code, day.date.text, *day.unit.number, *growth});
+        } else if (usable) {
+            usable = bool(day.cumulative.number);
+            if (usable)
+                batch.append({fund_code, day.date.text, *day.cumulative.number, 0.0});
+        }
+        if (!usable) {
+            batch.clear();
+            return position;
+        }
+    }
+    return 0;
+}
+
+std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const json &data)
+{
+    if (!rows_of_objects(data))
+        return std::nullopt;
+    auto text = [](const json &row, const char *key) {
+        const json *value = json_read::member(row, key);
+        return value ? json_text(*value) : QString();
+    };
+    QList<MoneyFundEarningsDay> days;
+    days.reserve(qsizetype(data.size()));
+    for (const json &row : data) {
+        const QString date = json_read::text(row, "净值日期").value_or(QString());
+        if (!parse_day(date).isValid())
+            continue;
+        days.append({date, text(row, "每万份收益"), text(row, "7日年化收益率"), text(row, "申购状态"),
+                     text(row, "赎回状态")});
+    }
+    return days;
+}
+
+std::optional<QList<IndexDay>> index_days(const json &data, QString &error)
+{
+    if (!rows_of_objects(data)) {
+        error = QStringLiteral("查询沪深300指数失败:data 不是列表");
+        return std::nullopt;
+    }
+    QList<IndexDay> days;
+    days.reserve(qsizetype(data.size()));
+    for (const json &row : data)
+        days.append({json_read::text(row, "date").value_or(QString()), json_read::number(row, "close")});
+    return days;
+}
+
+} // namespace readers
 
 } // namespace services

@@ -3,6 +3,7 @@
 #include "common/json_read.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
+#include "services/readers/market_stats_readers.h"
 #include "services/record_reader.h"
 #include "services/service_request.h"
 
@@ -34,23 +35,6 @@ net::ReplyCheck report_check(const QString &network_text, const QString &status_
     return check;
 }
 
-// The rows of `data`: absent, null or [] give no data; anything but a list of objects fails with
-// `not_rows`.
-std::optional<StatsRows> read_rows(const json &data, const QString &not_rows, QString &error)
-{
-    StatsRows rows;
-    if (data.is_null() || (data.is_array() && data.empty()))
-        return rows;
-    if (!detail::is_row_list(data)) {
-        error = not_rows;
-        return std::nullopt;
-    }
-    rows.has_data = true;
-    for (const json &row : data)
-        rows.rows.append(detail::record_of(row));
-    return rows;
-}
-
 // A list of rows from the service's own statistics (holders, scale): one failure text for every
 // failure but a `code` other than 200 in an object body, which shows its message.
 QNetworkReply *fetch_em_rows(const QString &path, const QString &subject, QObject *context,
@@ -64,7 +48,7 @@ QNetworkReply *fetch_em_rows(const QString &path, const QString &subject, QObjec
         net::Endpoint::get(path, {}, check), context,
         [done, failed, failed_text](const net::ReplyResult &result) {
             QString error;
-            const std::optional<StatsRows> rows = read_rows(result.payload, failed_text, error);
+            const std::optional<StatsRows> rows = readers::stats_rows(result.payload, failed_text, error);
             if (rows) {
                 if (done)
                     done(*rows);
@@ -97,7 +81,7 @@ QNetworkReply *fetch_report_rows(const QString &path, const QUrlQuery &query, co
                      QStringLiteral("查询") + subject + QStringLiteral("失败:")));
     auto read = [not_rows = parse_prefix + QStringLiteral("data 不是记录列表")](
                     const net::ReplyResult &result, QString &error) {
-        return read_rows(result.payload, not_rows, error);
+        return readers::stats_rows(result.payload, not_rows, error);
     };
     return detail::fetch<StatsRows>(endpoint, context, std::move(read), std::move(done), std::move(failed));
 }
@@ -141,33 +125,56 @@ QNetworkReply *fetch_fund_heavily_held_stocks(const QString &report_date, int pa
         QStringLiteral("/fund/fund_report_stock_cninfo"), query,
         report_check(QStringLiteral("查询基金重仓股请求失败."), QStringLiteral("查询基金重仓股失败."),
                      parse_prefix, QStringLiteral("查询基金重仓股失败:"), QStringLiteral("results")));
-    auto read = [parse_prefix](const net::ReplyResult &result, QString &error) -> std::optional<StatsRows> {
-        const json &results = result.payload;
-        if (!results.is_null() && !results.is_object()) {
-            error = parse_prefix + QStringLiteral("results 不是对象");
-            return std::nullopt;
-        }
-        const json *data = json_read::member(results, "data");
-        if (!data)
-            return StatsRows();
-        std::optional<StatsRows> rows =
-            read_rows(*data, parse_prefix + QStringLiteral("data 不是记录列表"), error);
-        if (!rows || !rows->has_data)
-            return rows;
-        if (const json *count = json_read::member(results, "page_count")) {
-            const std::optional<long long> value = json_read::whole(*count);
-            if (!value || *value < 0 || *value > 1000000) {
-                error = parse_prefix + QStringLiteral("page_count 不是整数");
-                return std::nullopt;
-            }
-            rows->page_count = int(*value);
-        }
-        if (const std::optional<long long> size = json_read::whole(results, "page_size");
-            size && *size > 0 && *size <= 100000)
-            rows->page_size = int(*size);
-        return rows;
+    auto read = [parse_prefix](const net::ReplyResult &result, QString &error) {
+        return readers::heavily_held_stocks(result.payload, parse_prefix, error);
     };
     return detail::fetch<StatsRows>(endpoint, context, std::move(read), std::move(done), std::move(failed));
 }
+
+namespace readers {
+
+std::optional<StatsRows> stats_rows(const json &data, const QString &not_rows, QString &error)
+{
+    StatsRows rows;
+    if (data.is_null() || (data.is_array() && data.empty()))
+        return rows;
+    if (!detail::is_row_list(data)) {
+        error = not_rows;
+        return std::nullopt;
+    }
+    rows.has_data = true;
+    for (const json &row : data)
+        rows.rows.append(detail::record_of(row));
+    return rows;
+}
+
+std::optional<StatsRows> heavily_held_stocks(const json &results, const QString &parse_prefix, QString &error)
+{
+    if (!results.is_null() && !results.is_object()) {
+        error = parse_prefix + QStringLiteral("results 不是对象");
+        return std::nullopt;
+    }
+    const json *data = json_read::member(results, "data");
+    if (!data)
+        return StatsRows();
+    std::optional<StatsRows> rows =
+        stats_rows(*data, parse_prefix + QStringLiteral("data 不是记录列表"), error);
+    if (!rows || !rows->has_data)
+        return rows;
+    if (const json *count = json_read::member(results, "page_count")) {
+        const std::optional<long long> value = json_read::whole(*count);
+        if (!value || *value < 0 || *value > 1000000) {
+            error = parse_prefix + QStringLiteral("page_count 不是整数");
+            return std::nullopt;
+        }
+        rows->page_count = int(*value);
+    }
+    if (const std::optional<long long> size = json_read::whole(results, "page_size");
+        size && *size > 0 && *size <= 100000)
+        rows->page_size = int(*size);
+    return rows;
+}
+
+} // namespace readers
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "services/readers/updates_readers.h"
 #include "services/service_request.h"
 
 #include <cmath>
@@ -61,22 +62,6 @@ bool read_build_number(const json &value, long long &out)
     return true;
 }
 
-std::optional<VersionInfo> read_version(const json &body)
-{
-    if (!body.is_object())
-        return std::nullopt;
-    VersionInfo info;
-    const auto num = body.find("internal_num");
-    if (num != body.end() && !read_build_number(*num, info.internal_num))
-        return std::nullopt;
-    info.internal_text = json_text(body, "internal_num");
-    info.version_text = json_text(body, "version");
-    if (const auto note = json_read::text(body, "release_note"))
-        info.release_note = release_note_lines(*note);
-    info.package_url = json_read::text(body, "package_url");
-    return info;
-}
-
 } // namespace
 
 QUrl version_request_url(const QString &platform)
@@ -89,7 +74,7 @@ QNetworkReply *fetch_version(const QString &platform, const QString &failure_pre
                              Handler<VersionInfo> done, FailureHandler failed)
 {
     auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<VersionInfo> {
-        std::optional<VersionInfo> info = read_version(result.body);
+        std::optional<VersionInfo> info = readers::version_info(result.body);
         if (!info)
             error = QStringLiteral("the version information cannot be read");
         return info;
@@ -105,5 +90,25 @@ QString release_note_lines(const QString &release_note)
     lines.replace(QStringLiteral("；"), QStringLiteral("\n"));
     return lines;
 }
+
+namespace readers {
+
+std::optional<VersionInfo> version_info(const json &body)
+{
+    if (!body.is_object())
+        return std::nullopt;
+    VersionInfo info;
+    const auto num = body.find("internal_num");
+    if (num != body.end() && !read_build_number(*num, info.internal_num))
+        return std::nullopt;
+    info.internal_text = json_text(body, "internal_num");
+    info.version_text = json_text(body, "version");
+    if (const auto note = json_read::text(body, "release_note"))
+        info.release_note = release_note_lines(*note);
+    info.package_url = json_read::text(body, "package_url");
+    return info;
+}
+
+} // namespace readers
 
 } // namespace services

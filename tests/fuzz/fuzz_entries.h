@@ -7,10 +7,42 @@
 // readers, and returns 0. A crash, a sanitizer report or an uncaught exception is a finding.
 // The fuzz executables (-DTAMREL_FUZZ=ON) call one of them per input; the ordinary test run
 // replays the seed corpus and every crash input found through them (tst_replay).
+//
+// Every input is one selector byte followed by a reply body; the selector picks the call family or
+// the reader, as each entry says.
 namespace fuzz {
 
 // The reply checks of every call family on the body (check_body), then the paged-result and
 // number readers on what passed.
 int reply_check(const uint8_t *data, size_t size);
+
+// The synchronisation: the bulk body check of download selector % 5 (archive, open-end net values,
+// money-market earnings, exchange-traded net values, ratings), then its worker step's row check
+// and row building on every element of the list.
+int sync_rows(const uint8_t *data, size_t size);
+
+// A fund's histories: selector % 5 picks the unit, cumulative or exchange-traded net values (rows,
+// then the rows of the batch write), the money-market earnings or an index's daily series.
+int fund_history(const uint8_t *data, size_t size);
+
+// The detail window's information readers (basic information, manager profile and facts, the
+// manager's funds, dividends, splits, the four announcement lists, risk analysis, profit
+// probability, performance): selector % 13.
+int fund_detail_info(const uint8_t *data, size_t size);
+
+// The market statistics rows (`data`) and the heavily held stocks (`results`): selector % 2.
+int market_stats(const uint8_t *data, size_t size);
+
+// The followed-funds list, and the judgement of a follow reply under the status selector % 6 picks.
+int followed_funds(const uint8_t *data, size_t size);
+
+// A fund's overview, read for the fund code selector % 3 picks (000001, 000022, 000050).
+int fund_archive(const uint8_t *data, size_t size);
+
+// The fund companies' scales of the fund map (`result`); the selector is not used.
+int fund_map(const uint8_t *data, size_t size);
+
+// The version reply (the whole body); the selector is not used.
+int updates(const uint8_t *data, size_t size);
 
 } // namespace fuzz

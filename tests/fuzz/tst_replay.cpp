@@ -26,6 +26,14 @@ const QList<QPair<QString, Entry>> &entries()
 {
     static const QList<QPair<QString, Entry>> list = {
         {QStringLiteral("reply_check"), fuzz::reply_check},
+        {QStringLiteral("sync_rows"), fuzz::sync_rows},
+        {QStringLiteral("fund_history"), fuzz::fund_history},
+        {QStringLiteral("fund_detail_info"), fuzz::fund_detail_info},
+        {QStringLiteral("market_stats"), fuzz::market_stats},
+        {QStringLiteral("followed_funds"), fuzz::followed_funds},
+        {QStringLiteral("fund_archive"), fuzz::fund_archive},
+        {QStringLiteral("fund_map"), fuzz::fund_map},
+        {QStringLiteral("updates"), fuzz::updates},
     };
     return list;
 }

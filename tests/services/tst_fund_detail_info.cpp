@@ -256,6 +256,14 @@ void TestFundDetailInfo::manager_facts_data()
         << QByteArray(R"({"total_years_of_experience":"abc"})") << false << 0LL << QString() << none;
     QTest::newRow("days a fraction text")
         << QByteArray(R"({"total_years_of_experience":"1000.9"})") << false << 0LL << QString() << none;
+    // Beyond the whole range the days are no number either.
+    QTest::newRow("days far beyond the range")
+        << QByteArray(R"({"total_years_of_experience":1e300})") << false << 0LL << QString() << none;
+    QTest::newRow("days just beyond the range")
+        << QByteArray(R"({"total_years_of_experience":9300000000000000000})") << false << 0LL << QString()
+        << none;
+    QTest::newRow("days far below the range")
+        << QByteArray(R"({"total_years_of_experience":-1e19})") << false << 0LL << QString() << none;
 }
 
 void TestFundDetailInfo::manager_facts()
@@ -322,7 +330,8 @@ void TestFundDetailInfo::analysis_figures()
     service_->set_reply(
         QStringLiteral("/fund/fund_individual_analysis_xq_df"), 200,
         R"({"code":200,"data":[{"周期":"近1年","较同类风险收益比":85.9,"较同类抗风险波动":"62",)"
-        R"("年化波动率":0,"年化夏普比率":"0","最大回撤":""}]})");
+        R"("年化波动率":0,"年化夏普比率":"0","最大回撤":""},)"
+        R"({"周期":"近3年","较同类风险收益比":1e300,"较同类抗风险波动":-1e300}]})");
     QObject context;
     ServiceOutcome<QList<services::FundRiskAnalysis>> outcome;
     services::fetch_fund_risk_analysis(code, &context, outcome.done(), outcome.failed());
@@ -335,6 +344,10 @@ void TestFundDetailInfo::analysis_figures()
     QVERIFY(row.volatility == std::nullopt); // the number 0 is no figure
     QVERIFY(row.sharpe_ratio == 0.0);        // the text "0" is one
     QVERIFY(row.max_drawdown == std::nullopt);
+    // Ranks beyond the whole range are none.
+    QCOMPARE(outcome.records->size(), 2);
+    QVERIFY(outcome.records->at(1).risk_income_rank == std::nullopt);
+    QVERIFY(outcome.records->at(1).risk_fluctuation_rank == std::nullopt);
 }
 
 QTEST_MAIN(TestFundDetailInfo)

@@ -203,6 +203,21 @@ QList<const char *> FundArchiveSyncWorker::row_keys(const QString &sync_type)
     return {};
 }
 
+RowCheck::Columns FundArchiveSyncWorker::row_columns(const QString &sync_type)
+{
+    if (sync_type == QLatin1String(SYNC_ARCHIVE))
+        return archive_columns();
+    if (sync_type == QLatin1String(SYNC_OPEN_FUND_NET_VALUE))
+        return open_fund_net_value_columns();
+    if (sync_type == QLatin1String(SYNC_MONEY_FUND_REAL_TIME_EARNINGS))
+        return money_fund_real_time_earnings_columns();
+    if (sync_type == QLatin1String(SYNC_EXCHANGE_TRADED_FUND_NET_VALUE))
+        return exchange_traded_fund_net_value_columns();
+    if (sync_type == QLatin1String(SYNC_FUND_RATING_ALL))
+        return fund_rating_all_columns();
+    return {};
+}
+
 bool FundArchiveSyncWorker::build_row(const json &element, const QList<const char *> &keys, QVariantList &row,
                                       QString *error)
 {

@@ -69,6 +69,8 @@ public:
                           QVariantList &row, QString *error = nullptr);
     // The column keys of a step, empty for an unknown step.
     static QList<const char *> row_keys(const QString &sync_type);
+    // The columns a step checks each row against (RowCheck), empty for an unknown step.
+    static RowCheck::Columns row_columns(const QString &sync_type);
 
     void sync_archive(const nlohmann::ordered_json *fund_list);
     void sync_open_fund_net_value(const nlohmann::ordered_json *fund_list);

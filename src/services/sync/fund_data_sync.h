@@ -70,6 +70,18 @@ public:
     // "Synchronized completion, time used: <seconds> s.", in Chinese "同步完成,用时:<seconds>秒."
     static QString completion_text(double seconds);
 
+    // What the check of one bulk body found: the list (null when the reply carried none) or the
+    // failure text of the step.
+    struct BodyOutcome
+    {
+        bool ok = false;
+        QString failure;
+        FundList list;
+    };
+    // Checks the body of download `step` (0..4, in the order of the run) the way a run does before
+    // it keeps the list.
+    static BodyOutcome check_bulk_body(const QByteArray &raw, int step);
+
     // Logger name and the log file's base name.
     static constexpr const char LOGGER_NAME[] = "fund_archive_sync_logger";
     static constexpr const char LOG_FILE_NAME[] = "fund_archive_sync";
@@ -120,18 +132,8 @@ private:
     void on_handle_progress(const QString &text, int percent);
     void on_handle_finished();
 
-    // What the check of one bulk body found: the list (null when the reply carried none) or the
-    // failure text of the step.
-    struct BodyOutcome
-    {
-        bool ok = false;
-        QString failure;
-        FundList list;
-    };
-
     void send_step(int step);
     void handle_step_reply(int step, QNetworkReply *reply);
-    static BodyOutcome check_bulk_body(const QByteArray &raw, int step);
     void continue_after_body(int step, BodyOutcome outcome);
     void fail_step(const QString &box_text);
     void notify(const QString &text);

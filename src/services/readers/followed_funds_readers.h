@@ -1,0 +1,23 @@
+#pragma once
+
+// For the services' own sources and the reader tests: how followed_funds.cpp reads its replies.
+// Pages include services/followed_funds.h, never this one.
+
+#include "common/reply_check.h"
+#include "services/followed_funds.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace services::readers {
+
+// The followed-funds list of a reply body; nothing (with the reason in `error`) when it is
+// unreadable.
+std::optional<FollowedFunds> followed_funds(const nlohmann::ordered_json &body, QString &error);
+
+// A follow reply judged by its status and body; false with `refusal` set when the service refused.
+bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal);
+
+} // namespace services::readers

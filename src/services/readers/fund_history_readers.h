@@ -1,0 +1,34 @@
+#pragma once
+
+// For the services' own sources and the reader tests: how fund_history.cpp reads its replies.
+// Pages include services/fund_history.h, never this one.
+
+#include "services/fund_history.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace services::readers {
+
+// The rows of a net-value history's `data`; nothing when it is not a list of objects.
+std::optional<QList<HistoryDay>> history_days(const nlohmann::ordered_json &data);
+
+// The rows a download of `kind` stores, in the batch write's column order, every row checked
+// first: 0 with `batch` filled when every row is usable, else the place (from 1) of the first
+// unusable row.
+int history_batch(HistoryKind kind, const QString &fund_code, const QList<HistoryDay> &days,
+                  QList<QVariantList> &batch);
+
+// The days of a money-market fund's earnings `data` that carry a valid date; nothing when `data`
+// is not a list of objects.
+std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const nlohmann::ordered_json &data);
+
+// The entries of an index's daily series; nothing (with `error`) when `data` is not a list of
+// objects.
+std::optional<QList<IndexDay>> index_days(const nlohmann::ordered_json &data, QString &error);
+
+} // namespace services::readers
