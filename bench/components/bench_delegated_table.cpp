@@ -1,10 +1,14 @@
-// DelegatedTable at ranking size (targets: fill 10,000 rows <= 50 ms, sort them by a number column
-// <= 100 ms, append a 100-row page to 10,000 rows <= 20 ms). Run offscreen:
+// DelegatedTable at ranking size, each step timed until the table has painted its result. Targets:
+// fill 10,000 rows <= 50 ms, from the records to the painted table (the items built inside the
+// timing; `items_ms` is the part spent building them, `added_ms` the old figure of the rows added
+// and painted); sort them by a number column <= 100 ms; append a 100-row page to 10,000 rows <= 20 ms.
+// Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_delegated_table
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 
 #include <benchmark/benchmark.h>
@@ -38,6 +42,33 @@ QList<QTreeWidgetItem *> make_rows(int count, int start)
     return rows;
 }
 
+// Counts the paints of a view.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *view) { view->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Handles events until the view has painted (at least once after `before` paints) and nothing is
+// left queued.
+void paint(const PaintCounter &counter, int before)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (counter.paints == before && guard.elapsed() < 5000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+}
+
 DelegatedTable *make_table()
 {
     auto *table = new DelegatedTable(nullptr, [] {});
@@ -49,18 +80,32 @@ DelegatedTable *make_table()
 
 void BM_fill_10000(benchmark::State &state)
 {
+    double items = 0;
+    double added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         DelegatedTable *table = make_table();
-        QList<QTreeWidgetItem *> rows = make_rows(rows_total, 0);
+        PaintCounter counter(table->viewport());
         QApplication::processEvents();
+        const int before = counter.paints;
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        QList<QTreeWidgetItem *> rows = make_rows(rows_total, 0);
+        const qint64 built = clock.nsecsElapsed();
         table->append_rows(rows);
-        QApplication::processEvents();
+        paint(counter, before);
+        const qint64 done = clock.nsecsElapsed();
         state.PauseTiming();
+        if (counter.paints == before || table->topLevelItemCount() != rows_total)
+            state.SkipWithError("not painted");
+        items += double(built) / 1e6;
+        added += double(done - built) / 1e6;
         delete table;
         state.ResumeTiming();
     }
+    state.counters["items_ms"] = benchmark::Counter(items, benchmark::Counter::kAvgIterations);
+    state.counters["added_ms"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
 }
 
 void BM_sort_10000(benchmark::State &state)

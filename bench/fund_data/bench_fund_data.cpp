@@ -1,16 +1,21 @@
-// The fund directory pages at market size, measured from the user's choice until every row is in
+// The fund directory pages at market size, measured from the user's choice until the rows are in
 // the table and painted (request to the loopback stand-in service, reply checks, JSON, rows, paint).
-// The time reported is the longest stall of the window in that step: the longest single event the
-// window handled (or the choice itself), during which it could not react to the user. Targets:
-// filter by company on the manager page (a 3,000-manager reply) <= 30 ms; a 10,000-row rating filter
-// result <= 50 ms; a 5,000-row dividend year <= 40 ms. Counters: `visible_ms`, from the choice to
-// the first paint that shows rows of the result; `all_rows_ms`, to every row in the table, repainted.
+// The rows go into the table a slice at a time; for each case:
+// - the iteration's time, `first_screen_ms`: from the choice to the first paint that shows a full
+//   screen of rows of the result (every row when the result is shorter than the view). Targets:
+//   filter by company on the manager page (a 3,000-manager reply) <= 30 ms; a 10,000-row rating
+//   filter result <= 50 ms; a 5,000-row dividend year <= 40 ms;
+// - `stall_ms`: the longest stall of the window from the choice until the last row is in and its
+//   repaint done (the longest single event the window handled, or the choice itself); <= 16 ms;
+// - `all_rows_ms`: from the choice until the last row is in and painted; at most twice `bulk_ms`,
+//   the same choice in the same run with the rows made and added in one call (`ratio`).
 // Run offscreen, on two cores (the stand-in service answers from a thread of its own):
 //   QT_QPA_PLATFORM=offscreen taskset -c 4,5 build/bin/bench_fund_data
 #include "components/delegated_table.h"
 #include "fund_data/fund_dividend_widget.h"
 #include "fund_data/fund_manager_widget.h"
 #include "fund_data/fund_raging_widget.h"
+#include "fund_data/row_feeder.h"
 #include "local_service.h"
 #include "timed_application.h"
 
@@ -32,30 +37,41 @@ using json = nlohmann::ordered_json;
 TimedApplication *app = nullptr;
 LocalService *service = nullptr;
 
-// Notes how many rows the table held at its last paint.
+// Notes, at each paint of the table, how many rows it held and whether its view was full of rows
+// (the paint filter runs just before the view paints).
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(QTreeWidget *table) : table_(table) { table->viewport()->installEventFilter(this); }
+    PaintWatch(QTreeWidget *table, int rows) : table_(table), rows_(rows)
+    {
+        table->viewport()->installEventFilter(this);
+    }
     int painted_rows = -1;
+    bool screen_painted = false;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted_rows = table_->topLevelItemCount();
+        if (event->type() != QEvent::Paint)
+            return false;
+        painted_rows = table_->topLevelItemCount();
+        // A full screen: a row stands at the bottom of the view, or the table holds every row.
+        const int bottom = table_->viewport()->height() - 1;
+        if (painted_rows > 0 && (painted_rows == rows_ || table_->itemAt(1, bottom) != nullptr))
+            screen_painted = true;
         return false;
     }
 
 private:
     QTreeWidget *table_;
+    int rows_;
 };
 
 struct Step
 {
-    double stall_ms = 0;   // longest single event (or the choice itself)
-    double visible_ms = 0; // first paint showing rows of the result
-    double all_ms = 0;     // every row in the table and its repaint done
+    double stall_ms = 0;  // longest single event (or the choice itself)
+    double screen_ms = 0; // first paint showing a full screen of rows of the result
+    double all_ms = 0;    // every row in the table and its repaint done
     bool ok = false;
 };
 
@@ -63,22 +79,22 @@ struct Step
 // to do (work queued behind the rows, such as their repaint, counts too).
 Step run_step(QTreeWidget *table, int rows, const std::function<void()> &choose)
 {
-    PaintWatch watch(table);
+    PaintWatch watch(table, rows);
     Step step;
     QElapsedTimer clock;
     clock.start();
     app->reset();
     choose();
     qint64 longest = clock.nsecsElapsed();
-    qint64 visible = -1;
+    qint64 screen = -1;
     // The window's thread sleeps while it waits, as it would for the user: the reply comes from
     // other threads, which need the cores.
     QTimer guard;
     guard.start(100);
     while (clock.elapsed() < 10000) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (visible < 0 && watch.painted_rows > 0)
-            visible = clock.nsecsElapsed();
+        if (screen < 0 && watch.screen_painted)
+            screen = clock.nsecsElapsed();
         // Rows added below the view repaint nothing, so the last paint need not show them all:
         // the result is complete once the table holds every row.
         if (table->topLevelItemCount() == rows) {
@@ -93,35 +109,47 @@ Step run_step(QTreeWidget *table, int rows, const std::function<void()> &choose)
     for (quint64 before = ~quint64(0); before != app->events && idle.elapsed() < 2000;) {
         before = app->events;
         QApplication::processEvents();
+        if (screen < 0 && watch.screen_painted)
+            screen = clock.nsecsElapsed();
     }
     if (step.ok)
         step.all_ms = double(clock.nsecsElapsed()) / 1e6;
     longest = std::max(longest, app->longest_ns);
     step.stall_ms = double(longest) / 1e6;
-    step.visible_ms = double(visible) / 1e6;
+    step.screen_ms = double(screen) / 1e6;
+    step.ok = step.ok && screen >= 0;
     return step;
 }
 
-// One timed step per iteration (the longest stall as the iteration's time), each after an untimed
-// step that puts another result in the table.
+// One timed step per iteration (the time to the first screen of rows as the iteration's time), then
+// the same choice with each list added in one call (the bulk fill), each after an untimed step that
+// puts another result in the table.
 void measure(benchmark::State &state, QTreeWidget *table, int rows, const std::function<void()> &choose,
              const std::function<void()> &choose_other)
 {
-    double visible = 0;
+    double stall = 0;
     double all = 0;
+    double bulk = 0;
     for (auto _ : state) {
         const Step step = run_step(table, rows, choose);
-        if (!step.ok) {
+        run_step(table, rows, choose_other);
+        fund_data::RowFeeder::set_whole_lists(true);
+        const Step whole = run_step(table, rows, choose);
+        run_step(table, rows, choose_other);
+        fund_data::RowFeeder::set_whole_lists(false);
+        if (!step.ok || !whole.ok) {
             state.SkipWithError("no rows");
             break;
         }
-        state.SetIterationTime(step.stall_ms / 1e3);
-        visible += step.visible_ms;
+        state.SetIterationTime(step.screen_ms / 1e3);
+        stall = std::max(stall, step.stall_ms);
         all += step.all_ms;
-        run_step(table, rows, choose_other);
+        bulk += whole.all_ms;
     }
-    state.counters["visible_ms"] = benchmark::Counter(visible, benchmark::Counter::kAvgIterations);
+    state.counters["stall_ms"] = stall;
     state.counters["all_rows_ms"] = benchmark::Counter(all, benchmark::Counter::kAvgIterations);
+    state.counters["bulk_ms"] = benchmark::Counter(bulk, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = bulk > 0 ? all / bulk : 0;
 }
 
 QByteArray result_body(const json &data)

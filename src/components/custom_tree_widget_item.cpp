@@ -38,19 +38,23 @@ bool CustomTreeWidgetItem::less_than(const CustomTreeWidgetItem &a, const Custom
 void CustomTreeWidgetItem::setData(int column, int role, const QVariant &value)
 {
     QTreeWidgetItem::setData(column, role, value);
-    if (column < 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (column < 0 || column >= parsed_.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return;
-    if (parsed_.size() <= column)
-        parsed_.resize(column + 1);
-    const auto [number_value, number] = parse_value(text(column));
-    parsed_[column] = {number_value, number, true};
+    parsed_[column].known = false;
 }
 
 std::pair<double, bool> CustomTreeWidgetItem::value_at(int column) const
 {
-    if (column >= 0 && column < parsed_.size() && parsed_.at(column).known)
-        return {parsed_.at(column).value, parsed_.at(column).number};
-    return parse_value(text(column));
+    if (column < 0)
+        return parse_value(text(column));
+    if (column >= parsed_.size())
+        parsed_.resize(column + 1);
+    Parsed &parsed = parsed_[column];
+    if (!parsed.known) {
+        const auto [number_value, number] = parse_value(text(column));
+        parsed = {number_value, number, true};
+    }
+    return {parsed.value, parsed.number};
 }
 
 bool CustomTreeWidgetItem::compare_special_column(const QString &a, const QString &b, Qt::SortOrder order)

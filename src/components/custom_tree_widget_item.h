@@ -14,8 +14,9 @@ public:
     using QTreeWidgetItem::QTreeWidgetItem;
 
     bool operator<(const QTreeWidgetItem &other) const override;
-    // Keeps the number a cell's text stands for, parsed once when the text is set, so that sorting
-    // does not parse on every comparison.
+    // Forgets the number a cell's text stood for when the text changes: it is parsed again the first
+    // time a sort compares the cell, and kept, so that sorting does not parse on every comparison and
+    // filling a table parses nothing.
     void setData(int column, int role, const QVariant &value) override;
 
     // Whether row `a` is less than row `b` in `column` when sorting in `order` (what operator<
@@ -35,9 +36,9 @@ private:
     {
         double value = 0.0;
         bool number = false;
-        bool known = false; // false: not parsed yet (text set through the constructor)
+        bool known = false; // false: not parsed since the text was set
     };
     std::pair<double, bool> value_at(int column) const;
 
-    QList<Parsed> parsed_;
+    mutable QList<Parsed> parsed_;
 };

@@ -7,14 +7,17 @@ namespace fund_data {
 
 namespace {
 
-// Work per slice: short enough that the window keeps up with the user, long enough that a list
-// takes few slices (each adds its rows in one call and is followed by a paint). A list's first slice
-// is short: it holds the rows in view, which then show without waiting for more.
+// Work per slice, the rows made and handed to the table: short enough that the window keeps up
+// with the user (a slice and the paint after it stay within a frame), long enough that a list takes
+// few slices. A list's first slice is shorter: it holds the rows in view, which then show without
+// waiting for more.
 constexpr qint64 first_slice_ns = 3'000'000;
-constexpr qint64 slice_ns = 16'000'000;
+constexpr qint64 slice_ns = 8'000'000;
 // Deleting rows waits behind everything else; its slices are short so that a reply or a list that
 // comes meanwhile is hardly held up.
 constexpr qint64 delete_slice_ns = 2'000'000;
+
+bool whole_lists = false;
 
 } // namespace
 
@@ -29,6 +32,11 @@ RowFeeder::~RowFeeder()
 {
     timer_.stop();
     qDeleteAll(discarded_);
+}
+
+void RowFeeder::set_whole_lists(bool whole)
+{
+    whole_lists = whole;
 }
 
 void RowFeeder::feed(int count, Make make, Add add)
@@ -72,6 +80,9 @@ void RowFeeder::fill_slice()
     Slice slice;
     slice.first = list.next == 0;
     const qint64 budget = slice.first ? first_slice_ns : slice_ns;
+    // Handing rows to the table costs too, per row about what the slices before cost: the slice
+    // ends when its rows made so far and their handing over would fill the budget.
+    const qint64 add_per_row = add_ns_per_row_;
     QElapsedTimer clock;
     clock.start();
     while (list.next < list.count) {
@@ -83,14 +94,19 @@ void RowFeeder::fill_slice()
         }
         if (row)
             slice.rows.append(row);
-        if (clock.nsecsElapsed() >= budget)
+        if (!whole_lists && clock.nsecsElapsed() + (slice.rows.size() + 1) * add_per_row >= budget)
             break;
     }
     slice.last = list.next >= list.count;
     const Add add = list.add;
     if (!slice.last)
         lists_.push_front(std::move(list));
+    const qint64 made = clock.nsecsElapsed();
     add(slice);
+    // A slice between the first and the last hands its rows over as the next ones will (the first
+    // and the last also fit the columns).
+    if (!slice.first && !slice.last && !slice.rows.isEmpty())
+        add_ns_per_row_ = (clock.nsecsElapsed() - made) / slice.rows.size();
 }
 
 void RowFeeder::delete_slice()

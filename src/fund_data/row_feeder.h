@@ -49,6 +49,10 @@ public:
 
     bool filling() const { return !lists_.empty(); }
 
+    // Whether every feeder hands each list over in one slice, whatever its length (off by default;
+    // a measurement of the slices against one bulk fill turns it on).
+    static void set_whole_lists(bool whole);
+
 private:
     struct List
     {
@@ -63,7 +67,8 @@ private:
 
     std::deque<List> lists_;
     QList<QTreeWidgetItem *> discarded_;
-    int generation_ = 0; // raised by stop(): a slice under way stops handing out rows
+    int generation_ = 0;        // raised by stop(): a slice under way stops handing out rows
+    qint64 add_ns_per_row_ = 0; // what handing one row to the table cost in the last slice
     QTimer timer_;
 };
 

@@ -22,6 +22,7 @@ private slots:
     void tree_item_parse();
     void tree_item_sort_data();
     void tree_item_sort();
+    void tree_item_sort_follows_changed_text();
 
     void bar_chart_scale_and_layout();
     void bar_chart_empty_and_zero();
@@ -134,6 +135,37 @@ void TestWidgets::tree_item_sort()
         again << tree.topLevelItem(i)->text(0);
     again.sort();
     QCOMPARE(again, no_numbers);
+}
+
+void TestWidgets::tree_item_sort_follows_changed_text()
+{
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    // Texts given to the constructor, and texts set afterwards.
+    new CustomTreeWidgetItem(&tree, QStringList{QStringLiteral("a"), QStringLiteral("3")});
+    auto *changed = new CustomTreeWidgetItem(&tree);
+    changed->setText(0, QStringLiteral("b"));
+    changed->setText(1, QStringLiteral("1"));
+    auto *second = new CustomTreeWidgetItem(&tree);
+    second->setText(0, QStringLiteral("c"));
+    second->setText(1, QStringLiteral("2"));
+    tree.setSortingEnabled(true);
+    tree.sortByColumn(1, Qt::AscendingOrder);
+    const auto order = [&tree] {
+        QString names;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            names += tree.topLevelItem(i)->text(0);
+        return names;
+    };
+    QCOMPARE(order(), QStringLiteral("bca"));
+
+    // A sorted cell whose text changes sorts by its new number, and by none once it has none.
+    changed->setText(1, QStringLiteral("5%"));
+    tree.sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(order(), QStringLiteral("cab"));
+    second->setText(1, QStringLiteral("--"));
+    tree.sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(order(), QStringLiteral("bac"));
 }
 
 // ---- bar chart ----------------------------------------------------------------------------
