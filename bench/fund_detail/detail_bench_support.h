@@ -15,12 +15,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace detail_bench {
 
@@ -33,6 +35,29 @@ inline void wait_until(const std::function<bool()> &done)
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+
+// Watches a widget's paints: `painted` turns true with the first paint that happens once `ready`
+// holds, so a figure can be taken when the result is on screen, not merely in the widget.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<bool()> ready) : ready_(std::move(ready))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool painted = false;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted && ready_())
+            painted = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> ready_;
+};
 
 // Copies the template database next to the program into `home`'s config folder and opens it;
 // false, with a message, when there is none.

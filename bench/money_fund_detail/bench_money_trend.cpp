@@ -1,5 +1,6 @@
 // The money-market earnings tab fed by the stand-in service: the longest stall of the
-// user-interface thread from the reply to chart and table, for 3,000 days (target 50 ms) and for
+// user-interface thread from the tab's construction (which sends the request) until chart and table
+// are painted with the days, for 3,000 days as the first tab of the process (target 50 ms) and for
 // 5,000 days on first load (target 250 ms) and with every day already stored (150 ms); and a range
 // button (local read, chart, table; target 100 ms).
 //
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QChartView>
 #include <QDate>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -22,6 +24,7 @@
 namespace {
 
 using detail_bench::app;
+using detail_bench::PaintWatch;
 using detail_bench::service;
 using detail_bench::wait_until;
 
@@ -53,7 +56,8 @@ void clear_history()
     QSqlQuery(OptionConfig::get_db()).exec(QStringLiteral("DELETE FROM money_fund_history_earnings"));
 }
 
-// Construction sends the request; the stall is measured from there to the filled table.
+// Construction sends the request; the stall is measured from there until chart and table have been
+// painted with the days.
 void run_reply(benchmark::State &state, int days, bool stored_before)
 {
     service->set_reply(path, 200, history_body(days));
@@ -65,9 +69,12 @@ void run_reply(benchmark::State &state, int days, bool stored_before)
         state.ResumeTiming();
         app->longest_ns = 0;
         MoneyFundEarningsPerTenThousandUnitsTrendWidget tab(fund_code);
+        PaintWatch table_painted(tab.table_net_value->viewport(),
+                                 [&] { return tab.table_net_value->topLevelItemCount() >= days; });
+        PaintWatch chart_painted(tab.chart_view->viewport(), [&] { return tab._area_series != nullptr; });
         tab.resize(1200, 600);
         tab.show();
-        wait_until([&] { return tab.table_net_value->topLevelItemCount() >= days; });
+        wait_until([&] { return table_painted.painted && chart_painted.painted; });
         worst_ms = std::max(worst_ms, app->longest_ns / 1e6);
     }
     state.counters["worst_stall_ms"] = worst_ms;
