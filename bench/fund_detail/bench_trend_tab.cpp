@@ -62,6 +62,7 @@ void BM_ReplyToTableAndChart(benchmark::State &state)
     double worst_ms = 0;
     double first_ms = 0;
     double reply_to_painted_ms = 0;
+    double worst_cpu_ms = 0;
     int iteration = 0;
     for (auto _ : state) {
         FundUnitNetValueTrendWidget tab(fund_code);
@@ -72,12 +73,14 @@ void BM_ReplyToTableAndChart(benchmark::State &state)
                                  [&] { return tab.table_net_value->topLevelItemCount() >= 6000; });
         PaintWatch chart_painted(tab.chart_view->viewport(), [&] { return tab._area_series != nullptr; });
         app->reset();
+        app->longest_cpu_ns = 0;
         QElapsedTimer wall;
         wall.start();
         tab.query_data();
         wait_until([&] { return table_painted.painted && chart_painted.painted; });
         const double stall_ms = app->longest_ns / 1e6;
         worst_ms = std::max(worst_ms, stall_ms);
+        worst_cpu_ms = std::max(worst_cpu_ms, app->longest_cpu_ns / 1e6);
         if (iteration++ == 0)
             first_ms = stall_ms;
         reply_to_painted_ms = std::max(reply_to_painted_ms, wall.nsecsElapsed() / 1e6);
@@ -85,6 +88,8 @@ void BM_ReplyToTableAndChart(benchmark::State &state)
     // The headline: the longest stall of any iteration, the first load included.
     state.counters["longest_stall_ms"] = worst_ms;
     state.counters["first_load_stall_ms"] = first_ms;
+    // The same stall in processor time of the user-interface thread (load on the machine left out).
+    state.counters["longest_stall_cpu_ms"] = worst_cpu_ms;
     // The request sent to both views painted, the service's own time included.
     state.counters["request_to_painted_ms"] = reply_to_painted_ms;
 }

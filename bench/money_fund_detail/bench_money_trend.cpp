@@ -62,12 +62,14 @@ void run_reply(benchmark::State &state, int days, bool stored_before)
 {
     service->set_reply(path, 200, history_body(days));
     double worst_ms = 0;
+    double worst_cpu_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!stored_before)
             clear_history();
         state.ResumeTiming();
         app->longest_ns = 0;
+        app->longest_cpu_ns = 0;
         MoneyFundEarningsPerTenThousandUnitsTrendWidget tab(fund_code);
         PaintWatch table_painted(tab.table_net_value->viewport(),
                                  [&] { return tab.table_net_value->topLevelItemCount() >= days; });
@@ -76,8 +78,11 @@ void run_reply(benchmark::State &state, int days, bool stored_before)
         tab.show();
         wait_until([&] { return table_painted.painted && chart_painted.painted; });
         worst_ms = std::max(worst_ms, app->longest_ns / 1e6);
+        worst_cpu_ms = std::max(worst_cpu_ms, app->longest_cpu_ns / 1e6);
     }
     state.counters["worst_stall_ms"] = worst_ms;
+    // The same stall in processor time of the user-interface thread (load on the machine left out).
+    state.counters["worst_stall_cpu_ms"] = worst_cpu_ms;
 }
 
 void BM_Reply3000Days(benchmark::State &state)
