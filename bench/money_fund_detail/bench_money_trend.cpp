@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QChartView>
 #include <QDate>
+#include <QPixmap>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -78,6 +79,9 @@ void run_reply(benchmark::State &state, int days, bool stored_before)
         tab.show();
         wait_until([&] { return table_painted.painted && chart_painted.painted; });
         worst_ms = std::max(worst_ms, app->longest_ns / 1e6);
+        // TAMREL_BENCH_SHOT=<file.png> keeps a picture of the painted tab.
+        if (const QString shot = qEnvironmentVariable("TAMREL_BENCH_SHOT"); !shot.isEmpty())
+            tab.grab().save(shot);
         worst_cpu_ms = std::max(worst_cpu_ms, app->longest_cpu_ns / 1e6);
     }
     state.counters["worst_stall_ms"] = worst_ms;
