@@ -1,7 +1,8 @@
 // The net-value trend tab fed a 6,000-day history by the stand-in service: the longest stall of the
-// user-interface thread from the reply to table and chart (first load, and with every day already
-// stored), a range button (local read, chart, table), and the comparison drawing of 5,000 fund days
-// against 5,000 index days. Targets: 100 ms, 50 ms and 20 ms.
+// user-interface thread from the reply until table and chart are painted with the rows, over every
+// iteration (the first load, which stores the days, and the later ones, which find them stored); a
+// range button (local read, chart, table); and the comparison drawing of 5,000 fund days against
+// 5,000 index days. Targets: 100 ms, 50 ms and 20 ms.
 //
 //     BUILD_TARGETS=bench_trend_tab scripts/build && QT_QPA_PLATFORM=offscreen build/bin/bench_trend_tab
 
@@ -12,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QChartView>
+#include <QElapsedTimer>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -20,6 +23,7 @@
 namespace {
 
 using detail_bench::app;
+using detail_bench::PaintWatch;
 using detail_bench::wait_until;
 
 const QString fund_code = QStringLiteral("000001");
@@ -51,21 +55,43 @@ QByteArray history_body(int days)
     return QByteArray::fromStdString(body.dump());
 }
 
+// Every iteration opens a new tab and loads the history: the first one stores the days, the later
+// ones find them stored. Each waits until table and chart have been painted with the rows.
 void BM_ReplyToTableAndChart(benchmark::State &state)
 {
     double worst_ms = 0;
+    double first_ms = 0;
+    double reply_to_painted_ms = 0;
+    double worst_cpu_ms = 0;
+    int iteration = 0;
     for (auto _ : state) {
         FundUnitNetValueTrendWidget tab(fund_code);
         tab.resize(1200, 600);
         tab.show();
         QCoreApplication::processEvents();
-        app->longest_ns = 0;
+        PaintWatch table_painted(tab.table_net_value->viewport(),
+                                 [&] { return tab.table_net_value->topLevelItemCount() >= 6000; });
+        PaintWatch chart_painted(tab.chart_view->viewport(), [&] { return tab._area_series != nullptr; });
+        app->reset();
+        app->longest_cpu_ns = 0;
+        QElapsedTimer wall;
+        wall.start();
         tab.query_data();
-        wait_until([&] { return tab.table_net_value->topLevelItemCount() >= 6000; });
-        worst_ms = std::max(worst_ms, app->longest_ns / 1e6);
-        state.counters["longest_stall_ms"] = app->longest_ns / 1e6;
+        wait_until([&] { return table_painted.painted && chart_painted.painted; });
+        const double stall_ms = app->longest_ns / 1e6;
+        worst_ms = std::max(worst_ms, stall_ms);
+        worst_cpu_ms = std::max(worst_cpu_ms, app->longest_cpu_ns / 1e6);
+        if (iteration++ == 0)
+            first_ms = stall_ms;
+        reply_to_painted_ms = std::max(reply_to_painted_ms, wall.nsecsElapsed() / 1e6);
     }
-    state.counters["worst_stall_ms"] = worst_ms;
+    // The headline: the longest stall of any iteration, the first load included.
+    state.counters["longest_stall_ms"] = worst_ms;
+    state.counters["first_load_stall_ms"] = first_ms;
+    // The same stall in processor time of the user-interface thread (load on the machine left out).
+    state.counters["longest_stall_cpu_ms"] = worst_cpu_ms;
+    // The request sent to both views painted, the service's own time included.
+    state.counters["request_to_painted_ms"] = reply_to_painted_ms;
 }
 
 void BM_RangeButton(benchmark::State &state)

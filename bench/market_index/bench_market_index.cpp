@@ -1,8 +1,9 @@
 // The market pages fed by the stand-in service. Targets:
 //  - intraday chart: one route's reply (242 minutes with volume bars) to the chart drawn (JSON
 //    parse, series, axes, one paint of both views): 15 ms (also with both routes drawn in turn);
-//  - real-time board: the longest single reply handling of a refresh (one feed applied to its
-//    cards): 5 ms; the user-interface work of a whole refresh (ten replies): 50 ms;
+//  - real-time board, shown: the longest wait from one reply of a refresh until the board is
+//    repainted with it (the reply applied to its cards, then the repaint): 5 ms; the user-interface
+//    work of a whole refresh (ten replies and the repaints): 50 ms;
 //  - distribution page: construction 150 ms; the longest reply handling (90 cards) 40 ms;
 //  - overview page (board, chart and news) construction: 200 ms.
 //
@@ -25,12 +26,77 @@
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QList>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
-TimedApplication *app = nullptr;
+// The timed application that also keeps, while `recording`, each top-level event of the
+// user-interface thread with its time: replies arrive as queued calls, and the window's repaint as
+// an update request.
+class RecordingApplication : public TimedApplication
+{
+public:
+    using TimedApplication::TimedApplication;
+
+    struct Span
+    {
+        QEvent::Type type;
+        qint64 ns;
+    };
+    bool recording = false;
+    QList<Span> spans;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!recording || QThread::currentThread() != thread() || depth_ > 0)
+            return TimedApplication::notify(receiver, event);
+        const QEvent::Type type = event->type();
+        ++depth_;
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = TimedApplication::notify(receiver, event);
+        spans.append({type, timer.nsecsElapsed()});
+        --depth_;
+        return done;
+    }
+
+    // How many repaints of the window were recorded.
+    int repaints() const
+    {
+        return int(std::count_if(spans.begin(), spans.end(),
+                                 [](const Span &span) { return span.type == QEvent::UpdateRequest; }));
+    }
+
+    // The longest wait from a queued call (a reply) until the repaint after it has been done: the
+    // call, then the first repaint that follows it.
+    qint64 longest_call_to_paint_ns() const
+    {
+        qint64 longest = 0;
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            if (spans.at(i).type != QEvent::MetaCall)
+                continue;
+            qint64 wait = spans.at(i).ns;
+            for (qsizetype k = i + 1; k < spans.size(); ++k) {
+                if (spans.at(k).type == QEvent::UpdateRequest) {
+                    wait += spans.at(k).ns;
+                    break;
+                }
+            }
+            longest = std::max(longest, wait);
+        }
+        return longest;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+RecordingApplication *app = nullptr;
 
 void wait_until(const std::function<bool()> &done)
 {
@@ -94,29 +160,45 @@ void BM_IntradayRoutesInTurn(benchmark::State &state)
 }
 BENCHMARK(BM_IntradayRoutesInTurn)->Unit(benchmark::kMillisecond);
 
+// A refresh of the shown board: each reply applied to its cards and the board repainted after it.
+// The headline is the longest of these waits (a reply's handling plus the repaint that follows it);
+// the longest single event and the user-interface work of a whole refresh (ten replies and their
+// repaints) come beside it.
 void BM_BoardRefresh(benchmark::State &state)
 {
     RealtimeIndexWidget board;
     board.resize(500, 900);
     board.show();
     QCoreApplication::processEvents();
+    qint64 longest_wait = 0;
     qint64 longest = 0;
     qint64 total = 0;
     int runs = 0;
     for (auto _ : state) {
         board.label_concept_src->setText(QString());
         board.label_usa_src->setText(QString());
+        QCoreApplication::processEvents();
         app->reset();
+        app->spans.clear();
+        app->recording = true;
         board.refresh();
         wait_until([&] {
             return !board.label_concept_src->text().isEmpty() && !board.label_usa_src->text().isEmpty() &&
                    !board.label_industry_capital_src->text().isEmpty();
         });
+        // The repaint the last reply asked for is a posted event: one more pass delivers it.
         QCoreApplication::processEvents();
+        app->recording = false;
+        if (app->repaints() == 0) {
+            state.SkipWithError("the board was not repainted");
+            break;
+        }
+        longest_wait = std::max(longest_wait, app->longest_call_to_paint_ns());
         longest = std::max(longest, app->longest_ns);
         total += app->total_ns;
         ++runs;
     }
+    state.counters["reply_to_painted_ms"] = double(longest_wait) / 1e6;
     state.counters["longest_event_ms"] = double(longest) / 1e6;
     state.counters["ui_work_per_refresh_ms"] = double(total) / 1e6 / std::max(runs, 1);
 }
@@ -169,7 +251,7 @@ BENCHMARK(BM_OverviewConstruct)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     Clock::settle_time_zone(); // as the program does at start
-    TimedApplication application(argc, argv);
+    RecordingApplication application(argc, argv);
     app = &application;
     LocalService service;
     if (service.start() == 0)

@@ -1,5 +1,6 @@
 // The money-market earnings tab fed by the stand-in service: the longest stall of the
-// user-interface thread from the reply to chart and table, for 3,000 days (target 50 ms) and for
+// user-interface thread from the tab's construction (which sends the request) until chart and table
+// are painted with the days, for 3,000 days as the first tab of the process (target 50 ms) and for
 // 5,000 days on first load (target 250 ms) and with every day already stored (150 ms); and a range
 // button (local read, chart, table; target 100 ms).
 //
@@ -12,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QChartView>
 #include <QDate>
+#include <QPixmap>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -22,6 +25,7 @@
 namespace {
 
 using detail_bench::app;
+using detail_bench::PaintWatch;
 using detail_bench::service;
 using detail_bench::wait_until;
 
@@ -53,24 +57,36 @@ void clear_history()
     QSqlQuery(OptionConfig::get_db()).exec(QStringLiteral("DELETE FROM money_fund_history_earnings"));
 }
 
-// Construction sends the request; the stall is measured from there to the filled table.
+// Construction sends the request; the stall is measured from there until chart and table have been
+// painted with the days.
 void run_reply(benchmark::State &state, int days, bool stored_before)
 {
     service->set_reply(path, 200, history_body(days));
     double worst_ms = 0;
+    double worst_cpu_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!stored_before)
             clear_history();
         state.ResumeTiming();
         app->longest_ns = 0;
+        app->longest_cpu_ns = 0;
         MoneyFundEarningsPerTenThousandUnitsTrendWidget tab(fund_code);
+        PaintWatch table_painted(tab.table_net_value->viewport(),
+                                 [&] { return tab.table_net_value->topLevelItemCount() >= days; });
+        PaintWatch chart_painted(tab.chart_view->viewport(), [&] { return tab._area_series != nullptr; });
         tab.resize(1200, 600);
         tab.show();
-        wait_until([&] { return tab.table_net_value->topLevelItemCount() >= days; });
+        wait_until([&] { return table_painted.painted && chart_painted.painted; });
         worst_ms = std::max(worst_ms, app->longest_ns / 1e6);
+        // TAMREL_BENCH_SHOT=<file.png> keeps a picture of the painted tab.
+        if (const QString shot = qEnvironmentVariable("TAMREL_BENCH_SHOT"); !shot.isEmpty())
+            tab.grab().save(shot);
+        worst_cpu_ms = std::max(worst_cpu_ms, app->longest_cpu_ns / 1e6);
     }
     state.counters["worst_stall_ms"] = worst_ms;
+    // The same stall in processor time of the user-interface thread (load on the machine left out).
+    state.counters["worst_stall_cpu_ms"] = worst_cpu_ms;
 }
 
 void BM_Reply3000Days(benchmark::State &state)

@@ -4,6 +4,8 @@
 #include "components/simple_message_box.h"
 #include "services/fund_history.h"
 
+#include <QMetaObject>
+
 MoneyFundEarningsPerTenThousandUnitsTrendWidget::MoneyFundEarningsPerTenThousandUnitsTrendWidget(
     const QString &fund_code, QWidget *parent)
     : MoneyFundTrendPage(fund_code, Series::EarningsPerTenThousandUnits, parent)
@@ -28,7 +30,10 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
         [this](bool written) {
             in_flight_ = false;
             update_money_fund_history_earnings_local_db(written);
-            show_stored_history();
+            // The stored series is read and shown in an event of its own after the write, so the
+            // window is not held up by both at once.
+            QMetaObject::invokeMethod(
+                this, [this] { show_stored_history(); }, Qt::QueuedConnection);
         },
         [this](const services::Failure &failure) {
             in_flight_ = false;

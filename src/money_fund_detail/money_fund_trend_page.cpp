@@ -50,6 +50,8 @@ void MoneyFundTrendPage::init_ui()
     table_net_value->setHeaderLabels(
         {QStringLiteral("日期"), QStringLiteral("每万份收益"), QStringLiteral("7日年化")});
     table_net_value->setColumnCount(3);
+    // Every row is one line of the same font: the view need not measure each row's height.
+    table_net_value->setUniformRowHeights(true);
     table_net_value->setStyleSheet(trend_tab::table_style());
 
     build_empty_trend_chart();
