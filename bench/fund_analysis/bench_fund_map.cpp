@@ -1,10 +1,15 @@
 // The fund map with 20,000 funds in 200 companies (targets: layout after a data or size change
-// <= 30 ms, a repaint <= 30 ms, hit test and tool-tip text of one mouse move <= 1 ms). Run offscreen:
+// <= 30 ms; a mouse move onto another fund until the map is painted <= 30 ms; hit test and tool-tip
+// text of one mouse move <= 1 ms). The repaint is timed on the shown widget, from the mouse move to
+// the paint event that drew the new hover; beside it, for comparison, the old figure: the whole map
+// drawn into an image (what every repaint cost before the map kept its picture, and what the first
+// paint after a data or size change still costs). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_fund_map
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -70,18 +75,67 @@ void BM_LayoutAfterResize(benchmark::State &state)
 }
 BENCHMARK(BM_LayoutAfterResize)->Unit(benchmark::kMillisecond);
 
-void BM_Repaint(benchmark::State &state)
+// Paint events that reached the widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void BM_RepaintAfterHover(benchmark::State &state)
+{
+    TreemapWidgetV2 map(rows());
+    map.resize(1600, 900);
+    map.show();
+    PaintCounter counter;
+    map.installEventFilter(&counter);
+    while (counter.paints == 0)
+        QCoreApplication::processEvents(); // the first paint draws the kept picture
+    // Two points on two different funds of the biggest company.
+    const CompanyBlock &block = map.companies().first();
+    const QPointF points[2] = {
+        QPointF(block.funds.at(0).x + 2, block.funds.at(0).y + 2),
+        QPointF(block.funds.at(1).x + 2, block.funds.at(1).y + 2),
+    };
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF pos = points[step++ % 2];
+        const int before = counter.paints;
+        QMouseEvent move(QEvent::MouseMove, pos, map.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&map, &move);
+        while (counter.paints == before)
+            QCoreApplication::processEvents();
+    }
+    if (!map.hovered_item())
+        state.SkipWithError("no fund under the pointer");
+    state.counters["whole_map_draws"] = map.static_paint_count();
+}
+BENCHMARK(BM_RepaintAfterHover)->Unit(benchmark::kMillisecond);
+
+void BM_WholeMapPaint(benchmark::State &state)
 {
     TreemapWidgetV2 map(rows());
     map.resize(1600, 900);
     map.ensure_layout();
     QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        map.render(&image); // paintEvent into an image: no layout, everything painted
+        state.PauseTiming();
+        map.title_font.setPointSize(map.title_font.pointSize() == 10 ? 11 : 10); // the picture is stale
+        state.ResumeTiming();
+        map.render(&image); // paintEvent into an image: no layout, everything drawn
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeMapPaint)->Unit(benchmark::kMillisecond);
 
 void BM_MouseMoveHitTestAndTooltip(benchmark::State &state)
 {
