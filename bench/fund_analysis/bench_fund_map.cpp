@@ -1,9 +1,13 @@
 // The fund map with 20,000 funds in 200 companies (targets: layout after a data or size change
-// <= 30 ms, a repaint <= 30 ms, hit test and tool-tip text of one mouse move <= 1 ms). Run offscreen:
+// <= 30 ms; a repaint of the shown map, from the request until its paint event has run, <= 30 ms;
+// hit test and tool-tip text of one mouse move <= 1 ms). Beside the repaint, for comparison, the
+// old figure: the whole map drawn into an image (what every repaint cost before the map kept its
+// picture, and what the first paint after a data or size change still costs). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_fund_map
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
@@ -70,18 +74,64 @@ void BM_LayoutAfterResize(benchmark::State &state)
 }
 BENCHMARK(BM_LayoutAfterResize)->Unit(benchmark::kMillisecond);
 
+// Paint events that reached the widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 void BM_Repaint(benchmark::State &state)
+{
+    TreemapWidgetV2 map(rows());
+    map.resize(1600, 900);
+    map.show();
+    PaintCounter counter;
+    map.installEventFilter(&counter);
+    QElapsedTimer shown;
+    shown.start();
+    while (counter.paints == 0 && shown.elapsed() < 5000)
+        QCoreApplication::processEvents(); // the first paint draws the kept picture
+    for (auto _ : state) {
+        // The window system asks for the map again (uncovered, a tool tip gone): nothing changed.
+        const int before = counter.paints;
+        map.update();
+        QElapsedTimer waited;
+        waited.start();
+        while (counter.paints == before && waited.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        if (counter.paints == before) {
+            state.SkipWithError("the map was not painted");
+            break;
+        }
+    }
+    state.counters["whole_map_draws"] = map.static_paint_count();
+}
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+
+void BM_WholeMapPaint(benchmark::State &state)
 {
     TreemapWidgetV2 map(rows());
     map.resize(1600, 900);
     map.ensure_layout();
     QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        map.render(&image); // paintEvent into an image: no layout, everything painted
+        state.PauseTiming();
+        map.title_font.setPointSize(map.title_font.pointSize() == 10 ? 11 : 10); // the picture is stale
+        state.ResumeTiming();
+        map.render(&image); // paintEvent into an image: no layout, everything drawn
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeMapPaint)->Unit(benchmark::kMillisecond);
 
 void BM_MouseMoveHitTestAndTooltip(benchmark::State &state)
 {

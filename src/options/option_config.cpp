@@ -1,6 +1,7 @@
 #include "options/option_config.h"
 
 #include "options/option_sql.h"
+#include "options/sync_batch_writes.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,16 +218,32 @@ bool OptionConfig::insert_fund_archive(const QVariant &fund_code, const QVariant
                                 {fund_code, fund_pinyin, fund_abbr, fund_type, fund_pinyin_full_name}));
 }
 
-bool OptionConfig::batch_insert_fund_archive(const DataList &data_list)
+namespace {
+
+// The archive's batch keeps a stored fund's id.
+const QString &archive_batch_sql()
 {
-    using K = OptionSql::Kind;
     static const QString sql =
         OptionSql::insert_sql(QStringLiteral("INSERT INTO"), QStringLiteral("fund_archive"), ARCHIVE_COLUMNS,
                               false) +
         QStringLiteral(" ON CONFLICT(fund_code) DO UPDATE SET fund_pinyin = excluded.fund_pinyin, "
                        "fund_abbr = excluded.fund_abbr, fund_type = excluded.fund_type, "
                        "fund_pinyin_full_name = excluded.fund_pinyin_full_name");
-    return OptionSql::run_batch(sql, data_list, {K::Text, K::Text, K::Text, K::Text, K::Text});
+    return sql;
+}
+
+const QList<OptionSql::Kind> ARCHIVE_BATCH_KINDS(5, OptionSql::Kind::Text);
+
+} // namespace
+
+bool OptionConfig::batch_insert_fund_archive(const DataList &data_list)
+{
+    return OptionSql::run_batch(archive_batch_sql(), data_list, ARCHIVE_BATCH_KINDS);
+}
+
+bool SyncBatchWrites::fund_archive(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return OptionSql::run_cell_batch(archive_batch_sql(), row_count, ARCHIVE_BATCH_KINDS, fill);
 }
 
 QList<OpenFundArchive> OptionConfig::query_fund_archive_list(const QString &fund_code,

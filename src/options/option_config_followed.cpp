@@ -3,6 +3,7 @@
 #include "options/option_config.h"
 
 #include "options/option_sql.h"
+#include "options/sync_batch_writes.h"
 
 #include <QSqlQuery>
 
@@ -53,11 +54,26 @@ bool OptionConfig::delete_fund_rating_all()
     return OptionSql::exec_plain(QStringLiteral("DELETE FROM fund_rating_all"));
 }
 
-bool OptionConfig::batch_insert_fund_rating_all(const DataList &data_list)
+namespace {
+
+const QString &rating_batch_sql()
 {
     static const QString sql = OptionSql::insert_sql(
         QStringLiteral("INSERT OR REPLACE INTO"), QStringLiteral("fund_rating_all"), RATING_COLUMNS, false);
-    return OptionSql::run_batch(sql, data_list, QList<K>(RATING_COLUMNS.size(), K::Text));
+    return sql;
+}
+
+} // namespace
+
+bool OptionConfig::batch_insert_fund_rating_all(const DataList &data_list)
+{
+    return OptionSql::run_batch(rating_batch_sql(), data_list, QList<K>(RATING_COLUMNS.size(), K::Text));
+}
+
+bool SyncBatchWrites::fund_rating_all(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return OptionSql::run_cell_batch(rating_batch_sql(), row_count, QList<K>(RATING_COLUMNS.size(), K::Text),
+                                     fill);
 }
 
 QList<FundRatingSummary> OptionConfig::query_fund_rating_by_fund_code(const QString &fund_code)

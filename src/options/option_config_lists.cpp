@@ -4,6 +4,7 @@
 #include "options/option_config.h"
 
 #include "options/option_sql.h"
+#include "options/sync_batch_writes.h"
 
 #include <QSqlQuery>
 
@@ -138,6 +139,14 @@ bool replace_batch(const QString &table, const QStringList &columns, const Optio
         OptionSql::insert_sql(QStringLiteral("INSERT OR REPLACE INTO"), table, columns, false), rows, kinds);
 }
 
+bool replace_cells(const QString &table, const QStringList &columns, qsizetype row_count,
+                   const OptionSql::CellFill &fill, const QList<K> &kinds)
+{
+    return OptionSql::run_cell_batch(
+        OptionSql::insert_sql(QStringLiteral("INSERT OR REPLACE INTO"), table, columns, false), row_count,
+        kinds, fill);
+}
+
 QList<K> all_text(qsizetype count)
 {
     return QList<K>(count, K::Text);
@@ -243,12 +252,23 @@ bool OptionConfig::insert_fund_net_value(
                              today_date, yesterday_date});
 }
 
+namespace {
+
+// The six figures keep the type the service gave them; the rest is text.
+const QList<K> NET_VALUE_KINDS = {K::Text, K::Text, K::Raw,  K::Raw,  K::Raw,  K::Raw, K::Raw,
+                                  K::Raw,  K::Text, K::Text, K::Text, K::Text, K::Text};
+
+} // namespace
+
 bool OptionConfig::batch_insert_fund_net_value(const DataList &data_list)
 {
-    // The six figures keep the type the service gave them; the rest is text.
-    return replace_batch(QStringLiteral("fund_net_value"), NET_VALUE_COLUMNS, data_list,
-                         {K::Text, K::Text, K::Raw, K::Raw, K::Raw, K::Raw, K::Raw, K::Raw, K::Text, K::Text,
-                          K::Text, K::Text, K::Text});
+    return replace_batch(QStringLiteral("fund_net_value"), NET_VALUE_COLUMNS, data_list, NET_VALUE_KINDS);
+}
+
+bool SyncBatchWrites::fund_net_value(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return replace_cells(QStringLiteral("fund_net_value"), NET_VALUE_COLUMNS, row_count, fill,
+                         NET_VALUE_KINDS);
 }
 
 bool OptionConfig::delete_fund_net_value()
@@ -292,12 +312,28 @@ bool OptionConfig::insert_money_fund_real_time_earnings(
          establishment_date, fund_manager, service_fee, buy_all, today_date, yesterday_date});
 }
 
-bool OptionConfig::batch_insert_money_fund_real_time_earnings(const DataList &data_list)
+namespace {
+
+QList<K> earnings_kinds()
 {
     QList<K> kinds = all_text(EARNINGS_COLUMNS.size());
     kinds[2] = K::Earnings;
     kinds[5] = K::Earnings;
-    return replace_batch(QStringLiteral("money_fund_real_time_earnings"), EARNINGS_COLUMNS, data_list, kinds);
+    return kinds;
+}
+
+} // namespace
+
+bool OptionConfig::batch_insert_money_fund_real_time_earnings(const DataList &data_list)
+{
+    return replace_batch(QStringLiteral("money_fund_real_time_earnings"), EARNINGS_COLUMNS, data_list,
+                         earnings_kinds());
+}
+
+bool SyncBatchWrites::money_fund_real_time_earnings(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return replace_cells(QStringLiteral("money_fund_real_time_earnings"), EARNINGS_COLUMNS, row_count, fill,
+                         earnings_kinds());
 }
 
 bool OptionConfig::delete_money_fund_real_time_earnings()
@@ -350,6 +386,12 @@ bool OptionConfig::insert_exchange_traded_fund_net_value(
 bool OptionConfig::batch_insert_exchange_traded_fund_net_value(const DataList &data_list)
 {
     return replace_batch(QStringLiteral("exchange_traded_fund_net_value"), ETF_COLUMNS, data_list,
+                         all_text(ETF_COLUMNS.size()));
+}
+
+bool SyncBatchWrites::exchange_traded_fund_net_value(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return replace_cells(QStringLiteral("exchange_traded_fund_net_value"), ETF_COLUMNS, row_count, fill,
                          all_text(ETF_COLUMNS.size()));
 }
 

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <limits>
@@ -345,22 +346,169 @@ bool OptionSql::run_native_batch(sqlite3 *handle, const QString &sql, const QLis
             break;
         }
         for (qsizetype i = 0; i < column_count; ++i) {
-            const QVariant &value = row.at(i);
-            const Kind kind = kinds.at(i);
-            // Values that need no conversion are bound as they are.
-            if (kind == Kind::Raw || (kind == Kind::Text && value.typeId() == QMetaType::QString &&
-                                      !static_cast<const QString *>(value.constData())->isEmpty())) {
-                bind_native(statement, int(i) + 1, value, &texts[size_t(i)]);
-                continue;
-            }
-            QVariant bound;
-            QString error;
-            if (!convert(kind, value, &bound, &error)) {
-                write_failure_line(row_number, error);
+            if (!bind_batch_value(statement, int(i) + 1, kinds.at(i), row.at(i), &texts[size_t(i)],
+                                  row_number)) {
                 ok = false;
                 break;
             }
-            bind_native(statement, int(i) + 1, bound, &texts[size_t(i)]);
+        }
+        if (!ok)
+            break;
+        const int result = sqlite3_step(statement);
+        if (result != SQLITE_DONE && result != SQLITE_ROW) {
+            write_failure_line(row_number, QString::fromUtf8(sqlite3_errmsg(handle)));
+            ok = false;
+            break;
+        }
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+bool OptionSql::bind_batch_value(sqlite3_stmt *statement, int position, Kind kind, const QVariant &value,
+                                 QByteArray *text, int row_number)
+{
+    // Values that need no conversion are bound as they are.
+    if (kind == Kind::Raw || (kind == Kind::Text && value.typeId() == QMetaType::QString &&
+                              !static_cast<const QString *>(value.constData())->isEmpty())) {
+        bind_native(statement, position, value, text);
+        return true;
+    }
+    QVariant bound;
+    QString error;
+    if (!convert(kind, value, &bound, &error)) {
+        write_failure_line(row_number, error);
+        return false;
+    }
+    bind_native(statement, position, bound, text);
+    return true;
+}
+
+bool OptionSql::run_cell_batch(const QString &sql, qsizetype row_count, const QList<Kind> &kinds,
+                               const CellFill &fill)
+{
+    const auto guard = lock();
+    if (!open())
+        return false;
+    QSqlDatabase db = connection();
+    sqlite3 *handle = native_handle(db);
+    if (!handle) {
+        // Without the driver's handle the rows go through the query batch as values.
+        QList<QVariantList> rows;
+        rows.reserve(row_count);
+        std::vector<Cell> cells(static_cast<size_t>(kinds.size()));
+        for (qsizetype r = 0; r < row_count; ++r) {
+            std::fill(cells.begin(), cells.end(), Cell());
+            fill(r, cells.data());
+            QVariantList row;
+            row.reserve(kinds.size());
+            for (const Cell &cell : cells)
+                row.append(cell.text.isEmpty() ? cell.value : QVariant(QString::fromUtf8(cell.text)));
+            rows.append(std::move(row));
+        }
+        return run_batch(sql, rows, kinds);
+    }
+    if (!db.transaction())
+        return false;
+    const bool ok = run_native_cells(handle, sql, row_count, kinds, fill);
+    if (ok && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+namespace {
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): such bytes read as a
+// text and written back are the same bytes.
+bool is_valid_utf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        if (p[1] < low || p[1] > high)
+            return false;
+        for (int k = 2; k <= extra; ++k) {
+            if (p[k] < 0x80 || p[k] > 0xBF)
+                return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+bool OptionSql::run_native_cells(sqlite3 *handle, const QString &sql, qsizetype row_count,
+                                 const QList<Kind> &kinds, const CellFill &fill)
+{
+    if (row_count <= 0)
+        return true;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        // a statement that does not prepare fails at its first row
+        write_failure_line(1, QString::fromUtf8(sqlite3_errmsg(handle)));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const qsizetype column_count = kinds.size();
+    std::vector<QByteArray> texts(static_cast<size_t>(column_count));
+    std::vector<Cell> cells(static_cast<size_t>(column_count));
+    bool ok = true;
+    for (qsizetype r = 0; r < row_count && ok; ++r) {
+        const int row_number = int(r) + 1;
+        for (Cell &cell : cells) {
+            cell.value = QVariant();
+            cell.text = QByteArrayView();
+        }
+        fill(r, cells.data());
+        for (qsizetype i = 0; i < column_count; ++i) {
+            const Cell &cell = cells[size_t(i)];
+            const Kind kind = kinds.at(i);
+            if (!cell.text.isEmpty()) {
+                if ((kind == Kind::Raw || kind == Kind::Text) && is_valid_utf8(cell.text)) {
+                    sqlite3_bind_text(statement, int(i) + 1, cell.text.data(), int(cell.text.size()),
+                                      SQLITE_STATIC);
+                    continue;
+                }
+                if (!bind_batch_value(statement, int(i) + 1, kind, QVariant(QString::fromUtf8(cell.text)),
+                                      &texts[size_t(i)], row_number)) {
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            if (!bind_batch_value(statement, int(i) + 1, kind, cell.value, &texts[size_t(i)], row_number)) {
+                ok = false;
+                break;
+            }
         }
         if (!ok)
             break;

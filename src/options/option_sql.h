@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
@@ -43,6 +44,18 @@ public:
     // A value bound by placeholder name (":fund_code").
     using NamedValue = std::pair<QString, QVariant>;
 
+    // One value of a row handed to run_cell_batch(): UTF-8 text that the caller keeps alive until
+    // the row is written (used when not empty), else `value`. A Raw or Text column binds valid
+    // UTF-8 text as it is, with no text object in between; any other kind, and text that is not
+    // valid UTF-8, goes through `value` as a text, as run_batch() would take it.
+    struct Cell
+    {
+        QVariant value;
+        QByteArrayView text;
+    };
+    // Fills the cells of the row at `index` (one per column), as the batch reaches it.
+    using CellFill = std::function<void(qsizetype index, Cell *cells)>;
+
     // The lock every operation holds from its open check to its return; re-entrant.
     [[nodiscard]] static std::unique_lock<QRecursiveMutex> lock();
 
@@ -85,6 +98,10 @@ public:
     // written writes the failure line, later rows are not tried, everything is rolled back and the
     // result is false. False, with nothing written, when the database cannot be opened.
     static bool run_batch(const QString &sql, const QList<QVariantList> &rows, const QList<Kind> &kinds);
+    // The same batch write, with `row_count` rows read one at a time through `fill`: what is stored
+    // is what run_batch() stores for the rows of the same values.
+    static bool run_cell_batch(const QString &sql, qsizetype row_count, const QList<Kind> &kinds,
+                               const CellFill &fill);
 
     // Text form of a batch value: null, false, zero and the empty text give the empty text; a text
     // stays as it is; an integer gives its digits; a floating value its shortest round-trip form
@@ -119,6 +136,12 @@ private:
     static sqlite3 *native_handle(const QSqlDatabase &db);
     static bool run_native_batch(sqlite3 *handle, const QString &sql, const QList<QVariantList> &rows,
                                  const QList<Kind> &kinds);
+    static bool run_native_cells(sqlite3 *handle, const QString &sql, qsizetype row_count,
+                                 const QList<Kind> &kinds, const CellFill &fill);
+    // Binds one value as the batch does: converted by `kind` unless it needs no conversion. False
+    // (with the failure line) when it cannot be converted.
+    static bool bind_batch_value(sqlite3_stmt *statement, int position, Kind kind, const QVariant &value,
+                                 QByteArray *text, int row_number);
     static void bind_native(sqlite3_stmt *statement, int position, const QVariant &value, QByteArray *text);
     static bool run_query_batch(QSqlDatabase &db, const QString &sql, const QList<QVariantList> &rows,
                                 const QList<Kind> &kinds);

@@ -1,9 +1,12 @@
 #include "options/row_check.h"
 
-#include <QStringList>
+#include <QString>
+#include <QStringView>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
 
 using json = nlohmann::ordered_json;
 
@@ -38,11 +41,64 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+// The check of a numeric text, on a view.
+bool numeric_view(QStringView text)
+{
+    QStringView number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%')))
+        number.chop(1);
+    if (number.isEmpty())
+        return false;
+    // Plain decimal notation only: digits, one point, a leading sign, an exponent.
+    for (const QChar c : number) {
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') &&
+            c != QLatin1Char('+') && c != QLatin1Char('e') && c != QLatin1Char('E'))
+            return false;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+bool is_no_value(QStringView text)
+{
+    return text.isEmpty() || text == u"-" || text == u"--" || text == u"---";
+}
+
+// A text that may hold a number: nothing, a no-value mark or a numeric text. Short ASCII texts (all
+// that the service sends) are read in place, without a text object.
+bool number_text_fits(const std::string &raw)
+{
+    constexpr size_t short_text = 64;
+    if (raw.size() <= short_text) {
+        char16_t units[short_text];
+        bool ascii = true;
+        for (size_t i = 0; i < raw.size() && ascii; ++i) {
+            const auto byte = static_cast<unsigned char>(raw[i]);
+            ascii = byte < 0x80;
+            units[i] = char16_t(byte);
+        }
+        if (ascii) {
+            const QStringView text = QStringView(units, qsizetype(raw.size())).trimmed();
+            return is_no_value(text) || numeric_view(text);
+        }
+    }
+    const QString text = QString::fromStdString(raw).trimmed();
+    return is_no_value(text) || numeric_view(text);
+}
+
+// Six ASCII digits, read on the bytes (a text of six digits has no other UTF-8 form).
+bool is_fund_code_bytes(const std::string &raw)
+{
+    return raw.size() == 6 &&
+           std::all_of(raw.begin(), raw.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool value_fits(const json &value, RowCheck::Kind kind)
 {
     switch (kind) {
     case RowCheck::Kind::FundCode:
-        return value.is_string() && RowCheck::is_fund_code(QString::fromStdString(value.get<std::string>()));
+        return value.is_string() && is_fund_code_bytes(value.get_ref<const std::string &>());
     case RowCheck::Kind::Text:
         return value.is_null() || value.is_string();
     case RowCheck::Kind::Number: {
@@ -52,10 +108,7 @@ bool value_fits(const json &value, RowCheck::Kind kind)
             return !value.is_number_float() || std::isfinite(value.get<double>());
         if (!value.is_string())
             return false;
-        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-        static const QStringList no_value{QString(), QStringLiteral("-"), QStringLiteral("--"),
-                                          QStringLiteral("---")};
-        return no_value.contains(text) || RowCheck::is_numeric_text(text);
+        return number_text_fits(value.get_ref<const std::string &>());
     }
     }
     return false;
@@ -125,18 +178,5 @@ bool RowCheck::is_fund_code(const QString &text)
 
 bool RowCheck::is_numeric_text(const QString &text)
 {
-    QString number = text.trimmed();
-    if (number.endsWith(QLatin1Char('%')))
-        number.chop(1);
-    if (number.isEmpty())
-        return false;
-    // Plain decimal notation only: digits, one point, a leading sign, an exponent.
-    for (const QChar c : number) {
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') &&
-            c != QLatin1Char('+') && c != QLatin1Char('e') && c != QLatin1Char('E'))
-            return false;
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value);
+    return numeric_view(text);
 }

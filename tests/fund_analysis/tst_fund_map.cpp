@@ -295,6 +295,76 @@ private slots:
         QVERIFY(!map.funds_shown());
     }
 
+    // The map keeps its picture between paints: a hover repaints without drawing the whole map
+    // again, and a change of data, fund sizes, size, funds shown or fonts draws it again, so the
+    // repaint after the change is what a new map in that state shows.
+    void kept_picture_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("data") << "data";
+        QTest::newRow("fund size") << "fund size";
+        QTest::newRow("widget size") << "widget size";
+        QTest::newRow("funds hidden") << "funds hidden";
+        QTest::newRow("font") << "font";
+    }
+
+    void kept_picture()
+    {
+        QFETCH(QString, change);
+        const json before = json::array({company("甲", 40, 6), company("乙", 20, 3)});
+        json after = before;
+        if (change == QLatin1String("data"))
+            after = json::array({company("丙", 10, 2), company("甲", 40, 6), company("丁", 5, 1)});
+        else if (change == QLatin1String("fund size"))
+            after[0]["funds"][1]["size"] = 30.0;
+        TreemapWidgetV2 map(rows_of(before));
+        map.resize(600, 400);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QImage plain = map.grab().toImage();
+        const int draws = map.static_paint_count();
+        QVERIFY(draws >= 1);
+
+        const FundItem fund = map.companies().at(0).funds.at(0);
+        const QPoint inside(int(fund.x + 3), int(fund.y + 3));
+        move_to(&map, inside);
+        QVERIFY(map.hovered_item());
+        const QImage hovered = map.grab().toImage();
+        QCOMPARE(map.static_paint_count(), draws); // a hover draws only what changed
+        QVERIFY(hovered != plain);
+        QVERIFY(hovered.pixelColor(inside) != plain.pixelColor(inside));
+        // Nothing but the hovered fund's place changed.
+        const QRect place =
+            QRectF(fund.x, fund.y, fund.width, fund.height).adjusted(-2, -2, 2, 2).toAlignedRect();
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (!place.contains(x, y) && hovered.pixel(x, y) != plain.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 changed").arg(x).arg(y)));
+            }
+        }
+        move_to(&map, QPointF(1, 1));
+        QCOMPARE(map.grab().toImage(), plain);
+        QCOMPARE(map.static_paint_count(), draws);
+
+        TreemapWidgetV2 fresh(rows_of(after));
+        QSize size(600, 400);
+        if (change == QLatin1String("data"))
+            map.set_data(rows_of(after));
+        else if (change == QLatin1String("fund size"))
+            QVERIFY(map.modify_fund_size(QStringLiteral("甲"), QStringLiteral("甲1"), 30.0));
+        else if (change == QLatin1String("widget size"))
+            map.resize(size = QSize(500, 380));
+        else if (change == QLatin1String("funds hidden"))
+            map.show_funds(false), fresh.show_funds(false);
+        else if (change == QLatin1String("font"))
+            map.fund_font.setPointSize(12), fresh.fund_font.setPointSize(12);
+        fresh.resize(size);
+        const QImage changed = map.grab().toImage();
+        QVERIFY(map.static_paint_count() > draws);
+        QVERIFY(changed != plain);
+        QCOMPARE(changed, fresh.grab().toImage());
+    }
+
     void empty_map_paints()
     {
         TreemapWidgetV2 map;

@@ -76,6 +76,28 @@ bool same_value(const QVariant &stored, const json &sent)
     return false;
 }
 
+// Every row of a table with the kind of each value (id columns left out), in code order.
+QStringList typed_contents(const QString &table)
+{
+    QStringList rows;
+    QSqlQuery query(OptionConfig::get_db());
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY fund_code").arg(table)))
+        return {"select failed"};
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i) {
+            if (query.record().fieldName(i) == QLatin1String("id"))
+                continue;
+            const QVariant value = query.value(i);
+            values << (value.isNull()
+                           ? QStringLiteral("<null>")
+                           : QString::fromLatin1(value.typeName()) + QLatin1Char(':') + value.toString());
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestFundArchiveSyncWorker : public QObject
@@ -90,6 +112,8 @@ private slots:
     void columns_follow_keys_data();
     void columns_follow_keys();
     void extra_keys_order_and_nulls();
+    void stored_as_the_row_batch_stores_data();
+    void stored_as_the_row_batch_stores();
     void malformed_rows_data();
     void malformed_rows();
     void ranking_steps_data();
@@ -373,6 +397,82 @@ json sample_row(const QString &sync_type, int index)
 }
 
 } // namespace
+
+void TestFundArchiveSyncWorker::stored_as_the_row_batch_stores_data()
+{
+    QTest::addColumn<QString>("sync_type");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("archive") << "sync_archive"
+                             << "fund_archive";
+    QTest::newRow("open-end") << "sync_open_fund_net_value"
+                              << "fund_net_value";
+    QTest::newRow("money-market") << "sync_money_fund_real_time_earnings"
+                                  << "money_fund_real_time_earnings";
+    QTest::newRow("exchange-traded") << "sync_exchange_traded_fund_net_value"
+                                     << "exchange_traded_fund_net_value";
+    QTest::newRow("ratings") << "sync_fund_rating_all"
+                             << "fund_rating_all";
+}
+
+// The worker binds the list's values in place; what it stores, value for value and kind for kind,
+// is what the batch write stores for the same rows built as values.
+void TestFundArchiveSyncWorker::stored_as_the_row_batch_stores()
+{
+    QFETCH(QString, sync_type);
+    QFETCH(QString, table);
+
+    const json texts = json::array({nullptr, "", "测试é", "  spaced  ", "a\u00e9b"});
+    const json numbers = json::array({nullptr, "", 0, 2, 2.0, 1e-05, -0.5, 1e16, "1.25", " 1.5 ", "-0.8%",
+                                      "---", "-", "--", "\u30001.2", json::parse("12345678901234")});
+    const json earnings = json::array({0, 2, 2.0, -0.5, "1.25", "---"});
+    json list = json::array();
+    for (int r = 0; r < 16; ++r) {
+        json row = sample_row(sync_type, 100 + r);
+        int c = 0;
+        for (auto &[key, value] : row.items()) {
+            ++c;
+            if (key == "fund_code")
+                continue;
+            const bool numeric =
+                value.is_number() ||
+                (value.is_string() &&
+                 RowCheck::is_numeric_text(QString::fromStdString(value.get<std::string>()))) ||
+                value == "---";
+            const json &pool = key.find("earnings_per_ten_thousand") != std::string::npos ? earnings
+                               : numeric                                                  ? numbers
+                                                                                          : texts;
+            if ((r + c) % (pool.size() + 1) != 0) // now and then the sample's own value
+                value = pool.at(size_t((r + c) % (pool.size() + 1) - 1));
+        }
+        list.push_back(row);
+    }
+
+    // The rows as values, written by the batch.
+    clear_tables();
+    const QList<const char *> keys = FundArchiveSyncWorker::row_keys(sync_type);
+    OptionConfig::DataList rows;
+    for (const json &element : list) {
+        QVariantList row;
+        QVERIFY(FundArchiveSyncWorker::build_row(element, keys, row));
+        rows.append(row);
+    }
+    bool (*const batch)(const OptionConfig::DataList &) =
+        sync_type == "sync_archive"               ? &OptionConfig::batch_insert_fund_archive
+        : sync_type == "sync_open_fund_net_value" ? &OptionConfig::batch_insert_fund_net_value
+        : sync_type == "sync_money_fund_real_time_earnings"
+            ? &OptionConfig::batch_insert_money_fund_real_time_earnings
+        : sync_type == "sync_exchange_traded_fund_net_value"
+            ? &OptionConfig::batch_insert_exchange_traded_fund_net_value
+            : &OptionConfig::batch_insert_fund_rating_all;
+    QVERIFY(batch(rows));
+    const QStringList expected = typed_contents(table);
+    QCOMPARE(expected.size(), list.size());
+
+    clear_tables();
+    const QStringList events = run_worker(sync_type, list_of(list));
+    QVERIFY2(events.size() == 3 && !events.at(1).startsWith("error:"), qPrintable(events.join(" | ")));
+    QCOMPARE(typed_contents(table), expected);
+}
 
 void TestFundArchiveSyncWorker::malformed_rows_data()
 {

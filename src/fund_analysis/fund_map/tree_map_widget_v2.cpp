@@ -57,6 +57,8 @@ TreemapWidgetV2::TreemapWidgetV2(const Rows &raw_data, QWidget *parent)
 {
     _raw_data = raw_data;
     setMouseTracking(true);
+    // Every paint covers the whole widget: nothing behind it needs drawing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(QString());
     setMinimumSize(400, 300);
     if (!_raw_data.isEmpty())
@@ -103,6 +105,7 @@ void TreemapWidgetV2::process_data()
         ++i;
     }
     layout_dirty_ = true;
+    drop_static_map();
 }
 
 void TreemapWidgetV2::after_change(bool auto_refresh)
@@ -236,6 +239,7 @@ void TreemapWidgetV2::ensure_layout()
 void TreemapWidgetV2::calculate_layout()
 {
     layout_dirty_ = false;
+    drop_static_map();
     if (companies_.isEmpty() || width() <= 0 || height() <= 0)
         return;
     const double avail_width = width() - 2.0 * margin;
@@ -384,26 +388,103 @@ QString TreemapWidgetV2::size_text(double size)
 void TreemapWidgetV2::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(QStringLiteral("#FFFFFF")));
     if (companies_.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor(QStringLiteral("#FFFFFF")));
         painter.setPen(QColor(QStringLiteral("#999999")));
         painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 14));
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("暂无数据"));
         return;
     }
     ensure_layout();
-    for (const CompanyBlock &block : std::as_const(companies_))
-        draw_company(painter, block);
+    painter.drawPixmap(0, 0, static_map());
+    if (!show_funds_status)
+        return;
+    // The hovered and the selected fund: their place is drawn again, clipped, in paint order, so
+    // whatever overlaps them comes out as a full paint would give it.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::optional<ItemRef> selected =
+        selected_item_ == hovered_item_ ? std::optional<ItemRef>() : selected_item_;
+    for (const std::optional<ItemRef> &ref : {hovered_item_, selected}) {
+        if (!ref)
+            continue;
+        const FundItem *fund = item(*ref);
+        if (!fund)
+            continue;
+        const QRect area = fund_paint_rect(*fund) & rect();
+        if (area.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        draw_map(painter, area, true);
+        painter.restore();
+    }
+}
+
+const QPixmap &TreemapWidgetV2::static_map()
+{
+    const qreal ratio = devicePixelRatioF();
+    const bool fonts_same = static_map_fonts_[0] == title_font && static_map_fonts_[1] == fund_font &&
+                            static_map_fonts_[2] == small_font;
+    if (static_map_valid_ && static_map_size_ == size() && static_map_ratio_ == ratio && fonts_same)
+        return static_map_;
+    static_map_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    static_map_.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&static_map_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw_map(painter, QRect(), false);
+    }
+    static_map_valid_ = true;
+    static_map_size_ = size();
+    static_map_ratio_ = ratio;
+    static_map_fonts_[0] = title_font;
+    static_map_fonts_[1] = fund_font;
+    static_map_fonts_[2] = small_font;
+    ++static_paint_count_;
+    return static_map_;
+}
+
+QRect TreemapWidgetV2::fund_paint_rect(const FundItem &fund)
+{
+    // A border of up to two pixels is centred on the edge; one pixel more for the smoothing.
+    return QRectF(fund.x, fund.y, fund.width, fund.height).adjusted(-2, -2, 2, 2).toAlignedRect();
+}
+
+void TreemapWidgetV2::draw_map(QPainter &painter, const QRect &area, bool with_states)
+{
+    const bool whole = area.isEmpty();
+    painter.fillRect(whole ? rect() : area, QColor(QStringLiteral("#FFFFFF")));
+    auto touches = [&](double x, double y, double w, double h) {
+        return whole || QRectF(x, y, w, h).adjusted(-2, -2, 2, 2).toAlignedRect().intersects(area);
+    };
+    for (const CompanyBlock &block : std::as_const(companies_)) {
+        if (touches(block.x, block.y, block.width, block.height))
+            draw_company(painter, block);
+    }
     if (!show_funds_status)
         return;
     for (int b = 0; b < companies_.size(); ++b) {
         const CompanyBlock &block = companies_.at(b);
+        // Funds lie inside their block.
+        if (!touches(block.x, block.y, block.width, block.height))
+            continue;
         for (int f = 0; f < block.funds.size(); ++f) {
+            const FundItem &fund = block.funds.at(f);
+            if (!whole && !fund_paint_rect(fund).intersects(area))
+                continue;
             const ItemRef ref{b, f};
-            draw_fund(painter, block.funds.at(f), hovered_item_ == ref, selected_item_ == ref);
+            draw_fund(painter, fund, with_states && hovered_item_ == ref,
+                      with_states && selected_item_ == ref);
         }
     }
+}
+
+void TreemapWidgetV2::update_fund(const std::optional<ItemRef> &ref)
+{
+    const FundItem *fund = ref ? item(*ref) : nullptr;
+    if (fund)
+        update(fund_paint_rect(*fund) & rect());
 }
 
 void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &company)
@@ -423,7 +504,7 @@ void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &compan
     const QString shown_title = QFontMetricsF(title_font, this)
                                     .elidedText(title_text, Qt::ElideRight, std::max(0.0, text_rect.width()));
     painter.save();
-    painter.setClipRect(text_rect);
+    painter.setClipRect(text_rect, Qt::IntersectClip); // within a clip already set
     painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown_title);
     painter.restore();
     painter.setPen(QPen(company.color.darker(150), 2));
@@ -555,8 +636,9 @@ void TreemapWidgetV2::mouseMoveEvent(QMouseEvent *event)
     const std::optional<ItemRef> found = hit_test(event->position().toPoint());
     if (found == hovered_item_)
         return;
+    update_fund(hovered_item_);
     hovered_item_ = found;
-    update();
+    update_fund(hovered_item_);
     if (found) {
         emit fund_hovered(*item(*found));
         const QString tooltip = tooltip_text(*found);
@@ -572,9 +654,10 @@ void TreemapWidgetV2::mousePressEvent(QMouseEvent *)
 {
     if (!hovered_item_ || !item(*hovered_item_))
         return;
+    update_fund(selected_item_);
     selected_item_ = hovered_item_;
     emit fund_selected(*item(*selected_item_));
-    update();
+    update_fund(selected_item_);
 }
 
 void TreemapWidgetV2::mouseDoubleClickEvent(QMouseEvent *)

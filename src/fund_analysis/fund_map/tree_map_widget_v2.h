@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QList>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -57,8 +58,11 @@ struct LayoutRect
 // each holding its funds' rectangles. Sizes are in 亿元 (companies and funds alike).
 //
 // The layout is computed when the data or the size changes, never on a mere repaint; a hover
-// change repaints without laying out again. Nothing here throws: sizes that are not numbers count
-// as 0 (then the 0.01 floor), a layout that cannot meet its minimum areas falls back to a grid.
+// change repaints without laying out again. The map without hover and selection is drawn once into
+// a picture that is kept until the data, the layout, the size or the fonts change; a repaint blits
+// it and draws only the hovered and the selected fund (and what they overlap) again. Nothing here throws:
+// sizes that are not numbers count as 0 (then the 0.01 floor), a layout that cannot meet its minimum areas
+// falls back to a grid.
 class TreemapWidgetV2 : public QWidget
 {
     Q_OBJECT
@@ -126,6 +130,8 @@ public:
     FundLabel fund_label(const FundItem &fund) const;
     // How many layouts ran (for tests: a hover must not lay out again).
     int layout_count() const { return layout_count_; }
+    // How many times the whole map was drawn into its kept picture (for tests: a hover must not).
+    int static_paint_count() const { return static_paint_count_; }
 
     // A fund size in 亿元 as shown: two decimals and "亿" from 1 on, else whole 万.
     static QString size_text(double size);
@@ -159,6 +165,15 @@ private:
     // False when the squarified layout could not be used (the grid took its place).
     bool calculate_fund_layout(CompanyBlock &company);
     void after_change(bool auto_refresh);
+    // The kept picture of the map without hover and selection, drawn again when it is stale.
+    const QPixmap &static_map();
+    void drop_static_map() { static_map_valid_ = false; }
+    // Everything that `area` (widget pixels) shows, drawn in paint order with the hover and the
+    // selection; `area` empty draws the whole map.
+    void draw_map(QPainter &painter, const QRect &area, bool with_states);
+    // The pixels a fund's drawing may touch, border included.
+    static QRect fund_paint_rect(const FundItem &fund);
+    void update_fund(const std::optional<ItemRef> &ref);
     void draw_company(QPainter &painter, const CompanyBlock &company);
     void draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected);
     void draw_fund_label(QPainter &painter, const FundItem &fund);
@@ -170,4 +185,11 @@ private:
     bool show_funds_status = true;
     bool layout_dirty_ = true;
     int layout_count_ = 0;
+
+    QPixmap static_map_;
+    bool static_map_valid_ = false;
+    QSize static_map_size_;
+    qreal static_map_ratio_ = 0;
+    QFont static_map_fonts_[3];
+    int static_paint_count_ = 0;
 };

@@ -2,9 +2,12 @@
 
 #include "options/option_config.h"
 #include "options/row_check.h"
+#include "options/sync_batch_writes.h"
 
+#include <algorithm>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 using json = nlohmann::ordered_json;
 
@@ -174,6 +177,43 @@ QString type_name(const json &value)
     return QString::fromLatin1(value.type_name());
 }
 
+// A batch write that takes whole rows, fed from the cells (the ranking tables).
+template <bool (*Write)(const OptionConfig::DataList &)>
+bool write_rows(qsizetype row_count, const OptionSql::CellFill &fill, qsizetype column_count)
+{
+    OptionConfig::DataList rows;
+    rows.reserve(row_count);
+    std::vector<OptionSql::Cell> cells(static_cast<size_t>(column_count));
+    for (qsizetype r = 0; r < row_count; ++r) {
+        std::fill(cells.begin(), cells.end(), OptionSql::Cell());
+        fill(r, cells.data());
+        QVariantList row;
+        row.reserve(column_count);
+        for (const OptionSql::Cell &cell : cells)
+            row.append(cell.text.isEmpty() ? cell.value : QVariant(QString::fromUtf8(cell.text)));
+        rows.append(std::move(row));
+    }
+    return Write(rows);
+}
+
+bool write_open_fund_rank(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return write_rows<&OptionConfig::batch_insert_open_fund_rank>(row_count, fill,
+                                                                  open_fund_rank_columns().size());
+}
+
+bool write_money_fund_rank(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return write_rows<&OptionConfig::batch_insert_money_fund_rank>(row_count, fill,
+                                                                   money_fund_rank_columns().size());
+}
+
+bool write_exchange_fund_rank(qsizetype row_count, const OptionSql::CellFill &fill)
+{
+    return write_rows<&OptionConfig::batch_insert_exchange_fund_rank>(row_count, fill,
+                                                                      exchange_fund_rank_columns().size());
+}
+
 } // namespace
 
 FundArchiveSyncWorker::FundArchiveSyncWorker(const QString &sync_type, FundList fund_list)
@@ -279,22 +319,36 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
     }
 
     // Every row is checked before the batch: one unusable row and nothing of the list is written.
-    const QList<const char *> keys = keys_of(columns);
-    Rows rows;
-    rows.reserve(static_cast<qsizetype>(fund_list->size()));
     QString error;
     qsizetype place = 0;
     for (const json &element : *fund_list) {
         ++place;
-        QVariantList row;
-        if (!RowCheck::check(element, columns, &error) || !build_row(element, keys, row, &error)) {
+        if (!RowCheck::check(element, columns, &error)) {
             emit signals_->error(QStringLiteral("第 %1 行数据格式错误: %2").arg(place).arg(error));
             return;
         }
-        rows.append(std::move(row));
     }
 
-    if (batch_write(rows))
+    // The batch reads each row's values where the list holds them: a non-empty text is bound as
+    // its bytes, anything else as the value build_row() gives it.
+    const json &list = *fund_list;
+    const auto fill = [&list, &columns](qsizetype index, OptionSql::Cell *cells) {
+        const json &element = list[static_cast<size_t>(index)];
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const auto it = element.find(columns.at(c).key);
+            if (it == element.end())
+                continue;
+            if (it->is_string()) {
+                const std::string &text = it->get_ref<const std::string &>();
+                if (!text.empty()) {
+                    cells[c].text = QByteArrayView(text.data(), qsizetype(text.size()));
+                    continue;
+                }
+            }
+            cells[c].value = to_variant(*it);
+        }
+    };
+    if (batch_write(static_cast<qsizetype>(list.size()), fill))
         emit signals_->result(success_text);
     else
         emit signals_->error(failure_text);
@@ -302,14 +356,13 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
 
 void FundArchiveSyncWorker::sync_archive(const json *fund_list)
 {
-    sync_step(fund_list, archive_columns(), &OptionConfig::batch_insert_fund_archive,
-              tr("开始同步基金档案..."), QStringLiteral("基金档案同步本地失败。"),
-              QStringLiteral("基金档案同步本地成功。"));
+    sync_step(fund_list, archive_columns(), &SyncBatchWrites::fund_archive, tr("开始同步基金档案..."),
+              QStringLiteral("基金档案同步本地失败。"), QStringLiteral("基金档案同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_open_fund_net_value(const json *fund_list)
 {
-    sync_step(fund_list, open_fund_net_value_columns(), &OptionConfig::batch_insert_fund_net_value,
+    sync_step(fund_list, open_fund_net_value_columns(), &SyncBatchWrites::fund_net_value,
               QStringLiteral("开始同步开放式基金净值..."), QStringLiteral("开放式基金净值同步本地失败。"),
               QStringLiteral("开放式基金净值同步本地成功。"));
 }
@@ -317,8 +370,7 @@ void FundArchiveSyncWorker::sync_open_fund_net_value(const json *fund_list)
 void FundArchiveSyncWorker::sync_money_fund_real_time_earnings(const json *fund_list)
 {
     sync_step(fund_list, money_fund_real_time_earnings_columns(),
-              &OptionConfig::batch_insert_money_fund_real_time_earnings,
-              QStringLiteral("开始同步货币基金实时收益..."),
+              &SyncBatchWrites::money_fund_real_time_earnings, QStringLiteral("开始同步货币基金实时收益..."),
               QStringLiteral("货币型基金日增长数据同步本地失败。"),
               QStringLiteral("货币型基金日增长数据同步本地成功。"));
 }
@@ -326,36 +378,35 @@ void FundArchiveSyncWorker::sync_money_fund_real_time_earnings(const json *fund_
 void FundArchiveSyncWorker::sync_exchange_traded_fund_net_value(const json *fund_list)
 {
     sync_step(fund_list, exchange_traded_fund_net_value_columns(),
-              &OptionConfig::batch_insert_exchange_traded_fund_net_value,
-              QStringLiteral("开始同步场内交易基金净值..."),
+              &SyncBatchWrites::exchange_traded_fund_net_value, QStringLiteral("开始同步场内交易基金净值..."),
               QStringLiteral("场内交易型基金净值数据同步本地失败。"),
               QStringLiteral("场内交易型基金净值数据同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_fund_rating_all(const json *fund_list)
 {
-    sync_step(fund_list, fund_rating_all_columns(), &OptionConfig::batch_insert_fund_rating_all,
+    sync_step(fund_list, fund_rating_all_columns(), &SyncBatchWrites::fund_rating_all,
               QStringLiteral("开始同步基金评级数据..."), QStringLiteral("基金评级数据同步本地失败。"),
               QStringLiteral("基金评级数据同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_open_fund_rank(const json *fund_list)
 {
-    sync_step(fund_list, open_fund_rank_columns(), &OptionConfig::batch_insert_open_fund_rank,
+    sync_step(fund_list, open_fund_rank_columns(), &write_open_fund_rank,
               QStringLiteral("开始同步开放式基金排行..."), QStringLiteral("开放式基金排行数据同步本地失败。"),
               QStringLiteral("开放式基金排行数据同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_money_fund_rank(const json *fund_list)
 {
-    sync_step(fund_list, money_fund_rank_columns(), &OptionConfig::batch_insert_money_fund_rank,
+    sync_step(fund_list, money_fund_rank_columns(), &write_money_fund_rank,
               QStringLiteral("开始同步货币型基金排行..."), QStringLiteral("货币型基金排行数据同步本地失败。"),
               QStringLiteral("货币型基金排行数据同步本地成功。"));
 }
 
 void FundArchiveSyncWorker::sync_exchange_fund_rank(const json *fund_list)
 {
-    sync_step(fund_list, exchange_fund_rank_columns(), &OptionConfig::batch_insert_exchange_fund_rank,
+    sync_step(fund_list, exchange_fund_rank_columns(), &write_exchange_fund_rank,
               QStringLiteral("开始同步场内交易基金排行..."),
               QStringLiteral("场内交易基金排行数据同步本地失败。"),
               QStringLiteral("场内交易基金排行数据同步本地成功。"));

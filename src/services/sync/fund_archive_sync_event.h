@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/option_sql.h"
 #include "options/row_check.h"
 
 #include <QList>
@@ -88,7 +89,8 @@ protected:
     void run() override;
 
 private:
-    using BatchWrite = bool (*)(const Rows &);
+    // A batch write fed row by row, straight from the list's values.
+    using BatchWrite = bool (*)(qsizetype row_count, const OptionSql::CellFill &fill);
     void sync_step(const nlohmann::ordered_json *fund_list, const RowCheck::Columns &columns,
                    BatchWrite batch_write, const QString &start_text, const QString &failure_text,
                    const QString &success_text);
