@@ -34,6 +34,7 @@ private slots:
     void sign_in_failure_data();
     void sign_in_failure();
     void return_while_pending_sends_nothing_more();
+    void picture();
 
 private:
     LoginBySmsWidget *page() const { return start->findChild<LoginBySmsWidget *>(); }
@@ -227,6 +228,16 @@ void TestSmsLogin::return_while_pending_sends_nothing_more()
     // short bounded wait only lets one that is still under way arrive.
     QTest::qWait(50);
     QCOMPARE(service->service().request_count(QStringLiteral("/mobile_login/")), 1);
+}
+
+
+void TestSmsLogin::picture()
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
+    QTest::qWait(200);
+    QVERIFY(start->grab().save(dir + QStringLiteral("/sign_in_sms.png")));
 }
 
 QTEST_MAIN(TestSmsLogin)
