@@ -93,8 +93,10 @@ void TestLogin::success_hands_over_in_order()
                                          "show_market_index_widget", "show_main_window"}));
     QVERIFY(!start->isVisible());
     QCOMPARE(boxes->count(), 0);
-    QVERIFY(target->user_info.is_object());
-    QVERIFY(!target->user_info.value("access_token", std::string()).empty());
+    QVERIFY(!target->user_info.access_token.isEmpty());
+    QCOMPARE(target->user_info.fields.value(QStringLiteral("access_token")).toString(),
+             target->user_info.access_token);
+    QCOMPARE(target->user_info.username, user.username);
     QCOMPARE(target->data_context, QStringLiteral("remote"));
     QVERIFY(child<QPushButton>("btn_login")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Login"));
@@ -193,7 +195,6 @@ void TestLogin::return_while_pending_sends_nothing_more()
     QVERIFY(entry->password.isEmpty());
     QVERIFY(!entry->remember);
 }
-
 
 void TestLogin::picture()
 {

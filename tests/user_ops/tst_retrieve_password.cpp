@@ -133,6 +133,11 @@ void TestRetrievePassword::change_refused_data()
     QTest::newRow("no code") << 200 << QByteArray(R"({"msg":"无"})") << "无";
     QTest::newRow("no msg") << 200 << QByteArray(R"({"code":"1"})") << "Password change failed (HTTP 200)";
     QTest::newRow("not json") << 500 << QByteArray("<html>") << "Password change failed (HTTP 500)";
+    // A body nested deeper than any reply of the service is not read, its message neither.
+    QTest::newRow("nested too deep") << 400
+                                     << QByteArray(R"({"code":"1","msg":"深","deep":)") +
+                                            QByteArray(100, '[') + QByteArray(100, ']') + "}"
+                                     << "Password change failed (HTTP 400)";
 }
 
 void TestRetrievePassword::change_refused()
@@ -259,7 +264,6 @@ void TestRetrievePassword::calls_time_out()
     QVERIFY(dialog->isVisible());
     QVERIFY(elapsed.elapsed() < 3000);
 }
-
 
 void TestRetrievePassword::picture()
 {

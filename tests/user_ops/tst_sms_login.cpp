@@ -159,8 +159,9 @@ void TestSmsLogin::sign_in_success()
     QCOMPARE(target->calls, QStringList({"set_userinfo", "set_data_context", "refresh", "show_main_window"}));
     QVERIFY(!start->isVisible());
     QCOMPARE(boxes->count(), 0);
-    QCOMPARE(QString::fromStdString(target->user_info.value("username", std::string())), user.username);
-    QVERIFY(!target->user_info.value("access_token", std::string()).empty());
+    QCOMPARE(target->user_info.username, user.username);
+    QCOMPARE(target->user_info.fields.value(QStringLiteral("username")).toString(), user.username);
+    QVERIFY(!target->user_info.access_token.isEmpty());
     QCOMPARE(service->service().last_request(QStringLiteral("/mobile_login/")).body,
              QStringLiteral(R"({"mobile":"%1","sms_code":"%2"})").arg(user.username, code).toUtf8());
 
@@ -229,7 +230,6 @@ void TestSmsLogin::return_while_pending_sends_nothing_more()
     QTest::qWait(50);
     QCOMPARE(service->service().request_count(QStringLiteral("/mobile_login/")), 1);
 }
-
 
 void TestSmsLogin::picture()
 {
