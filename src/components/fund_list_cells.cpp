@@ -1,6 +1,5 @@
 #include "components/fund_list_cells.h"
 
-#include "common/json_text.h"
 #include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/star_rating.h"
@@ -42,44 +41,14 @@ void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, 
                   is_followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
 }
 
-std::optional<QString> fund_code(const json &row, const char *key)
-{
-    if (!row.is_object())
-        return std::nullopt;
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return std::nullopt;
-    const QString code = QString::fromStdString(it->get<std::string>());
-    if (code.size() != 6)
-        return std::nullopt;
-    for (const QChar c : code) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    return code;
-}
-
 QString left_out_text(qsizetype count)
 {
     return QStringLiteral("已略去%1条基金代码无效的记录.").arg(count);
 }
 
-bool is_cell_value(const json &value)
-{
-    return value.is_null() || value.is_string() || value.is_number();
-}
-
 QString dashes()
 {
     return QStringLiteral("--");
-}
-
-QString plain_text(const json &record, const char *field)
-{
-    const auto it = record.find(field);
-    if (it == record.end() || it->is_null())
-        return {};
-    return is_cell_value(*it) ? json_text(*it) : dashes();
 }
 
 QString plain_text(const services::ListRecord &record, const char *field)

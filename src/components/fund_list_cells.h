@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
@@ -23,8 +22,6 @@ class QTreeWidgetItem;
 // and the column fitting after a fill.
 namespace fund_list {
 
-using json = nlohmann::ordered_json;
-
 // The fund codes the signed-in user follows, read once from the local database (empty without a user).
 QSet<QString> followed_codes();
 
@@ -33,22 +30,15 @@ QSet<QString> followed_codes();
 void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record,
                      const QSet<QString> &followed);
 
-// The fund code of a service row: the value of `key` when it is a text of six digits. A row
-// without one (no code, a code cut to fewer digits or sent as a number) is left out of a list.
-std::optional<QString> fund_code(const json &row, const char *key = "fund_code");
 // The status line after `count` rows without a readable fund code were left out of a list.
 QString left_out_text(qsizetype count);
 
-// Whether a cell can show a value: a text, a number or nothing. An object, a list or true/false is
-// of the wrong kind for every column and shows as "--", never as its JSON. (The JSON forms serve the
-// directory pages, which read their rows themselves.)
-bool is_cell_value(const json &value);
 // The placeholder of a missing figure or a value of the wrong kind.
 QString dashes();
 
-// The text of a field for a plain cell: texts unchanged, numbers by the display rule of json_text,
-// an absent or null value as an empty text, a value of the wrong kind as "--".
-QString plain_text(const json &record, const char *field);
+// The text of a field for a plain cell: texts unchanged, numbers by the display rule of the service
+// values, an absent or null value as an empty text, a value of the wrong kind (an object, a list or
+// true/false) as "--".
 QString plain_text(const services::ListRecord &record, const char *field);
 
 // Sets `text` on `column` and makes the cell's font bold.

@@ -4,16 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
-#include "common/service_client.h"
 #include "common/utils.h"
 #include "components/browser.h"
+#include "services/web_file.h"
 
 namespace {
 const QString BUSY_SIGN = QStringLiteral("⏳");
@@ -131,7 +130,7 @@ void RemoteImageControl::load()
     }
 
     draw_spinner();
-    QNetworkReply *reply = net::ServiceClient::send("GET", QNetworkRequest(address));
+    QNetworkReply *reply = services::download(address);
     reply_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, reply](qint64 recv, qint64 total) { on_progress(reply, recv, total); });

@@ -3,7 +3,6 @@
 #include "database_template.h"
 #include "option.h"
 
-#include "common/data_class.h"
 #include "common/settings.h"
 
 #include "common/token_manager.h"
@@ -30,8 +29,6 @@
 #include <QTextEdit>
 #include <QWindow>
 
-#include <nlohmann/json.hpp>
-
 #include <utility>
 
 namespace {
@@ -57,19 +54,6 @@ constexpr char page_status_property[] = "tamrel_page_status_text";
 QString welcome_text()
 {
     return QStringLiteral("欢迎使用塔梅基金!");
-}
-
-// A member of the sign-in answer as text; null when absent or null.
-QString answer_text(const nlohmann::ordered_json &answer, const char *key)
-{
-    if (!answer.is_object() || !answer.contains(key))
-        return {};
-    const auto &value = answer[key];
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_null())
-        return {};
-    return QString::fromStdString(value.dump());
 }
 
 } // namespace
@@ -373,23 +357,16 @@ void MainWindow::bring_to_front()
     target->show();
 }
 
-void MainWindow::set_userinfo(const nlohmann::ordered_json &answer)
+void MainWindow::set_userinfo(const services::UserInfo &answer)
 {
-    user_info.clear();
-    if (answer.is_object()) {
-        for (auto it = answer.begin(); it != answer.end(); ++it)
-            user_info.insert(QString::fromStdString(it.key()), record_value_from_json(it.value()));
-    }
-    token = answer_text(answer, "access_token");
+    user_info = answer.fields;
+    token = answer.access_token;
 
     TokenManager &tm = TokenManager::instance();
     tm.set_token(token);
-    tm.set_token_type(answer_text(answer, "token_type"));
-    if (answer.is_object() && answer.contains("user_id") && !answer["user_id"].is_null())
-        tm.set_user_id(record_value_from_json(answer["user_id"]));
-    else
-        tm.set_user_id(QVariant());
-    tm.set_user_name(answer_text(answer, "username"));
+    tm.set_token_type(answer.token_type);
+    tm.set_user_id(answer.user_id);
+    tm.set_user_name(answer.username);
 }
 
 void MainWindow::set_data_context(const QString &data_context)

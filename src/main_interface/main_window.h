@@ -14,7 +14,6 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 class FundArchiveLookup;
@@ -31,9 +30,6 @@ namespace services {
 struct VersionInfo;
 struct FollowedFunds;
 } // namespace services
-namespace net {
-struct ReplyResult;
-}
 class QProgressBar;
 class QStatusBar;
 class QTabWidget;
@@ -72,7 +68,7 @@ public:
     ~MainWindow() override;
 
     // --- sign-in hand-off (SignInTarget) ---
-    void set_userinfo(const nlohmann::ordered_json &user_info) override;
+    void set_userinfo(const services::UserInfo &user_info) override;
     void set_data_context(const QString &data_context) override;
     void update_my_followed_funds() override;
     void show_market_index_widget() override;

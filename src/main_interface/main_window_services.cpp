@@ -4,8 +4,6 @@
 
 #include "options/followed_funds_store.h"
 
-#include "common/reply_check.h"
-#include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/browser.h"
 #include "components/failure_box.h"
@@ -17,8 +15,6 @@
 #include "services/updates.h"
 
 #include <QUrl>
-
-#include <nlohmann/json.hpp>
 
 // ---------------------------------------------------------------------------------------------
 // Version check

@@ -1,6 +1,10 @@
 #include "services/account.h"
 
+#include "common/blocking_http_client.h"
+#include "common/data_class.h"
+#include "common/json_text.h"
 #include "common/reply_check.h"
+#include "common/settings.h"
 #include "services/service_request.h"
 
 #include <QNetworkReply>
@@ -13,6 +17,57 @@ namespace services {
 using detail::json;
 
 namespace {
+
+// The path of the SMS code, asked for by the SMS sign-in and by the password reset.
+const QString SMS_CODE_PATH = QStringLiteral("/sms_code/");
+
+// A member of the sign-in answer as text: a text as it is, another value as its JSON, absent or
+// null as none.
+QString answer_text(const json &answer, const char *key)
+{
+    if (!answer.is_object())
+        return {};
+    const auto it = answer.find(key);
+    if (it == answer.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+// The sign-in answer of a reply's object.
+UserInfo user_info_of(const json &answer)
+{
+    UserInfo info;
+    if (!answer.is_object())
+        return info;
+    info.fields = record_value_from_json(answer).toMap();
+    info.access_token = answer_text(answer, "access_token");
+    info.token_type = answer_text(answer, "token_type");
+    if (const auto it = answer.find("user_id"); it != answer.end())
+        info.user_id = record_value_from_json(*it);
+    info.username = answer_text(answer, "username");
+    return info;
+}
+
+// A client for one blocking call: `timeout_ms` for the connection and for the whole call.
+BlockingHttpClient blocking_client(int timeout_ms)
+{
+    BlockingHttpClient client;
+    client.set_timeout(timeout_ms);
+    client.set_connect_timeout(timeout_ms);
+    return client;
+}
+
+// The failure of a blocking call that got no reply.
+Failure no_reply(const BlockingResponse &response)
+{
+    Failure failure;
+    failure.stage = Stage::Network;
+    failure.detail = response.error;
+    failure.text = response.error;
+    return failure;
+}
 
 // Sends `endpoint`; a passed check is done.
 QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, DoneHandler done,
@@ -32,6 +87,89 @@ QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, Done
 
 } // namespace
 
+UserInfo UserInfo::from_fields(const QVariantMap &fields)
+{
+    const auto text = [&fields](const QString &key) -> QString {
+        const QVariant value = fields.value(key);
+        if (!value.isValid() || value.isNull())
+            return {};
+        return value.toString();
+    };
+    UserInfo info;
+    info.fields = fields;
+    info.access_token = text(QStringLiteral("access_token"));
+    info.token_type = text(QStringLiteral("token_type"));
+    const QVariant user_id = fields.value(QStringLiteral("user_id"));
+    if (user_id.isValid() && !user_id.isNull())
+        info.user_id = user_id;
+    info.username = text(QStringLiteral("username"));
+    return info;
+}
+
+QNetworkReply *sign_in(const QString &username, const QString &password, QObject *context,
+                       Handler<UserInfo> done, FailureHandler failed)
+{
+    json body;
+    body["username"] = username.toStdString();
+    body["password"] = password.toStdString();
+    net::ReplyCheck check = net::ReplyCheck::plain(QString());
+    check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
+    check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
+    check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
+    const auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<UserInfo> {
+        // Only an answer that carries an access token is a sign-in.
+        const json &answer = result.body;
+        const auto token = answer.is_object() ? answer.find("access_token") : answer.end();
+        if (token == answer.end() || !token->is_string() || token->get_ref<const std::string &>().empty()) {
+            error = QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。");
+            return std::nullopt;
+        }
+        return user_info_of(answer);
+    };
+    return detail::fetch<UserInfo>(net::Endpoint::post(QStringLiteral("/user/login"), body, check), context,
+                                   read, std::move(done), std::move(failed));
+}
+
+QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, const QString &status_text,
+                              QObject *context, Handler<UserInfo> done, FailureHandler failed)
+{
+    json body;
+    body["mobile"] = mobile.toStdString();
+    body["sms_code"] = sms_code.toStdString();
+    const QString parse_prefix = QStringLiteral("解析短信验证码登录信息失败:");
+    net::ReplyCheck check = net::ReplyCheck::account(QString());
+    check.network_prefix = parse_prefix;
+    check.status_text = status_text;
+    check.parse_prefix = parse_prefix;
+    check.missing_detail = QStringLiteral("短信验证码登录失败。");
+    check.payload_optional = false;
+    check.payload_prefix = parse_prefix;
+    const net::Endpoint endpoint = net::Endpoint::post(QStringLiteral("/mobile_login/"), body, check);
+    return net::call(
+        endpoint, context,
+        [done, failed, parse_prefix](const net::ReplyResult &result) {
+            if (!result.payload.is_object()) {
+                if (failed)
+                    failed(Failure::records(parse_prefix, QStringLiteral("result 不是对象")));
+                return;
+            }
+            if (done)
+                done(user_info_of(result.payload));
+        },
+        [failed, status_text](const net::ReplyResult &result) {
+            if (!failed)
+                return;
+            Failure failure = detail::failure_of(result);
+            // A reply that reached the service but carries a failure status (the network layer
+            // reports 400 and above as errors) reads as the failed request it is; a reply without
+            // any status never reached it.
+            if (result.failed_at == net::Stage::Network && result.http_status != 0 &&
+                result.http_status != 200)
+                failure.text = status_text;
+            failed(failure);
+        });
+}
+
 QNetworkReply *register_user(const QString &username, const QString &password, const RegistrationTexts &texts,
                              QObject *context, DoneHandler done, FailureHandler failed)
 {
@@ -49,8 +187,7 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
 {
     json body;
     body["mobile"] = mobile.toStdString();
-    net::Endpoint endpoint =
-        net::Endpoint::post(QStringLiteral("/sms_code/"), body, net::ReplyCheck::plain(QString()));
+    net::Endpoint endpoint = net::Endpoint::post(SMS_CODE_PATH, body, net::ReplyCheck::plain(QString()));
     QNetworkRequest request = endpoint.request();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -73,6 +210,66 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
     if (reply)
         QObject::connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::abort);
     return reply;
+}
+
+std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms)
+{
+    json body;
+    body["mobile"] = mobile.toStdString();
+    BlockingHttpClient client = blocking_client(timeout_ms);
+    const BlockingResponse response = client.post_json(
+        Settings::TAMREL_FUND_SERVICE_BASE_URL() + SMS_CODE_PATH, QByteArray::fromStdString(body.dump()));
+    if (response.status == 200)
+        return std::nullopt;
+    if (response.status == 0)
+        return no_reply(response);
+    Failure failure;
+    failure.stage = Stage::Status;
+    failure.detail = QString::fromUtf8(response.body);
+    failure.text = failure.detail;
+    failure.http_status = int(response.status);
+    return failure;
+}
+
+std::optional<Failure> reset_password(const QString &mobile, const QString &sms_code,
+                                      const QString &new_password, int timeout_ms)
+{
+    BlockingHttpClient client = blocking_client(timeout_ms);
+    const BlockingResponse response =
+        client.put_form(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/mobile_update_pwd/"),
+                        {{QStringLiteral("mobile"), mobile},
+                         {QStringLiteral("sms_code"), sms_code},
+                         {QStringLiteral("new_password"), new_password}});
+    if (response.status == 0)
+        return no_reply(response);
+
+    // The body is read whole, whatever its status: success is judged below, not by the check.
+    net::ReplyCheck check = net::ReplyCheck::plain(QString());
+    check.expected_status = 0;
+    const net::ReplyResult result = net::check_body(response.body, check);
+
+    Failure failure;
+    failure.http_status = int(response.status);
+    if (!result) {
+        failure.stage = Stage::Body;
+        return failure;
+    }
+    // Only status 200 with the text code "0" is a change.
+    const json &answer = result.body;
+    const auto code = answer.is_object() ? answer.find("code") : answer.end();
+    if (response.status == 200 && code != answer.end() && code->is_string() &&
+        code->get_ref<const std::string &>() == "0")
+        return std::nullopt;
+    // Any other reply shows its `msg`.
+    const auto message = answer.is_object() ? answer.find("msg") : answer.end();
+    if (message == answer.end() || message->is_null()) {
+        failure.stage = Stage::Status;
+        return failure;
+    }
+    failure.stage = Stage::Envelope;
+    failure.detail = json_text(*message);
+    failure.text = failure.detail;
+    return failure;
 }
 
 QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString &app_platform,

@@ -4,13 +4,45 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
 
 class QNetworkReply;
 class QObject;
 
-// The account calls of the start window and the main window: registration, the sign-in code by
-// SMS, and the users' feedback.
+// The account calls of the start window and the main window: the two sign-ins, registration, the
+// sign-in code by SMS, the password reset, and the users' feedback.
 namespace services {
+
+// The sign-in answer: the whole answer, and the four members the login state takes from it.
+struct UserInfo
+{
+    QVariantMap fields;   // every member of the answer, the ones nobody reads included
+    QString access_token; // null when the answer has none (absent or null)
+    QString token_type;   // likewise
+    QVariant user_id;     // as the answer gives it; invalid when absent or null
+    QString username;     // null when absent or null
+
+    // The answer of members already read: a text member as it is, another value as its text, an
+    // absent or null one as none.
+    static UserInfo from_fields(const QVariantMap &fields);
+};
+
+// Signs in with `username` (the mobile number) and `password`. The whole body of a 200 reply is the
+// answer; it counts only when it carries an access token (a non-empty text). Failures read
+// "登录失败，..." with their detail; a transfer failure is the Network stage, a 200 reply without a
+// token the Records stage.
+QNetworkReply *sign_in(const QString &username, const QString &password, QObject *context,
+                       Handler<UserInfo> done, FailureHandler failed);
+
+// Signs in with `mobile` and the SMS code. The reply's envelope carries the answer in `result`
+// (code "0"). A reply that carries a failure status (other than 200) reads `status_text`; an
+// envelope that refuses reads its `msg`; the other failures read "解析短信验证码登录信息失败:" with
+// their detail.
+QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, const QString &status_text,
+                              QObject *context, Handler<UserInfo> done, FailureHandler failed);
 
 // Texts of the registration's failures: a transfer failure reads `network_prefix` + the detail; a
 // status other than 201 reads the body's `error`, or `missing_detail` when it has none.
@@ -29,6 +61,22 @@ QNetworkReply *register_user(const QString &username, const QString &password, c
 // code whatever its body (an unreadable body is no failure). A redirect is refused at once.
 QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandler done,
                              FailureHandler failed);
+
+// The calls of the password reset window. Both block until their reply is complete or
+// `timeout_ms` has passed (for the connection and for the whole call), and answer with nothing
+// when done or with the Failure.
+
+// Asks for a reset code by SMS for `mobile`. Done on status 200, whatever the body. Without a
+// reply: the Network stage with the reason as detail; another status: the Status stage with the
+// body as text as detail.
+std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms);
+
+// Sets `new_password` for `mobile` with the SMS code. Done only on status 200 with the text code
+// "0". Without a reply: the Network stage with the reason as detail. A reply that refuses and
+// carries a `msg`: the Envelope stage with that text (text and detail). Any other refusal: the
+// Status stage (a readable body) or the Body stage (none), without a text; `http_status` is set.
+std::optional<Failure> reset_password(const QString &mobile, const QString &sms_code,
+                                      const QString &new_password, int timeout_ms);
 
 // The body of a feedback note: its members in key order, as the service has always received them.
 QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString &app_platform,

@@ -3,7 +3,6 @@
 #include "sign_in_target.h"
 #include "signup_style.h"
 
-#include "common/service_client.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
 #include "services/account.h"
@@ -11,15 +10,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -192,55 +188,34 @@ void LoginBySmsWidget::on_login_button_click()
 
 void LoginBySmsWidget::request_login_by_sms(const QString &mobile, const QString &sms_code)
 {
-    nlohmann::ordered_json body;
-    body["mobile"] = mobile.toStdString();
-    body["sms_code"] = sms_code.toStdString();
-    const auto handle = [this](const net::ReplyResult &result) { handle_login_response(result); };
-    net::call(net::Endpoint::post(QStringLiteral("/mobile_login/"), body, login_check()), this, handle,
-              handle);
+    services::sign_in_by_sms(
+        mobile, sms_code, tr("Remote request Failed,please check network"), this,
+        [this](const services::UserInfo &user_info) { handle_login_response(user_info); },
+        [this](const services::Failure &failure) { handle_login_failure(failure); });
 }
 
-net::ReplyCheck LoginBySmsWidget::login_check()
-{
-    const QString parse_prefix = QStringLiteral("解析短信验证码登录信息失败:");
-    net::ReplyCheck check = net::ReplyCheck::account(QString());
-    check.network_prefix = parse_prefix;
-    check.status_text = tr("Remote request Failed,please check network");
-    check.parse_prefix = parse_prefix;
-    check.missing_detail = QStringLiteral("短信验证码登录失败。");
-    check.payload_optional = false;
-    check.payload_prefix = parse_prefix;
-    return check;
-}
-
-void LoginBySmsWidget::handle_login_response(const net::ReplyResult &result)
+void LoginBySmsWidget::end_login_request()
 {
     login_pending_ = false;
     btn_login->setEnabled(true);
     btn_login->setText(tr("Login"));
+}
 
-    const QString parse_prefix = QStringLiteral("解析短信验证码登录信息失败:");
-    if (!result) {
-        // A reply that reached the service but carries a failure status (the network layer
-        // reports 400 and above as errors) reads "check network"; a reply without any status
-        // never reached it and reads as the unreadable sign-in it is.
-        if (result.failed_at == net::Stage::Network && result.http_status != 0 && result.http_status != 200)
-            MsgBox::error_box(this, login_check().status_text);
-        else
-            MsgBox::error_box(this, result.error);
-        return;
-    }
-    if (!result.payload.is_object()) {
-        MsgBox::error_box(this, parse_prefix + QStringLiteral("result 不是对象"));
-        return;
-    }
+void LoginBySmsWidget::handle_login_failure(const services::Failure &failure)
+{
+    end_login_request();
+    MsgBox::error_box(this, failure.text);
+}
 
+void LoginBySmsWidget::handle_login_response(const services::UserInfo &user_info)
+{
+    end_login_request();
     save_username();
     if (start_window)
         start_window->close();
     if (!main_window)
         return;
-    main_window->set_userinfo(result.payload);
+    main_window->set_userinfo(user_info);
     main_window->set_data_context(QStringLiteral("remote"));
     main_window->refresh();
     main_window->show_main_window();

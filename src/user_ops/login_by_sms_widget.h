@@ -5,20 +5,17 @@
 #include <memory>
 
 class QLineEdit;
-namespace net {
-struct ReplyResult;
-struct ReplyCheck;
-} // namespace net
 namespace services {
 struct Failure;
-}
+struct UserInfo;
+} // namespace services
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
 class SignInTarget;
 
 // SMS-code sign-in: page 1 of the sign-up stack. Asks the service for a code (then locks its code
-// button for 60 seconds), signs in through /mobile_login/, and after a success stores the mobile
+// button for 60 seconds), signs in with the code, and after a success stores the mobile
 // number as the preview user, closes the start window and shows the main window.
 class LoginBySmsWidget : public QWidget
 {
@@ -52,8 +49,11 @@ private:
     void request_get_sms_code(const QString &mobile_num);
     void request_login_by_sms(const QString &mobile, const QString &sms_code);
     void handle_send_sms_response(const services::Failure &failure);
-    void handle_login_response(const net::ReplyResult &result);
-    net::ReplyCheck login_check();
+    // The answer of a sign-in and the failure of one.
+    void handle_login_response(const services::UserInfo &user_info);
+    void handle_login_failure(const services::Failure &failure);
+    // Gives the button back after a reply.
+    void end_login_request();
     void count_next_send_sms_time();
     void switch_page(int index);
 

@@ -4,10 +4,9 @@
 #include "sign_in_target.h"
 #include "signup_style.h"
 
-#include "common/json_read.h"
-#include "common/service_client.h"
 #include "components/masked_field_cursor.h"
 #include "components/simple_message_box.h"
+#include "services/account.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,8 +15,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
 
 LoginWidget::LoginWidget(QWidget *start_window, SignInTarget *main_window)
     : QWidget(nullptr), start_window(start_window), main_window(main_window)
@@ -130,39 +127,29 @@ void LoginWidget::on_reg_button_click()
 
 void LoginWidget::request_login_by_password(const QString &username, const QString &password)
 {
-    nlohmann::ordered_json body;
-    body["username"] = username.toStdString();
-    body["password"] = password.toStdString();
-    net::ReplyCheck check = net::ReplyCheck::plain(QString());
-    check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
-    check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
-    check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
-    const auto handle = [this](const net::ReplyResult &result) { handle_login_response(result); };
-    net::call(net::Endpoint::post(QStringLiteral("/user/login"), body, check), this, handle, handle);
+    services::sign_in(
+        username, password, this,
+        [this](const services::UserInfo &user_info) { handle_login_response(user_info); },
+        [this](const services::Failure &failure) { handle_login_failure(failure); });
 }
 
-void LoginWidget::handle_login_response(const net::ReplyResult &result)
+void LoginWidget::end_login_request()
 {
     login_pending_ = false;
     btn_login->setEnabled(true);
     btn_login->setText(tr("Login"));
+}
 
-    if (!result) {
-        const QString title = result.failed_at == net::Stage::Network ? tr("Error") : tr("Error:");
-        MsgBox::simple_message_box(this, title, result.error, MsgBoxType::Critical);
-        return;
-    }
+void LoginWidget::handle_login_failure(const services::Failure &failure)
+{
+    end_login_request();
+    const QString title = failure.stage == services::Stage::Network ? tr("Error") : tr("Error:");
+    MsgBox::simple_message_box(this, title, failure.text, MsgBoxType::Critical);
+}
 
-    // Only a reply that carries an access token is a sign-in.
-    const nlohmann::ordered_json &user_info = result.body;
-    const std::optional<QString> token = json_read::text(user_info, "access_token");
-    if (!token || token->isEmpty()) {
-        MsgBox::simple_message_box(this, tr("Error:"),
-                                   QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。"),
-                                   MsgBoxType::Critical);
-        return;
-    }
-
+void LoginWidget::handle_login_response(const services::UserInfo &user_info)
+{
+    end_login_request();
     save_username();
     if (start_window)
         start_window->close();

@@ -4,15 +4,16 @@
 
 class QCheckBox;
 class QLineEdit;
-namespace net {
-struct ReplyResult;
-}
+namespace services {
+struct Failure;
+struct UserInfo;
+} // namespace services
 class QPushButton;
 class QVBoxLayout;
 class SignInTarget;
 
-// Password sign-in form: page 0 of the sign-up stack. Posts the mobile number and password to
-// /user/login; on success remembers the login, closes the start window and hands the result to
+// Password sign-in form: page 0 of the sign-up stack. Sends the mobile number and password to the
+// service's sign-in; on success remembers the login, closes the start window and hands the result to
 // the main window, which it then shows on the market overview tab.
 class LoginWidget : public QWidget
 {
@@ -38,7 +39,11 @@ private:
     void on_login_button_click();
     void on_reg_button_click();
     void request_login_by_password(const QString &username, const QString &password);
-    void handle_login_response(const net::ReplyResult &result);
+    // The answer of a sign-in (it carries an access token) and the failure of one.
+    void handle_login_response(const services::UserInfo &user_info);
+    void handle_login_failure(const services::Failure &failure);
+    // Gives the button back after a reply.
+    void end_login_request();
 
     QWidget *start_window;
     SignInTarget *main_window;

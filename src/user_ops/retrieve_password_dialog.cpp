@@ -1,11 +1,9 @@
 #include "retrieve_password_dialog.h"
 
-#include "common/blocking_http_client.h"
-#include "common/json_text.h"
-#include "common/settings.h"
 #include "components/simple_message_box.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
+#include "services/account.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,34 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
-
-namespace {
-
-using json = nlohmann::ordered_json;
-
-// The reply's `msg` as text, or `fallback` when the body is not an object with a `msg`.
-QString reply_message(const json &body, const QString &fallback)
-{
-    if (!body.is_object())
-        return fallback;
-    const auto it = body.find("msg");
-    if (it == body.end() || it->is_null())
-        return fallback;
-    return json_text(*it);
-}
-
-// A client for one of the two calls, with `timeout_ms` for the connection and the whole call.
-BlockingHttpClient make_client(int timeout_ms)
-{
-    BlockingHttpClient client;
-    client.set_timeout(timeout_ms);
-    client.set_connect_timeout(timeout_ms);
-    return client;
-}
-
-} // namespace
 
 RetrievePasswordDialog::RetrievePasswordDialog()
 {
@@ -139,22 +109,16 @@ void RetrievePasswordDialog::init_ui()
 
 void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
 {
-    json body;
-    body["mobile"] = edit_username->text().toStdString();
-
-    BlockingHttpClient client = make_client(request_timeout_ms_);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const BlockingResponse response =
-        client.post_json(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/sms_code/"),
-                         QByteArray::fromStdString(body.dump()));
+    const std::optional<services::Failure> failure =
+        services::request_reset_code(edit_username->text(), request_timeout_ms_);
     QGuiApplication::restoreOverrideCursor();
 
-    if (response.status != 200) {
+    if (failure) {
         // The service's text (or, without a reply, why there was none) follows the fixed text.
-        const QString detail = response.status == 0 ? response.error : QString::fromUtf8(response.body);
-        MsgBox::simple_message_box(this, tr("Error"),
-                                   tr("Send sms failed, please try again after a while.%1").arg(detail),
-                                   MsgBoxType::Critical);
+        MsgBox::simple_message_box(
+            this, tr("Error"), tr("Send sms failed, please try again after a while.%1").arg(failure->detail),
+            MsgBoxType::Critical);
         return;
     }
     timer->start(1000);
@@ -194,28 +158,21 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
         return;
     }
 
-    BlockingHttpClient client = make_client(request_timeout_ms_);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const BlockingResponse response =
-        client.put_form(Settings::TAMREL_FUND_SERVICE_BASE_URL() + QStringLiteral("/mobile_update_pwd/"),
-                        {{QStringLiteral("mobile"), edit_username->text().trimmed()},
-                         {QStringLiteral("sms_code"), sms_code},
-                         {QStringLiteral("new_password"), new_password}});
+    const std::optional<services::Failure> failure = services::reset_password(
+        edit_username->text().trimmed(), sms_code, new_password, request_timeout_ms_);
     QGuiApplication::restoreOverrideCursor();
 
-    if (response.status == 0) {
-        MsgBox::simple_message_box(this, tr("Error"), tr("Password change failed:%1").arg(response.error),
-                                   MsgBoxType::Warning);
-        return;
-    }
-    const QString fallback = tr("Password change failed (HTTP %1)").arg(response.status);
-    // Only status 200 with the text code "0" is a change; any other reply shows its `msg`.
-    const json parsed = json::parse(response.body.begin(), response.body.end(), nullptr, false);
-    const auto code = parsed.is_object() ? parsed.find("code") : parsed.end();
-    const bool success = response.status == 200 && parsed.is_object() && code != parsed.end() &&
-                         code->is_string() && code->get_ref<const std::string &>() == "0";
-    if (!success) {
-        MsgBox::simple_message_box(this, tr("Error"), reply_message(parsed, fallback), MsgBoxType::Warning);
+    if (failure) {
+        // Without a reply, why there was none; a refusal shows the service's `msg`, or else its status.
+        QString text;
+        if (failure->stage == services::Stage::Network)
+            text = tr("Password change failed:%1").arg(failure->detail);
+        else if (failure->stage == services::Stage::Envelope)
+            text = failure->text;
+        else
+            text = tr("Password change failed (HTTP %1)").arg(failure->http_status);
+        MsgBox::simple_message_box(this, tr("Error"), text, MsgBoxType::Warning);
         return;
     }
     MsgBox::simple_message_box(this, tr("Success"), tr("Password successfully changed"),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "services/account.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include <QString>
 
 // What the sign-in pages of the start window need of the main window. The main window
 // implements it; the start window and its pages only ever see this interface, so the
@@ -12,9 +12,9 @@ class SignInTarget
 public:
     virtual ~SignInTarget() = default;
 
-    // Stores the sign-in result (the whole reply object) and fills the login state from it:
-    // `access_token`, `token_type`, `user_id`, `username`; a missing member gives an empty value.
-    virtual void set_userinfo(const nlohmann::ordered_json &user_info) = 0;
+    // Stores the sign-in answer and fills the login state from it: `access_token`, `token_type`,
+    // `user_id`, `username`; a missing member gives an empty value.
+    virtual void set_userinfo(const services::UserInfo &user_info) = 0;
     // Stores the data context ("remote" after a sign-in) and applies the theme.
     virtual void set_data_context(const QString &data_context) = 0;
     // Requests the signed-in user's followed funds and brings the local list in line.

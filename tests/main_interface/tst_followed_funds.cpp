@@ -53,11 +53,10 @@ private slots:
         QVERIFY(service->isValid());
         h = std::make_unique<MainWindowHarness>();
         user = service->add_signed_in_user();
-        nlohmann::ordered_json answer = {{"access_token", user.token.toStdString()},
-                                         {"token_type", "bearer"},
-                                         {"user_id", user.id},
-                                         {"username", user.username.toStdString()}};
-        h->window->set_userinfo(answer);
+        h->window->set_userinfo(services::UserInfo::from_fields({{"access_token", user.token},
+                                                                 {"token_type", "bearer"},
+                                                                 {"user_id", user.id},
+                                                                 {"username", user.username}}));
         // Stored before the refresh: one fund the service no longer lists, one it still lists,
         // and a row of another user.
         QVERIFY(OptionConfig::batch_insert_my_followed_funds({

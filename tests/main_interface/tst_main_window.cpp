@@ -20,8 +20,6 @@
 #include <QTest>
 #include <QToolBar>
 
-#include <nlohmann/json.hpp>
-
 namespace {
 
 // A page that counts its refreshes and reports through the status signals; it keeps the host it was
@@ -255,7 +253,7 @@ private slots:
 
         QVERIFY(host->access_token().isEmpty());
         QVERIFY(host->signed_in_user().isEmpty());
-        w.set_userinfo(nlohmann::ordered_json::parse(R"({"access_token":"tok-9","username":"u"})"));
+        w.set_userinfo(services::UserInfo::from_fields({{"access_token", "tok-9"}, {"username", "u"}}));
         w.set_data_context(QStringLiteral("local"));
         QCOMPARE(host->access_token(), QStringLiteral("tok-9"));
         QCOMPARE(host->signed_in_user().value(QStringLiteral("username")).toString(), QStringLiteral("u"));
@@ -266,9 +264,11 @@ private slots:
     {
         MainWindowHarness h;
         MainWindow &w = *h.window;
-        const auto answer = nlohmann::ordered_json::parse(
-            R"({"access_token":"tok-1","token_type":"bearer","user_id":7,"username":"13800000001","extra":1})");
-        w.set_userinfo(answer);
+        w.set_userinfo(services::UserInfo::from_fields({{"access_token", "tok-1"},
+                                                        {"token_type", "bearer"},
+                                                        {"user_id", 7},
+                                                        {"username", "13800000001"},
+                                                        {"extra", 1}}));
         TokenManager &tm = TokenManager::instance();
         QCOMPARE(tm.token(), QStringLiteral("tok-1"));
         QCOMPARE(w.token, tm.token());
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(!w.isVisible());
 
         // A missing username leaves the name empty.
-        w.set_userinfo(nlohmann::ordered_json::parse(R"({"access_token":"tok-2"})"));
+        w.set_userinfo(services::UserInfo::from_fields({{"access_token", "tok-2"}}));
         QCOMPARE(tm.token(), QStringLiteral("tok-2"));
         QVERIFY(tm.user_name().isNull());
         QVERIFY(!tm.user_id().isValid());
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(alive_start_windows(), 1);
         for (int round = 0; round < 2; ++round) {
             w.start_window->close(); // as a sign-in does
-            w.set_userinfo(nlohmann::ordered_json::parse(R"({"access_token":"tok"})"));
+            w.set_userinfo(services::UserInfo::from_fields({{"access_token", "tok"}}));
             w.act_log_out->trigger();
             QVERIFY(w.start_window && w.start_window->isVisible());
         }
@@ -381,6 +381,19 @@ private slots:
                                               "—", "开放式基金净值", "开放式基金排行", "—"}));
         QCOMPARE(w.edit_search->size(), QSize(350, 30));
         QCOMPARE(w.edit_search->placeholderText(), QStringLiteral("基金代码/名称/拼音"));
+    }
+
+    void picture()
+    {
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.resize(1200, 800);
+        w.show_main_window();
+        QTest::qWait(200);
+        QVERIFY(w.grab().save(dir + QStringLiteral("/main_window.png")));
     }
 };
 

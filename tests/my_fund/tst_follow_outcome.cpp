@@ -74,10 +74,10 @@ private slots:
         MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
         window = std::make_unique<MainWindow>();
         user = service->add_signed_in_user();
-        window->set_userinfo({{"access_token", user.token.toStdString()},
-                              {"token_type", "bearer"},
-                              {"user_id", user.id},
-                              {"username", user.username.toStdString()}});
+        window->set_userinfo(services::UserInfo::from_fields({{"access_token", user.token},
+                                                              {"token_type", "bearer"},
+                                                              {"user_id", user.id},
+                                                              {"username", user.username}}));
         window->act_open_end_fund_rank->trigger();
         QVERIFY(service->wait_for_requests(1, 5000, rank_path));
         QTRY_VERIFY(table() && table()->topLevelItemCount() > 0 && settled());

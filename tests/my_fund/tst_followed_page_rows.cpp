@@ -63,7 +63,8 @@ private slots:
         MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
         auto window = std::make_unique<MainWindow>();
         const LocalServiceFixture::User user = service.add_signed_in_user();
-        window->set_userinfo({{"access_token", user.token.toStdString()}, {"user_id", user.id}});
+        window->set_userinfo(
+            services::UserInfo::from_fields({{"access_token", user.token}, {"user_id", user.id}}));
         const QByteArray body = "{\"count\":" + QByteArray::number(nlohmann::json::parse(funds).size()) +
                                 ",\"funds\":" + funds + "}";
         service->set_reply("/user/my_followed_funds", 200, body);

@@ -1,20 +1,33 @@
-// The account calls against the stand-in service: registration, the SMS code and the feedback
-// note, each with its reply cases and its request.
+// The account calls against the stand-in service: the two sign-ins, registration, the SMS code,
+// the password reset and the feedback note, each with its reply cases and its request.
 #include "local_service_fixture.h"
 #include "service_outcome.h"
+#include "service_state.h"
 #include "temp_home.h"
 
 #include "common/token_manager.h"
 #include "services/account.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
 const QString REGISTER = QStringLiteral("/user/register");
 const QString SMS = QStringLiteral("/sms_code/");
 const QString FEEDBACK = QStringLiteral("/common/feedback");
+const QString LOGIN = QStringLiteral("/user/login");
+const QString SMS_LOGIN = QStringLiteral("/mobile_login/");
+const QString RESET = QStringLiteral("/mobile_update_pwd/");
+const QString MOBILE = QStringLiteral("13600000001");
+
+// A body nested deeper than any reply of the service, with a message on top.
+QByteArray deeply_nested(const QByteArray &top)
+{
+    return "{" + top + ",\"deep\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}";
+}
 
 } // namespace
 
@@ -23,6 +36,16 @@ class TestAccount : public QObject
     Q_OBJECT
 
 private slots:
+    void sign_in_data();
+    void sign_in();
+    void sign_in_answer_read_whole();
+    void sign_in_by_sms_data();
+    void sign_in_by_sms();
+    void reset_code_data();
+    void reset_code();
+    void reset_password_data();
+    void reset_password();
+    void blocking_calls_time_out();
     void registration_data();
     void registration();
     void sms_code_data();
@@ -33,6 +56,9 @@ private slots:
 
 private:
     void add_cases(bool created);
+    // Columns of the sign-in tables; stage -1: an answer with a token.
+    static void add_sign_in_columns();
+    void check_sign_in(const ServiceOutcome<services::UserInfo> &outcome);
 
     TempHome home_;
     LocalServiceFixture service_;
@@ -54,6 +80,297 @@ void TestAccount::add_cases(bool created)
     QTest::newRow("success, code as text")
         << success << QByteArray(R"({"code":"500"})") << false << done << QString();
     QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network) << QString();
+}
+
+void TestAccount::add_sign_in_columns()
+{
+    QTest::addColumn<int>("status"); // 0: the stand-in's own reply
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("text"); // the failure's text begins with it
+}
+
+void TestAccount::check_sign_in(const ServiceOutcome<services::UserInfo> &outcome)
+{
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    QCOMPARE(outcome.answers, 1);
+    if (stage < 0) {
+        QVERIFY2(outcome.records, outcome.failure ? qPrintable(outcome.failure->text) : "");
+        QVERIFY(!outcome.records->access_token.isEmpty());
+        return;
+    }
+    QVERIFY(outcome.failure);
+    QCOMPARE(int(outcome.failure->stage), stage);
+    QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+}
+
+void TestAccount::sign_in_data()
+{
+    add_sign_in_columns();
+    const int done = -1;
+    const QString refused = QStringLiteral("登录失败，请检查用户名密码是否正确:");
+    const QString no_token = QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。");
+    const QString unreadable = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
+    const int network = int(services::Stage::Network);
+    const int records = int(services::Stage::Records);
+    QTest::newRow("stand-in reply") << 0 << QByteArray() << false << done << QString();
+    QTest::newRow("wrong password") << 401 << QByteArray(R"({"error":"x"})") << false << network << refused;
+    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << false << network << refused;
+    QTest::newRow("dropped") << 0 << QByteArray() << true << network << refused;
+    QTest::newRow("status 201") << 201 << QByteArray(R"({"access_token":"t"})") << false
+                                << int(services::Stage::Status)
+                                << QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << int(services::Stage::Body)
+                              << unreadable;
+    QTest::newRow("too deep") << 200 << deeply_nested(R"("access_token":"t")") << false
+                              << int(services::Stage::Body) << unreadable;
+    QTest::newRow("no token") << 200 << QByteArray(R"({"token_type":"bearer"})") << false << records
+                              << no_token;
+    QTest::newRow("empty token") << 200 << QByteArray(R"({"access_token":""})") << false << records
+                                 << no_token;
+    QTest::newRow("token not text") << 200 << QByteArray(R"({"access_token":12})") << false << records
+                                    << no_token;
+    QTest::newRow("list body") << 200 << QByteArray("[1,2]") << false << records << no_token;
+}
+
+void TestAccount::sign_in()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, drop);
+    const LocalServiceFixture::User user = service_.add_signed_in_user(MOBILE, QStringLiteral("密码 1"));
+    service_->clear_faults();
+    service_->clear_requests();
+    if (drop)
+        service_->set_drop(LOGIN);
+    else if (status != 0)
+        service_->set_reply(LOGIN, status, body);
+
+    QObject context;
+    ServiceOutcome<services::UserInfo> outcome;
+    services::sign_in(user.username, user.password, &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    check_sign_in(outcome);
+    const ServiceRequest request = service_->last_request(LOGIN);
+    QCOMPARE(request.body, QByteArray(R"({"username":"13600000001","password":"密码 1"})"));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+    QVERIFY(request.header("Authorization").isEmpty());
+}
+
+void TestAccount::sign_in_answer_read_whole()
+{
+    // Every member is carried along as a value; the four of the login state are read from it.
+    service_->clear();
+    service_->set_reply(LOGIN, 200,
+                        R"({"access_token":"tok","token_type":null,"user_id":7,"username":"u",)"
+                        R"("extra":{"level":[1,2.5]}})");
+    QObject context;
+    ServiceOutcome<services::UserInfo> outcome;
+    services::sign_in(MOBILE, QStringLiteral("x"), &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QVERIFY(outcome.records);
+    const services::UserInfo &info = *outcome.records;
+    QCOMPARE(info.access_token, QStringLiteral("tok"));
+    QVERIFY(info.token_type.isNull());
+    QCOMPARE(info.user_id, QVariant(qlonglong(7)));
+    QCOMPARE(info.username, QStringLiteral("u"));
+    QCOMPARE(info.fields.keys(), QStringList({"access_token", "extra", "token_type", "user_id", "username"}));
+    QCOMPARE(info.fields.value(QStringLiteral("extra")).toMap().value(QStringLiteral("level")),
+             QVariant(QVariantList({qlonglong(1), 2.5})));
+
+    // An answer without a user id or name leaves them empty.
+    service_->set_reply(LOGIN, 200, R"({"access_token":"tok","user_id":null})");
+    ServiceOutcome<services::UserInfo> bare;
+    services::sign_in(MOBILE, QStringLiteral("x"), &context, bare.done(), bare.failed());
+    QVERIFY(bare.wait());
+    QVERIFY(bare.records);
+    QVERIFY(!bare.records->user_id.isValid());
+    QVERIFY(bare.records->username.isNull());
+}
+
+void TestAccount::sign_in_by_sms_data()
+{
+    add_sign_in_columns();
+    const int done = -1;
+    const QString unreadable = QStringLiteral("解析短信验证码登录信息失败:");
+    const QString status_text = QStringLiteral("请检查网络");
+    const int envelope = int(services::Stage::Envelope);
+    QTest::newRow("success") << 200
+                             << QByteArray(
+                                    R"({"code":"0","msg":"ok","result":{"access_token":"t","user_id":3}})")
+                             << false << done << QString();
+    QTest::newRow("wrong code") << 0 << QByteArray() << false << envelope
+                                << QStringLiteral("验证码错误或已过期");
+    QTest::newRow("code as number") << 200 << QByteArray(R"({"code":0,"msg":"success","result":{}})") << false
+                                    << envelope << QStringLiteral("返回的 code 类型不正确");
+    QTest::newRow("refused without msg") << 200 << QByteArray(R"({"code":"3"})") << false << envelope
+                                         << QStringLiteral("短信验证码登录失败。");
+    QTest::newRow("list body") << 200 << QByteArray("[]") << false << envelope
+                               << QStringLiteral("短信验证码登录失败。");
+    QTest::newRow("success without result") << 200 << QByteArray(R"({"code":"0","msg":"ok"})") << false
+                                            << int(services::Stage::Payload) << unreadable;
+    QTest::newRow("result not an object")
+        << 200 << QByteArray(R"({"code":"0","msg":"ok","result":"x"})") << false
+        << int(services::Stage::Records) << unreadable + QStringLiteral("result 不是对象");
+    QTest::newRow("not JSON") << 200 << QByteArray("oops") << false << int(services::Stage::Body)
+                              << unreadable;
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":"0"})") << false
+                                  << int(services::Stage::Network) << status_text;
+    QTest::newRow("status 204") << 204 << QByteArray() << false << int(services::Stage::Status)
+                                << status_text;
+    QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network) << unreadable;
+}
+
+void TestAccount::sign_in_by_sms()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, drop);
+    service_->clear();
+    if (drop)
+        service_->set_drop(SMS_LOGIN);
+    else if (status != 0)
+        service_->set_reply(SMS_LOGIN, status, body);
+
+    QObject context;
+    ServiceOutcome<services::UserInfo> outcome;
+    services::sign_in_by_sms(MOBILE, QStringLiteral("000000"), QStringLiteral("请检查网络"), &context,
+                             outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    check_sign_in(outcome);
+    if (outcome.records)
+        QCOMPARE(outcome.records->user_id, QVariant(qlonglong(3)));
+    QCOMPARE(service_->last_request(SMS_LOGIN).body,
+             QByteArray(R"({"mobile":"13600000001","sms_code":"000000"})"));
+}
+
+void TestAccount::reset_code_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<int>("status"); // 0: the stand-in's own reply
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QString>("detail"); // the failure's detail holds it
+
+    QTest::newRow("sent") << MOBILE << 0 << QByteArray() << true << QString();
+    QTest::newRow("any body of a 200") << MOBILE << 200 << QByteArray("<html>") << true << QString();
+    QTest::newRow("number refused") << "not a number" << 0 << QByteArray() << false
+                                    << QStringLiteral("手机号码格式不正确");
+    QTest::newRow("server error") << MOBILE << 500 << QByteArray("boom") << false << QStringLiteral("boom");
+}
+
+void TestAccount::reset_code()
+{
+    QFETCH(QString, mobile);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, done);
+    QFETCH(QString, detail);
+    service_->clear();
+    if (status != 0)
+        service_->set_reply(SMS, status, body);
+
+    const std::optional<services::Failure> failure = services::request_reset_code(mobile, 5000);
+    QCOMPARE(!failure, done);
+    if (failure) {
+        QCOMPARE(failure->stage, services::Stage::Status);
+        QVERIFY2(failure->detail.contains(detail), qPrintable(failure->detail));
+        QVERIFY(failure->http_status >= 400);
+    }
+    // The code request names its body type exactly, without a character set.
+    const ServiceRequest request = service_->last_request(SMS);
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(request.body, QStringLiteral(R"({"mobile":"%1"})").arg(mobile).toUtf8());
+}
+
+void TestAccount::reset_password_data()
+{
+    QTest::addColumn<int>("status");      // 0: the stand-in's own reply
+    QTest::addColumn<QByteArray>("body"); // with status 0, "wrong" sends a wrong code
+    QTest::addColumn<int>("stage");       // -1: done
+    QTest::addColumn<QString>("text");
+
+    const int done = -1;
+    const int envelope = int(services::Stage::Envelope);
+    QTest::newRow("changed") << 0 << QByteArray() << done << QString();
+    QTest::newRow("wrong code") << 0 << QByteArray("wrong") << envelope
+                                << QStringLiteral("验证码错误或已过期");
+    QTest::newRow("refused with msg")
+        << 400 << QByteArray(R"({"code":"1","msg":"稍后再试"})") << envelope << QStringLiteral("稍后再试");
+    QTest::newRow("code as number") << 200 << QByteArray(R"({"code":0,"msg":"数字"})") << envelope
+                                    << QStringLiteral("数字");
+    QTest::newRow("msg as number") << 200 << QByteArray(R"({"code":"2","msg":2.0})") << envelope
+                                   << QStringLiteral("2.0");
+    QTest::newRow("success code, other status")
+        << 500 << QByteArray(R"({"code":"0","msg":"内部错误"})") << envelope << QStringLiteral("内部错误");
+    QTest::newRow("no msg") << 200 << QByteArray(R"({"code":"1"})") << int(services::Stage::Status)
+                            << QString();
+    QTest::newRow("not JSON") << 500 << QByteArray("<html>") << int(services::Stage::Body) << QString();
+    QTest::newRow("too deep") << 400 << deeply_nested(R"("code":"1","msg":"深")")
+                              << int(services::Stage::Body) << QString();
+}
+
+void TestAccount::reset_password()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, stage);
+    QFETCH(QString, text);
+    service_->clear();
+    service_->add_user(MOBILE, QStringLiteral("old"));
+    QVERIFY(!services::request_reset_code(MOBILE, 5000));
+    QString code = service_->last_sms_code(MOBILE);
+    QVERIFY(!code.isEmpty());
+    if (body == "wrong")
+        code = QStringLiteral("x") + code;
+    else if (status != 0)
+        service_->set_reply(RESET, status, body);
+
+    const std::optional<services::Failure> failure =
+        services::reset_password(MOBILE, code, QStringLiteral(" 新 pw "), 5000);
+    QString password;
+    service_->with_state([&](ServiceState &state) { password = state.user_by_name(MOBILE)->password; });
+    if (stage < 0) {
+        QVERIFY2(!failure, failure ? qPrintable(failure->text) : "");
+        QCOMPARE(password, QStringLiteral(" 新 pw "));
+    } else {
+        QVERIFY(failure);
+        QCOMPARE(int(failure->stage), stage);
+        QCOMPARE(failure->text, text);
+        QVERIFY(failure->http_status != 0);
+    }
+
+    const ServiceRequest request = service_->last_request(RESET);
+    QCOMPARE(request.method, QByteArray("PUT"));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QVERIFY(request.header("Authorization").isEmpty());
+    QByteArray form = request.body;
+    const QUrlQuery fields(QString::fromUtf8(form.replace('+', "%20")));
+    QCOMPARE(fields.queryItemValue(QStringLiteral("mobile"), QUrl::FullyDecoded), MOBILE);
+    QCOMPARE(fields.queryItemValue(QStringLiteral("sms_code"), QUrl::FullyDecoded), code);
+    QCOMPARE(fields.queryItemValue(QStringLiteral("new_password"), QUrl::FullyDecoded),
+             QStringLiteral(" 新 pw "));
+}
+
+void TestAccount::blocking_calls_time_out()
+{
+    service_->clear();
+    service_->set_no_answer(SMS);
+    service_->set_no_answer(RESET);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const std::optional<services::Failure> code = services::request_reset_code(MOBILE, 300);
+    const std::optional<services::Failure> reset =
+        services::reset_password(MOBILE, QStringLiteral("1"), QStringLiteral("p"), 300);
+    QVERIFY(elapsed.elapsed() < 3000);
+    for (const std::optional<services::Failure> &failure : {code, reset}) {
+        QVERIFY(failure);
+        QCOMPARE(failure->stage, services::Stage::Network);
+        QVERIFY(!failure->detail.isEmpty());
+        QCOMPARE(failure->http_status, 0);
+    }
 }
 
 void TestAccount::registration_data()

@@ -6,14 +6,12 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
-
 // Records what the sign-in pages ask of the main window, in order. Each entry notes whether the
 // start window was still visible at that moment ("set_userinfo[start hidden]").
 class FakeSignInTarget : public SignInTarget
 {
 public:
-    void set_userinfo(const nlohmann::ordered_json &info) override
+    void set_userinfo(const services::UserInfo &info) override
     {
         user_info = info;
         record(QStringLiteral("set_userinfo"));
@@ -30,7 +28,7 @@ public:
 
     QPointer<QWidget> start_window;
     QStringList calls;
-    nlohmann::ordered_json user_info;
+    services::UserInfo user_info;
     QString data_context;
 
 private:

@@ -29,6 +29,7 @@ private slots:
     void failure_keeps_start_window_data();
     void failure_keeps_start_window();
     void return_while_pending_sends_nothing_more();
+    void picture();
 
 private:
     LoginWidget *form() const { return start->findChild<LoginWidget *>(); }
@@ -92,8 +93,10 @@ void TestLogin::success_hands_over_in_order()
                                          "show_market_index_widget", "show_main_window"}));
     QVERIFY(!start->isVisible());
     QCOMPARE(boxes->count(), 0);
-    QVERIFY(target->user_info.is_object());
-    QVERIFY(!target->user_info.value("access_token", std::string()).empty());
+    QVERIFY(!target->user_info.access_token.isEmpty());
+    QCOMPARE(target->user_info.fields.value(QStringLiteral("access_token")).toString(),
+             target->user_info.access_token);
+    QCOMPARE(target->user_info.username, user.username);
     QCOMPARE(target->data_context, QStringLiteral("remote"));
     QVERIFY(child<QPushButton>("btn_login")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Login"));
@@ -191,6 +194,15 @@ void TestLogin::return_while_pending_sends_nothing_more()
     QCOMPARE(entry->username, user.username);
     QVERIFY(entry->password.isEmpty());
     QVERIFY(!entry->remember);
+}
+
+void TestLogin::picture()
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
+    QTest::qWait(200);
+    QVERIFY(start->grab().save(dir + QStringLiteral("/sign_in_password.png")));
 }
 
 QTEST_MAIN(TestLogin)

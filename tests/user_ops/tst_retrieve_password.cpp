@@ -31,6 +31,7 @@ private slots:
     void checked_before_sending();
     void code_request_failure();
     void calls_time_out();
+    void picture();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -132,6 +133,11 @@ void TestRetrievePassword::change_refused_data()
     QTest::newRow("no code") << 200 << QByteArray(R"({"msg":"无"})") << "无";
     QTest::newRow("no msg") << 200 << QByteArray(R"({"code":"1"})") << "Password change failed (HTTP 200)";
     QTest::newRow("not json") << 500 << QByteArray("<html>") << "Password change failed (HTTP 500)";
+    // A body nested deeper than any reply of the service is not read, its message neither.
+    QTest::newRow("nested too deep") << 400
+                                     << QByteArray(R"({"code":"1","msg":"深","deep":)") +
+                                            QByteArray(100, '[') + QByteArray(100, ']') + "}"
+                                     << "Password change failed (HTTP 400)";
 }
 
 void TestRetrievePassword::change_refused()
@@ -257,6 +263,15 @@ void TestRetrievePassword::calls_time_out()
     QVERIFY(boxes->shown().at(1).text.startsWith(QStringLiteral("Password change failed:")));
     QVERIFY(dialog->isVisible());
     QVERIFY(elapsed.elapsed() < 3000);
+}
+
+void TestRetrievePassword::picture()
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
+    QTest::qWait(200);
+    QVERIFY(dialog->grab().save(dir + QStringLiteral("/retrieve_password.png")));
 }
 
 QTEST_MAIN(TestRetrievePassword)

@@ -34,6 +34,7 @@ private slots:
     void sign_in_failure_data();
     void sign_in_failure();
     void return_while_pending_sends_nothing_more();
+    void picture();
 
 private:
     LoginBySmsWidget *page() const { return start->findChild<LoginBySmsWidget *>(); }
@@ -158,8 +159,9 @@ void TestSmsLogin::sign_in_success()
     QCOMPARE(target->calls, QStringList({"set_userinfo", "set_data_context", "refresh", "show_main_window"}));
     QVERIFY(!start->isVisible());
     QCOMPARE(boxes->count(), 0);
-    QCOMPARE(QString::fromStdString(target->user_info.value("username", std::string())), user.username);
-    QVERIFY(!target->user_info.value("access_token", std::string()).empty());
+    QCOMPARE(target->user_info.username, user.username);
+    QCOMPARE(target->user_info.fields.value(QStringLiteral("username")).toString(), user.username);
+    QVERIFY(!target->user_info.access_token.isEmpty());
     QCOMPARE(service->service().last_request(QStringLiteral("/mobile_login/")).body,
              QStringLiteral(R"({"mobile":"%1","sms_code":"%2"})").arg(user.username, code).toUtf8());
 
@@ -227,6 +229,15 @@ void TestSmsLogin::return_while_pending_sends_nothing_more()
     // short bounded wait only lets one that is still under way arrive.
     QTest::qWait(50);
     QCOMPARE(service->service().request_count(QStringLiteral("/mobile_login/")), 1);
+}
+
+void TestSmsLogin::picture()
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
+    QTest::qWait(200);
+    QVERIFY(start->grab().save(dir + QStringLiteral("/sign_in_sms.png")));
 }
 
 QTEST_MAIN(TestSmsLogin)
