@@ -71,6 +71,17 @@ class TestDirectoryPaging : public QObject
             5000);
     }
 
+    // The rows of the table once they stop coming (a page is filled a slice at a time).
+    static int settled_rows(const QTreeWidget *table)
+    {
+        int rows = -1;
+        while (rows != table->topLevelItemCount()) {
+            rows = table->topLevelItemCount();
+            QTest::qWait(100);
+        }
+        return rows;
+    }
+
     static ServiceFault failing(int delay_ms)
     {
         ServiceFault fault;
@@ -127,7 +138,7 @@ private slots:
         QFETCH(QString, text);
         const OpenPage page = open(*env);
         QVERIFY(first_page_shown(page));
-        const int rows = page.table->topLevelItemCount();
+        const int rows = settled_rows(page.table);
 
         MsgBox::Recorder boxes;
         env->svc().set_fault(path, failing(0));
@@ -162,7 +173,7 @@ private slots:
         scroll_to_end(page.table);
         QTRY_VERIFY(page.list->paging().in_flight());
         QVERIFY(first_page_shown(page)); // answered at once; page 2 of the old load is still on its way
-        const int rows = page.table->topLevelItemCount();
+        const int rows = settled_rows(page.table);
         QTest::qWait(500);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(page.list->paging().page(), 1);

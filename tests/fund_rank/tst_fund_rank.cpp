@@ -245,23 +245,16 @@ private slots:
     }
 
     // A scroll page that fails after a reload replaced its load: no box, the new page 1 stays.
-    void superseded_failure_is_silent_data() { first_request_data(); }
     void superseded_failure_is_silent()
     {
-        QFETCH(QString, kind);
-        QFETCH(QString, path);
         MsgBox::Recorder boxes;
-        auto page = make_page(kind, &host);
-        page->resize(1200, 500);
-        page->show();
-        page->refresh();
-        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        auto page = open_loaded_page();
         ServiceFault fault;
         fault.status = 200;
         fault.body = R"({"code":500,"message":"忙"})";
         fault.delay_ms = 300;
         fault.times = 1;
-        service->service().set_fault(path, fault);
+        service->service().set_fault(open_path, fault);
         scroll_to(page.get(), 0);
         QTRY_VERIFY(page->is_loading());
         page->refresh(); // answered at once; page 2 of the old load is still on its way
@@ -272,7 +265,7 @@ private slots:
         QCOMPARE(page->page_idx(), 1);
         QVERIFY(!page->is_loading());
         QCOMPARE(page->table()->topLevelItemCount(), 100);
-        QCOMPARE(service->service().request_count(path), 3);
+        QCOMPARE(service->service().request_count(open_path), 3);
     }
 
     void failures_data()
