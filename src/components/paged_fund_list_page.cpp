@@ -15,11 +15,35 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+namespace {
+
+// The loader of a list page: failures in the page's box kind, a page without rows silent.
+PageLoader::Options loader_options(int near_end_margin, const PagedFundListPage::Texts &texts)
+{
+    PageLoader::Options options;
+    options.near_end_margin = near_end_margin;
+    options.boxes.abnormal_boxes = !texts.error_box;
+    options.reply_text = texts.done;
+    return options;
+}
+
+} // namespace
+
 PagedFundListPage::PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts,
                                      const fund_list::Columns &columns)
-    : BasicWidget(parent), host_(host), texts_(texts), columns_(columns), paging_(near_end_margin),
+    : BasicWidget(parent), host_(host), texts_(texts), columns_(columns),
+      loader_(this, loader_options(near_end_margin, texts_),
+              [this](const PagingController::Request &request) { return send(request); }),
       page_size_(Settings::PAGE_SIZE)
 {
+    loader_.progress = [this](qint64 received, qint64 total) { _update_query_progress(received, total); };
+    loader_.on_request = [this](int) { emit status_bar_text_changed(texts_.start); };
+    loader_.clear = [this]() {
+        // Emptying the table moves the scroll bar; that must not ask for a page of the old listing.
+        const QSignalBlocker blocker(fund_table->verticalScrollBar());
+        fund_table->clear();
+        fund_table->verticalScrollBar()->setValue(0);
+    };
 }
 
 QString PagedFundListPage::fund_type_button_style()
@@ -132,14 +156,7 @@ void PagedFundListPage::append_page(const QList<QTreeWidgetItem *> &rows)
 
 void PagedFundListPage::refresh()
 {
-    const PagingController::Request request = paging_.reload();
-    {
-        // Emptying the table moves the scroll bar; that must not ask for a page of the old listing.
-        const QSignalBlocker blocker(fund_table->verticalScrollBar());
-        fund_table->clear();
-        fund_table->verticalScrollBar()->setValue(0);
-    }
-    send(request);
+    loader_.reload();
 }
 
 void PagedFundListPage::_on_fund_type_button_clicked(QAbstractButton *btn)
@@ -155,32 +172,26 @@ void PagedFundListPage::_on_check_show_followed_state_changed(int)
 
 void PagedFundListPage::_on_table_vscroll_bar_value_changed(int value)
 {
-    if (table_list_mode() != TableListMode::PageMode)
-        return;
-    if (const auto request = paging_.next_page(value, fund_table->verticalScrollBar()->maximum()))
-        send(*request);
+    if (table_list_mode() == TableListMode::PageMode)
+        loader_.scrolled(value, fund_table->verticalScrollBar()->maximum());
 }
 
-void PagedFundListPage::send(const PagingController::Request &request)
+QNetworkReply *PagedFundListPage::send(const PagingController::Request &request)
 {
-    emit status_bar_text_changed(texts_.start);
     const int generation = request.generation;
     services::FundListRequest list_request;
     list_request.fund_type = selected_fund_type_;
     list_request.only_followed = check_show_followed->isChecked();
     list_request.page = request.page;
     list_request.page_size = page_size_;
-    QNetworkReply *reply = list_call()(
+    return list_call()(
         list_request, texts_.failures(), this,
-        [this, generation](const services::FundListPage &page) { handle_page(generation, page); },
-        [this, generation](const services::Failure &failure) { handle_failure(generation, failure); });
-    if (reply) {
-        connect(reply, &QNetworkReply::downloadProgress, this,
-                [this, generation](qint64 received, qint64 total) {
-                    if (generation == paging_.generation())
-                        _update_query_progress(received, total);
-                });
-    }
+        [this, generation](const services::FundListPage &page) {
+            const auto content = page.received == 0 ? PageLoader::Content::NoRows : PageLoader::Content::Rows;
+            if (loader_.page_replied(generation, content, page.page, page.page_count))
+                show_page(page);
+        },
+        [this, generation](const services::Failure &failure) { loader_.page_failed(generation, failure); });
 }
 
 void PagedFundListPage::_update_query_progress(qint64 received, qint64 total)
@@ -192,36 +203,9 @@ void PagedFundListPage::_update_query_progress(qint64 received, qint64 total)
         emit status_bar_progress_finished();
 }
 
-void PagedFundListPage::show_failure(const QString &text)
+void PagedFundListPage::show_page(const services::FundListPage &page)
 {
-    if (texts_.error_box)
-        MsgBox::error_box(this, text);
-    else
-        MsgBox::simple_message_box(this, QStringLiteral("异常"), text, MsgBoxType::Critical);
-}
-
-void PagedFundListPage::handle_failure(int generation, const services::Failure &failure)
-{
-    // A reply of a load that a newer one replaced is dropped unseen.
-    if (generation != paging_.generation() || !paging_.in_flight())
-        return;
-    emit status_bar_text_changed(texts_.done);
-    paging_.page_failed(generation);
-    show_failure(failure.text);
-}
-
-void PagedFundListPage::handle_page(int generation, const services::FundListPage &page)
-{
-    // A reply of a load that a newer one replaced is dropped unseen.
-    if (generation != paging_.generation() || !paging_.in_flight())
-        return;
-    emit status_bar_text_changed(texts_.done);
-    if (page.received == 0) {
-        paging_.page_failed(generation); // nothing to show; scrolling may ask for this page again
-        return;
-    }
     // Rows without a readable fund code were left out; the others keep their places in the list.
-    paging_.page_arrived(generation, page.page, page.page_count);
     if (page.page_size > 0)
         page_size_ = page.page_size;
     page_count_ = page.page_count;

@@ -4,7 +4,7 @@
 #include "common/table_list_mode.h"
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
-#include "components/paging_controller.h"
+#include "components/page_loader.h"
 #include "services/fund_lists.h"
 
 #include <QList>
@@ -26,10 +26,11 @@ class QTreeWidgetItem;
 // title, "只显示我关注的基金" and "刷新"), the fund list table with the page's columns, the paging by
 // scrolling, the list request with its progress and its failure box.
 //
-// Paging goes through PagingController: a start from page 1 (refresh, a type button, the check box)
-// clears the table without letting the scroll bar ask for anything and asks for no further page until
-// page 1 of that load has arrived; a reply of a superseded load is dropped; a page that fails or comes
-// back empty leaves the position where it was, so scrolling asks for it again.
+// Paging goes through PageLoader, the loader of the directory lists too: a start from page 1 (refresh,
+// a type button, the check box) clears the table without letting the scroll bar ask for anything and
+// asks for no further page until page 1 of that load has arrived; a reply of a superseded load is
+// dropped; a page that fails (one box) or comes back empty (silent) leaves the position where it was,
+// so scrolling asks for it again.
 //
 // A row without a readable fund code (six digits) is left out, with one status line naming how many
 // were; the rows after it keep their numbers.
@@ -75,11 +76,11 @@ public:
 
     // The paging position: the last page shown (0 before page 1 has arrived), the page size, the
     // number of pages and of funds the service reported, and whether a page request is in flight.
-    int page_idx() const { return paging_.page(); }
+    int page_idx() const { return loader_.paging().page(); }
     int page_size() const { return page_size_; }
     int page_count() const { return page_count_; }
     long long total_fund_count() const { return total_fund_count_; }
-    bool is_loading() const { return paging_.in_flight(); }
+    bool is_loading() const { return loader_.paging().in_flight(); }
     TableListMode table_list_mode() const { return TableListMode::PageMode; }
 
     // The style sheet of a fund-type button.
@@ -87,8 +88,7 @@ public:
 
 protected:
     // The service call of a list: one page of it, for a page of the list.
-    using ListCall = QNetworkReply *(*)(const services::FundListRequest &, const services::FundListTexts &,
-                                        QObject *, services::FundListHandler, services::FailureHandler);
+    using ListCall = services::FundListCall;
 
     // `columns` (which outlive the page) are the table's columns.
     PagedFundListPage(PageHost *host, QWidget *parent, int near_end_margin, const Texts &texts,
@@ -134,16 +134,14 @@ protected:
 
 private:
     QHBoxLayout *build_filter_layout(const QStringList &fund_types, const QString &title);
-    void send(const PagingController::Request &request);
-    void handle_page(int generation, const services::FundListPage &page);
-    void handle_failure(int generation, const services::Failure &failure);
-    void show_failure(const QString &text);
+    QNetworkReply *send(const PagingController::Request &request);
+    void show_page(const services::FundListPage &page);
 
 protected:
     const fund_list::Columns &columns_;
 
 private:
-    PagingController paging_;
+    PageLoader loader_;
     int page_size_;
     int page_count_ = 0;
     long long total_fund_count_ = 0;

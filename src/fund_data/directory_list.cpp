@@ -3,7 +3,6 @@
 #include "common/token_manager.h"
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
-#include "components/simple_message_box.h"
 #include "options/option_config.h"
 
 #include <QHash>
@@ -27,23 +26,29 @@ ListTexts ListTexts::about(const QString &subject)
 
 void show_list_failure(QWidget *page, const ListTexts &texts, const QString &text)
 {
-    if (texts.abnormal_boxes)
-        MsgBox::simple_message_box(page, QStringLiteral("异常"), text, MsgBoxType::Critical);
-    else
-        MsgBox::error_box(page, text);
+    texts.show_failure(page, text);
 }
 
 void show_list_empty(QWidget *page, const ListTexts &texts)
 {
-    if (texts.empty.isEmpty())
-        return;
-    if (texts.abnormal_boxes)
-        MsgBox::simple_message_box(page, QStringLiteral("异常"), texts.empty, MsgBoxType::Warning);
-    else if (texts.empty_is_error)
-        MsgBox::error_box(page, texts.empty);
-    else
-        MsgBox::warning_box(page, texts.empty);
+    texts.show_empty(page);
 }
+
+namespace {
+
+// The loader of a directory list: its boxes, its status texts, and the margin of 20 scroll-bar units
+// before the end that asks for the next page.
+PageLoader::Options loader_options(const DirectoryList::Options &options)
+{
+    PageLoader::Options loader;
+    loader.near_end_margin = 20;
+    loader.boxes = options.texts;
+    loader.reload_text = options.reload_text;
+    loader.reply_text = options.reply_text;
+    return loader;
+}
+
+} // namespace
 
 void ProgressReporter::report(qint64 received, qint64 total)
 {
@@ -62,8 +67,16 @@ void ProgressReporter::report(qint64 received, qint64 total)
 
 DirectoryList::DirectoryList(BasicWidget *page, QTreeWidget *table, Options options)
     : QObject(page), page_(page), table_(table), options_(std::move(options)), page_size_(options_.page_size),
-      download_(page, options_.download_label)
+      download_(page, options_.download_label),
+      pages_(page, loader_options(options_),
+             [this](const PagingController::Request &request) { return request_page(request); })
 {
+    pages_.clear = [this]() { clear(); };
+    pages_.on_request = [this](int page) {
+        if (on_page_request)
+            on_page_request(page);
+    };
+    pages_.progress = [this](qint64 received, qint64 total) { download_.report(received, total); };
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DirectoryList::on_scroll);
 }
 
@@ -93,66 +106,34 @@ void DirectoryList::feed(int count, RowFeeder::Make make, RowFeeder::Add add)
 
 void DirectoryList::reload()
 {
-    // The position goes back first: the scroll bar's jump to 0 while the table empties (now or at
-    // the view's next layout) asks for nothing until page 1 of this load has arrived.
-    const PagingController::Request request = paging_.reload();
-    mode_ = TableListMode::PageMode;
-    if (!options_.reload_text.isEmpty())
-        emit page_->status_bar_text_changed(options_.reload_text);
-    clear();
-    request_page(request);
+    pages_.reload();
 }
 
 void DirectoryList::on_scroll(int value)
 {
-    if (mode_ != TableListMode::PageMode)
-        return;
-    const auto request = paging_.next_page(value, table_->verticalScrollBar()->maximum());
-    if (request)
-        request_page(*request);
+    pages_.scrolled(value, table_->verticalScrollBar()->maximum());
 }
 
-void DirectoryList::request_page(const PagingController::Request &request)
+QNetworkReply *DirectoryList::request_page(const PagingController::Request &request)
 {
-    if (on_page_request)
-        on_page_request(request.page);
     const int generation = request.generation;
-    QNetworkReply *reply = options_.fetch_page(
+    return options_.fetch_page(
         request.page, page_size_, this,
         [this, generation](const services::RecordList &records) { handle_page(generation, records); },
-        [this, generation](const services::Failure &failure) {
-            if (!options_.reply_text.isEmpty() && paging_.generation() == generation)
-                emit page_->status_bar_text_changed(options_.reply_text);
-            if (paging_.page_failed(generation))
-                show_list_failure(page_, options_.texts, failure.text);
-        });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { download_.report(received, total); });
+        [this, generation](const services::Failure &failure) { pages_.page_failed(generation, failure); });
 }
 
 void DirectoryList::handle_page(int generation, const services::RecordList &records)
 {
-    if (paging_.generation() != generation || !paging_.in_flight())
-        return; // superseded by a newer load
-    if (!options_.reply_text.isEmpty())
-        emit page_->status_bar_text_changed(options_.reply_text);
-    if (!records.has_result) {
-        paging_.page_failed(generation);
-        if (options_.texts.missing_result_is_empty)
-            show_list_empty(page_, options_.texts);
-        return;
-    }
-    if (!records.has_data) {
-        paging_.page_failed(generation);
-        show_list_empty(page_, options_.texts);
-        return;
-    }
-    if (!paging_.page_arrived(generation, records.page, records.page_count))
+    const auto content = !records.has_result ? PageLoader::Content::NoResult
+                         : !records.has_data ? PageLoader::Content::NoRows
+                                             : PageLoader::Content::Rows;
+    if (!pages_.page_replied(generation, content, records.page, records.page_count))
         return;
     if (records.page_size && *records.page_size > 0)
         page_size_ = *records.page_size;
     if (draw_page)
-        draw_page(records, (paging_.page() - 1) * page_size_);
+        draw_page(records, (paging().page() - 1) * page_size_);
 }
 
 void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &texts,
@@ -160,12 +141,11 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                                 std::function<void()> on_reply)
 {
     // A filter result supersedes every page request of the paged list.
-    const int generation = paging_.reload().generation;
-    mode_ = TableListMode::SearchMode;
+    const int generation = pages_.supersede();
     clear();
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {
-        if (paging_.generation() != generation)
+        if (!pages_.is_current(generation))
             return;
         if (on_reply)
             on_reply();
@@ -173,7 +153,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
             draw(std::move(*records));
     };
     auto failed = [this, generation, texts, on_reply](const QString &error) {
-        if (paging_.generation() != generation)
+        if (!pages_.is_current(generation))
             return;
         if (on_reply)
             on_reply();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/table_list_mode.h"
-#include "components/paging_controller.h"
+#include "components/page_loader.h"
 #include "fund_data/row_feeder.h"
 #include "services/directory.h"
 
@@ -13,6 +13,7 @@
 #include <functional>
 
 class BasicWidget;
+class QNetworkReply;
 class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -21,17 +22,8 @@ class QWidget;
 namespace fund_data {
 
 // The boxes of one list request: the kind of its failure boxes and the text of its empty result.
-struct ListTexts
+struct ListTexts : ListBoxes
 {
-    QString empty; // `result` without rows ("查询基金公司为空."); empty: shown silently
-    // Boxes: error and warning boxes, or simple boxes titled "异常" (critical, warning).
-    bool abnormal_boxes = false;
-    // The box of an empty result is an error box rather than a warning box.
-    bool empty_is_error = false;
-    // A page reply without a result (absent, null or empty) shows the box of an empty result too;
-    // otherwise it shows nothing.
-    bool missing_result_is_empty = false;
-
     // The boxes of a query about `subject` ("基金公司"): its empty result "查询基金公司为空.".
     static ListTexts about(const QString &subject);
 };
@@ -54,13 +46,16 @@ private:
     int last_percent_ = -1;
 };
 
-// The paged list frame of the directory pages: the fund companies, the fund managers, the dividend
-// ranking and the ratings, and (inside YearRecordsWidget) the dividend and split records.
+// The paged list frame of the directory pages: the fund companies (FundCompanyWidget), the fund
+// managers (FundManagerWidget), the dividend ranking (FundDividendRankWidget) and the ratings
+// (FundRagingWidget), and (inside YearRecordsWidget) the dividend and split records.
 //
 // A list page's rows loaded from the service: page by page as the user scrolls (PageMode), or one
-// filter result whole (SearchMode). Every load supersedes the loads before it, so a late reply never
-// lands in a newer list; a failed page leaves the paging position where it was, and a reload asks
-// for no further page before its page 1 has arrived.
+// filter result whole (SearchMode). The pages go through PageLoader, the loader of the fund list pages
+// (PagedFundListPage) too: every load supersedes the loads before it, so a late reply never lands in
+// a newer list; a failed page shows one box and leaves the paging position where it was; a page
+// without rows shows the box of an empty result; a reload asks for no further page before its page 1
+// has arrived.
 //
 // The page draws the rows (`draw_page`, `draw_filter`); the loader owns the position and the requests.
 // Rows go into the table through feed(), a slice at a time, so a long result never holds the window
@@ -106,14 +101,17 @@ public:
     // Runs at every page request that is sent (status text with the page numbers).
     std::function<void(int page)> on_page_request;
 
-    TableListMode mode() const { return mode_; }
+    TableListMode mode() const
+    {
+        return pages_.paging_on() ? TableListMode::PageMode : TableListMode::SearchMode;
+    }
     int page_size() const { return page_size_; }
-    const PagingController &paging() const { return paging_; }
+    const PagingController &paging() const { return pages_.paging(); }
     QTreeWidget *table() const { return table_; }
 
 private:
     void on_scroll(int value);
-    void request_page(const PagingController::Request &request);
+    QNetworkReply *request_page(const PagingController::Request &request);
     void handle_page(int generation, const services::RecordList &records);
     // The object that filter requests are made from, living in the loader thread.
     QObject *loader();
@@ -121,10 +119,9 @@ private:
     BasicWidget *page_;
     QTreeWidget *table_;
     Options options_;
-    PagingController paging_{20};
-    TableListMode mode_ = TableListMode::PageMode;
     int page_size_;
     ProgressReporter download_;
+    PageLoader pages_;
     RowFeeder feeder_;
     QThread *loader_thread_ = nullptr;
     QObject *loader_ = nullptr;

@@ -30,6 +30,9 @@ struct HoldingRow
     QString period;    // the report the row belongs to (season text or quarter-end date)
 };
 
+// The frame of the detail window's holdings tabs: stocks (FundStockHoldWidget), bonds
+// (FundBondHoldWidget) and industries (FundIndustryHoldWidget).
+//
 // The common body of the stock, bond and industry holdings tabs: a year choice (one request per
 // year, whose reply carries every report of that year) and a quarter choice that filters the rows
 // already received; the ten largest shares of the chosen quarter are shown in a bar chart and a

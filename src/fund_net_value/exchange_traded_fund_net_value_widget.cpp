@@ -67,7 +67,7 @@ QStringList ExchangeTradedFundNetValueWidget::table_headers(const QString &d1, c
 
 PagedFundListPage::ListCall ExchangeTradedFundNetValueWidget::list_call() const
 {
-    return &services::fetch_exchange_fund_net_value_by_type;
+    return services::fetch_exchange_fund_net_value_by_type;
 }
 
 void ExchangeTradedFundNetValueWidget::_set_colored_number(QTreeWidgetItem *item, int column,

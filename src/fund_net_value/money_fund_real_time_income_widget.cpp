@@ -59,5 +59,5 @@ QStringList MoneyFundRealTimeIncomeWidget::table_headers(const QString &d1, cons
 
 PagedFundListPage::ListCall MoneyFundRealTimeIncomeWidget::list_call() const
 {
-    return &services::fetch_money_fund_earnings;
+    return services::fetch_money_fund_earnings;
 }

@@ -89,8 +89,8 @@ QStringList OpenEndFundNetValueWidget::table_headers(const QString &d1, const QS
 
 PagedFundListPage::ListCall OpenEndFundNetValueWidget::list_call() const
 {
-    return selected_fund_type_ == FUND_TYPES.first() ? &services::fetch_open_fund_net_value
-                                                     : &services::fetch_open_fund_net_value_by_type;
+    return selected_fund_type_ == FUND_TYPES.first() ? services::fetch_open_fund_net_value
+                                                     : services::fetch_open_fund_net_value_by_type;
 }
 
 void OpenEndFundNetValueWidget::_handle_table_header(const Records &fund_list)

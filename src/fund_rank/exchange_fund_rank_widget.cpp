@@ -58,7 +58,7 @@ ExchangeFundRankWidget::ExchangeFundRankWidget(PageHost *host, QWidget *parent)
 
 PagedFundListPage::ListCall ExchangeFundRankWidget::list_call() const
 {
-    return &services::fetch_exchange_fund_rank;
+    return services::fetch_exchange_fund_rank;
 }
 
 void ExchangeFundRankWidget::set_period_return(QTreeWidgetItem *item, int column,

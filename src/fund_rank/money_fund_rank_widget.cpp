@@ -71,7 +71,7 @@ MoneyFundRankWidget::MoneyFundRankWidget(PageHost *host, QWidget *parent)
 
 PagedFundListPage::ListCall MoneyFundRankWidget::list_call() const
 {
-    return &services::fetch_money_fund_rank;
+    return services::fetch_money_fund_rank;
 }
 
 QString MoneyFundRankWidget::rate_text(const services::ListValue &text, bool is_rate)

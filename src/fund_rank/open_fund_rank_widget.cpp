@@ -89,8 +89,8 @@ OpenFundRankWidget::OpenFundRankWidget(PageHost *host, QWidget *parent)
 
 PagedFundListPage::ListCall OpenFundRankWidget::list_call() const
 {
-    return selected_fund_type_ == FUND_TYPES.first() ? &services::fetch_open_fund_rank
-                                                     : &services::fetch_open_fund_rank_by_type;
+    return selected_fund_type_ == FUND_TYPES.first() ? services::fetch_open_fund_rank
+                                                     : services::fetch_open_fund_rank_by_type;
 }
 
 void OpenFundRankWidget::_set_colored_number(QTreeWidgetItem *item, int column,

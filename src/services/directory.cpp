@@ -14,39 +14,14 @@ using detail::json;
 
 namespace {
 
-// The failure texts of one list call.
-struct ListTexts
-{
-    QString request_failed;
-    QString failed;
-    QString parse_prefix;
-    QString message_prefix;
-};
+using detail::list_check;
+using detail::ListTexts;
 
 ListTexts texts_about(const QString &subject)
 {
     const QString query = QStringLiteral("查询") + subject;
     return {query + QStringLiteral("请求失败."), query + QStringLiteral("失败."),
             QStringLiteral("解析") + subject + QStringLiteral("数据异常:"), query + QStringLiteral("失败:")};
-}
-
-// The check of a list call: status 200, a `code` of 200, and the payload `payload_key` (may be
-// absent).
-net::ReplyCheck list_check(const ListTexts &texts, const QString &payload_key = QStringLiteral("result"))
-{
-    net::ReplyCheck check;
-    check.network_prefix = texts.request_failed;
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = texts.failed;
-    check.parse_prefix = texts.parse_prefix;
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = texts.message_prefix;
-    check.missing_detail = QStringLiteral("未知错误");
-    check.payload_key = payload_key;
-    check.payload_prefix = texts.parse_prefix;
-    check.payload_optional = true;
-    return check;
 }
 
 // How the rows of a list's `data` are read.
@@ -116,8 +91,8 @@ QNetworkReply *fetch_page(const QString &path, const ListTexts &texts, Rows rows
     QUrlQuery query;
     net::add_query_item(query, QStringLiteral("page"), QString::number(page));
     net::add_query_item(query, QStringLiteral("page_size"), QString::number(page_size));
-    auto read = [rows, prefix = texts.parse_prefix](const net::ReplyResult &result,
-                                                    QString &error) -> std::optional<RecordList> {
+    auto read = [rows, prefix = texts.parse](const net::ReplyResult &result,
+                                             QString &error) -> std::optional<RecordList> {
         RecordList list;
         const json &payload = result.payload;
         if (payload.is_null() || (payload.is_object() && payload.empty())) {

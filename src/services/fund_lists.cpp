@@ -81,7 +81,8 @@ const FieldMapping exchange_rank_fields{
     {"establishment_date", "establishment_date"},
 };
 
-const FieldMapping open_net_value_fields{
+// The members every net-value list of funds starts with.
+const FieldMapping net_value_fields{
     {"id", "id"},
     {"fund_code", "fund_code"},
     {"fund_abbr", "fund_abbr"},
@@ -92,14 +93,17 @@ const FieldMapping open_net_value_fields{
     {"last_day_before_cumulative_net_value", "last_day_before_cumulative_net_value"},
     {"daily_growth_value", "daily_growth_value"},
     {"daily_growth_rate", "daily_growth_rate"},
-    {"subscription_status", "purchase_status"},
-    {"redemption_status", "redeem_status"},
-    {"service_fee", "service_fee"},
-    {"today_date", "last_day_date"},
-    {"yesterday_date", "last_day_before_date"},
-    {"fund_rating_cx", "chenxing_securities"},
-    {"fund_rating_zs", "zhaoshang_securities"},
 };
+
+const FieldMapping open_net_value_fields = net_value_fields + FieldMapping{
+                                                                  {"subscription_status", "purchase_status"},
+                                                                  {"redemption_status", "redeem_status"},
+                                                                  {"service_fee", "service_fee"},
+                                                                  {"today_date", "last_day_date"},
+                                                                  {"yesterday_date", "last_day_before_date"},
+                                                                  {"fund_rating_cx", "chenxing_securities"},
+                                                                  {"fund_rating_zs", "zhaoshang_securities"},
+                                                              };
 
 const FieldMapping money_earnings_fields{
     {"id", "id"},
@@ -122,24 +126,13 @@ const FieldMapping money_earnings_fields{
     {"yesterday_date", "last_day_before_date"},
 };
 
-const FieldMapping exchange_net_value_fields{
-    {"id", "id"},
-    {"fund_code", "fund_code"},
-    {"fund_abbr", "fund_abbr"},
-    {"fund_type", "fund_type"},
-    {"last_day_net_value", "last_day_unit_net_value"},
-    {"last_day_cumulative_net_value", "last_day_cumulative_net_value"},
-    {"last_day_before_net_value", "last_day_before_unit_net_value"},
-    {"last_day_before_cumulative_net_value", "last_day_before_cumulative_net_value"},
-    {"daily_growth_value", "daily_growth_value"},
-    {"daily_growth_rate", "daily_growth_rate"},
-    {"market_price", "market_price"},
-    {"discount_rate", "discount_rate"},
-    {"today_date", "last_day_date"},
-    {"yesterday_date", "last_day_before_date"},
-    {"fund_rating_cx", "chenxing_securities"},
-    {"fund_rating_zs", "zhaoshang_securities"},
-};
+const FieldMapping exchange_net_value_fields =
+    net_value_fields +
+    FieldMapping{
+        {"market_price", "market_price"},          {"discount_rate", "discount_rate"},
+        {"today_date", "last_day_date"},           {"yesterday_date", "last_day_before_date"},
+        {"fund_rating_cx", "chenxing_securities"}, {"fund_rating_zs", "zhaoshang_securities"},
+    };
 
 ListValue list_value(const json &value)
 {
@@ -241,10 +234,19 @@ std::optional<FundListPage> read_page(const json &payload, int page_size, const 
     return page;
 }
 
-QNetworkReply *fetch_list(const QString &path, bool by_type, const FieldMapping &mapping,
-                          const FundListRequest &request, const FundListTexts &texts, QObject *context,
-                          FundListHandler done, FailureHandler failed)
+// One paged list of funds: its path, whether its request names the fund type, and its fields.
+struct PagedList
 {
+    const char16_t *path;
+    bool by_type;
+    const FieldMapping *fields;
+};
+
+QNetworkReply *fetch_list(const PagedList &list, const FundListRequest &request, const FundListTexts &texts,
+                          QObject *context, FundListHandler done, FailureHandler failed)
+{
+    const bool by_type = list.by_type;
+    const FieldMapping &mapping = *list.fields;
     QUrlQuery query;
     if (by_type)
         net::add_query_item(query, QStringLiteral("fund_type"), request.fund_type);
@@ -253,22 +255,14 @@ QNetworkReply *fetch_list(const QString &path, bool by_type, const FieldMapping 
     net::add_query_item(query, QStringLiteral("page"), QString::number(request.page));
     net::add_query_item(query, QStringLiteral("page_size"), QString::number(request.page_size));
 
-    net::ReplyCheck check;
-    check.network_prefix = texts.network;
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = texts.status;
-    check.parse_prefix = texts.parse;
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = texts.envelope;
-    check.payload_key = QStringLiteral("result");
-    check.payload_optional = true;
+    const net::ReplyCheck check =
+        detail::list_check({texts.network, texts.status, texts.parse, texts.envelope});
 
     // The followed funds are the signed-in user's: the token says whose. Without a sign-in there is no
     // token to send, and the service refuses the request.
     const bool with_token = request.only_followed && !TokenManager::instance().token().isEmpty();
-    const net::Endpoint endpoint =
-        net::Endpoint::get(path, query, check, with_token ? net::Auth::Token : net::Auth::None);
+    const net::Endpoint endpoint = net::Endpoint::get(QString::fromUtf16(list.path), query, check,
+                                                      with_token ? net::Auth::Token : net::Auth::None);
     auto read = [&mapping, page_size = request.page_size, parse = texts.parse](const net::ReplyResult &result,
                                                                                QString &error) {
         std::optional<FundListPage> page = read_page(result.payload, page_size, mapping, error);
@@ -279,6 +273,27 @@ QNetworkReply *fetch_list(const QString &path, bool by_type, const FieldMapping 
     return detail::fetch<FundListPage>(endpoint, context, std::move(read), std::move(done),
                                        std::move(failed));
 }
+
+// The call of one paged list.
+template <const PagedList &list>
+QNetworkReply *call_list(const FundListRequest &request, const FundListTexts &texts, QObject *context,
+                         FundListHandler done, FailureHandler failed)
+{
+    return fetch_list(list, request, texts, context, std::move(done), std::move(failed));
+}
+
+constexpr PagedList open_rank{u"/fund_rank/open_fund_rank_pagination", false, &open_rank_fields};
+constexpr PagedList open_rank_by_type{u"/fund_rank/open_fund_rank_by_type", true, &open_rank_fields};
+constexpr PagedList money_rank{u"/fund_rank/money_fund_rank_pagination", false, &money_rank_fields};
+constexpr PagedList exchange_rank{u"/fund_rank/exchanged_fund_rank_pagination", false, &exchange_rank_fields};
+constexpr PagedList open_net_value{u"/fund_net_value/open_fund_net_value_pagination", false,
+                                   &open_net_value_fields};
+constexpr PagedList open_net_value_by_type{u"/fund_net_value/open_fund_net_value_by_type", true,
+                                           &open_net_value_fields};
+constexpr PagedList money_earnings{u"/fund_net_value/money_fund_real_time_earnings_pagination", false,
+                                   &money_earnings_fields};
+constexpr PagedList exchange_net_value_by_type{u"/fund_net_value/exchanged_fund_net_value_by_type", true,
+                                               &exchange_net_value_fields};
 
 } // namespace
 
@@ -313,76 +328,21 @@ QVariantMap ListRecord::map() const
     return map;
 }
 
-QNetworkReply *fetch_open_fund_rank(const FundListRequest &request, const FundListTexts &texts,
-                                    QObject *context, FundListHandler done, FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_rank/open_fund_rank_pagination"), false, open_rank_fields,
-                      request, texts, context, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_open_fund_rank_by_type(const FundListRequest &request, const FundListTexts &texts,
-                                            QObject *context, FundListHandler done, FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_rank/open_fund_rank_by_type"), true, open_rank_fields, request,
-                      texts, context, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_money_fund_rank(const FundListRequest &request, const FundListTexts &texts,
-                                     QObject *context, FundListHandler done, FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_rank/money_fund_rank_pagination"), false, money_rank_fields,
-                      request, texts, context, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_exchange_fund_rank(const FundListRequest &request, const FundListTexts &texts,
-                                        QObject *context, FundListHandler done, FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_rank/exchanged_fund_rank_pagination"), false,
-                      exchange_rank_fields, request, texts, context, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_open_fund_net_value(const FundListRequest &request, const FundListTexts &texts,
-                                         QObject *context, FundListHandler done, FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_net_value/open_fund_net_value_pagination"), false,
-                      open_net_value_fields, request, texts, context, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_open_fund_net_value_by_type(const FundListRequest &request, const FundListTexts &texts,
-                                                 QObject *context, FundListHandler done,
-                                                 FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_net_value/open_fund_net_value_by_type"), true,
-                      open_net_value_fields, request, texts, context, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_money_fund_earnings(const FundListRequest &request, const FundListTexts &texts,
-                                         QObject *context, FundListHandler done, FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_net_value/money_fund_real_time_earnings_pagination"), false,
-                      money_earnings_fields, request, texts, context, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_exchange_fund_net_value_by_type(const FundListRequest &request,
-                                                     const FundListTexts &texts, QObject *context,
-                                                     FundListHandler done, FailureHandler failed)
-{
-    return fetch_list(QStringLiteral("/fund_net_value/exchanged_fund_net_value_by_type"), true,
-                      exchange_net_value_fields, request, texts, context, std::move(done), std::move(failed));
-}
+const FundListCall fetch_open_fund_rank = call_list<open_rank>;
+const FundListCall fetch_open_fund_rank_by_type = call_list<open_rank_by_type>;
+const FundListCall fetch_money_fund_rank = call_list<money_rank>;
+const FundListCall fetch_exchange_fund_rank = call_list<exchange_rank>;
+const FundListCall fetch_open_fund_net_value = call_list<open_net_value>;
+const FundListCall fetch_open_fund_net_value_by_type = call_list<open_net_value_by_type>;
+const FundListCall fetch_money_fund_earnings = call_list<money_earnings>;
+const FundListCall fetch_exchange_fund_net_value_by_type = call_list<exchange_net_value_by_type>;
 
 QNetworkReply *fetch_reits_realtime(QObject *context, Handler<ReitsQuotes> done, FailureHandler failed)
 {
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("查询REITs实时数据请求失败.");
-    check.network_detail = false;
-    check.expected_status = 200;
-    check.status_text = QStringLiteral("查询REITs实时数据失败.");
-    check.parse_prefix = QStringLiteral("解析REITs实时数据异常:");
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = QStringLiteral("查询REITs实时数据失败:");
-    check.payload_key = QStringLiteral("data");
-    check.payload_optional = true;
+    const net::ReplyCheck check = detail::list_check(
+        {QStringLiteral("查询REITs实时数据请求失败."), QStringLiteral("查询REITs实时数据失败."),
+         QStringLiteral("解析REITs实时数据异常:"), QStringLiteral("查询REITs实时数据失败:")},
+        QStringLiteral("data"));
     const net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/fund_net_value/reits_realtime_em"), {}, check);
     auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<ReitsQuotes> {

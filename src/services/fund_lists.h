@@ -96,24 +96,16 @@ using FundListHandler = Handler<FundListPage>;
 // The list calls. Each checks status 200 and the `code` envelope, reads `result` (a missing or
 // empty `result` is nothing to show) and fails (Records, texts.parse + reason) when it is no paged
 // result or a row is no object.
-QNetworkReply *fetch_open_fund_rank(const FundListRequest &request, const FundListTexts &texts,
-                                    QObject *context, FundListHandler done, FailureHandler failed);
-QNetworkReply *fetch_open_fund_rank_by_type(const FundListRequest &request, const FundListTexts &texts,
-                                            QObject *context, FundListHandler done, FailureHandler failed);
-QNetworkReply *fetch_money_fund_rank(const FundListRequest &request, const FundListTexts &texts,
-                                     QObject *context, FundListHandler done, FailureHandler failed);
-QNetworkReply *fetch_exchange_fund_rank(const FundListRequest &request, const FundListTexts &texts,
+using FundListCall = QNetworkReply *(*)(const FundListRequest &request, const FundListTexts &texts,
                                         QObject *context, FundListHandler done, FailureHandler failed);
-QNetworkReply *fetch_open_fund_net_value(const FundListRequest &request, const FundListTexts &texts,
-                                         QObject *context, FundListHandler done, FailureHandler failed);
-QNetworkReply *fetch_open_fund_net_value_by_type(const FundListRequest &request, const FundListTexts &texts,
-                                                 QObject *context, FundListHandler done,
-                                                 FailureHandler failed);
-QNetworkReply *fetch_money_fund_earnings(const FundListRequest &request, const FundListTexts &texts,
-                                         QObject *context, FundListHandler done, FailureHandler failed);
-QNetworkReply *fetch_exchange_fund_net_value_by_type(const FundListRequest &request,
-                                                     const FundListTexts &texts, QObject *context,
-                                                     FundListHandler done, FailureHandler failed);
+extern const FundListCall fetch_open_fund_rank;
+extern const FundListCall fetch_open_fund_rank_by_type;
+extern const FundListCall fetch_money_fund_rank;
+extern const FundListCall fetch_exchange_fund_rank;
+extern const FundListCall fetch_open_fund_net_value;
+extern const FundListCall fetch_open_fund_net_value_by_type;
+extern const FundListCall fetch_money_fund_earnings;
+extern const FundListCall fetch_exchange_fund_net_value_by_type;
 
 // The REITs quotes: every member of each quote as received ("代码", "名称", "最新价", ...). Quotes
 // without a readable code (six digits) are left out.

@@ -3,6 +3,8 @@
 #include "common/reply_check.h"
 #include "services/service_request.h"
 
+#include <QUrlQuery>
+
 #include <optional>
 #include <utility>
 
@@ -12,12 +14,14 @@ using detail::json;
 
 namespace {
 
-// What one holdings endpoint names: its path and the tab's failure texts.
+// What one holdings endpoint names: its path, the tab's failure texts, and whether a row whose
+// serial number cannot be read is told (see fetch_report).
 struct Report
 {
     QString path;
     QString status_failure;
     QString remote_failure;
+    bool serial_checked = false;
 };
 
 net::ReplyCheck report_check(const Report &report)
@@ -42,11 +46,12 @@ QString serial_problem(const json &row)
 // with the remote prefix, the element's position and what is wrong with its serial number.
 template <class Record, class ReadRow>
 QNetworkReply *fetch_report(const Report &report, const QUrlQuery &query, QObject *context, ReadRow read_row,
-                            bool serial_checked, Handler<QList<Record>> done, FailureHandler failed)
+                            Handler<QList<Record>> done, FailureHandler failed)
 {
     const net::Endpoint endpoint = net::Endpoint::get(report.path, query, report_check(report));
-    auto read = [read_row = std::move(read_row), serial_checked, prefix = report.remote_failure](
-                    const net::ReplyResult &result, QString &error) -> std::optional<QList<Record>> {
+    auto read = [read_row = std::move(read_row), serial_checked = report.serial_checked,
+                 prefix = report.remote_failure](const net::ReplyResult &result,
+                                                 QString &error) -> std::optional<QList<Record>> {
         const json &payload = result.payload;
         if (!payload.is_null() && !payload.is_array())
             return std::nullopt; // nothing to read and nothing to say
@@ -69,10 +74,17 @@ QNetworkReply *fetch_report(const Report &report, const QUrlQuery &query, QObjec
                                         std::move(failed));
 }
 
-QUrlQuery year_query(const QString &fund_code, int year)
+// The report of one fund and year: every row read by Record::from_reply_row.
+template <class Record>
+QNetworkReply *fetch_year_report(const Report &report, const QString &fund_code, int year, QObject *context,
+                                 Handler<QList<Record>> done, FailureHandler failed)
 {
-    return net::make_query(
-        {{QStringLiteral("symbol"), fund_code}, {QStringLiteral("year"), QString::number(year)}});
+    return fetch_report<Record>(
+        report,
+        net::make_query(
+            {{QStringLiteral("symbol"), fund_code}, {QStringLiteral("year"), QString::number(year)}}),
+        context, [fund_code](const json &element) { return Record::from_reply_row(element, fund_code); },
+        std::move(done), std::move(failed));
 }
 
 } // namespace
@@ -82,11 +94,9 @@ QNetworkReply *fetch_stock_holdings(const QString &fund_code, int year, QObject 
 {
     static const Report report{QStringLiteral("/fund/fund_portfolio_stock_hold"),
                                QStringLiteral("查询基金持仓失败"),
-                               QStringLiteral("查询远程基金持仓数据失败:")};
-    return fetch_report<FundStockHold>(
-        report, year_query(fund_code, year), context,
-        [fund_code](const json &element) { return FundStockHold::from_reply_row(element, fund_code); }, false,
-        std::move(done), std::move(failed));
+                               QStringLiteral("查询远程基金持仓数据失败:"), false};
+    return fetch_year_report<FundStockHold>(report, fund_code, year, context, std::move(done),
+                                            std::move(failed));
 }
 
 QNetworkReply *fetch_bond_holdings(const QString &fund_code, int year, QObject *context,
@@ -94,11 +104,9 @@ QNetworkReply *fetch_bond_holdings(const QString &fund_code, int year, QObject *
 {
     static const Report report{QStringLiteral("/fund/fund_portfolio_bond_hold"),
                                QStringLiteral("查询债券持仓失败"),
-                               QStringLiteral("查询远程债券持仓数据失败:")};
-    return fetch_report<FundBondHold>(
-        report, year_query(fund_code, year), context,
-        [fund_code](const json &element) { return FundBondHold::from_reply_row(element, fund_code); }, true,
-        std::move(done), std::move(failed));
+                               QStringLiteral("查询远程债券持仓数据失败:"), true};
+    return fetch_year_report<FundBondHold>(report, fund_code, year, context, std::move(done),
+                                           std::move(failed));
 }
 
 QNetworkReply *fetch_industry_holdings(const QString &fund_code, int year, QObject *context,
@@ -106,11 +114,9 @@ QNetworkReply *fetch_industry_holdings(const QString &fund_code, int year, QObje
 {
     static const Report report{QStringLiteral("/fund/fund_portfolio_industry_allocation"),
                                QStringLiteral("查询行业配置失败"),
-                               QStringLiteral("查询远程行业配置数据失败:")};
-    return fetch_report<FundIndustryHold>(
-        report, year_query(fund_code, year), context,
-        [fund_code](const json &element) { return FundIndustryHold::from_reply_row(element, fund_code); },
-        true, std::move(done), std::move(failed));
+                               QStringLiteral("查询远程行业配置数据失败:"), true};
+    return fetch_year_report<FundIndustryHold>(report, fund_code, year, context, std::move(done),
+                                               std::move(failed));
 }
 
 QNetworkReply *fetch_asset_allocation(const QString &fund_code, const QString &quarter, QObject *context,
@@ -118,7 +124,7 @@ QNetworkReply *fetch_asset_allocation(const QString &fund_code, const QString &q
 {
     static const Report report{QStringLiteral("/fund/fund_individual_detail_hold"),
                                QStringLiteral("查询资产配置失败"),
-                               QStringLiteral("查询远程资产配置数据失败:")};
+                               QStringLiteral("查询远程资产配置数据失败:"), false};
     return fetch_report<FundIndividualHold>(
         report,
         net::make_query({{QStringLiteral("symbol"), fund_code}, {QStringLiteral("quarter"), quarter}}),
@@ -126,7 +132,7 @@ QNetworkReply *fetch_asset_allocation(const QString &fund_code, const QString &q
         [fund_code, quarter](const json &element) {
             return FundIndividualHold::from_reply_row(element, fund_code, quarter);
         },
-        false, std::move(done), std::move(failed));
+        std::move(done), std::move(failed));
 }
 
 } // namespace services

@@ -209,8 +209,18 @@ private:
 
 // ---- payloads ------------------------------------------------------------------------------
 
-// Route-1 quotes: rows `名称`, `最新价`, `涨跌额`, `涨跌幅`.
-std::optional<QList<IndexQuote>> quote_rows(const json &payload)
+// The members of the quote rows of one feed.
+struct QuoteKeys
+{
+    const char *name;
+    const char *price;
+    const char *change;
+    const char *change_pct;
+    bool pct_text; // the percentage may be a text ending in "%"
+};
+
+// The quotes of a list of rows; rows that are no objects are passed over.
+std::optional<QList<IndexQuote>> quote_list(const json &payload, const QuoteKeys &keys)
 {
     if (!payload.is_array())
         return std::nullopt;
@@ -218,25 +228,22 @@ std::optional<QList<IndexQuote>> quote_rows(const json &payload)
     for (const json &row : payload) {
         if (!row.is_object())
             continue;
-        quotes.append(
-            {name_of(row, "名称"), figure(row, "最新价"), figure(row, "涨跌额"), figure(row, "涨跌幅")});
+        quotes.append({name_of(row, keys.name), figure(row, keys.price), figure(row, keys.change),
+                       keys.pct_text ? percent_figure(row, keys.change_pct) : figure(row, keys.change_pct)});
     }
     return quotes;
+}
+
+// Route-1 quotes: rows `名称`, `最新价`, `涨跌额`, `涨跌幅`.
+std::optional<QList<IndexQuote>> quote_rows(const json &payload)
+{
+    return quote_list(payload, {"名称", "最新价", "涨跌额", "涨跌幅", false});
 }
 
 // A-share route 2: rows `name`, `price`, `change_val`, `change_pct` (a percentage).
 std::optional<QList<IndexQuote>> sina_quote_rows(const json &payload)
 {
-    if (!payload.is_array())
-        return std::nullopt;
-    QList<IndexQuote> quotes;
-    for (const json &row : payload) {
-        if (!row.is_object())
-            continue;
-        quotes.append({name_of(row, "name"), figure(row, "price"), figure(row, "change_val"),
-                       percent_figure(row, "change_pct")});
-    }
-    return quotes;
+    return quote_list(payload, {"name", "price", "change_val", "change_pct", true});
 }
 
 // Route-2 members: an object keyed by index name, members `price`, `change`, `change_percent`.
@@ -376,6 +383,27 @@ QNetworkReply *send_feed(const QString &path, QObject *context, Read read, Handl
                         std::move(failed));
 }
 
+// One feed of index quotes: its path and how its payload reads.
+struct QuoteFeed
+{
+    const char16_t *path;
+    std::optional<QList<IndexQuote>> (*read)(const json &payload);
+};
+
+template <const QuoteFeed &feed>
+QNetworkReply *fetch_quotes(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed)
+{
+    return send_feed<QList<IndexQuote>>(QString::fromUtf16(feed.path), context, feed.read, std::move(done),
+                                        std::move(failed));
+}
+
+constexpr QuoteFeed zh_index_spot{u"/stock_index/stock_zh_index_spot_sina", quote_rows};
+constexpr QuoteFeed zh_index_sina{u"/stock_index/a_stock_index_from_sina", sina_quote_rows};
+constexpr QuoteFeed hk_index_spot{u"/stock_index/stock_hk_index_spot_sina", quote_rows};
+constexpr QuoteFeed hk_index_em{u"/stock_index/hk_stock_index_from_em", quote_members};
+constexpr QuoteFeed usa_index_spot{u"/stock_index/index_global_spot_em", quote_rows};
+constexpr QuoteFeed usa_index_em{u"/stock_index/usa_stock_index_from_em", quote_members};
+
 QNetworkReply *send_fund_flow(const QString &path, BoardFeed feed, QObject *context,
                               Handler<QList<BoardRow>> done, FailureHandler failed)
 {
@@ -461,41 +489,12 @@ int abort_calls_but(QObject *context, const QNetworkReply *keep)
     return net::abort_calls(context, keep);
 }
 
-QNetworkReply *fetch_zh_index_spot(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed)
-{
-    return send_feed<QList<IndexQuote>>(QStringLiteral("/stock_index/stock_zh_index_spot_sina"), context,
-                                        quote_rows, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_zh_index_sina(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed)
-{
-    return send_feed<QList<IndexQuote>>(QStringLiteral("/stock_index/a_stock_index_from_sina"), context,
-                                        sina_quote_rows, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_hk_index_spot(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed)
-{
-    return send_feed<QList<IndexQuote>>(QStringLiteral("/stock_index/stock_hk_index_spot_sina"), context,
-                                        quote_rows, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_hk_index_em(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed)
-{
-    return send_feed<QList<IndexQuote>>(QStringLiteral("/stock_index/hk_stock_index_from_em"), context,
-                                        quote_members, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_usa_index_spot(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed)
-{
-    return send_feed<QList<IndexQuote>>(QStringLiteral("/stock_index/index_global_spot_em"), context,
-                                        quote_rows, std::move(done), std::move(failed));
-}
-
-QNetworkReply *fetch_usa_index_em(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed)
-{
-    return send_feed<QList<IndexQuote>>(QStringLiteral("/stock_index/usa_stock_index_from_em"), context,
-                                        quote_members, std::move(done), std::move(failed));
-}
+const IndexQuoteCall fetch_zh_index_spot = fetch_quotes<zh_index_spot>;
+const IndexQuoteCall fetch_zh_index_sina = fetch_quotes<zh_index_sina>;
+const IndexQuoteCall fetch_hk_index_spot = fetch_quotes<hk_index_spot>;
+const IndexQuoteCall fetch_hk_index_em = fetch_quotes<hk_index_em>;
+const IndexQuoteCall fetch_usa_index_spot = fetch_quotes<usa_index_spot>;
+const IndexQuoteCall fetch_usa_index_em = fetch_quotes<usa_index_em>;
 
 QNetworkReply *fetch_industry_board_summary(QObject *context, Handler<QList<BoardRow>> done,
                                             FailureHandler failed)

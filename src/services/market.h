@@ -66,18 +66,22 @@ struct IntradayRow
 // run as for any failed transfer. Returns how many were aborted.
 int abort_calls_but(QObject *context, const QNetworkReply *keep);
 
+// A call of one feed of index quotes.
+using IndexQuoteCall = QNetworkReply *(*)(QObject *context, Handler<QList<IndexQuote>> done,
+                                          FailureHandler failed);
+
 // A-share quotes, route 1 (rows `名称`, `最新价`, `涨跌额`,
 // `涨跌幅`) and route 2 (rows `name`, `price`, `change_val`,
 // `change_pct`, a percentage that may end in "%"). Rows that are not records are left out.
-QNetworkReply *fetch_zh_index_spot(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed);
-QNetworkReply *fetch_zh_index_sina(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed);
+extern const IndexQuoteCall fetch_zh_index_spot;
+extern const IndexQuoteCall fetch_zh_index_sina;
 // Hong Kong quotes, route 1 (rows as the A-share route 1) and route 2 (an object keyed by index
 // name, members `price`, `change`, `change_percent`).
-QNetworkReply *fetch_hk_index_spot(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed);
-QNetworkReply *fetch_hk_index_em(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed);
+extern const IndexQuoteCall fetch_hk_index_spot;
+extern const IndexQuoteCall fetch_hk_index_em;
 // US quotes, route 1 and route 2 as the Hong Kong ones.
-QNetworkReply *fetch_usa_index_spot(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed);
-QNetworkReply *fetch_usa_index_em(QObject *context, Handler<QList<IndexQuote>> done, FailureHandler failed);
+extern const IndexQuoteCall fetch_usa_index_spot;
+extern const IndexQuoteCall fetch_usa_index_em;
 
 // The industry board, route 1 (`板块`, `涨跌幅`) and route 2 (`板块名称`, `涨跌幅`); both rank by the
 // change.

@@ -6,6 +6,8 @@
 #include "common/service_client.h"
 #include "services/failure.h"
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -13,6 +15,34 @@
 namespace services::detail {
 
 using json = nlohmann::ordered_json;
+
+// The failure texts of a list call.
+struct ListTexts
+{
+    QString network; // the whole text of a failed transfer
+    QString status;  // the whole text of a status other than 200
+    QString parse;   // prefix of a body that is no JSON (and of a list that cannot be read)
+    QString message; // prefix of a `code` other than 200, before the message ("未知错误" when absent)
+};
+
+// The check of a list call: status 200, a `code` of 200, and the payload `payload_key` (may be
+// absent); a network failure shows its text without the reply's error.
+inline net::ReplyCheck list_check(const ListTexts &texts,
+                                  const QString &payload_key = QStringLiteral("result"))
+{
+    net::ReplyCheck check;
+    check.network_prefix = texts.network;
+    check.network_detail = false;
+    check.expected_status = 200;
+    check.status_text = texts.status;
+    check.parse_prefix = texts.parse;
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = texts.message;
+    check.payload_key = payload_key;
+    check.payload_prefix = texts.parse;
+    check.payload_optional = true;
+    return check;
+}
 
 // The Failure of a failed checked reply (its stage, whole text and detail).
 Failure failure_of(const net::ReplyResult &result);

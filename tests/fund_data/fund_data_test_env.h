@@ -23,11 +23,13 @@ using StubHost = StubPageHost;
 struct FundDataTestEnv
 {
     std::unique_ptr<TestDatabase> db = std::make_unique<TestDatabase>();
-    std::unique_ptr<LocalServiceFixture> service = std::make_unique<LocalServiceFixture>();
+    std::unique_ptr<LocalServiceFixture> service;
     LocalServiceFixture::User user;
     StubHost host;
 
-    FundDataTestEnv()
+    // `fund_count` sample funds: more than 100 give the lists of funds a second page.
+    explicit FundDataTestEnv(int fund_count = 100)
+        : service(std::make_unique<LocalServiceFixture>(fund_count))
     {
         user = service->add_signed_in_user();
         TokenManager::instance().set_token(user.token);

@@ -13,6 +13,7 @@
 #include "list_page_test_host.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
+#include "service_fault.h"
 #include "service_state.h"
 #include "test_database.h"
 
@@ -241,6 +242,30 @@ private slots:
         page->table()->verticalScrollBar()->setValue(page->table()->verticalScrollBar()->maximum() - 1);
         QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
         QCOMPARE(service->service().last_request(open_path).query_value("page"), QStringLiteral("2"));
+    }
+
+    // A scroll page that fails after a reload replaced its load: no box, the new page 1 stays.
+    void superseded_failure_is_silent()
+    {
+        MsgBox::Recorder boxes;
+        auto page = open_loaded_page();
+        ServiceFault fault;
+        fault.status = 200;
+        fault.body = R"({"code":500,"message":"忙"})";
+        fault.delay_ms = 300;
+        fault.times = 1;
+        service->service().set_fault(open_path, fault);
+        scroll_to(page.get(), 0);
+        QTRY_VERIFY(page->is_loading());
+        page->refresh(); // answered at once; page 2 of the old load is still on its way
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        QTRY_VERIFY(!page->is_loading());
+        QTest::qWait(500);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(page->page_idx(), 1);
+        QVERIFY(!page->is_loading());
+        QCOMPARE(page->table()->topLevelItemCount(), 100);
+        QCOMPARE(service->service().request_count(open_path), 3);
     }
 
     void failures_data()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "local_service_fixture.h"
+#include "service_outcome.h"
 #include "services/failure.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -18,20 +18,9 @@
 namespace reply_cases {
 
 // What a call answered.
-struct Outcome
+struct Outcome : CallAnswers
 {
-    int answers = 0;
     int records = -1;
-    std::optional<services::Failure> failure;
-
-    bool wait(int timeout_ms = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (answers == 0 && timer.elapsed() < timeout_ms)
-            QTest::qWait(5);
-        return answers > 0;
-    }
 };
 
 template <class T> int count_of(const QList<T> &records)
@@ -57,10 +46,7 @@ template <class T> services::Handler<T> done(Outcome &outcome)
 }
 inline services::FailureHandler failed(Outcome &outcome)
 {
-    return [&outcome](const services::Failure &failure) {
-        outcome.failure = failure;
-        ++outcome.answers;
-    };
+    return outcome.failed();
 }
 
 // One endpoint under test: its path and how to call it.
@@ -162,6 +148,41 @@ inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &end
         QVERIFY(!outcome.failure->text.isEmpty());
         QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
     }
+}
+
+// Gives `path` the fault of a reply case: a set reply (`status` > 0), or the stand-in's own answer
+// with values of the wrong types.
+inline void set_fault(LocalServiceFixture &service, const QString &path, int status, const QByteArray &body,
+                      bool wrong_types)
+{
+    service->clear();
+    if (status > 0)
+        service->set_reply(path, status, body);
+    if (wrong_types)
+        service->set_wrong_types(path);
+}
+
+// The call failed at `stage` with a text that begins with `text`.
+inline void check_failure(const CallAnswers &answer, int stage, const QString &text)
+{
+    QVERIFY(answer.failure);
+    QCOMPARE(int(answer.failure->stage), stage);
+    QVERIFY2(answer.failure->text.startsWith(text), qPrintable(answer.failure->text));
+}
+
+// A call started with `start(context, answer)` answers nothing when its context goes before the
+// reply (delayed on `path`).
+template <class Answer, class Start>
+void check_dropped(LocalServiceFixture &service, const QString &path, const Start &start)
+{
+    service->clear();
+    service->set_delay(path, 200);
+    Answer answer;
+    {
+        QObject context;
+        start(&context, answer);
+    }
+    QVERIFY(!answer.wait(500));
 }
 
 // Every endpoint's answer is dropped when its context goes before the reply.

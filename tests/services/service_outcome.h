@@ -8,25 +8,12 @@
 
 #include <optional>
 
-// What one service call answered: its records, or its Failure, or nothing yet.
-//
-//   ServiceOutcome<services::FundBasicInfo> outcome;
-//   services::fetch_fund_basic_info("000001", &context, outcome.done(), outcome.failed());
-//   QVERIFY(outcome.wait());
-//   QVERIFY(outcome.records);
-template <class T> struct ServiceOutcome
+// What one service call answered so far: its Failure, and how many answers came.
+struct CallAnswers
 {
-    std::optional<T> records;
     std::optional<services::Failure> failure;
     int answers = 0;
 
-    services::Handler<T> done()
-    {
-        return [this](const T &value) {
-            records = value;
-            ++answers;
-        };
-    }
     services::FailureHandler failed()
     {
         return [this](const services::Failure &value) {
@@ -45,12 +32,29 @@ template <class T> struct ServiceOutcome
     }
 };
 
+// What one service call answered: its records, or its Failure, or nothing yet.
+//
+//   ServiceOutcome<services::FundBasicInfo> outcome;
+//   services::fetch_fund_basic_info("000001", &context, outcome.done(), outcome.failed());
+//   QVERIFY(outcome.wait());
+//   QVERIFY(outcome.records);
+template <class T> struct ServiceOutcome : CallAnswers
+{
+    std::optional<T> records;
+
+    services::Handler<T> done()
+    {
+        return [this](const T &value) {
+            records = value;
+            ++answers;
+        };
+    }
+};
+
 // The same for a call that answers with no records (a change that was done).
-struct DoneOutcome
+struct DoneOutcome : CallAnswers
 {
     bool finished = false;
-    std::optional<services::Failure> failure;
-    int answers = 0;
 
     services::DoneHandler done()
     {
@@ -58,20 +62,5 @@ struct DoneOutcome
             finished = true;
             ++answers;
         };
-    }
-    services::FailureHandler failed()
-    {
-        return [this](const services::Failure &value) {
-            failure = value;
-            ++answers;
-        };
-    }
-    bool wait(int timeout_ms = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (answers == 0 && timer.elapsed() < timeout_ms)
-            QTest::qWait(5);
-        return answers > 0;
     }
 };

@@ -1,4 +1,5 @@
 #include "local_service_fixture.h"
+#include "reply_cases.h"
 #include "service_outcome.h"
 #include "temp_home.h"
 
@@ -14,10 +15,8 @@ namespace {
 using services::Stage;
 
 // What a call of the directory answered, whatever its records.
-struct Answer
+struct Answer : CallAnswers
 {
-    bool answered = false;
-    std::optional<services::Failure> failure;
     bool has_result = false;
     bool has_data = false;
     int rows = 0;
@@ -39,10 +38,9 @@ struct Call
     std::function<void(QObject *context, Answer &answer)> start;
 };
 
-Answer from_list(const services::RecordList &list)
+void take_list(Answer &answer, const services::RecordList &list)
 {
-    Answer answer;
-    answer.answered = true;
+    ++answer.answers;
     answer.has_result = list.has_result;
     answer.has_data = list.has_data;
     answer.rows = int(list.rows.size());
@@ -51,20 +49,16 @@ Answer from_list(const services::RecordList &list)
     answer.page_count = list.page_count;
     for (const services::Record &row : list.rows)
         answer.codes.append(row.value("fund_code").text);
-    return answer;
 }
 
 services::Handler<services::RecordList> list_done(Answer &answer)
 {
-    return [&answer](const services::RecordList &list) { answer = from_list(list); };
+    return [&answer](const services::RecordList &list) { take_list(answer, list); };
 }
 
 services::FailureHandler failed(Answer &answer)
 {
-    return [&answer](const services::Failure &failure) {
-        answer.answered = true;
-        answer.failure = failure;
-    };
+    return answer.failed();
 }
 
 using Fetch = QNetworkReply *(*)(int, int, QObject *, services::Handler<services::RecordList>,
@@ -117,7 +111,7 @@ QList<Call> calls()
              services::fetch_fund_company_names_for_manager(
                  c,
                  [&answer](const services::NameList &names) {
-                     answer.answered = true;
+                     ++answer.answers;
                      answer.has_data = names.has_data;
                      answer.rows = int(names.names.size());
                  },
@@ -149,7 +143,7 @@ QList<Call> calls()
              services::fetch_fund_rating_choices(
                  c,
                  [&answer](const services::RatingChoices &choices) {
-                     answer.answered = true;
+                     ++answer.answers;
                      answer.has_data = choices.companies.has_value();
                      answer.rows = int(choices.companies.value_or(QStringList()).size());
                      answer.groups = int(choices.types.value_or(QStringList()).size());
@@ -183,15 +177,6 @@ private slots:
     void dropped_with_its_context();
 
 private:
-    Answer run(const Call &call, int timeout_ms = 5000)
-    {
-        Answer answer;
-        QObject context;
-        call.start(&context, answer);
-        static_cast<void>(QTest::qWaitFor([&answer] { return answer.answered; }, timeout_ms));
-        return answer;
-    }
-
     TempHome home_;
     LocalServiceFixture service_;
 };
@@ -257,19 +242,15 @@ void TestDirectory::replies()
     QFETCH(QString, text);
     QVERIFY(service_.isValid());
     const Call c = calls().at(call);
-    service_->clear();
-    if (status != 0)
-        service_->set_reply(c.path, status, body);
-    if (!fault.isEmpty())
-        service_->set_wrong_types(c.path);
+    reply_cases::set_fault(service_, c.path, status, body, !fault.isEmpty());
 
-    const Answer answer = run(c);
-    QVERIFY(answer.answered);
+    QObject context;
+    Answer answer;
+    c.start(&context, answer);
+    QVERIFY(answer.wait());
     QCOMPARE(service_->request_count(c.path), 1);
     if (stage != int(Stage::None)) {
-        QVERIFY(answer.failure);
-        QCOMPARE(int(answer.failure->stage), stage);
-        QVERIFY2(answer.failure->text.startsWith(text), qPrintable(answer.failure->text));
+        reply_cases::check_failure(answer, stage, text);
         return;
     }
     QVERIFY2(!answer.failure, qPrintable(answer.failure ? answer.failure->text : QString()));
@@ -317,15 +298,7 @@ void TestDirectory::dropped_with_its_context()
 {
     QFETCH(int, call);
     const Call c = calls().at(call);
-    service_->clear();
-    service_->set_delay(c.path, 200);
-    Answer answer;
-    {
-        QObject context;
-        c.start(&context, answer);
-    }
-    QTest::qWait(500);
-    QVERIFY(!answer.answered);
+    reply_cases::check_dropped<Answer>(service_, c.path, c.start);
 }
 
 QTEST_MAIN(TestDirectory)

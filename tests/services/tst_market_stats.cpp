@@ -1,4 +1,5 @@
 #include "local_service_fixture.h"
+#include "reply_cases.h"
 #include "service_outcome.h"
 #include "temp_home.h"
 
@@ -168,11 +169,7 @@ void TestMarketStats::replies()
     QFETCH(int, rows);
     QVERIFY(service_.isValid());
     const Call c = calls().at(call);
-    service_->clear();
-    if (status != 0)
-        service_->set_reply(c.path, status, body);
-    if (wrong_types)
-        service_->set_wrong_types(c.path);
+    reply_cases::set_fault(service_, c.path, status, body, wrong_types);
 
     QObject context;
     ServiceOutcome<StatsRows> outcome;
@@ -180,9 +177,7 @@ void TestMarketStats::replies()
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
     if (stage != int(Stage::None)) {
-        QVERIFY(outcome.failure);
-        QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        reply_cases::check_failure(outcome, stage, text);
         return;
     }
     QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
@@ -214,14 +209,7 @@ void TestMarketStats::dropped_with_its_context()
 {
     QFETCH(int, call);
     const Call c = calls().at(call);
-    service_->clear();
-    service_->set_delay(c.path, 200);
-    ServiceOutcome<StatsRows> outcome;
-    {
-        QObject context;
-        c.start(&context, outcome);
-    }
-    QVERIFY(!outcome.wait(500));
+    reply_cases::check_dropped<ServiceOutcome<StatsRows>>(service_, c.path, c.start);
 }
 
 QTEST_MAIN(TestMarketStats)

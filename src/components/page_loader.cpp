@@ -1,0 +1,105 @@
+#include "components/page_loader.h"
+
+#include "components/basic_widget.h"
+#include "components/simple_message_box.h"
+
+#include <QNetworkReply>
+
+#include <utility>
+
+void ListBoxes::show_failure(QWidget *page, const QString &text) const
+{
+    if (abnormal_boxes)
+        MsgBox::simple_message_box(page, QStringLiteral("异常"), text, MsgBoxType::Critical);
+    else
+        MsgBox::error_box(page, text);
+}
+
+void ListBoxes::show_empty(QWidget *page) const
+{
+    if (empty.isEmpty())
+        return;
+    if (abnormal_boxes)
+        MsgBox::simple_message_box(page, QStringLiteral("异常"), empty, MsgBoxType::Warning);
+    else if (empty_is_error)
+        MsgBox::error_box(page, empty);
+    else
+        MsgBox::warning_box(page, empty);
+}
+
+PageLoader::PageLoader(BasicWidget *page, Options options, Send send)
+    : page_(page), options_(std::move(options)), send_(std::move(send)), paging_(options_.near_end_margin)
+{
+}
+
+void PageLoader::reload()
+{
+    // The position goes back first: the scroll bar's jump to 0 while the list empties (now or at the
+    // view's next layout) asks for nothing until page 1 of this load has arrived.
+    const PagingController::Request first = paging_.reload();
+    paging_on_ = true;
+    if (!options_.reload_text.isEmpty())
+        emit page_->status_bar_text_changed(options_.reload_text);
+    if (clear)
+        clear();
+    request(first);
+}
+
+int PageLoader::supersede()
+{
+    paging_on_ = false;
+    return paging_.reload().generation;
+}
+
+void PageLoader::scrolled(int value, int maximum)
+{
+    if (!paging_on_)
+        return;
+    if (const auto next = paging_.next_page(value, maximum))
+        request(*next);
+}
+
+void PageLoader::request(const PagingController::Request &request)
+{
+    if (on_request)
+        on_request(request.page);
+    const int generation = request.generation;
+    if (QNetworkReply *reply = send_(request)) {
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this, generation](qint64 received, qint64 total) {
+                    if (is_current(generation) && progress)
+                        progress(received, total);
+                });
+    }
+}
+
+void PageLoader::replied()
+{
+    if (!options_.reply_text.isEmpty())
+        emit page_->status_bar_text_changed(options_.reply_text);
+}
+
+bool PageLoader::page_replied(int generation, Content content, std::optional<int> page,
+                              std::optional<int> page_count)
+{
+    if (!awaited(generation))
+        return false; // superseded by a newer load
+    replied();
+    if (content != Content::Rows) {
+        // Nothing to draw: the position stays, so scrolling may ask for this page again.
+        paging_.page_failed(generation);
+        if (content == Content::NoRows || options_.boxes.missing_result_is_empty)
+            options_.boxes.show_empty(page_);
+        return false;
+    }
+    return paging_.page_arrived(generation, page, page_count);
+}
+
+void PageLoader::page_failed(int generation, const services::Failure &failure)
+{
+    if (!awaited(generation))
+        return; // superseded by a newer load
+    replied();
+    paging_.page_failed(generation);
+    options_.boxes.show_failure(page_, failure.text);
+}

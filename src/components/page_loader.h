@@ -1,0 +1,115 @@
+#pragma once
+
+#include "components/paging_controller.h"
+#include "services/failure.h"
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+class BasicWidget;
+class QNetworkReply;
+class QWidget;
+
+// How a paged list shows what went wrong: one box for a failure, one for a reply without rows.
+struct ListBoxes
+{
+    QString empty; // the text of a reply without rows ("查询基金公司为空."); empty: such a reply is silent
+    // Boxes: error and warning boxes, or simple boxes titled "异常" (critical, warning).
+    bool abnormal_boxes = false;
+    // The box of a reply without rows is an error box rather than a warning box.
+    bool empty_is_error = false;
+    // A reply without a result (absent, null or empty) shows the box of a reply without rows too;
+    // otherwise it shows nothing.
+    bool missing_result_is_empty = false;
+
+    void show_failure(QWidget *page, const QString &text) const;
+    void show_empty(QWidget *page) const;
+};
+
+// The one loader of the lists that load the service's list page by page as the user scrolls: the
+// fund list pages (PagedFundListPage) and the directory lists (DirectoryList). The frame says how a
+// page is asked for and draws the rows; the loader owns the position (a PagingController), the
+// requests and what a reply or a failure does to them:
+//
+// - reload() empties the list (through `clear`) and asks for page 1 of a new load; no further page
+//   is asked for until it has arrived;
+// - scrolling near the end of the list asks for the next page while no request is in flight;
+// - a reply of a superseded load is dropped unseen, its progress too;
+// - a current reply first shows the frame's reply status text; a reply with rows moves the position
+//   to its page (a reply without a page number counts as the page asked for) and is drawn by the
+//   frame; a reply without rows or without a result leaves the position where it was and shows the
+//   box of an empty result as `boxes` say; a failure leaves the position where it was and shows one
+//   failure box, so the next scroll asks for the same page again;
+// - supersede() starts a load that is no page of the list (a filter result shown whole): every page
+//   still on its way is dropped and scrolling asks for nothing until the next reload().
+class PageLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a reply of a page holds.
+    enum class Content {
+        Rows,     // rows to draw
+        NoRows,   // a result without rows
+        NoResult, // no result at all
+    };
+
+    struct Options
+    {
+        int near_end_margin = 0; // how close to the end of the scroll range asks for the next page
+        ListBoxes boxes;
+        // Status texts: at each reload, at each reply of the current load (empty: none).
+        QString reload_text;
+        QString reply_text;
+    };
+
+    // Sends the request of one page; its answer goes to page_replied() or page_failed() with the
+    // request's generation. Returns the reply (for its progress), or nullptr.
+    using Send = std::function<QNetworkReply *(const PagingController::Request &request)>;
+
+    PageLoader(BasicWidget *page, Options options, Send send);
+
+    // Empties the list (called by reload()).
+    std::function<void()> clear;
+    // Runs as each page request is sent (a status text with the page numbers).
+    std::function<void(int page)> on_request;
+    // Shows the download progress of the current load's requests, by the frame's own rule.
+    std::function<void(qint64 received, qint64 total)> progress;
+
+    // Empties the list and asks for page 1 of a new load.
+    void reload();
+    // The list's scroll bar moved to `value` of `maximum`: near the end it asks for the next page.
+    void scrolled(int value, int maximum);
+    // Starts a load that is no page of the list; returns its generation.
+    int supersede();
+    // Whether `generation` is the current load.
+    bool is_current(int generation) const { return generation == paging_.generation(); }
+
+    // A reply of the request of `generation` holding `content` (with its paging numbers when it
+    // carries them). True when the frame is to draw its rows: the reply is current and has rows, and
+    // the position is at its page now.
+    bool page_replied(int generation, Content content, std::optional<int> page = std::nullopt,
+                      std::optional<int> page_count = std::nullopt);
+    // The request of `generation` failed: one failure box when it is current.
+    void page_failed(int generation, const services::Failure &failure);
+
+    const PagingController &paging() const { return paging_; }
+    // Whether the list shows pages (false after supersede() until the next reload()).
+    bool paging_on() const { return paging_on_; }
+
+private:
+    void request(const PagingController::Request &request);
+    // Whether a reply of `generation` is the one the current load waits for.
+    bool awaited(int generation) const { return is_current(generation) && paging_.in_flight(); }
+    void replied();
+
+    BasicWidget *page_;
+    Options options_;
+    Send send_;
+    PagingController paging_;
+    bool paging_on_ = true;
+};
