@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 using json = nlohmann::ordered_json;
 
