@@ -10,6 +10,7 @@
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/modules/asset_map_layout.h"
 #include "fund_ledger/modules/asset_map_widget.h"
+#include "services/ledger_rows.h"
 #include "widget_bench_main.h"
 
 #include <QChart>
@@ -63,7 +64,7 @@ BENCHMARK(BM_TreemapLayout10000)->Unit(benchmark::kMillisecond);
 
 void BM_HoldingChart6500(benchmark::State &state)
 {
-    AssetDetailDialog dialog(json{{"fund_code", "000001"}});
+    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000001"}}));
     QList<AssetDetailDialog::NetValueRow> rows;
     QDate day(2000, 1, 3);
     double value = 1.0;

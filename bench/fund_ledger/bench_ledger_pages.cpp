@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ledger_pages
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "services/ledger_rows.h"
 #include "widget_bench_main.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 using json = nlohmann::ordered_json;
 
@@ -41,6 +43,15 @@ json make_holdings(int count, int seed)
     return list;
 }
 
+// The records the holdings call makes of `list`.
+QList<services::LedgerHolding> holding_records(const json &list)
+{
+    QList<services::LedgerHolding> records;
+    for (const json &entry : list)
+        records.append(services::read_ledger_holding(entry));
+    return records;
+}
+
 void BM_holdings_list_300(benchmark::State &state)
 {
     HoldingDetailWidget page;
@@ -49,7 +60,7 @@ void BM_holdings_list_300(benchmark::State &state)
     const json holdings = make_holdings(300, 0);
     QApplication::processEvents();
     for (auto _ : state) {
-        page.display_holdings(holdings);
+        page.display_holdings(holding_records(holdings));
         QApplication::processEvents();
     }
 }
@@ -60,7 +71,7 @@ void BM_holdings_by_type_300(benchmark::State &state)
     HoldingDetailWidget page;
     page.resize(1400, 800);
     page.show();
-    page.holding_list = make_holdings(300, 0);
+    page.holding_list = holding_records(make_holdings(300, 0));
     QApplication::processEvents();
     for (auto _ : state) {
         page.display_holdings_by_type();

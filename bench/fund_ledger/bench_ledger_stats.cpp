@@ -7,6 +7,7 @@
 
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
+#include "services/ledger_rows.h"
 #include "widget_bench_main.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ json daily_rows(int count, const char *key, double scale)
     return rows;
 }
 
-json transactions(int count, int offset)
+QList<services::LedgerTransaction> transactions(int count, int offset)
 {
     json rows = json::array();
     for (int i = 0; i < count; ++i)
@@ -44,7 +45,10 @@ json transactions(int count, int offset)
                         {"trade_amount", 1000.0 + i},
                         {"trade_shares", 990.5 + i},
                         {"fee", 1.5}});
-    return rows;
+    QList<services::LedgerTransaction> records;
+    for (const json &row : rows)
+        records.append(services::read_ledger_transaction(row));
+    return records;
 }
 
 void BM_CalendarApply1250(benchmark::State &state)
@@ -88,7 +92,7 @@ void BM_AppendPageTo10000(benchmark::State &state)
     page.show();
     for (int i = 0; i < 100; ++i)
         page.update_transaction_table(transactions(100, i * 100));
-    const json next = transactions(100, 10000);
+    const QList<services::LedgerTransaction> next = transactions(100, 10000);
     for (auto _ : state) {
         state.PauseTiming();
         // Back to 10,000 rows before each timed append.

@@ -191,7 +191,7 @@ void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
 
 void HoldingDetailWidget::clear_views()
 {
-    holding_list = nlohmann::ordered_json::array();
+    holding_list.clear();
     holding_tree->clear();
     transaction_tree->clear();
     transaction_tree->hide();

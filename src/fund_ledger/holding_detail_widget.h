@@ -2,13 +2,16 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/ledger.h"
+#include "services/ledger_changes.h"
 #include "services/ledger_id.h"
+#include "services/ledger_trades.h"
 
+#include <QList>
 #include <QPoint>
 #include <QSet>
 #include <QString>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class FundArchiveLookup;
@@ -38,7 +41,8 @@ public:
     void refresh();
 
     services::OptionalLedgerId ledger_id;
-    nlohmann::ordered_json holding_list = nlohmann::ordered_json::array();
+    // The last holdings reply of the ledger, every entry in its order.
+    QList<services::LedgerHolding> holding_list;
 
     SummaryItemWidget *total_asset_widget = nullptr;
     SummaryItemWidget *total_profit_widget = nullptr;
@@ -56,10 +60,10 @@ public:
     QTreeWidget *transaction_tree = nullptr;
 
     // Row views (the page's replies fill them; public for the benchmarks).
-    void display_holdings(const nlohmann::ordered_json &holdings);
+    void display_holdings(const QList<services::LedgerHolding> &holdings);
     void display_holdings_by_type();
-    void display_groups(const nlohmann::ordered_json &groups);
-    void display_fund_transactions(const nlohmann::ordered_json &transactions);
+    void display_groups(const QList<services::LedgerGroupView> &groups);
+    void display_fund_transactions(const QList<services::LedgerTransaction> &transactions);
 
     // The actions on the tree's current holding row (buttons and context menu).
     void on_add();
@@ -77,10 +81,10 @@ public:
 
     // Opens the detail dialog of a holding (the holding with its ledger id). Replaceable, so the
     // "详情" buttons can be checked without running the dialog.
-    std::function<void(const nlohmann::ordered_json &holding)> detail_opener;
+    std::function<void(const services::LedgerHolding &holding)> detail_opener;
 
     // The text of the deletion question for a transaction.
-    static QString delete_question(const nlohmann::ordered_json &transaction);
+    static QString delete_question(const services::LedgerTransaction &transaction);
 
 private:
     void init_ui();
@@ -95,11 +99,11 @@ private:
     void fetch_fund_transactions(const QString &fund_code);
     void show_context_menu(const QPoint &position);
     void on_context_menu(const QPoint &pos);
-    void on_btn_holding_detail_clicked(const nlohmann::ordered_json &holding);
-    void open_detail(const nlohmann::ordered_json &holding);
-    // The holding of the tree's current row; null for no row or a heading row.
-    nlohmann::ordered_json current_holding() const;
-    nlohmann::ordered_json current_transaction() const;
+    void on_btn_holding_detail_clicked(const services::LedgerHolding &holding);
+    void open_detail(const services::LedgerHolding &holding);
+    // The holding of the tree's current row; nothing for no row or a heading row.
+    std::optional<services::LedgerHolding> current_holding() const;
+    std::optional<services::LedgerTransaction> current_transaction() const;
     void clear_views();
 
     void show_fund_detail_dialog(const QString &fund_code);

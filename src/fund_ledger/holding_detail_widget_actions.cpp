@@ -3,11 +3,8 @@
 
 #include "fund_ledger/holding_detail_widget.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
-#include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
@@ -29,27 +26,26 @@
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
 
-using json = nlohmann::ordered_json;
 using namespace ledger_view;
 
 using transaction_actions::record_id;
 
-json HoldingDetailWidget::current_holding() const
+std::optional<services::LedgerHolding> HoldingDetailWidget::current_holding() const
 {
-    json holding = row_record(holding_tree->currentItem());
-    if (!holding.is_object() || holding.empty())
-        return nullptr;
+    std::optional<services::LedgerHolding> holding = row_holding(holding_tree->currentItem());
+    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding)
+        return std::nullopt;
     return holding;
 }
 
-json HoldingDetailWidget::current_transaction() const
+std::optional<services::LedgerTransaction> HoldingDetailWidget::current_transaction() const
 {
     const QList<QTreeWidgetItem *> selected = transaction_tree->selectedItems();
     if (selected.isEmpty())
-        return nullptr;
-    json transaction = row_record(selected.first());
-    if (!transaction.is_object() || transaction.empty())
-        return nullptr;
+        return std::nullopt;
+    std::optional<services::LedgerTransaction> transaction = row_transaction(selected.first());
+    if (!transaction || !transaction->trade.is_record || transaction->empty)
+        return std::nullopt;
     return transaction;
 }
 
@@ -61,7 +57,7 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
     QTreeWidgetItem *item = holding_tree->itemAt(pos);
     if (item) {
         // Heading rows (groups, categories) carry no holding: their row actions are disabled.
-        const bool has_holding = !row_record(item).is_null();
+        const bool has_holding = row_holding(item).has_value();
         auto add = [&](const QString &text, void (HoldingDetailWidget::*slot)()) {
             QAction *action = menu.addAction(text);
             action->setEnabled(has_holding);
@@ -89,23 +85,23 @@ void HoldingDetailWidget::on_add()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("添加基金"));
     dialog.ledger_id = ledger_id;
-    for (const json &holding : holding_list)
-        if (holding.is_object())
-            dialog.held_codes << json_text(holding, "fund_code");
+    for (const services::LedgerHolding &holding : std::as_const(holding_list))
+        if (holding.entry == services::LedgerHolding::Entry::Holding)
+            dialog.held_codes << holding.fund_code;
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
 
 void HoldingDetailWidget::on_increase()
 {
-    const json holding = current_holding();
-    if (holding.is_null())
+    const std::optional<services::LedgerHolding> holding = current_holding();
+    if (!holding)
         return;
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("加仓"));
     dialog.ledger_id = ledger_id;
-    dialog.code_edit->setText(text_of(holding, "fund_code"));
-    dialog.name_edit->setText(text_of(holding, "fund_abbr"));
+    dialog.code_edit->setText(holding->fund_code);
+    dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     dialog.type_combo->setCurrentText(QStringLiteral("申购"));
     if (dialog.exec() == QDialog::Accepted)
         refresh();
@@ -113,11 +109,11 @@ void HoldingDetailWidget::on_increase()
 
 void HoldingDetailWidget::on_redeem()
 {
-    const json holding = current_holding();
-    if (holding.is_null())
+    const std::optional<services::LedgerHolding> holding = current_holding();
+    if (!holding)
         return;
-    RedemptionDialog dialog(text_of(holding, "fund_code"), text_of(holding, "fund_abbr"),
-                            number_of(holding, "total_shares"), this);
+    RedemptionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()),
+                            holding->total_shares.or_zero(), this);
     dialog.ledger_id = ledger_id;
     if (dialog.exec() == QDialog::Accepted)
         refresh();
@@ -125,16 +121,16 @@ void HoldingDetailWidget::on_redeem()
 
 void HoldingDetailWidget::on_convert()
 {
-    const json holding = current_holding();
-    if (holding.is_null())
+    const std::optional<services::LedgerHolding> holding = current_holding();
+    if (!holding)
         return;
     // Never more than is held: the available shares are cut, not rounded up, to hundredths.
-    const std::optional<qint64> shares = conversion_shares_hundredths(holding, "total_shares");
+    const std::optional<qint64> shares = conversion_shares_hundredths(holding->total_shares);
     if (!shares) {
         MsgBox::error_box(box_parent(this), shares_out_of_range_text());
         return;
     }
-    ConversionDialog dialog(text_of(holding, "fund_code"), text_of(holding, "fund_abbr"), *shares, this);
+    ConversionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), *shares, this);
     dialog.ledger_id = ledger_id;
     dialog.exec();
     refresh();
@@ -142,26 +138,26 @@ void HoldingDetailWidget::on_convert()
 
 void HoldingDetailWidget::on_dividend()
 {
-    const json holding = current_holding();
-    if (holding.is_null())
+    const std::optional<services::LedgerHolding> holding = current_holding();
+    if (!holding)
         return;
     DividendDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.ledger_id = ledger_id;
-    dialog.code_edit->setText(text_of(holding, "fund_code"));
-    dialog.name_edit->setText(text_of(holding, "fund_abbr"));
+    dialog.code_edit->setText(holding->fund_code);
+    dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
 
 void HoldingDetailWidget::on_delete()
 {
-    const json holding = current_holding();
-    if (holding.is_null())
+    const std::optional<services::LedgerHolding> holding = current_holding();
+    if (!holding)
         return;
-    const std::optional<qlonglong> holding_id = record_id(holding);
+    const std::optional<qlonglong> holding_id = record_id(holding->id);
     if (!holding_id)
         return;
-    DeleteDialog dialog(text_of(holding, "fund_code"), text_of(holding, "fund_abbr"), this);
+    DeleteDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), this);
     dialog.holding_id = *holding_id;
     if (dialog.exec() == QDialog::Accepted)
         refresh();
@@ -169,21 +165,21 @@ void HoldingDetailWidget::on_delete()
 
 void HoldingDetailWidget::on_detail()
 {
-    const json holding = current_holding();
-    if (!holding.is_null())
-        open_detail(holding);
+    const std::optional<services::LedgerHolding> holding = current_holding();
+    if (holding)
+        open_detail(*holding);
 }
 
-void HoldingDetailWidget::on_btn_holding_detail_clicked(const json &holding)
+void HoldingDetailWidget::on_btn_holding_detail_clicked(const services::LedgerHolding &holding)
 {
     open_detail(holding);
 }
 
-void HoldingDetailWidget::open_detail(const json &holding)
+void HoldingDetailWidget::open_detail(const services::LedgerHolding &holding)
 {
-    json data = holding;
-    if (!data.contains("ledger_id") && ledger_id)
-        data["ledger_id"] = *ledger_id;
+    services::LedgerHolding data = holding;
+    if (!data.ledger_id && ledger_id)
+        data.ledger_id = *ledger_id;
     if (detail_opener) {
         detail_opener(data);
         return;
@@ -207,10 +203,10 @@ void HoldingDetailWidget::on_manage_group()
 
 void HoldingDetailWidget::on_view()
 {
-    const json holding = current_holding();
-    if (holding.is_null())
+    const std::optional<services::LedgerHolding> holding = current_holding();
+    if (!holding)
         return;
-    const QString fund_code = text_of(holding, "fund_code");
+    const QString fund_code = holding->fund_code;
     if (fund_code.isEmpty())
         return;
     if (archive_lookup_->busy())
@@ -252,8 +248,11 @@ void HoldingDetailWidget::show_context_menu(const QPoint &position)
 
 void HoldingDetailWidget::on_modify_transaction()
 {
+    const std::optional<services::LedgerTransaction> transaction = current_transaction();
+    if (!transaction)
+        return;
     std::unique_ptr<QDialog> dialog =
-        transaction_actions::edit_dialog(current_transaction(), ledger_id.value_or(0), this);
+        transaction_actions::edit_dialog(*transaction, ledger_id.value_or(0), this);
     if (!dialog)
         return;
     dialog->exec();
@@ -261,21 +260,22 @@ void HoldingDetailWidget::on_modify_transaction()
     refresh();
 }
 
-QString HoldingDetailWidget::delete_question(const json &transaction)
+QString HoldingDetailWidget::delete_question(const services::LedgerTransaction &transaction)
 {
     QString text = QStringLiteral("确定要删除这条交易记录吗？");
-    const QString fund =
-        (text_of(transaction, "fund_code") + QLatin1Char(' ') + text_of(transaction, "fund_abbr")).trimmed();
+    const services::LedgerTrade &trade = transaction.trade;
+    const QString fund = (trade.fund_code + QLatin1Char(' ') + trade.fund_abbr).trimmed();
     QStringList parts;
     if (!fund.isEmpty())
         parts << fund;
-    parts << text_of(transaction, "trade_type") << text_of(transaction, "trade_date")
-          << money_text(number_of(transaction, "trade_amount"));
+    parts << trade.trade_type << trade.trade_date << money_text(transaction.trade_amount.or_zero());
     parts.removeAll(QString());
     return text + QLatin1Char('\n') + parts.join(QStringLiteral("  "));
 }
 
 void HoldingDetailWidget::on_delete_transaction()
 {
-    transaction_actions::delete_transaction(this, current_transaction(), deleting_, [this]() { refresh(); });
+    const std::optional<services::LedgerTransaction> transaction = current_transaction();
+    if (transaction)
+        transaction_actions::delete_transaction(this, *transaction, deleting_, [this]() { refresh(); });
 }

@@ -1,9 +1,5 @@
 #include "fund_ledger/ledger_view_format.h"
 
-#include "common/json_read.h"
-#include "common/json_text.h"
-#include "options/row_check.h"
-
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTreeWidgetItem>
@@ -57,105 +53,52 @@ QString nav_text(double value)
     return fixed(value, 4);
 }
 
-double number_of(const nlohmann::ordered_json &object, const char *key, double fallback)
+bool is_shown_holding(const services::LedgerHolding &holding)
 {
-    const nlohmann::ordered_json *value = json_read::member(object, key);
-    if (!value)
-        return fallback;
-    const std::optional<double> number = json_read::number(*value);
-    return number && std::isfinite(*number) ? *number : fallback;
-}
-
-bool has_number(const nlohmann::ordered_json &object, const char *key)
-{
-    const nlohmann::ordered_json *value = json_read::member(object, key);
-    return value && json_read::number(*value).has_value();
-}
-
-QString text_of(const nlohmann::ordered_json &object, const char *key, const QString &fallback)
-{
-    const nlohmann::ordered_json *value = json_read::member(object, key);
-    if (!value)
-        return fallback;
-    if (value->is_string())
-        return QString::fromStdString(value->get<std::string>());
-    return json_text(*value);
-}
-
-bool is_shown_holding(const nlohmann::ordered_json &holding)
-{
-    if (!holding.is_object() || holding.empty())
+    if (holding.entry != services::LedgerHolding::Entry::Holding)
         return false;
-    const nlohmann::ordered_json *market_value = json_read::member(holding, "market_value");
-    if (market_value && market_value->is_number() && market_value->get<double>() == 0.0)
-        return false;
-    return true;
+    const services::LedgerFigure &market_value = holding.market_value;
+    return !(market_value.present && !market_value.as_text && market_value.number == 0.0);
 }
 
-bool check_holdings(const nlohmann::ordered_json &holdings, QString *error)
+void set_row_holding(QTreeWidgetItem *item, const services::LedgerHolding &holding)
 {
-    using Kind = RowCheck::Kind;
-    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_abbr", Kind::Text},
-                                           {"fund_type", Kind::Text},
-                                           {"last_day_date", Kind::Text},
-                                           {"market_value", Kind::Number},
-                                           {"total_cost", Kind::Number},
-                                           {"total_shares", Kind::Number},
-                                           {"total_profit", Kind::Number},
-                                           {"profit_rate", Kind::Number},
-                                           {"yesterday_profit", Kind::Number},
-                                           {"yesterday_profit_rate", Kind::Number},
-                                           {"latest_net_value", Kind::Number}};
-    if (!holdings.is_array())
-        return true;
-    int position = 0;
-    for (const nlohmann::ordered_json &holding : holdings) {
-        ++position;
-        if (holding.is_null() || (holding.is_object() && holding.empty()))
-            continue;
-        // The code is the row's identity and must be there; a figure may be absent.
-        RowCheck::Columns present;
-        for (const RowCheck::Column &column : columns) {
-            if (column.kind == Kind::FundCode || !holding.is_object() || holding.contains(column.key))
-                present.append(column);
-        }
-        QString reason;
-        if (!RowCheck::check(holding, present, &reason)) {
-            if (error)
-                *error = QStringLiteral("第 %1 条持仓: %2").arg(position).arg(reason);
-            return false;
-        }
-    }
-    return true;
+    item->setData(0, Qt::UserRole, QVariant::fromValue(holding));
 }
 
-void set_row_record(QTreeWidgetItem *item, const nlohmann::ordered_json &record)
-{
-    item->setData(0, Qt::UserRole, QVariant::fromValue(record));
-}
-
-nlohmann::ordered_json row_record(const QTreeWidgetItem *item)
+std::optional<services::LedgerHolding> row_holding(const QTreeWidgetItem *item)
 {
     if (!item)
-        return nullptr;
+        return std::nullopt;
     const QVariant data = item->data(0, Qt::UserRole);
-    if (!data.canConvert<nlohmann::ordered_json>())
-        return nullptr;
-    nlohmann::ordered_json record = data.value<nlohmann::ordered_json>();
-    return record.is_object() ? record : nlohmann::ordered_json(nullptr);
+    if (!data.canConvert<services::LedgerHolding>())
+        return std::nullopt;
+    return data.value<services::LedgerHolding>();
 }
 
-std::optional<qint64> conversion_shares_hundredths(const nlohmann::ordered_json &record, const char *key)
+void set_row_transaction(QTreeWidgetItem *item, const services::LedgerTransaction &transaction)
 {
-    const nlohmann::ordered_json *value = json_read::member(record, key);
-    if (!value || !json_read::number(*value))
+    item->setData(0, Qt::UserRole, QVariant::fromValue(transaction));
+}
+
+std::optional<services::LedgerTransaction> row_transaction(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return std::nullopt;
+    const QVariant data = item->data(0, Qt::UserRole);
+    if (!data.canConvert<services::LedgerTransaction>())
+        return std::nullopt;
+    return data.value<services::LedgerTransaction>();
+}
+
+std::optional<qint64> conversion_shares_hundredths(const services::LedgerFigure &shares)
+{
+    if (!shares.present || !shares.number)
         return 0;
     // The decimal text of the value (shortest form for numbers), cut after two decimals.
-    QString text =
-        value->is_string() ? QString::fromStdString(value->get<std::string>()).trimmed() : json_text(*value);
+    QString text = shares.as_text ? shares.shown.trimmed() : shares.shown;
     if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        text = QString::number(*json_read::number(*value), 'f', 6);
+        text = QString::number(*shares.number, 'f', 6);
     if (text.startsWith(QLatin1Char('-')))
         return 0;
     if (text.startsWith(QLatin1Char('+')))
@@ -197,20 +140,6 @@ QWidget *box_parent(QWidget *widget)
             break;
     }
     return unstyled ? unstyled : widget->window();
-}
-
-net::ReplyCheck reply_check(const QString &network_prefix, const QString &status_text,
-                            const QString &parse_prefix, const QString &envelope_prefix)
-{
-    net::ReplyCheck check;
-    check.network_prefix = network_prefix;
-    check.status_text = status_text;
-    check.parse_prefix = parse_prefix;
-    check.envelope = net::Envelope::ApiResponse;
-    check.envelope_prefix = envelope_prefix;
-    check.payload_key = QStringLiteral("data");
-    check.payload_optional = true;
-    return check;
 }
 
 } // namespace ledger_view

@@ -1,6 +1,5 @@
 #include "fund_ledger/transaction_actions.h"
 
-#include "common/json_read.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
@@ -11,27 +10,23 @@
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "services/ledger_changes.h"
-#include "services/ledger_trade_reader.h"
-
-using json = nlohmann::ordered_json;
 
 namespace transaction_actions {
 
-std::optional<qlonglong> record_id(const json &record)
+std::optional<qlonglong> record_id(const std::optional<qint64> &id)
 {
-    const std::optional<long long> id = json_read::whole(record, "id");
     if (!id || *id <= 0)
         return std::nullopt;
     return qlonglong(*id);
 }
 
-std::unique_ptr<QDialog> edit_dialog(const json &transaction, services::OptionalLedgerId ledger_id,
-                                     QWidget *parent)
+std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
+                                     services::OptionalLedgerId ledger_id, QWidget *parent)
 {
-    if (!record_id(transaction))
+    if (!record_id(transaction.id))
         return nullptr;
-    const QString trade_type = ledger_view::text_of(transaction, "trade_type");
-    const services::LedgerTrade record = services::read_ledger_trade(transaction);
+    const services::LedgerTrade &record = transaction.trade;
+    const QString &trade_type = record.trade_type;
     QString error;
     std::unique_ptr<QDialog> dialog;
     if (trade_type == QStringLiteral("申购") || trade_type == QStringLiteral("认购") ||
@@ -42,7 +37,7 @@ std::unique_ptr<QDialog> edit_dialog(const json &transaction, services::Optional
     } else if (trade_type == QStringLiteral("转出")) {
         // The shares of the record itself, cut (never rounded up) to hundredths.
         const std::optional<qint64> shares =
-            ledger_view::conversion_shares_hundredths(transaction, "trade_shares");
+            ledger_view::conversion_shares_hundredths(transaction.trade_shares);
         if (!shares) {
             MsgBox::error_box(parent, ledger_view::shares_out_of_range_text());
             return nullptr;
@@ -59,10 +54,10 @@ std::unique_ptr<QDialog> edit_dialog(const json &transaction, services::Optional
     return dialog;
 }
 
-void delete_transaction(QWidget *page, const json &transaction, QSet<qlonglong> &deleting,
-                        std::function<void()> deleted)
+void delete_transaction(QWidget *page, const services::LedgerTransaction &transaction,
+                        QSet<qlonglong> &deleting, std::function<void()> deleted)
 {
-    const std::optional<qlonglong> id = record_id(transaction);
+    const std::optional<qlonglong> id = record_id(transaction.id);
     if (!id || deleting.contains(*id))
         return;
     if (MsgBox::question(page, QStringLiteral("确认删除"), HoldingDetailWidget::delete_question(transaction),

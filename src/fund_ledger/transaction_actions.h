@@ -1,12 +1,12 @@
 #pragma once
 
 #include "services/ledger_id.h"
+#include "services/ledger_trades.h"
 
 #include <QSet>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QDialog;
@@ -15,21 +15,21 @@ class QWidget;
 // What the holdings page and the transactions page do alike with one stored transaction.
 namespace transaction_actions {
 
-// The record's id when it is a positive whole number.
-std::optional<qlonglong> record_id(const nlohmann::ordered_json &record);
+// A record's id when it is a positive whole number.
+std::optional<qlonglong> record_id(const std::optional<qint64> &id);
 
 // The edit dialog of a transaction of `ledger_id`, chosen by its trade type (purchase,
 // subscription, redemption, transfer out, dividend), on `parent`; a problem with the record's
 // fields is shown in an error box on `parent` and the dialog still given. Null for a record without
 // an id or of another type; a transfer in is refused with a warning box.
-std::unique_ptr<QDialog> edit_dialog(const nlohmann::ordered_json &transaction,
+std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
                                      services::OptionalLedgerId ledger_id, QWidget *parent);
 
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
 // deletion is in flight: such a record is not asked for again. A done deletion shows its
 // information box, then runs `deleted`; a failed one shows its error box; one whose outcome is
 // unknown (services/ledger_changes) runs `deleted` and then says so in one box.
-void delete_transaction(QWidget *page, const nlohmann::ordered_json &transaction, QSet<qlonglong> &deleting,
-                        std::function<void()> deleted);
+void delete_transaction(QWidget *page, const services::LedgerTransaction &transaction,
+                        QSet<qlonglong> &deleting, std::function<void()> deleted);
 
 } // namespace transaction_actions

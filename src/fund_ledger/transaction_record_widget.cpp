@@ -1,8 +1,5 @@
 #include "fund_ledger/transaction_record_widget.h"
 
-#include "common/json_read.h"
-#include "common/reply_check.h"
-#include "common/service_client.h"
 #include "common/settings.h"
 #include "components/control_style.h"
 #include "components/simple_message_box.h"
@@ -22,31 +19,19 @@
 #include <map>
 #include <memory>
 
-using json = nlohmann::ordered_json;
 using namespace ledger_view;
+using services::LedgerTransaction;
 
 namespace {
 
-const char *const number_keys[] = {"trade_amount", "trade_shares", "fee", "target_amount", "target_shares"};
-
-QString column_text(const json &row, const char *key)
+QString money(const services::LedgerFigure &figure)
 {
-    const json *value = json_read::member(row, key);
-    if (!value)
-        return QString();
-    if (value->is_string())
-        return QString::fromStdString(value->get<std::string>());
-    return QString();
+    return QStringLiteral("¥") + QString::number(figure.number.value_or(0.0), 'f', 2);
 }
 
-QString money(const json &row, const char *key)
+QString shares(const services::LedgerFigure &figure)
 {
-    return QStringLiteral("¥") + QString::number(json_read::number(row, key).value_or(0.0), 'f', 2);
-}
-
-QString shares(const json &row, const char *key)
-{
-    const double value = json_read::number(row, key).value_or(0.0);
+    const double value = figure.number.value_or(0.0);
     return value == 0.0 ? QStringLiteral("-") : QString::number(value, 'f', 2);
 }
 
@@ -56,25 +41,6 @@ QString page_text(int page, std::optional<int> page_count)
     if (!page_count)
         return QStringLiteral("(%1)").arg(page);
     return QStringLiteral("(%1/%2)").arg(page).arg(*page_count);
-}
-
-// A row reads when every amount and share value is absent or a number; the amounts may not be null.
-bool check_row(const json &row, QString &error)
-{
-    for (const char *key : number_keys) {
-        const auto it = row.find(key);
-        if (it == row.end())
-            continue;
-        const bool nullable =
-            std::string_view(key) != "trade_amount" && std::string_view(key) != "target_amount";
-        if (it->is_null() && nullable)
-            continue;
-        if (!json_read::number(*it)) {
-            error = QStringLiteral("字段 %1 不是数字").arg(QLatin1String(key));
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -197,24 +163,6 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
     const std::optional<int> page_count = paging.page_count();
     emit status_bar_text_changed(QStringLiteral("开始查询交易记录") + page_text(request.page, page_count) +
                                  QStringLiteral("..."));
-    QUrlQuery query;
-    for (const auto &[key, value] : filter_dict)
-        net::add_query_item(query, key, value);
-    net::add_query_item(query, QStringLiteral("page"), QString::number(request.page));
-    net::add_query_item(query, QStringLiteral("page_size"), QString::number(page_size));
-
-    net::ReplyCheck check;
-    check.network_prefix = QStringLiteral("交易记录查询请求失败: ");
-    check.expected_status = 0;
-    check.parse_prefix = QStringLiteral("解析交易记录响应失败: ");
-    check.envelope_prefix = QStringLiteral("查询交易记录请求返回错误: ");
-    check.payload_key = QStringLiteral("result");
-    check.payload_prefix = check.parse_prefix;
-    check.payload_optional = true;
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund_ledger/") + net::path_segment(*ledger_id) +
-                               QStringLiteral("/transactions_pagination"),
-                           query, check, net::Auth::Token);
     const int generation = request.generation;
     const int page = request.page;
     // Once a reply is in: the number of pages it gives, else the one known before.
@@ -222,63 +170,42 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         return QStringLiteral("查询交易记录") +
                page_text(page, reply_page_count ? reply_page_count : page_count) + QStringLiteral("完成.");
     };
-    auto fail = [this, generation](const QString &text) {
-        if (!paging.page_failed(generation))
-            return;
-        MsgBox::error_box(this, text);
-        emit status_bar_text_changed(text);
-    };
-    net::call(
-        endpoint, this,
-        [this, generation, page, done, fail](const net::ReplyResult &result) {
+    services::fetch_transaction_page(
+        *ledger_id, filter_dict, page, page_size, this,
+        [this, generation, done](const services::TransactionPage &answer) {
             if (generation != paging.generation())
                 return; // a newer load superseded this reply
-            const json &payload = result.payload;
-            if (payload.is_null() || (payload.is_object() && payload.empty())) {
+            if (answer.empty) {
                 emit status_bar_text_changed(done());
-                paging.page_arrived(generation, page, paging.page_count());
+                paging.page_arrived(generation, answer.page, paging.page_count());
                 return;
             }
-            net::PagedResult paged;
-            QString error;
-            paged.page = page;
-            paged.page_size = page_size;
-            const bool read = net::read_paged(payload, paged, &error, true);
-            emit status_bar_text_changed(read && paged.page_count > 0 ? done(paged.page_count) : done());
-            if (!read) {
-                fail(QStringLiteral("解析交易记录响应失败: ") + error);
-                return;
-            }
-            for (const json &row : paged.data) {
-                if (row.is_object() && !check_row(row, error)) {
-                    fail(QStringLiteral("解析交易记录响应失败: ") + error);
-                    return;
-                }
-            }
-            paging.page_arrived(generation, paged.page, paged.page_count);
-            if (paged.page_size > 0)
-                page_size = paged.page_size;
+            emit status_bar_text_changed(answer.page_count > 0 ? done(answer.page_count) : done());
+            paging.page_arrived(generation, answer.page, answer.page_count);
+            if (answer.page_size > 0)
+                page_size = answer.page_size;
             if (code_combo->count() == 0)
-                fill_fund_combo(paged.data);
-            update_transaction_table(paged.data);
+                fill_fund_combo(answer.rows);
+            update_transaction_table(answer.rows);
         },
-        [this, generation, done, fail](const net::ReplyResult &result) {
+        [this, generation, done](const services::Failure &failure) {
             if (generation != paging.generation())
                 return;
             emit status_bar_text_changed(done());
-            fail(result.error);
+            if (!paging.page_failed(generation))
+                return;
+            MsgBox::error_box(this, failure.text);
+            emit status_bar_text_changed(failure.text);
         });
 }
 
-void TransactionRecordWidget::fill_fund_combo(const json &rows)
+void TransactionRecordWidget::fill_fund_combo(const QList<services::LedgerTransaction> &rows)
 {
     std::map<std::pair<QString, QString>, bool> funds;
-    if (rows.is_array()) {
-        for (const json &row : rows) {
-            const QString code = column_text(row, "fund_code");
-            if (!code.isEmpty())
-                funds[{code, column_text(row, "fund_abbr")}] = true;
-        }
+    for (const services::LedgerTransaction &row : rows) {
+        const QString &code = row.trade.fund_code;
+        if (!code.isEmpty())
+            funds[{code, row.trade.fund_abbr}] = true;
     }
     const QSignalBlocker block(code_combo);
     code_combo->clear();
@@ -287,38 +214,28 @@ void TransactionRecordWidget::fill_fund_combo(const json &rows)
         code_combo->addItem(fund.first + QLatin1Char('-') + fund.second, fund.first);
 }
 
-bool TransactionRecordWidget::update_transaction_table(const json &rows, QString *error)
+void TransactionRecordWidget::update_transaction_table(const QList<services::LedgerTransaction> &rows)
 {
-    if (!rows.is_array())
-        return false;
     QList<QTreeWidgetItem *> items;
-    items.reserve(int(rows.size()));
-    for (const json &row : rows) {
-        if (!row.is_object() || row.empty())
+    items.reserve(rows.size());
+    for (const services::LedgerTransaction &row : rows) {
+        if (!row.trade.is_record || row.empty)
             continue;
-        QString problem;
-        if (!check_row(row, problem)) {
-            qDeleteAll(items);
-            if (error)
-                *error = problem;
-            return false;
-        }
-        auto *item = new QTreeWidgetItem(QStringList{
-            column_text(row, "fund_code"), column_text(row, "fund_abbr"), column_text(row, "trade_type"),
-            column_text(row, "trade_date"), column_text(row, "confirm_date"), money(row, "trade_amount"),
-            shares(row, "trade_shares"), money(row, "fee"), column_text(row, "target_fund_code"),
-            column_text(row, "target_fund_abbr"), money(row, "target_amount"), shares(row, "target_shares")});
-        set_row_record(item, row);
+        const services::LedgerTrade &t = row.trade;
+        auto *item = new QTreeWidgetItem(
+            QStringList{t.fund_code, t.fund_abbr, t.trade_type, t.trade_date, t.confirm_date,
+                        money(row.trade_amount), shares(row.trade_shares), money(row.fee), t.target_fund_code,
+                        t.target_fund_abbr, money(row.target_amount), shares(row.target_shares)});
+        set_row_transaction(item, row);
         items.append(item);
     }
     if (items.isEmpty())
-        return true;
+        return;
     transaction_tree->setUpdatesEnabled(false);
     transaction_tree->addTopLevelItems(items);
     for (int c = 0; c < transaction_tree->columnCount(); ++c)
         transaction_tree->resizeColumnToContents(c);
     transaction_tree->setUpdatesEnabled(true);
-    return true;
 }
 
 void TransactionRecordWidget::on_fund_selected(int index)
@@ -353,18 +270,20 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
     if (!item)
         return; // empty space acts on nothing
     transaction_tree->setCurrentItem(item);
-    const json record = row_record(item);
+    const std::optional<services::LedgerTransaction> record = row_transaction(item);
+    if (!record)
+        return;
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
     QAction *remove = menu.addAction(QStringLiteral("删除"));
     QAction *chosen = menu.exec(transaction_tree->viewport()->mapToGlobal(pos));
     if (chosen == modify)
-        on_modify(record);
+        on_modify(*record);
     else if (chosen == remove)
-        on_delete(record);
+        on_delete(*record);
 }
 
-void TransactionRecordWidget::on_modify(const json &record)
+void TransactionRecordWidget::on_modify(const services::LedgerTransaction &record)
 {
     std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, ledger_id.value_or(0), this);
     if (!dialog)
@@ -375,7 +294,7 @@ void TransactionRecordWidget::on_modify(const json &record)
         refresh();
 }
 
-void TransactionRecordWidget::on_delete(const json &record)
+void TransactionRecordWidget::on_delete(const services::LedgerTransaction &record)
 {
     transaction_actions::delete_transaction(this, record, deleting_, [this]() { refresh(); });
 }

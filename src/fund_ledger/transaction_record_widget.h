@@ -3,13 +3,13 @@
 #include "components/basic_widget.h"
 #include "components/paging_controller.h"
 #include "services/ledger_id.h"
+#include "services/ledger_trades.h"
 
 #include <QList>
 #include <QPair>
 #include <QPoint>
 #include <QSet>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 class QComboBox;
@@ -41,15 +41,15 @@ public:
     QTreeWidget *transaction_tree = nullptr;
     PagingController paging{20};
 
-    // Appends checked rows (public for the benchmarks); false with `error` when a row does not read.
-    bool update_transaction_table(const nlohmann::ordered_json &rows, QString *error = nullptr);
+    // Appends the rows of a page (public for the benchmarks); entries that are no trade are left out.
+    void update_transaction_table(const QList<services::LedgerTransaction> &rows);
     // Fills the fund filter from the rows of a first page.
-    void fill_fund_combo(const nlohmann::ordered_json &rows);
+    void fill_fund_combo(const QList<services::LedgerTransaction> &rows);
 
     // Row actions on the row under `pos` in the tree's viewport (nothing on empty space).
     void show_context_menu(const QPoint &pos);
-    void on_modify(const nlohmann::ordered_json &record);
-    void on_delete(const nlohmann::ordered_json &record);
+    void on_modify(const services::LedgerTransaction &record);
+    void on_delete(const services::LedgerTransaction &record);
 
 private:
     void init_ui();

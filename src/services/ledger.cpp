@@ -1,4 +1,5 @@
 #include "services/ledger.h"
+#include "services/ledger_rows.h"
 
 #include "common/json_read.h"
 #include "common/json_text.h"
@@ -87,60 +88,6 @@ double number_member(const json &object, const char *key)
     return number && std::isfinite(*number) ? *number : 0.0;
 }
 
-LedgerFigure figure_member(const json &object, const char *key)
-{
-    LedgerFigure figure;
-    const json *value = json_read::member(object, key);
-    if (!value)
-        return figure;
-    figure.present = true;
-    const std::optional<double> number = json_read::number(*value);
-    if (number && std::isfinite(*number))
-        figure.number = number;
-    return figure;
-}
-
-// Checks the holdings of one ledger as every service row is checked: each entry that is not empty
-// (null or {}) is an object whose `fund_code` is six digits and whose figures, where present, are
-// numbers, numeric texts or no-value marks, and whose texts are texts. False with the reason
-// ("第 2 条持仓: 字段 market_value 应为…") at the first entry that is not.
-bool check_holding_rows(const json &holdings, QString &error)
-{
-    using Kind = RowCheck::Kind;
-    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_abbr", Kind::Text},
-                                           {"fund_type", Kind::Text},
-                                           {"last_day_date", Kind::Text},
-                                           {"market_value", Kind::Number},
-                                           {"total_cost", Kind::Number},
-                                           {"total_shares", Kind::Number},
-                                           {"total_profit", Kind::Number},
-                                           {"profit_rate", Kind::Number},
-                                           {"yesterday_profit", Kind::Number},
-                                           {"yesterday_profit_rate", Kind::Number},
-                                           {"latest_net_value", Kind::Number}};
-    if (!holdings.is_array())
-        return true;
-    int position = 0;
-    for (const json &holding : holdings) {
-        ++position;
-        if (holding.is_null() || (holding.is_object() && holding.empty()))
-            continue;
-        // The code is the row's identity and must be there; a figure may be absent.
-        RowCheck::Columns present;
-        for (const RowCheck::Column &column : columns) {
-            if (column.kind == Kind::FundCode || !holding.is_object() || holding.contains(column.key))
-                present.append(column);
-        }
-        QString reason;
-        if (!RowCheck::check(holding, present, &reason)) {
-            error = QStringLiteral("第 %1 条持仓: %2").arg(position).arg(reason);
-            return false;
-        }
-    }
-    return true;
-}
-
 // The holdings of a checked list; null and empty entries are left out.
 QList<LedgerHolding> holding_rows(const json &holdings)
 {
@@ -149,22 +96,9 @@ QList<LedgerHolding> holding_rows(const json &holdings)
         return rows;
     rows.reserve(qsizetype(holdings.size()));
     for (const json &h : holdings) {
-        if (!h.is_object() || h.empty())
-            continue;
-        LedgerHolding row;
-        row.fund_code = text_member(h, "fund_code").value_or(QString());
-        row.fund_abbr = text_member(h, "fund_abbr");
-        row.fund_type = text_member(h, "fund_type");
-        row.last_day_date = text_member(h, "last_day_date");
-        row.market_value = figure_member(h, "market_value");
-        row.total_cost = figure_member(h, "total_cost");
-        row.total_shares = figure_member(h, "total_shares");
-        row.total_profit = figure_member(h, "total_profit");
-        row.profit_rate = figure_member(h, "profit_rate");
-        row.yesterday_profit = figure_member(h, "yesterday_profit");
-        row.yesterday_profit_rate = figure_member(h, "yesterday_profit_rate");
-        row.latest_net_value = figure_member(h, "latest_net_value");
-        rows.append(std::move(row));
+        LedgerHolding row = read_ledger_holding(h);
+        if (row.entry == LedgerHolding::Entry::Holding)
+            rows.append(std::move(row));
     }
     return rows;
 }
@@ -282,6 +216,91 @@ std::optional<QList<PortfolioStock>> read_stocks(const json &data, QString &erro
 }
 
 } // namespace
+
+LedgerFigure read_ledger_figure(const json &object, const char *key)
+{
+    LedgerFigure figure;
+    const json *value = json_read::member(object, key);
+    if (!value)
+        return figure;
+    figure.present = true;
+    figure.as_text = value->is_string();
+    figure.shown = figure.as_text ? QString::fromStdString(value->get<std::string>()) : json_text(*value);
+    const std::optional<double> number = json_read::number(*value);
+    if (number && std::isfinite(*number))
+        figure.number = number;
+    return figure;
+}
+
+LedgerHolding read_ledger_holding(const json &h)
+{
+    LedgerHolding row;
+    if (h.is_null()) {
+        row.entry = LedgerHolding::Entry::Null;
+        return row;
+    }
+    if (!h.is_object() || h.empty()) {
+        row.entry = LedgerHolding::Entry::Empty;
+        return row;
+    }
+    const auto whole = [&h](const char *key) -> std::optional<qint64> {
+        const json *value = json_read::member(h, key);
+        const std::optional<long long> number = value ? json_read::whole(*value) : std::nullopt;
+        return number ? std::optional<qint64>(qint64(*number)) : std::nullopt;
+    };
+    row.id = whole("id");
+    row.ledger_id = whole("ledger_id");
+    row.fund_code = text_member(h, "fund_code").value_or(QString());
+    row.fund_abbr = text_member(h, "fund_abbr");
+    row.fund_type = text_member(h, "fund_type");
+    row.last_day_date = text_member(h, "last_day_date");
+    row.market_value = read_ledger_figure(h, "market_value");
+    row.total_cost = read_ledger_figure(h, "total_cost");
+    row.total_shares = read_ledger_figure(h, "total_shares");
+    row.total_profit = read_ledger_figure(h, "total_profit");
+    row.profit_rate = read_ledger_figure(h, "profit_rate");
+    row.yesterday_profit = read_ledger_figure(h, "yesterday_profit");
+    row.yesterday_profit_rate = read_ledger_figure(h, "yesterday_profit_rate");
+    row.latest_net_value = read_ledger_figure(h, "latest_net_value");
+    return row;
+}
+
+bool check_holding_rows(const json &holdings, QString &error)
+{
+    using Kind = RowCheck::Kind;
+    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
+                                           {"fund_abbr", Kind::Text},
+                                           {"fund_type", Kind::Text},
+                                           {"last_day_date", Kind::Text},
+                                           {"market_value", Kind::Number},
+                                           {"total_cost", Kind::Number},
+                                           {"total_shares", Kind::Number},
+                                           {"total_profit", Kind::Number},
+                                           {"profit_rate", Kind::Number},
+                                           {"yesterday_profit", Kind::Number},
+                                           {"yesterday_profit_rate", Kind::Number},
+                                           {"latest_net_value", Kind::Number}};
+    if (!holdings.is_array())
+        return true;
+    int position = 0;
+    for (const json &holding : holdings) {
+        ++position;
+        if (holding.is_null() || (holding.is_object() && holding.empty()))
+            continue;
+        // The code is the row's identity and must be there; a figure may be absent.
+        RowCheck::Columns present;
+        for (const RowCheck::Column &column : columns) {
+            if (column.kind == Kind::FundCode || !holding.is_object() || holding.contains(column.key))
+                present.append(column);
+        }
+        QString reason;
+        if (!RowCheck::check(holding, present, &reason)) {
+            error = QStringLiteral("第 %1 条持仓: %2").arg(position).arg(reason);
+            return false;
+        }
+    }
+    return true;
+}
 
 QNetworkReply *fetch_ledgers(const QString &user_id, QObject *context, Handler<QList<LedgerEntry>> done,
                              FailureHandler failed)
@@ -446,6 +465,71 @@ QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<
     return detail::fetch<QList<PortfolioStock>>(
         ledger_get(ledger, QStringLiteral("/holdings/stock-portfolio"), check), context, std::move(read),
         std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_ledger_holdings(LedgerId ledger, QObject *context, Handler<QList<LedgerHolding>> done,
+                                     FailureHandler failed)
+{
+    const QString parse_prefix = QStringLiteral("解析持仓列表数据异常:(");
+    const net::ReplyCheck check =
+        summary_check(QStringLiteral("请求持仓列表数据失败: "), QStringLiteral("请求持仓列表数据失败."),
+                      parse_prefix, QStringLiteral("持仓列表接口返回错误: "));
+    auto read = [parse_prefix](const net::ReplyResult &result,
+                               QString &error) -> std::optional<QList<LedgerHolding>> {
+        const json &data = result.payload;
+        QList<LedgerHolding> holdings;
+        if (data.is_null())
+            return holdings;
+        if (!data.is_array()) {
+            error = parse_prefix + QStringLiteral("data 不是列表)");
+            return std::nullopt;
+        }
+        // A reply with an unreadable holding is refused whole.
+        QString reason;
+        if (!check_holding_rows(data, reason)) {
+            error = parse_prefix + reason + QStringLiteral(")");
+            return std::nullopt;
+        }
+        holdings.reserve(qsizetype(data.size()));
+        for (const json &entry : data)
+            holdings.append(read_ledger_holding(entry));
+        return holdings;
+    };
+    return detail::fetch<QList<LedgerHolding>>(ledger_get(ledger, QStringLiteral("/holdings"), check),
+                                               context, std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_holding_daily_profit(LedgerId ledger, const QString &fund_code, QObject *context,
+                                          Handler<QList<DailyProfitPoint>> done, FailureHandler failed)
+{
+    const QString parse_prefix = QStringLiteral("解析每日收益数据响应失败: ");
+    const net::ReplyCheck check = ledger_check(QStringLiteral("请求每日收益数据失败: "), parse_prefix,
+                                               QStringLiteral("响应每日收益数据返回错误: "));
+    auto read = [parse_prefix](const net::ReplyResult &result,
+                               QString &error) -> std::optional<QList<DailyProfitPoint>> {
+        const json &data = result.payload;
+        if (!data.is_null() && !data.is_object()) {
+            error = parse_prefix + QStringLiteral("data 不是对象");
+            return std::nullopt;
+        }
+        QList<DailyProfitPoint> points;
+        const json *list = json_read::member(data, "daily_profit");
+        if (!list || !list->is_array())
+            return points;
+        points.reserve(qsizetype(list->size()));
+        for (const json &entry : *list) {
+            const json *value = json_read::member(entry, "daily_profit");
+            points.append({json_read::text(entry, "date").value_or(QString()),
+                           value ? json_read::number(*value) : std::optional<double>(0.0)});
+        }
+        return points;
+    };
+    return detail::fetch<QList<DailyProfitPoint>>(
+        ledger_get(ledger,
+                   QStringLiteral("/holdings/") + net::path_segment(fund_code) +
+                       QStringLiteral("/daily-profit"),
+                   check),
+        context, std::move(read), std::move(done), std::move(failed));
 }
 
 } // namespace services

@@ -38,6 +38,8 @@ struct LedgerFigure
 {
     bool present = false;         // sent, and not null
     std::optional<double> number; // its value when it reads as a finite number
+    QString shown;        // its display text as sent (a number in its shortest form); empty when absent
+    bool as_text = false; // sent as a text
 
     // The figure where a missing or unreadable one counts as 0.
     double or_zero() const { return number.value_or(0.0); }
@@ -48,6 +50,12 @@ struct LedgerFigure
 // One fund held in a ledger: its code (six digits), texts (absent: empty) and figures.
 struct LedgerHolding
 {
+    // What the entry was. Lists that keep every entry of a reply (so that a row's place is its
+    // place in the reply) mark the entries that hold no fund.
+    enum class Entry { Holding, Empty, Null };
+    Entry entry = Entry::Holding;
+    std::optional<qint64> id;        // `id` when it is a whole number
+    std::optional<qint64> ledger_id; // `ledger_id` when it is a whole number
     QString fund_code;
     std::optional<QString> fund_abbr;
     std::optional<QString> fund_type;
@@ -156,5 +164,32 @@ struct PortfolioStock
 // value, ratio or fund's holding is not a number (a missing one counts as 0).
 QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<QList<PortfolioStock>> done,
                                      FailureHandler failed);
+
+// ---- One ledger's holdings ----------------------------------------------------------------
+
+// The holdings of `ledger` (GET /fund_ledger/<ledger>/holdings), every entry of the reply in its
+// order: null and empty entries are kept, marked (LedgerHolding::Entry). A missing or null `data` is
+// no holding. The failure texts begin "请求持仓列表数据失败: " (transfer), "请求持仓列表数据失败."
+// (a status other than 200), "解析持仓列表数据异常:(" (a body that is no JSON; the closing bracket is
+// the caller's), "持仓列表接口返回错误: " (the envelope). Refused when `data` is no list
+// ("解析持仓列表数据异常:(data 不是列表)") or an entry is no fund row (as for
+// fetch_ledgers_with_holdings: "解析持仓列表数据异常:(第 2 条持仓: ...)").
+QNetworkReply *fetch_ledger_holdings(LedgerId ledger, QObject *context, Handler<QList<LedgerHolding>> done,
+                                     FailureHandler failed);
+
+// One day's profit of a holding: the service's date text and the profit (missing: 0; empty when it
+// is no number).
+struct DailyProfitPoint
+{
+    QString date;
+    std::optional<double> profit;
+};
+
+// The daily profits of the holding of `fund_code` in `ledger`
+// (GET /fund_ledger/<ledger>/holdings/<code>/daily-profit), in the service's order. A missing
+// `data` or `daily_profit`, or a `daily_profit` that is no list, is none. Refused when `data` is no
+// object ("解析每日收益数据响应失败: data 不是对象").
+QNetworkReply *fetch_holding_daily_profit(LedgerId ledger, const QString &fund_code, QObject *context,
+                                          Handler<QList<DailyProfitPoint>> done, FailureHandler failed);
 
 } // namespace services

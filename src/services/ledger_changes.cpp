@@ -1,4 +1,5 @@
 #include "services/ledger_changes.h"
+#include "services/ledger_rows.h"
 #include "services/ledger_trade_reader.h"
 
 #include "common/json_read.h"
@@ -517,6 +518,57 @@ QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handle
     };
     return detail::fetch<QList<HoldingGroup>>(endpoint, context, std::move(read), std::move(done),
                                               std::move(failed));
+}
+
+QNetworkReply *fetch_holding_group_view(LedgerId ledger_id, QObject *context,
+                                        Handler<QList<LedgerGroupView>> done, FailureHandler failed)
+{
+    const QString parse_prefix = QStringLiteral("解析基金持仓分组失败:");
+    net::ReplyCheck check;
+    check.network_prefix = QStringLiteral("查询持仓分组请求失败: ");
+    check.status_text = QStringLiteral("查询持仓分组请求失败.");
+    check.parse_prefix = parse_prefix;
+    check.envelope = net::Envelope::ApiResponse;
+    check.envelope_prefix = QStringLiteral("查询持仓分组请求返回失败: ");
+    check.payload_key = QStringLiteral("data");
+    check.payload_optional = true;
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)),
+                           {}, check, net::Auth::Token);
+    endpoint.content_type.clear();
+    auto read = [parse_prefix](const net::ReplyResult &result,
+                               QString &error) -> std::optional<QList<LedgerGroupView>> {
+        const json &data = result.payload;
+        QList<LedgerGroupView> groups;
+        if (data.is_null())
+            return groups;
+        if (!data.is_array()) {
+            error = parse_prefix + QStringLiteral("data 不是列表");
+            return std::nullopt;
+        }
+        groups.reserve(qsizetype(data.size()));
+        for (const json &entry : data) {
+            LedgerGroupView group;
+            if (const json *name = json_read::member(entry, "group_name"))
+                group.group_name =
+                    name->is_string() ? QString::fromStdString(name->get<std::string>()) : json_text(*name);
+            // A group with an unreadable holding refuses the reply.
+            const json *holdings = json_read::member(entry, "holdings");
+            QString reason;
+            if (holdings && !check_holding_rows(*holdings, reason)) {
+                error = parse_prefix + group.group_name + QStringLiteral(" ") + reason;
+                return std::nullopt;
+            }
+            if (holdings && holdings->is_array()) {
+                for (const json &holding : *holdings)
+                    group.holdings.append(read_ledger_holding(holding));
+            }
+            groups.append(std::move(group));
+        }
+        return groups;
+    };
+    return detail::fetch<QList<LedgerGroupView>>(endpoint, context, std::move(read), std::move(done),
+                                                 std::move(failed));
 }
 
 QNetworkReply *fetch_holding_group(qint64 group_id, QObject *context, Handler<HoldingGroup> done,

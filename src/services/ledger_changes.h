@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/failure.h"
+#include "services/ledger.h"
 #include "services/ledger_id.h"
 
 #include <QList>
@@ -246,6 +247,24 @@ struct HoldingGroup
 // "<figure> 不是数字: <value>").
 QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handler<QList<HoldingGroup>> done,
                                     FailureHandler failed);
+
+// A holding group as the holdings page shows it.
+struct LedgerGroupView
+{
+    QString group_name; // as text (a number as its digits), empty when absent
+    // Every entry of the group's `holdings` (absent or no list: none); null and empty entries
+    // marked (LedgerHolding::Entry).
+    QList<LedgerHolding> holdings;
+};
+
+// GET /fund_ledger/<ledger>/holding-groups as the holdings page shows it: every group of the reply,
+// "未分组" too, in its order. A missing or null `data` is no group. The failure texts begin
+// "查询持仓分组请求失败: " (transfer), "查询持仓分组请求失败." (a status other than 200),
+// "解析基金持仓分组失败:" (the body), "查询持仓分组请求返回失败: " (the envelope). Refused when
+// `data` is no list ("解析基金持仓分组失败:data 不是列表") or a group's holding is no fund row
+// ("解析基金持仓分组失败:<group> 第 2 条持仓: ...").
+QNetworkReply *fetch_holding_group_view(LedgerId ledger_id, QObject *context,
+                                        Handler<QList<LedgerGroupView>> done, FailureHandler failed);
 
 // GET /fund_ledger/holding-groups/<id>: one group. A null `data` is a group without name or
 // holdings. Failure texts begin "加载分组详情失败: " ("data 不是对象", then as above).

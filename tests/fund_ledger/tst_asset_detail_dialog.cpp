@@ -2,6 +2,7 @@
 // share, daily profit, the performance chart in either order of its replies, failures.
 
 #include "ledger_test_env.h"
+#include "services/ledger_rows.h"
 #include "widget_shot.h"
 
 #include "common/clock.h"
@@ -108,7 +109,7 @@ void TestAssetDetailDialog::figures()
                     {"last_day_date", "2026-05-22"}};
     if (!value.isEmpty())
         holding[key.toStdString()] = json::parse(value.toStdString());
-    AssetDetailDialog dialog(holding);
+    AssetDetailDialog dialog(services::read_ledger_holding(holding));
     QLabel *labels[] = {dialog.label_holding_profit, dialog.label_holding_profit_rate,
                         dialog.label_yesterday_profit, dialog.label_yesterday_profit_rate};
     const QStringList keys = {"total_profit", "profit_rate", "yesterday_profit", "yesterday_profit_rate"};
@@ -165,7 +166,7 @@ void TestAssetDetailDialog::loads_an_open_end_holding()
         opened_code = code;
         opened_type = type;
     });
-    AssetDetailDialog dialog(o.holding);
+    AssetDetailDialog dialog(services::read_ledger_holding(o.holding));
     QCOMPARE(dialog.fund_primary_type, FundPrimaryClassification::OpenEndFund);
     dialog.query_data();
     QTRY_COMPARE(dialog.transaction_tree->topLevelItemCount(), 3);
@@ -245,7 +246,7 @@ void TestAssetDetailDialog::comparison_in_either_order()
     }
     if (index_fails)
         env.service->set_reply(index_path, 200, R"({"code":500,"message":"服务异常"})");
-    AssetDetailDialog dialog(o.holding);
+    AssetDetailDialog dialog(services::read_ledger_holding(o.holding));
     dialog.query_data();
     const QStringList expected = index_fails ? QStringList{"基金日增长率", "▲", "▼"}
                                              : QStringList{"基金日增长率", "▲", "▼", "沪深300"};
@@ -284,7 +285,7 @@ void TestAssetDetailDialog::chart_points()
     QFETCH(double, low);
     QFETCH(double, high);
     TestDatabase database;
-    AssetDetailDialog dialog(json{{"fund_code", "000009"}});
+    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000009"}}));
     dialog.buy_date_list = {"2024-03-01"};
     dialog.sell_date_list = {"2024-03-01"};
     QList<AssetDetailDialog::NetValueRow> rows;
@@ -342,7 +343,7 @@ void TestAssetDetailDialog::chart_from_history()
     QFETCH(QList<double>, index_points);
     QFETCH(int, series);
     TestDatabase database;
-    AssetDetailDialog dialog(json{{"fund_code", "000009"}});
+    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000009"}}));
     dialog.buy_date_list = {"2024-03-02", "2024-3-4", "2024-03-04T00:00:00.000"};
     dialog.sell_date_list = {"2024-03-05", "2024-03-09"};
     const QList<double> values = {1.0, 1.1, 1.2, 0.9, 1.05};
@@ -469,7 +470,7 @@ void TestAssetDetailDialog::failures()
     LedgerTestEnv &env = *o.env;
     QVERIFY(env.isValid());
     env.service->set_reply(path.contains(QLatin1String("%1")) ? path.arg(env.ledger_id) : path, status, body);
-    AssetDetailDialog dialog(o.holding);
+    AssetDetailDialog dialog(services::read_ledger_holding(o.holding));
     dialog.query_data();
     QTRY_COMPARE(env.boxes.count(), 1);
     QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
@@ -488,11 +489,13 @@ void TestAssetDetailDialog::kinds_without_history()
         QStringLiteral("INSERT INTO exchange_traded_fund_net_value (fund_code) VALUES ('000050')"));
     OptionConfig::insert_fund_archive("000003", "QLH", "青岚货币A", "货币型-普通货币", "QINGLAN");
     {
-        AssetDetailDialog exchange(json{{"fund_code", "000050"}, {"ledger_id", env.ledger_id}});
+        AssetDetailDialog exchange(
+            services::read_ledger_holding(json{{"fund_code", "000050"}, {"ledger_id", env.ledger_id}}));
         QCOMPARE(exchange.fund_primary_type, FundPrimaryClassification::ExchangeTradedFund);
-        AssetDetailDialog money(json{{"fund_code", "000003"}, {"ledger_id", env.ledger_id}});
+        AssetDetailDialog money(
+            services::read_ledger_holding(json{{"fund_code", "000003"}, {"ledger_id", env.ledger_id}}));
         QCOMPARE(money.fund_primary_type, FundPrimaryClassification::MoneyMarketFund);
-        AssetDetailDialog no_ledger(json{{"fund_code", "000003"}});
+        AssetDetailDialog no_ledger(services::read_ledger_holding(json{{"fund_code", "000003"}}));
         exchange.query_data();
         money.query_data();
         no_ledger.query_data();
@@ -511,7 +514,7 @@ void TestAssetDetailDialog::period_buttons_clicked_quickly()
     LedgerTestEnv &env = *o.env;
     QVERIFY(env.isValid());
     {
-        AssetDetailDialog dialog(o.holding);
+        AssetDetailDialog dialog(services::read_ledger_holding(o.holding));
         dialog.resize(800, 600);
         dialog.show();
         dialog.findChild<QTabWidget *>()->setCurrentIndex(1);

@@ -2,6 +2,8 @@
 // and the paged transaction records with their filters, row menu and deletion.
 
 #include "ledger_test_env.h"
+#include "services/ledger_rows.h"
+#include "widget_shot.h"
 
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
@@ -376,6 +378,7 @@ void TestFundLedgerPage::records_page_by_page()
     QCOMPARE(page->code_combo->count(), 3);
     QCOMPARE(page->code_combo->itemText(1), QStringLiteral("000001-甲基金"));
     QCOMPARE(env->service->request_count(pagination_path()), 1);
+    save_shot(page.get(), QStringLiteral("transaction_records"));
 
     scroll_to_end(page.get());
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 200);
@@ -497,7 +500,10 @@ void TestFundLedgerPage::records_cells()
          "target_fund_code":"2","target_amount":-3,"target_shares":"4.5"},
         null, {},
         {"id":2,"fund_abbr":"<b>x</b>"}])");
-    QVERIFY(page.update_transaction_table(rows));
+    QList<services::LedgerTransaction> records;
+    for (const json &row : rows)
+        records.append(services::read_ledger_transaction(row));
+    page.update_transaction_table(records);
     QCOMPARE(page.transaction_tree->topLevelItemCount(), 2);
     const QTreeWidgetItem *a = page.transaction_tree->topLevelItem(0);
     QCOMPARE(a->text(5), QStringLiteral("¥12.35"));
@@ -505,11 +511,11 @@ void TestFundLedgerPage::records_cells()
     QCOMPARE(a->text(7), QStringLiteral("¥0.00"));
     QCOMPARE(a->text(10), QStringLiteral("¥-3.00"));
     QCOMPARE(a->text(11), QStringLiteral("4.50"));
-    QVERIFY(ledger_view::row_record(a) == rows[0]);
+    QCOMPARE(a->text(0), QStringLiteral("1"));
+    QCOMPARE(ledger_view::row_transaction(a)->id, std::optional<qint64>(1));
+    QCOMPARE(ledger_view::row_transaction(a)->trade.trade_type, QStringLiteral("转出"));
     QCOMPARE(page.transaction_tree->topLevelItem(1)->text(5), QStringLiteral("¥0.00"));
-    // A batch with a row that does not read adds nothing.
-    QVERIFY(!page.update_transaction_table(json::parse(R"([{"id":3},{"id":4,"trade_shares":"abc"}])")));
-    QCOMPARE(page.transaction_tree->topLevelItemCount(), 2);
+    QCOMPARE(page.transaction_tree->topLevelItem(1)->text(1), QStringLiteral("<b>x</b>"));
 }
 
 void TestFundLedgerPage::delete_record()
@@ -518,8 +524,9 @@ void TestFundLedgerPage::delete_record()
     auto page = records_page();
     page->refresh();
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 3);
-    const json record = ledger_view::row_record(page->transaction_tree->topLevelItem(0));
-    const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(record["id"].get<int>());
+    const services::LedgerTransaction record =
+        *ledger_view::row_transaction(page->transaction_tree->topLevelItem(0));
+    const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(*record.id);
 
     env->boxes.answer(QMessageBox::Cancel);
     page->on_delete(record);
@@ -540,7 +547,7 @@ void TestFundLedgerPage::modify_dispatch()
 {
     TransactionRecordWidget page;
     page.set_ledger_id(env->ledger_id);
-    page.on_modify(json{{"id", 5}, {"trade_type", "转入"}});
+    page.on_modify(services::read_ledger_transaction(json{{"id", 5}, {"trade_type", "转入"}}));
     QCOMPARE(env->boxes.texts(),
              QStringList{QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。")});
     // A dividend opens its own dialog in edit mode.
@@ -551,9 +558,9 @@ void TestFundLedgerPage::modify_dispatch()
             qobject_cast<QDialog *>(modal)->reject();
         }
     });
-    page.on_modify(json{{"id", 5}, {"trade_type", "分红"}});
+    page.on_modify(services::read_ledger_transaction(json{{"id", 5}, {"trade_type", "分红"}}));
     QCOMPARE(opened, QStringLiteral("修改分红记录"));
-    page.on_modify(json{{"trade_type", "申购"}}); // no id: nothing
+    page.on_modify(services::read_ledger_transaction(json{{"trade_type", "申购"}})); // no id: nothing
     QCOMPARE(env->boxes.count(), 1);
     // Empty space offers no menu.
     page.resize(800, 400);

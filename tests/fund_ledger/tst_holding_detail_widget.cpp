@@ -2,6 +2,7 @@
 // row actions and the dropping of superseded replies.
 
 #include "ledger_test_env.h"
+#include "services/ledger_rows.h"
 #include "widget_shot.h"
 
 #include "common/service_client.h"
@@ -155,7 +156,7 @@ void TestHoldingDetailWidget::list_view_rows_and_colours()
     QCOMPARE(tree->columnCount(), 14);
     QCOMPARE(tree->headerItem()->text(13), QStringLiteral("操作"));
     QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(page->holding_list.size(), size_t(4)); // the cache keeps the reply whole
+    QCOMPARE(page->holding_list.size(), 4); // the cache keeps the reply whole
 
     const QTreeWidgetItem *first = tree->topLevelItem(0);
     QCOMPARE(first->text(0), QStringLiteral("1"));
@@ -171,7 +172,7 @@ void TestHoldingDetailWidget::list_view_rows_and_colours()
     QCOMPARE(first->text(11), QStringLiteral("1.0"));
     QCOMPARE(first->text(12), QStringLiteral("--"));
     QVERIFY(qobject_cast<QPushButton *>(tree->itemWidget(const_cast<QTreeWidgetItem *>(first), 13)));
-    QVERIFY(ledger_view::row_record(first)["id"] == json(1));
+    QCOMPARE(ledger_view::row_holding(first)->id, std::optional<qint64>(1));
 
     const QTreeWidgetItem *third = tree->topLevelItem(1);
     QCOMPARE(third->text(0), QStringLiteral("3")); // the skipped zero-value row leaves a gap
@@ -256,7 +257,7 @@ void TestHoldingDetailWidget::failure_texts()
     QCOMPARE(status_spy.last().at(0).toString(), text);
     // The rows, totals and cache of the previous reply stay.
     QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
-    QCOMPARE(page->holding_list.size(), size_t(1));
+    QCOMPARE(page->holding_list.size(), 1);
     QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
 }
 
@@ -315,7 +316,7 @@ void TestHoldingDetailWidget::unreadable_rows_leave_the_page()
     // The rows, totals and cache of the previous reply stay.
     QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
     if (mode == 0) {
-        QCOMPARE(page->holding_list.size(), size_t(1));
+        QCOMPARE(page->holding_list.size(), 1);
         QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
     } else {
         QCOMPARE(page->holding_tree->topLevelItem(0)->childCount(), 1);
@@ -352,7 +353,7 @@ void TestHoldingDetailWidget::category_view_groups_by_type()
     QCOMPARE(bonds->text(2), QStringLiteral("¥0.00"));
     QCOMPARE(fg(bonds, 2), ledger_view::red);    // a zero category sum counts as gain
     QVERIFY(!fg(bonds->child(0), 12).isValid()); // a zero holding cell keeps the tree's colour
-    QVERIFY(ledger_view::row_record(bonds).is_null());
+    QVERIFY(!ledger_view::row_holding(bonds));
     QVERIFY(bonds->isExpanded());
     const QTreeWidgetItem *stocks = tree->topLevelItem(1);
     QCOMPARE(stocks->text(0), QStringLiteral("股票型"));
@@ -419,8 +420,8 @@ void TestHoldingDetailWidget::detail_button_opens_its_own_row()
 {
     load_holdings(json::array({json{{"id", 11}, {"fund_code", "000011"}, {"market_value", 1}},
                                json{{"id", 12}, {"fund_code", "000012"}, {"market_value", 2}}}));
-    QList<json> opened;
-    page->detail_opener = [&opened](const json &holding) { opened.append(holding); };
+    QList<services::LedgerHolding> opened;
+    page->detail_opener = [&opened](const services::LedgerHolding &holding) { opened.append(holding); };
     page->show();
     QTreeWidget *tree = page->holding_tree;
     tree->setCurrentItem(tree->topLevelItem(0));
@@ -428,8 +429,8 @@ void TestHoldingDetailWidget::detail_button_opens_its_own_row()
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(opened.size(), 1);
-    QVERIFY(opened.first()["fund_code"] == json("000012"));
-    QVERIFY(opened.first()["ledger_id"] == json(env->ledger_id)); // the dialog learns the ledger
+    QCOMPARE(opened.first().fund_code, QStringLiteral("000012"));
+    QCOMPARE(opened.first().ledger_id, std::optional<qint64>(env->ledger_id)); // the dialog learns the ledger
 }
 
 void TestHoldingDetailWidget::detail_dialog_from_a_row_loads_everything()
@@ -584,7 +585,9 @@ void TestHoldingDetailWidget::conversion_shares_never_rounded_up()
 {
     QFETCH(QByteArray, record);
     QFETCH(qint64, hundredths);
-    QCOMPARE(ledger_view::conversion_shares_hundredths(json::parse(record.toStdString()), "s").value_or(-1),
+    QCOMPARE(ledger_view::conversion_shares_hundredths(
+                 services::read_ledger_figure(json::parse(record.toStdString()), "s"))
+                 .value_or(-1),
              hundredths);
 }
 
@@ -637,7 +640,7 @@ void TestHoldingDetailWidget::delete_transaction_asks_and_sends_once()
                       tree->visualItemRect(tree->topLevelItem(0)).center());
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 1);
     page->transaction_tree->setCurrentItem(page->transaction_tree->topLevelItem(0));
-    const int id = int(ledger_view::row_record(page->transaction_tree->topLevelItem(0))["id"].get<int>());
+    const int id = int(*ledger_view::row_transaction(page->transaction_tree->topLevelItem(0))->id);
     const QString delete_path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
 
     env->boxes.answer(QMessageBox::Cancel);

@@ -65,7 +65,8 @@ int changes_to(LedgerTestEnv &env, const QString &path)
 QTreeWidgetItem *row_of(QTreeWidget *tree, const QString &code)
 {
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (ledger_view::text_of(ledger_view::row_record(tree->topLevelItem(i)), "fund_code") == code)
+        if (ledger_view::row_holding(tree->topLevelItem(i)) &&
+            ledger_view::row_holding(tree->topLevelItem(i))->fund_code == code)
             return tree->topLevelItem(i);
     return nullptr;
 }
@@ -74,7 +75,8 @@ QTreeWidgetItem *row_of(QTreeWidget *tree, const QString &code)
 double shares_of(QTreeWidget *tree, const QString &code)
 {
     QTreeWidgetItem *row = row_of(tree, code);
-    return row ? ledger_view::number_of(ledger_view::row_record(row), "total_shares", -1.0) : -1.0;
+    const std::optional<services::LedgerHolding> holding = ledger_view::row_holding(row);
+    return holding && holding->total_shares.number ? *holding->total_shares.number : -1.0;
 }
 
 } // namespace
@@ -163,7 +165,7 @@ void TestLedgerJourneys::purchase_with_short_date_edited()
             QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
         },
         &shown);
-    page.on_modify(ledger_view::row_record(page.transaction_tree->topLevelItem(0)));
+    page.on_modify(*ledger_view::row_transaction(page.transaction_tree->topLevelItem(0)));
     QVERIFY(shown);
     QCOMPARE(trade, QDate(2026, 5, 6));
     QCOMPARE(confirm, QDate(2026, 5, 7));

@@ -2,6 +2,7 @@
 // (transaction_actions::edit_dialog), against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "services/ledger_rows.h"
 #include "widget_shot.h"
 
 #include "common/clock.h"
@@ -164,7 +165,8 @@ void TestTransactionActions::stored_dates()
     json record = record_of(type);
     record["trade_date"] = trade_date.toStdString();
     record["confirm_date"] = confirm_date.toStdString();
-    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, env->ledger_id, page.get());
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(
+        services::read_ledger_transaction(record), env->ledger_id, page.get());
     QVERIFY(dialog);
     dialog->show();
 
@@ -209,7 +211,8 @@ void TestTransactionActions::bad_date_keeps_the_stored_purchase()
     record["id"] = id;
     record["trade_date"] = "06.05.2026";
     record["confirm_date"] = "2026-05-07";
-    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, env->ledger_id, page.get());
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(
+        services::read_ledger_transaction(record), env->ledger_id, page.get());
     auto *purchase = qobject_cast<TransactionDialog *>(dialog.get());
     QVERIFY(purchase);
     purchase->show();
@@ -256,7 +259,8 @@ void TestTransactionActions::dividend_record_edits()
         stored = *added.record;
     });
     stored["id"] = id;
-    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(stored, env->ledger_id, page.get());
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(
+        services::read_ledger_transaction(stored), env->ledger_id, page.get());
     auto *dividend = qobject_cast<DividendDialog *>(dialog.get());
     QVERIFY(dividend);
     QCOMPARE(dividend->windowTitle(), QStringLiteral("修改分红记录"));

@@ -1,12 +1,15 @@
 // The ledger reads against the stand-in service: each call's table of replies.
 
 #include "local_service_fixture.h"
+#include "reply_cases.h"
 #include "service_outcome.h"
 #include "service_state.h"
 #include "temp_home.h"
 
 #include "common/token_manager.h"
 #include "services/ledger.h"
+#include "services/ledger_changes.h"
+#include "services/ledger_trades.h"
 
 #include <QObject>
 #include <QStringList>
@@ -34,8 +37,14 @@ private slots:
     void yield_trend();
     void stock_portfolio_data();
     void stock_portfolio();
+    void ledger_reads_data();
+    void ledger_reads();
+    void ledger_reads_dropped_with_their_context();
 
 private:
+    // The reads of one ledger's holdings and trades, by the name the table gives them.
+    QMap<QString, reply_cases::Endpoint> ledger_reads_endpoints() const;
+
     // Runs the current row of a summary table (status, body, digest, stage, text) against `tail`
     // below the user's path: `call` sends, `digest` sums up the records ("*": any records).
     template <class T>
@@ -47,6 +56,7 @@ private:
     TempHome home_;
     LocalServiceFixture service_;
     LocalServiceFixture::User user_;
+    services::LedgerId held_ledger_ = 0; // a ledger holding "000001" with one purchase
 };
 
 namespace {
@@ -469,6 +479,156 @@ void TestLedger::stock_portfolio()
         QCOMPARE(int(outcome.failure->stage), stage);
         QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
     }
+}
+
+QMap<QString, reply_cases::Endpoint> TestLedger::ledger_reads_endpoints() const
+{
+    using reply_cases::Outcome;
+    const services::LedgerId ledger = held_ledger_;
+    const QString base = QStringLiteral("/fund_ledger/%1").arg(ledger);
+    QMap<QString, reply_cases::Endpoint> endpoints;
+    endpoints[QStringLiteral("holdings")] = {
+        base + QStringLiteral("/holdings"), [ledger](QObject *context, Outcome &outcome) {
+            services::fetch_ledger_holdings(ledger, context,
+                                            reply_cases::done<QList<services::LedgerHolding>>(outcome),
+                                            reply_cases::failed(outcome));
+        }};
+    endpoints[QStringLiteral("groups")] = {
+        base + QStringLiteral("/holding-groups"), [ledger](QObject *context, Outcome &outcome) {
+            services::fetch_holding_group_view(ledger, context,
+                                               reply_cases::done<QList<services::LedgerGroupView>>(outcome),
+                                               reply_cases::failed(outcome));
+        }};
+    endpoints[QStringLiteral("fund trades")] = {
+        base + QStringLiteral("/transactions/fund/000001"), [ledger](QObject *context, Outcome &outcome) {
+            services::fetch_fund_transactions(ledger, QStringLiteral("000001"), context,
+                                              reply_cases::done<QList<services::LedgerTransaction>>(outcome),
+                                              reply_cases::failed(outcome));
+        }};
+    endpoints[QStringLiteral("trade page")] = {
+        base + QStringLiteral("/transactions_pagination"), [ledger](QObject *context, Outcome &outcome) {
+            services::fetch_transaction_page(
+                ledger, {{QStringLiteral("trade_type"), QStringLiteral("申购")}}, 1, 100, context,
+                [&outcome](const services::TransactionPage &page) {
+                    outcome.records = int(page.rows.size());
+                    ++outcome.answers;
+                },
+                reply_cases::failed(outcome));
+        }};
+    endpoints[QStringLiteral("daily profit")] = {
+        base + QStringLiteral("/holdings/000001/daily-profit"), [ledger](QObject *context, Outcome &outcome) {
+            services::fetch_holding_daily_profit(
+                ledger, QStringLiteral("000001"), context,
+                reply_cases::done<QList<services::DailyProfitPoint>>(outcome), reply_cases::failed(outcome));
+        }};
+    return endpoints;
+}
+
+void TestLedger::ledger_reads_data()
+{
+    using namespace reply_cases;
+    using services::Stage;
+    if (held_ledger_ == 0) {
+        service_->with_state([this](ServiceState &state) {
+            held_ledger_ = state
+                               .add_ledger(user_.id, nlohmann::ordered_json{{"ledger_name", "持有"},
+                                                                            {"description", ""}})
+                               .id;
+            ServiceState::Holding *holding =
+                state.holding_for_fund(user_.id, int(held_ledger_), "000001", "青岚");
+            state.add_transaction(*holding, nlohmann::ordered_json{{"fund_code", "000001"},
+                                                                   {"trade_type", "申购"},
+                                                                   {"trade_date", "2026-05-01"},
+                                                                   {"trade_amount", 1000},
+                                                                   {"trade_shares", 1000},
+                                                                   {"trade_net_value", 1.0}});
+        });
+    }
+    add_columns();
+    for (const char *name : {"holdings", "groups", "fund trades"})
+        add_common(QString::fromLatin1(name), Stage::Network);
+
+    const QString holdings = QStringLiteral("holdings");
+    add_success(holdings, "no data", 200, R"({"code":200})", 0);
+    add_success(holdings, "null and empty entries kept in place", 200,
+                R"({"code":200,"data":[{"fund_code":"000001","market_value":"1.5"},null,{}]})", 3);
+    add_failure(holdings, "no content", 204, "", Stage::Status, QStringLiteral("请求持仓列表数据失败."));
+    add_failure(holdings, "data an object", 200, R"({"code":200,"data":{}})", Stage::Records,
+                QStringLiteral("解析持仓列表数据异常:(data 不是列表)"));
+    add_failure(holdings, "code without zeros", 200, R"({"code":200,"data":[{"fund_code":"1"}]})",
+                Stage::Records, QStringLiteral("解析持仓列表数据异常:(第 1 条持仓: "));
+    add_failure(holdings, "refused", 200, R"({"code":500,"message":"m"})", Stage::Envelope,
+                QStringLiteral("持仓列表接口返回错误: m"));
+
+    const QString groups = QStringLiteral("groups");
+    add_success(groups, "ungrouped kept", 200,
+                R"({"code":200,"data":[{"group_name":"未分组","holdings":[]},{"group_name":"稳健"},7]})", 3);
+    add_failure(groups, "data an object", 200, R"({"code":200,"data":{}})", Stage::Records,
+                QStringLiteral("解析基金持仓分组失败:data 不是列表"));
+    add_failure(groups, "holding not a row", 200,
+                R"({"code":200,"data":[{"group_name":"组","holdings":[{"fund_code":"000001"},7]}]})",
+                Stage::Records, QStringLiteral("解析基金持仓分组失败:组 第 2 条持仓: "));
+    add_failure(groups, "no content", 204, "", Stage::Status, QStringLiteral("查询持仓分组请求失败."));
+
+    const QString trades = QStringLiteral("fund trades");
+    add_success(trades, "every entry kept", 200,
+                R"({"code":200,"data":[{"id":1,"trade_amount":"x"},null,{}]})", 3);
+    add_failure(trades, "data an object", 200, R"({"code":200,"data":{}})", Stage::Records,
+                QStringLiteral("解析交易记录响应失败: data 不是列表"));
+    add_failure(trades, "refused", 200, R"({"code":500})", Stage::Envelope,
+                QStringLiteral("响应交易记录返回错误: 未知错误"));
+
+    const QString page = QStringLiteral("trade page");
+    add_success(page, "stand-in reply", STAND_IN, {});
+    QTest::newRow("trade page: wrong types")
+        << page << WRONG_TYPES << QByteArray() << int(Stage::None) << ANY << false << QString();
+    add_failure(page, "server error", 500, R"({"error":"boom"})", Stage::Network,
+                QStringLiteral("交易记录查询请求失败: "));
+    add_failure(page, "not JSON", 200, "<html>", Stage::Body, QStringLiteral("解析交易记录响应失败: "));
+    add_failure(page, "code as text", 200, R"({"code":"200","result":{}})", Stage::Envelope,
+                QStringLiteral("查询交易记录请求返回错误: "));
+    add_success(page, "no result", 200, R"({"code":200})", 0);
+    add_success(page, "empty result", 200, R"({"code":200,"result":{}})", 0);
+    add_failure(page, "no page count", 200, R"({"code":200,"result":{"page":1,"data":[]}})", Stage::Records,
+                QStringLiteral("解析交易记录响应失败: "));
+    add_failure(
+        page, "shares not a number", 200,
+        R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"id":3},{"id":4,"trade_shares":"abc"}]}})",
+        Stage::Records, QStringLiteral("解析交易记录响应失败: 字段 trade_shares 不是数字"));
+    add_failure(page, "amount null", 200,
+                R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"trade_amount":null}]}})",
+                Stage::Records, QStringLiteral("解析交易记录响应失败: 字段 trade_amount 不是数字"));
+    add_success(
+        page, "fee null, amount as text", 200,
+        R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"trade_amount":"5","fee":null},7]}})", 2);
+
+    const QString profit = QStringLiteral("daily profit");
+    add_success(profit, "stand-in reply", STAND_IN, {});
+    QTest::newRow("daily profit: wrong types")
+        << profit << WRONG_TYPES << QByteArray() << int(Stage::None) << ANY << false << QString();
+    add_failure(profit, "server error", 500, R"({"error":"boom"})", Stage::Network,
+                QStringLiteral("请求每日收益数据失败: "));
+    add_failure(profit, "not JSON", 200, "<html>", Stage::Body, QStringLiteral("解析每日收益数据响应失败: "));
+    add_failure(profit, "code as text", 200, R"({"code":"200","data":{}})", Stage::Envelope,
+                QStringLiteral("响应每日收益数据返回错误: "));
+    add_success(profit, "no data", 200, R"({"code":200})", 0);
+    add_success(profit, "list not a list", 200, R"({"code":200,"data":{"daily_profit":{}}})", 0);
+    add_success(
+        profit, "entries", 200,
+        R"({"code":200,"data":{"daily_profit":[{"date":"2026-05-01","daily_profit":"1.5"},{"date":"x"},7]}})",
+        3);
+    add_failure(profit, "data a list", 200, R"({"code":200,"data":[]})", Stage::Records,
+                QStringLiteral("解析每日收益数据响应失败: data 不是对象"));
+}
+
+void TestLedger::ledger_reads()
+{
+    reply_cases::run(service_, ledger_reads_endpoints());
+}
+
+void TestLedger::ledger_reads_dropped_with_their_context()
+{
+    reply_cases::check_dropped_with_context(service_, ledger_reads_endpoints());
 }
 
 QTEST_MAIN(TestLedger)

@@ -1,20 +1,16 @@
 #include "asset_detail_dialog.h"
 
-#include "fund_ledger/modules/ledger_request.h"
-
 #include "common/clock.h"
 #include "common/data_class.h"
-#include "common/json_read.h"
-#include "common/json_text.h"
 #include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
-#include "components/service_call.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
-#include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 #include "services/fund_history.h"
+#include "services/ledger.h"
+#include "services/ledger_trades.h"
 
 #include <QButtonGroup>
 #include <QChart>
@@ -38,7 +34,7 @@
 #include <algorithm>
 #include <cmath>
 
-using json = nlohmann::ordered_json;
+using services::LedgerFigure;
 
 namespace {
 
@@ -226,33 +222,26 @@ QLabel *plain_label(const QString &text, const QString &style)
 }
 
 // Two decimals of a figure of the holding row, "--" when it is missing or not a number.
-QString figure_text(const json &row, const char *key, const QString &suffix = QString())
+QString figure_text(const LedgerFigure &figure, const QString &suffix = QString())
 {
-    const json *value = json_read::member(row, key);
-    const auto number = value ? json_read::number(*value) : std::nullopt;
-    return number ? QString::number(*number, 'f', 2) + suffix : QStringLiteral("--");
+    return figure.number ? QString::number(*figure.number, 'f', 2) + suffix : QStringLiteral("--");
 }
 
-QString sign_style(const json &row, const char *key)
+QString sign_style(const LedgerFigure &figure)
 {
-    const json *value = json_read::member(row, key);
-    const auto number = value ? json_read::number(*value) : std::nullopt;
-    if (number && *number > 0)
+    if (figure.number && *figure.number > 0)
         return QStringLiteral("font-size:14px; color:red;");
-    if (number && *number < 0)
+    if (figure.number && *figure.number < 0)
         return QStringLiteral("font-size:14px; color:green;");
     return BLACK;
 }
 
-// An amount of a trade: nothing when present but not a number; `fallback` when missing or null.
-std::optional<double> trade_amount(const json &trade, const char *key, double fallback = 0)
+// An amount of a trade: nothing when present but not a number; 0 when missing, null or empty.
+std::optional<double> trade_amount(const LedgerFigure &figure)
 {
-    const json *value = json_read::member(trade, key);
-    if (!value)
-        return fallback;
-    if (value->is_string() && value->get<std::string>().empty())
-        return fallback;
-    return json_read::number(*value);
+    if (!figure.present || (figure.as_text && figure.shown.isEmpty()))
+        return 0.0;
+    return figure.number;
 }
 
 QPen line_pen(const QString &colour)
@@ -266,13 +255,10 @@ QPen line_pen(const QString &colour)
 
 } // namespace
 
-AssetDetailDialog::AssetDetailDialog(const json &holding, QWidget *parent)
+AssetDetailDialog::AssetDetailDialog(const services::LedgerHolding &holding, QWidget *parent)
     : QDialog(parent), holding_data(holding)
 {
-    if (!holding_data.is_object())
-        holding_data = json::object();
-    if (const json *code = json_read::member(holding_data, "fund_code"))
-        fund_code = json_read::text(*code).value_or(json_text(*code));
+    fund_code = holding_data.fund_code;
     fund_primary_type = fund_code.isEmpty() ? FundPrimaryClassification::UnknownFund
                                             : OptionConfig::query_fund_primary_classification(fund_code);
     setModal(true);
@@ -316,10 +302,10 @@ void AssetDetailDialog::init_ui()
 QLayout *AssetDetailDialog::build_title()
 {
     auto *row = new QHBoxLayout();
-    label_fund_abbr = plain_label(json_read::text(holding_data, "fund_abbr").value_or(QString()),
+    label_fund_abbr = plain_label(holding_data.fund_abbr.value_or(QString()),
                                   QStringLiteral("font-size:18px; font-weight:bold;"));
     label_fund_code = plain_label(fund_code, QStringLiteral("font-size:16px; color:gray;"));
-    label_fund_type = plain_label(json_read::text(holding_data, "fund_type").value_or(QString()),
+    label_fund_type = plain_label(holding_data.fund_type.value_or(QString()),
                                   QStringLiteral("font-size:16px; color:gray;"));
     row->addWidget(label_fund_abbr);
     row->addWidget(label_fund_code);
@@ -333,26 +319,23 @@ QLayout *AssetDetailDialog::build_title()
 
 QLayout *AssetDetailDialog::build_market_detail()
 {
-    label_market_value = plain_label(figure_text(holding_data, "market_value"),
-                                     QStringLiteral("font-size:16px; font-weight:bold;"));
-    label_holding_share = plain_label(figure_text(holding_data, "total_shares"), BLACK);
-    label_holding_cost = plain_label(figure_text(holding_data, "total_cost"), BLACK);
+    const services::LedgerHolding &h = holding_data;
+    label_market_value =
+        plain_label(figure_text(h.market_value), QStringLiteral("font-size:16px; font-weight:bold;"));
+    label_holding_share = plain_label(figure_text(h.total_shares), BLACK);
+    label_holding_cost = plain_label(figure_text(h.total_cost), BLACK);
     label_holding_days = plain_label(QString(), BLACK);
     label_holding_percent = plain_label(QString(), BLACK);
-    label_holding_profit =
-        plain_label(figure_text(holding_data, "total_profit"), sign_style(holding_data, "total_profit"));
-    label_holding_profit_rate = plain_label(figure_text(holding_data, "profit_rate", QStringLiteral("%")),
-                                            sign_style(holding_data, "profit_rate"));
-    label_yesterday_profit = plain_label(figure_text(holding_data, "yesterday_profit"),
-                                         sign_style(holding_data, "yesterday_profit"));
-    label_yesterday_profit_rate =
-        plain_label(figure_text(holding_data, "yesterday_profit_rate", QStringLiteral("%")),
-                    sign_style(holding_data, "yesterday_profit_rate"));
-    const json *nav = json_read::member(holding_data, "latest_net_value");
-    label_nav = plain_label((nav ? json_text(*nav) : QStringLiteral("--")) + QStringLiteral("(") +
-                                json_read::text(holding_data, "last_day_date").value_or(QString()) +
-                                QStringLiteral(")"),
-                            BLACK);
+    label_holding_profit = plain_label(figure_text(h.total_profit), sign_style(h.total_profit));
+    label_holding_profit_rate =
+        plain_label(figure_text(h.profit_rate, QStringLiteral("%")), sign_style(h.profit_rate));
+    label_yesterday_profit = plain_label(figure_text(h.yesterday_profit), sign_style(h.yesterday_profit));
+    label_yesterday_profit_rate = plain_label(figure_text(h.yesterday_profit_rate, QStringLiteral("%")),
+                                              sign_style(h.yesterday_profit_rate));
+    label_nav =
+        plain_label((h.latest_net_value.present ? h.latest_net_value.shown : QStringLiteral("--")) +
+                        QStringLiteral("(") + h.last_day_date.value_or(QString()) + QStringLiteral(")"),
+                    BLACK);
 
     auto *block = new QVBoxLayout();
     auto add_row = [&](const QList<QPair<QString, QLabel *>> &columns) {
@@ -476,34 +459,37 @@ void AssetDetailDialog::query_data()
     fetch_daily_profit();
 }
 
-// The path below the holding's ledger; empty (nothing is sent) without a ledger id.
-QString AssetDetailDialog::ledger_path(const QString &rest) const
+std::optional<services::LedgerId> AssetDetailDialog::ledger() const
 {
-    const auto ledger_id = json_read::whole(holding_data, "ledger_id");
-    if (!ledger_id || *ledger_id <= 0)
-        return {};
-    return QStringLiteral("/fund_ledger/") + net::path_segment(qlonglong(*ledger_id)) + rest;
+    if (!holding_data.ledger_id || *holding_data.ledger_id <= 0)
+        return std::nullopt;
+    return services::LedgerId(*holding_data.ledger_id);
 }
 
 // ---- Trades -------------------------------------------------------------------------------------
 
 void AssetDetailDialog::fetch_fund_transactions(const QString &code)
 {
-    const QString path = ledger_path(QStringLiteral("/transactions/fund/") + net::path_segment(code));
-    if (path.isEmpty() || code.isEmpty())
+    const std::optional<services::LedgerId> ledger_id = ledger();
+    if (!ledger_id || code.isEmpty())
         return;
-    net::call(ledger_request::get(path, ledger_request::check(QStringLiteral("请求交易记录失败: "),
-                                                              QStringLiteral("解析交易记录响应失败: "),
-                                                              QStringLiteral("响应交易记录返回错误: "))),
-              this, [this](const net::ReplyResult &result) { display_fund_transactions(result.payload); });
+    services::fetch_fund_transactions(
+        *ledger_id, code, this,
+        [this](const QList<services::LedgerTransaction> &transactions) {
+            display_fund_transactions(transactions);
+        },
+        [this](const services::Failure &failure) {
+            // The dialog reads every entry as a trade: a reply that is no list of them says so.
+            MsgBox::error_box(this, failure.stage == services::Stage::Records
+                                        ? QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表")
+                                        : failure.text);
+        });
 }
 
-void AssetDetailDialog::display_fund_transactions(const json &transactions)
+void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTransaction> &transactions)
 {
-    if (transactions.is_null())
-        return display_fund_transactions(json::array());
-    if (!transactions.is_array() ||
-        !std::all_of(transactions.begin(), transactions.end(), [](const json &t) { return t.is_object(); })) {
+    if (!std::all_of(transactions.begin(), transactions.end(),
+                     [](const services::LedgerTransaction &t) { return t.trade.is_record; })) {
         MsgBox::error_box(this, QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表"));
         return;
     }
@@ -512,26 +498,25 @@ void AssetDetailDialog::display_fund_transactions(const json &transactions)
     QString earliest;
     QList<QTreeWidgetItem *> rows;
     int unusable = 0;
-    for (const json &trade : transactions) {
-        const QString type = json_read::text(trade, "trade_type").value_or(QString());
-        const QString date = json_read::text(trade, "trade_date").value_or(QString());
+    for (const services::LedgerTransaction &trade : transactions) {
+        const QString &type = trade.trade.trade_type;
+        const QString &date = trade.trade.trade_date;
         if (BUY_KINDS.contains(type))
             buys.append(date);
         else if (SELL_KINDS.contains(type))
             sells.append(date);
         if (!date.isEmpty() && (earliest.isEmpty() || date < earliest))
             earliest = date;
-        const auto amount = trade_amount(trade, "trade_amount");
-        const auto shares = trade_amount(trade, "trade_shares");
-        const auto net_value = trade_amount(trade, "trade_net_value");
-        const auto fee = trade_amount(trade, "fee");
+        const auto amount = trade_amount(trade.trade_amount);
+        const auto shares = trade_amount(trade.trade_shares);
+        const auto net_value = trade_amount(trade.trade_net_value);
+        const auto fee = trade_amount(trade.fee);
         if (!amount || !shares || !net_value || !fee) {
             ++unusable;
             continue;
         }
         rows.append(new QTreeWidgetItem(QStringList{
-            type, date, json_read::text(trade, "confirm_date").value_or(QString()),
-            QStringLiteral("¥") + QString::number(*amount, 'f', 2),
+            type, date, trade.trade.confirm_date, QStringLiteral("¥") + QString::number(*amount, 'f', 2),
             *shares != 0 ? QString::number(*shares, 'f', 2) : QStringLiteral("-"),
             *net_value != 0 ? QString::number(*net_value, 'f', 4) : QStringLiteral("-"),
             *fee != 0 ? QStringLiteral("¥") + QString::number(*fee, 'f', 2) : QStringLiteral("0.0"),
@@ -567,50 +552,38 @@ void AssetDetailDialog::calc_holding_days(const QString &first_trade_date)
 
 void AssetDetailDialog::fetch_holdings()
 {
-    const QString path = ledger_path(QStringLiteral("/holdings"));
-    if (path.isEmpty())
+    const std::optional<services::LedgerId> ledger_id = ledger();
+    if (!ledger_id)
         return;
-    net::ReplyCheck check = ledger_request::check(QStringLiteral("请求持仓列表数据失败: "),
-                                                  QStringLiteral("解析持仓列表数据异常:("),
-                                                  QStringLiteral("持仓列表接口返回错误: "));
-    net::call(ledger_request::get(path, check), this, [this](const net::ReplyResult &result) {
-        const json &rows = result.payload;
-        if (!rows.is_null() && !rows.is_array()) {
-            MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(data 不是列表)"));
-            return;
-        }
-        QString error;
-        if (!ledger_view::check_holdings(rows, &error)) {
-            MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(") + error + QStringLiteral(")"));
-            return;
-        }
+    auto show = [this](const QList<services::LedgerHolding> &rows) {
         // The numerator comes from the same reply as the total (the row of this holding), so the
         // share never mixes an older figure with a fresh total.
-        const auto holding_id = json_read::whole(holding_data, "id");
+        const std::optional<qint64> holding_id = holding_data.id;
         std::optional<double> own;
         double total = 0;
-        for (const json &row : rows.is_array() ? rows : json::array()) {
-            const json *value = json_read::member(row, "market_value");
-            const auto number = value ? json_read::number(*value) : std::optional<double>(0.0);
-            if (!row.is_object() || !number) {
+        for (const services::LedgerHolding &row : rows) {
+            const LedgerFigure &value = row.market_value;
+            const std::optional<double> number = value.present ? value.number : std::optional<double>(0.0);
+            if (row.entry == services::LedgerHolding::Entry::Null || !number) {
                 MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(持仓市值不是数字)"));
                 return;
             }
             total += *number;
-            const bool same = holding_id ? json_read::whole(row, "id") == holding_id
-                                         : json_read::text(row, "fund_code") == fund_code;
+            const bool same = holding_id ? row.id == holding_id : row.fund_code == fund_code;
             if (same && !own)
                 own = *number;
         }
-        if (!own) {
-            const json *value = json_read::member(holding_data, "market_value");
-            own = value ? json_read::number(*value) : std::optional<double>(0.0);
-        }
+        if (!own)
+            own = holding_data.market_value.present ? holding_data.market_value.number
+                                                    : std::optional<double>(0.0);
         if (!(total > 0) || !own) {
             label_holding_percent->setText(QStringLiteral("--"));
             return;
         }
         label_holding_percent->setText(QString::number(*own / total * 100, 'f', 2) + QStringLiteral("%"));
+    };
+    services::fetch_ledger_holdings(*ledger_id, this, show, [this](const services::Failure &failure) {
+        show_failure_box(this, failure);
     });
 }
 
@@ -618,27 +591,18 @@ void AssetDetailDialog::fetch_holdings()
 
 void AssetDetailDialog::fetch_daily_profit()
 {
-    const QString path = ledger_path(QStringLiteral("/holdings/") + net::path_segment(fund_code) +
-                                     QStringLiteral("/daily-profit"));
-    if (path.isEmpty() || fund_code.isEmpty())
+    const std::optional<services::LedgerId> ledger_id = ledger();
+    if (!ledger_id || fund_code.isEmpty())
         return;
-    net::call(ledger_request::get(path, ledger_request::check(QStringLiteral("请求每日收益数据失败: "),
-                                                              QStringLiteral("解析每日收益数据响应失败: "),
-                                                              QStringLiteral("响应每日收益数据返回错误: "))),
-              this, [this](const net::ReplyResult &result) {
-                  const json &data = result.payload;
-                  if (!data.is_null() && !data.is_object()) {
-                      MsgBox::error_box(this, QStringLiteral("解析每日收益数据响应失败: data 不是对象"));
-                      return;
-                  }
-                  const json *list = json_read::member(data, "daily_profit");
-                  set_profit_chart_data(list ? *list : json::array());
-              });
+    services::fetch_holding_daily_profit(
+        *ledger_id, fund_code, this,
+        [this](const QList<services::DailyProfitPoint> &points) { set_profit_chart_data(points); },
+        [this](const services::Failure &failure) { show_failure_box(this, failure); });
 }
 
-void AssetDetailDialog::set_profit_chart_data(const json &daily_profit_list)
+void AssetDetailDialog::set_profit_chart_data(const QList<services::DailyProfitPoint> &daily_profit_list)
 {
-    if (!daily_profit_list.is_array() || daily_profit_list.empty() || !profit_chart)
+    if (daily_profit_list.empty() || !profit_chart)
         return;
     struct Point
     {
@@ -646,12 +610,10 @@ void AssetDetailDialog::set_profit_chart_data(const json &daily_profit_list)
         double value;
     };
     QList<Point> points;
-    for (const json &entry : daily_profit_list) {
-        const QDateTime date = midnight(iso_date(json_read::text(entry, "date").value_or(QString())));
-        const json *value = json_read::member(entry, "daily_profit");
-        const auto profit = value ? json_read::number(*value) : std::optional<double>(0.0);
-        if (date.isValid() && profit)
-            points.append({date, *profit});
+    for (const services::DailyProfitPoint &entry : daily_profit_list) {
+        const QDateTime date = midnight(iso_date(entry.date));
+        if (date.isValid() && entry.profit)
+            points.append({date, *entry.profit});
     }
     trend_chart::clear_chart(profit_chart);
     profit_series = nullptr;

@@ -2,6 +2,9 @@
 
 #include "common/fund_type.h"
 #include "services/fund_history.h"
+#include "services/ledger.h"
+#include "services/ledger_id.h"
+#include "services/ledger_trades.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -10,7 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <nlohmann/json.hpp>
+#include <optional>
 
 class FundArchiveLookup;
 
@@ -33,7 +36,7 @@ class AssetDetailDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit AssetDetailDialog(const nlohmann::ordered_json &holding_data, QWidget *parent = nullptr);
+    explicit AssetDetailDialog(const services::LedgerHolding &holding_data, QWidget *parent = nullptr);
 
     // Starts every load: trades, ledger holdings, the fund's net-value history (by its kind), the
     // index series and the daily profits. Called once, before the dialog runs.
@@ -66,10 +69,10 @@ public:
     static QDateTime convert_str_to_date(const QString &date_str);
     // The date axis of both charts (label format and ticks by span); nullptr for no dates.
     static QDateTimeAxis *create_x_axis(const QList<QDateTime> &dates);
-    // Draws the daily profits (entries of `date` and `daily_profit`) oldest first.
-    void set_profit_chart_data(const nlohmann::ordered_json &daily_profit_list);
+    // Draws the daily profits oldest first (entries without an ISO date or a number left out).
+    void set_profit_chart_data(const QList<services::DailyProfitPoint> &daily_profit_list);
 
-    nlohmann::ordered_json holding_data;
+    services::LedgerHolding holding_data;
     QString fund_code;
     FundPrimaryClassification fund_primary_type = FundPrimaryClassification::UnknownFund;
     QString compare_index = QStringLiteral("sh000300");
@@ -114,9 +117,10 @@ private:
     void build_empty_profit_chart();
     void on_btn_detail_clicked();
 
-    QString ledger_path(const QString &rest) const;
+    // The holding's ledger; nothing is asked of the ledger without one.
+    std::optional<services::LedgerId> ledger() const;
     void fetch_fund_transactions(const QString &code);
-    void display_fund_transactions(const nlohmann::ordered_json &transactions);
+    void display_fund_transactions(const QList<services::LedgerTransaction> &transactions);
     void calc_holding_days(const QString &first_trade_date);
     void fetch_holdings();
     void fetch_daily_profit();
