@@ -433,6 +433,21 @@ void TestProfitStatisticsWidget::picture()
     QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
     QTest::qWait(300);
     save_shot(page.get(), QStringLiteral("profit_statistics"));
+    const struct
+    {
+        int tab;
+        const char *tail;
+        const char *name;
+    } tabs[] = {{1, "/holdings/profit-trend", "profit_statistics_trend"},
+                {2, "/holdings/market-value-trend", "profit_statistics_asset_trend"},
+                {6, "/holdings/daily-profit", "profit_statistics_calendar"}};
+    for (const auto &tab : tabs) {
+        page->tab_widget->setCurrentIndex(tab.tab);
+        QTRY_COMPARE(env->service->request_count(ledger_path(QLatin1String(tab.tail))), 1);
+        QTest::qWait(300);
+        save_shot(page.get(), QLatin1String(tab.name));
+    }
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 QTEST_MAIN(TestProfitStatisticsWidget)
