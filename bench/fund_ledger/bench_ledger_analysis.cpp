@@ -10,6 +10,7 @@
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/modules/asset_map_layout.h"
 #include "fund_ledger/modules/asset_map_widget.h"
+#include "services/ledger.h"
 #include "services/ledger_rows.h"
 #include "widget_bench_main.h"
 
@@ -26,14 +27,17 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json holdings(int count)
+QList<services::LedgerHolding> holdings(int count)
 {
-    json rows = json::array();
-    for (int i = 0; i < count; ++i)
-        rows.push_back({{"fund_code", QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')).toStdString()},
-                        {"fund_abbr", "基金" + std::to_string(i)},
-                        {"market_value", 1000.0 + double((i * 7919) % 100000)},
-                        {"yesterday_profit", double((i * 31) % 21) - 10.0}});
+    QList<services::LedgerHolding> rows;
+    for (int i = 0; i < count; ++i) {
+        services::LedgerHolding row;
+        row.fund_code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        row.fund_abbr = QStringLiteral("基金%1").arg(i);
+        row.market_value = {true, 1000.0 + double((i * 7919) % 100000)};
+        row.yesterday_profit = {true, double((i * 31) % 21) - 10.0};
+        rows.append(row);
+    }
     return rows;
 }
 
@@ -41,7 +45,7 @@ void BM_AssetMapLayoutAndPaint500(benchmark::State &state)
 {
     AssetMapWidget map;
     map.resize(1200, 800);
-    map.set_data(holdings(500));
+    map.set_holdings(holdings(500));
     QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter painter(&image);

@@ -7,6 +7,7 @@
 
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
+#include "services/ledger_analysis.h"
 #include "services/ledger_rows.h"
 #include "widget_bench_main.h"
 
@@ -22,13 +23,13 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json daily_rows(int count, const char *key, double scale)
+// `count` days up to today with their value.
+template <class Day> QList<Day> daily_rows(int count, double scale)
 {
-    json rows = json::array();
+    QList<Day> rows;
     QDate day = QDate::currentDate().addDays(-count + 1);
     for (int i = 0; i < count; ++i, day = day.addDays(1))
-        rows.push_back({{"date", day.toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
-                        {key, (double((i * 7919) % 401) - 200.0) * scale}});
+        rows.append({day, (double((i * 7919) % 401) - 200.0) * scale});
     return rows;
 }
 
@@ -54,7 +55,7 @@ QList<services::LedgerTransaction> transactions(int count, int offset)
 void BM_CalendarApply1250(benchmark::State &state)
 {
     ProfitStatisticsWidget page;
-    const json rows = daily_rows(1250, "day_profit", 0.5);
+    const QList<services::DailyProfit> rows = daily_rows<services::DailyProfit>(1250, 0.5);
     for (auto _ : state)
         page.update_daily_profit(rows);
 }
@@ -77,7 +78,7 @@ void BM_ProfitTrend1250(benchmark::State &state)
     page.resize(1200, 800);
     page.tab_widget->setCurrentIndex(1);
     page.show();
-    const json rows = daily_rows(1250, "profit_rate", 0.05);
+    const QList<services::YieldPoint> rows = daily_rows<services::YieldPoint>(1250, 0.05);
     for (auto _ : state) {
         page.update_profit_trend(rows);
         page.grab();

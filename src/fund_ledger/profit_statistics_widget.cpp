@@ -1,9 +1,7 @@
 #include "fund_ledger/profit_statistics_widget.h"
 
-#include "common/json_read.h"
-#include "common/service_client.h"
 #include "components/custom_bar_chart.h"
-#include "components/simple_message_box.h"
+#include "components/failure_box.h"
 #include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/modules/fund_ratio_widget.h"
 #include "fund_ledger/modules/group_asset_map_widget.h"
@@ -17,21 +15,18 @@
 #include <QColor>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QPair>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <algorithm>
-
-using json = nlohmann::ordered_json;
+#include <utility>
+#include <vector>
 
 namespace {
-
-// A finite number or 0 (absent, null, texts that are not numbers, nan and inf).
-double amount(const json &row, const char *key)
-{
-    return json_read::number(row, key).value_or(0.0);
-}
 
 QString money(double value)
 {
@@ -280,76 +275,64 @@ void ProfitStatisticsWidget::load_tab(int idx, bool from_refresh)
         fetch_holdings();
 }
 
-void ProfitStatisticsWidget::fetch(const QString &tail, const QString &start_text, const QString &done_text,
-                                   const QString &network_prefix, const QString &status_text,
-                                   const QString &parse_prefix, const QString &envelope_prefix,
-                                   RequestGeneration &generation, std::function<void(const json &)> apply)
+std::function<bool()> ProfitStatisticsWidget::start_fetch(const QString &start_text,
+                                                          RequestGeneration &generation)
 {
     emit status_bar_text_changed(start_text);
     if (!has_ledger())
-        return;
-    net::ReplyCheck check;
-    check.network_prefix = network_prefix;
-    check.status_text = status_text;
-    check.parse_prefix = parse_prefix;
-    check.envelope_prefix = envelope_prefix;
-    check.payload_prefix = parse_prefix;
-    check.payload_optional = true;
+        return {};
     const services::LedgerId ledger = *ledger_id;
-    const QString path = QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail;
     const int stamp = generation.next();
     RequestGeneration *gen = &generation;
-    auto current = [this, gen, stamp, ledger]() { return gen->is_current(stamp) && ledger_id == ledger; };
-    net::call(
-        net::Endpoint::get(path, {}, check, net::Auth::Token), this,
-        [this, current, done_text, apply](const net::ReplyResult &result) {
-            if (!current())
-                return;
-            emit status_bar_text_changed(done_text);
-            apply(result.payload);
-        },
-        [this, current, done_text](const net::ReplyResult &result) {
-            if (!current())
-                return;
-            emit status_bar_text_changed(done_text);
-            MsgBox::error_box(this, result.error);
-            emit status_bar_text_changed(result.error);
-        });
+    return [this, gen, stamp, ledger]() { return gen->is_current(stamp) && ledger_id == ledger; };
+}
+
+services::FailureHandler ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
+                                                                 const QString &done_text)
+{
+    return [this, current = std::move(current), done_text](const services::Failure &failure) {
+        if (!current())
+            return;
+        emit status_bar_text_changed(done_text);
+        show_failure_box(this, failure);
+        emit status_bar_text_changed(failure.text);
+    };
 }
 
 void ProfitStatisticsWidget::fetch_holdings()
 {
-    const services::OptionalLedgerId ledger = ledger_id;
-    fetch(QStringLiteral("/holdings"), QStringLiteral("开始查询持仓列表..."),
-          QStringLiteral("查询持仓列表完成."), QStringLiteral("请求账本持仓数据失败: "),
-          QStringLiteral("请求账本持仓数据失败."), QStringLiteral("解析账本持仓数据响应失败: "),
-          QStringLiteral("响应持仓数据返回错误: "), holdings_generation_, [this, ledger](const json &data) {
-              if (!data.is_null() && !data.is_array()) {
-                  const QString text = QStringLiteral("解析账本持仓数据响应失败: data 不是列表");
-                  MsgBox::error_box(this, text);
-                  emit status_bar_text_changed(text);
-                  return;
-              }
-              tiles_ledger_ = ledger;
-              update_statistics(data.is_array() ? data : json::array());
-          });
+    const std::function<bool()> current =
+        start_fetch(QStringLiteral("开始查询持仓列表..."), holdings_generation_);
+    if (!current)
+        return;
+    const services::LedgerId ledger = *ledger_id;
+    const QString done_text = QStringLiteral("查询持仓列表完成.");
+    const services::LedgerReadTexts texts{
+        QStringLiteral("请求账本持仓数据失败: "), QStringLiteral("请求账本持仓数据失败."),
+        QStringLiteral("解析账本持仓数据响应失败: "), QStringLiteral("响应持仓数据返回错误: ")};
+    services::fetch_ledger_holdings(
+        ledger, texts, this,
+        [this, current, done_text, ledger](const QList<services::AnalysisHolding> &holdings) {
+            if (!current())
+                return;
+            emit status_bar_text_changed(done_text);
+            tiles_ledger_ = ledger;
+            update_statistics(holdings);
+        },
+        failure_handler(current, done_text));
 }
 
-void ProfitStatisticsWidget::update_statistics(const json &holdings)
+void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHolding> &holdings)
 {
     double total_assets = 0;
     double total_cost = 0;
     double total_profit = 0;
     double daily_profit = 0;
-    json rows = json::array();
-    for (const json &row : holdings) {
-        if (!row.is_object() || row.empty())
-            continue;
-        total_assets += amount(row, "market_value");
-        total_cost += amount(row, "total_cost");
-        total_profit += amount(row, "total_profit");
-        daily_profit += amount(row, "yesterday_profit");
-        rows.push_back(row);
+    for (const services::AnalysisHolding &row : holdings) {
+        total_assets += row.market_value.or_zero();
+        total_cost += row.total_cost.or_zero();
+        total_profit += row.total_profit.or_zero();
+        daily_profit += row.yesterday_profit.or_zero();
     }
     total_asset_widget->set_value(money(total_assets));
     total_profit_widget->set_value(money(total_profit), total_profit > 0);
@@ -362,10 +345,9 @@ void ProfitStatisticsWidget::update_statistics(const json &holdings)
     daily_profit_widget->set_value(money(daily_profit), daily_profit > 0);
 
     std::vector<std::pair<double, QString>> ranking;
-    ranking.reserve(rows.size());
-    for (const json &row : rows)
-        ranking.emplace_back(amount(row, "yesterday_profit"),
-                             json_read::text(row, "fund_abbr").value_or(QString()));
+    ranking.reserve(size_t(holdings.size()));
+    for (const services::AnalysisHolding &row : holdings)
+        ranking.emplace_back(row.yesterday_profit.or_zero(), row.fund_abbr.value_or(QString()));
     std::stable_sort(ranking.begin(), ranking.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<QPair<QString, QVariant>> bars;
@@ -374,24 +356,22 @@ void ProfitStatisticsWidget::update_statistics(const json &holdings)
         bars.append({name, value});
     custom_bar_chart->set_data(bars); // the values are finite: the chart takes them
 
-    update_asset_allocation(rows);
-    asset_map_widget->set_data(rows);
-    update_group_asset_map(rows);
+    update_asset_allocation(holdings);
+    asset_map_widget->set_holdings(QList<services::LedgerHolding>(holdings.cbegin(), holdings.cend()));
+    update_group_asset_map(holdings);
 }
 
-void ProfitStatisticsWidget::update_asset_allocation(const json &holdings)
+void ProfitStatisticsWidget::update_asset_allocation(const QList<services::AnalysisHolding> &holdings)
 {
     pie_series->clear();
     QStringList kinds;
     QHash<QString, double> totals;
-    for (const json &row : holdings) {
-        if (!row.is_object() || row.empty())
-            continue;
-        QString kind = json_read::text(row, "fund_type").value_or(QStringLiteral("其他"));
+    for (const services::AnalysisHolding &row : holdings) {
+        QString kind = row.fund_type.value_or(QStringLiteral("其他"));
         kind = kind.section(QLatin1Char('-'), 0, 0);
         if (!totals.contains(kind))
             kinds.append(kind);
-        totals[kind] += amount(row, "market_value");
+        totals[kind] += row.market_value.or_zero();
     }
     int counter = 0;
     QFont label_font(QStringLiteral("Microsoft YaHei"), 10);
@@ -415,30 +395,21 @@ void ProfitStatisticsWidget::update_asset_allocation(const json &holdings)
         slice->setLabelBrush(QBrush(Qt::white));
 }
 
-void ProfitStatisticsWidget::update_group_asset_map(const json &holdings)
+void ProfitStatisticsWidget::update_group_asset_map(const QList<services::AnalysisHolding> &holdings)
 {
     QStringList names;
     QHash<QString, std::pair<double, double>> sums;
-    for (const json &row : holdings) {
-        if (!row.is_object() || row.empty())
-            continue;
-        QString name = QStringLiteral("未分组");
-        const json *group = json_read::member(row, "group");
-        if (group && group->is_object() && !group->empty())
-            name = json_read::text(*group, "group_name").value_or(QStringLiteral("未分组"));
+    for (const services::AnalysisHolding &row : holdings) {
+        const QString name = row.group_name.value_or(QStringLiteral("未分组"));
         if (!sums.contains(name))
             names.append(name);
         auto &sum = sums[name];
-        sum.first += amount(row, "market_value");
-        sum.second += amount(row, "yesterday_profit");
+        sum.first += row.market_value.or_zero();
+        sum.second += row.yesterday_profit.or_zero();
     }
-    json groups = json::array();
-    for (const QString &name : names) {
-        json record = json::object();
-        record["group_name"] = name.toStdString();
-        record["market_value"] = sums.value(name).first;
-        record["yesterday_profit"] = sums.value(name).second;
-        groups.push_back(std::move(record));
-    }
+    QList<GroupValue> groups;
+    groups.reserve(names.size());
+    for (const QString &name : names)
+        groups.append({name, sums.value(name).first, sums.value(name).second});
     group_asset_map_widget->set_data(groups);
 }

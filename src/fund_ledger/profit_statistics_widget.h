@@ -2,12 +2,15 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "services/failure.h"
+#include "services/ledger_analysis.h"
 #include "services/ledger_id.h"
 
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <functional>
 #include <optional>
 
 class AssetMapWidget;
@@ -93,13 +96,13 @@ public:
     QGridLayout *calendar_grid = nullptr;
 
     // The fills of each reply (public for the tests and benchmarks).
-    void update_statistics(const nlohmann::ordered_json &holdings);
-    void update_profit_trend(const nlohmann::ordered_json &trend_list);
-    void update_asset_trend(const nlohmann::ordered_json &asset_trend_data);
-    void update_asset_allocation(const nlohmann::ordered_json &holdings);
-    void update_group_asset_map(const nlohmann::ordered_json &holdings);
+    void update_statistics(const QList<services::AnalysisHolding> &holdings);
+    void update_profit_trend(const QList<services::YieldPoint> &trend_list);
+    void update_asset_trend(const QList<services::MarketValuePoint> &asset_trend_data);
+    void update_asset_allocation(const QList<services::AnalysisHolding> &holdings);
+    void update_group_asset_map(const QList<services::AnalysisHolding> &holdings);
     void update_calendar();
-    void update_daily_profit(const nlohmann::ordered_json &daily_profit_data);
+    void update_daily_profit(const QList<services::DailyProfit> &daily_profit_data);
     void on_prev_month();
     void on_next_month();
 
@@ -129,12 +132,12 @@ private:
     void fetch_profit_trend();
     void fetch_asset_trend();
     void fetch_daily_profit();
-    // Sends a GET of `tail` below the ledger; `apply` gets the payload when the reply is still
-    // the latest of its kind for the ledger shown.
-    void fetch(const QString &tail, const QString &start_text, const QString &done_text,
-               const QString &network_prefix, const QString &status_text, const QString &parse_prefix,
-               const QString &envelope_prefix, RequestGeneration &generation,
-               std::function<void(const nlohmann::ordered_json &)> apply);
+    // Starts a request of `generation` for the ledger shown: emits `start_text` and, with a ledger,
+    // answers whether a reply is still the latest of its kind for that ledger (empty without one).
+    std::function<bool()> start_fetch(const QString &start_text, RequestGeneration &generation);
+    // The failure handler of such a request: when still current, `done_text` on the status bar,
+    // then the error box and its text on the status bar.
+    services::FailureHandler failure_handler(std::function<bool()> current, const QString &done_text);
 
     services::OptionalLedgerId tiles_ledger_;
     QHash<QString, QWidget *> cells_by_date_;

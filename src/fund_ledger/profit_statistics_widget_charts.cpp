@@ -2,24 +2,26 @@
 #include "fund_ledger/profit_statistics_widget.h"
 
 #include "common/clock.h"
-#include "common/json_read.h"
 #include "components/trend_chart.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QDateTime>
 #include <QDateTimeAxis>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineSeries>
+#include <QList>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 #include <limits>
-
-using json = nlohmann::ordered_json;
+#include <optional>
 
 namespace {
 
@@ -80,15 +82,6 @@ TrendChart build_trend_chart(QWidget *tab, const QString &title, const QString &
     return {chart, series, date_axis, value_axis};
 }
 
-// A day as "yyyy-MM-dd" exactly; invalid otherwise.
-QDate read_day(const json &row)
-{
-    const std::optional<QString> text = json_read::text(row, "date");
-    if (!text)
-        return QDate();
-    return QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
-}
-
 // Sets the date axis over [first, last]; one day is widened by 12 hours each way.
 void set_date_range(QDateTimeAxis *axis, QDateTime first, QDateTime last)
 {
@@ -97,14 +90,6 @@ void set_date_range(QDateTimeAxis *axis, QDateTime first, QDateTime last)
         last = last.addSecs(12 * 3600);
     }
     axis->setRange(first, last);
-}
-
-json list_member(const json &data, const char *key)
-{
-    if (!data.is_object())
-        return json::array();
-    const auto it = data.find(key);
-    return it != data.end() && it->is_array() ? *it : json::array();
 }
 
 } // namespace
@@ -136,40 +121,55 @@ void ProfitStatisticsWidget::init_asset_trend_tab()
 
 void ProfitStatisticsWidget::fetch_profit_trend()
 {
-    fetch(QStringLiteral("/holdings/profit-trend"), QStringLiteral("开始持仓收益走势数据..."),
-          QStringLiteral("持仓收益走势数据完成."), QStringLiteral("请求账本收益走势失败: "),
-          QStringLiteral("请求账本收益走势失败."), QStringLiteral("解析账本收益走势数据响应失败: "),
-          QStringLiteral("响应账本收益走势数据返回错误: "), profit_trend_generation_,
-          [this](const json &data) { update_profit_trend(list_member(data, "profit_trend")); });
+    const std::function<bool()> current =
+        start_fetch(QStringLiteral("开始持仓收益走势数据..."), profit_trend_generation_);
+    if (!current)
+        return;
+    const QString done_text = QStringLiteral("持仓收益走势数据完成.");
+    services::fetch_profit_trend(
+        *ledger_id, this,
+        [this, current, done_text](const QList<services::YieldPoint> &points) {
+            if (!current())
+                return;
+            emit status_bar_text_changed(done_text);
+            update_profit_trend(points);
+        },
+        failure_handler(current, done_text));
 }
 
 void ProfitStatisticsWidget::fetch_asset_trend()
 {
-    fetch(QStringLiteral("/holdings/market-value-trend"), QStringLiteral("开始查询资产走势数据..."),
-          QStringLiteral("查询资产走势数据完成."), QStringLiteral("请求账本资产走势失败: "),
-          QStringLiteral("请求账本资产走势失败."), QStringLiteral("解析账本资产走势响应失败: "),
-          QStringLiteral("响应资产走势数据返回错误: "), asset_trend_generation_, [this](const json &data) {
-              update_asset_trend(data.is_array() ? data : list_member(data, "market_value_trend"));
-          });
+    const std::function<bool()> current =
+        start_fetch(QStringLiteral("开始查询资产走势数据..."), asset_trend_generation_);
+    if (!current)
+        return;
+    const QString done_text = QStringLiteral("查询资产走势数据完成.");
+    services::fetch_market_value_trend(
+        *ledger_id, this,
+        [this, current, done_text](const QList<services::MarketValuePoint> &points) {
+            if (!current())
+                return;
+            emit status_bar_text_changed(done_text);
+            update_asset_trend(points);
+        },
+        failure_handler(current, done_text));
 }
 
-void ProfitStatisticsWidget::update_profit_trend(const json &trend_list)
+void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoint> &trend_list)
 {
     line_series->clear();
-    if (!trend_list.is_array() || trend_list.empty())
+    if (trend_list.isEmpty())
         return;
     QList<QPointF> points;
     points.reserve(qsizetype(trend_list.size()));
     QDateTime first, last;
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    for (const json &row : trend_list) {
-        const QDate day = read_day(row);
+    for (const services::YieldPoint &row : trend_list) {
+        const QDate day = row.date;
         if (!day.isValid())
             continue; // never plotted near 1970
-        const json *rate_value = json_read::member(row, "profit_rate");
-        const std::optional<double> rate =
-            rate_value ? json_read::number(*rate_value) : std::optional<double>(0.0);
+        const std::optional<double> rate = row.profit_rate;
         if (!rate)
             continue;
         const QDateTime instant = day.startOfDay();
@@ -195,23 +195,21 @@ void ProfitStatisticsWidget::update_profit_trend(const json &trend_list)
     line_series->setColor(QColor(42, 130, 218));
 }
 
-void ProfitStatisticsWidget::update_asset_trend(const json &asset_trend_data)
+void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValuePoint> &asset_trend_data)
 {
     asset_line_series->clear();
-    if (!asset_trend_data.is_array() || asset_trend_data.empty())
+    if (asset_trend_data.isEmpty())
         return;
     QList<QPointF> points;
     points.reserve(qsizetype(asset_trend_data.size()));
     QDateTime first, last;
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    for (const json &row : asset_trend_data) {
-        const QDate day = read_day(row);
+    for (const services::MarketValuePoint &row : asset_trend_data) {
+        const QDate day = row.date;
         if (!day.isValid())
             continue;
-        double value = json_read::number(row, "total_market_value").value_or(0.0);
-        if (value == 0)
-            value = json_read::number(row, "market_value").value_or(0.0);
+        const double value = row.market_value;
         const QDateTime instant = day.startOfDay();
         points.append(QPointF(double(instant.toMSecsSinceEpoch()), value));
         if (!first.isValid() || instant < first)
@@ -356,25 +354,34 @@ QWidget *ProfitStatisticsWidget::day_cell(const QDate &date) const
 
 void ProfitStatisticsWidget::fetch_daily_profit()
 {
-    fetch(QStringLiteral("/holdings/daily-profit"), QStringLiteral("查询每日收益数据..."),
-          QStringLiteral("每日收益数据完成."), QStringLiteral("请求账本基金每日收益数据失败: "),
-          QStringLiteral("请求账本基金每日收益数据失败."), QStringLiteral("解析基金每日收益数据响应失败: "),
-          QStringLiteral("响应基金每日收益返回错误: "), daily_profit_generation_,
-          [this](const json &data) { update_daily_profit(list_member(data, "daily_profit")); });
+    const std::function<bool()> current =
+        start_fetch(QStringLiteral("查询每日收益数据..."), daily_profit_generation_);
+    if (!current)
+        return;
+    const QString done_text = QStringLiteral("每日收益数据完成.");
+    services::fetch_daily_profit(
+        *ledger_id, this,
+        [this, current, done_text](const QList<services::DailyProfit> &days) {
+            if (!current())
+                return;
+            emit status_bar_text_changed(done_text);
+            update_daily_profit(days);
+        },
+        failure_handler(current, done_text));
 }
 
-void ProfitStatisticsWidget::update_daily_profit(const json &daily_profit_data)
+void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProfit> &daily_profit_data)
 {
-    if (!daily_profit_data.is_array())
-        return;
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     // Only the rows of the month shown reach a cell; a later row of a day replaces an earlier one.
     QHash<QString, double> profit_dict;
-    for (const json &row : daily_profit_data) {
-        const std::optional<QString> date = json_read::text(row, "date");
-        if (!date || !cells_by_date_.contains(*date))
+    for (const services::DailyProfit &row : daily_profit_data) {
+        if (!row.date.isValid())
             continue;
-        profit_dict.insert(*date, json_read::number(row, "day_profit").value_or(0.0));
+        const QString date = row.date.toString(QStringLiteral("yyyy-MM-dd"));
+        if (!cells_by_date_.contains(date))
+            continue;
+        profit_dict.insert(date, row.day_profit);
     }
     for (auto it = profit_dict.cbegin(); it != profit_dict.cend(); ++it) {
         QWidget *cell = cells_by_date_.value(it.key());

@@ -9,10 +9,31 @@
 #include <QImage>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
+#include <cmath>
+#include <optional>
 
-using json = nlohmann::ordered_json;
 Q_DECLARE_METATYPE(std::vector<double>)
+
+namespace {
+
+services::LedgerFigure sent(std::optional<double> value)
+{
+    return {true, value};
+}
+
+// A holding with its code, short name (none: std::nullopt) and figures.
+services::LedgerHolding holding(const QString &code, std::optional<QString> abbr,
+                                services::LedgerFigure value, services::LedgerFigure yesterday = {})
+{
+    services::LedgerHolding row;
+    row.fund_code = code;
+    row.fund_abbr = std::move(abbr);
+    row.market_value = value;
+    row.yesterday_profit = yesterday;
+    return row;
+}
+
+} // namespace
 
 class TestAssetMap : public QObject
 {
@@ -78,7 +99,7 @@ void TestAssetMap::single_block_geometry()
 {
     AssetMapWidget map;
     map.resize(400, 300);
-    map.set_data(json::array({{{"fund_code", "000001"}, {"fund_abbr", "A"}, {"market_value", 12.5}}}));
+    map.set_holdings({holding("000001", QStringLiteral("A"), sent(12.5))});
     QCOMPARE(map.holdings.size(), 1);
     const HoldingBlock &b = map.holdings.first();
     QCOMPARE(QRectF(b.x, b.y, b.width, b.height), QRectF(8, 8, 384, 284));
@@ -130,14 +151,12 @@ void TestAssetMap::set_data_takes_rows_whole()
 {
     AssetMapWidget map;
     map.resize(600, 400);
-    const json rows = json::parse(R"([
-        {"fund_code": "000001", "fund_abbr": "A", "market_value": "2.5", "yesterday_profit": -1},
-        {"fund_code": "000002", "fund_abbr": "B", "market_value": "nan", "yesterday_profit": 1},
-        {"fund_code": "000003", "fund_abbr": "C", "market_value": 0},
-        {"fund_code": "000004", "fund_abbr": "D", "market_value": 7, "yesterday_profit": "x"},
-        {"fund_code": "000005", "market_value": 1.5}
-    ])");
-    map.set_data(rows);
+    // Figures sent as no number leave their holding out; a missing one counts as 0.
+    map.set_holdings({holding("000001", QStringLiteral("A"), sent(2.5), sent(-1)),
+                      holding("000002", QStringLiteral("B"), sent(std::nullopt), sent(1)),
+                      holding("000003", QStringLiteral("C"), sent(0)),
+                      holding("000004", QStringLiteral("D"), sent(7), sent(std::nullopt)),
+                      holding("000005", std::nullopt, sent(1.5))});
     QCOMPARE(map.holdings.size(), 2);
     QCOMPARE(map.holdings[0].market_value, 2.5);
     QCOMPARE(map.holdings[0].yesterday_profit, -1.0);
@@ -148,8 +167,9 @@ void TestAssetMap::set_data_takes_rows_whole()
 
     GroupAssetMapWidget groups;
     groups.resize(600, 400);
-    groups.set_data(json::parse(R"([{"group_name": "未分组", "market_value": 10, "yesterday_profit": 2},
-                                    {"group_name": "稳健", "market_value": null}])"));
+    groups.set_data({{QStringLiteral("未分组"), 10, 2},
+                     {QStringLiteral("稳健"), 0, 0},
+                     {QStringLiteral("无穷"), std::nan(""), 1}});
     QCOMPARE(groups.groups.size(), 1);
     QCOMPARE(groups.groups[0].group_name, QStringLiteral("未分组"));
 }
@@ -160,9 +180,8 @@ void TestAssetMap::paints_blocks_and_notice()
     map.resize(400, 300);
     const QImage empty = map.grab().toImage();
     QCOMPARE(empty.pixelColor(5, 5), QColor(QStringLiteral("#031C20")));
-    map.set_data(
-        json::parse(R"([{"fund_code": "000001", "fund_abbr": "A", "market_value": 3, "yesterday_profit": 1},
-                                 {"fund_code": "000002", "fund_abbr": "B", "market_value": 1, "yesterday_profit": -1}])"));
+    map.set_holdings({holding("000001", QStringLiteral("A"), sent(3), sent(1)),
+                      holding("000002", QStringLiteral("B"), sent(1), sent(-1))});
     const QImage painted = map.grab().toImage();
     const HoldingBlock &gain = map.holdings[0];
     const HoldingBlock &loss = map.holdings[1];
@@ -171,27 +190,24 @@ void TestAssetMap::paints_blocks_and_notice()
 
     GroupAssetMapWidget groups;
     groups.resize(400, 300);
-    groups.set_data(json::parse(R"([{"group_name": "G", "market_value": 3, "yesterday_profit": 0}])"));
+    groups.set_data({{QStringLiteral("G"), 3, 0}});
     const QImage grey = groups.grab().toImage();
     if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
         AssetMapWidget shot_map;
         shot_map.resize(800, 500);
-        json rows = json::array();
+        QList<services::LedgerHolding> rows;
         for (int i = 0; i < 30; ++i)
-            rows.push_back(
-                {{"fund_code", QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')).toStdString()},
-                 {"fund_abbr", "青岚成长混合" + std::to_string(i)},
-                 {"market_value", 200000.0 / (i + 1)},
-                 {"yesterday_profit", (i % 3) - 1.0}});
-        shot_map.set_data(rows);
+            rows.append(holding(QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')),
+                                QStringLiteral("青岚成长混合%1").arg(i), sent(200000.0 / (i + 1)),
+                                sent((i % 3) - 1.0)));
+        shot_map.set_holdings(rows);
         save_shot(&shot_map, QStringLiteral("asset_map"));
         GroupAssetMapWidget shot_groups;
         shot_groups.resize(800, 500);
-        shot_groups.set_data(
-            json::parse(R"([{"group_name":"未分组","market_value":152345.6,"yesterday_profit":321.5},
-            {"group_name":"稳健债券","market_value":80000,"yesterday_profit":-45.2},
-            {"group_name":"指数定投","market_value":23456,"yesterday_profit":0},
-            {"group_name":"一个名字很长很长很长的分组","market_value":3000,"yesterday_profit":12}])"));
+        shot_groups.set_data({{QStringLiteral("未分组"), 152345.6, 321.5},
+                              {QStringLiteral("稳健债券"), 80000, -45.2},
+                              {QStringLiteral("指数定投"), 23456, 0},
+                              {QStringLiteral("一个名字很长很长很长的分组"), 3000, 12}});
         save_shot(&shot_groups, QStringLiteral("group_asset_map"));
     }
     QCOMPARE(grey.pixelColor(int(groups.groups[0].x + 5), int(groups.groups[0].y + 5)),

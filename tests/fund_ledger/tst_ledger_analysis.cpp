@@ -24,8 +24,48 @@
 #include <QTreeWidget>
 
 #include "common/service_client.h"
+#include "services/ledger_analysis.h"
+
+#include <cmath>
+#include <limits>
 
 using json = nlohmann::ordered_json;
+
+namespace {
+
+// Holdings with these short names ("~": none) and market values (NaN: sent as no number).
+QList<services::AnalysisHolding> holdings_of(const QStringList &names, const QList<double> &values)
+{
+    QList<services::AnalysisHolding> rows;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        services::AnalysisHolding row;
+        if (names[i] != QStringLiteral("~"))
+            row.fund_abbr = names[i];
+        row.market_value.present = true;
+        if (!std::isnan(values[i]))
+            row.market_value.number = values[i];
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Groups written "name:cost/profit,cost/profit;name:..." ("" is no group).
+QList<services::GroupProfit> groups_of(const QString &text)
+{
+    QList<services::GroupProfit> groups;
+    for (const QString &entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        services::GroupProfit group;
+        group.group_name = entry.section(QLatin1Char(':'), 0, 0);
+        for (const QString &holding :
+             entry.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            group.holdings.append({holding.section(QLatin1Char('/'), 0, 0).toDouble(),
+                                   holding.section(QLatin1Char('/'), 1).toDouble()});
+        groups.append(group);
+    }
+    return groups;
+}
+
+} // namespace
 
 class TestLedgerAnalysis : public QObject
 {
@@ -50,33 +90,33 @@ private slots:
 
 void TestLedgerAnalysis::donut_slices_data()
 {
-    QTest::addColumn<QByteArray>("holdings");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<double>>("values");
     QTest::addColumn<QStringList>("labels");
     QTest::newRow("3 and 1, a zero left out")
-        << QByteArray(R"([{"fund_abbr":"A","market_value":3},{"fund_abbr":"Z","market_value":0},
-                          {"fund_abbr":"B","market_value":"1"}])")
-        << QStringList{"A (75.0%)", "B (25.0%)"};
-    QTest::newRow("null name, equal values keep order")
-        << QByteArray(R"([{"fund_abbr":null,"market_value":1},{"fund_abbr":"C","market_value":1}])")
-        << QStringList{" (50.0%)", "C (50.0%)"};
-    QByteArray eleven = "[";
-    for (int i = 0; i < 11; ++i)
-        eleven += QByteArray(i ? "," : "") + "{\"fund_abbr\":\"F" + QByteArray::number(i) +
-                  "\",\"market_value\":" + QByteArray::number(20 - i) + "}";
-    eleven += "]";
+        << QStringList{"A", "Z", "B"} << QList<double>{3, 0, 1} << QStringList{"A (75.0%)", "B (25.0%)"};
+    QTest::newRow("no name, equal values keep order")
+        << QStringList{"~", "C"} << QList<double>{1, 1} << QStringList{" (50.0%)", "C (50.0%)"};
+    QStringList eleven;
+    QList<double> eleven_values;
+    for (int i = 0; i < 11; ++i) {
+        eleven << QStringLiteral("F%1").arg(i);
+        eleven_values << 20 - i;
+    }
     QStringList labels;
     for (int i = 0; i < 10; ++i)
         labels << QStringLiteral("F%1 (%2%)").arg(i).arg(QString::number((20.0 - i) / 165 * 100, 'f', 1));
     labels << QStringLiteral("其他基金 (%1%)").arg(QString::number(10.0 / 165 * 100, 'f', 1));
-    QTest::newRow("eleven: remainder slice") << eleven << labels;
-    QTest::newRow("none positive") << QByteArray(R"([{"fund_abbr":"A","market_value":-2}])") << QStringList{};
+    QTest::newRow("eleven: remainder slice") << eleven << eleven_values << labels;
+    QTest::newRow("none positive") << QStringList{"A"} << QList<double>{-2} << QStringList{};
 }
 
 void TestLedgerAnalysis::donut_slices()
 {
-    QFETCH(QByteArray, holdings);
+    QFETCH(QStringList, names);
+    QFETCH(QList<double>, values);
     QFETCH(QStringList, labels);
-    const auto slices = FundRatioWidget::slices_for(json::parse(holdings.toStdString()));
+    const auto slices = FundRatioWidget::slices_for(holdings_of(names, values));
     QVERIFY(slices);
     QStringList got;
     for (const auto &s : *slices)
@@ -84,8 +124,10 @@ void TestLedgerAnalysis::donut_slices()
     QCOMPARE(got, labels);
     if (labels.size() == 11)
         QCOMPARE(slices->last().colour, QStringLiteral("#6B7280"));
-    QVERIFY(!FundRatioWidget::slices_for(json::parse(R"([{"market_value":"abc"}])")));
-    QVERIFY(!FundRatioWidget::slices_for(json::parse(R"([5])")));
+    QString error;
+    QVERIFY(!FundRatioWidget::slices_for(holdings_of({"A"}, {std::nan("")}), &error));
+    QCOMPARE(error, QStringLiteral("持仓市值不是数字"));
+    QVERIFY(FundRatioWidget::slices_for(QList<services::AnalysisHolding>(1))->isEmpty()); // no value: 0
 }
 
 void TestLedgerAnalysis::donut_from_service_escapes_names()
@@ -119,27 +161,21 @@ void TestLedgerAnalysis::donut_from_service_escapes_names()
 
 void TestLedgerAnalysis::ranking_data()
 {
-    QTest::addColumn<QByteArray>("groups");
+    QTest::addColumn<QString>("groups");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<QList<double>>("rates");
-    QTest::newRow("sorted, stable, cost 0 gives 0, empty name out") << QByteArray(R"([
-            {"group_name":"负","holdings":[{"total_cost":100,"total_profit":-3.2}]},
-            {"group_name":"高","holdings":[{"total_cost":"200","total_profit":"30"}]},
-            {"group_name":"零","holdings":[{"total_cost":0,"total_profit":50}]},
-            {"group_name":"","holdings":[{"total_cost":1,"total_profit":1}]},
-            {"group_name":"中1","holdings":[{"total_cost":200,"total_profit":20}]},
-            {"group_name":"中2","holdings":[{"total_cost":100,"total_profit":10}, {"total_profit":0}]},
-            {"group_name":"空"}])") << QStringList{"高", "中1", "中2", "零", "空", "负"}
-                                                                    << QList<double>{15, 10, 10, 0, 0, -3.2};
-    QTest::newRow("null data") << QByteArray("null") << QStringList{} << QList<double>{};
+    QTest::newRow("sorted, stable, cost 0 gives 0, empty name out")
+        << QStringLiteral("负:100/-3.2;高:200/30;零:0/50;:1/1;中1:200/20;中2:100/10,0/0;空:")
+        << QStringList{"高", "中1", "中2", "零", "空", "负"} << QList<double>{15, 10, 10, 0, 0, -3.2};
+    QTest::newRow("no group") << QString() << QStringList{} << QList<double>{};
 }
 
 void TestLedgerAnalysis::ranking()
 {
-    QFETCH(QByteArray, groups);
+    QFETCH(QString, groups);
     QFETCH(QStringList, order);
     QFETCH(QList<double>, rates);
-    const auto entries = GroupRankWidget::ranking(json::parse(groups.toStdString()));
+    const auto entries = GroupRankWidget::ranking(groups_of(groups));
     QVERIFY(entries);
     QStringList names;
     QList<double> values;
@@ -149,9 +185,9 @@ void TestLedgerAnalysis::ranking()
     }
     QCOMPARE(names, order);
     QCOMPARE(values, rates);
-    QVERIFY(
-        !GroupRankWidget::ranking(json::parse(R"([{"group_name":"x","holdings":[{"total_cost":"inf"}]}])")));
-    QVERIFY(!GroupRankWidget::ranking(json::parse(R"([{"group_name":"x","holdings":{}}])")));
+    QString error;
+    QVERIFY(!GroupRankWidget::ranking(groups_of(QStringLiteral("x:1e-300/1e300")), &error));
+    QCOMPARE(error, QStringLiteral("收益率不是有限数"));
 }
 
 void TestLedgerAnalysis::ranking_from_service()

@@ -54,6 +54,9 @@ private:
     {
         return QStringLiteral("/fund_ledger/%1%2").arg(env->ledger_id).arg(tail);
     }
+    // Has the service answer the ledger's `tail` with `data`, shows the ledger with tab `tab` (a
+    // refresh for the tab already current) and waits until the page has taken the reply.
+    void load(const QString &tail, int tab, const QByteArray &data);
     std::unique_ptr<LedgerTestEnv> env;
     std::unique_ptr<ProfitStatisticsWidget> page;
 };
@@ -72,6 +75,22 @@ void TestProfitStatisticsWidget::cleanup()
     page.reset();
     env.reset();
     Clock::set_fixed(QDateTime());
+}
+
+void TestProfitStatisticsWidget::load(const QString &tail, int tab, const QByteArray &data)
+{
+    env->service->set_reply(ledger_path(tail), 200, QByteArray(R"({"code":200,"data":)") + data + '}');
+    QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
+    page->set_ledger_id(env->ledger_id);
+    if (page->tab_widget->currentIndex() == tab)
+        page->refresh();
+    else
+        page->tab_widget->setCurrentIndex(tab);
+    QTRY_VERIFY(std::any_of(texts.cbegin(), texts.cend(), [](const QList<QVariant> &args) {
+        return args.at(0).toString().endsWith(QStringLiteral("完成."));
+    }));
+    QCOMPARE(env->service->request_count(ledger_path(tail)), 1);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestProfitStatisticsWidget::tiles_data()
@@ -101,7 +120,7 @@ void TestProfitStatisticsWidget::tiles()
     QFETCH(QByteArray, holdings);
     QFETCH(QStringList, values);
     QFETCH(QStringList, styles);
-    page->update_statistics(json::parse(holdings.toStdString()));
+    load(QStringLiteral("/holdings"), 0, holdings);
     const QList<SummaryItemWidget *> tiles = {page->total_asset_widget, page->total_profit_widget,
                                               page->total_profit_rate_widget, page->daily_profit_widget};
     for (int i = 0; i < 4; ++i) {
@@ -115,9 +134,9 @@ void TestProfitStatisticsWidget::tiles()
 
 void TestProfitStatisticsWidget::ranking_stable_and_lenient()
 {
-    page->update_statistics(json::parse(R"([{"fund_abbr":"甲","yesterday_profit":0},
+    load(QStringLiteral("/holdings"), 0, R"([{"fund_abbr":"甲","yesterday_profit":0},
         {"fund_abbr":"乙","yesterday_profit":3},{"fund_abbr":"丙","yesterday_profit":"x"},
-        {"fund_abbr":"丁","yesterday_profit":"1.5"},null,{"fund_abbr":"戊","yesterday_profit":-2}])"));
+        {"fund_abbr":"丁","yesterday_profit":"1.5"},null,{"fund_abbr":"戊","yesterday_profit":-2}])");
     QStringList names;
     for (const auto &bar : page->custom_bar_chart->data)
         names << bar.first;
@@ -313,11 +332,10 @@ void TestProfitStatisticsWidget::trend_axes()
     QFETCH(double, low);
     QFETCH(double, high);
     QFETCH(int, points);
-    const json list = json::parse(rows.toStdString());
     if (asset)
-        page->update_asset_trend(list);
+        load(QStringLiteral("/holdings/market-value-trend"), 2, rows);
     else
-        page->update_profit_trend(list);
+        load(QStringLiteral("/holdings/profit-trend"), 1, R"({"profit_trend":)" + rows + '}');
     QLineSeries *series = asset ? page->asset_line_series : page->line_series;
     QValueAxis *values = asset ? page->asset_value_axis : page->value_axis;
     QDateTimeAxis *dates = asset ? page->asset_date_axis : page->date_axis;
@@ -373,10 +391,11 @@ void TestProfitStatisticsWidget::calendar_cells()
     QCOMPARE(page->month_label->text(), QStringLiteral("2026年5月"));
     QVERIFY(!page->next_month_btn->isEnabled());
     QCOMPARE(page->day_cell(QDate(2026, 5, 20))->styleSheet(), ProfitStatisticsWidget::today_style);
-    page->update_daily_profit(json::parse(R"([{"date":"2026-05-04","day_profit":12.3},
+    load(QStringLiteral("/holdings/daily-profit"), 6,
+         R"({"daily_profit":[{"date":"2026-05-04","day_profit":12.3},
         {"date":"2026-05-05","day_profit":"-5"},{"date":"2026-05-06","day_profit":0},
         {"date":"2026-05-07","day_profit":1},{"date":"2026-05-07","day_profit":-1},
-        {"date":"2026-5-8","day_profit":9},{"date":"2026-05-20","day_profit":7},{"date":"2026-04-30","day_profit":9}])"));
+        {"date":"2026-5-8","day_profit":9},{"date":"2026-05-20","day_profit":7},{"date":"2026-04-30","day_profit":9}]})");
     const auto label = [&](int day) {
         return qobject_cast<QLabel *>(page->day_cell(QDate(2026, 5, day))->layout()->itemAt(1)->widget());
     };
@@ -393,7 +412,7 @@ void TestProfitStatisticsWidget::calendar_cells()
     QVERIFY(page->day_cell(QDate(2026, 5, 20))->styleSheet().contains("rgba(0, 255, 0, 50)"));
 
     // Month steps fetch once each for the ledger.
-    page->set_ledger_id(env->ledger_id);
+    env->service->clear();
     page->prev_month_btn->click();
     QCOMPARE(page->month_label->text(), QStringLiteral("2026年4月"));
     QVERIFY(page->next_month_btn->isEnabled());
@@ -413,7 +432,7 @@ void TestProfitStatisticsWidget::allocation_pie()
     holdings.push_back(json{{"fund_type", "类0"}, {"market_value", "5"}});
     holdings.push_back(json{{"market_value", 1}});
     holdings.push_back(json{{"fund_type", "<b>零</b>"}, {"market_value", 0}});
-    page->update_asset_allocation(holdings);
+    load(QStringLiteral("/holdings"), 0, QByteArray::fromStdString(holdings.dump()));
     const QList<QPieSlice *> slices = page->pie_series->slices();
     QCOMPARE(slices.size(), 13);
     QCOMPARE(slices[0]->label(), QStringLiteral("类0: ¥15.00"));
@@ -433,6 +452,21 @@ void TestProfitStatisticsWidget::picture()
     QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
     QTest::qWait(300);
     save_shot(page.get(), QStringLiteral("profit_statistics"));
+    const struct
+    {
+        int tab;
+        const char *tail;
+        const char *name;
+    } tabs[] = {{1, "/holdings/profit-trend", "profit_statistics_trend"},
+                {2, "/holdings/market-value-trend", "profit_statistics_asset_trend"},
+                {6, "/holdings/daily-profit", "profit_statistics_calendar"}};
+    for (const auto &tab : tabs) {
+        page->tab_widget->setCurrentIndex(tab.tab);
+        QTRY_COMPARE(env->service->request_count(ledger_path(QLatin1String(tab.tail))), 1);
+        QTest::qWait(300);
+        save_shot(page.get(), QLatin1String(tab.name));
+    }
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 QTEST_MAIN(TestProfitStatisticsWidget)

@@ -1,23 +1,14 @@
 #include "asset_map_layout.h"
 
-#include "common/json_read.h"
 #include "components/squarified_layout.h"
 
 #include <QFont>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace asset_map {
-
-std::optional<double> amount(const nlohmann::ordered_json &row, const char *key)
-{
-    const nlohmann::ordered_json *value = json_read::member(row, key);
-    if (!value)
-        return 0.0;
-    return json_read::number(*value);
-}
 
 namespace {
 

@@ -5,23 +5,17 @@
 #include <QSizeF>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-#include <optional>
 #include <span>
 #include <vector>
 
-// What the two asset maps (holdings and groups) share: reading the amounts of a row, the treemap
-// geometry of the blocks inside the widget, the block painting and the money texts.
+// What the two asset maps (holdings and groups) share: the treemap geometry of the blocks inside the widget,
+// the block painting and the money texts.
 namespace asset_map {
 
 inline constexpr double MARGIN = 5;
 inline constexpr double GAP = 3;
 inline constexpr double MIN_AREA = 1000;
 inline constexpr double MIN_SIDE = 20;
-
-// An amount of a row: a number or numeric text; 0 when missing or null. Nothing when present but
-// not a finite number (the row is then left out).
-std::optional<double> amount(const nlohmann::ordered_json &row, const char *key);
 
 // The block rectangles for `values` (market values, in order) in a widget of `size`: the squarified
 // treemap inside the margin, every block at least MIN_AREA square pixels with the other blocks

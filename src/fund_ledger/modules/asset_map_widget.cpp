@@ -2,36 +2,15 @@
 
 #include "asset_map_layout.h"
 
-#include "common/json_read.h"
-
 #include <QPainter>
 
-#include <nlohmann/json.hpp>
+#include <array>
+#include <optional>
+#include <utility>
 
 AssetMapWidget::AssetMapWidget(QWidget *parent)
     : BlockMapWidget(QStringLiteral("暂无持仓数据"), parent), fund_font(QStringLiteral("Microsoft YaHei"), 9)
 {
-}
-
-void AssetMapWidget::set_data(const nlohmann::ordered_json &holdings_rows)
-{
-    QList<HoldingBlock> blocks;
-    if (holdings_rows.is_array()) {
-        for (const auto &row : holdings_rows) {
-            if (!row.is_object())
-                continue;
-            const auto value = asset_map::amount(row, "market_value");
-            const auto profit = asset_map::amount(row, "yesterday_profit");
-            if (!value || !profit || *value <= 0)
-                continue;
-            blocks.append(HoldingBlock(json_read::text(row, "fund_code").value_or(QString()),
-                                       json_read::text(row, "fund_abbr").value_or(QString()), *value,
-                                       *profit));
-        }
-    }
-    holdings = std::move(blocks);
-    calculate_layout();
-    update();
 }
 
 void AssetMapWidget::set_holdings(const QList<services::LedgerHolding> &rows)

@@ -8,8 +8,6 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
 class QPainter;
 
 // One fund holding of the asset map.
@@ -34,11 +32,9 @@ class AssetMapWidget : public BlockMapWidget
 public:
     explicit AssetMapWidget(QWidget *parent = nullptr);
 
-    // Replaces the blocks by the holding rows (`fund_code`, `fund_abbr`, `market_value`,
-    // `yesterday_profit`; amounts as numbers or numeric texts). A row whose market value is not
-    // positive, or whose amount is not a number, gets no block. The list is built whole first.
-    void set_data(const nlohmann::ordered_json &holdings);
-    // The same from holding records.
+    // Replaces the blocks by the holdings (code, short name, market value and yesterday's profit;
+    // a missing amount counts as 0). A holding whose market value is not positive, or whose amount
+    // is no number, gets no block. The list is built whole first.
     void set_holdings(const QList<services::LedgerHolding> &holdings);
     void clear_data();
 

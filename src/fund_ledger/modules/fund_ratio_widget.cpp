@@ -1,10 +1,5 @@
 #include "fund_ratio_widget.h"
 
-#include "asset_map_layout.h"
-#include "ledger_request.h"
-
-#include "common/json_read.h"
-
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
@@ -14,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -66,20 +60,31 @@ void FundRatioWidget::refresh()
 
 void FundRatioWidget::fetch_fund_holdings()
 {
-    fetch_ledger_data(QStringLiteral("/holdings"),
-                      ledger_request::check(QStringLiteral("请求基金持仓数据失败: "),
-                                            QStringLiteral("解析基金持仓数据响应失败: "),
-                                            QStringLiteral("响应基金持仓数据返回错误: ")),
-                      [this](const nlohmann::ordered_json &payload, QString *error) {
-                          const auto slices = slices_for(payload, error);
-                          if (slices)
-                              update_pie_chart(*slices);
-                          return slices.has_value();
-                      });
+    const int stamp = start_request();
+    // The page reads no HTTP status: a status of 400 and above fails as a transfer.
+    const services::LedgerReadTexts texts{QStringLiteral("请求基金持仓数据失败: "), QString(),
+                                          QStringLiteral("解析基金持仓数据响应失败: "),
+                                          QStringLiteral("响应基金持仓数据返回错误: ")};
+    services::fetch_ledger_holdings(
+        *ledger_id, texts, this,
+        [this, stamp, prefix = texts.parse_prefix](const QList<services::AnalysisHolding> &holdings) {
+            if (!is_current(stamp))
+                return;
+            QString error;
+            const std::optional<QList<Slice>> slices = slices_for(holdings, &error);
+            if (slices)
+                update_pie_chart(*slices);
+            else
+                show_error(prefix + error);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (is_current(stamp))
+                show_failure(failure);
+        });
 }
 
 std::optional<QList<FundRatioWidget::Slice>>
-FundRatioWidget::slices_for(const nlohmann::ordered_json &holdings, QString *error)
+FundRatioWidget::slices_for(const QList<services::AnalysisHolding> &holdings, QString *error)
 {
     struct Entry
     {
@@ -87,22 +92,15 @@ FundRatioWidget::slices_for(const nlohmann::ordered_json &holdings, QString *err
         double value;
     };
     QList<Entry> entries;
-    if (!holdings.is_null()) {
-        if (!holdings.is_array()) {
+    for (const services::AnalysisHolding &row : holdings) {
+        const std::optional<double> value = row.market_value.amount();
+        if (!value) {
             if (error)
-                *error = QStringLiteral("data 不是列表");
+                *error = QStringLiteral("持仓市值不是数字");
             return std::nullopt;
         }
-        for (const auto &row : holdings) {
-            const auto value = row.is_object() ? asset_map::amount(row, "market_value") : std::nullopt;
-            if (!value) {
-                if (error)
-                    *error = QStringLiteral("持仓市值不是数字");
-                return std::nullopt;
-            }
-            if (*value > 0)
-                entries.append({json_read::text(row, "fund_abbr").value_or(QString()), *value});
-        }
+        if (*value > 0)
+            entries.append({row.fund_abbr.value_or(QString()), *value});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.value > b.value; });

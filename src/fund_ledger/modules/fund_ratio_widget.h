@@ -2,10 +2,11 @@
 
 #include "ledger_module_widget.h"
 
+#include "services/ledger_analysis.h"
+
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 class QChart;
@@ -28,9 +29,9 @@ public:
         double value = 0;
         QString colour;
     };
-    // The slices for the holding rows, largest first, the rest summed in "其他基金"; empty with
-    // `error` set when a row is not an object or its `market_value` is not a number.
-    static std::optional<QList<Slice>> slices_for(const nlohmann::ordered_json &holdings,
+    // The slices for the holdings, largest first, the rest summed in "其他基金"; empty with `error`
+    // set when a holding's market value was sent but is no number (a missing one counts as 0).
+    static std::optional<QList<Slice>> slices_for(const QList<services::AnalysisHolding> &holdings,
                                                   QString *error = nullptr);
 
     QChart *chart = nullptr;

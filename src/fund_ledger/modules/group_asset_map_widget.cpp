@@ -2,31 +2,24 @@
 
 #include "asset_map_layout.h"
 
-#include "common/json_read.h"
-
 #include <QPainter>
 
-#include <nlohmann/json.hpp>
+#include <array>
+#include <cmath>
+#include <utility>
 
 GroupAssetMapWidget::GroupAssetMapWidget(QWidget *parent)
     : BlockMapWidget(QStringLiteral("暂无分组数据"), parent), value_font(QStringLiteral("Microsoft YaHei"), 9)
 {
 }
 
-void GroupAssetMapWidget::set_data(const nlohmann::ordered_json &group_rows)
+void GroupAssetMapWidget::set_data(const QList<GroupValue> &group_rows)
 {
     QList<GroupBlock> blocks;
-    if (group_rows.is_array()) {
-        for (const auto &row : group_rows) {
-            if (!row.is_object())
-                continue;
-            const auto value = asset_map::amount(row, "market_value");
-            const auto profit = asset_map::amount(row, "yesterday_profit");
-            if (!value || !profit || *value <= 0)
-                continue;
-            blocks.append(
-                GroupBlock(json_read::text(row, "group_name").value_or(QString()), *value, *profit));
-        }
+    for (const GroupValue &row : group_rows) {
+        if (!std::isfinite(row.market_value) || !std::isfinite(row.yesterday_profit) || row.market_value <= 0)
+            continue;
+        blocks.append(GroupBlock(row.group_name, row.market_value, row.yesterday_profit));
     }
     groups = std::move(blocks);
     calculate_layout();

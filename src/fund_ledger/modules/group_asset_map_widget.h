@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
 class QPainter;
 
 // One holding group of the group map.
@@ -21,6 +19,14 @@ struct GroupBlock : MapBlock
     QString group_name;
 };
 
+// A holding group's figures as the group map takes them.
+struct GroupValue
+{
+    QString group_name;
+    double market_value = 0;
+    double yesterday_profit = 0;
+};
+
 // Treemap of holding groups, the twin of AssetMapWidget: one block per group with a positive
 // market value, its profit of yesterday written in the block when there is room.
 class GroupAssetMapWidget : public BlockMapWidget
@@ -30,8 +36,9 @@ class GroupAssetMapWidget : public BlockMapWidget
 public:
     explicit GroupAssetMapWidget(QWidget *parent = nullptr);
 
-    // Replaces the blocks by the group rows (`group_name`, `market_value`, `yesterday_profit`).
-    void set_data(const nlohmann::ordered_json &groups);
+    // Replaces the blocks by the groups; a group whose market value is not positive, or whose
+    // figures are not finite, gets no block.
+    void set_data(const QList<GroupValue> &groups);
     void clear_data();
 
     QList<GroupBlock> groups;

@@ -1,16 +1,12 @@
 #include "group_rank_widget.h"
 
-#include "asset_map_layout.h"
-#include "ledger_request.h"
-
-#include "common/json_read.h"
 #include "components/custom_bar_chart.h"
 
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 GroupRankWidget::GroupRankWidget(QWidget *parent) : LedgerModuleWidget(parent)
 {
@@ -35,60 +31,48 @@ void GroupRankWidget::refresh()
 
 void GroupRankWidget::fetch_group_rank()
 {
-    fetch_ledger_data(QStringLiteral("/holding-groups"),
-                      ledger_request::check(QStringLiteral("请求分组排名数据失败: "),
-                                            QStringLiteral("解析分组排名数据响应失败: "),
-                                            QStringLiteral("响应分组排名数据返回错误: ")),
-                      [this](const nlohmann::ordered_json &payload, QString *error) {
-                          const auto entries = ranking(payload, error);
-                          if (!entries)
-                              return false;
-                          QList<QPair<QString, QVariant>> data;
-                          for (const auto &[name, rate] : *entries)
-                              data.append({name, rate});
-                          return custom_bar_chart->set_data(data, error);
-                      });
+    const int stamp = start_request();
+    services::fetch_group_profits(
+        *ledger_id, this,
+        [this, stamp](const QList<services::GroupProfit> &groups) {
+            if (!is_current(stamp))
+                return;
+            QString error;
+            const std::optional<QList<QPair<QString, double>>> entries = ranking(groups, &error);
+            QList<QPair<QString, QVariant>> data;
+            if (entries) {
+                for (const auto &[name, rate] : *entries)
+                    data.append({name, rate});
+            }
+            if (!entries || !custom_bar_chart->set_data(data, &error))
+                show_error(QStringLiteral("解析分组排名数据响应失败: ") + error);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (is_current(stamp))
+                show_failure(failure);
+        });
 }
 
-std::optional<QList<QPair<QString, double>>> GroupRankWidget::ranking(const nlohmann::ordered_json &groups,
-                                                                      QString *error)
+std::optional<QList<QPair<QString, double>>>
+GroupRankWidget::ranking(const QList<services::GroupProfit> &groups, QString *error)
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return std::nullopt;
-    };
     QList<QPair<QString, double>> entries;
-    if (groups.is_null())
-        return entries;
-    if (!groups.is_array())
-        return fail(QStringLiteral("data 不是列表"));
-    for (const auto &group : groups) {
-        if (!group.is_object())
-            return fail(QStringLiteral("分组不是对象"));
-        const QString name = json_read::text(group, "group_name").value_or(QString());
-        const nlohmann::ordered_json *holdings = json_read::member(group, "holdings");
-        if (holdings && !holdings->is_array())
-            return fail(QStringLiteral("holdings 不是列表"));
+    for (const services::GroupProfit &group : groups) {
+        if (group.group_name.isEmpty())
+            continue;
         double cost = 0;
         double profit = 0;
-        if (holdings) {
-            for (const auto &holding : *holdings) {
-                const auto c = holding.is_object() ? asset_map::amount(holding, "total_cost") : std::nullopt;
-                const auto p =
-                    holding.is_object() ? asset_map::amount(holding, "total_profit") : std::nullopt;
-                if (!c || !p)
-                    return fail(QStringLiteral("成本或收益不是数字"));
-                cost += *c;
-                profit += *p;
-            }
+        for (const services::CostAndProfit &holding : group.holdings) {
+            cost += holding.total_cost;
+            profit += holding.total_profit;
         }
-        if (name.isEmpty())
-            continue;
-        double rate = cost > 0 ? profit / cost * 100 : 0.0;
-        if (!std::isfinite(rate))
-            return fail(QStringLiteral("收益率不是有限数"));
-        entries.append({name, rate});
+        const double rate = cost > 0 ? profit / cost * 100 : 0.0;
+        if (!std::isfinite(rate)) {
+            if (error)
+                *error = QStringLiteral("收益率不是有限数");
+            return std::nullopt;
+        }
+        entries.append({group.group_name, rate});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });

@@ -2,11 +2,12 @@
 
 #include "ledger_module_widget.h"
 
+#include "services/ledger_analysis.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 class CustomBarChart;
@@ -22,10 +23,10 @@ public:
     // Asks for the ledger's groups (nothing without a ledger id other than 0).
     void refresh();
 
-    // The ranking of the group rows, best first (stable for equal rates); a group without a name
-    // is left out, a cost sum that is not positive gives 0. Empty with `error` set when a row or a
-    // holding is not an object, or an amount is not a number.
-    static std::optional<QList<QPair<QString, double>>> ranking(const nlohmann::ordered_json &groups,
+    // The ranking of the groups, best first (stable for equal rates); a group without a name is
+    // left out, a cost sum that is not positive gives 0. Empty with `error` set when a rate is not
+    // finite.
+    static std::optional<QList<QPair<QString, double>>> ranking(const QList<services::GroupProfit> &groups,
                                                                 QString *error = nullptr);
 
     CustomBarChart *custom_bar_chart = nullptr;

@@ -1,0 +1,279 @@
+#include "services/ledger_analysis.h"
+
+#include "common/iso_day.h"
+#include "common/json_read.h"
+#include "services/service_request.h"
+
+#include <utility>
+
+namespace services {
+
+using detail::json;
+
+namespace {
+
+// The check of a ledger read: the ApiResponse envelope, `data` optional (absent or null: empty).
+// Without a status text the HTTP status is not read (a status of 400 and above still fails at the
+// network step).
+net::ReplyCheck read_check(const LedgerReadTexts &texts)
+{
+    net::ReplyCheck check;
+    check.network_prefix = texts.network_prefix;
+    check.status_text = texts.status_text.isEmpty() ? texts.network_prefix : texts.status_text;
+    check.expected_status = texts.status_text.isEmpty() ? 0 : 200;
+    check.parse_prefix = texts.parse_prefix;
+    check.envelope_prefix = texts.envelope_prefix;
+    check.payload_prefix = texts.parse_prefix;
+    check.payload_optional = true;
+    return check;
+}
+
+// A GET of "/fund_ledger/<ledger><tail>" with the user's token (no body, so no Content-Type).
+net::Endpoint ledger_read(LedgerId ledger, const QString &tail, const LedgerReadTexts &texts)
+{
+    net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail, {},
+                           read_check(texts), net::Auth::Token);
+    endpoint.content_type.clear();
+    return endpoint;
+}
+
+// A figure as sent: absent when missing or null, its value when it reads as a number.
+LedgerFigure figure(const json &row, const char *key)
+{
+    LedgerFigure value;
+    const json *member = json_read::member(row, key);
+    value.present = member != nullptr;
+    if (member)
+        value.number = json_read::number(*member);
+    return value;
+}
+
+// An amount where missing, null and no number count as 0.
+double amount_or_zero(const json &row, const char *key)
+{
+    return json_read::number(row, key).value_or(0.0);
+}
+
+AnalysisHolding read_holding(const json &row)
+{
+    AnalysisHolding holding;
+    holding.fund_code = json_read::text(row, "fund_code").value_or(QString());
+    holding.fund_abbr = json_read::text(row, "fund_abbr");
+    holding.fund_type = json_read::text(row, "fund_type");
+    holding.last_day_date = json_read::text(row, "last_day_date");
+    holding.market_value = figure(row, "market_value");
+    holding.total_cost = figure(row, "total_cost");
+    holding.total_shares = figure(row, "total_shares");
+    holding.total_profit = figure(row, "total_profit");
+    holding.profit_rate = figure(row, "profit_rate");
+    holding.yesterday_profit = figure(row, "yesterday_profit");
+    holding.yesterday_profit_rate = figure(row, "yesterday_profit_rate");
+    holding.latest_net_value = figure(row, "latest_net_value");
+    const json *group = json_read::member(row, "group");
+    if (group && group->is_object() && !group->empty())
+        holding.group_name = json_read::text(*group, "group_name");
+    return holding;
+}
+
+std::optional<QList<AnalysisHolding>> read_holdings(const json &data, QString &error)
+{
+    QList<AnalysisHolding> holdings;
+    if (data.is_null())
+        return holdings;
+    if (!data.is_array()) {
+        error = QStringLiteral("data 不是列表");
+        return std::nullopt;
+    }
+    holdings.reserve(qsizetype(data.size()));
+    for (const json &row : data) {
+        if (row.is_null() || (row.is_object() && row.empty()))
+            continue;
+        if (!row.is_object()) {
+            error = QStringLiteral("持仓数据格式错误");
+            return std::nullopt;
+        }
+        holdings.append(read_holding(row));
+    }
+    return holdings;
+}
+
+// An amount of a group's holding: missing or null count as 0; anything else must read as a number.
+std::optional<double> group_amount(const json &row, const char *key)
+{
+    const json *value = json_read::member(row, key);
+    return value ? json_read::number(*value) : std::optional<double>(0.0);
+}
+
+std::optional<QList<GroupProfit>> read_group_profits(const json &data, QString &error)
+{
+    QList<GroupProfit> groups;
+    if (data.is_null())
+        return groups;
+    if (!data.is_array()) {
+        error = QStringLiteral("data 不是列表");
+        return std::nullopt;
+    }
+    for (const json &entry : data) {
+        if (!entry.is_object()) {
+            error = QStringLiteral("分组不是对象");
+            return std::nullopt;
+        }
+        GroupProfit group;
+        group.group_name = json_read::text(entry, "group_name").value_or(QString());
+        const json *holdings = json_read::member(entry, "holdings");
+        if (holdings && !holdings->is_array()) {
+            error = QStringLiteral("holdings 不是列表");
+            return std::nullopt;
+        }
+        if (holdings) {
+            for (const json &holding : *holdings) {
+                const std::optional<double> cost =
+                    holding.is_object() ? group_amount(holding, "total_cost") : std::nullopt;
+                const std::optional<double> profit =
+                    holding.is_object() ? group_amount(holding, "total_profit") : std::nullopt;
+                if (!cost || !profit) {
+                    error = QStringLiteral("成本或收益不是数字");
+                    return std::nullopt;
+                }
+                group.holdings.append({*cost, *profit});
+            }
+        }
+        groups.append(std::move(group));
+    }
+    return groups;
+}
+
+// The list under `key` of an object `data`; an empty list for any other shape.
+const json &list_member(const json &data, const char *key)
+{
+    static const json empty = json::array();
+    if (!data.is_object())
+        return empty;
+    const auto it = data.find(key);
+    return it != data.end() && it->is_array() ? *it : empty;
+}
+
+// The day of a row's `date` read as "yyyy-MM-dd"; invalid otherwise.
+QDate row_day(const json &row)
+{
+    const std::optional<QString> text = json_read::text(row, "date");
+    return text ? parse_iso_day(*text) : QDate();
+}
+
+// The same, but only when the text is exactly the day's "yyyy-MM-dd".
+QDate exact_row_day(const json &row)
+{
+    const std::optional<QString> text = json_read::text(row, "date");
+    if (!text)
+        return QDate();
+    const QDate day = parse_iso_day(*text);
+    return day.isValid() && day.toString(QStringLiteral("yyyy-MM-dd")) == *text ? day : QDate();
+}
+
+// A series of the profit statistics page: `read_rows` turns the payload into its points.
+template <class T, class Read>
+QNetworkReply *fetch_series(LedgerId ledger, const QString &tail, const LedgerReadTexts &texts,
+                            QObject *context, Read read_rows, Handler<QList<T>> done, FailureHandler failed)
+{
+    auto read = [read_rows = std::move(read_rows)](const net::ReplyResult &result,
+                                                   QString &) -> std::optional<QList<T>> {
+        return read_rows(result.payload);
+    };
+    return detail::fetch<QList<T>>(ledger_read(ledger, tail, texts), context, std::move(read),
+                                   std::move(done), std::move(failed));
+}
+
+} // namespace
+
+QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &texts, QObject *context,
+                                     Handler<QList<AnalysisHolding>> done, FailureHandler failed)
+{
+    auto read = [prefix = texts.parse_prefix](const net::ReplyResult &result, QString &error) {
+        std::optional<QList<AnalysisHolding>> holdings = read_holdings(result.payload, error);
+        if (!holdings)
+            error = prefix + error;
+        return holdings;
+    };
+    return detail::fetch<QList<AnalysisHolding>>(ledger_read(ledger, QStringLiteral("/holdings"), texts),
+                                                 context, std::move(read), std::move(done),
+                                                 std::move(failed));
+}
+
+QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QList<GroupProfit>> done,
+                                   FailureHandler failed)
+{
+    const LedgerReadTexts texts{QStringLiteral("请求分组排名数据失败: "), QString(),
+                                QStringLiteral("解析分组排名数据响应失败: "),
+                                QStringLiteral("响应分组排名数据返回错误: ")};
+    auto read = [prefix = texts.parse_prefix](const net::ReplyResult &result, QString &error) {
+        std::optional<QList<GroupProfit>> groups = read_group_profits(result.payload, error);
+        if (!groups)
+            error = prefix + error;
+        return groups;
+    };
+    return detail::fetch<QList<GroupProfit>>(ledger_read(ledger, QStringLiteral("/holding-groups"), texts),
+                                             context, std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_profit_trend(LedgerId ledger, QObject *context, Handler<QList<YieldPoint>> done,
+                                  FailureHandler failed)
+{
+    const LedgerReadTexts texts{
+        QStringLiteral("请求账本收益走势失败: "), QStringLiteral("请求账本收益走势失败."),
+        QStringLiteral("解析账本收益走势数据响应失败: "), QStringLiteral("响应账本收益走势数据返回错误: ")};
+    auto read = [](const json &data) {
+        const json &rows = list_member(data, "profit_trend");
+        QList<YieldPoint> points;
+        points.reserve(qsizetype(rows.size()));
+        for (const json &row : rows) {
+            const json *rate = json_read::member(row, "profit_rate");
+            points.append({row_day(row), rate ? json_read::number(*rate) : std::optional<double>(0.0)});
+        }
+        return points;
+    };
+    return fetch_series<YieldPoint>(ledger, QStringLiteral("/holdings/profit-trend"), texts, context,
+                                    std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_market_value_trend(LedgerId ledger, QObject *context,
+                                        Handler<QList<MarketValuePoint>> done, FailureHandler failed)
+{
+    const LedgerReadTexts texts{
+        QStringLiteral("请求账本资产走势失败: "), QStringLiteral("请求账本资产走势失败."),
+        QStringLiteral("解析账本资产走势响应失败: "), QStringLiteral("响应资产走势数据返回错误: ")};
+    auto read = [](const json &data) {
+        const json &rows = data.is_array() ? data : list_member(data, "market_value_trend");
+        QList<MarketValuePoint> points;
+        points.reserve(qsizetype(rows.size()));
+        for (const json &row : rows) {
+            double value = amount_or_zero(row, "total_market_value");
+            if (value == 0)
+                value = amount_or_zero(row, "market_value");
+            points.append({row_day(row), value});
+        }
+        return points;
+    };
+    return fetch_series<MarketValuePoint>(ledger, QStringLiteral("/holdings/market-value-trend"), texts,
+                                          context, std::move(read), std::move(done), std::move(failed));
+}
+
+QNetworkReply *fetch_daily_profit(LedgerId ledger, QObject *context, Handler<QList<DailyProfit>> done,
+                                  FailureHandler failed)
+{
+    const LedgerReadTexts texts{
+        QStringLiteral("请求账本基金每日收益数据失败: "), QStringLiteral("请求账本基金每日收益数据失败."),
+        QStringLiteral("解析基金每日收益数据响应失败: "), QStringLiteral("响应基金每日收益返回错误: ")};
+    auto read = [](const json &data) {
+        const json &rows = list_member(data, "daily_profit");
+        QList<DailyProfit> days;
+        days.reserve(qsizetype(rows.size()));
+        for (const json &row : rows)
+            days.append({exact_row_day(row), amount_or_zero(row, "day_profit")});
+        return days;
+    };
+    return fetch_series<DailyProfit>(ledger, QStringLiteral("/holdings/daily-profit"), texts, context,
+                                     std::move(read), std::move(done), std::move(failed));
+}
+
+} // namespace services

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "services/failure.h"
+#include "services/ledger.h"
+#include "services/ledger_id.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QNetworkReply;
+class QObject;
+
+// What the analysis of one ledger reads from the service: its holdings with their figures, its
+// groups' costs and profits, and the daily series of its profit rate, market value and profit.
+// Every call reads "/fund_ledger/<ledger>/..." with the user's token and only reads.
+namespace services {
+
+// The texts of a failed read, for a page whose texts differ from the other pages of the same
+// endpoint. `parse_prefix` also goes before what is wrong with the records.
+struct LedgerReadTexts
+{
+    QString network_prefix;  // a failed transfer (also an HTTP status of 400 and above)
+    QString status_text;     // an HTTP status other than 200; empty where the page reads no status
+    QString parse_prefix;    // a body that is not JSON, and refused records
+    QString envelope_prefix; // a `code` other than 200, followed by `message` or "未知错误"
+};
+
+// A holding of the ledger as the analysis reads it. The fund's code, short name and type are taken
+// when they are texts; `group_name` is its group's name when the holding sits in a group (a
+// non-empty `group` object whose `group_name` is a text). Each figure is absent (missing or null),
+// a number, or sent as something that reads as no number.
+struct AnalysisHolding : LedgerHolding
+{
+    std::optional<QString> group_name;
+};
+
+// The holdings of `ledger` (GET /fund_ledger/<ledger>/holdings), in the service's order. A missing
+// or null `data` is no holding; null and empty entries are left out. Refused (texts.parse_prefix
+// + "data 不是列表" or "持仓数据格式错误") when `data` is not a list or an entry is not an object.
+QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &texts, QObject *context,
+                                     Handler<QList<AnalysisHolding>> done, FailureHandler failed);
+
+// One holding of a group: its cost and profit (missing or null count as 0).
+struct CostAndProfit
+{
+    double total_cost = 0;
+    double total_profit = 0;
+};
+
+// A holding group with what its holdings cost and earned. `group_name` is empty when it is not a
+// text; the group the service names "未分组" (the holdings without a group) is kept like any other.
+struct GroupProfit
+{
+    QString group_name;
+    QList<CostAndProfit> holdings;
+};
+
+// The ledger's groups with their holdings (GET /fund_ledger/<ledger>/holding-groups), in the
+// service's order. A missing or null `data` is no group. Failure texts begin "请求分组排名数据失败: ",
+// "解析分组排名数据响应失败: " or "响应分组排名数据返回错误: "; the records are refused when `data`
+// is not a list ("data 不是列表"), a group is not an object ("分组不是对象"), its `holdings` is
+// not a list ("holdings 不是列表"), or a holding is not an object or its cost or profit is no
+// number ("成本或收益不是数字"). The HTTP status is not read.
+QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QList<GroupProfit>> done,
+                                   FailureHandler failed);
+
+// One day of the ledger's market value. `date` is invalid when the service's date is not
+// "yyyy-MM-dd".
+struct MarketValuePoint
+{
+    QDate date;
+    double market_value = 0;
+};
+
+// One day's profit of the ledger. `date` is invalid unless the service sent it exactly as
+// "yyyy-MM-dd".
+struct DailyProfit
+{
+    QDate date;
+    double day_profit = 0;
+};
+
+// The three series below answer in the service's order; entries that are not objects carry an
+// invalid date. A `data` of another shape is an empty series. Their failure texts are the profit
+// statistics page's own, and an HTTP status other than 200 fails.
+
+// The ledger's daily profit rate (GET .../holdings/profit-trend, `data.profit_trend`): a missing
+// or null rate counts as 0, one that reads as no number is empty. Texts "请求账本收益走势失败",
+// "解析账本收益走势数据响应失败: ", "响应账本收益走势数据返回错误: ".
+QNetworkReply *fetch_profit_trend(LedgerId ledger, QObject *context, Handler<QList<YieldPoint>> done,
+                                  FailureHandler failed);
+
+// The ledger's daily market value (GET .../holdings/market-value-trend: `data` itself, or
+// `data.market_value_trend`): `total_market_value`, or `market_value` when that is 0 or no number
+// (0 when neither reads). Texts "请求账本资产走势失败", "解析账本资产走势响应失败: ",
+// "响应资产走势数据返回错误: ".
+QNetworkReply *fetch_market_value_trend(LedgerId ledger, QObject *context,
+                                        Handler<QList<MarketValuePoint>> done, FailureHandler failed);
+
+// The ledger's profit per day (GET .../holdings/daily-profit, `data.daily_profit`): `day_profit`,
+// 0 when it reads as no number. Texts "请求账本基金每日收益数据失败", "解析基金每日收益数据响应失败: ",
+// "响应基金每日收益返回错误: ".
+QNetworkReply *fetch_daily_profit(LedgerId ledger, QObject *context, Handler<QList<DailyProfit>> done,
+                                  FailureHandler failed);
+
+} // namespace services
