@@ -4,6 +4,7 @@
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "options/row_check.h"
+#include "services/ledger_paths.h"
 #include "services/service_request.h"
 
 #include <cmath>
@@ -134,10 +135,7 @@ net::ReplyCheck ledger_check(const QString &network_prefix, const QString &parse
 // A GET of "/fund_ledger/<ledger><tail>" with the user's token.
 net::Endpoint ledger_get(LedgerId ledger, const QString &tail, const net::ReplyCheck &check)
 {
-    net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail, {}, check, net::Auth::Token);
-    endpoint.content_type.clear();
-    return endpoint;
+    return detail::ledger_read(detail::ledger_path(ledger, tail), check);
 }
 
 // An amount: missing or null counts as 0; anything else must read as a number.
@@ -495,8 +493,9 @@ QNetworkReply *fetch_ledger_holdings(LedgerId ledger, QObject *context, Handler<
             holdings.append(read_ledger_holding(entry));
         return holdings;
     };
-    return detail::fetch<QList<LedgerHolding>>(ledger_get(ledger, QStringLiteral("/holdings"), check),
-                                               context, std::move(read), std::move(done), std::move(failed));
+    return detail::fetch<QList<LedgerHolding>>(
+        detail::ledger_read(detail::ledger_holdings_path(ledger), check), context, std::move(read),
+        std::move(done), std::move(failed));
 }
 
 QNetworkReply *fetch_holding_daily_profit(LedgerId ledger, const QString &fund_code, QObject *context,

@@ -2,6 +2,7 @@
 
 #include "common/iso_day.h"
 #include "common/json_read.h"
+#include "services/ledger_paths.h"
 #include "services/service_request.h"
 
 #include <utility>
@@ -31,11 +32,7 @@ net::ReplyCheck read_check(const LedgerReadTexts &texts)
 // A GET of "/fund_ledger/<ledger><tail>" with the user's token (no body, so no Content-Type).
 net::Endpoint ledger_read(LedgerId ledger, const QString &tail, const LedgerReadTexts &texts)
 {
-    net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail, {},
-                           read_check(texts), net::Auth::Token);
-    endpoint.content_type.clear();
-    return endpoint;
+    return detail::ledger_read(detail::ledger_path(ledger, tail), read_check(texts));
 }
 
 // A figure as sent: absent when missing or null, its value when it reads as a number.
@@ -195,9 +192,9 @@ QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &tex
             error = prefix + error;
         return holdings;
     };
-    return detail::fetch<QList<AnalysisHolding>>(ledger_read(ledger, QStringLiteral("/holdings"), texts),
-                                                 context, std::move(read), std::move(done),
-                                                 std::move(failed));
+    return detail::fetch<QList<AnalysisHolding>>(
+        detail::ledger_read(detail::ledger_holdings_path(ledger), read_check(texts)), context,
+        std::move(read), std::move(done), std::move(failed));
 }
 
 QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QList<GroupProfit>> done,
@@ -212,8 +209,9 @@ QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QL
             error = prefix + error;
         return groups;
     };
-    return detail::fetch<QList<GroupProfit>>(ledger_read(ledger, QStringLiteral("/holding-groups"), texts),
-                                             context, std::move(read), std::move(done), std::move(failed));
+    return detail::fetch<QList<GroupProfit>>(
+        detail::ledger_read(detail::holding_groups_path(ledger), read_check(texts)), context, std::move(read),
+        std::move(done), std::move(failed));
 }
 
 QNetworkReply *fetch_profit_trend(LedgerId ledger, QObject *context, Handler<QList<YieldPoint>> done,

@@ -4,6 +4,7 @@
 
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "services/ledger_paths.h"
 #include "services/service_request.h"
 
 #include <QMetaType>
@@ -397,19 +398,19 @@ LedgerTrade read_ledger_trade(const json &row)
 QNetworkReply *add_purchase(LedgerId ledger_id, const TradeFields &fields, const ChangeTexts &texts,
                             QObject *context, ChangeHandlers handlers)
 {
-    return send_change(trade_endpoint(net::Endpoint::post(
-                           QStringLiteral("/fund_ledger/%1/transactions").arg(net::path_segment(ledger_id)),
-                           trade_body(fields), net::ReplyCheck(), net::Auth::Token)),
-                       texts, context, std::move(handlers));
+    return send_change(
+        trade_endpoint(net::Endpoint::post(detail::ledger_path(ledger_id, QStringLiteral("/transactions")),
+                                           trade_body(fields), net::ReplyCheck(), net::Auth::Token)),
+        texts, context, std::move(handlers));
 }
 
 QNetworkReply *add_redemption(LedgerId ledger_id, const TradeFields &fields, const ChangeTexts &texts,
                               QObject *context, ChangeHandlers handlers)
 {
-    return send_change(trade_endpoint(net::Endpoint::post(
-                           QStringLiteral("/fund_ledger/%1/redemption").arg(net::path_segment(ledger_id)),
-                           trade_body(fields), net::ReplyCheck(), net::Auth::Token)),
-                       texts, context, std::move(handlers));
+    return send_change(
+        trade_endpoint(net::Endpoint::post(detail::ledger_path(ledger_id, QStringLiteral("/redemption")),
+                                           trade_body(fields), net::ReplyCheck(), net::Auth::Token)),
+        texts, context, std::move(handlers));
 }
 
 QNetworkReply *update_transaction(qint64 transaction_id, const TradeFields &fields, const ChangeTexts &texts,
@@ -435,10 +436,10 @@ QNetworkReply *delete_transaction(qint64 transaction_id, const ChangeTexts &text
 QNetworkReply *add_dividend(LedgerId ledger_id, const DividendFields &fields, const ChangeTexts &texts,
                             QObject *context, ChangeHandlers handlers)
 {
-    return send_change(trade_endpoint(net::Endpoint::post(
-                           QStringLiteral("/fund_ledger/%1/dividend").arg(net::path_segment(ledger_id)),
-                           dividend_body(fields), net::ReplyCheck(), net::Auth::Token)),
-                       texts, context, std::move(handlers));
+    return send_change(
+        trade_endpoint(net::Endpoint::post(detail::ledger_path(ledger_id, QStringLiteral("/dividend")),
+                                           dividend_body(fields), net::ReplyCheck(), net::Auth::Token)),
+        texts, context, std::move(handlers));
 }
 
 QNetworkReply *update_dividend(qint64 dividend_id, const DividendFields &fields, const ChangeTexts &texts,
@@ -454,10 +455,10 @@ QNetworkReply *update_dividend(qint64 dividend_id, const DividendFields &fields,
 QNetworkReply *add_conversion(LedgerId ledger_id, const ConversionFields &fields, const ChangeTexts &texts,
                               QObject *context, ChangeHandlers handlers)
 {
-    return send_change(trade_endpoint(net::Endpoint::post(
-                           QStringLiteral("/fund_ledger/%1/conversion_v2").arg(net::path_segment(ledger_id)),
-                           conversion_body(fields), net::ReplyCheck(), net::Auth::Token)),
-                       texts, context, std::move(handlers));
+    return send_change(
+        trade_endpoint(net::Endpoint::post(detail::ledger_path(ledger_id, QStringLiteral("/conversion_v2")),
+                                           conversion_body(fields), net::ReplyCheck(), net::Auth::Token)),
+        texts, context, std::move(handlers));
 }
 
 QNetworkReply *update_conversion(LedgerId ledger_id, qint64 transaction_id, const ConversionFields &fields,
@@ -486,8 +487,7 @@ QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handle
                                     FailureHandler failed)
 {
     const QString prefix = QStringLiteral("加载分组失败: ");
-    const net::Endpoint endpoint = read_endpoint(
-        QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)), prefix);
+    const net::Endpoint endpoint = read_endpoint(detail::holding_groups_path(ledger_id), prefix);
     auto read = [prefix](const net::ReplyResult &result,
                          QString &error) -> std::optional<QList<HoldingGroup>> {
         const json &data = result.payload;
@@ -533,8 +533,7 @@ QNetworkReply *fetch_holding_group_view(LedgerId ledger_id, QObject *context,
     check.payload_key = QStringLiteral("data");
     check.payload_optional = true;
     net::Endpoint endpoint =
-        net::Endpoint::get(QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)),
-                           {}, check, net::Auth::Token);
+        net::Endpoint::get(detail::holding_groups_path(ledger_id), {}, check, net::Auth::Token);
     endpoint.content_type.clear();
     auto read = [parse_prefix](const net::ReplyResult &result,
                                QString &error) -> std::optional<QList<LedgerGroupView>> {
@@ -598,8 +597,8 @@ QNetworkReply *fetch_holding_group(qint64 group_id, QObject *context, Handler<Ho
 QNetworkReply *fetch_ungrouped_holdings(LedgerId ledger_id, const QString &prefix, QObject *context,
                                         Handler<QList<GroupHolding>> done, FailureHandler failed)
 {
-    const net::Endpoint endpoint = read_endpoint(
-        QStringLiteral("/fund_ledger/%1/holdings/ungrouped").arg(net::path_segment(ledger_id)), prefix);
+    const net::Endpoint endpoint =
+        read_endpoint(detail::ledger_path(ledger_id, QStringLiteral("/holdings/ungrouped")), prefix);
     auto read = [prefix](const net::ReplyResult &result,
                          QString &error) -> std::optional<QList<GroupHolding>> {
         const json rows = result.payload.is_null() ? json::array() : result.payload;
@@ -628,9 +627,8 @@ QNetworkReply *create_holding_group(LedgerId ledger_id, const QString &group_nam
 {
     json body = json::object();
     body["group_name"] = utf8(group_name);
-    return send_change(net::Endpoint::post(
-                           QStringLiteral("/fund_ledger/%1/holding-groups").arg(net::path_segment(ledger_id)),
-                           body, net::ReplyCheck(), net::Auth::Token),
+    return send_change(net::Endpoint::post(detail::holding_groups_path(ledger_id), body, net::ReplyCheck(),
+                                           net::Auth::Token),
                        texts, context, std::move(handlers));
 }
 

@@ -1,6 +1,7 @@
 #include "services/ledger_trades.h"
 
 #include "common/json_read.h"
+#include "services/ledger_paths.h"
 #include "services/ledger_rows.h"
 #include "services/ledger_trade_reader.h"
 #include "services/service_request.h"
@@ -18,10 +19,7 @@ namespace {
 net::Endpoint ledger_get(LedgerId ledger, const QString &tail, const QUrlQuery &query,
                          const net::ReplyCheck &check)
 {
-    net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund_ledger/") + net::path_segment(ledger) + tail, query, check, net::Auth::Token);
-    endpoint.content_type.clear();
-    return endpoint;
+    return detail::ledger_read(detail::ledger_path(ledger, tail), check, query);
 }
 
 // The figures a trade row carries: an amount may not be null, the other figures may.
@@ -119,9 +117,9 @@ QNetworkReply *fetch_transaction_page(LedgerId ledger, const QList<QPair<QString
     check.payload_key = QStringLiteral("result");
     check.payload_prefix = parse_prefix;
     check.payload_optional = true;
-    net::Endpoint endpoint = net::Endpoint::get(QStringLiteral("/fund_ledger/") + net::path_segment(ledger) +
-                                                    QStringLiteral("/transactions_pagination"),
-                                                query, check, net::Auth::Token);
+    net::Endpoint endpoint =
+        net::Endpoint::get(detail::ledger_path(ledger, QStringLiteral("/transactions_pagination")), query,
+                           check, net::Auth::Token);
     auto read = [parse_prefix, page, page_size](const net::ReplyResult &result,
                                                 QString &error) -> std::optional<TransactionPage> {
         const json &payload = result.payload;
