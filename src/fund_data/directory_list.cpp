@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace fund_data {
@@ -230,9 +231,30 @@ QString fixed_text(const services::Value &value, int decimals, const QString &ab
 
 void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows)
 {
-    table->setUpdatesEnabled(false);
+    if (rows.isEmpty())
+        return;
+    QWidget *view = table->viewport();
+    const int count = table->topLevelItemCount();
+    if (!table->isVisible() || !view->updatesEnabled() || count == 0 || table->isSortingEnabled()) {
+        table->setUpdatesEnabled(false);
+        table->addTopLevelItems(rows);
+        table->setUpdatesEnabled(true);
+        return;
+    }
+    // Rows added after the last one leave everything above it as it was. The view lays its rows
+    // out afresh and would repaint all it shows: it is laid out with its painting held off, then
+    // only what lies from the former last row down is repainted (nothing when that row was below
+    // the view). The scroll bar follows the new length.
+    QTreeWidgetItem *last = table->topLevelItem(count - 1);
+    const int last_top = std::max(table->visualItemRect(last).top(), 0);
     table->addTopLevelItems(rows);
-    table->setUpdatesEnabled(true);
+    view->setAttribute(Qt::WA_UpdatesDisabled, true);
+    // Asking where a row stands lays the view out now.
+    table->visualItemRect(last);
+    view->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QRect changed = view->rect().adjusted(0, last_top, 0, 0);
+    if (!changed.isEmpty())
+        view->update(changed);
 }
 
 QStringList followed_fund_codes()

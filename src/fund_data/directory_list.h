@@ -138,7 +138,8 @@ QString value_text(const services::Value &value, const QString &absent = QString
 // A number (or numeric text) in fixed point with `decimals`; `absent` when it is no number.
 QString fixed_text(const services::Value &value, int decimals, const QString &absent = QStringLiteral("--"));
 
-// Adds detached rows to `table` in one call with its updates held off meanwhile.
+// Adds detached rows to `table` in one call. Rows added below rows already shown repaint only what
+// changes in view, not the whole table.
 void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows);
 
 // The codes of the funds the signed-in user follows.

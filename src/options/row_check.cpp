@@ -41,6 +41,32 @@ bool fail(QString *error, const QString &reason)
     return false;
 }
 
+bool is_ascii_digit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// "-?D+(.D+)?" of at most 64 characters: a number of at most 64 digits, finite whatever its value.
+bool is_plain_decimal(QStringView text)
+{
+    if (text.size() > 64)
+        return false;
+    qsizetype i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype integer_start = i;
+    while (i < text.size() && is_ascii_digit(text[i]))
+        ++i;
+    if (i == integer_start)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != QLatin1Char('.'))
+        return false;
+    const qsizetype fraction_start = ++i;
+    while (i < text.size() && is_ascii_digit(text[i]))
+        ++i;
+    return i > fraction_start && i == text.size();
+}
+
 // The check of a numeric text, on a view.
 bool numeric_view(QStringView text)
 {
@@ -49,6 +75,10 @@ bool numeric_view(QStringView text)
         number.chop(1);
     if (number.isEmpty())
         return false;
+    // What the service sends nearly always: an optional minus, digits, and a point followed by
+    // digits. Such a short text always reads as a finite number, so it need not be parsed.
+    if (is_plain_decimal(number))
+        return true;
     // Plain decimal notation only: digits, one point, a leading sign, an exponent.
     for (const QChar c : number) {
         if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') &&
@@ -62,7 +92,14 @@ bool numeric_view(QStringView text)
 
 bool is_no_value(QStringView text)
 {
-    return text.isEmpty() || text == u"-" || text == u"--" || text == u"---";
+    // Nothing, or one to three hyphens.
+    if (text.size() > 3)
+        return false;
+    for (const QChar c : text) {
+        if (c != QLatin1Char('-'))
+            return false;
+    }
+    return true;
 }
 
 // A text that may hold a number: nothing, a no-value mark or a numeric text. Short ASCII texts (all

@@ -39,6 +39,18 @@ private slots:
         QTest::newRow("long number") << QString(80, QLatin1Char('1')) << true;
         QTest::newRow("long junk") << QString(79, QLatin1Char('1')) + QLatin1Char('x') << false;
         QTest::newRow("nul inside") << QString::fromUtf8("1\0002", 3) << false;
+        QTest::newRow("leading zeros") << "007" << true;
+        QTest::newRow("negative integer") << "-12" << true;
+        QTest::newRow("negative decimal") << "-0.0001" << true;
+        QTest::newRow("point at the end") << "12." << true;
+        QTest::newRow("point first") << ".5" << true;
+        QTest::newRow("plus sign") << "+1.5" << true;
+        QTest::newRow("minus inside") << "1-2" << false;
+        QTest::newRow("two minus signs") << "--1" << false;
+        QTest::newRow("minus and point") << "-." << false;
+        QTest::newRow("64 digits") << QString(64, QLatin1Char('9')) << true;
+        QTest::newRow("400 digits") << QString(400, QLatin1Char('9')) << false;
+        QTest::newRow("long fraction") << QStringLiteral("0.") + QString(62, QLatin1Char('3')) << true;
     }
 
     void number_texts()

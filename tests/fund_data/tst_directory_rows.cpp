@@ -1,0 +1,122 @@
+// Rows handed to a shown directory table a slice at a time: the table looks exactly as if every row
+// had come in one call, and rows that land below the view repaint nothing of it.
+#include "fund_data/directory_list.h"
+
+#include <QtTest>
+
+#include <QScrollBar>
+#include <QTreeWidget>
+
+using namespace fund_data;
+
+namespace {
+
+QList<QTreeWidgetItem *> make_rows(int first, int count)
+{
+    QList<QTreeWidgetItem *> rows;
+    for (int i = first; i < first + count; ++i) {
+        auto *row = new QTreeWidgetItem({QString::number(i), QStringLiteral("经理%1").arg(i)});
+        row->addChild(new QTreeWidgetItem({QString(), QStringLiteral("基金%1").arg(i)}));
+        rows.append(row);
+    }
+    return rows;
+}
+
+std::unique_ptr<QTreeWidget> shown_table()
+{
+    auto table = std::make_unique<QTreeWidget>();
+    table->setColumnCount(2);
+    table->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("姓名")});
+    table->setUniformRowHeights(true);
+    table->resize(360, 300);
+    table->show();
+    if (!QTest::qWaitForWindowExposed(table.get()))
+        return nullptr;
+    return table;
+}
+
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestDirectoryRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slices_look_like_one_fill_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("new rows below the view") << 40 << 40 << false << false;
+        QTest::newRow("new rows in view") << 3 << 4 << false << false;
+        QTest::newRow("view at the end") << 40 << 5 << true << false;
+        QTest::newRow("last row open") << 3 << 4 << false << true;
+    }
+
+    void slices_look_like_one_fill()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, scrolled);
+        QFETCH(bool, expanded);
+        const auto sliced = shown_table();
+        const auto whole = shown_table();
+        QVERIFY(sliced && whole);
+
+        append_rows(sliced.get(), make_rows(0, first));
+        QCoreApplication::processEvents();
+        if (expanded)
+            sliced->topLevelItem(first - 1)->setExpanded(true);
+        if (scrolled)
+            sliced->verticalScrollBar()->setValue(sliced->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        append_rows(sliced.get(), make_rows(first, second));
+        QCoreApplication::processEvents();
+
+        append_rows(whole.get(), make_rows(0, first + second));
+        if (expanded)
+            whole->topLevelItem(first - 1)->setExpanded(true);
+        QCoreApplication::processEvents();
+        whole->verticalScrollBar()->setValue(sliced->verticalScrollBar()->value());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(sliced->topLevelItemCount(), first + second);
+        QCOMPARE(sliced->verticalScrollBar()->maximum(), whole->verticalScrollBar()->maximum());
+        QCOMPARE(sliced->grab().toImage(), whole->grab().toImage());
+    }
+
+    void rows_below_the_view_repaint_nothing()
+    {
+        const auto table = shown_table();
+        QVERIFY(table);
+        append_rows(table.get(), make_rows(0, 40));
+        // Whatever the first rows left queued (their layout, their paint) is done first.
+        QTest::qWait(50);
+        const int maximum = table->verticalScrollBar()->maximum();
+        PaintCount count;
+        table->viewport()->installEventFilter(&count);
+        append_rows(table.get(), make_rows(40, 40));
+        QCoreApplication::processEvents();
+        QCOMPARE(count.paints, 0);
+        // The scroll bar still follows the new length.
+        QVERIFY(table->verticalScrollBar()->maximum() > maximum);
+    }
+};
+
+QTEST_MAIN(TestDirectoryRows)
+#include "tst_directory_rows.moc"
