@@ -1,4 +1,4 @@
-// The ledger pages at size (targets: 300 holdings with their row buttons shown <= 100 ms, the
+// The ledger pages at size (targets: 300 holdings with their row buttons painted <= 100 ms, the
 // category view of 300 holdings <= 50 ms, the all-funds tree of 20 ledgers x 100 holdings
 // <= 50 ms, one keystroke of its filter over those 2,000 rows <= 16 ms). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ledger_pages
@@ -52,16 +52,20 @@ QList<services::LedgerHolding> holding_records(const json &list)
     return records;
 }
 
+// From the records to the list of 300 holdings with their row buttons painted on screen.
 void BM_holdings_list_300(benchmark::State &state)
 {
+    PaintCounter counter;
     HoldingDetailWidget page;
     page.resize(1400, 800);
     page.show();
     const json holdings = make_holdings(300, 0);
-    QApplication::processEvents();
+    process_until_painted(counter);
     for (auto _ : state) {
         page.display_holdings(holding_records(holdings));
-        QApplication::processEvents();
+        if (!process_until_painted(counter))
+            state.SkipWithError("the page was not painted");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 BENCHMARK(BM_holdings_list_300)->Unit(benchmark::kMillisecond);
