@@ -82,11 +82,16 @@ void BM_CalendarApply1250(benchmark::State &state)
     const QList<services::DailyProfit> rows[2] = {daily_rows<services::DailyProfit>(1250, 0.5),
                                                   daily_rows<services::DailyProfit>(1250, -0.5)};
     int turn = 0;
+    SplitTimer split(counter);
     for (auto _ : state) {
+        split.start();
         page.update_daily_profit(rows[turn]);
+        split.filled();
         turn = 1 - turn;
         check_painted(state, process_until_painted(counter));
+        split.painted();
     }
+    split.report(state);
 }
 BENCHMARK(BM_CalendarApply1250)->Unit(benchmark::kMillisecond);
 
@@ -108,12 +113,17 @@ void BM_CalendarMonthStep(benchmark::State &state)
     ProfitStatisticsWidget page;
     show_page(page, page.tab_widget, page.profit_calendar_tab, counter);
     bool back = true;
+    SplitTimer split(counter);
     for (auto _ : state) {
+        split.start();
         (back ? page.prev_month_btn : page.next_month_btn)->click();
+        split.filled();
         back = !back;
         check_painted(state, process_until_painted(counter));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        split.painted();
     }
+    split.report(state);
 }
 BENCHMARK(BM_CalendarMonthStep)->Unit(benchmark::kMillisecond);
 
@@ -136,10 +146,15 @@ void BM_ProfitTrend1250(benchmark::State &state)
     ProfitStatisticsWidget page;
     show_page(page, page.tab_widget, page.profit_trend_tab, counter);
     const QList<services::YieldPoint> rows = daily_rows<services::YieldPoint>(1250, 0.05);
+    SplitTimer split(counter);
     for (auto _ : state) {
+        split.start();
         page.update_profit_trend(rows);
+        split.filled();
         check_painted(state, process_until_painted(counter));
+        split.painted();
     }
+    split.report(state);
 }
 BENCHMARK(BM_ProfitTrend1250)->Unit(benchmark::kMillisecond);
 
@@ -153,6 +168,7 @@ void BM_AppendPageTo10000(benchmark::State &state)
         page.update_transaction_table(transactions(100, i * 100));
     process_until_painted(counter);
     const QList<services::LedgerTransaction> next = transactions(100, 10000);
+    SplitTimer split(counter);
     for (auto _ : state) {
         state.PauseTiming();
         // Back to 10,000 rows, relaid out and painted, before each timed append.
@@ -160,9 +176,13 @@ void BM_AppendPageTo10000(benchmark::State &state)
             delete page.transaction_tree->takeTopLevelItem(page.transaction_tree->topLevelItemCount() - 1);
         process_until_painted(counter);
         state.ResumeTiming();
+        split.start();
         page.update_transaction_table(next);
+        split.filled();
         check_painted(state, process_until_painted(counter));
+        split.painted();
     }
+    split.report(state);
 }
 BENCHMARK(BM_AppendPageTo10000)->Unit(benchmark::kMillisecond);
 
