@@ -2,6 +2,7 @@
 // category view of 300 holdings <= 50 ms, the all-funds tree of 20 ledgers x 100 holdings
 // <= 50 ms, one keystroke of its filter over those 2,000 rows <= 16 ms). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ledger_pages
+#include "common/clock.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "services/ledger_rows.h"
@@ -150,5 +151,6 @@ BENCHMARK(BM_filter_keystroke_2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Clock::settle_time_zone(); // as the program does at start
     return run_widget_benchmarks(argc, argv);
 }

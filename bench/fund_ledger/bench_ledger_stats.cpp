@@ -7,6 +7,7 @@
 //     BUILD_TARGETS=bench_ledger_stats scripts/build && QT_QPA_PLATFORM=offscreen
 //     build/bin/bench_ledger_stats
 
+#include "common/clock.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
 #include "services/ledger_analysis.h"
@@ -209,5 +210,6 @@ BENCHMARK(BM_AppendPageTo10000Unpainted)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Clock::settle_time_zone(); // as the program does at start
     return run_widget_benchmarks(argc, argv);
 }
