@@ -1,7 +1,8 @@
 // The ledger's analysis views: the asset map of 500 holdings laid out and painted in a 1200 x 800
 // widget (target 8 ms), the treemap layout of 10,000 blocks (target 30 ms), and the holding
 // detail chart of 6,500 history days against 6,500 index days with 200 trade markers, from the
-// rows to the drawn chart (target 50 ms).
+// rows to the chart painted in the dialog on screen (target 50 ms; the "Unpainted" line keeps the
+// former figure, the chart drawn but never painted).
 //
 //     BUILD_TARGETS=bench_ledger_analysis scripts/build && QT_QPA_PLATFORM=offscreen
 //     build/bin/bench_ledger_analysis
@@ -15,8 +16,10 @@
 #include "widget_bench_main.h"
 
 #include <QChart>
+#include <QChartView>
 #include <QImage>
 #include <QPainter>
+#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -66,9 +69,9 @@ void BM_TreemapLayout10000(benchmark::State &state)
 }
 BENCHMARK(BM_TreemapLayout10000)->Unit(benchmark::kMillisecond);
 
-void BM_HoldingChart6500(benchmark::State &state)
+// 6,500 history days with 200 trade markers and as many index days, set on `dialog`.
+QList<AssetDetailDialog::NetValueRow> holding_chart_rows(AssetDetailDialog &dialog)
 {
-    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000001"}}));
     QList<AssetDetailDialog::NetValueRow> rows;
     QDate day(2000, 1, 3);
     double value = 1.0;
@@ -85,11 +88,44 @@ void BM_HoldingChart6500(benchmark::State &state)
     dialog.compare_index_list = index;
     // Newest first, as the exchange-traded reads come: the step sorts them.
     std::reverse(rows.begin(), rows.end());
-    for (auto _ : state)
+    return rows;
+}
+
+// From the rows to the chart drawn and painted in the dialog on screen.
+void BM_HoldingChart6500(benchmark::State &state)
+{
+    PaintCounter counter;
+    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000001"}}));
+    const QList<AssetDetailDialog::NetValueRow> rows = holding_chart_rows(dialog);
+    // The chart's tab on screen, as the user picks it.
+    QWidget *tab = dialog.chart_view->parentWidget();
+    for (QWidget *up = tab; up; up = up->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(up)) {
+            tabs->setCurrentWidget(tab);
+            break;
+        }
+    }
+    dialog.show();
+    process_until_painted(counter);
+    for (auto _ : state) {
         dialog.handle_fund_history_net_value_for_chart(rows);
+        if (!process_until_painted(counter))
+            state.SkipWithError("the chart was not painted");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     state.counters["points"] = double(dialog.chart->series().size());
 }
 BENCHMARK(BM_HoldingChart6500)->Unit(benchmark::kMillisecond);
+
+// The chart drawn alone, never painted (the former figure).
+void BM_HoldingChart6500Unpainted(benchmark::State &state)
+{
+    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000001"}}));
+    const QList<AssetDetailDialog::NetValueRow> rows = holding_chart_rows(dialog);
+    for (auto _ : state)
+        dialog.handle_fund_history_net_value_for_chart(rows);
+}
+BENCHMARK(BM_HoldingChart6500Unpainted)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,8 @@
-// The ledger pages at size (targets: 300 holdings with their row buttons shown <= 100 ms, the
+// The ledger pages at size (targets: 300 holdings with their row buttons painted <= 100 ms, the
 // category view of 300 holdings <= 50 ms, the all-funds tree of 20 ledgers x 100 holdings
 // <= 50 ms, one keystroke of its filter over those 2,000 rows <= 16 ms). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_ledger_pages
+#include "common/clock.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "services/ledger_rows.h"
@@ -52,16 +53,20 @@ QList<services::LedgerHolding> holding_records(const json &list)
     return records;
 }
 
+// From the records to the list of 300 holdings with their row buttons painted on screen.
 void BM_holdings_list_300(benchmark::State &state)
 {
+    PaintCounter counter;
     HoldingDetailWidget page;
     page.resize(1400, 800);
     page.show();
     const json holdings = make_holdings(300, 0);
-    QApplication::processEvents();
+    process_until_painted(counter);
     for (auto _ : state) {
         page.display_holdings(holding_records(holdings));
-        QApplication::processEvents();
+        if (!process_until_painted(counter))
+            state.SkipWithError("the page was not painted");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 BENCHMARK(BM_holdings_list_300)->Unit(benchmark::kMillisecond);
@@ -146,5 +151,6 @@ BENCHMARK(BM_filter_keystroke_2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Clock::settle_time_zone(); // as the program does at start
     return run_widget_benchmarks(argc, argv);
 }

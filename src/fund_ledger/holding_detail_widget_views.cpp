@@ -99,6 +99,7 @@ void begin_grouped_view(HoldingDetailWidget *page, const QStringList &labels)
 {
     page->holding_tree->setUpdatesEnabled(false);
     page->holding_tree->clear();
+    page->holding_tree->setUniformRowHeights(false); // headings and funds may differ
     page->transaction_tree->hide();
     page->holding_tree->setColumnCount(int(labels.size()));
     page->holding_tree->setHeaderLabels(labels);
@@ -204,6 +205,9 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
 {
     holding_tree->setUpdatesEnabled(false);
     holding_tree->clear();
+    // Every row is one line of text with its "详情" button: all are as high as the first, so the
+    // view need not measure each row's cells to place the buttons.
+    holding_tree->setUniformRowHeights(true);
     holding_tree->setColumnCount(14);
     holding_tree->setHeaderLabels(
         {QStringLiteral("序号"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),

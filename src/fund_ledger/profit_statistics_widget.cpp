@@ -19,12 +19,51 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStringList>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// A tab widget that lays its tab bar and pages out again only when their size hints changed. A
+// plain one answers every layout request from inside a page (a label of the calendar taking a
+// new text) by repainting itself whole, every page widget with it; here such a change repaints
+// only the widgets that changed.
+class SteadyTabWidget : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            const Hints now{sizeHint(), minimumSizeHint(), tabBar()->sizeHint()};
+            if (laid_out_ && now == hints_)
+                return true;
+            hints_ = now;
+            laid_out_ = true;
+        }
+        return QTabWidget::event(event);
+    }
+
+private:
+    struct Hints
+    {
+        QSize size;
+        QSize minimum;
+        QSize bar;
+        bool operator==(const Hints &) const = default;
+    };
+    Hints hints_;
+    bool laid_out_ = false;
+};
+
+} // namespace
 
 namespace {
 
@@ -66,7 +105,7 @@ void ProfitStatisticsWidget::init_ui()
     summary->addStretch();
     layout->addLayout(summary);
 
-    tab_widget = new QTabWidget(this);
+    tab_widget = new SteadyTabWidget(this);
     const struct
     {
         QWidget **member;

@@ -139,8 +139,14 @@ private:
     // then the error box and its text on the status bar.
     services::FailureHandler failure_handler(std::function<bool()> current, const QString &done_text);
 
+    // A day cell for `day` (its number, a profit of "0.00", untinted), not yet in the grid.
+    QWidget *new_day_cell(int day);
+
     services::OptionalLedgerId tiles_ledger_;
     QHash<QString, QWidget *> cells_by_date_;
+    // The calendar's cells, kept across months: the day cells by day of month, the blank ones.
+    QList<QWidget *> day_cells_;
+    QList<QWidget *> blank_cells_;
     RequestGeneration holdings_generation_;
     RequestGeneration profit_trend_generation_;
     RequestGeneration asset_trend_generation_;

@@ -39,6 +39,14 @@ QString label_style(const char *declarations)
     return QLatin1String(declarations) + QStringLiteral(" background: transparent;");
 }
 
+// Sets a style sheet that differs from the widget's own: setting one, even the same, polishes the
+// widget and its children again.
+void set_style_sheet(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 struct TrendChart
 {
     QChart *chart;
@@ -304,47 +312,66 @@ void ProfitStatisticsWidget::update_calendar()
     const QDate today = Clock::today();
     next_month_btn->setEnabled(!(today.year() == year && today.month() == month));
 
-    while (calendar_grid->count() > 0) {
-        QLayoutItem *item = calendar_grid->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // The cells are kept from month to month: a step only moves them and sets what differs, so
+    // no widget is built, polished or deleted again.
+    while (calendar_grid->count() > 0)
+        delete calendar_grid->takeAt(0);
     cells_by_date_.clear();
 
     const QDate first(year, month, 1);
     const int first_day_weekday = first.dayOfWeek() % 7; // Sunday 0
     const int days_in_month = first.daysInMonth();
     int day = 1;
+    int blanks = 0;
     for (int row = 0; row < 6; ++row) {
         for (int column = 0; column < 7; ++column) {
-            auto *cell = new QWidget(profit_calendar_tab);
             if ((row == 0 && column < first_day_weekday) || day > days_in_month) {
-                calendar_grid->addWidget(cell, row, column);
+                if (blanks == blank_cells_.size())
+                    blank_cells_.append(new QWidget(profit_calendar_tab));
+                QWidget *blank = blank_cells_[blanks++];
+                calendar_grid->addWidget(blank, row, column);
+                blank->show();
                 continue;
             }
+            if (day > day_cells_.size())
+                day_cells_.append(new_day_cell(day));
+            QWidget *cell = day_cells_[day - 1];
             const QDate date(year, month, day);
             const QString key = date.toString(QStringLiteral("yyyy-MM-dd"));
-            cell->setObjectName(QStringLiteral("day_cell"));
             cell->setProperty("date", key);
-            auto *cell_layout = new QVBoxLayout(cell);
-            auto *day_label = new QLabel(QString::number(day), cell);
-            day_label->setStyleSheet(label_style("color: #ffffff; font-size: 14px; font-weight: bold;"));
-            day_label->setAlignment(Qt::AlignCenter);
-            auto *profit_label = new QLabel(QStringLiteral("0.00"), cell);
-            profit_label->setStyleSheet(label_style("color: #ffffff; font-size: 10px;"));
-            profit_label->setAlignment(Qt::AlignCenter);
-            cell_layout->addWidget(day_label);
-            cell_layout->addWidget(profit_label);
-            cell->setAttribute(Qt::WA_StyledBackground, true);
-            cell->setStyleSheet(date == today ? today_style : day_style);
+            set_style_sheet(cell, date == today ? today_style : day_style);
+            auto *profit_label = qobject_cast<QLabel *>(cell->layout()->itemAt(1)->widget());
+            profit_label->setText(QStringLiteral("0.00"));
+            set_style_sheet(profit_label, label_style("color: #ffffff; font-size: 10px;"));
             calendar_grid->addWidget(cell, row, column);
+            cell->show();
             cells_by_date_.insert(key, cell);
             ++day;
         }
     }
+    // The cells this month has no use for wait hidden, out of the grid.
+    for (qsizetype i = blanks; i < blank_cells_.size(); ++i)
+        blank_cells_[i]->hide();
+    for (qsizetype i = days_in_month; i < day_cells_.size(); ++i)
+        day_cells_[i]->hide();
+}
+
+QWidget *ProfitStatisticsWidget::new_day_cell(int day)
+{
+    auto *cell = new QWidget(profit_calendar_tab);
+    cell->setObjectName(QStringLiteral("day_cell"));
+    auto *cell_layout = new QVBoxLayout(cell);
+    auto *day_label = new QLabel(QString::number(day), cell);
+    day_label->setStyleSheet(label_style("color: #ffffff; font-size: 14px; font-weight: bold;"));
+    day_label->setAlignment(Qt::AlignCenter);
+    auto *profit_label = new QLabel(QStringLiteral("0.00"), cell);
+    profit_label->setStyleSheet(label_style("color: #ffffff; font-size: 10px;"));
+    profit_label->setAlignment(Qt::AlignCenter);
+    cell_layout->addWidget(day_label);
+    cell_layout->addWidget(profit_label);
+    cell->setAttribute(Qt::WA_StyledBackground, true);
+    cell->setStyleSheet(day_style);
+    return cell;
 }
 
 QWidget *ProfitStatisticsWidget::day_cell(const QDate &date) const
@@ -397,20 +424,20 @@ void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProf
         const QString amount = QString::number(profit, 'f', 2);
         if (profit > 0) {
             label->setText(QLatin1Char('+') + amount);
-            label->setStyleSheet(label_style("color: #ff0000; font-size: 10px;"));
-            cell->setStyleSheet(
-                is_today ? today_tint
-                         : cell_style("background-color: rgba(255, 0, 0, 30); border-radius: 4px;"));
+            set_style_sheet(label, label_style("color: #ff0000; font-size: 10px;"));
+            set_style_sheet(
+                cell, is_today ? today_tint
+                               : cell_style("background-color: rgba(255, 0, 0, 30); border-radius: 4px;"));
         } else if (profit < 0) {
             label->setText(amount);
-            label->setStyleSheet(label_style("color: #00ff00; font-size: 10px;"));
-            cell->setStyleSheet(
-                is_today ? today_tint
-                         : cell_style("background-color: rgba(0, 255, 0, 30); border-radius: 4px;"));
+            set_style_sheet(label, label_style("color: #00ff00; font-size: 10px;"));
+            set_style_sheet(
+                cell, is_today ? today_tint
+                               : cell_style("background-color: rgba(0, 255, 0, 30); border-radius: 4px;"));
         } else {
             label->setText(QStringLiteral("0.00"));
-            label->setStyleSheet(label_style("color: #ffffff; font-size: 10px;"));
-            cell->setStyleSheet(is_today ? today_tint : day_style);
+            set_style_sheet(label, label_style("color: #ffffff; font-size: 10px;"));
+            set_style_sheet(cell, is_today ? today_tint : day_style);
         }
     }
 }

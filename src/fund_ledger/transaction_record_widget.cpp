@@ -8,12 +8,15 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -42,6 +45,34 @@ QString page_text(int page, std::optional<int> page_count)
         return QStringLiteral("(%1)").arg(page);
     return QStringLiteral("(%1/%2)").arg(page).arg(*page_count);
 }
+
+// The list's item delegate: a cell's size depends on its text and font only (no icon, no check
+// box), so it is measured once per distinct text and font. Fitting the columns after each
+// appended page measures the rows around the screen again, nearly all of them already measured.
+class MeasuredTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant font = index.data(Qt::FontRole);
+        QString key = (font.isValid() ? font.value<QFont>() : option.font).key();
+        key += QLatin1Char('\n');
+        key += index.data(Qt::DisplayRole).toString();
+        const auto found = sizes_.constFind(key);
+        if (found != sizes_.cend())
+            return *found;
+        if (sizes_.size() >= 100000)
+            sizes_.clear();
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        sizes_.insert(key, size);
+        return size;
+    }
+
+private:
+    mutable QHash<QString, QSize> sizes_;
+};
 
 } // namespace
 
@@ -87,6 +118,10 @@ void TransactionRecordWidget::init_ui()
     // Widths follow the rows on screen and a bounded number of others, so a long list does not
     // make every appended page slower.
     transaction_tree->header()->setResizeContentsPrecision(100);
+    // Every row is one line of the same font: the view takes the first row's height for all and
+    // need not measure each row when the list is laid out again after a page is appended.
+    transaction_tree->setUniformRowHeights(true);
+    transaction_tree->setItemDelegate(new MeasuredTextDelegate(transaction_tree));
     layout->addWidget(transaction_tree);
 
     // Only the user's choices reach the handlers: the page fills the fund list with signals off.

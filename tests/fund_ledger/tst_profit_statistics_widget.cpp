@@ -46,6 +46,7 @@ private slots:
     void calendar_layout_data();
     void calendar_layout();
     void calendar_cells();
+    void calendar_step_repaints_untinted();
     void allocation_pie();
     void picture();
 
@@ -421,6 +422,52 @@ void TestProfitStatisticsWidget::calendar_cells()
         return qobject_cast<QLabel *>(page->day_cell(QDate(2026, 4, day))->layout()->itemAt(1)->widget());
     };
     QTRY_VERIFY(april(1)->text() != QStringLiteral("0.00") || april(2)->text() != QStringLiteral("0.00"));
+}
+
+void TestProfitStatisticsWidget::calendar_step_repaints_untinted()
+{
+    page->tab_widget->setCurrentWidget(page->profit_calendar_tab);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QList<services::DailyProfit> profits;
+    for (int day = 1; day <= 31; ++day)
+        profits.append({QDate(2026, 5, day), day % 2 ? 10.0 : -10.0});
+    page->update_daily_profit(profits);
+    const auto profit_label = [&](const QDate &date) {
+        return qobject_cast<QLabel *>(page->day_cell(date)->layout()->itemAt(1)->widget());
+    };
+    const auto background = [&](const QDate &date) {
+        QWidget *cell = page->day_cell(date);
+        return cell->grab().toImage().pixelColor(cell->width() / 2, 6);
+    };
+    QCOMPARE(profit_label(QDate(2026, 5, 4))->text(), QStringLiteral("-10.00"));
+    const QColor untinted = QColor(0x08, 0x31, 0x33);
+    QVERIFY(background(QDate(2026, 5, 4)) != untinted);
+
+    // A month step shows every day of the new month untinted at "0.00", whatever the cell showed.
+    page->prev_month_btn->click();
+    QVERIFY(!page->day_cell(QDate(2026, 5, 4)));
+    for (int day = 1; day <= 30; ++day) {
+        const QDate date(2026, 4, day);
+        QCOMPARE(profit_label(date)->text(), QStringLiteral("0.00"));
+        QCOMPARE(page->day_cell(date)->styleSheet(), ProfitStatisticsWidget::day_style);
+        QVERIFY(!profit_label(date)->styleSheet().contains(QStringLiteral("#00ff00")));
+    }
+    QCOMPARE(background(QDate(2026, 4, 4)), untinted);
+    QCOMPARE(background(QDate(2026, 4, 5)), untinted);
+
+    // Back in the current month: today keeps its own tint, the rest none until profits come.
+    page->next_month_btn->click();
+    QCOMPARE(page->day_cell(QDate(2026, 5, 20))->styleSheet(), ProfitStatisticsWidget::today_style);
+    QCOMPARE(profit_label(QDate(2026, 5, 31))->text(), QStringLiteral("0.00"));
+    QCOMPARE(background(QDate(2026, 5, 4)), untinted);
+    int grid_days = 0;
+    for (int i = 0; i < page->calendar_grid->count(); ++i) {
+        QWidget *cell = page->calendar_grid->itemAt(i)->widget();
+        QVERIFY(cell->isVisible());
+        grid_days += cell->property("date").toString().isEmpty() ? 0 : 1;
+    }
+    QCOMPARE(grid_days, 31);
 }
 
 void TestProfitStatisticsWidget::allocation_pie()
