@@ -1,13 +1,14 @@
 #include "components/index_card.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
+#include <array>
 
-const QString RISE_BACKGROUND = QStringLiteral("background-color: #f9bdbb;");
-const QString FALL_BACKGROUND = QStringLiteral("background-color: #a3e9a4;");
+namespace {
 
 QString number_text(double value)
 {
@@ -19,40 +20,74 @@ QString signed_text(double value)
     return value < 0 ? number_text(value) : QStringLiteral("+") + number_text(value);
 }
 
-// Text colour of a figure: green when it falls, red otherwise.
-QString colour_style(bool falling, int font_px)
-{
-    return QStringLiteral("color: %1; font-size: %2px;")
-        .arg(falling ? QStringLiteral("green") : QStringLiteral("red"))
-        .arg(font_px);
-}
-
-// Texts on the page's black background (a card without a background of its own): the caption and
-// "--" of a placeholder, and a figure whose direction is not known.
-const QString NEUTRAL_COLOUR = QStringLiteral("color: #c0c0c0;");
-
-QString neutral_style(int font_px)
-{
-    return NEUTRAL_COLOUR + QStringLiteral(" font-size: %1px;").arg(font_px);
-}
-
 constexpr int VALUE_PX = 18;
 constexpr int CHANGE_PX = 11;
 
-// A style sheet is set only when it changes: setting one polishes the widget again, which costs
-// far more than the figures themselves on a board of many cards refreshed often.
-void restyle(QWidget *widget, const QString &style)
+const QColor RISE_BACKGROUND(0xf9, 0xbd, 0xbb);
+const QColor FALL_BACKGROUND(0xa3, 0xe9, 0xa4);
+// Texts on the page's black background (a card without a background of its own): the caption and
+// "--" of a placeholder, and a figure whose direction is not known.
+const QColor NEUTRAL_COLOUR(0xc0, 0xc0, 0xc0);
+const QColor RISE_COLOUR(Qt::red);
+const QColor FALL_COLOUR(0x00, 0x80, 0x00); // "green" of the style sheets
+
+// Text colour of a figure: green when it falls, red otherwise.
+QColor colour_of(bool falling)
 {
-    if (widget->styleSheet() != style)
-        widget->setStyleSheet(style);
+    return falling ? FALL_COLOUR : RISE_COLOUR;
 }
 
-QLabel *plain_label(const QString &text, QWidget *parent)
+// A card's label: its font size is set once by a style sheet of its own, which also lets the
+// card's background show through it; its colour is a palette colour, so a refresh that turns a
+// figure from a rise to a fall repaints the label without polishing it again. An invalid colour
+// is the default text colour.
+class FigureLabel : public QLabel
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
+public:
+    FigureLabel(const QString &text, int font_px, QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        default_colour_ = palette().color(QPalette::WindowText);
+        setStyleSheet(font_px == 0
+                          ? QStringLiteral("background: transparent;")
+                          : QStringLiteral("background: transparent; font-size: %1px;").arg(font_px));
+    }
+
+    void set_colour(const QColor &colour)
+    {
+        colour_ = colour;
+        apply_colour();
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool done = QLabel::event(event);
+        // A new polish (a new parent or style) gives the label back the palette it had before.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            apply_colour();
+        return done;
+    }
+
+private:
+    void apply_colour()
+    {
+        const QColor wanted = colour_.isValid() ? colour_ : default_colour_;
+        if (palette().color(QPalette::WindowText) == wanted)
+            return;
+        QPalette shown = palette();
+        shown.setColor(QPalette::WindowText, wanted);
+        setPalette(shown);
+    }
+
+    QColor colour_;
+    QColor default_colour_;
+};
+
+FigureLabel *figure_label(QLabel *label)
+{
+    return static_cast<FigureLabel *>(label);
 }
 
 } // namespace
@@ -63,12 +98,40 @@ IndexCardWidget::IndexCardWidget(const QString &name, int width, bool value_rate
     init_ui();
 }
 
+QString IndexCardWidget::tone() const
+{
+    return tone_;
+}
+
+void IndexCardWidget::apply_look(const QString &tone, const std::array<std::optional<QColor>, 4> &colours)
+{
+    if (tone_ != tone) {
+        tone_ = tone;
+        update();
+    }
+    const std::array<QLabel *, 4> labels{lb_name, lb_value, lb_increase_value, lb_increase_percent};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (colours[i])
+            figure_label(labels[i])->set_colour(*colours[i]);
+    }
+}
+
+void IndexCardWidget::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (tone_.isEmpty())
+        return;
+    // The card's background, over the page's black.
+    QPainter painter(this);
+    painter.fillRect(rect(), tone_ == QLatin1String("fall") ? FALL_BACKGROUND : RISE_BACKGROUND);
+}
+
 void IndexCardWidget::init_ui()
 {
-    lb_name = plain_label(name, this);
-    lb_value = plain_label(QStringLiteral("--"), this);
-    lb_increase_value = plain_label(QStringLiteral("--"), this);
-    lb_increase_percent = plain_label(QStringLiteral("--"), this);
+    lb_name = new FigureLabel(name, 0, this);
+    lb_value = new FigureLabel(QStringLiteral("--"), VALUE_PX, this);
+    lb_increase_value = new FigureLabel(QStringLiteral("--"), CHANGE_PX, this);
+    lb_increase_percent = new FigureLabel(QStringLiteral("--"), CHANGE_PX, this);
 
     auto *layout = new QVBoxLayout;
     layout->addWidget(lb_name, 0, Qt::AlignCenter);
@@ -81,7 +144,7 @@ void IndexCardWidget::init_ui()
 
     if (card_width != 0)
         setFixedWidth(card_width);
-    // Lets the card's own style sheet paint its whole background, not only behind the labels.
+    // Lets the page's style sheet paint the card's whole background, not only behind the labels.
     setAttribute(Qt::WA_StyledBackground, true);
     show_placeholder_look();
 }
@@ -90,10 +153,7 @@ void IndexCardWidget::show_placeholder_look()
 {
     // The card has no background of its own and stands on the page's black: its texts must not be
     // black as well.
-    restyle(lb_name, NEUTRAL_COLOUR);
-    restyle(lb_value, neutral_style(VALUE_PX));
-    restyle(lb_increase_value, neutral_style(CHANGE_PX));
-    restyle(lb_increase_percent, neutral_style(CHANGE_PX));
+    apply_look(QString(), {NEUTRAL_COLOUR, NEUTRAL_COLOUR, NEUTRAL_COLOUR, NEUTRAL_COLOUR});
 }
 
 void IndexCardWidget::reset()
@@ -102,7 +162,6 @@ void IndexCardWidget::reset()
     lb_value->setText(QStringLiteral("--"));
     lb_increase_value->setText(QStringLiteral("--"));
     lb_increase_percent->setText(QStringLiteral("--"));
-    restyle(this, QString());
     setAutoFillBackground(false);
     show_placeholder_look();
 }
@@ -116,46 +175,47 @@ void IndexCardWidget::set_figures(const QString &name, std::optional<double> n_v
     // A rate card follows its own value, any other card its change (or, without one, its percent).
     const std::optional<double> decider =
         value_rate ? n_value : (increase_value ? increase_value : increase_percent);
+    QString tone;
+    std::array<std::optional<QColor>, 4> looks;
     if (decider) {
         const bool falling = *decider < 0;
-        restyle(this, falling ? FALL_BACKGROUND : RISE_BACKGROUND);
+        tone = falling ? QStringLiteral("fall") : QStringLiteral("rise");
         setAutoFillBackground(true);
-        restyle(lb_name, QString());
+        looks[0] = QColor();
         if (n_value) {
             lb_value->setText(value_rate ? signed_text(*n_value) + QStringLiteral("%")
                                          : number_text(*n_value));
-            restyle(lb_value, colour_style(falling, VALUE_PX));
+            looks[1] = colour_of(falling);
         } else {
             lb_value->setText(QStringLiteral("--"));
-            restyle(lb_value, QStringLiteral("font-size: %1px;").arg(VALUE_PX));
+            looks[1] = QColor();
         }
     } else {
-        restyle(this, QString());
         setAutoFillBackground(false);
-        restyle(lb_name, NEUTRAL_COLOUR);
+        looks[0] = NEUTRAL_COLOUR;
         lb_value->setText(n_value ? number_text(*n_value) : QStringLiteral("--"));
-        restyle(lb_value, neutral_style(VALUE_PX));
+        looks[1] = NEUTRAL_COLOUR;
     }
 
     if (value_rate) {
         lb_increase_value->hide();
         lb_increase_percent->hide();
+        apply_look(tone, looks);
         return;
     }
     // The lower lines on the card's background, or on black when it has none.
-    const QString absent =
-        decider ? QStringLiteral("font-size: %1px;").arg(CHANGE_PX) : neutral_style(CHANGE_PX);
+    const QColor absent = decider ? QColor() : NEUTRAL_COLOUR;
     auto show_line = [&absent](QLabel *label, std::optional<double> figure, const QString &suffix) {
         if (figure) {
             label->setText(signed_text(*figure) + suffix);
-            restyle(label, colour_style(*figure < 0, CHANGE_PX));
-        } else {
-            label->setText(QStringLiteral("--"));
-            restyle(label, absent);
+            return colour_of(*figure < 0);
         }
+        label->setText(QStringLiteral("--"));
+        return absent;
     };
-    show_line(lb_increase_value, increase_value, QString());
-    show_line(lb_increase_percent, increase_percent, QStringLiteral("%"));
+    looks[2] = show_line(lb_increase_value, increase_value, QString());
+    looks[3] = show_line(lb_increase_percent, increase_percent, QStringLiteral("%"));
+    apply_look(tone, looks);
 }
 
 void IndexCardWidget::set_data(const QString &name, double n_value, std::optional<double> increase_value,
@@ -166,27 +226,30 @@ void IndexCardWidget::set_data(const QString &name, double n_value, std::optiona
     // A rate card follows its own value, any other card its change; without a change the
     // background stays as it was.
     const bool falling = value_rate ? n_value < 0 : increase_value && *increase_value < 0;
-    if (value_rate || increase_value)
-        restyle(this, falling ? FALL_BACKGROUND : RISE_BACKGROUND);
+    const QString tone = value_rate || increase_value
+                             ? (falling ? QStringLiteral("fall") : QStringLiteral("rise"))
+                             : this->tone();
+    std::array<std::optional<QColor>, 4> looks;
     // The caption is black on a coloured card and light on the page's black.
-    restyle(lb_name, styleSheet().isEmpty() ? NEUTRAL_COLOUR : QString());
+    looks[0] = tone.isEmpty() ? NEUTRAL_COLOUR : QColor();
 
     lb_value->setText(value_rate ? signed_text(n_value) + QStringLiteral("%") : number_text(n_value));
-    restyle(lb_value, colour_style(falling, VALUE_PX));
+    looks[1] = colour_of(falling);
 
     // A label hidden once stays hidden: a card shows the same kind of figure all its life.
     if (!increase_value) {
         lb_increase_value->hide();
     } else {
         lb_increase_value->setText(signed_text(*increase_value));
-        restyle(lb_increase_value, colour_style(*increase_value < 0, CHANGE_PX));
+        looks[2] = colour_of(*increase_value < 0);
     }
     if (!increase_percent) {
         lb_increase_percent->hide();
     } else {
         lb_increase_percent->setText(signed_text(*increase_percent) + QStringLiteral("%"));
-        restyle(lb_increase_percent, colour_style(*increase_percent < 0, CHANGE_PX));
+        looks[3] = colour_of(*increase_percent < 0);
     }
+    apply_look(tone, looks);
 
     setAutoFillBackground(true);
 }

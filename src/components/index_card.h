@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 class QLabel;
@@ -27,6 +29,9 @@ public:
     // Back to the placeholder: the caption and "--" three times, no background.
     void reset();
 
+    // The card's colour: "rise", "fall", or "" (no background of its own).
+    QString tone() const;
+
     const QString name;
     const int card_width;
     const bool value_rate;
@@ -36,7 +41,15 @@ public:
     QLabel *lb_increase_value = nullptr;
     QLabel *lb_increase_percent = nullptr;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void init_ui();
     void show_placeholder_look();
+    // Sets the tone and the text colours given (a label without one keeps its own; an invalid
+    // colour is the default text colour). Neither polishes anything again: a refresh only repaints.
+    void apply_look(const QString &tone, const std::array<std::optional<QColor>, 4> &colours);
+
+    QString tone_;
 };

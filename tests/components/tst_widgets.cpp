@@ -1,7 +1,9 @@
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "components/basic_widget.h"
 #include "components/custom_bar_chart.h"
@@ -44,6 +46,8 @@ private slots:
     void index_card_data();
     void index_card();
     void index_card_hidden_label_stays_hidden();
+    void index_card_looks_like_its_sheets_data();
+    void index_card_looks_like_its_sheets();
 
     void basic_widget_paints_black();
 };
@@ -449,43 +453,40 @@ void TestWidgets::index_card_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QVariant>("change");
     QTest::addColumn<QVariant>("percent");
-    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("tone");
     QTest::addColumn<QString>("value_text");
-    QTest::addColumn<QString>("value_sheet");
+    QTest::addColumn<QString>("value_colour");
     QTest::addColumn<QString>("change_text");
     QTest::addColumn<QString>("percent_text");
 
-    QTest::newRow("plain fall") << false << 3250.123 << QVariant(-12.5) << QVariant(-0.38)
-                                << "background-color: #a3e9a4;"
+    QTest::newRow("plain fall") << false << 3250.123 << QVariant(-12.5) << QVariant(-0.38) << "fall"
                                 << "3250.12"
-                                << "color: green; font-size: 18px;"
+                                << "green"
                                 << "-12.50"
                                 << "-0.38%";
-    QTest::newRow("plain zero") << false << 100.0 << QVariant(0.0) << QVariant(0.0)
-                                << "background-color: #f9bdbb;"
+    QTest::newRow("plain zero") << false << 100.0 << QVariant(0.0) << QVariant(0.0) << "rise"
                                 << "100.00"
-                                << "color: red; font-size: 18px;"
+                                << "red"
                                 << "+0.00"
                                 << "+0.00%";
-    QTest::newRow("plain large") << false << 1234567.891 << QVariant(1.0) << QVariant(0.1)
-                                 << "background-color: #f9bdbb;"
+    QTest::newRow("plain large") << false << 1234567.891 << QVariant(1.0) << QVariant(0.1) << "rise"
                                  << "1234567.89"
-                                 << "color: red; font-size: 18px;"
+                                 << "red"
                                  << "+1.00"
                                  << "+0.10%";
-    QTest::newRow("rate rise") << true << 1.234 << QVariant() << QVariant() << "background-color: #f9bdbb;"
+    QTest::newRow("rate rise") << true << 1.234 << QVariant() << QVariant() << "rise"
                                << "+1.23%"
-                               << "color: red; font-size: 18px;"
+                               << "red"
                                << ""
                                << "";
-    QTest::newRow("rate fall") << true << -0.5 << QVariant() << QVariant() << "background-color: #a3e9a4;"
+    QTest::newRow("rate fall") << true << -0.5 << QVariant() << QVariant() << "fall"
                                << "-0.50%"
-                               << "color: green; font-size: 18px;"
+                               << "green"
                                << ""
                                << "";
-    QTest::newRow("rate zero") << true << 0.0 << QVariant() << QVariant() << "background-color: #f9bdbb;"
+    QTest::newRow("rate zero") << true << 0.0 << QVariant() << QVariant() << "rise"
                                << "+0.00%"
-                               << "color: red; font-size: 18px;"
+                               << "red"
                                << ""
                                << "";
 }
@@ -496,9 +497,9 @@ void TestWidgets::index_card()
     QFETCH(double, value);
     QFETCH(QVariant, change);
     QFETCH(QVariant, percent);
-    QFETCH(QString, sheet);
+    QFETCH(QString, tone);
     QFETCH(QString, value_text);
-    QFETCH(QString, value_sheet);
+    QFETCH(QString, value_colour);
     QFETCH(QString, change_text);
     QFETCH(QString, percent_text);
 
@@ -511,9 +512,9 @@ void TestWidgets::index_card()
                   change.isValid() ? OptDouble(change.toDouble()) : std::nullopt,
                   percent.isValid() ? OptDouble(percent.toDouble()) : std::nullopt);
     QCOMPARE(card.lb_name->text(), QStringLiteral("上证指数"));
-    QCOMPARE(card.styleSheet(), sheet);
+    QCOMPARE(card.tone(), tone);
     QCOMPARE(card.lb_value->text(), value_text);
-    QCOMPARE(card.lb_value->styleSheet(), value_sheet);
+    QCOMPARE(card.lb_value->palette().color(QPalette::WindowText), QColor(value_colour));
     QCOMPARE(card.lb_increase_value->isHidden(), change_text.isEmpty());
     QCOMPARE(card.lb_increase_percent->isHidden(), percent_text.isEmpty());
     if (!change_text.isEmpty())
@@ -529,12 +530,116 @@ void TestWidgets::index_card_hidden_label_stays_hidden()
     IndexCardWidget card(QStringLiteral("主力1"), 120);
     QCOMPARE(card.maximumWidth(), 120);
     card.set_data("a", 1.0);
-    QCOMPARE(card.styleSheet(), QString()); // no change: background untouched
+    QCOMPARE(card.tone(), QString()); // no change: background untouched
     card.set_data("b", 2.0, -1.0, 0.5);
     QVERIFY(card.lb_increase_value->isHidden());
     QVERIFY(card.lb_increase_percent->isHidden());
     QCOMPARE(card.lb_increase_value->text(), QStringLiteral("-1.00"));
-    QCOMPARE(card.styleSheet(), QStringLiteral("background-color: #a3e9a4;"));
+    QCOMPARE(card.tone(), QStringLiteral("fall"));
+}
+
+// A card painted after any run of readings looks exactly like a card that shows the last reading
+// with the plain style sheets of its colours (the card's background on it and its labels, each
+// label's colour and size), on the market pages' black.
+void TestWidgets::index_card_looks_like_its_sheets_data()
+{
+    QTest::addColumn<bool>("rate");
+    QTest::addColumn<QList<QVariantList>>("readings"); // value, change, percent; the last is drawn
+    QTest::addColumn<QStringList>("sheets");           // card, name, value, change, percent
+
+    const QVariant none;
+    const QString rise = QStringLiteral("background-color: #f9bdbb;");
+    const QString fall = QStringLiteral("background-color: #a3e9a4;");
+    const QString grey = QStringLiteral("color: #c0c0c0;");
+    QTest::newRow("rise") << false << QList<QVariantList>{{3128.46, 12.35, 0.4}}
+                          << QStringList{rise, "", "color: red; font-size: 18px;",
+                                         "color: red; font-size: 11px;", "color: red; font-size: 11px;"};
+    QTest::newRow("rise then fall") << false
+                                    << QList<QVariantList>{{3128.46, 12.35, 0.4}, {3100.0, -28.46, -0.91}}
+                                    << QStringList{fall, "", "color: green; font-size: 18px;",
+                                                   "color: green; font-size: 11px;",
+                                                   "color: green; font-size: 11px;"};
+    QTest::newRow("fall then rise") << false
+                                    << QList<QVariantList>{{3100.0, -28.46, -0.91}, {3128.46, 12.35, 0.4}}
+                                    << QStringList{rise, "", "color: red; font-size: 18px;",
+                                                   "color: red; font-size: 11px;",
+                                                   "color: red; font-size: 11px;"};
+    QTest::newRow("rise then nothing")
+        << false << QList<QVariantList>{{3128.46, 12.35, 0.4}, {none, none, none}}
+        << QStringList{"", grey, grey + " font-size: 18px;", grey + " font-size: 11px;",
+                       grey + " font-size: 11px;"};
+    QTest::newRow("fall, value missing")
+        << false << QList<QVariantList>{{3128.46, 12.35, 0.4}, {none, -1.0, none}}
+        << QStringList{fall, "", "font-size: 18px;", "color: green; font-size: 11px;", "font-size: 11px;"};
+    QTest::newRow("rate fall then rise")
+        << true << QList<QVariantList>{{-0.5, none, none}, {1.25, none, none}}
+        << QStringList{rise, "", "color: red; font-size: 18px;", grey + " font-size: 11px;",
+                       grey + " font-size: 11px;"};
+}
+
+void TestWidgets::index_card_looks_like_its_sheets()
+{
+    QFETCH(bool, rate);
+    QFETCH(QList<QVariantList>, readings);
+    QFETCH(QStringList, sheets);
+
+    auto figure = [](const QVariant &value) {
+        return value.isValid() ? OptDouble(value.toDouble()) : std::nullopt;
+    };
+    QWidget page;
+    page.setStyleSheet(QStringLiteral("background:black;"));
+    auto *card = new IndexCardWidget(QStringLiteral("上证指数"), 0, rate);
+    auto *layout = new QVBoxLayout(&page);
+    layout->addWidget(card);
+    page.resize(200, 110);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (const QVariantList &reading : readings) {
+        card->set_figures(QStringLiteral("上证指数"), figure(reading.at(0)), figure(reading.at(1)),
+                          figure(reading.at(2)));
+        QCoreApplication::processEvents();
+    }
+
+    // The same texts on a card of plain widgets with the plain sheets.
+    QWidget reference_page;
+    reference_page.setStyleSheet(QStringLiteral("background:black;"));
+    auto *reference = new QWidget;
+    reference->setAttribute(Qt::WA_StyledBackground, true);
+    reference->setAutoFillBackground(card->autoFillBackground());
+    QList<QWidget *> parts{reference};
+    for (const QLabel *shown_label :
+         {card->lb_name, card->lb_value, card->lb_increase_value, card->lb_increase_percent}) {
+        auto *label = new QLabel(reference);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(shown_label->text());
+        label->setVisible(!shown_label->isHidden());
+        parts.append(label);
+    }
+    auto *card_layout = new QVBoxLayout(reference);
+    card_layout->addWidget(parts.at(1), 0, Qt::AlignCenter);
+    card_layout->addWidget(parts.at(2), 0, Qt::AlignCenter);
+    auto *row = new QHBoxLayout;
+    row->addWidget(parts.at(3));
+    row->addWidget(parts.at(4));
+    card_layout->addLayout(row);
+    for (int i = 0; i < parts.size(); ++i)
+        parts.at(i)->setStyleSheet(sheets.at(i));
+    auto *reference_layout = new QVBoxLayout(&reference_page);
+    reference_layout->addWidget(reference);
+    reference_page.resize(page.size());
+    reference_page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference_page));
+    QCoreApplication::processEvents();
+
+    const QImage shown = page.grab().toImage();
+    const QImage expected = reference_page.grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("TAMREL_GRAB_DIR")) {
+        const QString dir =
+            qEnvironmentVariable("TAMREL_GRAB_DIR") + QLatin1Char('/') + QTest::currentDataTag();
+        shown.save(dir + QStringLiteral("-card.png"));
+        expected.save(dir + QStringLiteral("-sheets.png"));
+    }
+    QCOMPARE(shown, expected);
 }
 
 // ---- base page ----------------------------------------------------------------------------

@@ -249,7 +249,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("percent");
-        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("tone");
         QTest::newRow("no figures") << q("{'名称':'上证指数'}") << "--"
                                     << "--"
                                     << "--" << QString();
@@ -267,12 +267,12 @@ private slots:
             << q("{'名称':'上证指数','最新价':'3128.46','涨跌幅':-0.4}") << "3128.46"
             << "--"
             << "-0.40%"
-            << "background-color: #a3e9a4;";
+            << "fall";
         QTest::newRow("all figures") << q("{'名称':'上证指数','最新价':3128.46,'涨跌额':12.35,'涨跌幅':0.4}")
                                      << "3128.46"
                                      << "+12.35"
                                      << "+0.40%"
-                                     << "background-color: #f9bdbb;";
+                                     << "rise";
     }
     void missing_figures_show_dashes()
     {
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, change);
         QFETCH(QString, percent);
-        QFETCH(QString, sheet);
+        QFETCH(QString, tone);
         fail(A2);
         service->service().set_reply(A1, 200, "{\"code\":200,\"data\":[" + row + "]}");
         RealtimeIndexWidget board;
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(board.card_szzs->lb_increase_percent->text(), percent);
         QVERIFY(!board.card_szzs->lb_increase_value->isHidden());
         QVERIFY(!board.card_szzs->lb_increase_percent->isHidden());
-        QCOMPARE(board.card_szzs->styleSheet(), sheet);
+        QCOMPARE(board.card_szzs->tone(), tone);
     }
 
     // A section's route label names the route whose figures it shows: a later reply of the other
@@ -400,7 +400,7 @@ private slots:
                                                            "", "甲", "行业10", "行业11", "行业12"}));
         QCOMPARE(board.industry_cards.at(0)->lb_value->text(), QStringLiteral("+1.50%"));
         QCOMPARE(board.industry_cards.at(3)->lb_value->text(), QStringLiteral("--"));
-        QVERIFY(board.industry_cards.at(3)->styleSheet().isEmpty());
+        QVERIFY(board.industry_cards.at(3)->tone().isEmpty());
     }
 
     // A second refresh abandons the first one's request; only the second's data is shown.
