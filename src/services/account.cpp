@@ -5,6 +5,7 @@
 #include "common/json_text.h"
 #include "common/reply_check.h"
 #include "common/settings.h"
+#include "services/readers/account_readers.h"
 #include "services/service_request.h"
 
 #include <QNetworkReply>
@@ -87,6 +88,26 @@ QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, Done
 
 } // namespace
 
+namespace readers {
+
+std::optional<UserInfo> sign_in_answer(const json &answer, QString &error)
+{
+    // Only an answer that carries an access token is a sign-in.
+    const auto token = answer.is_object() ? answer.find("access_token") : answer.end();
+    if (token == answer.end() || !token->is_string() || token->get_ref<const std::string &>().empty()) {
+        error = QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。");
+        return std::nullopt;
+    }
+    return user_info_of(answer);
+}
+
+UserInfo user_info(const json &answer)
+{
+    return user_info_of(answer);
+}
+
+} // namespace readers
+
 UserInfo UserInfo::from_fields(const QVariantMap &fields)
 {
     const auto text = [&fields](const QString &key) -> QString {
@@ -116,15 +137,8 @@ QNetworkReply *sign_in(const QString &username, const QString &password, QObject
     check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
     check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
     check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
-    const auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<UserInfo> {
-        // Only an answer that carries an access token is a sign-in.
-        const json &answer = result.body;
-        const auto token = answer.is_object() ? answer.find("access_token") : answer.end();
-        if (token == answer.end() || !token->is_string() || token->get_ref<const std::string &>().empty()) {
-            error = QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。");
-            return std::nullopt;
-        }
-        return user_info_of(answer);
+    const auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::sign_in_answer(result.body, error);
     };
     return detail::fetch<UserInfo>(net::Endpoint::post(QStringLiteral("/user/login"), body, check), context,
                                    read, std::move(done), std::move(failed));
@@ -154,7 +168,7 @@ QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, co
                 return;
             }
             if (done)
-                done(user_info_of(result.payload));
+                done(readers::user_info(result.payload));
         },
         [failed, status_text](const net::ReplyResult &result) {
             if (!failed)

@@ -3,6 +3,7 @@
 #include "common/json_read.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
+#include "services/readers/directory_readers.h"
 #include "services/record_reader.h"
 #include "services/service_request.h"
 
@@ -24,12 +25,8 @@ ListTexts texts_about(const QString &subject)
             QStringLiteral("解析") + subject + QStringLiteral("数据异常:"), query + QStringLiteral("失败:")};
 }
 
-// How the rows of a list's `data` are read.
-enum class Rows {
-    Objects, // the objects of a list
-    Funds,   // the objects of a list with a readable fund code; the others are counted as left out
-    Groups,  // an object of lists (the managers with their funds)
-};
+using readers::DirectoryRows;
+using Rows = DirectoryRows;
 
 // `data` of a result: a non-empty list (an object for groups), else null.
 const json *result_data(const json &result, Rows rows)
@@ -91,24 +88,8 @@ QNetworkReply *fetch_page(const QString &path, const ListTexts &texts, Rows rows
     QUrlQuery query;
     net::add_query_item(query, QStringLiteral("page"), QString::number(page));
     net::add_query_item(query, QStringLiteral("page_size"), QString::number(page_size));
-    auto read = [rows, prefix = texts.parse](const net::ReplyResult &result,
-                                             QString &error) -> std::optional<RecordList> {
-        RecordList list;
-        const json &payload = result.payload;
-        if (payload.is_null() || (payload.is_object() && payload.empty())) {
-            list.has_result = false;
-            return list;
-        }
-        if (!payload.is_object()) {
-            error = prefix + QStringLiteral("result 不是对象");
-            return std::nullopt;
-        }
-        if (const json *data = result_data(payload, rows))
-            read_rows(*data, rows, list);
-        list.page = paging_number(payload, "page");
-        list.page_size = paging_number(payload, "page_size");
-        list.page_count = paging_number(payload, "page_count");
-        return list;
+    auto read = [rows, prefix = texts.parse](const net::ReplyResult &result, QString &error) {
+        return readers::directory_page(result.payload, rows, prefix, error);
     };
     return detail::fetch<RecordList>(net::Endpoint::get(path, query, list_check(texts)), context,
                                      std::move(read), std::move(done), std::move(failed));
@@ -118,11 +99,8 @@ QNetworkReply *fetch_page(const QString &path, const ListTexts &texts, Rows rows
 QNetworkReply *fetch_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts, Rows rows,
                             QObject *context, Handler<RecordList> done, FailureHandler failed)
 {
-    auto read = [rows](const net::ReplyResult &result, QString &) -> std::optional<RecordList> {
-        RecordList list;
-        if (const json *data = result_data(result.payload, rows))
-            read_rows(*data, rows, list);
-        return list;
+    auto read = [rows](const net::ReplyResult &result, QString &) {
+        return std::optional<RecordList>(readers::directory_filter(result.payload, rows));
     };
     return detail::fetch<RecordList>(net::Endpoint::get(path, query, list_check(texts)), context,
                                      std::move(read), std::move(done), std::move(failed));
@@ -152,6 +130,78 @@ ListTexts manager_texts()
 }
 
 } // namespace
+
+namespace readers {
+
+std::optional<RecordList> directory_page(const json &payload, DirectoryRows rows, const QString &prefix,
+                                         QString &error)
+{
+    RecordList list;
+    if (payload.is_null() || (payload.is_object() && payload.empty())) {
+        list.has_result = false;
+        return list;
+    }
+    if (!payload.is_object()) {
+        error = prefix + QStringLiteral("result 不是对象");
+        return std::nullopt;
+    }
+    if (const json *data = result_data(payload, rows))
+        read_rows(*data, rows, list);
+    list.page = paging_number(payload, "page");
+    list.page_size = paging_number(payload, "page_size");
+    list.page_count = paging_number(payload, "page_count");
+    return list;
+}
+
+RecordList directory_filter(const json &payload, DirectoryRows rows)
+{
+    RecordList list;
+    if (const json *data = result_data(payload, rows))
+        read_rows(*data, rows, list);
+    return list;
+}
+
+NameList company_names(const json &payload)
+{
+    NameList list;
+    const json *data = json_read::member(payload, "data");
+    if (!data || !data->is_array() || data->empty())
+        return list;
+    list.has_data = true;
+    list.names = texts_of(*data);
+    return list;
+}
+
+RatingChoices rating_choices(const json &lists)
+{
+    RatingChoices choices;
+    if (!lists.is_object() || lists.empty())
+        return choices;
+    auto names = [&lists](const char *key) -> std::optional<QStringList> {
+        const json *list = json_read::member(lists, key);
+        if (!list || !list->is_array())
+            return std::nullopt;
+        return texts_of(*list);
+    };
+    choices.companies = names("fund_company");
+    choices.types = names("fund_type");
+    return choices;
+}
+
+std::optional<RecordList> new_funds(const json &data, QString &error)
+{
+    RecordList list;
+    if (data.is_null() || (data.is_array() && data.empty()))
+        return list;
+    if (!data.is_array()) {
+        error = QStringLiteral("解析新发基金数据异常:data 不是列表");
+        return std::nullopt;
+    }
+    read_rows(data, Rows::Objects, list);
+    return list;
+}
+
+} // namespace readers
 
 QNetworkReply *fetch_fund_company_page(int page, int page_size, QObject *context, Handler<RecordList> done,
                                        FailureHandler failed)
@@ -209,14 +259,8 @@ QNetworkReply *fetch_fund_company_names_for_manager(QObject *context, Handler<Na
     const ListTexts texts{
         QStringLiteral("查询基金经理对应公司请求失败."), QStringLiteral("查询基金经理对应公司失败."),
         QStringLiteral("解析基金经理对应公司异常:"), QStringLiteral("查询基金经理对应公司失败:")};
-    auto read = [](const net::ReplyResult &result, QString &) -> std::optional<NameList> {
-        NameList list;
-        const json *data = json_read::member(result.payload, "data");
-        if (!data || !data->is_array() || data->empty())
-            return list;
-        list.has_data = true;
-        list.names = texts_of(*data);
-        return list;
+    auto read = [](const net::ReplyResult &result, QString &) {
+        return std::optional<NameList>(readers::company_names(result.payload));
     };
     return detail::fetch<NameList>(
         net::Endpoint::get(QStringLiteral("/fund/fund_company_name_list_for_manager"), {}, list_check(texts)),
@@ -288,20 +332,8 @@ QNetworkReply *fetch_fund_rating_choices(QObject *context, Handler<RatingChoices
     const ListTexts texts{
         QStringLiteral("查询公司及类型请求失败."), QStringLiteral("查询基金公司及类型失败."),
         QStringLiteral("解析基金公司及类型异常:"), QStringLiteral("查询基金公司及类型失败:")};
-    auto read = [](const net::ReplyResult &result, QString &) -> std::optional<RatingChoices> {
-        RatingChoices choices;
-        const json &lists = result.payload;
-        if (!lists.is_object() || lists.empty())
-            return choices;
-        auto names = [&lists](const char *key) -> std::optional<QStringList> {
-            const json *list = json_read::member(lists, key);
-            if (!list || !list->is_array())
-                return std::nullopt;
-            return texts_of(*list);
-        };
-        choices.companies = names("fund_company");
-        choices.types = names("fund_type");
-        return choices;
+    auto read = [](const net::ReplyResult &result, QString &) {
+        return std::optional<RatingChoices>(readers::rating_choices(result.payload));
     };
     return detail::fetch<RatingChoices>(
         net::Endpoint::get(QStringLiteral("/fund/fund_company_and_type_for_rating"), {}, list_check(texts)),
@@ -312,17 +344,8 @@ QNetworkReply *fetch_new_funds(const QString &symbol, QObject *context, Handler<
                                FailureHandler failed)
 {
     const ListTexts texts = texts_about(QStringLiteral("新发基金"));
-    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<RecordList> {
-        RecordList list;
-        const json &data = result.payload;
-        if (data.is_null() || (data.is_array() && data.empty()))
-            return list;
-        if (!data.is_array()) {
-            error = QStringLiteral("解析新发基金数据异常:data 不是列表");
-            return std::nullopt;
-        }
-        read_rows(data, Rows::Objects, list);
-        return list;
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::new_funds(result.payload, error);
     };
     return detail::fetch<RecordList>(net::Endpoint::get(QStringLiteral("/fund/fund_new_found_ths"),
                                                         one_item(QStringLiteral("symbol"), symbol),

@@ -5,6 +5,7 @@
 #include "common/json_text.h"
 #include "common/reply_check.h"
 #include "common/token_manager.h"
+#include "services/readers/fund_lists_readers.h"
 #include "services/service_request.h"
 
 #include <utility>
@@ -297,6 +298,51 @@ constexpr PagedList exchange_net_value_by_type{u"/fund_net_value/exchanged_fund_
 
 } // namespace
 
+namespace readers {
+
+std::optional<FundListPage> fund_list_page(FundList list, const json &payload, int page_size, QString &error)
+{
+    switch (list) {
+    case FundList::OpenRank:
+        return read_page(payload, page_size, open_rank_fields, error);
+    case FundList::MoneyRank:
+        return read_page(payload, page_size, money_rank_fields, error);
+    case FundList::ExchangeRank:
+        return read_page(payload, page_size, exchange_rank_fields, error);
+    case FundList::OpenNetValue:
+        return read_page(payload, page_size, open_net_value_fields, error);
+    case FundList::MoneyEarnings:
+        return read_page(payload, page_size, money_earnings_fields, error);
+    case FundList::ExchangeNetValue:
+        break;
+    }
+    return read_page(payload, page_size, exchange_net_value_fields, error);
+}
+
+std::optional<ReitsQuotes> reits_quotes(const json &data, QString &error)
+{
+    const QString parse = QStringLiteral("解析REITs实时数据异常:");
+    ReitsQuotes quotes;
+    if (data.is_null() || (data.is_array() && data.empty()))
+        return quotes; // nothing to show
+    if (!data.is_array()) {
+        error = parse + QStringLiteral("data 不是列表");
+        return std::nullopt;
+    }
+    quotes.received = static_cast<qsizetype>(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (!data[i].is_object()) {
+            error = parse + QStringLiteral("第%1行不是对象").arg(i + 1);
+            return std::nullopt;
+        }
+        if (has_fund_code(data[i], "代码"))
+            quotes.records.append(whole_record(data[i]));
+    }
+    return quotes;
+}
+
+} // namespace readers
+
 QString ListValue::display() const
 {
     return is_null() ? QStringLiteral("None") : text;
@@ -345,26 +391,8 @@ QNetworkReply *fetch_reits_realtime(QObject *context, Handler<ReitsQuotes> done,
         QStringLiteral("data"));
     const net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/fund_net_value/reits_realtime_em"), {}, check);
-    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<ReitsQuotes> {
-        const QString parse = QStringLiteral("解析REITs实时数据异常:");
-        const json &data = result.payload;
-        ReitsQuotes quotes;
-        if (data.is_null() || (data.is_array() && data.empty()))
-            return quotes; // nothing to show
-        if (!data.is_array()) {
-            error = parse + QStringLiteral("data 不是列表");
-            return std::nullopt;
-        }
-        quotes.received = static_cast<qsizetype>(data.size());
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            if (!data[i].is_object()) {
-                error = parse + QStringLiteral("第%1行不是对象").arg(i + 1);
-                return std::nullopt;
-            }
-            if (has_fund_code(data[i], "代码"))
-                quotes.records.append(whole_record(data[i]));
-        }
-        return quotes;
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::reits_quotes(result.payload, error);
     };
     return detail::fetch<ReitsQuotes>(endpoint, context, std::move(read), std::move(done), std::move(failed));
 }

@@ -1,6 +1,7 @@
 #include "services/holdings.h"
 
 #include "common/reply_check.h"
+#include "services/readers/holdings_readers.h"
 #include "services/service_request.h"
 
 #include <QUrlQuery>
@@ -45,30 +46,35 @@ QString serial_problem(const json &row)
 // read refuses the list: quietly when it is no object or `serial_checked` is false, otherwise
 // with the remote prefix, the element's position and what is wrong with its serial number.
 template <class Record, class ReadRow>
+std::optional<QList<Record>> read_report(const json &payload, const ReadRow &read_row, bool serial_checked,
+                                         const QString &prefix, QString &error)
+{
+    if (!payload.is_null() && !payload.is_array())
+        return std::nullopt; // nothing to read and nothing to say
+    QList<Record> rows;
+    rows.reserve(qsizetype(payload.size()));
+    for (const json &element : payload) {
+        std::optional<Record> row = read_row(element);
+        if (!row) {
+            if (serial_checked && element.is_object())
+                error = prefix +
+                        QStringLiteral("第%1条记录的%2").arg(rows.size() + 1).arg(serial_problem(element));
+            return std::nullopt;
+        }
+        rows.append(std::move(*row));
+    }
+    return rows;
+}
+
+// The call of one report, its rows read as read_report reads them.
+template <class Record, class ReadRow>
 QNetworkReply *fetch_report(const Report &report, const QUrlQuery &query, QObject *context, ReadRow read_row,
                             Handler<QList<Record>> done, FailureHandler failed)
 {
     const net::Endpoint endpoint = net::Endpoint::get(report.path, query, report_check(report));
     auto read = [read_row = std::move(read_row), serial_checked = report.serial_checked,
-                 prefix = report.remote_failure](const net::ReplyResult &result,
-                                                 QString &error) -> std::optional<QList<Record>> {
-        const json &payload = result.payload;
-        if (!payload.is_null() && !payload.is_array())
-            return std::nullopt; // nothing to read and nothing to say
-        QList<Record> rows;
-        rows.reserve(qsizetype(payload.size()));
-        for (const json &element : payload) {
-            std::optional<Record> row = read_row(element);
-            if (!row) {
-                if (serial_checked && element.is_object())
-                    error =
-                        prefix +
-                        QStringLiteral("第%1条记录的%2").arg(rows.size() + 1).arg(serial_problem(element));
-                return std::nullopt;
-            }
-            rows.append(std::move(*row));
-        }
-        return rows;
+                 prefix = report.remote_failure](const net::ReplyResult &result, QString &error) {
+        return read_report<Record>(result.payload, read_row, serial_checked, prefix, error);
     };
     return detail::fetch<QList<Record>>(endpoint, context, std::move(read), std::move(done),
                                         std::move(failed));
@@ -88,6 +94,48 @@ QNetworkReply *fetch_year_report(const Report &report, const QString &fund_code,
 }
 
 } // namespace
+
+namespace readers {
+
+std::optional<QList<FundStockHold>> stock_holdings(const json &payload, const QString &fund_code,
+                                                   QString &error)
+{
+    return read_report<FundStockHold>(
+        payload,
+        [&fund_code](const json &element) { return FundStockHold::from_reply_row(element, fund_code); },
+        false, QStringLiteral("查询远程基金持仓数据失败:"), error);
+}
+
+std::optional<QList<FundBondHold>> bond_holdings(const json &payload, const QString &fund_code,
+                                                 QString &error)
+{
+    return read_report<FundBondHold>(
+        payload,
+        [&fund_code](const json &element) { return FundBondHold::from_reply_row(element, fund_code); }, true,
+        QStringLiteral("查询远程债券持仓数据失败:"), error);
+}
+
+std::optional<QList<FundIndustryHold>> industry_holdings(const json &payload, const QString &fund_code,
+                                                         QString &error)
+{
+    return read_report<FundIndustryHold>(
+        payload,
+        [&fund_code](const json &element) { return FundIndustryHold::from_reply_row(element, fund_code); },
+        true, QStringLiteral("查询远程行业配置数据失败:"), error);
+}
+
+std::optional<QList<FundIndividualHold>> asset_allocation(const json &payload, const QString &fund_code,
+                                                          const QString &quarter, QString &error)
+{
+    return read_report<FundIndividualHold>(
+        payload,
+        [&fund_code, &quarter](const json &element) {
+            return FundIndividualHold::from_reply_row(element, fund_code, quarter);
+        },
+        false, QStringLiteral("查询远程资产配置数据失败:"), error);
+}
+
+} // namespace readers
 
 QNetworkReply *fetch_stock_holdings(const QString &fund_code, int year, QObject *context,
                                     Handler<QList<FundStockHold>> done, FailureHandler failed)

@@ -5,6 +5,7 @@
 #include "common/json_text.h"
 #include "options/row_check.h"
 #include "services/ledger_paths.h"
+#include "services/readers/ledger_readers.h"
 #include "services/service_request.h"
 
 #include <cmath>
@@ -300,6 +301,122 @@ bool check_holding_rows(const json &holdings, QString &error)
     return true;
 }
 
+namespace readers {
+
+std::optional<QList<LedgerEntry>> ledger_list(const json &body, QString &error)
+{
+    const auto data = body.find("data");
+    if (data == body.end())
+        return QList<LedgerEntry>();
+    std::optional<QList<LedgerEntry>> rows;
+    if (data->is_null())
+        error = QStringLiteral("账本列表为空值");
+    else
+        rows = read_ledger_rows(*data, error);
+    if (!rows)
+        error = ledger_list_prefix + error;
+    return rows;
+}
+
+std::optional<LedgerStatistics> ledger_statistics(const json &data, QString &error)
+{
+    const auto wrong = [&](const char *key) {
+        return data.is_object() && data.contains(key) && !data[key].is_null() &&
+               (std::string(key) == "summary" ? !data[key].is_object() : !data[key].is_array());
+    };
+    if ((!data.is_null() && !data.is_object()) || wrong("summary") || wrong("ledgers")) {
+        error = QStringLiteral("解析汇总统计信息失败: 数据格式不符");
+        return std::nullopt;
+    }
+    LedgerStatistics statistics;
+    const json *summary = json_read::member(data, "summary");
+    const json empty = json::object();
+    const json &totals = summary ? *summary : empty;
+    statistics.summary = {total_member(totals, "total_market_value"), total_member(totals, "total_profit"),
+                          total_member(totals, "total_profit_rate"),
+                          total_member(totals, "total_yesterday_profit"),
+                          total_member(totals, "total_yesterday_profit_rate")};
+    if (const json *ledgers = json_read::member(data, "ledgers")) {
+        for (const json &ledger : *ledgers) {
+            if (!ledger.is_object())
+                continue;
+            statistics.ledgers.append(
+                {text_member(ledger, "ledger_name").value_or(QString()),
+                 number_member(ledger, "market_value"), number_member(ledger, "total_profit"),
+                 number_member(ledger, "profit_rate"), number_member(ledger, "yesterday_profit"),
+                 number_member(ledger, "yesterday_profit_rate"),
+                 json_read::whole(ledger, "positive_funds").value_or(0),
+                 json_read::whole(ledger, "negative_funds").value_or(0)});
+        }
+    }
+    return statistics;
+}
+
+std::optional<QList<LedgerHoldings>> ledgers_with_holdings(const json &data, QString &error)
+{
+    if (!data.is_null() && !data.is_array()) {
+        error = QStringLiteral("解析所有账本基金数据失败: data 不是列表");
+        return std::nullopt;
+    }
+    QList<LedgerHoldings> ledgers;
+    if (data.is_null())
+        return ledgers;
+    // A ledger with an unreadable holding refuses the whole reply.
+    for (const json &ledger : data) {
+        const json *holdings = json_read::member(ledger, "holdings");
+        QString reason;
+        if (holdings && !check_holding_rows(*holdings, reason)) {
+            error = QStringLiteral("解析所有账本基金数据失败: ") +
+                    text_member(ledger, "ledger_name").value_or(QString()) + QStringLiteral(" ") + reason;
+            return std::nullopt;
+        }
+    }
+    ledgers.reserve(qsizetype(data.size()));
+    for (const json &ledger : data) {
+        if (!ledger.is_object())
+            continue;
+        const json *holdings = json_read::member(ledger, "holdings");
+        ledgers.append({text_member(ledger, "ledger_name"),
+                        holdings ? holding_rows(*holdings) : QList<LedgerHolding>()});
+    }
+    return ledgers;
+}
+
+std::optional<QList<YieldPoint>> yield_trend(const json &data, QString &error)
+{
+    if (!data.is_null() && !data.is_object()) {
+        error = QStringLiteral("解析汇总收益走势数据失败: 数据格式不符");
+        return std::nullopt;
+    }
+    const json *trend = json_read::member(data, "profit_trend");
+    if (trend && !trend->is_array()) {
+        error = QStringLiteral("解析汇总收益走势数据失败: profit_trend 不是列表");
+        return std::nullopt;
+    }
+    QList<YieldPoint> points;
+    if (!trend)
+        return points;
+    points.reserve(qsizetype(trend->size()));
+    for (const json &entry : *trend) {
+        const QString date_text = text_member(entry, "date").value_or(QString());
+        if (date_text.isEmpty())
+            continue; // no date: left out
+        const json *rate = json_read::member(entry, "profit_rate");
+        std::optional<double> value = rate ? json_read::number(*rate) : std::optional<double>(0.0);
+        if (value && !std::isfinite(*value))
+            value.reset();
+        points.append({QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd")), value});
+    }
+    return points;
+}
+
+std::optional<QList<PortfolioStock>> stock_portfolio(const json &data, QString &error)
+{
+    return read_stocks(data, error);
+}
+
+} // namespace readers
+
 QNetworkReply *fetch_ledgers(const QString &user_id, QObject *context, Handler<QList<LedgerEntry>> done,
                              FailureHandler failed)
 {
@@ -310,18 +427,8 @@ QNetworkReply *fetch_ledgers(const QString &user_id, QObject *context, Handler<Q
         net::Endpoint::get(QStringLiteral("/fund_ledger/ledgers"),
                            net::make_query({{QStringLiteral("user_id"), user_id}}), check, net::Auth::Token);
     endpoint.timeout_ms = 10000;
-    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<LedgerEntry>> {
-        const auto data = result.body.find("data");
-        if (data == result.body.end())
-            return QList<LedgerEntry>();
-        std::optional<QList<LedgerEntry>> rows;
-        if (data->is_null())
-            error = QStringLiteral("账本列表为空值");
-        else
-            rows = read_ledger_rows(*data, error);
-        if (!rows)
-            error = ledger_list_prefix + error;
-        return rows;
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::ledger_list(result.body, error);
     };
     return detail::fetch<QList<LedgerEntry>>(endpoint, context, std::move(read), std::move(done),
                                              std::move(failed));
@@ -333,38 +440,8 @@ QNetworkReply *fetch_ledger_statistics(const QString &user_id, QObject *context,
     const net::ReplyCheck check =
         summary_check(QStringLiteral("统计请求失败: "), QStringLiteral("统计请求失败."),
                       QStringLiteral("解析汇总统计信息失败: "), QStringLiteral("请求汇总统计信息返回错误: "));
-    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<LedgerStatistics> {
-        const json &data = result.payload;
-        const auto wrong = [&](const char *key) {
-            return data.is_object() && data.contains(key) && !data[key].is_null() &&
-                   (std::string(key) == "summary" ? !data[key].is_object() : !data[key].is_array());
-        };
-        if ((!data.is_null() && !data.is_object()) || wrong("summary") || wrong("ledgers")) {
-            error = QStringLiteral("解析汇总统计信息失败: 数据格式不符");
-            return std::nullopt;
-        }
-        LedgerStatistics statistics;
-        const json *summary = json_read::member(data, "summary");
-        const json empty = json::object();
-        const json &totals = summary ? *summary : empty;
-        statistics.summary = {total_member(totals, "total_market_value"),
-                              total_member(totals, "total_profit"), total_member(totals, "total_profit_rate"),
-                              total_member(totals, "total_yesterday_profit"),
-                              total_member(totals, "total_yesterday_profit_rate")};
-        if (const json *ledgers = json_read::member(data, "ledgers")) {
-            for (const json &ledger : *ledgers) {
-                if (!ledger.is_object())
-                    continue;
-                statistics.ledgers.append(
-                    {text_member(ledger, "ledger_name").value_or(QString()),
-                     number_member(ledger, "market_value"), number_member(ledger, "total_profit"),
-                     number_member(ledger, "profit_rate"), number_member(ledger, "yesterday_profit"),
-                     number_member(ledger, "yesterday_profit_rate"),
-                     json_read::whole(ledger, "positive_funds").value_or(0),
-                     json_read::whole(ledger, "negative_funds").value_or(0)});
-            }
-        }
-        return statistics;
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::ledger_statistics(result.payload, error);
     };
     return detail::fetch<LedgerStatistics>(user_get(user_id, QStringLiteral("/ledger/statistics"), check),
                                            context, std::move(read), std::move(done), std::move(failed));
@@ -377,34 +454,8 @@ QNetworkReply *fetch_ledgers_with_holdings(const QString &user_id, QObject *cont
         QStringLiteral("查询所有账本基金列表失败。"), QStringLiteral("查询所有账本基金列表失败."),
         QStringLiteral("解析所有账本基金数据失败: "), QStringLiteral("请求汇总账本基金数据返回错误: "));
     check.network_detail = false;
-    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<LedgerHoldings>> {
-        const json &data = result.payload;
-        if (!data.is_null() && !data.is_array()) {
-            error = QStringLiteral("解析所有账本基金数据失败: data 不是列表");
-            return std::nullopt;
-        }
-        QList<LedgerHoldings> ledgers;
-        if (data.is_null())
-            return ledgers;
-        // A ledger with an unreadable holding refuses the whole reply.
-        for (const json &ledger : data) {
-            const json *holdings = json_read::member(ledger, "holdings");
-            QString reason;
-            if (holdings && !check_holding_rows(*holdings, reason)) {
-                error = QStringLiteral("解析所有账本基金数据失败: ") +
-                        text_member(ledger, "ledger_name").value_or(QString()) + QStringLiteral(" ") + reason;
-                return std::nullopt;
-            }
-        }
-        ledgers.reserve(qsizetype(data.size()));
-        for (const json &ledger : data) {
-            if (!ledger.is_object())
-                continue;
-            const json *holdings = json_read::member(ledger, "holdings");
-            ledgers.append({text_member(ledger, "ledger_name"),
-                            holdings ? holding_rows(*holdings) : QList<LedgerHolding>()});
-        }
-        return ledgers;
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::ledgers_with_holdings(result.payload, error);
     };
     return detail::fetch<QList<LedgerHoldings>>(
         user_get(user_id, QStringLiteral("/ledgers-with-holdings"), check), context, std::move(read),
@@ -417,32 +468,8 @@ QNetworkReply *fetch_yield_trend(const QString &user_id, QObject *context, Handl
     const net::ReplyCheck check = summary_check(
         QStringLiteral("请求汇总收益走势失败: "), QStringLiteral("请求汇总收益走势失败."),
         QStringLiteral("解析汇总收益走势数据失败: "), QStringLiteral("响应收益走势数据返回错误: "));
-    auto read = [](const net::ReplyResult &result, QString &error) -> std::optional<QList<YieldPoint>> {
-        const json &data = result.payload;
-        if (!data.is_null() && !data.is_object()) {
-            error = QStringLiteral("解析汇总收益走势数据失败: 数据格式不符");
-            return std::nullopt;
-        }
-        const json *trend = json_read::member(data, "profit_trend");
-        if (trend && !trend->is_array()) {
-            error = QStringLiteral("解析汇总收益走势数据失败: profit_trend 不是列表");
-            return std::nullopt;
-        }
-        QList<YieldPoint> points;
-        if (!trend)
-            return points;
-        points.reserve(qsizetype(trend->size()));
-        for (const json &entry : *trend) {
-            const QString date_text = text_member(entry, "date").value_or(QString());
-            if (date_text.isEmpty())
-                continue; // no date: left out
-            const json *rate = json_read::member(entry, "profit_rate");
-            std::optional<double> value = rate ? json_read::number(*rate) : std::optional<double>(0.0);
-            if (value && !std::isfinite(*value))
-                value.reset();
-            points.append({QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd")), value});
-        }
-        return points;
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::yield_trend(result.payload, error);
     };
     return detail::fetch<QList<YieldPoint>>(user_get(user_id, QStringLiteral("/yield-trend"), check), context,
                                             std::move(read), std::move(done), std::move(failed));
@@ -455,7 +482,7 @@ QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<
     const net::ReplyCheck check = ledger_check(QStringLiteral("请求重仓股票数据失败: "), parse_prefix,
                                                QStringLiteral("响应重仓股票数据返回错误: "));
     auto read = [parse_prefix](const net::ReplyResult &result, QString &error) {
-        std::optional<QList<PortfolioStock>> stocks = read_stocks(result.payload, error);
+        std::optional<QList<PortfolioStock>> stocks = readers::stock_portfolio(result.payload, error);
         if (!stocks)
             error = parse_prefix + error;
         return stocks;

@@ -5,6 +5,7 @@
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "services/ledger_paths.h"
+#include "services/readers/ledger_readers.h"
 #include "services/service_request.h"
 
 #include <QMetaType>
@@ -276,6 +277,90 @@ json user_id_json(const QVariant &id)
 
 } // namespace
 
+namespace readers {
+
+std::optional<std::optional<LedgerInfo>> ledger_info(const json &data, QString &error)
+{
+    if (data.is_null() || (data.is_object() && data.empty()))
+        return std::optional<LedgerInfo>(); // nothing stored
+    const std::optional<QString> name =
+        data.is_object() ? json_read::text(data, "ledger_name") : std::nullopt;
+    const std::optional<QString> description =
+        data.is_object() ? json_read::text(data, "description") : std::nullopt;
+    if (!name || !description) {
+        error = QStringLiteral("加载账本数据失败: 账本数据缺少名称或备注");
+        return std::nullopt;
+    }
+    return std::optional<LedgerInfo>(LedgerInfo{*name, *description});
+}
+
+std::optional<QList<HoldingGroup>> holding_groups(const json &data, const QString &prefix, QString &error)
+{
+    if (!data.is_null() && !data.is_array()) {
+        error = prefix + QStringLiteral("data 不是列表");
+        return std::nullopt;
+    }
+    QList<HoldingGroup> groups;
+    if (data.is_null())
+        return groups;
+    for (const json &entry : data) {
+        // The service also lists the holdings without a group, as "未分组".
+        if (entry.is_object() && entry.value("group_name", json()) == "未分组")
+            continue;
+        if (!entry.is_object()) {
+            error = prefix + QStringLiteral("分组数据格式错误");
+            return std::nullopt;
+        }
+        HoldingGroup group;
+        QString detail;
+        if (!read_group(entry, group, detail)) {
+            error = prefix + detail;
+            return std::nullopt;
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+std::optional<HoldingGroup> holding_group(const json &payload, const QString &prefix, QString &error)
+{
+    const json data = payload.is_null() ? json::object() : payload;
+    if (!data.is_object()) {
+        error = prefix + QStringLiteral("data 不是对象");
+        return std::nullopt;
+    }
+    HoldingGroup group;
+    QString detail;
+    if (!read_group(data, group, detail)) {
+        error = prefix + detail;
+        return std::nullopt;
+    }
+    return group;
+}
+
+std::optional<QList<GroupHolding>> ungrouped_holdings(const json &payload, const QString &prefix,
+                                                      QString &error)
+{
+    const json rows = payload.is_null() ? json::array() : payload;
+    if (!rows.is_array()) {
+        error = prefix + QStringLiteral("data 不是列表");
+        return std::nullopt;
+    }
+    QList<GroupHolding> holdings;
+    for (const json &row : rows) {
+        GroupHolding holding;
+        QString detail;
+        if (!read_holding(row, IdRule::IdOnly, Figures::Skip, holding, detail)) {
+            error = prefix + detail;
+            return std::nullopt;
+        }
+        holdings.append(holding);
+    }
+    return holdings;
+}
+
+} // namespace readers
+
 QString unknown_change_text()
 {
     return QStringLiteral("服务已接收请求, 但应答无法读取; 已重新载入, 请核对");
@@ -304,20 +389,8 @@ QNetworkReply *fetch_ledger(LedgerId ledger_id, QObject *context, Handler<std::o
     const net::Endpoint endpoint =
         read_endpoint(QStringLiteral("/fund_ledger/ledger/%1").arg(net::path_segment(ledger_id)),
                       QStringLiteral("加载账本数据失败: "));
-    auto read = [](const net::ReplyResult &result,
-                   QString &error) -> std::optional<std::optional<LedgerInfo>> {
-        const json &data = result.payload;
-        if (data.is_null() || (data.is_object() && data.empty()))
-            return std::optional<LedgerInfo>(); // nothing stored
-        const std::optional<QString> name =
-            data.is_object() ? json_read::text(data, "ledger_name") : std::nullopt;
-        const std::optional<QString> description =
-            data.is_object() ? json_read::text(data, "description") : std::nullopt;
-        if (!name || !description) {
-            error = QStringLiteral("加载账本数据失败: 账本数据缺少名称或备注");
-            return std::nullopt;
-        }
-        return std::optional<LedgerInfo>(LedgerInfo{*name, *description});
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return readers::ledger_info(result.payload, error);
     };
     return detail::fetch<std::optional<LedgerInfo>>(endpoint, context, std::move(read), std::move(done),
                                                     std::move(failed));
@@ -488,33 +561,8 @@ QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handle
 {
     const QString prefix = QStringLiteral("加载分组失败: ");
     const net::Endpoint endpoint = read_endpoint(detail::holding_groups_path(ledger_id), prefix);
-    auto read = [prefix](const net::ReplyResult &result,
-                         QString &error) -> std::optional<QList<HoldingGroup>> {
-        const json &data = result.payload;
-        if (!data.is_null() && !data.is_array()) {
-            error = prefix + QStringLiteral("data 不是列表");
-            return std::nullopt;
-        }
-        QList<HoldingGroup> groups;
-        if (data.is_null())
-            return groups;
-        for (const json &entry : data) {
-            // The service also lists the holdings without a group, as "未分组".
-            if (entry.is_object() && entry.value("group_name", json()) == "未分组")
-                continue;
-            if (!entry.is_object()) {
-                error = prefix + QStringLiteral("分组数据格式错误");
-                return std::nullopt;
-            }
-            HoldingGroup group;
-            QString detail;
-            if (!read_group(entry, group, detail)) {
-                error = prefix + detail;
-                return std::nullopt;
-            }
-            groups.append(group);
-        }
-        return groups;
+    auto read = [prefix](const net::ReplyResult &result, QString &error) {
+        return readers::holding_groups(result.payload, prefix, error);
     };
     return detail::fetch<QList<HoldingGroup>>(endpoint, context, std::move(read), std::move(done),
                                               std::move(failed));
@@ -576,19 +624,8 @@ QNetworkReply *fetch_holding_group(qint64 group_id, QObject *context, Handler<Ho
     const QString prefix = QStringLiteral("加载分组详情失败: ");
     const net::Endpoint endpoint = read_endpoint(
         QStringLiteral("/fund_ledger/holding-groups/%1").arg(net::path_segment(group_id)), prefix);
-    auto read = [prefix](const net::ReplyResult &result, QString &error) -> std::optional<HoldingGroup> {
-        const json data = result.payload.is_null() ? json::object() : result.payload;
-        if (!data.is_object()) {
-            error = prefix + QStringLiteral("data 不是对象");
-            return std::nullopt;
-        }
-        HoldingGroup group;
-        QString detail;
-        if (!read_group(data, group, detail)) {
-            error = prefix + detail;
-            return std::nullopt;
-        }
-        return group;
+    auto read = [prefix](const net::ReplyResult &result, QString &error) {
+        return readers::holding_group(result.payload, prefix, error);
     };
     return detail::fetch<HoldingGroup>(endpoint, context, std::move(read), std::move(done),
                                        std::move(failed));
@@ -599,24 +636,8 @@ QNetworkReply *fetch_ungrouped_holdings(LedgerId ledger_id, const QString &prefi
 {
     const net::Endpoint endpoint =
         read_endpoint(detail::ledger_path(ledger_id, QStringLiteral("/holdings/ungrouped")), prefix);
-    auto read = [prefix](const net::ReplyResult &result,
-                         QString &error) -> std::optional<QList<GroupHolding>> {
-        const json rows = result.payload.is_null() ? json::array() : result.payload;
-        if (!rows.is_array()) {
-            error = prefix + QStringLiteral("data 不是列表");
-            return std::nullopt;
-        }
-        QList<GroupHolding> holdings;
-        for (const json &row : rows) {
-            GroupHolding holding;
-            QString detail;
-            if (!read_holding(row, IdRule::IdOnly, Figures::Skip, holding, detail)) {
-                error = prefix + detail;
-                return std::nullopt;
-            }
-            holdings.append(holding);
-        }
-        return holdings;
+    auto read = [prefix](const net::ReplyResult &result, QString &error) {
+        return readers::ungrouped_holdings(result.payload, prefix, error);
     };
     return detail::fetch<QList<GroupHolding>>(endpoint, context, std::move(read), std::move(done),
                                               std::move(failed));

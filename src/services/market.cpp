@@ -2,6 +2,7 @@
 
 #include "common/json_read.h"
 #include "services/market_rows.h"
+#include "services/readers/market_readers.h"
 #include "services/service_request.h"
 
 #include <QRegularExpression>
@@ -234,6 +235,10 @@ std::optional<QList<IndexQuote>> quote_list(const json &payload, const QuoteKeys
     return quotes;
 }
 
+} // namespace
+
+namespace readers {
+
 // Route-1 quotes: rows `名称`, `最新价`, `涨跌额`, `涨跌幅`.
 std::optional<QList<IndexQuote>> quote_rows(const json &payload)
 {
@@ -257,8 +262,6 @@ std::optional<QList<IndexQuote>> quote_members(const json &payload)
                        figure(it.value(), "change"), figure(it.value(), "change_percent")});
     return quotes;
 }
-
-enum class BoardFeed { IndustrySummary, IndustryName, IndustryCapital, Concept };
 
 std::optional<QList<BoardRow>> board_rows(const json &payload, BoardFeed feed)
 {
@@ -311,6 +314,12 @@ std::optional<QList<NewsItem>> news_items(const json &payload, const char *text_
     }
     return items;
 }
+
+} // namespace readers
+
+using namespace readers;
+
+namespace {
 
 // ---- requests ------------------------------------------------------------------------------
 

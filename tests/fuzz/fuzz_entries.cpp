@@ -5,10 +5,18 @@
 #include "common/reply_check.h"
 #include "options/row_check.h"
 #include "services/fund_map_rows.h"
+#include "services/ledger_trade_reader.h"
+#include "services/market_rows.h"
+#include "services/readers/account_readers.h"
+#include "services/readers/directory_readers.h"
 #include "services/readers/followed_funds_readers.h"
 #include "services/readers/fund_archive_readers.h"
 #include "services/readers/fund_detail_info_readers.h"
 #include "services/readers/fund_history_readers.h"
+#include "services/readers/fund_lists_readers.h"
+#include "services/readers/holdings_readers.h"
+#include "services/readers/ledger_readers.h"
+#include "services/readers/market_readers.h"
 #include "services/readers/market_stats_readers.h"
 #include "services/readers/updates_readers.h"
 #include "services/sync/fund_archive_sync_event.h"
@@ -287,6 +295,223 @@ int updates(const uint8_t *data, size_t size)
     const net::ReplyResult result = checked(body_of(data, size), QString(), net::Envelope::None);
     if (result.ok)
         (void)services::readers::version_info(result.body);
+    return 0;
+}
+
+int market(const uint8_t *data, size_t size)
+{
+    namespace readers = services::readers;
+    using readers::BoardFeed;
+    if (size == 0)
+        return 0;
+    const net::ReplyResult result = checked(body_of(data, size));
+    if (!result.ok)
+        return 0;
+    const nlohmann::ordered_json &payload = result.payload;
+    (void)services::market_rows::empty_payload(payload);
+    switch (data[0] % 12) {
+    case 0:
+        (void)readers::quote_rows(payload);
+        break;
+    case 1:
+        (void)readers::sina_quote_rows(payload);
+        break;
+    case 2:
+        (void)readers::quote_members(payload);
+        break;
+    case 3:
+        (void)readers::board_rows(payload, BoardFeed::IndustrySummary);
+        break;
+    case 4:
+        (void)readers::board_rows(payload, BoardFeed::IndustryName);
+        break;
+    case 5:
+        (void)readers::board_rows(payload, BoardFeed::IndustryCapital);
+        break;
+    case 6:
+        (void)readers::board_rows(payload, BoardFeed::Concept);
+        break;
+    case 7:
+        (void)readers::news_items(payload, "summary");
+        break;
+    case 8:
+        (void)readers::news_items(payload, "新闻标题");
+        break;
+    case 9:
+        (void)services::market_rows::trade_dates(payload);
+        break;
+    default:
+        (void)services::market_rows::intraday_rows(payload, data[0] % 12 == 10);
+        break;
+    }
+    return 0;
+}
+
+int fund_lists(const uint8_t *data, size_t size)
+{
+    using services::readers::FundList;
+    if (size == 0)
+        return 0;
+    const net::ReplyResult result = checked(body_of(data, size));
+    if (!result.ok)
+        return 0;
+    QString error;
+    const int pick = data[0] % 7;
+    if (pick == 6) {
+        if (const auto quotes = services::readers::reits_quotes(result.payload, error)) {
+            for (const services::ListRecord &record : quotes->records)
+                (void)record.map();
+        }
+        return 0;
+    }
+    const auto page = services::readers::fund_list_page(FundList(pick), result.payload, 20, error);
+    if (!page)
+        return 0;
+    for (const services::ListRecord &record : page->records) {
+        (void)record.map();
+        for (const auto &field : record.fields)
+            (void)field.second.display();
+    }
+    return 0;
+}
+
+int holdings(const uint8_t *data, size_t size)
+{
+    namespace readers = services::readers;
+    if (size == 0)
+        return 0;
+    const net::ReplyResult result = checked(body_of(data, size));
+    if (!result.ok)
+        return 0;
+    const QString code = QStringLiteral("000001");
+    QString error;
+    switch (data[0] % 4) {
+    case 0:
+        (void)readers::stock_holdings(result.payload, code, error);
+        break;
+    case 1:
+        (void)readers::bond_holdings(result.payload, code, error);
+        break;
+    case 2:
+        (void)readers::industry_holdings(result.payload, code, error);
+        break;
+    default:
+        (void)readers::asset_allocation(result.payload, code, QStringLiteral("2024-03-31"), error);
+        break;
+    }
+    return 0;
+}
+
+int directory(const uint8_t *data, size_t size)
+{
+    namespace readers = services::readers;
+    using readers::DirectoryRows;
+    if (size == 0)
+        return 0;
+    const int pick = data[0] % 8;
+    const net::ReplyResult result =
+        checked(body_of(data, size), pick == 7 ? QStringLiteral("data") : QStringLiteral("result"));
+    if (!result.ok)
+        return 0;
+    const nlohmann::ordered_json &payload = result.payload;
+    static const DirectoryRows kinds[] = {DirectoryRows::Objects, DirectoryRows::Funds,
+                                          DirectoryRows::Groups};
+    QString error;
+    std::optional<services::RecordList> list;
+    switch (pick) {
+    case 0:
+    case 1:
+    case 2:
+        list = readers::directory_page(payload, kinds[pick], QStringLiteral("P:"), error);
+        break;
+    case 3:
+        list = readers::directory_filter(payload, DirectoryRows::Funds);
+        break;
+    case 4:
+        list = readers::directory_filter(payload, DirectoryRows::Groups);
+        break;
+    case 5:
+        (void)readers::company_names(payload);
+        break;
+    case 6:
+        (void)readers::rating_choices(payload);
+        break;
+    default:
+        list = readers::new_funds(payload, error);
+        break;
+    }
+    if (list) {
+        show_records(list->rows);
+        for (const QList<services::Record> &group : list->groups)
+            show_records(group);
+    }
+    return 0;
+}
+
+int ledger(const uint8_t *data, size_t size)
+{
+    namespace readers = services::readers;
+    if (size == 0)
+        return 0;
+    const net::ReplyResult result = checked(body_of(data, size));
+    if (!result.ok)
+        return 0;
+    const nlohmann::ordered_json &payload = result.payload;
+    const QString prefix = QStringLiteral("P:");
+    QString error;
+    switch (data[0] % 10) {
+    case 0:
+        (void)readers::ledger_list(result.body, error);
+        break;
+    case 1:
+        (void)readers::ledger_statistics(payload, error);
+        break;
+    case 2:
+        (void)readers::ledgers_with_holdings(payload, error);
+        break;
+    case 3:
+        (void)readers::yield_trend(payload, error);
+        break;
+    case 4:
+        (void)readers::stock_portfolio(payload, error);
+        break;
+    case 5:
+        (void)readers::ledger_info(payload, error);
+        break;
+    case 6:
+        (void)readers::holding_groups(payload, prefix, error);
+        break;
+    case 7:
+        (void)readers::holding_group(payload, prefix, error);
+        break;
+    case 8:
+        (void)readers::ungrouped_holdings(payload, prefix, error);
+        break;
+    default:
+        if (payload.is_array()) {
+            for (const nlohmann::ordered_json &row : payload)
+                (void)services::read_ledger_trade(row);
+        }
+        break;
+    }
+    return 0;
+}
+
+int account(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    QString error;
+    if (data[0] % 2 == 0) {
+        const net::ReplyResult result = checked(body_of(data, size), QString(), net::Envelope::None);
+        if (result.ok)
+            (void)services::readers::sign_in_answer(result.body, error);
+        return 0;
+    }
+    const net::ReplyResult result =
+        checked(body_of(data, size), QStringLiteral("result"), net::Envelope::AccountResponse);
+    if (result.ok)
+        (void)services::readers::user_info(result.payload);
     return 0;
 }
 

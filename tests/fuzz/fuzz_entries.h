@@ -45,4 +45,30 @@ int fund_map(const uint8_t *data, size_t size);
 // The version reply (the whole body); the selector is not used.
 int updates(const uint8_t *data, size_t size);
 
+// The market feeds: selector % 12 picks the route-1 quotes, the route-2 A-share quotes, the
+// route-2 members, the four board feeds, the two news feeds, the trade dates or the intraday rows
+// of either route; every payload is also judged empty or not.
+int market(const uint8_t *data, size_t size);
+
+// The paged lists of funds (`data`): selector % 7 picks one of the six field sets or the REITs
+// quotes.
+int fund_lists(const uint8_t *data, size_t size);
+
+// A fund's holdings reports (`data`): selector % 4 picks the stocks, bonds, industries or the
+// asset allocation.
+int holdings(const uint8_t *data, size_t size);
+
+// The directories: selector % 8 picks a page (`result`) read as objects, funds or groups, a filter
+// result read as funds or groups, the company names, the rating choices or the new funds (`data`).
+int directory(const uint8_t *data, size_t size);
+
+// The ledgers: selector % 10 picks the ledger list (the whole body), the statistics, the ledgers
+// with holdings, the yield trend, the stock portfolio, one ledger, the holding groups, one group,
+// the ungrouped holdings (`data` each) or the transaction rows of a `data` list.
+int ledger(const uint8_t *data, size_t size);
+
+// The account: selector % 2 picks the sign-in answer (the whole body) or the SMS sign-in's
+// `result`.
+int account(const uint8_t *data, size_t size);
+
 } // namespace fuzz

@@ -34,6 +34,12 @@ const QList<QPair<QString, Entry>> &entries()
         {QStringLiteral("fund_archive"), fuzz::fund_archive},
         {QStringLiteral("fund_map"), fuzz::fund_map},
         {QStringLiteral("updates"), fuzz::updates},
+        {QStringLiteral("market"), fuzz::market},
+        {QStringLiteral("fund_lists"), fuzz::fund_lists},
+        {QStringLiteral("holdings"), fuzz::holdings},
+        {QStringLiteral("directory"), fuzz::directory},
+        {QStringLiteral("ledger"), fuzz::ledger},
+        {QStringLiteral("account"), fuzz::account},
     };
     return list;
 }
