@@ -122,6 +122,30 @@ QVariantMap row_map(const QSqlQuery &q, const QStringList &keys)
     return row;
 }
 
+// The batch statement, or null (with the failure line of the first row) when it does not prepare.
+sqlite3_stmt *prepare_batch(sqlite3 *handle, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK)
+        return statement;
+    OptionSql::write_failure_line(1, QString::fromUtf8(sqlite3_errmsg(handle)));
+    sqlite3_finalize(statement);
+    return nullptr;
+}
+
+// Runs the bound row and readies the statement for the next; false (with the row's failure line)
+// when SQLite refuses the row.
+bool step_batch_row(sqlite3 *handle, sqlite3_stmt *statement, int row_number)
+{
+    const int result = sqlite3_step(statement);
+    if (result != SQLITE_DONE && result != SQLITE_ROW) {
+        OptionSql::write_failure_line(row_number, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+    sqlite3_reset(statement);
+    return true;
+}
+
 } // namespace
 
 std::unique_lock<QRecursiveMutex> OptionSql::lock()
@@ -328,13 +352,9 @@ bool OptionSql::run_native_batch(sqlite3 *handle, const QString &sql, const QLis
 {
     if (rows.isEmpty())
         return true;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        // a statement that does not prepare fails at its first row
-        write_failure_line(1, QString::fromUtf8(sqlite3_errmsg(handle)));
-        sqlite3_finalize(statement);
+    sqlite3_stmt *statement = prepare_batch(handle, sql);
+    if (!statement)
         return false;
-    }
     const qsizetype column_count = kinds.size();
     std::vector<QByteArray> texts(static_cast<size_t>(column_count));
     bool ok = true;
@@ -354,13 +374,10 @@ bool OptionSql::run_native_batch(sqlite3 *handle, const QString &sql, const QLis
         }
         if (!ok)
             break;
-        const int result = sqlite3_step(statement);
-        if (result != SQLITE_DONE && result != SQLITE_ROW) {
-            write_failure_line(row_number, QString::fromUtf8(sqlite3_errmsg(handle)));
+        if (!step_batch_row(handle, statement, row_number)) {
             ok = false;
             break;
         }
-        sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
     return ok;
@@ -471,13 +488,9 @@ bool OptionSql::run_native_cells(sqlite3 *handle, const QString &sql, qsizetype 
 {
     if (row_count <= 0)
         return true;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        // a statement that does not prepare fails at its first row
-        write_failure_line(1, QString::fromUtf8(sqlite3_errmsg(handle)));
-        sqlite3_finalize(statement);
+    sqlite3_stmt *statement = prepare_batch(handle, sql);
+    if (!statement)
         return false;
-    }
     const qsizetype column_count = kinds.size();
     std::vector<QByteArray> texts(static_cast<size_t>(column_count));
     std::vector<Cell> cells(static_cast<size_t>(column_count));
@@ -512,13 +525,10 @@ bool OptionSql::run_native_cells(sqlite3 *handle, const QString &sql, qsizetype 
         }
         if (!ok)
             break;
-        const int result = sqlite3_step(statement);
-        if (result != SQLITE_DONE && result != SQLITE_ROW) {
-            write_failure_line(row_number, QString::fromUtf8(sqlite3_errmsg(handle)));
+        if (!step_batch_row(handle, statement, row_number)) {
             ok = false;
             break;
         }
-        sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
     return ok;
