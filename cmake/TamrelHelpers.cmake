@@ -69,6 +69,10 @@ function(tamrel_add_tests)
     add_executable(${target} "${test_source}")
     target_link_libraries(${target} PRIVATE test_support Qt6::Test ${ARG_LIBS})
     tamrel_use_pch(${target} TEST)
+    # The test includes its own moc output, so the generated file that collects the rest is empty:
+    # loading the precompiled header would cost it seconds for nothing.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${TAMREL_PROGRAM_DIR}")
     set_tests_properties(${target} PROPERTIES
       TIMEOUT 300
