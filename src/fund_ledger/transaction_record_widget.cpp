@@ -49,10 +49,21 @@ QString page_text(int page, std::optional<int> page_count)
 // The list's item delegate: a cell's size depends on its text and font only (no icon, no check
 // box), so it is measured once per distinct text and font. Fitting the columns after each
 // appended page measures the rows around the screen again, nearly all of them already measured.
+// A new style (a style sheet set on the list or above it) may change every size: the
+// measurements are dropped then.
 class MeasuredTextDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit MeasuredTextDelegate(QWidget *view) : QStyledItemDelegate(view) { view->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent()) // an editor's events
+            return QStyledItemDelegate::eventFilter(watched, event);
+        if (event->type() == QEvent::StyleChange)
+            sizes_.clear();
+        return false;
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

@@ -185,14 +185,22 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
              {QStringLiteral("indicator"), kind == HistoryKind::OpenUnit ? QStringLiteral("单位净值走势")
                                                                          : QStringLiteral("累计净值走势")}});
     }
+    // Storing and handing the rows over run in an event of their own, after the reply and its parsed
+    // body are released, so that neither step holds the window up for the time of both.
     return fetch_history(
         history_endpoint(path, query, texts), texts, context,
-        [kind, fund_code, done](const QList<HistoryDay> &days) {
-            StoredHistory stored;
-            stored.days = days;
-            store_history(kind, fund_code, stored);
-            if (done)
-                done(stored);
+        [kind, fund_code, done, context](const QList<HistoryDay> &days) {
+            auto store = [kind, fund_code, done, days]() {
+                StoredHistory stored;
+                stored.days = days;
+                store_history(kind, fund_code, stored);
+                if (done)
+                    done(stored);
+            };
+            if (context)
+                QMetaObject::invokeMethod(context, std::move(store), Qt::QueuedConnection);
+            else
+                store();
         },
         std::move(failed));
 }

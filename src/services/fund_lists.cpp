@@ -19,68 +19,68 @@ namespace {
 // One (record field, member of the service row) pair of a list's rows.
 using FieldMapping = QList<std::pair<const char *, const char *>>;
 
-const FieldMapping open_rank_fields{
-    {"id", "id"},
-    {"fund_code", "fund_code"},
-    {"fund_abbr", "fund_abbr"},
-    {"fund_type", "fund_type"},
-    {"rank_date", "rank_date"},
-    {"unit_net_value", "unit_net_value"},
-    {"unit_cumulative_net_value", "unit_cumulative_net_value"},
-    {"daily_growth_rate", "daily_growth_rate"},
-    {"past_week", "past_week"},
-    {"past_month", "past_month"},
-    {"past_3_month", "past_3_month"},
-    {"past_6_month", "past_6_month"},
-    {"past_year", "past_year"},
-    {"past_2_year", "past_2_year"},
-    {"past_3_year", "past_3_year"},
-    {"this_year", "this_year"},
-    {"since_establishment", "since_establishment"},
-    {"custom", "custom"},
-    {"service_fee", "service_fee"},
+// The returns over past periods every ranking carries, in their order.
+const FieldMapping return_periods{
+    {"past_month", "past_month"}, {"past_3_month", "past_3_month"}, {"past_6_month", "past_6_month"},
+    {"past_year", "past_year"},   {"past_2_year", "past_2_year"},   {"past_3_year", "past_3_year"},
 };
 
-const FieldMapping money_rank_fields{
-    {"id", "id"},
-    {"fund_code", "fund_code"},
-    {"fund_abbr", "fund_abbr"},
-    {"rank_date", "rank_date"},
-    {"earnings_per_ten_thousand_units", "earnings_per_ten_thousand_units"},
-    {"annualized_yield_7_days", "annualized_yield_7_days"},
-    {"annualized_yield_14_days", "annualized_yield_14_days"},
-    {"annualized_yield_28_days", "annualized_yield_28_days"},
-    {"past_month", "past_month"},
-    {"past_3_month", "past_3_month"},
-    {"past_6_month", "past_6_month"},
-    {"past_year", "past_year"},
-    {"past_2_year", "past_2_year"},
-    {"past_3_year", "past_3_year"},
-    {"past_5_year", "past_5_year"},
-    {"this_year", "this_year"},
-    {"since_establishment", "since_establishment"},
-    {"service_fee", "service_fee"},
-};
+const FieldMapping open_rank_fields =
+    FieldMapping{
+        {"id", "id"},
+        {"fund_code", "fund_code"},
+        {"fund_abbr", "fund_abbr"},
+        {"fund_type", "fund_type"},
+        {"rank_date", "rank_date"},
+        {"unit_net_value", "unit_net_value"},
+        {"unit_cumulative_net_value", "unit_cumulative_net_value"},
+        {"daily_growth_rate", "daily_growth_rate"},
+        {"past_week", "past_week"},
+    } +
+    return_periods +
+    FieldMapping{
+        {"this_year", "this_year"},
+        {"since_establishment", "since_establishment"},
+        {"custom", "custom"},
+        {"service_fee", "service_fee"},
+    };
 
-const FieldMapping exchange_rank_fields{
-    {"id", "id"},
-    {"fund_code", "fund_code"},
-    {"fund_abbr", "fund_abbr"},
-    {"fund_type", "fund_type"},
-    {"rank_date", "rank_date"},
-    {"unit_net_value", "unit_net_value"},
-    {"unit_cumulative_net_value", "unit_cumulative_net_value"},
-    {"past_week", "past_week"},
-    {"past_month", "past_month"},
-    {"past_3_month", "past_3_month"},
-    {"past_6_month", "past_6_month"},
-    {"past_year", "past_year"},
-    {"past_2_year", "past_2_year"},
-    {"past_3_year", "past_3_year"},
-    {"this_year", "this_year"},
-    {"since_establishment", "since_establishment"},
-    {"establishment_date", "establishment_date"},
-};
+const FieldMapping money_rank_fields =
+    FieldMapping{
+        {"id", "id"},
+        {"fund_code", "fund_code"},
+        {"fund_abbr", "fund_abbr"},
+        {"rank_date", "rank_date"},
+        {"earnings_per_ten_thousand_units", "earnings_per_ten_thousand_units"},
+        {"annualized_yield_7_days", "annualized_yield_7_days"},
+        {"annualized_yield_14_days", "annualized_yield_14_days"},
+        {"annualized_yield_28_days", "annualized_yield_28_days"},
+    } +
+    return_periods +
+    FieldMapping{
+        {"past_5_year", "past_5_year"},
+        {"this_year", "this_year"},
+        {"since_establishment", "since_establishment"},
+        {"service_fee", "service_fee"},
+    };
+
+const FieldMapping exchange_rank_fields =
+    FieldMapping{
+        {"id", "id"},
+        {"fund_code", "fund_code"},
+        {"fund_abbr", "fund_abbr"},
+        {"fund_type", "fund_type"},
+        {"rank_date", "rank_date"},
+        {"unit_net_value", "unit_net_value"},
+        {"unit_cumulative_net_value", "unit_cumulative_net_value"},
+        {"past_week", "past_week"},
+    } +
+    return_periods +
+    FieldMapping{
+        {"this_year", "this_year"},
+        {"since_establishment", "since_establishment"},
+        {"establishment_date", "establishment_date"},
+    };
 
 // The members every net-value list of funds starts with.
 const FieldMapping net_value_fields{

@@ -61,6 +61,7 @@ private slots:
     void records_failure_texts_data();
     void records_failure_texts();
     void records_cells();
+    void records_measured_again_after_a_new_style();
     void delete_record();
     void modify_dispatch();
 
@@ -516,6 +517,27 @@ void TestFundLedgerPage::records_cells()
     QCOMPARE(ledger_view::row_transaction(a)->trade.trade_type, QStringLiteral("转出"));
     QCOMPARE(page.transaction_tree->topLevelItem(1)->text(5), QStringLiteral("¥0.00"));
     QCOMPARE(page.transaction_tree->topLevelItem(1)->text(1), QStringLiteral("<b>x</b>"));
+}
+
+void TestFundLedgerPage::records_measured_again_after_a_new_style()
+{
+    TransactionRecordWidget page;
+    page.resize(1000, 400);
+    page.show();
+    QList<services::LedgerTransaction> records;
+    records.append(services::read_ledger_transaction(json::parse(R"({"id":1,"fund_abbr":"一只基金"})")));
+    page.update_transaction_table(records);
+    QTreeWidget *tree = page.transaction_tree;
+    // The column fit the list does after a page, measured through its delegate.
+    const auto fitted = [tree] {
+        tree->resizeColumnToContents(1);
+        return tree->columnWidth(1);
+    };
+    const int before = fitted();
+    QVERIFY(before > 0);
+    // Wider item padding: the cell is measured again, not answered from the earlier size.
+    tree->setStyleSheet(tree->styleSheet() + QStringLiteral(" QTreeView::item { padding: 2px 60px; }"));
+    QTRY_VERIFY2(fitted() >= before + 100, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(fitted())));
 }
 
 void TestFundLedgerPage::delete_record()

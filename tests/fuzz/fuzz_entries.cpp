@@ -25,6 +25,8 @@
 #include <QByteArray>
 #include <QVariantList>
 
+#include <optional>
+
 namespace fuzz {
 
 namespace {
@@ -84,6 +86,19 @@ net::ReplyResult checked(const QByteArray &body, const QString &payload_key = QS
     return net::check_body(body, check);
 }
 
+// The body as a data call checks it, or nothing when the input is empty or the check refuses it.
+std::optional<net::ReplyResult> checked_input(const uint8_t *data, size_t size,
+                                              const QString &payload_key = QStringLiteral("data"),
+                                              net::Envelope envelope = net::Envelope::ApiResponse)
+{
+    if (size == 0)
+        return std::nullopt;
+    net::ReplyResult result = checked(body_of(data, size), payload_key, envelope);
+    if (!result.ok)
+        return std::nullopt;
+    return result;
+}
+
 // Every member of the records as item data keeps them.
 void show_records(const QList<services::Record> &records)
 {
@@ -138,11 +153,10 @@ int sync_rows(const uint8_t *data, size_t size)
 int fund_history(const uint8_t *data, size_t size)
 {
     using services::HistoryKind;
-    if (size == 0)
+    const auto checked_body = checked_input(data, size);
+    if (!checked_body)
         return 0;
-    const net::ReplyResult result = checked(body_of(data, size));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     QString error;
     switch (data[0] % 5) {
     case 3:
@@ -174,11 +188,10 @@ int fund_detail_info(const uint8_t *data, size_t size)
 {
     namespace readers = services::readers;
     using services::AnnouncementCategory;
-    if (size == 0)
+    const auto checked_body = checked_input(data, size);
+    if (!checked_body)
         return 0;
-    const net::ReplyResult result = checked(body_of(data, size));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     const nlohmann::ordered_json &payload = result.payload;
     QString error;
     switch (data[0] % 13) {
@@ -227,13 +240,12 @@ int fund_detail_info(const uint8_t *data, size_t size)
 
 int market_stats(const uint8_t *data, size_t size)
 {
-    if (size == 0)
+    const bool stocks = size > 0 && data[0] % 2 == 1;
+    const auto checked_body =
+        checked_input(data, size, stocks ? QStringLiteral("results") : QStringLiteral("data"));
+    if (!checked_body)
         return 0;
-    const bool stocks = data[0] % 2 == 1;
-    const net::ReplyResult result =
-        checked(body_of(data, size), stocks ? QStringLiteral("results") : QStringLiteral("data"));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     QString error;
     const std::optional<services::StatsRows> rows =
         stocks ? services::readers::heavily_held_stocks(result.payload, QStringLiteral("P:"), error)
@@ -267,12 +279,11 @@ int followed_funds(const uint8_t *data, size_t size)
 
 int fund_archive(const uint8_t *data, size_t size)
 {
-    if (size == 0)
-        return 0;
     static const char *const codes[] = {"000001", "000022", "000050"};
-    const net::ReplyResult result = checked(body_of(data, size));
-    if (!result.ok)
+    const auto checked_body = checked_input(data, size);
+    if (!checked_body)
         return 0;
+    const net::ReplyResult &result = *checked_body;
     QString error;
     (void)services::readers::fund_overview(result.payload, QLatin1String(codes[data[0] % 3]), error);
     return 0;
@@ -280,21 +291,15 @@ int fund_archive(const uint8_t *data, size_t size)
 
 int fund_map(const uint8_t *data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const net::ReplyResult result = checked(body_of(data, size), QStringLiteral("result"));
-    if (result.ok)
-        (void)services::fund_map_rows::company_scales(result.payload);
+    if (const auto result = checked_input(data, size, QStringLiteral("result")))
+        (void)services::fund_map_rows::company_scales(result->payload);
     return 0;
 }
 
 int updates(const uint8_t *data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    const net::ReplyResult result = checked(body_of(data, size), QString(), net::Envelope::None);
-    if (result.ok)
-        (void)services::readers::version_info(result.body);
+    if (const auto result = checked_input(data, size, QString(), net::Envelope::None))
+        (void)services::readers::version_info(result->body);
     return 0;
 }
 
@@ -302,11 +307,10 @@ int market(const uint8_t *data, size_t size)
 {
     namespace readers = services::readers;
     using readers::BoardFeed;
-    if (size == 0)
+    const auto checked_body = checked_input(data, size);
+    if (!checked_body)
         return 0;
-    const net::ReplyResult result = checked(body_of(data, size));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     const nlohmann::ordered_json &payload = result.payload;
     (void)services::market_rows::empty_payload(payload);
     switch (data[0] % 12) {
@@ -350,11 +354,10 @@ int market(const uint8_t *data, size_t size)
 int fund_lists(const uint8_t *data, size_t size)
 {
     using services::readers::FundList;
-    if (size == 0)
+    const auto checked_body = checked_input(data, size);
+    if (!checked_body)
         return 0;
-    const net::ReplyResult result = checked(body_of(data, size));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     QString error;
     const int pick = data[0] % 7;
     if (pick == 6) {
@@ -378,11 +381,10 @@ int fund_lists(const uint8_t *data, size_t size)
 int holdings(const uint8_t *data, size_t size)
 {
     namespace readers = services::readers;
-    if (size == 0)
+    const auto checked_body = checked_input(data, size);
+    if (!checked_body)
         return 0;
-    const net::ReplyResult result = checked(body_of(data, size));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     const QString code = QStringLiteral("000001");
     QString error;
     switch (data[0] % 4) {
@@ -406,13 +408,12 @@ int directory(const uint8_t *data, size_t size)
 {
     namespace readers = services::readers;
     using readers::DirectoryRows;
-    if (size == 0)
+    const int pick = size > 0 ? data[0] % 8 : 0;
+    const auto checked_body =
+        checked_input(data, size, pick == 7 ? QStringLiteral("data") : QStringLiteral("result"));
+    if (!checked_body)
         return 0;
-    const int pick = data[0] % 8;
-    const net::ReplyResult result =
-        checked(body_of(data, size), pick == 7 ? QStringLiteral("data") : QStringLiteral("result"));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     const nlohmann::ordered_json &payload = result.payload;
     static const DirectoryRows kinds[] = {DirectoryRows::Objects, DirectoryRows::Funds,
                                           DirectoryRows::Groups};
@@ -451,11 +452,10 @@ int directory(const uint8_t *data, size_t size)
 int ledger(const uint8_t *data, size_t size)
 {
     namespace readers = services::readers;
-    if (size == 0)
+    const auto checked_body = checked_input(data, size);
+    if (!checked_body)
         return 0;
-    const net::ReplyResult result = checked(body_of(data, size));
-    if (!result.ok)
-        return 0;
+    const net::ReplyResult &result = *checked_body;
     const nlohmann::ordered_json &payload = result.payload;
     const QString prefix = QStringLiteral("P:");
     QString error;
