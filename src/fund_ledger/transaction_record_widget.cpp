@@ -54,7 +54,10 @@ QString page_text(int page, std::optional<int> page_count)
 class MeasuredTextDelegate : public QStyledItemDelegate
 {
 public:
-    explicit MeasuredTextDelegate(QWidget *view) : QStyledItemDelegate(view) { view->installEventFilter(this); }
+    explicit MeasuredTextDelegate(QWidget *view) : QStyledItemDelegate(view)
+    {
+        view->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
