@@ -70,14 +70,33 @@ int DelegatedTable::insert_in_order(const QList<QTreeWidgetItem *> &rows, bool *
     *at_end = true;
     const int column = sortColumn();
     const int existing = topLevelItemCount();
-    if (column < 0 || column >= columnCount() || existing == 0)
+    if (column < 0 || column >= columnCount())
         return 0;
+    const Qt::SortOrder order = header()->sortIndicatorOrder();
+    if (existing == 0) {
+        // A first fill most often comes in the table's order already (the service sorts as the
+        // header does): then one pass over neighbours replaces the sort.
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            const auto *before = dynamic_cast<const CustomTreeWidgetItem *>(rows.at(r - 1));
+            const auto *row = dynamic_cast<const CustomTreeWidgetItem *>(rows.at(r));
+            if (!before || !row)
+                return 0;
+            const bool out_of_order = order == Qt::AscendingOrder
+                                          ? CustomTreeWidgetItem::less_than(*row, *before, column, order)
+                                          : CustomTreeWidgetItem::less_than(*before, *row, column, order);
+            if (out_of_order)
+                return 0;
+        }
+        if (rows.size() == 1 && !dynamic_cast<const CustomTreeWidgetItem *>(rows.first()))
+            return 0;
+        addTopLevelItems(rows);
+        return int(rows.size());
+    }
 
     // The table is sorted: each new row goes after the rows it does not precede, as the stable
     // sort would place it, so the table stays sorted without sorting it again. The place is found
     // by halving among `count` rows, the i-th given by `row_at`; -1 when a row met does not
     // compare as a list row.
-    const Qt::SortOrder order = header()->sortIndicatorOrder();
     const auto place = [&](const CustomTreeWidgetItem &row, int count, const auto &row_at) {
         int low = 0;
         int high = count;

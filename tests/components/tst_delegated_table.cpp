@@ -386,6 +386,57 @@ private slots:
         QVERIFY(recorder.painted.contains(table->visualItemRect(table->topLevelItem(0))));
     }
 
+    // A first fill that comes in the table's order (ties and cells that are not numbers included)
+    // keeps it whole; one out of order is sorted.
+    void first_fill_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("in_order");
+        QTest::newRow("ascending, in order") << int(Qt::AscendingOrder) << true;
+        QTest::newRow("descending, in order") << int(Qt::DescendingOrder) << true;
+        QTest::newRow("ascending, out of order") << int(Qt::AscendingOrder) << false;
+        QTest::newRow("descending, out of order") << int(Qt::DescendingOrder) << false;
+    }
+
+    void first_fill()
+    {
+        QFETCH(int, order);
+        QFETCH(bool, in_order);
+        const auto make = [](const QStringList &values) {
+            QList<QTreeWidgetItem *> rows;
+            for (int i = 0; i < values.size(); ++i) {
+                auto *item = new CustomTreeWidgetItem();
+                item->setText(0, QString::number(i));
+                item->setText(3, values.at(i));
+                rows.append(item);
+            }
+            return rows;
+        };
+        QStringList values;
+        for (int i = 0; i < 60; ++i)
+            values.append(i % 7 == 0 ? QStringLiteral("--") : QString::number((i * 37) % 23 - 11) + "%");
+        QTreeWidget reference;
+        reference.setColumnCount(4);
+        reference.addTopLevelItems(make(values));
+        reference.sortItems(3, Qt::SortOrder(order));
+        if (in_order) {
+            values.clear();
+            for (int i = 0; i < reference.topLevelItemCount(); ++i)
+                values.append(reference.topLevelItem(i)->text(3));
+            reference.clear();
+            reference.addTopLevelItems(make(values));
+        }
+
+        table->sortByColumn(3, Qt::SortOrder(order));
+        table->append_rows(make(values));
+        QCOMPARE(table->topLevelItemCount(), values.size());
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(table->topLevelItem(i)->text(0), reference.topLevelItem(i)->text(0));
+        QVERIFY(table->isSortingEnabled());
+        QCOMPARE(table->header()->sortIndicatorSection(), 3);
+        QCOMPARE(int(table->header()->sortIndicatorOrder()), order);
+    }
+
     // A page appended to a long sorted table lands where a full stable sort of the table puts it:
     // ties after the rows already there, cells that are not numbers last in both directions.
     void append_page_to_sorted_table_data()
