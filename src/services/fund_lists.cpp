@@ -25,25 +25,29 @@ const FieldMapping return_periods{
     {"past_year", "past_year"},   {"past_2_year", "past_2_year"},   {"past_3_year", "past_3_year"},
 };
 
-const FieldMapping open_rank_fields =
-    FieldMapping{
-        {"id", "id"},
-        {"fund_code", "fund_code"},
-        {"fund_abbr", "fund_abbr"},
-        {"fund_type", "fund_type"},
-        {"rank_date", "rank_date"},
-        {"unit_net_value", "unit_net_value"},
-        {"unit_cumulative_net_value", "unit_cumulative_net_value"},
-        {"daily_growth_rate", "daily_growth_rate"},
-        {"past_week", "past_week"},
-    } +
-    return_periods +
-    FieldMapping{
-        {"this_year", "this_year"},
-        {"since_establishment", "since_establishment"},
-        {"custom", "custom"},
-        {"service_fee", "service_fee"},
-    };
+// The members the open-end and exchange rankings start with.
+const FieldMapping value_rank_head{
+    {"id", "id"},
+    {"fund_code", "fund_code"},
+    {"fund_abbr", "fund_abbr"},
+    {"fund_type", "fund_type"},
+    {"rank_date", "rank_date"},
+    {"unit_net_value", "unit_net_value"},
+    {"unit_cumulative_net_value", "unit_cumulative_net_value"},
+};
+
+const FieldMapping open_rank_fields = value_rank_head +
+                                      FieldMapping{
+                                          {"daily_growth_rate", "daily_growth_rate"},
+                                          {"past_week", "past_week"},
+                                      } +
+                                      return_periods +
+                                      FieldMapping{
+                                          {"this_year", "this_year"},
+                                          {"since_establishment", "since_establishment"},
+                                          {"custom", "custom"},
+                                          {"service_fee", "service_fee"},
+                                      };
 
 const FieldMapping money_rank_fields =
     FieldMapping{
@@ -64,23 +68,16 @@ const FieldMapping money_rank_fields =
         {"service_fee", "service_fee"},
     };
 
-const FieldMapping exchange_rank_fields =
-    FieldMapping{
-        {"id", "id"},
-        {"fund_code", "fund_code"},
-        {"fund_abbr", "fund_abbr"},
-        {"fund_type", "fund_type"},
-        {"rank_date", "rank_date"},
-        {"unit_net_value", "unit_net_value"},
-        {"unit_cumulative_net_value", "unit_cumulative_net_value"},
-        {"past_week", "past_week"},
-    } +
-    return_periods +
-    FieldMapping{
-        {"this_year", "this_year"},
-        {"since_establishment", "since_establishment"},
-        {"establishment_date", "establishment_date"},
-    };
+const FieldMapping exchange_rank_fields = value_rank_head +
+                                          FieldMapping{
+                                              {"past_week", "past_week"},
+                                          } +
+                                          return_periods +
+                                          FieldMapping{
+                                              {"this_year", "this_year"},
+                                              {"since_establishment", "since_establishment"},
+                                              {"establishment_date", "establishment_date"},
+                                          };
 
 // The members every net-value list of funds starts with.
 const FieldMapping net_value_fields{
