@@ -9,10 +9,11 @@ namespace {
 
 // Work per slice, the rows made and handed to the table: short enough that the window keeps up
 // with the user (a slice and the paint after it stay within a frame), long enough that a list takes
-// few slices. A list's first slice is shorter: it holds the rows in view, which then show without
-// waiting for more.
+// few slices. The handing over and the column fit of the first and last slice can run past the
+// budget by several milliseconds, so the budget leaves room for them. A list's first slice is
+// shorter: it holds the rows in view, which then show without waiting for more.
 constexpr qint64 first_slice_ns = 3'000'000;
-constexpr qint64 slice_ns = 8'000'000;
+constexpr qint64 slice_ns = 6'000'000;
 // Deleting rows waits behind everything else; its slices are short so that a reply or a list that
 // comes meanwhile is hardly held up.
 constexpr qint64 delete_slice_ns = 2'000'000;
