@@ -1,7 +1,11 @@
 // Builds the signed-in main window against an in-process stand-in service and writes screenshots:
 // <out>/main_window_search.png (search pop-up open), <out>/main_window_menu.png (data menu open),
-// <out>/market_index_home.png (the home page) and <out>/market_distribution.png (the distribution page).
+// <out>/market_index_home.png (the home page), <out>/market_distribution.png (the distribution page) and
+// <out>/fund_detail_trend.png (a fund's detail window, opened as the program opens it, on its
+// net-value trend tab).
 // Run under a display (xvfb-run). Usage: main_window_shot <out folder> [locale]
+#include "components/fund_detail_opener.h"
+#include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
 #include "main_interface/start_up.h"
 
@@ -10,13 +14,17 @@
 #include "shot_support/shot_support.h"
 
 #include "options/option_config.h"
+#include "services/account.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -45,9 +53,7 @@ int main(int argc, char *argv[])
     }
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
 
-    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
-    MainWindow window;
-
+    // The archive, for the search pop-up.
     OptionConfig::DataList archive;
     for (int i = 0; i < 300; ++i) {
         archive.append({SampleData::fund_code(i), SampleData::fund_pinyin(i), SampleData::fund_abbr(i),
@@ -55,12 +61,21 @@ int main(int argc, char *argv[])
     }
     OptionConfig::batch_insert_fund_archive(archive);
 
+    // The other synchronised tables stay empty: the window's question at start is answered "No".
+    QTimer::singleShot(500, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::No)->click();
+    });
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    MainWindow window;
+
     const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
     const QString token = service.token_for(user_id);
-    window.set_userinfo({{"access_token", token.toStdString()},
-                         {"token_type", "bearer"},
-                         {"user_id", user_id},
-                         {"username", "13800000001"}});
+    window.set_userinfo(
+        services::UserInfo::from_fields({{QStringLiteral("access_token"), token},
+                                         {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                                         {QStringLiteral("user_id"), user_id},
+                                         {QStringLiteral("username"), QStringLiteral("13800000001")}}));
     window.set_data_context(QStringLiteral("remote"));
     window.update_my_followed_funds();
     window.show_market_index_widget();
@@ -86,9 +101,32 @@ int main(int argc, char *argv[])
     settle(1500);
     const bool ok_distribution = grab(QDir(out).filePath(QStringLiteral("market_distribution.png")));
 
+    // The detail window runs modally: it is grabbed and closed from a timer inside its run.
+    FundDetailWindows::install();
+    bool ok_detail = false;
+    QTimer::singleShot(1500, [&ok_detail, out] {
+        QWidget *detail = QApplication::activeModalWidget();
+        auto *tabs = detail ? detail->findChild<QTabWidget *>() : nullptr;
+        if (!tabs) {
+            if (detail)
+                detail->close();
+            return;
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i).contains(QStringLiteral("净值"))) {
+                tabs->setCurrentIndex(i);
+                break;
+            }
+        }
+        settle(2500);
+        ok_detail = detail->grab().save(QDir(out).filePath(QStringLiteral("fund_detail_trend.png")));
+        detail->close();
+    });
+    FundDetailOpener::open(SampleData::fund_code(0), FundPrimaryClassification::OpenEndFund);
+
     MainWindow::set_start_window_factory({});
-    std::printf("search: %s, menu: %s, home: %s, distribution: %s\n", ok_search ? "saved" : "failed",
-                ok_menu ? "saved" : "failed", ok_home ? "saved" : "failed",
-                ok_distribution ? "saved" : "failed");
-    return ok_search && ok_menu && ok_home && ok_distribution ? 0 : 1;
+    std::printf("search: %s, menu: %s, home: %s, distribution: %s, detail: %s\n",
+                ok_search ? "saved" : "failed", ok_menu ? "saved" : "failed", ok_home ? "saved" : "failed",
+                ok_distribution ? "saved" : "failed", ok_detail ? "saved" : "failed");
+    return ok_search && ok_menu && ok_home && ok_distribution && ok_detail ? 0 : 1;
 }
