@@ -304,7 +304,8 @@ void TestNetValueTrend::reply_after_trend_switch_is_dropped()
     QTRY_COMPARE(finished.count(), 2);
 
     QCOMPARE(tab.current_net_value_type, QStringLiteral("cumulative_net_value"));
-    QCOMPARE(header(tab.table_net_value), QStringList({"净值日期", "累计净值"}));
+    // The rows are stored and shown in an event after the reply's own.
+    QTRY_COMPARE(header(tab.table_net_value), QStringList({"净值日期", "累计净值"}));
     QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
     const int cumulative = count_rows(QStringLiteral("open_fund_history_cumulative_net_value"));
     QCOMPARE(cumulative, tab.table_net_value->topLevelItemCount());
