@@ -493,8 +493,10 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
     auto *reply = new CallReply(method, request, body, timeout_ms);
     reply->setParent(ServiceClient::manager());
 
-    // The handler is bound to the context; when the context goes first, the handler is cut off
-    // before the reply is aborted, so nothing of the reply reaches a half-destroyed context.
+    // The handler is bound to the context; when the context goes first, the handler and every other
+    // connection of the reply to the context (a page following its progress, say) are cut off before
+    // the reply is aborted, so nothing of the reply reaches a half-destroyed context: by then the
+    // members of the context's own class are gone.
     auto finished = std::make_shared<QMetaObject::Connection>();
     *finished = QObject::connect(
         reply, &QNetworkReply::finished, context,
@@ -510,6 +512,7 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
     QObject::connect(context, &QObject::destroyed, reply, [context, reply, finished]() {
         ContextCalls::halt(context);
         QObject::disconnect(*finished);
+        QObject::disconnect(reply, nullptr, context, nullptr);
         if (!reply->isFinished())
             reply->abort();
         reply->deleteLater();

@@ -98,6 +98,10 @@ void DirectoryList::clear()
     // so that waits until the window has nothing else to do.
     table_->selectionModel()->clear();
     feeder_.discard(table_->invisibleRootItem()->takeChildren());
+    // Back to the top at once, not at the table's next layout: a new list then starts at its top
+    // and its first page's rows do not land under a scroll bar left at the end.
+    const QSignalBlocker quiet(table_->verticalScrollBar());
+    table_->verticalScrollBar()->setValue(0);
 }
 
 void DirectoryList::feed(int count, RowFeeder::Make make, RowFeeder::Add add)

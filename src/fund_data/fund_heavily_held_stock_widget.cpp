@@ -65,10 +65,13 @@ void FundHeavilyHeldStockWidget::on_action_refresh()
 void FundHeavilyHeldStockWidget::restart(const QString &report_date)
 {
     // The new load is registered before the table is emptied: the scroll bar's jump back to the
-    // top then asks for nothing until page 1 has arrived.
+    // top then asks for nothing until page 1 has arrived. The jump is made here: left to the
+    // table's next layout, it could come after page 1 and leave the view at the end of page 1,
+    // which asks for page 2 unasked.
     const PagingController::Request request = paging_.reload();
     generation_.next();
     table()->clear();
+    table()->verticalScrollBar()->setValue(0);
     request_query_fund_report_stock_cninfo(report_date, request);
 }
 

@@ -112,6 +112,39 @@ private slots:
         QCOMPARE(out.successes + out.failures, 0);
     }
 
+    // A page that follows its reply's signals itself (a progress bar, say) hears nothing from the
+    // reply once its own destructor has run: the abort that ends the transfer reaches no slot of a
+    // half-destroyed page.
+    void destroyed_context_hears_no_more_of_its_reply()
+    {
+        struct Page : QObject
+        {
+            explicit Page(bool *torn_down) : torn_down_(torn_down) {}
+            ~Page() override { *torn_down_ = true; }
+            bool *torn_down_;
+        };
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/slow");
+        bool torn_down = false;
+        int heard_after_teardown = 0;
+        auto *page = new Page(&torn_down);
+        QPointer<QNetworkReply> reply = net::call(
+            endpoint("GET", "/t/slow"), page, [](const net::ReplyResult &) {},
+            [](const net::ReplyResult &) {});
+        const auto heard = [&torn_down, &heard_after_teardown] {
+            if (torn_down)
+                ++heard_after_teardown;
+        };
+        QObject::connect(reply, &QNetworkReply::finished, page, heard);
+        QObject::connect(reply, &QNetworkReply::errorOccurred, page, heard);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, page, heard);
+        QVERIFY(service.wait_for_requests(1, 5000, "/t/slow"));
+        delete page;
+        QTRY_VERIFY(reply.isNull());
+        QCOMPARE(heard_after_teardown, 0);
+    }
+
     // A request that stays unanswered ends with the time-out, shown as a readable failure.
     void time_out()
     {

@@ -159,6 +159,30 @@ private slots:
         QCOMPARE(boxes.count(), 1);
     }
 
+    // A reload while scrolled to the end goes back to the top at once, before the new page 1 comes:
+    // its rows then show from the top and ask for no page 2.
+    void reload_while_scrolled_starts_at_the_top_data() { pages_data(); }
+    void reload_while_scrolled_starts_at_the_top()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QString, path);
+        const OpenPage page = open(*env);
+        QVERIFY(first_page_shown(page));
+        settled_rows(page.table);
+        scroll_to_end(page.table);
+        QTRY_VERIFY(page.list->paging().page() == 2 && !page.list->paging().in_flight());
+        settled_rows(page.table);
+        QScrollBar *bar = page.table->verticalScrollBar();
+        QVERIFY(bar->value() > 0); // where page 2 was asked for
+        const int requests = env->svc().request_count(path);
+        page.refresh();
+        QCOMPARE(bar->value(), 0);
+        QTRY_VERIFY(page.list->paging().page() == 1 && !page.list->paging().in_flight());
+        settled_rows(page.table);
+        QCOMPARE(env->svc().request_count(path), requests + 1);
+        QCOMPARE(bar->value(), 0);
+    }
+
     // A second page that fails after a reload replaced its load: no box, the new page 1 stays.
     void superseded_failure_is_silent_data() { pages_data(); }
     void superseded_failure_is_silent()

@@ -103,7 +103,9 @@ private slots:
         QCOMPARE(service->request_count(path), 3);
 
         // A restart while scrolled: one request for page 1, and the next scroll asks for page 2.
+        QVERIFY(page.stock_table()->verticalScrollBar()->value() > 0);
         page.combo_report_date()->setCurrentText(QStringLiteral("20251231"));
+        QCOMPARE(page.stock_table()->verticalScrollBar()->value(), 0); // at the top at once
         QTRY_VERIFY(page.stock_table()->topLevelItemCount() == 100);
         QCOMPARE(service->request_count(path), 4);
         QCOMPARE(service->last_request(path).query.toString(), QStringLiteral("date=20251231&page=1"));
