@@ -25,6 +25,12 @@ const FieldMapping return_periods{
     {"past_year", "past_year"},   {"past_2_year", "past_2_year"},   {"past_3_year", "past_3_year"},
 };
 
+// The returns of this year and since the fund was established, after the periods in every ranking.
+const FieldMapping to_date_periods{
+    {"this_year", "this_year"},
+    {"since_establishment", "since_establishment"},
+};
+
 // The members the open-end and exchange rankings start with.
 const FieldMapping value_rank_head{
     {"id", "id"},
@@ -41,10 +47,8 @@ const FieldMapping open_rank_fields = value_rank_head +
                                           {"daily_growth_rate", "daily_growth_rate"},
                                           {"past_week", "past_week"},
                                       } +
-                                      return_periods +
+                                      return_periods + to_date_periods +
                                       FieldMapping{
-                                          {"this_year", "this_year"},
-                                          {"since_establishment", "since_establishment"},
                                           {"custom", "custom"},
                                           {"service_fee", "service_fee"},
                                       };
@@ -63,8 +67,9 @@ const FieldMapping money_rank_fields =
     return_periods +
     FieldMapping{
         {"past_5_year", "past_5_year"},
-        {"this_year", "this_year"},
-        {"since_establishment", "since_establishment"},
+    } +
+    to_date_periods +
+    FieldMapping{
         {"service_fee", "service_fee"},
     };
 
@@ -72,10 +77,8 @@ const FieldMapping exchange_rank_fields = value_rank_head +
                                           FieldMapping{
                                               {"past_week", "past_week"},
                                           } +
-                                          return_periods +
+                                          return_periods + to_date_periods +
                                           FieldMapping{
-                                              {"this_year", "this_year"},
-                                              {"since_establishment", "since_establishment"},
                                               {"establishment_date", "establishment_date"},
                                           };
 
