@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_delegated_table
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
+#include "widget_paints.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,25 +70,9 @@ QList<QTreeWidgetItem *> make_rows(int count, int start)
     return make_items(make_records(count, start));
 }
 
-// Counts the paints of a view.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *view) { view->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Handles events until the view has painted (at least once after `before` paints) and nothing is
 // left queued.
-void paint(const PaintCounter &counter, int before)
+void paint(const WidgetPaints &counter, int before)
 {
     QElapsedTimer guard;
     guard.start();
@@ -112,7 +97,7 @@ void BM_fill_10000(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         DelegatedTable *table = make_table();
-        PaintCounter counter(table->viewport());
+        WidgetPaints counter(table->viewport());
         QApplication::processEvents();
         const int before = counter.paints;
         const QList<RowRecord> records = make_records(rows_total, 0);

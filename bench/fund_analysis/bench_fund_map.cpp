@@ -5,6 +5,7 @@
 // picture, and what the first paint after a data or size change still costs). Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_fund_map
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
+#include "widget_paints.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,28 +75,12 @@ void BM_LayoutAfterResize(benchmark::State &state)
 }
 BENCHMARK(BM_LayoutAfterResize)->Unit(benchmark::kMillisecond);
 
-// Paint events that reached the widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void BM_Repaint(benchmark::State &state)
 {
     TreemapWidgetV2 map(rows());
     map.resize(1600, 900);
     map.show();
-    PaintCounter counter;
-    map.installEventFilter(&counter);
+    WidgetPaints counter(&map);
     QElapsedTimer shown;
     shown.start();
     while (counter.paints == 0 && shown.elapsed() < 5000)
