@@ -86,6 +86,9 @@ private slots:
     void wrong_types_rewrite_data();
     void wrong_types_rewrite();
     void wrong_types_fault();
+    void row_edits_data();
+    void row_edits();
+    void row_edit_faults();
     void followed_funds_belong_to_the_token_user();
     void ledgers_refuse_other_users();
     void account_flow();
@@ -279,6 +282,77 @@ void TestLocalService::wrong_types_fault()
 
     // The fault was for one request: the route answers normally again.
     QCOMPARE(send("GET", url).body, normal);
+}
+
+void TestLocalService::row_edits_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("drop");
+    QTest::addColumn<QStringList>("nulls");
+    QTest::addColumn<QByteArray>("set_key");
+    QTest::addColumn<QByteArray>("set_value");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray rows = q("{'code':200,'data':[{'a':1,'b':'x'},{'a':2,'b':'y'}]}");
+    QTest::newRow("key dropped from every row")
+        << rows << QStringList{"b"} << QStringList{} << QByteArray() << QByteArray() << -1
+        << q("{'code':200,'data':[{'a':1},{'a':2}]}");
+    QTest::newRow("null in one row") << rows << QStringList{} << QStringList{"a", "zz"} << QByteArray()
+                                     << QByteArray() << 1
+                                     << q("{'code':200,'data':[{'a':1,'b':'x'},{'a':null,'b':'y'}]}");
+    QTest::newRow("text value set") << rows << QStringList{} << QStringList{} << QByteArray("a")
+                                    << QByteArray(R"("--")") << 0
+                                    << q("{'code':200,'data':[{'a':'--','b':'x'},{'a':2,'b':'y'}]}");
+    QTest::newRow("object value added")
+        << rows << QStringList{} << QStringList{} << QByteArray("c") << QByteArray("{}") << -1
+        << q("{'code':200,'data':[{'a':1,'b':'x','c':{}},{'a':2,'b':'y','c':{}}]}");
+    QTest::newRow("payload object as the row")
+        << q("{'code':200,'data':{'a':'1','b':2}}") << QStringList{"a"} << QStringList{"b"} << QByteArray()
+        << QByteArray() << -1 << q("{'code':200,'data':{'b':null}}");
+    QTest::newRow("paged rows counted over the body")
+        << q("{'result':{'page':1,'data':[{'a':1}]},'more':[{'a':2}]}") << QStringList{"a"} << QStringList{}
+        << QByteArray() << QByteArray() << 1 << q("{'result':{'page':1,'data':[{'a':1}]},'more':[{}]}");
+    QTest::newRow("not json") << QByteArray("down") << QStringList{"a"} << QStringList{} << QByteArray()
+                              << QByteArray() << -1 << QByteArray("down");
+}
+
+void TestLocalService::row_edits()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, drop);
+    QFETCH(QStringList, nulls);
+    QFETCH(QByteArray, set_key);
+    QFETCH(QByteArray, set_value);
+    QFETCH(int, row);
+    QFETCH(QByteArray, expected);
+    QList<QPair<QString, QByteArray>> values;
+    if (!set_key.isEmpty())
+        values.append({QString::fromUtf8(set_key), set_value});
+    QCOMPARE(reply_helpers::with_row_edits(body, drop, nulls, values, row), expected);
+}
+
+void TestLocalService::row_edit_faults()
+{
+    LocalServiceFixture service;
+    const QString path = "/fund_rank/open_fund_rank_pagination";
+    const QString url = service.url(path + "?page=1&page_size=3");
+    const json normal = send("GET", url).parsed();
+    QVERIFY(normal["result"]["data"][0].contains("fund_code"));
+
+    service->set_dropped_keys(path, {"fund_code"}, 0, 1);
+    json rows = send("GET", url).parsed()["result"]["data"];
+    QVERIFY(!rows[0].contains("fund_code"));
+    JCOMPARE(rows[1]["fund_code"], normal["result"]["data"][1]["fund_code"]);
+
+    service->set_null_keys(path, {"fund_code"}, -1, 1);
+    rows = send("GET", url).parsed()["result"]["data"];
+    for (const json &row : rows)
+        QVERIFY(row["fund_code"].is_null());
+
+    service->set_row_values(path, {{"fund_code", "[1]"}}, 2, 1);
+    rows = send("GET", url).parsed()["result"]["data"];
+    JCOMPARE(rows[2]["fund_code"], json::array({1}));
+    JCOMPARE(send("GET", url).parsed(), normal);
 }
 
 void TestLocalService::followed_funds_belong_to_the_token_user()

@@ -244,6 +244,34 @@ void LocalService::set_wrong_types(const QString &path, int times)
     set_fault(path, fault);
 }
 
+void LocalService::set_dropped_keys(const QString &path, const QStringList &keys, int row, int times)
+{
+    ServiceFault fault;
+    fault.drop_keys = keys;
+    fault.only_row = row;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::set_null_keys(const QString &path, const QStringList &keys, int row, int times)
+{
+    ServiceFault fault;
+    fault.null_keys = keys;
+    fault.only_row = row;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::set_row_values(const QString &path, const QList<QPair<QString, QByteArray>> &values,
+                                  int row, int times)
+{
+    ServiceFault fault;
+    fault.set_values = values;
+    fault.only_row = row;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
 QHash<QString, ServiceFault>::iterator LocalService::fault_for(const QString &path)
 {
     auto found = faults_.find(path);
@@ -375,6 +403,10 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
                 reply = ServiceReply::not_found();
             if (has_fault && fault.wrong_types)
                 reply.body = reply_helpers::with_wrong_types(reply.body);
+            if (has_fault &&
+                (!fault.drop_keys.isEmpty() || !fault.null_keys.isEmpty() || !fault.set_values.isEmpty()))
+                reply.body = reply_helpers::with_row_edits(reply.body, fault.drop_keys, fault.null_keys,
+                                                           fault.set_values, fault.only_row);
         }
     }
 

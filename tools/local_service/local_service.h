@@ -63,6 +63,12 @@ public:
     void set_drop(const QString &path, int times = -1);
     // The normal route's answer with values of the wrong type in its rows (ServiceFault::wrong_types).
     void set_wrong_types(const QString &path, int times = -1);
+    // The normal route's answer with members of its rows removed, made null or set to the given
+    // JSON text (ServiceFault::drop_keys, null_keys, set_values); row = -1 changes every row.
+    void set_dropped_keys(const QString &path, const QStringList &keys, int row = -1, int times = -1);
+    void set_null_keys(const QString &path, const QStringList &keys, int row = -1, int times = -1);
+    void set_row_values(const QString &path, const QList<QPair<QString, QByteArray>> &values, int row = -1,
+                        int times = -1);
     void clear_fault(const QString &path);
     void clear_faults();
     // Requests and faults both.

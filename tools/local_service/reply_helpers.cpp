@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace reply_helpers {
 
@@ -91,6 +92,25 @@ void rewrite(json &value, bool *found_row)
     }
 }
 
+// Every row of value (an object inside a list, at any depth), in order.
+void collect_rows(json &value, std::vector<json *> *rows)
+{
+    if (value.is_array()) {
+        for (json &element : value) {
+            if (element.is_object()) {
+                rows->push_back(&element);
+                for (auto &item : element.items())
+                    collect_rows(item.value(), rows); // rows of lists inside the row
+            } else if (element.is_array()) {
+                collect_rows(element, rows);
+            }
+        }
+    } else if (value.is_object()) {
+        for (auto &item : value.items())
+            collect_rows(item.value(), rows);
+    }
+}
+
 } // namespace
 
 QByteArray with_wrong_types(const QByteArray &body)
@@ -112,6 +132,44 @@ QByteArray with_wrong_types(const QByteArray &body)
         }
         if (payload)
             rewrite_row(*payload, 0, &found_row);
+    }
+    return QByteArray::fromStdString(parsed.dump());
+}
+
+QByteArray with_row_edits(const QByteArray &body, const QStringList &drop_keys, const QStringList &null_keys,
+                          const QList<QPair<QString, QByteArray>> &set_values, int only_row)
+{
+    json parsed = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_discarded())
+        return body;
+    std::vector<json *> rows;
+    collect_rows(parsed, &rows);
+    if (rows.empty() && parsed.is_object()) {
+        // The payload object as the one row, as with_wrong_types takes it.
+        json *payload = &parsed;
+        for (const char *key : {"data", "result"}) {
+            auto it = parsed.find(key);
+            if (it != parsed.end()) {
+                payload = it->is_object() ? &*it : nullptr;
+                break;
+            }
+        }
+        if (payload)
+            rows.push_back(payload);
+    }
+    for (int index = 0; index < int(rows.size()); ++index) {
+        if (only_row >= 0 && index != only_row)
+            continue;
+        json &row = *rows[size_t(index)];
+        for (const QString &key : drop_keys)
+            row.erase(key.toStdString());
+        for (const QString &key : null_keys)
+            if (row.contains(key.toStdString()))
+                row[key.toStdString()] = nullptr;
+        for (const auto &[key, text] : set_values) {
+            json value = json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+            row[key.toStdString()] = value.is_discarded() ? json(text.toStdString()) : value;
+        }
     }
     return QByteArray::fromStdString(parsed.dump());
 }

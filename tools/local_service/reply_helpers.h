@@ -2,7 +2,11 @@
 
 #include "service_reply.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +58,13 @@ int fund_index(const ServiceRequest &request, ServiceState &state, QString *erro
 // Members that are lists or objects are not changed themselves; the rows inside them are.
 // A body that is not JSON comes back unchanged.
 QByteArray with_wrong_types(const QByteArray &body);
+
+// The body of a route's reply with its rows changed as the row-edit fault says (ServiceFault:
+// drop_keys, null_keys, set_values, only_row). Rows are found as with_wrong_types finds them; a
+// member is changed only in rows that have it, except set_values, which also adds it. A body that
+// is not JSON comes back unchanged.
+QByteArray with_row_edits(const QByteArray &body, const QStringList &drop_keys, const QStringList &null_keys,
+                          const QList<QPair<QString, QByteArray>> &set_values, int only_row);
 
 inline std::string str(const QString &text)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QStringList>
 
 // An answer the tests impose on one path, in place of (or on top of) the normal route.
 // A path that ends with "*" names every path that begins with what comes before the "*"
@@ -16,5 +19,13 @@ struct ServiceFault
     // Answer with the normal route, then give the rows of its body values of the wrong type
     // (reply_helpers::with_wrong_types describes the rewrite).
     bool wrong_types = false;
+    // Answer with the normal route, then change its rows as a real service sometimes sends them
+    // (reply_helpers::with_row_edits): these members removed, set to null, or set to the given
+    // JSON text ("\"--\"", "{}", "[1]", "\"\""). only_row >= 0 changes that row alone (counted
+    // from 0 over every list of the body, in order); -1 changes every row.
+    QStringList drop_keys;
+    QStringList null_keys;
+    QList<QPair<QString, QByteArray>> set_values;
+    int only_row = -1;
     int times = -1; // how many requests it applies to; -1 = until cleared
 };
