@@ -74,11 +74,20 @@ bool auth_allowed(const QUrl &url)
     return !address.isNull() && address.isLoopback();
 }
 
+namespace {
+
+// Marks a request made for the signed-in user, whether or not its address lets the token go out.
+constexpr auto token_request_attribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+
+} // namespace
+
 QNetworkRequest build_request(const QUrl &url, Auth auth, const QByteArray &content_type)
 {
     QNetworkRequest request(url);
     if (!content_type.isEmpty())
         request.setRawHeader("Content-Type", content_type);
+    if (auth == Auth::Token)
+        request.setAttribute(token_request_attribute, true);
     if (auth == Auth::Token && auth_allowed(url)) {
         const QString value =
             QString::fromLatin1(Settings::TAMREL_FUND_AUTH_TYPE) + TokenManager::instance().token();
@@ -322,8 +331,10 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.http_status = status.isValid() ? status.toInt() : 0;
 
-    // An expired sign-in is always named, also where a failure shows no other detail.
-    const bool sign_in_expired = result.http_status == 401;
+    // An expired sign-in is always named, also where a failure shows no other detail; only a
+    // request made with the sign-in token can find it expired (a refused sign-in or registration
+    // shows the service's own words).
+    const bool sign_in_expired = result.http_status == 401 && carries_token(reply);
 
     const bool judged_by_status = check.status_before_network && result.http_status != 0;
     if (reply->error() != QNetworkReply::NoError && !judged_by_status) {
@@ -373,14 +384,23 @@ bool json_int(const nlohmann::ordered_json &value, long long &out)
     return read.has_value();
 }
 
-QString status_reason(int status)
+bool carries_token(const QNetworkReply *reply)
+{
+    if (!reply)
+        return false;
+    const QNetworkRequest request = reply->request();
+    return request.attribute(token_request_attribute).toBool() ||
+           !request.rawHeader("Authorization").isEmpty();
+}
+
+QString status_reason(int status, bool token)
 {
     switch (status) {
     case 400:
     case 422:
         return QStringLiteral("请求参数错误");
     case 401:
-        return QStringLiteral("登录已过期, 请重新登录");
+        return token ? QStringLiteral("登录已过期, 请重新登录") : QStringLiteral("身份验证未通过");
     case 403:
         return QStringLiteral("没有访问权限");
     case 404:
@@ -413,6 +433,36 @@ QString status_reason(int status)
     return QStringLiteral("服务返回了意外的状态");
 }
 
+QString status_detail(int status, const QByteArray &body, bool token)
+{
+    // The service's own words where its body carries them; the stock English phrases of web
+    // frameworks ("Internal Server Error", "Not Found") tell the user nothing the reason does
+    // not, so only a text with words of the program's language counts. A request made with the
+    // sign-in token that gets 401 always reads as the expired sign-in it is.
+    const bool expired = status == 401 && token;
+    QString service_text;
+    const nlohmann::ordered_json parsed =
+        json_limits::refusal(body.begin(), body.end()).isEmpty()
+            ? nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false)
+            : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    if (!expired && !parsed.is_discarded() && parsed.is_object()) {
+        for (const char *key : {"error", "message", "msg", "detail"}) {
+            const auto it = parsed.find(key);
+            if (it == parsed.end() || !it->is_string())
+                continue;
+            const QString text = QString::fromStdString(it->get_ref<const std::string &>()).trimmed();
+            const bool own_words =
+                std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7f; });
+            if (own_words) {
+                service_text = text;
+                break;
+            }
+        }
+    }
+    return QStringLiteral("%1（HTTP %2）")
+        .arg(service_text.isEmpty() ? status_reason(status, token) : service_text, QString::number(status));
+}
+
 QString network_detail(QNetworkReply *reply, const QByteArray &body)
 {
     if (!reply)
@@ -421,32 +471,8 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
         return QStringLiteral("请求超时");
     const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = status_value.isValid() ? status_value.toInt() : 0;
-    if (status != 0) {
-        // The service's own words where its body carries them; the stock English phrases of web
-        // frameworks ("Internal Server Error", "Not Found") tell the user nothing the reason
-        // does not, so only a text with words of the program's language counts.
-        QString service_text;
-        const nlohmann::ordered_json parsed =
-            json_limits::refusal(body.begin(), body.end()).isEmpty()
-                ? nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false)
-                : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-        if (status != 401 && !parsed.is_discarded() && parsed.is_object()) {
-            for (const char *key : {"error", "message", "msg", "detail"}) {
-                const auto it = parsed.find(key);
-                if (it == parsed.end() || !it->is_string())
-                    continue;
-                const QString text = QString::fromStdString(it->get_ref<const std::string &>()).trimmed();
-                const bool own_words =
-                    std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7f; });
-                if (own_words) {
-                    service_text = text;
-                    break;
-                }
-            }
-        }
-        return QStringLiteral("%1（HTTP %2）")
-            .arg(service_text.isEmpty() ? status_reason(status) : service_text, QString::number(status));
-    }
+    if (status != 0)
+        return status_detail(status, body, carries_token(reply));
     switch (reply->error()) {
     case QNetworkReply::NoError:
         return QStringLiteral("未知错误");

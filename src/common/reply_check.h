@@ -128,7 +128,7 @@ struct ReplyResult
 // the service's own text, a transfer failure a short reason, an unreadable body a short reason
 // (never the parser's text), and "未知错误" where nothing is known; `error` is never empty. A
 // failure with HTTP status 401 names the expired sign-in even where the check shows no detail
-// otherwise. An aborted reply is not read.
+// otherwise, where the request was made with the sign-in token. An aborted reply is not read.
 ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check);
 
 // Checks a body that arrived without a reply (HttpClient's finished signal): body, envelope
@@ -157,11 +157,23 @@ bool json_int(const nlohmann::ordered_json &value, long long &out);
 // The readable detail of a failed transfer: "请求超时"; for an HTTP status, the service's own text
 // (its `error`, `message`, `msg` or `detail` in the program's language) or else the status's
 // readable reason, followed by "（HTTP <status>）"; or a short reason for the transfer error.
-// A 401 always reads "登录已过期, 请重新登录（HTTP 401）". Never the network layer's English text
-// where a reason is known.
+// A 401 to a request made with the sign-in token always reads "登录已过期, 请重新登录（HTTP 401）";
+// any other request (a sign-in, a registration) shows the service's own words there too. Never the
+// network layer's English text where a reason is known.
 QString network_detail(QNetworkReply *reply, const QByteArray &body);
 
-// The readable reason of an HTTP status ("服务器内部错误" for 500, "登录已过期, 请重新登录" for 401).
-QString status_reason(int status);
+// The readable detail of a failed HTTP status: the service's own words from `body` (its `error`,
+// `message`, `msg` or `detail`, where they are in the program's language) or else the status's
+// readable reason, followed by "（HTTP <status>）". A 401 to a request made with the sign-in token
+// (`token`) always reads "登录已过期, 请重新登录（HTTP 401）".
+QString status_detail(int status, const QByteArray &body, bool token);
+
+// Whether `reply` answers a request made for the signed-in user (build_request with Auth::Token,
+// or one that sends an Authorization header).
+bool carries_token(const QNetworkReply *reply);
+
+// The readable reason of an HTTP status ("服务器内部错误" for 500). 401 reads "登录已过期, 请重新登录"
+// for a request made with the sign-in token (`token`), else "身份验证未通过".
+QString status_reason(int status, bool token = true);
 
 } // namespace net

@@ -3,10 +3,10 @@
 #include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/failure_box.h"
+#include "components/followed_funds_settle.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
-#include "options/followed_funds_store.h"
 #include "options/option_config.h"
 #include "services/followed_funds.h"
 
@@ -322,21 +322,11 @@ void DelegatedTable::settle_follow_from_service(const QString &fund_code)
 {
     // The fund stays pending until the service's list has said whether it is followed. The local
     // list is brought in line with that list and the page reloads to show it.
-    const QString unknown = QStringLiteral("添加关注基金结果未知:");
-    services::FollowedListTexts texts;
-    texts.network = unknown;
-    texts.status = unknown;
-    texts.status_shows_detail = true;
-    texts.parse = unknown;
-    texts.envelope = unknown;
-    services::fetch_followed_funds(
-        texts, this,
-        [this, fund_code](const services::FollowedFunds &list) {
+    settle_followed_funds(
+        QStringLiteral("添加关注基金结果未知:"), this,
+        [this, fund_code](const services::FollowedFunds &list, bool stored) {
             pending_.remove(fund_code);
-            QList<FollowedFundsStore::Entry> entries;
-            for (const services::FollowedFund &fund : list.funds)
-                entries.append({fund.fund_code, fund.followed_at});
-            if (!FollowedFundsStore::reconcile(TokenManager::instance().user_id(), entries))
+            if (!stored)
                 MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
             else if (!list.contains(fund_code))
                 MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
@@ -353,16 +343,16 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
 {
     services::UnfollowTexts texts;
     texts.network = QStringLiteral("取消关注基金失败:");
-    texts.status = QStringLiteral("取消关注基金失败:");
     texts.parse = QStringLiteral("解析关注基金结果失败:");
+    texts.body_before_status = true;
+    texts.expected_status = 200;
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("error");
     pending_.insert(fund_code);
     services::unfollow_fund(
         fund_code, texts, this,
-        [this, fund_code](const QString &code) {
-            pending_.remove(fund_code);
-            on_handle_unfollowed_fund_success(code);
+        [this, fund_code](const services::UnfollowOutcome &outcome) {
+            on_handle_unfollowed_fund_success(outcome, fund_code);
         },
         [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
@@ -370,7 +360,43 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
         });
 }
 
-void DelegatedTable::on_handle_unfollowed_fund_success(const QString &fund_code)
+void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
+                                                       const QString &fund_code)
+{
+    switch (outcome.kind) {
+    case services::UnfollowOutcome::Kind::Unknown:
+        // The reply may or may not have removed the follow: the service's list decides. Where the
+        // service still lists the fund, the unreadable reply is what the user is told about.
+        settle_followed_funds(
+            QStringLiteral("取消关注基金结果未知:"), this,
+            [this, fund_code, reason = outcome.reason](const services::FollowedFunds &list, bool stored) {
+                pending_.remove(fund_code);
+                if (!stored)
+                    MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
+                else if (list.contains(fund_code))
+                    MsgBox::error_box(this, QStringLiteral("解析关注基金结果失败:") + reason);
+                if (refresh_)
+                    refresh_();
+            },
+            [this, fund_code](const services::Failure &failure) {
+                pending_.remove(fund_code);
+                show_failure_box(this, failure);
+            });
+        return;
+    case services::UnfollowOutcome::Kind::NotFollowed:
+        // The service holds no such follow: neither does the local list from now on.
+        pending_.remove(fund_code);
+        remove_follow(fund_code);
+        return;
+    case services::UnfollowOutcome::Kind::Unfollowed:
+        // The local list drops the code the service confirms.
+        pending_.remove(fund_code);
+        remove_follow(outcome.fund_code);
+        return;
+    }
+}
+
+void DelegatedTable::remove_follow(const QString &fund_code)
 {
     if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));

@@ -15,7 +15,8 @@ class QMenu;
 
 namespace services {
 struct FollowOutcome;
-}
+struct UnfollowOutcome;
+} // namespace services
 
 // The fund list table of the list pages (rankings, net values, ratings, dividends and splits): a
 // flat QTreeWidget with the dark look, sorting by a click on a header section, and a context menu
@@ -77,8 +78,13 @@ private:
     // Asks the service for the followed funds, brings the local list in line with them and
     // reloads the page; says so when `fund_code` is not among them.
     void settle_follow_from_service(const QString &fund_code);
-    // Removes the unfollowed fund (the code the service confirms) from the local list; the page reloads.
-    void on_handle_unfollowed_fund_success(const QString &fund_code);
+    // Takes what an unfollow came to: an open outcome asks the service's list again; a refusal
+    // because the fund is not followed removes it from the local list, as a confirmed unfollow
+    // removes the code the service confirms.
+    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
+                                           const QString &fund_code);
+    // Removes a follow from the local list (reporting a failure), then the page reloads.
+    void remove_follow(const QString &fund_code);
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met

@@ -243,7 +243,9 @@ private:
 
     // followed funds
     void request_query_my_followed_funds();
-    void handle_query_my_followed_funds_response(const services::FollowedFunds &list);
+    // Brings the local rows of `user_id` (who asked) in line with the service's list.
+    void handle_query_my_followed_funds_response(const QVariant &user_id,
+                                                 const services::FollowedFunds &list);
 
     // search and detail opening
     void query_fund_search_tree(const QString &query_type, const QString &query_param);

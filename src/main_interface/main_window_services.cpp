@@ -14,7 +14,9 @@
 
 #include "services/updates.h"
 
+#include <QList>
 #include <QUrl>
+#include <QVariant>
 
 // ---------------------------------------------------------------------------------------------
 // Version check
@@ -79,23 +81,37 @@ void MainWindow::request_query_my_followed_funds()
     texts.parse = QStringLiteral("解析我的基金数据异常:");
     texts.envelope = QStringLiteral("查询远程我关注的基金数据失败:");
     texts.detail_key = QStringLiteral("message");
+    // The local rows take the service's list whole or not at all.
+    texts.whole = true;
+    // The reply belongs to the sign-in that asked: after a log-out, or under another sign-in,
+    // it is dropped unseen.
+    const QString asked_token = TokenManager::instance().token();
+    const QVariant asked_user = TokenManager::instance().user_id();
+    const auto same_sign_in = [asked_token, asked_user]() {
+        const TokenManager &tm = TokenManager::instance();
+        return !asked_token.isEmpty() && tm.token() == asked_token && tm.user_id() == asked_user;
+    };
     services::fetch_followed_funds(
         texts, this,
-        [this](const services::FollowedFunds &list) { handle_query_my_followed_funds_response(list); },
-        [this](const services::Failure &failure) {
-            // A list of another shape ends the refresh without a message and without a change.
-            if (failure.stage == services::Stage::Records)
+        [this, same_sign_in, asked_user](const services::FollowedFunds &list) {
+            if (same_sign_in())
+                handle_query_my_followed_funds_response(asked_user, list);
+        },
+        [this, same_sign_in](const services::Failure &failure) {
+            // A list of another shape, or with a record that cannot be read, ends the refresh
+            // without a message and without a change.
+            if (!same_sign_in() || failure.stage == services::Stage::Records)
                 return;
             show_failure_box(this, failure);
         });
 }
 
-void MainWindow::handle_query_my_followed_funds_response(const services::FollowedFunds &list)
+void MainWindow::handle_query_my_followed_funds_response(const QVariant &user_id,
+                                                         const services::FollowedFunds &list)
 {
-    // Records without a readable fund code are left out; the others are stored.
     QList<FollowedFundsStore::Entry> funds;
     for (const services::FollowedFund &fund : list.funds)
         funds.append({fund.fund_code, fund.followed_at});
-    if (!FollowedFundsStore::reconcile(TokenManager::instance().user_id(), funds))
+    if (!FollowedFundsStore::reconcile(user_id, funds))
         MsgBox::error_box(this, QStringLiteral("批量插入我关注的基金数据失败。"));
 }

@@ -3,6 +3,7 @@
 #include "common/token_manager.h"
 #include "components/control_style.h"
 #include "components/failure_box.h"
+#include "components/followed_funds_settle.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
@@ -271,19 +272,16 @@ void MyFollowedFundWidget::on_action_add_followed()
         item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString();
     if (fund_code.isEmpty() || is_pending(fund_code))
         return;
+    // A failed transfer or a failure status reads with its reason; the body is not judged then.
     services::UnfollowTexts texts;
     texts.network = QStringLiteral("取消我关注的基金失败:");
-    texts.status = QStringLiteral("取消我关注的基金失败:");
-    texts.parse = QStringLiteral("解析取消关注基金数据错误:");
-    texts.parse_shows_body = true;
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("message");
     pending_.insert(fund_code);
     services::unfollow_fund(
         fund_code, texts, this,
-        [this, fund_code](const QString &code) {
-            pending_.remove(fund_code);
-            on_handle_unfollowed_fund_success(code);
+        [this, fund_code](const services::UnfollowOutcome &outcome) {
+            on_handle_unfollowed_fund_success(outcome, fund_code);
         },
         [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
@@ -291,7 +289,45 @@ void MyFollowedFundWidget::on_action_add_followed()
         });
 }
 
-void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const QString &fund_code)
+void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
+                                                             const QString &fund_code)
+{
+    switch (outcome.kind) {
+    case services::UnfollowOutcome::Kind::Unknown:
+        // The reply may or may not have removed the follow: the service's list decides, the local
+        // list follows it and the page shows it. Where the service still lists the fund, the
+        // unreadable reply is what the user is told about.
+        settle_followed_funds(
+            QStringLiteral("取消关注基金结果未知:"), this,
+            [this, fund_code, body = outcome.body_text](const services::FollowedFunds &list, bool stored) {
+                pending_.remove(fund_code);
+                if (!stored)
+                    MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
+                else if (list.contains(fund_code))
+                    MsgBox::error_box(this, QStringLiteral("解析取消关注基金数据错误:") + body);
+                // The list just read is the newest: a refresh still under way is superseded.
+                generation_.next();
+                handle_response(list);
+            },
+            [this, fund_code](const services::Failure &failure) {
+                pending_.remove(fund_code);
+                on_handle_unfollowed_fund_error(failure);
+            });
+        return;
+    case services::UnfollowOutcome::Kind::NotFollowed:
+        // The service holds no such follow: neither does the local list from now on.
+        pending_.remove(fund_code);
+        remove_follow(fund_code);
+        return;
+    case services::UnfollowOutcome::Kind::Unfollowed:
+        // The local list drops the code the service names.
+        pending_.remove(fund_code);
+        remove_follow(outcome.fund_code);
+        return;
+    }
+}
+
+void MyFollowedFundWidget::remove_follow(const QString &fund_code)
 {
     if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));

@@ -109,11 +109,12 @@ QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *con
     const net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/user/my_followed_funds"), {}, check, net::Auth::Token);
     const QString parse = texts.parse;
+    const bool whole = texts.whole;
     return net::call(
         endpoint, context,
-        [parse, done, failed](const net::ReplyResult &result) {
+        [parse, whole, done, failed](const net::ReplyResult &result) {
             QString error;
-            std::optional<FollowedFunds> list = readers::followed_funds(result.body, error);
+            std::optional<FollowedFunds> list = readers::followed_funds(result.body, error, whole);
             if (list) {
                 if (done)
                     done(*list);
@@ -167,93 +168,77 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
 }
 
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
-                             Handler<QString> done, FailureHandler failed)
+                             Handler<UnfollowOutcome> done, FailureHandler failed)
 {
-    // The body is read before the status is judged; the status and `error` are looked at below.
+    // Every reply that carries a status is judged below, its status first; only a transfer
+    // without any status fails in the check.
     net::ReplyCheck check;
     check.network_prefix = texts.network;
     check.status_before_network = true;
     check.expected_status = 0;
-    check.parse_prefix = texts.parse;
     check.envelope = net::Envelope::None;
     check.payload_key.clear();
     net::Endpoint endpoint = net::Endpoint::delete_(
         QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
     endpoint.timeout_ms = change_timeout_ms;
-    const QString missing = QStringLiteral("未知错误");
-    return net::call(
-        endpoint, context,
-        [texts, missing, done, failed](const net::ReplyResult &result) {
-            const json &body = result.body;
-            if (result.http_status != 200) {
-                if (failed)
-                    failed(failure(Stage::Status, texts.status + member_or(body, "error", missing),
-                                   result.http_status));
-                return;
-            }
-            if (body.is_object() && body.contains("error")) {
-                if (failed)
-                    failed(failure(Stage::Envelope,
-                                   texts.refused +
-                                       member_or(body, texts.detail_key.toUtf8().constData(), missing),
-                                   result.http_status));
-                return;
-            }
-            const QString code = six_digit_code(body);
-            if (code.isEmpty()) {
-                if (failed)
-                    failed(failure(Stage::Records, texts.refused + QStringLiteral("返回数据缺少基金代码"),
-                                   result.http_status));
-                return;
-            }
+    auto judge = [texts, done, failed](const net::ReplyResult &result) {
+        UnfollowOutcome outcome;
+        Failure refusal;
+        if (readers::unfollow_outcome(result, texts, outcome, refusal)) {
             if (done)
-                done(code);
-        },
-        [texts, failed](const net::ReplyResult &result) {
-            if (!failed)
-                return;
-            Failure shown = detail::failure_of(result);
-            if (result.failed_at == net::Stage::Body && texts.parse_shows_body) {
-                // The body as received, cut short: an error page must not fill the screen.
-                QString text = QStringDecoder(QStringDecoder::Utf8).decode(result.raw);
-                if (text.size() > shown_body_limit)
-                    text = text.left(shown_body_limit) + QStringLiteral("…");
-                shown.detail = text;
-                shown.text = texts.parse + text;
-            }
-            failed(shown);
-        });
+                done(outcome);
+        } else if (failed) {
+            failed(refusal);
+        }
+    };
+    return net::call(endpoint, context, judge, [judge, failed](const net::ReplyResult &result) {
+        // A reply whose body is no JSON is judged with its status.
+        if (result.failed_at == net::Stage::Body)
+            judge(result);
+        else if (failed)
+            failed(detail::failure_of(result));
+    });
 }
 
 namespace readers {
 
-std::optional<FollowedFunds> followed_funds(const json &body, QString &error)
+std::optional<FollowedFunds> followed_funds(const json &body, QString &error, bool whole)
 {
     if (!body.is_object()) {
         error = QStringLiteral("返回内容不是对象");
         return std::nullopt;
     }
+    // The funds listed decide; `count` is only taken over where it is a whole number.
     long long count = 0;
-    if (!body.contains("count") || !net::json_int(body.at("count"), count)) {
-        error = QStringLiteral("count 不是整数");
+    const auto count_member = body.find("count");
+    const bool counted = count_member != body.end() && net::json_int(*count_member, count);
+    FollowedFunds list;
+    const auto funds = body.find("funds");
+    if (funds == body.end() || funds->is_null()) {
+        // A user who follows nothing may get the count alone, where the list need not be whole.
+        if (counted && count == 0 && !whole)
+            return list;
+        error = QStringLiteral("funds 不是列表");
         return std::nullopt;
     }
-    FollowedFunds list;
-    list.count = count;
-    if (count > 0) {
-        const auto funds = body.find("funds");
-        if (funds == body.end() || !funds->is_array()) {
-            error = QStringLiteral("funds 不是列表");
+    if (!funds->is_array()) {
+        error = QStringLiteral("funds 不是列表");
+        return std::nullopt;
+    }
+    int position = 0;
+    for (const json &record : *funds) {
+        ++position;
+        const QString code = six_digit_code(record);
+        if (!code.isEmpty()) {
+            list.funds.append(followed_fund(record, code));
+        } else if (whole) {
+            error = QStringLiteral("第 %1 条记录没有可读的基金代码").arg(position);
             return std::nullopt;
-        }
-        for (const json &record : *funds) {
-            const QString code = six_digit_code(record);
-            if (code.isEmpty())
-                ++list.left_out;
-            else
-                list.funds.append(followed_fund(record, code));
+        } else {
+            ++list.left_out;
         }
     }
+    list.count = counted ? count : list.funds.size();
     return list;
 }
 
@@ -269,7 +254,10 @@ bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Fail
             outcome.kind = FollowOutcome::Kind::AlreadyFollowed;
             return true;
         }
-        refusal = failure(Stage::Status, failed_text, status);
+        // An expired sign-in is named; any other refusal keeps the fixed text.
+        refusal = failure(
+            Stage::Status,
+            status == 401 ? failed_text + net::status_detail(status, result.raw, true) : failed_text, status);
         return false;
     }
     // A 2xx reply that cannot be read may or may not have stored the follow.
@@ -295,6 +283,60 @@ bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Fail
     }
     outcome.kind = FollowOutcome::Kind::Followed;
     outcome.followed_at = text_member(body, "followed_at");
+    return true;
+}
+
+bool unfollow_outcome(const net::ReplyResult &result, const UnfollowTexts &texts, UnfollowOutcome &outcome,
+                      Failure &refusal)
+{
+    const int status = result.http_status;
+    const json &body = result.body;
+    const bool parsed = result.failed_at != net::Stage::Body;
+    const bool readable = parsed && body.is_object();
+    if (status < 200 || status >= 300) {
+        // The service keeps no such follow: what the unfollow was for.
+        if (status == 404 && readable && body.contains("error")) {
+            outcome.kind = UnfollowOutcome::Kind::NotFollowed;
+            return true;
+        }
+        if (texts.body_before_status && !parsed && status != 401) {
+            refusal = failure(Stage::Body, texts.parse + result.detail, status);
+            return false;
+        }
+        refusal =
+            failure(Stage::Status, texts.network + net::status_detail(status, result.raw, true), status);
+        return false;
+    }
+    // A 2xx reply that cannot be read may or may not have removed the follow.
+    const auto unknown = [&](const QString &reason) {
+        outcome.kind = UnfollowOutcome::Kind::Unknown;
+        outcome.reason = reason;
+        QString text = QStringDecoder(QStringDecoder::Utf8).decode(result.raw);
+        if (text.size() > shown_body_limit)
+            text = text.left(shown_body_limit) + QStringLiteral("…");
+        outcome.body_text = text.isEmpty() ? QStringLiteral("返回内容为空") : text;
+        return true;
+    };
+    if (!parsed)
+        return unknown(result.detail);
+    if (!readable)
+        return unknown(QStringLiteral("返回内容不是对象"));
+    if (texts.expected_status != 0 && status != texts.expected_status) {
+        refusal =
+            failure(Stage::Status, texts.network + net::status_detail(status, result.raw, true), status);
+        return false;
+    }
+    if (body.contains("error")) {
+        refusal = failure(Stage::Envelope,
+                          texts.refused + member_or(body, texts.detail_key.toUtf8().constData(),
+                                                    QStringLiteral("未知错误")),
+                          status);
+        return false;
+    }
+    outcome.fund_code = six_digit_code(body);
+    if (outcome.fund_code.isEmpty())
+        return unknown(QStringLiteral("返回数据缺少基金代码"));
+    outcome.kind = UnfollowOutcome::Kind::Unfollowed;
     return true;
 }
 

@@ -29,8 +29,9 @@ struct FollowedFund
     QVariantMap record;
 };
 
-// The list: the service's `count` and its readable records in the service's order. A record that
-// is no object or has no six-digit fund code text is left out and counted.
+// The list: its readable records in the service's order. A record that is no object or has no
+// six-digit fund code text is left out and counted. `count` is the service's count where it sent a
+// whole number, else the number of records; it decides nothing.
 struct FollowedFunds
 {
     long long count = 0;
@@ -50,11 +51,16 @@ struct FollowedListTexts
     QString parse;                    // prefix of a body that is no JSON or no readable list
     QString envelope;                 // prefix of a body with an `error` member
     QString detail_key;               // the member shown after `envelope` (empty: `message`)
+    // Whether the list must come whole: `funds` present and every record readable; otherwise the
+    // list fails (Records stage, `parse` + the reason) instead of a record being left out or the
+    // count 0 standing for an empty list. Whoever stores the list asks this.
+    bool whole = false;
 };
 
 // GET /user/my_followed_funds: the reply must come with status 200 and without an `error` member.
-// Fails (Records, texts.parse + reason) when the body is no object, `count` is no integer, or
-// `count` is above 0 and `funds` is no list. A count of 0 is an empty list.
+// The list is `funds`; `count` is not needed, and a body with the count 0 and no `funds` is an
+// empty list (unless texts.whole). Fails (Records, texts.parse + reason) when the body is no
+// object or `funds` is no list (or, with texts.whole, is missing or has a record that cannot be read).
 QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *context,
                                     Handler<FollowedFunds> done, FailureHandler failed);
 
@@ -82,18 +88,40 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
 // The failure texts of an unfollow; they differ by who asks.
 struct UnfollowTexts
 {
-    QString network;               // prefix of a failed transfer (followed by its detail)
-    QString status;                // prefix of a status other than 200 (followed by the body's `error`)
-    QString parse;                 // prefix of a body that is no JSON
-    bool parse_shows_body = false; // the body as received after `parse` (cut short)
-    QString refused;               // prefix of a body with `error`, or without a code
+    // Prefix of a failed transfer or of a failure status, followed by the readable reason (the
+    // service's own words or the status's reason, an expired sign-in named); the body is not judged.
+    QString network;
+    // Prefix of a failure status whose body is no JSON, followed by the reason, where the body is
+    // judged before the status (`body_before_status`, the list tables).
+    QString parse;
+    bool body_before_status = false;
+    // The one status that counts as done (0: any 2xx); another 2xx status fails with `network`.
+    int expected_status = 0;
+    QString refused;                              // prefix of a 2xx body with `error`
     QString detail_key = QStringLiteral("error"); // the member shown after `refused`
 };
 
-// DELETE /user/follow_fund/<code>: answers the six-digit code the service confirms. Fails on a
-// failed transfer, a status other than 200, a body that is no JSON, a body with an `error` member
-// or a body without a six-digit `fund_code` (texts.refused + "返回数据缺少基金代码").
+// What an unfollow came to, when the service did not refuse it.
+struct UnfollowOutcome
+{
+    enum class Kind {
+        Unfollowed,  // the service confirms `fund_code`
+        NotFollowed, // refused with 404 and its error body: the fund is not followed (any more)
+        Unknown,     // a 2xx reply that cannot be read: ask the list again
+    };
+    Kind kind = Kind::Unknown;
+    QString fund_code; // with Unfollowed: the six-digit code the service confirms
+    // With Unknown: why the reply could not be read, and its body as text (cut short).
+    QString reason;
+    QString body_text;
+};
+
+// DELETE /user/follow_fund/<code>. Fails on a failed transfer or a failure status (texts.network +
+// the readable reason; texts.parse + the reason for a body that is no JSON, with
+// body_before_status), on a 2xx status other than texts.expected_status, and on a 2xx body with
+// an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object
+// or names no six-digit `fund_code` is Unknown.
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
-                             Handler<QString> done, FailureHandler failed);
+                             Handler<UnfollowOutcome> done, FailureHandler failed);
 
 } // namespace services

@@ -231,40 +231,52 @@ private slots:
     }
 
     // A failed HTTP status reads in the program's language: the service's own words where it sent
-    // some, else the status's reason, never the stock English phrase; an expired sign-in is named
-    // even where a check shows no detail otherwise.
+    // some, else the status's reason, never the stock English phrase. An expired sign-in is named
+    // for a request made with the sign-in token, even where a check shows no detail otherwise; a
+    // request without it (a sign-in, a registration) shows the service's words for a 401 too.
     void http_failures_read_readably_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("network_detail");
+        QTest::addColumn<bool>("token");
         QTest::addColumn<QString>("error");
         QTest::newRow("500 stock phrase") << 500 << QByteArray(R"({"detail":"Internal Server Error"})")
-                                          << true << "P: 服务器内部错误（HTTP 500）";
+                                          << true << false << "P: 服务器内部错误（HTTP 500）";
         QTest::newRow("500 not json")
-            << 500 << QByteArray("Internal Server Error") << true << "P: 服务器内部错误（HTTP 500）";
-        QTest::newRow("404 stock phrase")
-            << 404 << QByteArray(R"({"detail":"Not Found"})") << true << "P: 请求的内容不存在（HTTP 404）";
+            << 500 << QByteArray("Internal Server Error") << true << false << "P: 服务器内部错误（HTTP 500）";
+        QTest::newRow("404 stock phrase") << 404 << QByteArray(R"({"detail":"Not Found"})") << true << false
+                                          << "P: 请求的内容不存在（HTTP 404）";
         QTest::newRow("400 service words")
-            << 400 << QByteArray(R"({"error":"Bad","message":"参数错误: page"})") << true
+            << 400 << QByteArray(R"({"error":"Bad","message":"参数错误: page"})") << true << false
             << "P: 参数错误: page（HTTP 400）";
-        QTest::newRow("401") << 401 << QByteArray(R"({"error":"Unauthorized","message":"请先登录"})") << true
-                             << "P: 登录已过期, 请重新登录（HTTP 401）";
-        QTest::newRow("401 without details") << 401 << QByteArray(R"({"error":"Unauthorized"})") << false
-                                             << "P: 登录已过期, 请重新登录（HTTP 401）";
-        QTest::newRow("500 without details") << 500 << QByteArray("{}") << false << "P: ";
+        QTest::newRow("401 with token")
+            << 401 << QByteArray(R"({"error":"Unauthorized","message":"请先登录"})") << true << true
+            << "P: 登录已过期, 请重新登录（HTTP 401）";
+        QTest::newRow("401 with token, without details")
+            << 401 << QByteArray(R"({"error":"Unauthorized"})") << false << true
+            << "P: 登录已过期, 请重新登录（HTTP 401）";
+        QTest::newRow("401 without token") << 401 << QByteArray(R"({"error":"用户名或密码错误"})") << true
+                                           << false << "P: 用户名或密码错误（HTTP 401）";
+        QTest::newRow("401 without token, stock phrase") << 401 << QByteArray(R"({"error":"Unauthorized"})")
+                                                         << true << false << "P: 身份验证未通过（HTTP 401）";
+        QTest::newRow("401 without token, without details")
+            << 401 << QByteArray(R"({"error":"用户名或密码错误"})") << false << false << "P: ";
+        QTest::newRow("500 without details") << 500 << QByteArray("{}") << false << false << "P: ";
     }
     void http_failures_read_readably()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, network_detail);
+        QFETCH(bool, token);
         QFETCH(QString, error);
         LocalServiceFixture service;
         service->set_reply("/t/fail", status, body);
         net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("P: "));
         check.network_detail = network_detail;
-        const net::ReplyResult result = net::check_reply(fetch("/t/fail"), check);
+        const net::ReplyResult result =
+            net::check_reply(fetch("/t/fail", token ? net::Auth::Token : net::Auth::None), check);
         QCOMPARE(result.failed_at, net::Stage::Network);
         QCOMPARE(result.error, error);
     }

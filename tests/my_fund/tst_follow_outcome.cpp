@@ -1,11 +1,14 @@
-// A follow from a list page whose outcome the reply leaves open, on the open-end ranking as the main
-// window opens it: the service's followed funds decide, the local list follows them and the page
-// shows the result; a refusal because the fund is followed already marks it followed.
+// Follows and unfollows whose outcome the reply leaves open, or that the service refuses, on the
+// open-end ranking and on the followed-funds page as the main window opens them: an open outcome
+// lets the service's followed funds decide, the local list follows them and the page shows the
+// result; a refusal because the fund is followed already marks it followed, one because it is not
+// followed removes the mark; a failure box reads the failure whole, in the program's language.
 #include "main_interface/main_window.h"
 
 #include "common/service_client.h"
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
+#include "my_fund/my_followed_fund_widget.h"
 #include "options/option_config.h"
 
 #include "local_service_fixture.h"
@@ -14,6 +17,7 @@
 #include "temp_home.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTabWidget>
@@ -61,6 +65,29 @@ class TestFollowOutcome : public QObject
         return codes;
     }
 
+    // Follows `code` from the table's context menu, as the user does, and waits for the page's
+    // reload.
+    void follow_from_menu(const QString &code)
+    {
+        QTreeWidgetItem *item = row_of(code);
+        QVERIFY(item && !DelegatedTable::row_followed(item));
+        const int loads = service->service().request_count(rank_path);
+        trigger_first_entry(table(), item);
+        QVERIFY(service->wait_for_requests(loads + 1, 5000, rank_path));
+        QTRY_VERIFY(!table()->is_pending(code) && settled() && row_of(code));
+        QVERIFY(DelegatedTable::row_followed(row_of(code)));
+    }
+
+    // Runs the first entry of the context menu of `item`, which becomes the current row as a right
+    // click makes it.
+    template <class Page> static void trigger_first_entry(Page *page, QTreeWidgetItem *item)
+    {
+        item->treeWidget()->setCurrentItem(item);
+        std::unique_ptr<QMenu> menu(page->build_context_menu(item));
+        QVERIFY(menu && !menu->actions().isEmpty());
+        menu->actions().first()->trigger();
+    }
+
     // Every request sent has been answered and its reply handled.
     static bool settled() { return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty(); }
 
@@ -99,7 +126,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("list_fails");
         QTest::addColumn<bool>("followed"); // the row shows the fund followed afterwards
-        QTest::addColumn<QString>("box");   // the box shown, as its text begins
+        QTest::addColumn<QString>("box");   // the text of the box shown
 
         QTest::newRow("201 not json, stored") << true << 201 << QByteArray("<html>") << false << true << "";
         QTest::newRow("201 not json, not stored")
@@ -111,7 +138,7 @@ private slots:
             << true << 201 << q("{'fund_code':8}") << false << true << "";
         QTest::newRow("already followed") << true << 0 << QByteArray() << false << true << "";
         QTest::newRow("list fails") << true << 201 << QByteArray("<html>") << true << false
-                                    << "添加关注基金结果未知:";
+                                    << "添加关注基金结果未知:服务器内部错误（HTTP 500）";
     }
 
     void follow_outcome()
@@ -141,9 +168,7 @@ private slots:
         QVERIFY(service->wait_for_requests(1, 5000, follow_path));
         QTRY_VERIFY(!table()->is_pending(code) && settled());
 
-        QCOMPARE(boxes->count(), box.isEmpty() ? 0 : 1);
-        if (!box.isEmpty())
-            QVERIFY2(boxes->texts().first().startsWith(box), qPrintable(boxes->texts().first()));
+        QCOMPARE(boxes->texts(), box.isEmpty() ? QStringList() : QStringList{box});
         QCOMPARE(local_codes(), followed ? QStringList{code} : QStringList());
         // The page reloads whenever the service's answer is known, and its row shows it.
         QCOMPARE(service->service().request_count(rank_path), list_fails ? loads : loads + 1);
@@ -156,6 +181,138 @@ private slots:
             window->grab().save(dir + "/follow_" + QString(QTest::currentDataTag()).replace(' ', '_') +
                                 ".png");
         }
+    }
+
+    // An unfollow from the list table: a reply that cannot be read asks the service's list; a
+    // refusal because the fund is not followed removes the mark; a failure reads its reason.
+    void table_unfollow_data()
+    {
+        QTest::addColumn<bool>("kept");  // the service still holds the follow when the reply comes
+        QTest::addColumn<int>("status"); // 0: the service's own reply
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("box"); // the text of the box shown
+        const QByteArray html = "<html><body>Internal Server Error</body></html>";
+
+        QTest::newRow("unfollowed") << false << 0 << QByteArray() << "";
+        QTest::newRow("204, removed") << false << 204 << QByteArray() << "";
+        QTest::newRow("HTML 200, removed") << false << 200 << html << "";
+        QTest::newRow("HTML 200, kept")
+            << true << 200 << html << "解析关注基金结果失败:返回内容不是有效的 JSON";
+        QTest::newRow("not followed")
+            << false << 404 << q("{'error':'not_found','message':'not found'}") << "";
+        QTest::newRow("500 in English")
+            << true << 500 << q("{'error':'internal'}") << "取消关注基金失败:服务器内部错误（HTTP 500）";
+        QTest::newRow("401 page") << true << 401 << html
+                                  << "取消关注基金失败:登录已过期, 请重新登录（HTTP 401）";
+    }
+
+    void table_unfollow()
+    {
+        QFETCH(bool, kept);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, box);
+
+        const QString code = DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        follow_from_menu(code);
+        QCOMPARE(local_codes(), QStringList{code});
+        const QString unfollow_path = "/user/follow_fund/" + code;
+        if (!kept && status != 0) {
+            // The service drops the follow, whatever it answers.
+            service->service().with_state([&](ServiceState &state) { state.followed(user.id).clear(); });
+        }
+        if (status != 0)
+            service->service().set_reply(unfollow_path, status, body);
+        const int loads = service->service().request_count(rank_path);
+
+        trigger_first_entry(table(), row_of(code));
+        QVERIFY(service->wait_for_requests(1, 5000, unfollow_path));
+        QTRY_VERIFY(!table()->is_pending(code) && settled());
+
+        QCOMPARE(boxes->texts(), box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(local_codes(), kept ? QStringList{code} : QStringList());
+        // The page reloads whenever the service's answer is known; its row shows the service's state.
+        const bool known = box.isEmpty() || (status >= 200 && status < 300);
+        QCOMPARE(service->service().request_count(rank_path), known ? loads + 1 : loads);
+        QTRY_VERIFY(row_of(code));
+        QCOMPARE(DelegatedTable::row_followed(row_of(code)), kept);
+    }
+
+    // An unfollow from the followed-funds page: a failed request or a failure status shows its
+    // reason, the body unread; a reply that cannot be read asks the service's list, which the page
+    // and the local list then show.
+    void page_unfollow_data()
+    {
+        QTest::addColumn<bool>("kept");  // the service still holds the follow when the reply comes
+        QTest::addColumn<int>("status"); // 0: the service's own reply
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("box"); // the text of the box shown
+        const QByteArray html = "<html><body>Not Found</body></html>";
+
+        QTest::newRow("unfollowed") << false << 0 << QByteArray() << "";
+        QTest::newRow("204, removed") << false << 204 << QByteArray() << "";
+        QTest::newRow("HTML 200, removed") << false << 200 << html << "";
+        QTest::newRow("long page 200, kept")
+            << true << 200 << QByteArray(2000, 'x') << "解析取消关注基金数据错误:" + QString(500, 'x') + "…";
+        QTest::newRow("not followed")
+            << false << 404 << q("{'error':'not_followed','message':'未关注该基金'}") << "";
+        QTest::newRow("404 page") << true << 404 << html
+                                  << "取消我关注的基金失败:请求的内容不存在（HTTP 404）";
+        QTest::newRow("500 page") << true << 500 << html << "取消我关注的基金失败:服务器内部错误（HTTP 500）";
+        QTest::newRow("500 empty") << true << 500 << QByteArray()
+                                   << "取消我关注的基金失败:服务器内部错误（HTTP 500）";
+        QTest::newRow("401") << true << 401
+                             << q("{'error':'unauthorized','message':'登录已失效，请重新登录'}")
+                             << "取消我关注的基金失败:登录已过期, 请重新登录（HTTP 401）";
+    }
+
+    void page_unfollow()
+    {
+        QFETCH(bool, kept);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, box);
+
+        const QString code = QStringLiteral("000008");
+        const QString other = QStringLiteral("000015");
+        service->service().with_state([&](ServiceState &state) {
+            state.followed(user.id) = {{code, "2025-05-05T10:00:00.000000+00:00"},
+                                       {other, "2025-06-06T11:00:00.000000+00:00"}};
+        });
+        QVERIFY(
+            OptionConfig::batch_insert_my_followed_funds({{QString::number(user.id), code, "2025-05-05"},
+                                                          {QString::number(user.id), other, "2025-06-06"}}));
+        window->act_my_followed_fund->trigger();
+        auto *page = qobject_cast<MyFollowedFundWidget *>(window->tabs_view->currentWidget());
+        QVERIFY(page);
+        QTRY_VERIFY(page->table()->topLevelItemCount() == 2 && settled());
+
+        const QString unfollow_path = "/user/follow_fund/" + code;
+        if (!kept && status != 0) {
+            // The service drops the follow, whatever it answers.
+            service->service().with_state([&](ServiceState &state) {
+                state.followed(user.id) = {{other, "2025-06-06T11:00:00.000000+00:00"}};
+            });
+        }
+        if (status != 0)
+            service->service().set_reply(unfollow_path, status, body);
+        const int lists = service->service().request_count(list_path);
+
+        trigger_first_entry(page, page->table()->topLevelItem(0));
+        QVERIFY(service->wait_for_requests(1, 5000, unfollow_path));
+        QTRY_VERIFY(!page->is_pending(code) && settled());
+
+        QCOMPARE(boxes->texts(), box.isEmpty() ? QStringList() : QStringList{box});
+        QStringList local = local_codes();
+        local.sort();
+        QCOMPARE(local, kept ? (QStringList{code, other}) : QStringList{other});
+        // The list is asked again whenever the service's answer is known or open.
+        const bool known = box.isEmpty() || (status >= 200 && status < 300);
+        QCOMPARE(service->service().request_count(list_path), known ? lists + 1 : lists);
+        QStringList shown;
+        for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
+            shown.append(page->table()->topLevelItem(i)->text(1));
+        QCOMPARE(shown, kept ? (QStringList{code, other}) : QStringList{other});
     }
 };
 

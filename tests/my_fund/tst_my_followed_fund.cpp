@@ -151,12 +151,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
         QTest::newRow("201") << 201 << q(four_funds) << "请求关注的基金失败.";
-        QTest::newRow("500") << 500 << q("{'error':'boom'}") << "请求关注的基金失败: ";
+        QTest::newRow("500") << 500 << q("{'error':'boom'}")
+                             << "请求关注的基金失败: 服务器内部错误（HTTP 500）";
         QTest::newRow("not json") << 200 << QByteArray("<html>")
                                   << "解析关注的基金响应失败: 返回内容不是有效的 JSON";
         QTest::newRow("error key") << 200 << q("{'error':'no user'}") << "响应交易记录返回错误: no user";
-        QTest::newRow("count missing")
-            << 200 << q("{'funds':[]}") << "解析关注的基金响应失败: count 不是整数";
+        QTest::newRow("funds missing") << 200 << q("{'count':1}") << "解析关注的基金响应失败: funds 不是列表";
         QTest::newRow("funds not list")
             << 200 << q("{'count':1,'funds':{}}") << "解析关注的基金响应失败: funds 不是列表";
     }
@@ -173,7 +173,7 @@ private slots:
         service->service().set_reply("/user/my_followed_funds", status, body);
         refresh_and_wait();
         QTRY_COMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
+        QCOMPARE(boxes.texts(), QStringList{text});
         QCOMPARE(page->table()->topLevelItemCount(), 4);
         QCOMPARE(int(page->funds().size()), 4);
     }
@@ -223,11 +223,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("error key") << 200 << q("{'error':'x','message':'稍后再试'}")
                                    << "取消关注的基金失败:稍后再试";
-        QTest::newRow("404") << 404 << q("{'error':'not_followed'}") << "取消我关注的基金失败:";
-        QTest::newRow("not json") << 200 << QByteArray("oops") << "解析取消关注基金数据错误:oops";
-        QTest::newRow("long body cut")
-            << 200 << QByteArray(2000, 'x') << "解析取消关注基金数据错误:" + QString(500, 'x') + "…";
-        QTest::newRow("no code") << 200 << q("{'ok':true}") << "取消关注的基金失败:返回数据缺少基金代码";
+        QTest::newRow("error key without message")
+            << 200 << q("{'error':'x'}") << "取消关注的基金失败:未知错误";
     }
 
     void unfollow_failures()
@@ -244,9 +241,7 @@ private slots:
         page->table()->setCurrentItem(page->table()->topLevelItem(0));
         page->on_action_add_followed();
         QTRY_COMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
-        if (!text.endsWith(':'))
-            QCOMPARE(boxes.texts().first(), text);
+        QCOMPARE(boxes.texts(), QStringList{text});
         QCOMPARE(OptionConfig::query_my_fund_list(user.id).size(), 1);
         QCOMPARE(service->service().request_count("/user/my_followed_funds"), 1); // no reload
     }

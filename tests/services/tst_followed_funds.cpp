@@ -16,9 +16,10 @@ const QString list_path = QStringLiteral("/user/my_followed_funds");
 const QString follow_path = QStringLiteral("/user/follow_fund");
 const QString unfollow_path = QStringLiteral("/user/follow_fund/000008");
 
-services::FollowedListTexts list_texts()
+services::FollowedListTexts list_texts(bool whole = false)
 {
     services::FollowedListTexts texts;
+    texts.whole = whole;
     texts.network = QStringLiteral("N:");
     texts.status = QStringLiteral("S.");
     texts.parse = QStringLiteral("P:");
@@ -27,13 +28,14 @@ services::FollowedListTexts list_texts()
     return texts;
 }
 
-services::UnfollowTexts unfollow_texts(bool shows_body)
+// The texts of an unfollow, as the followed-funds page (`table` false) or a list table asks.
+services::UnfollowTexts unfollow_texts(bool table)
 {
     services::UnfollowTexts texts;
     texts.network = QStringLiteral("N:");
-    texts.status = QStringLiteral("S:");
     texts.parse = QStringLiteral("P:");
-    texts.parse_shows_body = shows_body;
+    texts.body_before_status = table;
+    texts.expected_status = table ? 200 : 0;
     texts.refused = QStringLiteral("R:");
     texts.detail_key = QStringLiteral("message");
     return texts;
@@ -73,40 +75,52 @@ void TestFollowedFundsService::list_data()
 {
     QTest::addColumn<int>("status"); // 0: the stand-in's own list, -1: its list with wrong types
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("whole");
     QTest::addColumn<QString>("codes"); // with no failure: the codes listed, comma-separated
     QTest::addColumn<int>("left_out");
     QTest::addColumn<int>("stage"); // services::Stage of the failure; None: records
     QTest::addColumn<QString>("text");
 
     const int none = int(services::Stage::None);
-    QTest::newRow("stand-in list") << 0 << QByteArray() << "000008,000015" << 0 << none << "";
-    QTest::newRow("wrong row types") << -1 << QByteArray() << "?" << -1 << none << "";
-    QTest::newRow("unreadable entries left out")
-        << 200
-        << q("{'count':4,'funds':[1,{'fund_code':'12'},{'fund_code':120022},"
-             "{'fund_code':'000001','fund_abbr':2,'since_follow_return_rate':0,'followed_at':null}]}")
-        << "000001" << 3 << none << "";
-    QTest::newRow("count 0 is empty") << 200 << q("{'count':0}") << "" << 0 << none << "";
-    QTest::newRow("count as text") << 200 << q("{'count':'1','funds':[{'fund_code':'000001'}]}") << "000001"
-                                   << 0 << none << "";
-    QTest::newRow("server error") << 500 << q("{'error':'boom'}") << "" << 0 << int(services::Stage::Network)
-                                  << "N:";
-    QTest::newRow("201") << 201 << q("{'count':0}") << "" << 0 << int(services::Stage::Status) << "S.";
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "" << 0 << int(services::Stage::Body) << "P:";
-    QTest::newRow("error member") << 200 << q("{'error':'no user'}") << "" << 0
+    const int records = int(services::Stage::Records);
+    const QByteArray unreadable =
+        q("{'count':4,'funds':[1,{'fund_code':'12'},{'fund_code':120022},"
+          "{'fund_code':'000001','fund_abbr':2,'since_follow_return_rate':0,'followed_at':null}]}");
+    QTest::newRow("stand-in list") << 0 << QByteArray() << false << "000008,000015" << 0 << none << "";
+    QTest::newRow("wrong row types") << -1 << QByteArray() << false << "?" << -1 << none << "";
+    QTest::newRow("unreadable entries left out") << 200 << unreadable << false << "000001" << 3 << none << "";
+    QTest::newRow("unreadable entry, whole list asked")
+        << 200 << unreadable << true << "" << 0 << records << "P:第 1 条记录没有可读的基金代码";
+    QTest::newRow("count 0 alone is empty") << 200 << q("{'count':0}") << false << "" << 0 << none << "";
+    QTest::newRow("count 0 alone, whole list asked")
+        << 200 << q("{'count':0}") << true << "" << 0 << records << "P:funds 不是列表";
+    QTest::newRow("count 0 with funds")
+        << 200 << q("{'count':0,'funds':[{'fund_code':'000001'}]}") << true << "000001" << 0 << none << "";
+    QTest::newRow("count as text") << 200 << q("{'count':'1','funds':[{'fund_code':'000001'}]}") << false
+                                   << "000001" << 0 << none << "";
+    QTest::newRow("count missing") << 200 << q("{'funds':[{'fund_code':'000001'}]}") << true << "000001" << 0
+                                   << none << "";
+    QTest::newRow("server error") << 500 << q("{'error':'boom'}") << false << "" << 0
+                                  << int(services::Stage::Network) << "N:服务器内部错误（HTTP 500）";
+    QTest::newRow("201") << 201 << q("{'count':0}") << false << "" << 0 << int(services::Stage::Status)
+                         << "S.";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << "" << 0 << int(services::Stage::Body)
+                              << "P:返回内容不是有效的 JSON";
+    QTest::newRow("error member") << 200 << q("{'error':'no user'}") << false << "" << 0
                                   << int(services::Stage::Envelope) << "E:no user";
-    QTest::newRow("body a list") << 200 << q("[{'count':0}]") << "" << 0 << int(services::Stage::Records)
+    QTest::newRow("body a list") << 200 << q("[{'count':0}]") << false << "" << 0 << records
                                  << "P:返回内容不是对象";
-    QTest::newRow("count missing") << 200 << q("{'funds':[]}") << "" << 0 << int(services::Stage::Records)
-                                   << "P:count 不是整数";
-    QTest::newRow("funds not a list") << 200 << q("{'count':1,'funds':{}}") << "" << 0
-                                      << int(services::Stage::Records) << "P:funds 不是列表";
+    QTest::newRow("funds missing") << 200 << q("{'count':1}") << false << "" << 0 << records
+                                   << "P:funds 不是列表";
+    QTest::newRow("funds not a list")
+        << 200 << q("{'count':1,'funds':{}}") << false << "" << 0 << records << "P:funds 不是列表";
 }
 
 void TestFollowedFundsService::list()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
+    QFETCH(bool, whole);
     QFETCH(QString, codes);
     QFETCH(int, left_out);
     QFETCH(int, stage);
@@ -121,14 +135,14 @@ void TestFollowedFundsService::list()
 
     QObject context;
     ServiceOutcome<services::FollowedFunds> outcome;
-    services::fetch_followed_funds(list_texts(), &context, outcome.done(), outcome.failed());
+    services::fetch_followed_funds(list_texts(whole), &context, outcome.done(), outcome.failed());
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(service_->last_request(list_path).bearer_token(), user_.token);
     if (stage != int(services::Stage::None)) {
         QVERIFY(outcome.failure);
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
         return;
     }
     QVERIFY(outcome.records);
@@ -174,6 +188,8 @@ void TestFollowedFundsService::follow_data()
     QTest::newRow("200 with code") << 200 << q("{'fund_code':'000008'}") << false << -1
                                    << "添加关注基金失败.";
     QTest::newRow("server error") << 500 << q("{'error':'boom'}") << false << -1 << "添加关注基金失败.";
+    QTest::newRow("expired sign-in") << 401 << q("{'error':'unauthorized','message':'登录已失效'}") << false
+                                     << -1 << "添加关注基金失败.登录已过期, 请重新登录（HTTP 401）";
     QTest::newRow("error member") << 201 << q("{'error':'x','message':'稍后再试'}") << false << -1
                                   << "添加我关注的基金失败:稍后再试";
 }
@@ -214,42 +230,86 @@ void TestFollowedFundsService::unfollow_data()
 {
     QTest::addColumn<int>("status"); // 0: the stand-in's own answer
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("shows_body");
-    QTest::addColumn<QString>("text"); // the code confirmed, or the failure's text
+    QTest::addColumn<bool>("followed"); // the stand-in holds the follow
+    QTest::addColumn<bool>("table");    // asked as a list table (else as the followed-funds page)
+    QTest::addColumn<int>("kind");      // UnfollowOutcome::Kind, or -1: a failure
+    // The code confirmed, the reason of an open outcome, or the failure's text.
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("stand-in unfollow") << 0 << QByteArray() << false << "000008";
-    QTest::newRow("404") << 404 << q("{'error':'not_followed'}") << false << "S:not_followed";
-    QTest::newRow("error member") << 200 << q("{'error':'x','message':'稍后再试'}") << false << "R:稍后再试";
-    QTest::newRow("no code") << 200 << q("{'ok':true}") << false << "R:返回数据缺少基金代码";
-    QTest::newRow("code cut short") << 200 << q("{'fund_code':'00008'}") << false << "R:返回数据缺少基金代码";
-    QTest::newRow("empty body") << 200 << QByteArray() << false << "P:返回内容为空";
-    QTest::newRow("not JSON, body shown") << 200 << QByteArray("oops") << true << "P:oops";
-    QTest::newRow("long body cut") << 200 << QByteArray(600, 'x') << true << "P:" + QString(500, 'x') + "…";
+    using Kind = services::UnfollowOutcome::Kind;
+    const QByteArray html = "<html><body>Not Found</body></html>";
+    QTest::newRow("stand-in unfollow")
+        << 0 << QByteArray() << true << false << int(Kind::Unfollowed) << "000008";
+    QTest::newRow("stand-in not followed")
+        << 0 << QByteArray() << false << true << int(Kind::NotFollowed) << "";
+    QTest::newRow("404 in English") << 404 << q("{'error':'not_found'}") << true << false
+                                    << int(Kind::NotFollowed) << "";
+    // A failure status reads with its reason, the body unread (the page) ...
+    QTest::newRow("404 page") << 404 << html << true << false << -1 << "N:请求的内容不存在（HTTP 404）";
+    QTest::newRow("500 page") << 500 << html << true << false << -1 << "N:服务器内部错误（HTTP 500）";
+    QTest::newRow("500 empty") << 500 << QByteArray() << true << false << -1
+                               << "N:服务器内部错误（HTTP 500）";
+    QTest::newRow("500 service words") << 500 << q("{'error':'db','message':'数据库维护中'}") << true << true
+                                       << -1 << "N:数据库维护中（HTTP 500）";
+    QTest::newRow("401") << 401 << q("{'error':'unauthorized','message':'x'}") << true << false << -1
+                         << "N:登录已过期, 请重新登录（HTTP 401）";
+    // ... or, for a list table, its unreadable body first; an expired sign-in is named all the same.
+    QTest::newRow("500 page, table") << 500 << html << true << true << -1 << "P:返回内容不是有效的 JSON";
+    QTest::newRow("401 page, table") << 401 << html << true << true << -1
+                                     << "N:登录已过期, 请重新登录（HTTP 401）";
+    QTest::newRow("error member") << 200 << q("{'error':'x','message':'稍后再试'}") << true << false << -1
+                                  << "R:稍后再试";
+    QTest::newRow("202, table") << 202 << q("{'fund_code':'000008'}") << true << true << -1
+                                << "N:服务返回了意外的状态（HTTP 202）";
+    QTest::newRow("202, page") << 202 << q("{'fund_code':'000008'}") << true << false << int(Kind::Unfollowed)
+                               << "000008";
+    // A 2xx reply that cannot be read leaves the outcome open.
+    QTest::newRow("204") << 204 << QByteArray() << true << true << int(Kind::Unknown) << "返回内容为空";
+    QTest::newRow("200 page") << 200 << html << true << false << int(Kind::Unknown)
+                              << "返回内容不是有效的 JSON";
+    QTest::newRow("200 list") << 200 << q("[1]") << true << false << int(Kind::Unknown) << "返回内容不是对象";
+    QTest::newRow("no code") << 200 << q("{'ok':true}") << true << true << int(Kind::Unknown)
+                             << "返回数据缺少基金代码";
+    QTest::newRow("code cut short") << 200 << q("{'fund_code':'00008'}") << true << false
+                                    << int(Kind::Unknown) << "返回数据缺少基金代码";
 }
 
 void TestFollowedFundsService::unfollow()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(bool, shows_body);
+    QFETCH(bool, followed);
+    QFETCH(bool, table);
+    QFETCH(int, kind);
     QFETCH(QString, text);
-    service_->with_state([this](ServiceState &state) {
-        state.followed(user_.id) = {{"000008", "2025-05-05 10:00:00"}};
+    service_->with_state([this, followed](ServiceState &state) {
+        state.followed(user_.id).clear();
+        if (followed)
+            state.followed(user_.id).append(ServiceState::FollowedFund{"000008", "2025-05-05 10:00:00"});
     });
     if (status != 0)
         service_->set_reply(unfollow_path, status, body);
 
     QObject context;
-    ServiceOutcome<QString> outcome;
-    services::unfollow_fund(QStringLiteral("000008"), unfollow_texts(shows_body), &context, outcome.done(),
+    ServiceOutcome<services::UnfollowOutcome> outcome;
+    services::unfollow_fund(QStringLiteral("000008"), unfollow_texts(table), &context, outcome.done(),
                             outcome.failed());
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
-    QCOMPARE(service_->last_request(unfollow_path).method, QByteArray("DELETE"));
-    if (outcome.failure)
+    const ServiceRequest request = service_->last_request(unfollow_path);
+    QCOMPARE(request.method, QByteArray("DELETE"));
+    QCOMPARE(request.bearer_token(), user_.token);
+    if (kind < 0) {
+        QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->text, text);
-    else
-        QCOMPARE(*outcome.records, text);
+        return;
+    }
+    QVERIFY2(outcome.records, outcome.failure ? qPrintable(outcome.failure->text) : "");
+    QCOMPARE(int(outcome.records->kind), kind);
+    if (kind == int(services::UnfollowOutcome::Kind::Unfollowed))
+        QCOMPARE(outcome.records->fund_code, text);
+    if (kind == int(services::UnfollowOutcome::Kind::Unknown))
+        QCOMPARE(outcome.records->reason, text);
 }
 
 void TestFollowedFundsService::dropped_with_its_context()

@@ -121,26 +121,29 @@ void TestLogin::failure_keeps_start_window_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text_start");
+    QTest::addColumn<QString>("text");
 
     const QString refused = QStringLiteral("登录失败，请检查用户名密码是否正确:");
     const QString wrong_status = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
-    QTest::newRow("wrong password") << "wrong" << 0 << QByteArray() << "Error" << refused;
+    const QString no_token = QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。");
+    // A refused sign-in is no expired one: the service's own words, or the status's reason.
+    QTest::newRow("wrong password") << "wrong" << 0 << QByteArray() << "Error"
+                                    << refused + "用户名或密码错误（HTTP 401）";
+    QTest::newRow("401 in English") << "secret-1" << 401 << QByteArray(R"({"detail":"Unauthorized"})")
+                                    << "Error" << refused + "身份验证未通过（HTTP 401）";
     QTest::newRow("no token") << "secret-1" << 200 << QByteArray(R"({"token_type":"bearer","user_id":1})")
-                              << "Error:"
-                              << "登录失败，服务返回的登录信息中没有访问令牌";
-    QTest::newRow("empty token") << "secret-1" << 200 << QByteArray(R"({"access_token":""})") << "Error:"
-                                 << "登录失败，服务返回的登录信息中没有访问令牌";
-    QTest::newRow("token not text") << "secret-1" << 200 << QByteArray(R"({"access_token":12})") << "Error:"
-                                    << "登录失败，服务返回的登录信息中没有访问令牌";
-    QTest::newRow("list body") << "secret-1" << 200 << QByteArray("[1,2]") << "Error:"
-                               << "登录失败，服务返回的登录信息中没有访问令牌";
+                              << "Error:" << no_token;
+    QTest::newRow("empty token") << "secret-1" << 200 << QByteArray(R"({"access_token":""})")
+                                 << "Error:" << no_token;
+    QTest::newRow("token not text") << "secret-1" << 200 << QByteArray(R"({"access_token":12})")
+                                    << "Error:" << no_token;
+    QTest::newRow("list body") << "secret-1" << 200 << QByteArray("[1,2]") << "Error:" << no_token;
     QTest::newRow("not json") << "secret-1" << 200 << QByteArray("<html>") << "Error:"
-                              << "登录失败，服务返回的登录信息无法解析:";
+                              << "登录失败，服务返回的登录信息无法解析:返回内容不是有效的 JSON";
     QTest::newRow("status 201") << "secret-1" << 201 << QByteArray(R"({"access_token":"t"})")
                                 << "Error:" << wrong_status;
     QTest::newRow("server error") << "secret-1" << 500 << QByteArray(R"({"error":"x"})") << "Error"
-                                  << refused;
+                                  << refused + "服务器内部错误（HTTP 500）";
 }
 
 void TestLogin::failure_keeps_start_window()
@@ -149,7 +152,7 @@ void TestLogin::failure_keeps_start_window()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, title);
-    QFETCH(QString, text_start);
+    QFETCH(QString, text);
 
     const auto user = service->add_signed_in_user();
     if (status != 0)
@@ -159,7 +162,7 @@ void TestLogin::failure_keeps_start_window()
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
     QCOMPARE(boxes->shown().first().title, title);
-    QVERIFY2(boxes->shown().first().text.startsWith(text_start), qPrintable(boxes->shown().first().text));
+    QCOMPARE(boxes->shown().first().text, text);
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
     QVERIFY(target->calls.isEmpty());
     QVERIFY(start->isVisible());

@@ -117,10 +117,13 @@ void TestRegistration::refused_by_service_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("text_start");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("existing user") << 0 << QByteArray()
-                                   << "Data request failed. If you are registered, please log in:";
+    const QString refused = QStringLiteral("Data request failed. If you are registered, please log in:");
+    QTest::newRow("existing user") << 0 << QByteArray() << refused + "该手机号已注册（HTTP 400）";
+    // A registration carries no sign-in token: a 401 is no expired sign-in.
+    QTest::newRow("401") << 401 << QByteArray(R"({"error":"注册需要邀请码"})")
+                         << refused + "注册需要邀请码（HTTP 401）";
     QTest::newRow("200 with error") << 200 << QByteArray(R"({"error":"暂停注册"})") << "暂停注册";
     QTest::newRow("200 without error") << 200 << QByteArray(R"({"id":1})") << "Registration failed";
 }
@@ -129,7 +132,7 @@ void TestRegistration::refused_by_service()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, text_start);
+    QFETCH(QString, text);
     if (status == 0)
         service->service().add_user(QStringLiteral("13700000001"), QStringLiteral("old"));
     else
@@ -140,7 +143,7 @@ void TestRegistration::refused_by_service()
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
-    QVERIFY2(boxes->shown().first().text.startsWith(text_start), qPrintable(boxes->shown().first().text));
+    QCOMPARE(boxes->shown().first().text, text);
     QCOMPARE(stack->currentIndex(), int(SignupWidget::RegistrationPage));
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));

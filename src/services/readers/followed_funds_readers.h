@@ -14,10 +14,15 @@
 namespace services::readers {
 
 // The followed-funds list of a reply body; nothing (with the reason in `error`) when it is
-// unreadable.
-std::optional<FollowedFunds> followed_funds(const nlohmann::ordered_json &body, QString &error);
+// unreadable, or (with `whole`) when one of its records is.
+std::optional<FollowedFunds> followed_funds(const nlohmann::ordered_json &body, QString &error,
+                                            bool whole = false);
 
 // A follow reply judged by its status and body; false with `refusal` set when the service refused.
 bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal);
+
+// An unfollow reply judged by its status and body; false with `refusal` set when it failed.
+bool unfollow_outcome(const net::ReplyResult &result, const UnfollowTexts &texts, UnfollowOutcome &outcome,
+                      Failure &refusal);
 
 } // namespace services::readers
