@@ -6,8 +6,9 @@
 --   user and fund code; the writers' conflict clauses (replace, ignore, upsert) rely on these keys.
 -- * Columns that the batch writers store as text are declared TEXT; columns written "as received" carry
 --   no declared type, so a number stays a number and a text stays a text.
--- * The tables `options`, `user_password` and the local ledger tables are created by the program itself
---   when it needs them, so they are not part of the template.
+-- * The tables `options`, `user_password`, the local ledger tables and `fund_data_sync_mark` (set while
+--   a synchronisation writes) are created by the program itself when it needs them, so they are not
+--   part of the template.
 
 PRAGMA journal_mode = DELETE;
 

@@ -12,6 +12,7 @@
 #include "components/window_effect.h"
 #include "options/option_config.h"
 #include "options/option_sql.h"
+#include "services/sync/fund_data_sync_mark.h"
 #include "user_ops/start_widget.h"
 
 #include <QDir>
@@ -454,20 +455,31 @@ void MainWindow::check_app_version()
 
 bool MainWindow::local_fund_data_incomplete()
 {
-    // The tables a synchronisation run fills, the archive first. The run writes them one after
-    // another, each in one transaction, so a run cut off while writing leaves the archive full and
-    // the tables after it empty.
-    static const char *const synchronised_tables[] = {"fund_archive", "fund_net_value",
-                                                      "money_fund_real_time_earnings",
-                                                      "exchange_traded_fund_net_value", "fund_rating_all"};
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return true; // reads as an empty archive
-    for (const char *table : synchronised_tables) {
-        bool has_rows = false;
+    auto has_rows = [](const char *table) {
+        bool rows = false;
         OptionSql::select(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table)), {},
-                          [&has_rows](const QSqlQuery &) { has_rows = true; });
-        if (!has_rows)
+                          [&rows](const QSqlQuery &) { rows = true; });
+        return rows;
+    };
+    if (!has_rows("fund_archive"))
+        return true;
+    switch (FundDataSyncMark::state()) {
+    case FundDataSyncMark::State::Set:
+        return true; // a run was cut off while writing
+    case FundDataSyncMark::State::Clear:
+        return false; // an empty list after a completed run is what the service sent
+    case FundDataSyncMark::State::Unknown:
+        break;
+    }
+    // A database whose runs kept no mark: the run writes the tables one after another, the archive
+    // first, so one cut off while writing left a later table empty.
+    static const char *const later_tables[] = {"fund_net_value", "money_fund_real_time_earnings",
+                                               "exchange_traded_fund_net_value", "fund_rating_all"};
+    for (const char *table : later_tables) {
+        if (!has_rows(table))
             return true;
     }
     return false;

@@ -235,8 +235,9 @@ private:
     // start checks
     void check_app_version();
     void check_local_fund_data();
-    // Whether the local fund data wants a synchronisation: the archive is empty, or a table that
-    // a synchronisation fills is empty while the archive is not (a run cut off while writing).
+    // Whether the local fund data wants a synchronisation: the archive is empty, or a run was cut off
+    // while writing (its FundDataSyncMark is still set; in a database whose runs kept no mark, a
+    // table that a synchronisation fills is empty while the archive is not).
     static bool local_fund_data_incomplete();
     void request_query_version(const QString &os_name);
     void handle_query_version_response(const services::VersionInfo &version);

@@ -118,13 +118,14 @@ bool OptionConfig::batch_insert_open_fund_history_cumulative_net_value(const Dat
                                 data_list, {K::Text, K::Text, K::Float, K::OptionalFloat});
 }
 
+// The statuses are stored as given: a status the service did not send stays NULL.
 bool OptionConfig::batch_insert_exchange_fund_history_net_value(const DataList &data_list)
 {
     return OptionSql::run_batch(
         QStringLiteral("INSERT OR IGNORE INTO exchange_fund_history_net_value "
                        "(fund_code, net_value_date, unit_net_value, cumulative_net_value, daily_growth_rate, "
                        "purchase_status, redeem_status) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        data_list, {K::Text, K::Text, K::Float, K::Float, K::OptionalFloat, K::Text, K::Text});
+        data_list, {K::Text, K::Text, K::Float, K::Float, K::OptionalFloat, K::Raw, K::Raw});
 }
 
 bool OptionConfig::batch_insert_money_fund_history_earnings(const DataList &data_list)

@@ -664,6 +664,11 @@ QString OptionSql::to_text(const QVariant &value)
 
 bool OptionSql::to_earnings(const QVariant &value, QVariant *out, QString *error)
 {
+    // A figure the row lacks stays NULL, never 0.
+    if (!value.isValid() || value.isNull()) {
+        *out = QVariant();
+        return true;
+    }
     const int type_id = value.typeId();
     if (value.isValid() && !value.isNull() && is_text_type(type_id)) {
         const QString text = value.toString();

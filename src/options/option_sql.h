@@ -107,8 +107,9 @@ public:
     // stays as it is; an integer gives its digits; a floating value its shortest round-trip form
     // ("2.0", "1e-05", "1e+16"); true gives "True".
     static QString to_text(const QVariant &value);
-    // Earnings per 10,000 units: the text "---" becomes the integer 0; a number or a text holding a
-    // number becomes a floating value; anything else (null, empty or other text) cannot be converted.
+    // Earnings per 10,000 units: null (a figure the row lacks) stays NULL; the text "---" becomes the
+    // integer 0; a number or a text holding a number becomes a floating value; anything else (empty
+    // or other text) cannot be converted.
     static bool to_earnings(const QVariant &value, QVariant *out, QString *error);
     // Floating column of a history: null, false, zero and the empty text become 0.0; a text holding a
     // number and any other number become that number; other text cannot be converted.

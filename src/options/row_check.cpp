@@ -173,8 +173,12 @@ bool RowCheck::check(const json &element, const Columns &columns, QString *error
             error, QStringLiteral("列表元素应为对象, 实为 %1").arg(QString::fromLatin1(element.type_name())));
     for (const Column &column : columns) {
         const auto it = element.find(column.key);
-        if (it == element.end())
-            return fail(error, QStringLiteral("缺少字段 %1").arg(key_text(column.key)));
+        if (it == element.end()) {
+            // The row's identity cannot be missing; any other value is stored as null.
+            if (column.kind == Kind::FundCode)
+                return fail(error, QStringLiteral("缺少字段 %1").arg(key_text(column.key)));
+            continue;
+        }
         if (!value_fits(*it, column.kind)) {
             return fail(error, QStringLiteral("字段 %1 应为%2, 实为 %3")
                                    .arg(key_text(column.key), expected_text(column.kind), describe(*it)));
@@ -196,10 +200,16 @@ bool RowCheck::check_fund_overview(const json &element, QString *error)
         return fail(error, QStringLiteral("字段 %1 应为以六位数字开头的文本, 实为 %2")
                                .arg(key_text(OVERVIEW_CODE_KEY), describe(*code)));
     }
-    Columns columns;
-    for (const char *key : OVERVIEW_KEYS)
-        columns.append({key, Kind::Text});
-    return check(element, columns, error);
+    // A member may be missing or null (its field stays empty) or a number or true/false (stored as
+    // its text); an object or a list is no value a field can hold.
+    for (const char *key : OVERVIEW_KEYS) {
+        const auto it = element.find(key);
+        if (it != element.end() && it->is_structured()) {
+            return fail(error,
+                        QStringLiteral("字段 %1 应为文本或数值, 实为 %2").arg(key_text(key), describe(*it)));
+        }
+    }
+    return true;
 }
 
 bool RowCheck::is_fund_code(const QString &text)

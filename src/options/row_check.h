@@ -6,10 +6,10 @@
 #include <nlohmann/json_fwd.hpp>
 
 // Checks rows that come from the service before anything of them is stored. A row is usable when it
-// is a JSON object that holds every key its table stores, with a value of the kind the column holds:
-// the fund code a text of six digits, text where a word, a name or a date is stored, a number or a
-// numeric text where a quantity is stored. Null is accepted everywhere but in the fund code (the
-// batch writes store it as the empty text); an object or an array is accepted nowhere. Keys the
+// is a JSON object that holds its fund code, a text of six digits, and whose other values are of the
+// kind their columns hold: text where a word, a name or a date is stored, a number or a numeric text
+// where a quantity is stored. A value the row lacks, or null, is accepted everywhere but in the fund
+// code (the row is stored with null there); an object or an array is accepted nowhere. Keys the
 // table does not store are ignored.
 class RowCheck
 {
@@ -30,12 +30,13 @@ public:
     using Columns = QList<Column>;
 
     // True when `element` is a usable row; otherwise false with the reason in `error`, naming the key
-    // and what it holds ("缺少字段 fund_type", "字段 fund_code 应为六位数字文本, 实为 number 123").
+    // and what it holds ("缺少字段 fund_code", "字段 fund_code 应为六位数字文本, 实为 number 123").
     static bool check(const nlohmann::ordered_json &element, const Columns &columns,
                       QString *error = nullptr);
 
-    // The first element of a fund-overview reply: every key the overview table stores is present,
-    // "基金代码" is a text whose first six characters are digits, every other value is text or null.
+    // The first element of a fund-overview reply: "基金代码" is a text whose first six characters are
+    // digits; every other member the overview table stores is text, a number, true or false, null or
+    // absent, never an object or a list.
     static bool check_fund_overview(const nlohmann::ordered_json &element, QString *error = nullptr);
 
     // A text of exactly six digits.

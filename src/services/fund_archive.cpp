@@ -1,5 +1,6 @@
 #include "services/fund_archive.h"
 
+#include "common/json_text.h"
 #include "options/row_check.h"
 #include "services/readers/fund_archive_readers.h"
 #include "services/service_request.h"
@@ -68,13 +69,21 @@ std::optional<FundOverView> fund_overview(const json &data, const QString &fund_
     const auto code_it = element.find("基金代码");
     if (code_it == element.end() || !code_it->is_string())
         return unusable(QStringLiteral("缺少基金代码"));
-    std::optional<FundOverView> overview = FundOverView::from_overview_reply(element);
+    // The fields are texts: a number (or true/false) is stored as its text; a missing or null member
+    // leaves its field empty, stored as NULL.
+    json texts = element;
+    for (auto &member : texts.items()) {
+        if (member.value().is_number() || member.value().is_boolean())
+            member.value() = json_text(member.value()).toStdString();
+    }
+    std::optional<FundOverView> overview = FundOverView::from_overview_reply(texts);
     if (!overview)
         return unusable(QStringLiteral("基金概况无法读取"));
     // A reply for another fund is not taken for this one.
     if (overview->fund_code.toString() != fund_code.left(6))
         return unusable(QStringLiteral("返回的基金代码与请求不符: ") + overview->fund_code.toString());
-    // A half-filled or mistyped overview is refused: a stored overview is served from then on.
+    // An unreadable code, or an object or list where a field's text belongs, is refused: a stored
+    // overview is served from then on.
     QString row_error;
     if (!RowCheck::check_fund_overview(element, &row_error))
         return unusable(row_error);

@@ -11,10 +11,11 @@ class QObject;
 // A fund's archive: the overview the lists fetch before they open a fund's detail window.
 namespace services {
 
-// GET /fund/fund_overview for `fund_code`: the first element of `data`, checked whole. Fails
-// ("查询基金档案异常: " + reason) when the body is no object, `data` is no list with an object first,
-// it has no "基金代码" text, it names another fund, or a stored field is missing or of the wrong
-// type; a refusal of the service reads "查询基金档案失败:" + its message.
+// GET /fund/fund_overview for `fund_code`: the first element of `data`, checked whole. A member
+// that is missing or null gives an empty field (stored as NULL); a number is taken as its text.
+// Fails ("查询基金档案异常: " + reason) when the body is no object, `data` is no list with an object
+// first, it has no "基金代码" text of six leading digits, it names another fund, or a member holds an
+// object or a list; a refusal of the service reads "查询基金档案失败:" + its message.
 QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
                                    FailureHandler failed);
 

@@ -71,15 +71,27 @@ net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, cons
     return endpoint;
 }
 
-// The stored daily growth: NULL for an absent or empty value, the number otherwise; nothing for a
-// value that is not a number.
-std::optional<QVariant> growth_value(const HistoryFigure &growth)
+// The stored daily growth: the number, or NULL when there is none (absent, empty, "--").
+QVariant growth_value(const HistoryFigure &growth)
 {
-    if (!growth.present() || (growth.kind == HistoryFigure::Kind::Text && growth.text.isEmpty()))
-        return QVariant();
-    if (growth.number)
-        return QVariant(*growth.number);
-    return std::nullopt;
+    return growth.number ? QVariant(*growth.number) : QVariant();
+}
+
+// A stored status text: as sent, or NULL when there is none.
+QVariant status_value(const HistoryFigure &status)
+{
+    return status.present() ? QVariant(status.text) : QVariant();
+}
+
+// An optional figure of a row: a daily growth that is no number ("", "--", "n/a", an object) counts
+// as absent, shown "--", as does a status that is neither text nor number.
+HistoryFigure optional_figure(const json &row, const char *key, bool number)
+{
+    HistoryFigure value = figure(row, key);
+    const bool usable = number ? value.number.has_value() : value.kind != HistoryFigure::Kind::Other;
+    if (value.present() && !usable)
+        value = HistoryFigure();
+    return value;
 }
 
 // Checks every row, then writes them in one batch.
@@ -308,7 +320,8 @@ std::optional<QList<HistoryDay>> history_days(const json &data)
     days.reserve(qsizetype(data.size()));
     for (const json &row : data)
         days.append({figure(row, "净值日期"), figure(row, "单位净值"), figure(row, "累计净值"),
-                     figure(row, "日增长率"), figure(row, "申购状态"), figure(row, "赎回状态")});
+                     optional_figure(row, "日增长率", true), optional_figure(row, "申购状态", false),
+                     optional_figure(row, "赎回状态", false)});
     return days;
 }
 
@@ -320,18 +333,19 @@ int history_batch(HistoryKind kind, const QString &fund_code, const QList<Histor
     int position = 0;
     for (const HistoryDay &day : days) {
         ++position;
+        // Only the day and the net value(s) a row stores make it usable; its daily growth and its
+        // statuses are optional and stored as NULL when there are none.
         bool usable = day.date.kind == HistoryFigure::Kind::Text && is_day_text(day.date.text);
         if (usable && kind == HistoryKind::Exchange) {
-            const auto growth = growth_value(day.daily_growth);
-            usable = day.unit.number && day.cumulative.number && growth;
+            usable = day.unit.number && day.cumulative.number;
             if (usable)
-                batch.append({fund_code, day.date.text, *day.unit.number, *day.cumulative.number, *growth,
-                              day.purchase_state.shown(), day.redemption_state.shown()});
+                batch.append({fund_code, day.date.text, *day.unit.number, *day.cumulative.number,
+                              growth_value(day.daily_growth), status_value(day.purchase_state),
+                              status_value(day.redemption_state)});
         } else if (usable && kind == HistoryKind::OpenUnit) {
-            const auto growth = growth_value(day.daily_growth);
-            usable = day.unit.number && growth;
+            usable = bool(day.unit.number);
             if (usable)
-                batch.append({fund_code, day.date.text, *day.unit.number, *growth});
+                batch.append({fund_code, day.date.text, *day.unit.number, growth_value(day.daily_growth)});
         } else if (usable) {
             usable = bool(day.cumulative.number);
             if (usable)

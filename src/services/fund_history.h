@@ -69,8 +69,9 @@ struct HistoryTexts
 
 // A stored download: the rows in the order of the reply, and whether they were written. Every row
 // is checked before anything is written: one row without a valid "yyyy-MM-dd" date or without the
-// net value(s) its kind stores (or with a daily growth that is not a number) refuses the whole
-// batch, and nothing is written. A daily growth null, missing or "" is stored as NULL.
+// net value(s) its kind stores refuses the whole batch, and nothing is written. A daily growth that
+// is no number (null, missing, "", "--") is read as absent and stored as NULL; so is a status that
+// is missing, null or neither text nor number.
 struct StoredHistory
 {
     QList<HistoryDay> days;

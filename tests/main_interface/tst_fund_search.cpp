@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -389,16 +390,13 @@ private slots:
         QTest::newRow("server error") << 500 << QByteArray("{}") << "查询基金档案响应失败: ";
         QTest::newRow("server error, stock phrase") << 500 << q("{'detail':'Internal Server Error'}")
                                                     << "查询基金档案响应失败: 服务器内部错误（HTTP 500）";
-        // A half-filled or mistyped overview is not stored.
-        const json removed(json::value_t::discarded);
-        QTest::newRow("member missing")
-            << 200 << overview_body_with("份额规模", removed) << "查询基金档案异常: 缺少字段 份额规模";
-        QTest::newRow("number for text") << 200 << overview_body_with("净资产规模", 120.5)
-                                         << "查询基金档案异常: 字段 净资产规模 应为文本, 实为 number 120.5";
-        QTest::newRow("object value") << 200 << overview_body_with("基金经理人", json{{"name", "萧楠"}})
-                                      << "查询基金档案异常: 字段 基金经理人 应为文本, 实为 object";
-        QTest::newRow("array value") << 200 << overview_body_with("基金托管人", json::array({"x"}))
-                                     << "查询基金档案异常: 字段 基金托管人 应为文本, 实为 array";
+        // An object or a list where a field's text belongs is not stored.
+        QTest::newRow("object value")
+            << 200 << overview_body_with("基金经理人", json{{"name", "萧楠"}})
+            << "查询基金档案异常: 字段 基金经理人 应为文本或数值, 实为 object {\"name\":\"萧楠\"}";
+        QTest::newRow("array value")
+            << 200 << overview_body_with("基金托管人", json::array({"x"}))
+            << "查询基金档案异常: 字段 基金托管人 应为文本或数值, 实为 array [\"x\"]";
     }
     void failed_fetch_stores_nothing()
     {
@@ -415,6 +413,72 @@ private slots:
         QVERIFY(opened.isEmpty());
         QVERIFY(!OptionConfig::query_open_fund_overview("110022"));
         QVERIFY(!OptionConfig::query_open_fund_overview("999999"));
+    }
+
+    // The service's overview lacks members, or sends them null or as numbers: the overview is stored
+    // with those columns NULL (a number as its text), and the fund's window opens.
+    void overview_lacking_members_opens_data()
+    {
+        QTest::addColumn<QString>("fault"); // "drop", "null" or "number"
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("stored"); // "null", or the column's type and value
+        QTest::newRow("members missing") << "drop" << QStringList{"份额规模", "跟踪标的", "基金全称"}
+                                         << QStringList{"market_share_size", "tracked_target", "fund_name"}
+                                         << QStringList{"null", "null", "null"};
+        QTest::newRow("members null")
+            << "null" << QStringList{"净资产规模", "最高赎回费率"}
+            << QStringList{"asset_size", "max_redeem_fee_rate"} << QStringList{"null", "null"};
+        QTest::newRow("numbers") << "number" << QStringList{"净资产规模", "管理费率"}
+                                 << QStringList{"asset_size", "manage_fee_rate"}
+                                 << QStringList{"text:120.5", "text:120.5"};
+    }
+    void overview_lacking_members_opens()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, stored);
+        LocalServiceFixture service;
+        const QString path = QStringLiteral("/fund/fund_overview");
+        if (fault == QLatin1String("drop")) {
+            service->set_dropped_keys(path, keys);
+        } else if (fault == QLatin1String("null")) {
+            service->set_null_keys(path, keys);
+        } else {
+            QList<QPair<QString, QByteArray>> values;
+            for (const QString &key : keys)
+                values.append({key, QByteArray("120.5")});
+            service->set_row_values(path, values);
+        }
+        // 000001 is the stand-in's first fund and an open-end fund of the local archive.
+        QTreeWidgetItem *item = search_and_pick(QStringLiteral("000001"));
+        QVERIFY(item);
+        emit h->window->fund_tree_popup->itemClicked(item, 0);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().code, QStringLiteral("000001"));
+        QVERIFY(opened.first().type);
+        QCOMPARE(int(*opened.first().type), int(FundPrimaryClassification::OpenEndFund));
+        QCOMPARE(service->request_count(path), 1);
+        QCOMPARE(h->boxes.texts(), QStringList());
+
+        QStringList found;
+        for (const QString &column : columns) {
+            QSqlQuery query(OptionConfig::get_db());
+            QVERIFY(query.exec(QStringLiteral("SELECT typeof(%1), %1 FROM fund_overview WHERE fund_code = "
+                                              "'000001'")
+                                   .arg(column)));
+            QVERIFY(query.next());
+            const QString type = query.value(0).toString();
+            found << (type == QLatin1String("null") ? type
+                                                    : type + QLatin1Char(':') + query.value(1).toString());
+        }
+        QCOMPARE(found, stored);
+        // The other members are stored as sent.
+        const auto overview = OptionConfig::query_open_fund_overview(QStringLiteral("000001"));
+        QVERIFY(overview);
+        QVERIFY(!overview->fund_abbr.toString().isEmpty());
+        QVERIFY(!overview->fund_company.toString().isEmpty());
     }
 
     void fund_outside_archive_is_reported()

@@ -86,6 +86,83 @@ private slots:
         const RowCheck::Columns columns{{"fund_code", RowCheck::Kind::FundCode}};
         QCOMPARE(RowCheck::check(json{{"fund_code", code}}, columns), accepted);
     }
+
+    // A row may lack any key but its fund code: the row is stored with null there.
+    void missing_keys_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QString>("error"); // empty: accepted
+        QTest::newRow("text") << "fund_abbr"
+                              << "";
+        QTest::newRow("number") << "unit"
+                                << "";
+        QTest::newRow("every key but the code") << "fund_abbr,unit"
+                                                << "";
+        QTest::newRow("fund code") << "fund_code"
+                                   << "缺少字段 fund_code";
+    }
+
+    void missing_keys()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QString, error);
+        const RowCheck::Columns columns{{"fund_code", RowCheck::Kind::FundCode},
+                                        {"fund_abbr", RowCheck::Kind::Text},
+                                        {"unit", RowCheck::Kind::Number}};
+        json row = {{"fund_code", "000123"}, {"fund_abbr", "甲"}, {"unit", 1.5}};
+        for (const QString &key : dropped.split(QLatin1Char(',')))
+            row.erase(key.toStdString());
+        QString reason;
+        QCOMPARE(RowCheck::check(row, columns, &reason), error.isEmpty());
+        QCOMPARE(reason, error);
+    }
+
+    // The first element of a fund overview: only its code must be there and readable; any other
+    // member may be missing, null, a text, a number or true/false, but never an object or a list.
+    void fund_overview_members_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<json>("value"); // discarded: the key is removed
+        QTest::addColumn<QString>("error");
+        const json removed(json::value_t::discarded);
+        QTest::newRow("member missing") << "份额规模" << removed << "";
+        QTest::newRow("member null") << "跟踪标的" << json() << "";
+        QTest::newRow("number") << "净资产规模" << json(120.5) << "";
+        QTest::newRow("true") << "成立来分红" << json(true) << "";
+        QTest::newRow("object") << "基金经理人" << json{{"name", "萧楠"}}
+                                << "字段 基金经理人 应为文本或数值, 实为 object {\"name\":\"萧楠\"}";
+        QTest::newRow("list") << "基金托管人" << json::array({"x"})
+                              << "字段 基金托管人 应为文本或数值, 实为 array [\"x\"]";
+        QTest::newRow("code missing") << "基金代码" << removed << "缺少字段 基金代码";
+        QTest::newRow("code a number")
+            << "基金代码" << json(110022) << "字段 基金代码 应为以六位数字开头的文本, 实为 number 110022";
+        QTest::newRow("code null") << "基金代码" << json()
+                                   << "字段 基金代码 应为以六位数字开头的文本, 实为 null null";
+    }
+
+    void fund_overview_members()
+    {
+        QFETCH(QString, key);
+        QFETCH(json, value);
+        QFETCH(QString, error);
+        json element = {{"基金代码", "110022.OF"},
+                        {"基金简称", "易方达消费行业"},
+                        {"基金全称", "易方达消费"},
+                        {"基金类型", "股票型"},
+                        {"发行日期", "2010年07月26日"}};
+        for (const char *member :
+             {"成立日期/规模", "净资产规模", "份额规模", "基金管理人", "基金托管人", "基金经理人",
+              "成立来分红", "管理费率", "托管费率", "销售服务费率", "最高认购费率", "最高申购费率",
+              "最高赎回费率", "业绩比较基准", "跟踪标的"})
+            element[member] = "x";
+        if (value.is_discarded())
+            element.erase(key.toStdString());
+        else
+            element[key.toStdString()] = value;
+        QString reason;
+        QCOMPARE(RowCheck::check_fund_overview(element, &reason), error.isEmpty());
+        QCOMPARE(reason, error);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRowCheck)

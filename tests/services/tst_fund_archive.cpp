@@ -15,6 +15,8 @@ class TestFundArchive : public QObject
 private slots:
     void overview_data();
     void overview();
+    void members_left_out_or_numbers_data();
+    void members_left_out_or_numbers();
     void dropped_with_its_context();
 
 private:
@@ -31,7 +33,8 @@ void TestFundArchive::overview_data()
 
     const int records = int(services::Stage::Records);
     QTest::newRow("stand-in overview") << 0 << QByteArray() << int(services::Stage::None) << "";
-    QTest::newRow("wrong types") << -1 << QByteArray() << records << "查询基金档案异常: ";
+    // Numbers and nulls in place of the texts: the overview is still read.
+    QTest::newRow("wrong types") << -1 << QByteArray() << int(services::Stage::None) << "";
     QTest::newRow("server error") << 500 << q("{'error':'boom'}") << int(services::Stage::Network)
                                   << "查询基金档案响应失败: ";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << int(services::Stage::Body)
@@ -79,6 +82,93 @@ void TestFundArchive::overview()
     QVERIFY(outcome.failure);
     QCOMPARE(int(outcome.failure->stage), stage);
     QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+}
+
+// The service leaves members out, sends them null or as numbers: the overview is read with those
+// fields empty or holding the number's text. Only an object or a list where a field's text belongs
+// refuses it.
+void TestFundArchive::members_left_out_or_numbers_data()
+{
+    QTest::addColumn<QString>("fault"); // "drop", "null" or "set"
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QByteArray>("value");     // the JSON text that "set" puts under the keys
+    QTest::addColumn<QStringList>("fields");   // the fields of the keys
+    QTest::addColumn<QStringList>("expected"); // their values, "<null>" for none
+    QTest::addColumn<QString>("failure");      // the whole failure text; empty: read
+
+    const QStringList keys{"份额规模", "跟踪标的"};
+    const QStringList fields{"market_share_size", "tracked_target"};
+    const QStringList nulls{"<null>", "<null>"};
+    QTest::newRow("members missing") << "drop" << keys << QByteArray() << fields << nulls << "";
+    QTest::newRow("members null") << "null" << keys << QByteArray() << fields << nulls << "";
+    QTest::newRow("every member but the code missing")
+        << "drop"
+        << QStringList{"基金简称",     "基金全称",     "基金类型",     "发行日期",     "成立日期/规模",
+                       "净资产规模",   "份额规模",     "基金管理人",   "基金托管人",   "基金经理人",
+                       "成立来分红",   "管理费率",     "托管费率",     "销售服务费率", "最高认购费率",
+                       "最高申购费率", "最高赎回费率", "业绩比较基准", "跟踪标的"}
+        << QByteArray() << QStringList{"fund_abbr", "tracked_target"} << nulls << "";
+    QTest::newRow("decimal") << "set" << QStringList{"净资产规模"} << QByteArray("120.5")
+                             << QStringList{"asset_size"} << QStringList{"120.5"} << "";
+    QTest::newRow("whole number") << "set" << QStringList{"成立来分红"} << QByteArray("0")
+                                  << QStringList{"distribute_since_establishment"} << QStringList{"0"} << "";
+    QTest::newRow("object")
+        << "set" << QStringList{"基金经理人"} << QByteArray(R"({"name":"x"})") << QStringList()
+        << QStringList() << "查询基金档案异常: 字段 基金经理人 应为文本或数值, 实为 object {\"name\":\"x\"}";
+    QTest::newRow("list") << "set" << QStringList{"基金托管人"} << QByteArray("[1]") << QStringList()
+                          << QStringList()
+                          << "查询基金档案异常: 字段 基金托管人 应为文本或数值, 实为 array [1]";
+    QTest::newRow("code missing") << "drop" << QStringList{"基金代码"} << QByteArray() << QStringList()
+                                  << QStringList() << "查询基金档案异常: 缺少基金代码";
+    QTest::newRow("code null") << "null" << QStringList{"基金代码"} << QByteArray() << QStringList()
+                               << QStringList() << "查询基金档案异常: 缺少基金代码";
+}
+
+void TestFundArchive::members_left_out_or_numbers()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, keys);
+    QFETCH(QByteArray, value);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, failure);
+    QVERIFY(service_.isValid());
+    service_->clear();
+    const QString path = QStringLiteral("/fund/fund_overview");
+    if (fault == QLatin1String("drop")) {
+        service_->set_dropped_keys(path, keys);
+    } else if (fault == QLatin1String("null")) {
+        service_->set_null_keys(path, keys);
+    } else {
+        QList<QPair<QString, QByteArray>> values;
+        for (const QString &key : keys)
+            values.append({key, value});
+        service_->set_row_values(path, values);
+    }
+
+    QObject context;
+    ServiceOutcome<FundOverView> outcome;
+    services::fetch_fund_overview(QStringLiteral("000008"), &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QCOMPARE(outcome.answers, 1);
+    if (!failure.isEmpty()) {
+        QVERIFY(outcome.failure);
+        QCOMPARE(int(outcome.failure->stage), int(services::Stage::Records));
+        QCOMPARE(outcome.failure->text, failure);
+        return;
+    }
+    QVERIFY(outcome.records);
+    const FundOverView &overview = *outcome.records;
+    QCOMPARE(overview.fund_code, QVariant(QStringLiteral("000008")));
+    QVERIFY(!overview.fund_name.isNull() || keys.contains(QStringLiteral("基金全称")));
+    QStringList got;
+    for (const QString &field : fields) {
+        const QVariant v = overview.field(field);
+        // Every field holds text or nothing.
+        QVERIFY(v.isNull() || v.typeId() == QMetaType::QString);
+        got << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+    }
+    QCOMPARE(got, expected);
 }
 
 void TestFundArchive::dropped_with_its_context()

@@ -47,6 +47,8 @@ private slots:
 
     void history_download_data();
     void history_download();
+    void optional_figures_data();
+    void optional_figures();
     void history_write_fails();
     void unit_history_read_only();
     void money_fund_earnings_data();
@@ -160,7 +162,7 @@ void TestFundHistory::history_download_data()
         << none << QString() << 0 << 1 << -1;
     QTest::newRow("daily growth not a number")
         << unit << 200 << rows(R"([{"净值日期":"2024-01-02","单位净值":1.0,"日增长率":"n/a"}])") << false
-        << false << none << QString() << 0 << 1 << -1;
+        << false << none << QString() << 1 << 0 << 1;
     QTest::newRow("cumulative row needs no unit value")
         << cumulative << 200 << rows(R"([{"净值日期":"2024-01-02","累计净值":1.5}])") << false << false
         << none << QString() << 1 << 0 << -1;
@@ -241,6 +243,100 @@ void TestFundHistory::history_download()
         QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT purchase_status FROM %1").arg(table)).toString(),
                  QStringLiteral("开放申购"));
     }
+}
+
+void TestFundHistory::optional_figures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("fault"); // "drop", "null", or the JSON text put under the keys
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("row");           // the changed day (from 0); -1: every day
+    QTest::addColumn<int>("refused_row");   // 0: stored
+    QTest::addColumn<int>("null_growth");   // stored days without a daily growth; -1: every day
+    QTest::addColumn<int>("null_purchase"); // stored days without a subscription status; -1: every day
+    QTest::addColumn<int>("null_redeem");
+
+    const int unit = int(services::HistoryKind::OpenUnit);
+    const int exchange = int(services::HistoryKind::Exchange);
+    const QStringList growth{"日增长率"};
+    // The stand-in's first day has no daily growth.
+    QTest::newRow("exchange-traded growth \"--\"") << exchange << "\"--\"" << growth << 2 << 0 << 2 << 0 << 0;
+    QTest::newRow("exchange-traded growth a word")
+        << exchange << "\"n/a\"" << growth << -1 << 0 << -1 << 0 << 0;
+    QTest::newRow("exchange-traded growth an object") << exchange << "{}" << growth << 3 << 0 << 2 << 0 << 0;
+    QTest::newRow("unit growth \"--\"") << unit << "\"--\"" << growth << 3 << 0 << 2 << 0 << 0;
+    QTest::newRow("statuses missing")
+        << exchange << "drop" << QStringList{"申购状态", "赎回状态"} << -1 << 0 << 1 << -1 << -1;
+    QTest::newRow("status null") << exchange << "null" << QStringList{"申购状态"} << 1 << 0 << 1 << 1 << 0;
+    QTest::newRow("status a list") << exchange << "[1]" << QStringList{"赎回状态"} << 1 << 0 << 1 << 0 << 1;
+    // Only a day or a net value that cannot be read refuses the history.
+    QTest::newRow("unit value \"--\"")
+        << exchange << "\"--\"" << QStringList{"单位净值"} << 2 << 3 << 0 << 0 << 0;
+    QTest::newRow("day \"--\"") << unit << "\"--\"" << QStringList{"净值日期"} << 4 << 5 << 0 << 0 << 0;
+}
+
+// A daily growth that is no number and a missing status are stored as NULL (the growth shown "--");
+// the history is stored whole.
+void TestFundHistory::optional_figures()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, keys);
+    QFETCH(int, row);
+    QFETCH(int, refused_row);
+    QFETCH(int, null_growth);
+    QFETCH(int, null_purchase);
+    QFETCH(int, null_redeem);
+    const auto history_kind = services::HistoryKind(kind);
+    const bool exchange = history_kind == services::HistoryKind::Exchange;
+    const QString path = exchange ? exchange_path : open_path;
+    if (fault == QLatin1String("drop")) {
+        (*service_)->set_dropped_keys(path, keys, row);
+    } else if (fault == QLatin1String("null")) {
+        (*service_)->set_null_keys(path, keys, row);
+    } else {
+        QList<QPair<QString, QByteArray>> values;
+        for (const QString &key : keys)
+            values.append({key, fault.toUtf8()});
+        (*service_)->set_row_values(path, values, row);
+    }
+
+    QObject context;
+    ServiceOutcome<services::StoredHistory> outcome;
+    services::download_fund_history(history_kind, exchange ? exchange_code : open_code, &context,
+                                    outcome.done(), outcome.failed(), services::HistoryTexts::net_value(),
+                                    QStringLiteral("20041231"), QStringLiteral("20260526"));
+    QVERIFY(outcome.wait());
+    QVERIFY(outcome.records);
+    const services::StoredHistory &history = *outcome.records;
+    QVERIFY(history.days.size() > 5);
+    QCOMPARE(history.refused_row, refused_row);
+    const QString table = table_of(history_kind);
+    if (refused_row != 0) {
+        QCOMPARE(stored_count(table), 0);
+        return;
+    }
+    const int days = int(history.days.size());
+    QCOMPARE(stored_count(table), days);
+    QCOMPARE(stored_count(table, QStringLiteral("WHERE daily_growth_rate IS NULL")),
+             null_growth < 0 ? days : null_growth);
+    if (row >= 0 && keys == QStringList{"日增长率"}) {
+        const services::HistoryDay &day = history.days.at(row);
+        QCOMPARE(day.daily_growth.shown(), QStringLiteral("--"));
+        QVERIFY(TestDatabase::scalar(
+                    QStringLiteral("SELECT daily_growth_rate FROM %1 WHERE net_value_date = '%2'")
+                        .arg(table, day.date.text))
+                    .isNull());
+    }
+    if (!exchange)
+        return;
+    QCOMPARE(stored_count(table, QStringLiteral("WHERE purchase_status IS NULL")),
+             null_purchase < 0 ? days : null_purchase);
+    QCOMPARE(stored_count(table, QStringLiteral("WHERE redeem_status IS NULL")),
+             null_redeem < 0 ? days : null_redeem);
+    // A status that is there is stored as sent.
+    QCOMPARE(stored_count(table, QStringLiteral("WHERE purchase_status IN ('开放申购', '暂停申购')")),
+             days - (null_purchase < 0 ? days : null_purchase));
 }
 
 void TestFundHistory::history_write_fails()

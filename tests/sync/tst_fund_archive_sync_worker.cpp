@@ -157,9 +157,10 @@ void TestFundArchiveSyncWorker::signal_order_data()
     QTest::newRow("cancelled") << "sync_archive" << archive << true << QStringList{"finished"}
                                << "fund_archive" << 0;
 
-    // A null earnings value passes the row check but cannot be converted: the batch refuses the list.
+    // An empty earnings text passes the row check but cannot be converted: the batch refuses the list.
+    // (A null one is stored as NULL.)
     json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
-    bad[1]["last_day_earnings_per_ten_thousand_units"] = nullptr;
+    bad[1]["last_day_earnings_per_ten_thousand_units"] = "";
     QTest::newRow("refused batch") << "sync_money_fund_real_time_earnings" << bad << false
                                    << QStringList{"result:开始同步货币基金实时收益...",
                                                   "error:货币型基金日增长数据同步本地失败。", "finished"}
@@ -482,8 +483,6 @@ void TestFundArchiveSyncWorker::malformed_rows_data()
     QTest::addColumn<QString>("reason");
 
     const json removed = json(json::value_t::discarded);
-    QTest::newRow("missing key") << "sync_archive"
-                                 << "fund_type" << removed << "缺少字段 fund_type";
     QTest::newRow("missing code") << "sync_fund_rating_all"
                                   << "fund_code" << removed << "缺少字段 fund_code";
     QTest::newRow("empty fund code") << "sync_archive"
@@ -698,14 +697,29 @@ void TestFundArchiveSyncWorker::ranking_steps()
     }
     QVERIFY(!query.next());
 
+    // A row that lacks a key is written with the empty text there.
+    json lacking = ranking_row("000005", 6);
+    lacking.erase(keys.last().toStdString());
+    log.events.clear();
+    run_step(json::array({lacking}));
+    QCOMPARE(log.events.size(), 2);
+    QVERIFY2(log.events.at(1).endsWith("同步本地成功。"), qPrintable(log.events.join(" | ")));
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT %1 || '|' || typeof(%1) FROM %2 WHERE fund_code = "
+                                                 "'000005'")
+                                      .arg(columns.last(), table)),
+             QVariant(QStringLiteral("|text")));
+
     // A ranking list with an unusable row writes nothing of it.
     json bad = ranking_row("000003", 4);
-    bad.erase(keys.last().toStdString());
+    bad[keys.last().toStdString()] = json::array({1});
     log.events.clear();
     run_step(json::array({ranking_row("000004", 5), bad}));
     QCOMPARE(log.events.size(), 2);
-    QCOMPARE(log.events.at(1), QStringLiteral("error:第 2 行数据格式错误: 缺少字段 ") + keys.last());
-    QCOMPARE(TestDatabase::count(table), 2);
+    QCOMPARE(log.events.at(1), QStringLiteral("error:第 2 行数据格式错误: 字段 %1 应为%2, 实为 array [1]")
+                                   .arg(keys.last(), keys.last() == QStringLiteral("成立日期")
+                                                         ? QStringLiteral("文本")
+                                                         : QStringLiteral("数值或数值文本")));
+    QCOMPARE(TestDatabase::count(table), 3);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "main_interface/fund_data_sync_view.h"
 #include "services/sync/fund_data_sync.h"
+#include "services/sync/fund_data_sync_mark.h"
 
 #include "common/clock.h"
 #include "common/thread_manager.h"
@@ -83,9 +84,13 @@ private slots:
     void download_failure();
     void run_after_failure();
     void worker_failure_goes_on();
+    void rows_lacking_keys_data();
+    void rows_lacking_keys();
     void missing_funds_list();
     void stop_while_downloading();
     void stop_while_writing();
+    void mark_of_a_run_data();
+    void mark_of_a_run();
     void reports_without_view();
 
 private:
@@ -388,6 +393,123 @@ void TestFundDataSync::worker_failure_goes_on()
     QCOMPARE(boxes->count(), 0);
 }
 
+void TestFundDataSync::rows_lacking_keys_data()
+{
+    QTest::addColumn<int>("list");      // the list's place in the run
+    QTest::addColumn<QString>("fault"); // "drop", "null", or a JSON text put under the key
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("column");  // where the key is stored
+    QTest::addColumn<QString>("stored");  // what the second fund's row holds there: "null" or "text:..."
+    QTest::addColumn<QString>("failure"); // the whole report of a refused list; empty: every list stored
+
+    QTest::newRow("archive, type missing") << 0 << "drop"
+                                           << "fund_type"
+                                           << "fund_type"
+                                           << "text:"
+                                           << "";
+    QTest::newRow("open-end, growth missing") << 1 << "drop"
+                                              << "daily_growth_rate"
+                                              << "daily_growth_rate"
+                                              << "null"
+                                              << "";
+    QTest::newRow("open-end, date null") << 1 << "null"
+                                         << "last_day_date"
+                                         << "today_date"
+                                         << "text:"
+                                         << "";
+    QTest::newRow("money-market, earnings missing") << 2 << "drop"
+                                                    << "last_day_earnings_per_ten_thousand_units"
+                                                    << "last_day_earnings_per_ten_thousand_units"
+                                                    << "null"
+                                                    << "";
+    QTest::newRow("money-market, earnings null") << 2 << "null"
+                                                 << "last_day_before_earnings_per_ten_thousand_units"
+                                                 << "last_day_before_earnings_per_ten_thousand_units"
+                                                 << "null"
+                                                 << "";
+    QTest::newRow("exchange-traded, price missing") << 3 << "drop"
+                                                    << "market_price"
+                                                    << "market_price"
+                                                    << "text:"
+                                                    << "";
+    QTest::newRow("ratings, stars missing") << 4 << "drop"
+                                            << "five_star_rating"
+                                            << "five_star_rating"
+                                            << "text:"
+                                            << "";
+    QTest::newRow("ratings, code missing") << 4 << "drop"
+                                           << "fund_code"
+                                           << "fund_code"
+                                           << ""
+                                           << "同步基金数据异常:第 2 行数据格式错误: 缺少字段 fund_code";
+    QTest::newRow("open-end, value an object")
+        << 1 << "{}"
+        << "last_day_unit_net_value"
+        << "today_net_asset_value"
+        << ""
+        << "同步基金数据异常:第 2 行数据格式错误: 字段 last_day_unit_net_value 应为数值或数值文本, 实为 "
+           "object {}";
+    QTest::newRow("exchange-traded, name a list")
+        << 3 << "[1]"
+        << "fund_abbr"
+        << "fund_abbr"
+        << ""
+        << "同步基金数据异常:第 2 行数据格式错误: 字段 fund_abbr 应为文本, 实为 array [1]";
+}
+
+// The service leaves a key out of one element, or sends it null: the list is still written, with
+// null at that place (which the table's batch stores as its empty value). A value of the wrong kind
+// refuses the whole list, and the run goes on with the next.
+void TestFundDataSync::rows_lacking_keys()
+{
+    QFETCH(int, list);
+    QFETCH(QString, fault);
+    QFETCH(QString, key);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, failure);
+    const QString &path = PATHS.at(list);
+    if (fault == QLatin1String("drop"))
+        service->service().set_dropped_keys(path, {key}, 1);
+    else if (fault == QLatin1String("null"))
+        service->service().set_null_keys(path, {key}, 1);
+    else
+        service->service().set_row_values(path, {{key, fault.toUtf8()}}, 1);
+
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    QList<int> expected = service_list_sizes(service->service());
+    const QStringList reports = notices.filter(QStringLiteral("同步基金数据异常:"));
+    if (!failure.isEmpty()) {
+        QCOMPARE(reports, QStringList{failure});
+        expected[list] = 0;
+        QCOMPARE(table_counts(), expected);
+        return;
+    }
+    QCOMPARE(reports, QStringList());
+    QCOMPARE(table_counts(), expected);
+
+    // The second fund of the list, as the service sends it without the fault.
+    const SampleData::BulkList lists[] = {
+        SampleData::BulkList::FundArchive, SampleData::BulkList::OpenFundNetValue,
+        SampleData::BulkList::MoneyFundRealTimeEarnings, SampleData::BulkList::ExchangeTradedFundNetValue,
+        SampleData::BulkList::FundRatingAll};
+    const QByteArray &body = service->service().sample_data().bulk_body(lists[list]);
+    const json sent = json::parse(body.begin(), body.end())["data"]["funds"][1];
+    const QString code = QString::fromStdString(sent["fund_code"].get<std::string>());
+    const QString table = TestDatabase::sync_tables().at(list);
+    const QVariant found =
+        TestDatabase::scalar(QStringLiteral("SELECT typeof(%1) || ':' || ifnull(%1, '') FROM %2 WHERE "
+                                            "fund_code = '%3'")
+                                 .arg(column, table, code));
+    QCOMPARE(found.toString() == QLatin1String("null:") ? QStringLiteral("null") : found.toString(), stored);
+    // Its other values are stored as sent.
+    QCOMPARE(TestDatabase::scalar(
+                 QStringLiteral("SELECT fund_abbr FROM %1 WHERE fund_code = '%2'").arg(table, code))
+                 .toString(),
+             QString::fromStdString(sent["fund_abbr"].get<std::string>()));
+}
+
 void TestFundDataSync::missing_funds_list()
 {
     service->service().set_reply(PATHS.at(1), 200, R"({"code":200,"message":"ok","data":{}})");
@@ -451,6 +573,55 @@ void TestFundDataSync::stop_while_writing()
     expected[0] = service_list_sizes(service->service()).at(0);
     QCOMPARE(table_counts(), expected);
     QVERIFY(!notices.last().startsWith(QStringLiteral("Synchronized completion")));
+}
+
+void TestFundDataSync::mark_of_a_run_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("left"); // FundDataSyncMark::State after the run
+    QTest::newRow("complete") << "complete" << int(FundDataSyncMark::State::Clear);
+    QTest::newRow("a list refused") << "refused" << int(FundDataSyncMark::State::Clear);
+    QTest::newRow("stopped while writing") << "stopped" << int(FundDataSyncMark::State::Set);
+    QTest::newRow("failed download") << "download" << int(FundDataSyncMark::State::Unknown);
+}
+
+// The run marks the database before its first worker writes and clears the mark when it completes,
+// also when a list was refused; a run stopped while writing leaves it, and a run that never came to
+// write never sets it.
+void TestFundDataSync::mark_of_a_run()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, left);
+    QCOMPARE(int(FundDataSyncMark::state()), int(FundDataSyncMark::State::Unknown));
+    if (ending == QLatin1String("refused"))
+        service->service().set_row_values(PATHS.at(0), {{QStringLiteral("fund_abbr"), "{}"}}, 3);
+    if (ending == QLatin1String("download"))
+        service->service().set_reply(PATHS.at(4), 500, "{}");
+    QList<int> while_writing; // the mark as each worker starts
+    bool first_run = true;
+    connect(sync.get(), &FundDataSync::notify_status_text, this, [&](const QString &text) {
+        if (!first_run || !text.startsWith(QStringLiteral("开始同步")))
+            return;
+        while_writing << int(FundDataSyncMark::state());
+        if (ending == QLatin1String("stopped"))
+            sync->stop();
+    });
+    QVERIFY(run_to_end());
+    if (sync->manager())
+        sync->manager()->wait_all();
+    QCOMPARE(int(FundDataSyncMark::state()), left);
+    const qsizetype steps = ending == QLatin1String("download")  ? 0
+                            : ending == QLatin1String("stopped") ? 1
+                                                                 : 5;
+    QCOMPARE(while_writing, QList<int>(steps, int(FundDataSyncMark::State::Set)));
+
+    // The next run that completes clears a mark left behind.
+    first_run = false;
+    service->service().clear_faults();
+    finished->clear();
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    QCOMPARE(int(FundDataSyncMark::state()), int(FundDataSyncMark::State::Clear));
 }
 
 // The run itself touches no widget: without a view it reports its start, its log lines and a

@@ -3,6 +3,7 @@
 #include "main_interface/main_window.h"
 #include "services/sync/fund_data_sync.h"
 
+#include "common/thread_manager.h"
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
 #include "options/option_config.h"
@@ -86,44 +87,87 @@ void TestMainWindowSync::prompt_then_toolbar()
 
 void TestMainWindowSync::interrupted_sync_is_noticed_data()
 {
-    QTest::addColumn<QString>("empty_table"); // left empty after the archive; none: a complete run
-    QTest::newRow("complete run") << QString();
-    QTest::newRow("open-end values") << "fund_net_value";
-    QTest::newRow("money-market earnings") << "money_fund_real_time_earnings";
-    QTest::newRow("exchange-traded values") << "exchange_traded_fund_net_value";
-    QTest::newRow("ratings") << "fund_rating_all";
+    QTest::addColumn<QString>("empty_list"); // a list the service sends without rows
+    QTest::addColumn<QString>("after");      // what happens to the first run or its data
+    QTest::addColumn<bool>("asked");         // whether the next show asks
+    QTest::newRow("complete run") << QString() << QString() << false;
+    QTest::newRow("empty open-end list") << "/fund/open_fund_net_value_list" << QString() << false;
+    QTest::newRow("empty money-market list")
+        << "/fund/money_fund_real_time_earnings_list" << QString() << false;
+    QTest::newRow("empty exchange-traded list")
+        << "/fund/exchange_traded_fund_net_value_list" << QString() << false;
+    QTest::newRow("empty ratings list") << "/fund/fund_rating_all" << QString() << false;
+    QTest::newRow("cut off while writing") << QString() << "cut off" << true;
+    QTest::newRow("archive emptied") << QString() << "empty archive" << true;
+    QTest::newRow("database without the mark, a later table empty") << QString() << "old database" << true;
+    QTest::newRow("database without the mark, complete") << QString() << "old complete database" << false;
 }
 
-// A run cut off while writing leaves the archive full and a later table empty: the next show asks
-// the same question as for an empty archive; after a complete run nothing is asked.
+// A run cut off while writing is noticed by its mark: the next show asks the same question as for an
+// empty archive. A run that completed asks nothing, even when the service sent a list without rows.
+// A database whose runs kept no mark is judged by its tables. Once a run completes nothing is asked.
 void TestMainWindowSync::interrupted_sync_is_noticed()
 {
-    QFETCH(QString, empty_table);
+    QFETCH(QString, empty_list);
+    QFETCH(QString, after);
+    QFETCH(bool, asked);
     TempHome home;
     LocalServiceFixture service(40);
     QVERIFY(service.isValid());
+    if (!empty_list.isEmpty())
+        service->set_reply(empty_list, 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
     MsgBox::Recorder boxes;
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
     auto window = std::make_unique<MainWindow>();
     MainWindow &w = *window;
-    QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+    FundDataSync *sync = w.fund_data_sync();
+    QSignalSpy finished(sync, &FundDataSync::sync_finished);
+    bool cut_off = after == QLatin1String("cut off");
+    connect(sync, &FundDataSync::notify_status_text, this, [&](const QString &text) {
+        // The program quits while the first list is written.
+        if (cut_off && text == QStringLiteral("开始同步基金档案...")) {
+            cut_off = false;
+            sync->stop();
+        }
+    });
     boxes.answer(QMessageBox::Yes);
     w.show();
     QVERIFY(finished.wait(20000));
-    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    QCOMPARE(finished.takeFirst().at(0).toBool(), after != QLatin1String("cut off"));
+    QVERIFY(sync->manager());
+    sync->manager()->wait_all();
     w.hide();
+    QVERIFY(OptionConfig::query_fund_archive_list().size() > 0);
 
-    if (!empty_table.isEmpty()) {
-        QSqlQuery query(OptionConfig::get_db());
-        QVERIFY(query.exec(QStringLiteral("DELETE FROM %1").arg(empty_table)));
-    }
+    QSqlQuery query(OptionConfig::get_db());
+    if (after == QLatin1String("empty archive"))
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM fund_archive")));
+    if (after.endsWith(QLatin1String("database"))) // as a database of an earlier version holds it
+        QVERIFY(query.exec(QStringLiteral("DROP TABLE fund_data_sync_mark")));
+    if (after == QLatin1String("old database"))
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM fund_rating_all")));
+    const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
     boxes.clear();
     boxes.answer(QMessageBox::No);
     w.show();
-    const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
-    QCOMPARE(boxes.texts().contains(question), !empty_table.isEmpty());
-    QVERIFY(!w.fund_data_sync()->is_running());
+    QCOMPARE(boxes.texts().contains(question), asked);
+    QVERIFY(!sync->is_running());
+    if (!asked)
+        return;
+
+    // Answered Yes, a complete run follows; after it nothing is asked.
+    w.hide();
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    w.show();
+    QCOMPARE(boxes.texts(), QStringList{question});
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    w.hide();
+    boxes.clear();
+    w.show();
+    QCOMPARE(boxes.texts(), QStringList());
 }
 
 QTEST_MAIN(TestMainWindowSync)

@@ -32,8 +32,9 @@ signals:
 
 // A thread that writes one downloaded bulk list into the local database in one batch: it checks
 // every JSON object of the list (RowCheck), turns them into rows of values in the step's column
-// order and hands all rows to the step's OptionConfig batch write. A list with an unusable row
-// writes nothing and reports the row. It reports through `signals_` only and touches no widget.
+// order (null for a key the object lacks) and hands all rows to the step's OptionConfig batch
+// write. A list with an unusable row (no fund code, or a value of the wrong kind) writes nothing and
+// reports the row. It reports through `signals_` only and touches no widget.
 class FundArchiveSyncWorker : public QThread
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "services/sync/fund_data_sync.h"
 
 #include "services/sync/fund_archive_sync_event.h"
+#include "services/sync/fund_data_sync_mark.h"
 
 #include "common/clock.h"
 #include "common/file_log_handler.h"
@@ -474,6 +475,9 @@ void FundDataSync::start_threads()
     release_in_background(std::move(previous_lists_));
     previous_lists_.clear();
 
+    // From here until the last worker has ended the lists are partly written: a start that finds the
+    // mark still set knows the run was cut off.
+    FundDataSyncMark::set(start_sync_time_);
     manager_->start();
     emit threads_started();
 }
@@ -513,6 +517,7 @@ void FundDataSync::on_handle_finished()
     if (!running_)
         return;
     end_sync_time_ = Clock::now();
+    FundDataSyncMark::clear();
     // Seconds to the microsecond ("3.004512").
     const double seconds = static_cast<double>(Clock::now_usecs() - start_sync_usecs_) / 1e6;
     const QString text = completion_text(seconds);

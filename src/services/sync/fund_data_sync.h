@@ -23,9 +23,10 @@ class SequentialThreadManager;
 // (fund archive, open-end net values, money-market earnings, exchange-traded net values,
 // ratings), keeps them in memory, and only when all five have arrived hands each list to a
 // FundArchiveSyncWorker; the workers write them into the local database strictly one after
-// another. Every step is reported through the signals below (status bar, log view, failure box)
-// and goes to the run log, whose lines the log view shows and the file
-// <home>/zodururoze/log/fund_archive_sync.log keeps.
+// another. The FundDataSyncMark is set before the first worker writes and cleared when the run
+// completes, so a run cut off while writing is noticed at the next start. Every step is reported through the
+// signals below (status bar, log view, failure box) and goes to the run log, whose lines the log view shows
+// and the file <home>/zodururoze/log/fund_archive_sync.log keeps.
 //
 // It touches no widget: the main window owns one instance, forwards its toolbar command to it and
 // connects its command, log dock, status bar and error box to the signals. Everything here runs on
