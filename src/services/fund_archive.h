@@ -14,8 +14,10 @@ namespace services {
 // GET /fund/fund_overview for `fund_code`: the first element of `data`, checked whole. Fails
 // ("查询基金档案异常: " + reason) when the body is no object, `data` is no list with an object first,
 // it has no "基金代码" text, it names another fund, or a stored field is missing or of the wrong
-// type; a refusal of the service reads "查询基金档案失败:" + its message.
+// type; a refusal of the service reads "查询基金档案失败:" + its message. With `status_text`, a
+// reply whose HTTP status is not 200 fails with that text alone (the ledger pages read the status;
+// the other lists judge the body).
 QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
-                                   FailureHandler failed);
+                                   FailureHandler failed, const QString &status_text = QString());
 
 } // namespace services
