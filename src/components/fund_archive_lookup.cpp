@@ -39,7 +39,8 @@ void FundArchiveLookup::fetch_fund_overview(const QString &fund_code)
         [this](const services::Failure &failure) {
             busy_ = false;
             show_failure_box(holder_, failure);
-        });
+        },
+        status_text_);
 }
 
 void FundArchiveLookup::open_queued()

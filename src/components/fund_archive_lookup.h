@@ -26,6 +26,10 @@ public:
 
     bool busy() const { return busy_; }
 
+    // A fetched overview whose reply has an HTTP status other than 200 fails with `text` alone
+    // (the ledger pages); by default the status is not read.
+    void set_status_text(const QString &text) { status_text_ = text; }
+
 private:
     void fetch_fund_overview(const QString &fund_code);
     void open_queued();
@@ -33,4 +37,5 @@ private:
     QPointer<QWidget> holder_;
     std::function<void()> open_;
     bool busy_ = false;
+    QString status_text_;
 };

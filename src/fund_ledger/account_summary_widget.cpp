@@ -68,6 +68,7 @@ QLabel *plain_label(const QString &text, const QString &style)
 AccountSummaryWidget::AccountSummaryWidget(QWidget *parent) : BasicWidget(parent)
 {
     archive_lookup_ = new FundArchiveLookup(this);
+    archive_lookup_->set_status_text(QStringLiteral("查询基金档案响应失败."));
     init_ui();
 }
 
@@ -269,12 +270,16 @@ void AccountSummaryWidget::fetch_funds()
                 return;
             emit status_bar_text_changed(done_text);
             update_funds_table(ledgers);
+            qsizetype unreadable = 0;
+            for (const services::LedgerHoldings &ledger : ledgers)
+                unreadable += unreadable_rows(ledger.holdings);
+            if (unreadable > 0)
+                emit status_bar_text_changed(unreadable_rows_text(unreadable));
         },
         [this, generation, done_text](const services::Failure &failure) {
             if (!funds_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            // A ledger with an unreadable holding refuses the reply: the tree stays as it was.
             report(failure.text);
         });
 }
@@ -429,10 +434,13 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
         ledger_row->setText(0, ledger_name);
         rows.append(ledger_row);
         for (const services::LedgerHolding &h : ledger.holdings) {
+            if (h.entry != services::LedgerHolding::Entry::Holding)
+                continue; // an entry that is no object gives no row
             const double market_value = h.market_value.or_zero();
-            if (market_value > 0)
+            // A row with a value of the wrong kind is listed but stays off the map.
+            if (market_value > 0 && !h.unreadable)
                 map_holdings.append(h);
-            if (market_value == 0)
+            if (market_value == 0 && !h.market_value.unreadable())
                 continue;
             const double total_profit = h.total_profit.or_zero();
             const double profit_rate = h.profit_rate.or_zero();
@@ -443,21 +451,33 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
             // All texts in one go: one store per row rather than one per cell.
             auto *row = new QTreeWidgetItem(
                 ledger_row,
-                QStringList{h.fund_code, fund_name, fund_type, money_text(market_value),
-                            money_text(h.total_cost.or_zero()), share_text(h.total_shares.or_zero()),
-                            money_text(total_profit), rate_text(profit_rate), money_text(yesterday_profit),
-                            rate_text(yesterday_rate), nav_text(h.latest_net_value.or_zero()),
+                QStringList{h.fund_code, fund_name, fund_type, figure_text(h.market_value, money_text),
+                            figure_text(h.total_cost, money_text), figure_text(h.total_shares, share_text),
+                            figure_text(h.total_profit, money_text), figure_text(h.profit_rate, rate_text),
+                            figure_text(h.yesterday_profit, money_text),
+                            figure_text(h.yesterday_profit_rate, rate_text),
+                            figure_text(h.latest_net_value, nav_text),
                             h.last_day_date.value_or(QStringLiteral("--"))});
             // A fund row carries its code; a ledger row carries nothing.
             row->setData(0, Qt::UserRole, h.fund_code);
-            for (int column : {3, 4, 5})
-                row->setForeground(column, yellow_brush);
+            // "--" keeps the tree's colour.
+            const auto paint = [row](int column, const services::LedgerFigure &figure, const QBrush &brush) {
+                if (!figure.unreadable())
+                    row->setForeground(column, brush);
+            };
+            paint(3, h.market_value, yellow_brush);
+            paint(4, h.total_cost, yellow_brush);
+            paint(5, h.total_shares, yellow_brush);
             const QBrush &total_brush = total_profit >= 0 ? gain_brush : loss_brush;
-            row->setForeground(6, total_brush);
-            row->setForeground(7, total_brush);
+            if (!h.total_profit.unreadable()) {
+                paint(6, h.total_profit, total_brush);
+                paint(7, h.profit_rate, total_brush);
+            }
             const QBrush &yesterday_brush = yesterday_profit >= 0 ? gain_brush : loss_brush;
-            row->setForeground(8, yesterday_brush);
-            row->setForeground(9, yesterday_brush);
+            if (!h.yesterday_profit.unreadable()) {
+                paint(8, h.yesterday_profit, yesterday_brush);
+                paint(9, h.yesterday_profit_rate, yesterday_brush);
+            }
             all_funds.append({ledger_name, h.fund_code, fund_name, fund_type, market_value, total_profit,
                               profit_rate, yesterday_profit, yesterday_rate});
         }

@@ -47,6 +47,7 @@ const QString group_tree_style = QStringLiteral(
 HoldingDetailWidget::HoldingDetailWidget(QWidget *parent) : BasicWidget(parent)
 {
     archive_lookup_ = new FundArchiveLookup(this);
+    archive_lookup_->set_status_text(QStringLiteral("查询基金档案响应失败."));
     init_ui();
     load_style();
 }

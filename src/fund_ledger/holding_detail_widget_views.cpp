@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
 
 using namespace ledger_view;
 
@@ -51,6 +52,24 @@ void report(HoldingDetailWidget *page, const services::Failure &failure, const Q
     emit page->status_bar_text_changed(text);
 }
 
+// The status line naming the rows of a reply that hold values of the wrong kind; none for none.
+void report_unreadable(HoldingDetailWidget *page, qsizetype rows)
+{
+    if (rows > 0)
+        emit page->status_bar_text_changed(unreadable_rows_text(rows));
+}
+
+// A figure cell: its text and, unless the value is of the wrong kind ("--" in the tree's colour),
+// `colour(cell value)`.
+template <class Colour>
+void figure_cell(QTreeWidgetItem *item, int column, const services::LedgerFigure &figure,
+                 QString (*format)(double), Colour colour)
+{
+    item->setText(column, figure_text(figure, format));
+    if (!figure.unreadable())
+        colour(figure.or_zero());
+}
+
 // Columns "基金代码" .. "净值日期" of a holding (the list view's columns 1 to 12), from `first`.
 void fill_holding_cells(QTreeWidgetItem *item, const services::LedgerHolding &h, int first,
                         bool white_at_zero)
@@ -58,26 +77,24 @@ void fill_holding_cells(QTreeWidgetItem *item, const services::LedgerHolding &h,
     item->setText(first + 0, h.fund_code);
     item->setText(first + 1, h.fund_abbr.value_or(QString()));
     item->setText(first + 2, h.fund_type.value_or(QString()));
-    item->setText(first + 3, money_text(h.market_value.or_zero()));
-    item->setForeground(first + 3, yellow);
-    item->setText(first + 4, money_text(h.total_cost.or_zero()));
-    item->setForeground(first + 4, yellow);
-    item->setText(first + 5, share_text(h.total_shares.or_zero()));
-    item->setForeground(first + 5, yellow);
-    const double total_profit = h.total_profit.or_zero();
-    item->setText(first + 6, money_text(total_profit));
-    tint(item, first + 6, total_profit);
-    const double profit_rate = h.profit_rate.or_zero();
-    item->setText(first + 7, rate_text(profit_rate));
-    tint(item, first + 7, profit_rate);
+    const auto in_yellow = [item](int column) {
+        return [item, column](double) { item->setForeground(column, yellow); };
+    };
+    figure_cell(item, first + 3, h.market_value, money_text, in_yellow(first + 3));
+    figure_cell(item, first + 4, h.total_cost, money_text, in_yellow(first + 4));
+    figure_cell(item, first + 5, h.total_shares, share_text, in_yellow(first + 5));
+    const auto tinted = [item](int column, const QColor &at_zero = QColor()) {
+        return [item, column, at_zero](double value) { tint(item, column, value, at_zero); };
+    };
+    figure_cell(item, first + 6, h.total_profit, money_text, tinted(first + 6));
+    figure_cell(item, first + 7, h.profit_rate, rate_text, tinted(first + 7));
     const QColor zero = white_at_zero ? white : QColor();
-    const double yesterday_profit = h.yesterday_profit.or_zero();
-    item->setText(first + 8, money_text(yesterday_profit));
-    tint(item, first + 8, yesterday_profit, zero);
-    const double yesterday_rate = h.yesterday_profit_rate.or_zero();
-    item->setText(first + 9, rate_text(yesterday_rate));
-    tint(item, first + 9, yesterday_rate, zero);
-    item->setText(first + 10, h.latest_net_value.present ? h.latest_net_value.shown : QStringLiteral("0"));
+    figure_cell(item, first + 8, h.yesterday_profit, money_text, tinted(first + 8, zero));
+    figure_cell(item, first + 9, h.yesterday_profit_rate, rate_text, tinted(first + 9, zero));
+    const services::LedgerFigure &nav = h.latest_net_value;
+    item->setText(first + 10, nav.unreadable() ? QStringLiteral("--")
+                              : nav.present    ? nav.shown
+                                               : QStringLiteral("0"));
     item->setText(first + 11, h.last_day_date.value_or(QStringLiteral("--")));
 }
 
@@ -198,7 +215,11 @@ void HoldingDetailWidget::fetch_holdings()
         }
         display_holdings(holding_list);
     };
-    fetch_tree_view<QList<services::LedgerHolding>>(this, tree_generation_, texts, fetch, show);
+    auto show_and_count = [this, show](const QList<services::LedgerHolding> &holdings) {
+        show(holdings);
+        report_unreadable(this, unreadable_rows(holdings));
+    };
+    fetch_tree_view<QList<services::LedgerHolding>>(this, tree_generation_, texts, fetch, show_and_count);
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
@@ -233,6 +254,9 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
         fill_holding_cells(item, h, 1, true);
         rows.append(item);
         row_holdings.append(&h);
+        // A row with a value of the wrong kind is shown but adds nothing to the totals.
+        if (h.unreadable)
+            continue;
         total_asset += h.market_value.or_zero();
         total_cost += h.total_cost.or_zero();
         total_profit += h.total_profit.or_zero();
@@ -295,6 +319,8 @@ void HoldingDetailWidget::display_holdings_by_type()
             it = categories.insert(key, Category());
         }
         it->funds.append(&h);
+        if (h.unreadable)
+            continue; // listed, but left out of the category's sums
         it->market_value += h.market_value.or_zero();
         it->yesterday_profit += h.yesterday_profit.or_zero();
         it->total_profit += h.total_profit.or_zero();
@@ -327,8 +353,13 @@ void HoldingDetailWidget::fetch_groups()
         services::fetch_holding_group_view(ledger, this, std::move(done), std::move(failed));
     };
     fetch_tree_view<QList<services::LedgerGroupView>>(
-        this, tree_generation_, texts, fetch,
-        [this](const QList<services::LedgerGroupView> &groups) { display_groups(groups); });
+        this, tree_generation_, texts, fetch, [this](const QList<services::LedgerGroupView> &groups) {
+            display_groups(groups);
+            qsizetype unreadable = 0;
+            for (const services::LedgerGroupView &group : groups)
+                unreadable += unreadable_rows(group.holdings);
+            report_unreadable(this, unreadable);
+        });
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
@@ -347,40 +378,56 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
         double yesterday_sum = 0;
         double profit_sum = 0;
         for (const services::LedgerHolding &h : group.holdings) {
-            if (h.entry == services::LedgerHolding::Entry::Null)
+            // Null entries and entries that are no object give no row.
+            if (h.entry == services::LedgerHolding::Entry::Null ||
+                (h.entry == services::LedgerHolding::Entry::Empty && h.unreadable))
                 continue;
             const double market_value = h.market_value.or_zero();
             const double cost = h.total_cost.or_zero();
             const double yesterday_profit = h.yesterday_profit.or_zero();
-            market_sum += market_value;
-            yesterday_sum += yesterday_profit;
-            profit_sum += h.total_profit.or_zero();
+            // A row with a value of the wrong kind is shown but adds nothing to the group's sums.
+            if (!h.unreadable) {
+                market_sum += market_value;
+                yesterday_sum += yesterday_profit;
+                profit_sum += h.total_profit.or_zero();
+            }
 
             auto *child = new QTreeWidgetItem(row);
             set_row_holding(child, h);
             child->setText(4, h.fund_code);
             child->setText(5, h.fund_abbr.value_or(QString()));
-            child->setText(6, money_text(market_value));
-            child->setForeground(6, yellow);
-            child->setText(7, money_text(cost));
-            child->setForeground(7, yellow);
-            child->setText(8, share_text(h.total_shares.or_zero()));
-            child->setForeground(8, yellow);
-            const double profit = market_value - cost;
-            child->setText(9, money_text(profit));
-            tint_gain(child, 9, profit);
-            // Without a positive cost there is no rate: 0.00 %, uncoloured.
-            if (cost > 0) {
-                child->setText(10, rate_text(profit / cost * 100.0));
-                tint_gain(child, 10, profit);
+            const auto in_yellow = [child](int column) {
+                return [child, column](double) { child->setForeground(column, yellow); };
+            };
+            const auto gain_or_loss = [child](int column, std::optional<double> by = std::nullopt) {
+                return [child, column, by](double value) { tint_gain(child, column, by.value_or(value)); };
+            };
+            figure_cell(child, 6, h.market_value, money_text, in_yellow(6));
+            figure_cell(child, 7, h.total_cost, money_text, in_yellow(7));
+            figure_cell(child, 8, h.total_shares, share_text, in_yellow(8));
+            // The holding profit and its rate come from the market value and the cost.
+            if (h.market_value.unreadable() || h.total_cost.unreadable()) {
+                child->setText(9, QStringLiteral("--"));
+                child->setText(10, QStringLiteral("--"));
             } else {
-                child->setText(10, QStringLiteral("0.00%"));
+                const double profit = market_value - cost;
+                child->setText(9, money_text(profit));
+                tint_gain(child, 9, profit);
+                // Without a positive cost there is no rate: 0.00 %, uncoloured.
+                if (cost > 0) {
+                    child->setText(10, rate_text(profit / cost * 100.0));
+                    tint_gain(child, 10, profit);
+                } else {
+                    child->setText(10, QStringLiteral("0.00%"));
+                }
             }
-            child->setText(11, money_text(yesterday_profit));
-            tint_gain(child, 11, yesterday_profit);
-            child->setText(12, rate_text(h.yesterday_profit_rate.or_zero()));
-            tint_gain(child, 12, yesterday_profit);
-            child->setText(13, nav_text(h.latest_net_value.or_zero()));
+            figure_cell(child, 11, h.yesterday_profit, money_text, gain_or_loss(11));
+            if (h.yesterday_profit.unreadable())
+                child->setText(12, figure_text(h.yesterday_profit_rate, rate_text));
+            else
+                figure_cell(child, 12, h.yesterday_profit_rate, rate_text,
+                            gain_or_loss(12, yesterday_profit));
+            child->setText(13, figure_text(h.latest_net_value, nav_text));
             child->setText(14, h.last_day_date.value_or(QString()));
         }
         fill_heading_cells(row, market_sum, yesterday_sum, profit_sum);
@@ -413,8 +460,10 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
     services::fetch_fund_transactions(
         request.ledger(), fund_code, this,
         [this, request](const QList<services::LedgerTransaction> &transactions) {
-            if (!request.superseded())
-                display_fund_transactions(transactions);
+            if (request.superseded())
+                return;
+            display_fund_transactions(transactions);
+            report_unreadable(this, unreadable_rows(transactions));
         },
         [this, request](const services::Failure &failure) {
             if (!request.superseded())
@@ -424,9 +473,16 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
 
 void HoldingDetailWidget::display_fund_transactions(const QList<services::LedgerTransaction> &transactions)
 {
-    // "-" (or "0.0" for the fee) stands for a figure that is missing, empty or 0.
+    // "-" (or "0.0" for the fee) stands for a figure that is missing, empty or 0; "--" for one of
+    // the wrong kind.
     auto missing_or_zero = [](const services::LedgerFigure &figure) {
         return !figure.present || (figure.as_text && figure.shown.isEmpty()) || figure.number == 0.0;
+    };
+    auto optional_cell = [&](const services::LedgerFigure &figure, QString (*format)(double),
+                             const QString &none) {
+        if (figure.unreadable())
+            return QStringLiteral("--");
+        return missing_or_zero(figure) ? none : format(figure.or_zero());
     };
     transaction_tree->setUpdatesEnabled(false);
     transaction_tree->clear();
@@ -439,18 +495,15 @@ void HoldingDetailWidget::display_fund_transactions(const QList<services::Ledger
         item->setText(0, t.trade.trade_type);
         item->setText(1, t.trade.trade_date);
         item->setText(2, t.trade.confirm_date);
-        item->setText(3, money_text(t.trade_amount.or_zero()));
-        item->setText(4, missing_or_zero(t.trade_shares) ? QStringLiteral("-")
-                                                         : share_text(t.trade_shares.or_zero()));
-        item->setText(5, missing_or_zero(t.trade_net_value) ? QStringLiteral("-")
-                                                            : nav_text(t.trade_net_value.or_zero()));
-        item->setText(6, missing_or_zero(t.fee) ? QStringLiteral("0.0") : money_text(t.fee.or_zero()));
+        item->setText(3, figure_text(t.trade_amount, money_text));
+        item->setText(4, optional_cell(t.trade_shares, share_text, QStringLiteral("-")));
+        item->setText(5, optional_cell(t.trade_net_value, nav_text, QStringLiteral("-")));
+        item->setText(6, optional_cell(t.fee, money_text, QStringLiteral("0.0")));
         item->setText(7, QStringLiteral("已确认"));
         item->setText(8, t.trade.target_fund_code);
         item->setText(9, t.trade.target_fund_abbr);
-        item->setText(10, money_text(t.target_amount.or_zero()));
-        item->setText(11, missing_or_zero(t.target_shares) ? QStringLiteral("-")
-                                                           : share_text(t.target_shares.or_zero()));
+        item->setText(10, figure_text(t.target_amount, money_text));
+        item->setText(11, optional_cell(t.target_shares, share_text, QStringLiteral("-")));
         rows.append(item);
     }
     transaction_tree->addTopLevelItems(rows);

@@ -53,6 +53,16 @@ QString nav_text(double value)
     return fixed(value, 4);
 }
 
+QString figure_text(const services::LedgerFigure &figure, QString (*format)(double))
+{
+    return figure.unreadable() ? QStringLiteral("--") : format(figure.or_zero());
+}
+
+QString unreadable_rows_text(qsizetype rows)
+{
+    return rows > 0 ? QStringLiteral("%1条记录含无法读取的数值").arg(rows) : QString();
+}
+
 bool is_shown_holding(const services::LedgerHolding &holding)
 {
     if (holding.entry != services::LedgerHolding::Entry::Holding)

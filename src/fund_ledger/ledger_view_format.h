@@ -40,6 +40,22 @@ QString share_text(double value);
 // Four decimals (net values).
 QString nav_text(double value);
 
+// The text of a figure cell: "--" for a value of the wrong kind (LedgerFigure::unreadable), else
+// `format` of the figure (a missing one counts as 0).
+QString figure_text(const services::LedgerFigure &figure, QString (*format)(double));
+
+// The status line of a list whose reply held rows with values of the wrong kind:
+// "3条记录含无法读取的数值"; empty for none.
+QString unreadable_rows_text(qsizetype rows);
+// The number of such rows among `records` (anything with a member `unreadable`).
+template <class List> qsizetype unreadable_rows(const List &records)
+{
+    qsizetype count = 0;
+    for (const auto &record : records)
+        count += record.unreadable ? 1 : 0;
+    return count;
+}
+
 // Whether a holding is shown as a row of the list: a holding (not an empty entry) whose market
 // value was not sent as the number 0 (a missing market value is shown).
 bool is_shown_holding(const services::LedgerHolding &holding);

@@ -28,15 +28,19 @@ using services::LedgerTransaction;
 
 namespace {
 
+// "--" for a value of the wrong kind; a missing or null amount counts as 0.
 QString money(const services::LedgerFigure &figure)
 {
-    return QStringLiteral("¥") + QString::number(figure.number.value_or(0.0), 'f', 2);
+    return figure_text(figure, money_text);
 }
 
+// "--" for a value of the wrong kind; "-" for a missing, null, empty or zero share count.
 QString shares(const services::LedgerFigure &figure)
 {
+    if (figure.unreadable())
+        return QStringLiteral("--");
     const double value = figure.number.value_or(0.0);
-    return value == 0.0 ? QStringLiteral("-") : QString::number(value, 'f', 2);
+    return value == 0.0 ? QStringLiteral("-") : share_text(value);
 }
 
 // "(page/count)" of the status texts, "(page)" while the number of pages is not known.
@@ -185,6 +189,7 @@ void TransactionRecordWidget::refresh()
 void TransactionRecordWidget::start_load()
 {
     const PagingController::Request request = paging.reload();
+    unreadable_rows_ = 0;
     {
         // Emptying the tree moves the scroll bar; that is no request for a further page.
         const QSignalBlocker block(transaction_tree->verticalScrollBar());
@@ -237,6 +242,10 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             if (code_combo->count() == 0)
                 fill_fund_combo(answer.rows);
             update_transaction_table(answer.rows);
+            // One line for the rows of this load so far that hold values of the wrong kind.
+            unreadable_rows_ += unreadable_rows(answer.rows);
+            if (unreadable_rows_ > 0)
+                emit status_bar_text_changed(unreadable_rows_text(unreadable_rows_));
         },
         [this, generation, done](const services::Failure &failure) {
             if (generation != paging.generation())

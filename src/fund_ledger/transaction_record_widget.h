@@ -20,7 +20,8 @@ class QTreeWidget;
 //
 // Paging goes through PagingController: a reload or filter change starts a new load whose
 // superseded replies are dropped, no second page is asked for before page 1 of a load arrived and
-// a failed page leaves the position where it was. A batch is checked whole before it is shown.
+// a failed page leaves the position where it was. Every row of a page is shown; values of the wrong
+// kind read "--" and one status line counts the rows that hold them.
 class TransactionRecordWidget : public BasicWidget
 {
     Q_OBJECT
@@ -62,4 +63,6 @@ private:
     void on_table_vscroll_bar_value_changed(int value);
 
     QSet<qlonglong> deleting_;
+    // Rows of the current load that hold values of the wrong kind.
+    qsizetype unreadable_rows_ = 0;
 };

@@ -16,11 +16,12 @@ const QString unusable_prefix = QStringLiteral("查询基金档案异常: ");
 } // namespace
 
 QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
-                                   FailureHandler failed)
+                                   FailureHandler failed, const QString &status_text)
 {
     net::ReplyCheck check;
     check.network_prefix = QStringLiteral("查询基金档案响应失败: ");
-    check.expected_status = 0; // judged by the envelope
+    check.expected_status = status_text.isEmpty() ? 0 : 200; // without a status text: judged by the envelope
+    check.status_text = status_text;
     check.parse_prefix = unusable_prefix;
     check.envelope = net::Envelope::ApiResponse;
     check.envelope_prefix = QStringLiteral("查询基金档案失败:");

@@ -15,8 +15,10 @@ namespace services {
 // that is missing or null gives an empty field (stored as NULL); a number is taken as its text.
 // Fails ("查询基金档案异常: " + reason) when the body is no object, `data` is no list with an object
 // first, it has no "基金代码" text of six leading digits, it names another fund, or a member holds an
-// object or a list; a refusal of the service reads "查询基金档案失败:" + its message.
+// object or a list; a refusal of the service reads "查询基金档案失败:" + its message. With
+// `status_text`, a reply whose HTTP status is not 200 fails with that text alone (the ledger pages
+// read the status; the other lists judge the body).
 QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
-                                   FailureHandler failed);
+                                   FailureHandler failed, const QString &status_text = QString());
 
 } // namespace services

@@ -3,12 +3,12 @@
 
 #include "common/json_read.h"
 #include "common/json_text.h"
-#include "options/row_check.h"
 #include "services/ledger_paths.h"
 #include "services/readers/ledger_readers.h"
 #include "services/service_request.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace services {
 
@@ -69,15 +69,20 @@ net::Endpoint user_get(const QString &user_id, const QString &tail, const net::R
                               check, net::Auth::Token);
 }
 
-// A member as text: a text unchanged, absent or null gives nothing, any other value its display text.
-std::optional<QString> text_member(const json &object, const char *key)
+// A member as text: a text unchanged, a number its digits, absent or null nothing; a value of the
+// wrong kind (an object, a list, true or false) reads "--" and sets `unreadable` when given.
+std::optional<QString> text_member(const json &object, const char *key, bool *unreadable = nullptr)
 {
     const json *value = json_read::member(object, key);
     if (!value)
         return std::nullopt;
     if (value->is_string())
         return QString::fromStdString(value->get<std::string>());
-    return json_text(*value);
+    if (value->is_number())
+        return json_text(*value);
+    if (unreadable)
+        *unreadable = true;
+    return QStringLiteral("--");
 }
 
 // A member as a number: missing, null and anything that reads as no finite number give 0.
@@ -90,7 +95,8 @@ double number_member(const json &object, const char *key)
     return number && std::isfinite(*number) ? *number : 0.0;
 }
 
-// The holdings of a checked list; null and empty entries are left out.
+// The holdings of a list: null and empty objects are left out, entries that are no object kept as
+// unreadable.
 QList<LedgerHolding> holding_rows(const json &holdings)
 {
     QList<LedgerHolding> rows;
@@ -99,7 +105,7 @@ QList<LedgerHolding> holding_rows(const json &holdings)
     rows.reserve(qsizetype(holdings.size()));
     for (const json &h : holdings) {
         LedgerHolding row = read_ledger_holding(h);
-        if (row.entry == LedgerHolding::Entry::Holding)
+        if (row.entry == LedgerHolding::Entry::Holding || row.unreadable)
             rows.append(std::move(row));
     }
     return rows;
@@ -240,65 +246,37 @@ LedgerHolding read_ledger_holding(const json &h)
     }
     if (!h.is_object() || h.empty()) {
         row.entry = LedgerHolding::Entry::Empty;
+        row.unreadable = !h.is_object();
         return row;
     }
-    const auto whole = [&h](const char *key) -> std::optional<qint64> {
+    bool unreadable = false;
+    const auto whole = [&h, &unreadable](const char *key) -> std::optional<qint64> {
         const json *value = json_read::member(h, key);
         const std::optional<long long> number = value ? json_read::whole(*value) : std::nullopt;
+        if (value && !number)
+            unreadable = true;
         return number ? std::optional<qint64>(qint64(*number)) : std::nullopt;
     };
     row.id = whole("id");
     row.ledger_id = whole("ledger_id");
-    row.fund_code = text_member(h, "fund_code").value_or(QString());
-    row.fund_abbr = text_member(h, "fund_abbr");
-    row.fund_type = text_member(h, "fund_type");
-    row.last_day_date = text_member(h, "last_day_date");
-    row.market_value = read_ledger_figure(h, "market_value");
-    row.total_cost = read_ledger_figure(h, "total_cost");
-    row.total_shares = read_ledger_figure(h, "total_shares");
-    row.total_profit = read_ledger_figure(h, "total_profit");
-    row.profit_rate = read_ledger_figure(h, "profit_rate");
-    row.yesterday_profit = read_ledger_figure(h, "yesterday_profit");
-    row.yesterday_profit_rate = read_ledger_figure(h, "yesterday_profit_rate");
-    row.latest_net_value = read_ledger_figure(h, "latest_net_value");
-    return row;
-}
-
-bool check_holding_rows(const json &holdings, QString &error)
-{
-    using Kind = RowCheck::Kind;
-    static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_abbr", Kind::Text},
-                                           {"fund_type", Kind::Text},
-                                           {"last_day_date", Kind::Text},
-                                           {"market_value", Kind::Number},
-                                           {"total_cost", Kind::Number},
-                                           {"total_shares", Kind::Number},
-                                           {"total_profit", Kind::Number},
-                                           {"profit_rate", Kind::Number},
-                                           {"yesterday_profit", Kind::Number},
-                                           {"yesterday_profit_rate", Kind::Number},
-                                           {"latest_net_value", Kind::Number}};
-    if (!holdings.is_array())
-        return true;
-    int position = 0;
-    for (const json &holding : holdings) {
-        ++position;
-        if (holding.is_null() || (holding.is_object() && holding.empty()))
-            continue;
-        // The code is the row's identity and must be there; a figure may be absent.
-        RowCheck::Columns present;
-        for (const RowCheck::Column &column : columns) {
-            if (column.kind == Kind::FundCode || !holding.is_object() || holding.contains(column.key))
-                present.append(column);
-        }
-        QString reason;
-        if (!RowCheck::check(holding, present, &reason)) {
-            error = QStringLiteral("第 %1 条持仓: %2").arg(position).arg(reason);
-            return false;
-        }
+    row.fund_code = text_member(h, "fund_code", &unreadable).value_or(QString());
+    row.fund_abbr = text_member(h, "fund_abbr", &unreadable);
+    row.fund_type = text_member(h, "fund_type", &unreadable);
+    row.last_day_date = text_member(h, "last_day_date", &unreadable);
+    LedgerFigure LedgerHolding::*const figures[] = {
+        &LedgerHolding::market_value,          &LedgerHolding::total_cost,
+        &LedgerHolding::total_shares,          &LedgerHolding::total_profit,
+        &LedgerHolding::profit_rate,           &LedgerHolding::yesterday_profit,
+        &LedgerHolding::yesterday_profit_rate, &LedgerHolding::latest_net_value};
+    const char *const keys[] = {"market_value",          "total_cost",      "total_shares",
+                                "total_profit",          "profit_rate",     "yesterday_profit",
+                                "yesterday_profit_rate", "latest_net_value"};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        row.*figures[i] = read_ledger_figure(h, keys[i]);
+        unreadable = unreadable || (row.*figures[i]).unreadable();
     }
-    return true;
+    row.unreadable = unreadable;
+    return row;
 }
 
 namespace readers {
@@ -361,16 +339,7 @@ std::optional<QList<LedgerHoldings>> ledgers_with_holdings(const json &data, QSt
     QList<LedgerHoldings> ledgers;
     if (data.is_null())
         return ledgers;
-    // A ledger with an unreadable holding refuses the whole reply.
-    for (const json &ledger : data) {
-        const json *holdings = json_read::member(ledger, "holdings");
-        QString reason;
-        if (holdings && !check_holding_rows(*holdings, reason)) {
-            error = QStringLiteral("解析所有账本基金数据失败: ") +
-                    text_member(ledger, "ledger_name").value_or(QString()) + QStringLiteral(" ") + reason;
-            return std::nullopt;
-        }
-    }
+    // Every holding is kept, an unreadable one marked: the page shows it and leaves it out of the map.
     ledgers.reserve(qsizetype(data.size()));
     for (const json &ledger : data) {
         if (!ledger.is_object())
@@ -509,12 +478,8 @@ QNetworkReply *fetch_ledger_holdings(LedgerId ledger, QObject *context, Handler<
             error = parse_prefix + QStringLiteral("data 不是列表)");
             return std::nullopt;
         }
-        // A reply with an unreadable holding is refused whole.
-        QString reason;
-        if (!check_holding_rows(data, reason)) {
-            error = parse_prefix + reason + QStringLiteral(")");
-            return std::nullopt;
-        }
+        // Every entry is kept, an unreadable one marked: the page shows it and leaves it out of the
+        // totals.
         holdings.reserve(qsizetype(data.size()));
         for (const json &entry : data)
             holdings.append(read_ledger_holding(entry));

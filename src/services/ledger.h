@@ -41,19 +41,28 @@ struct LedgerFigure
     QString shown;        // its display text as sent (a number in its shortest form); empty when absent
     bool as_text = false; // sent as a text
 
+    // A value of the wrong kind: sent, neither null nor an empty text, and no number (a text such
+    // as "abc" or "--", an object, a list, true or false). Lists show it as "--" and leave its row
+    // out of their sums.
+    bool unreadable() const { return present && !number && !(as_text && shown.isEmpty()); }
     // The figure where a missing or unreadable one counts as 0.
     double or_zero() const { return number.value_or(0.0); }
     // The figure where a missing one counts as 0 and an unreadable one as nothing.
     std::optional<double> amount() const { return present ? number : std::optional<double>(0.0); }
 };
 
-// One fund held in a ledger: its code (six digits), texts (absent: empty) and figures.
+// One fund held in a ledger: its code, texts (absent: empty) and figures, as sent. A text member of
+// the wrong kind (an object, a list, true or false) reads "--"; a number reads as its digits.
 struct LedgerHolding
 {
     // What the entry was. Lists that keep every entry of a reply (so that a row's place is its
-    // place in the reply) mark the entries that hold no fund.
+    // place in the reply) mark the entries that hold no fund; an entry that is no object is Empty
+    // and unreadable.
     enum class Entry { Holding, Empty, Null };
     Entry entry = Entry::Holding;
+    // A member holds a value of the wrong kind (a text, figure or id that does not read): the row
+    // is shown with "--" there and left out of every sum, chart and map.
+    bool unreadable = false;
     std::optional<qint64> id;        // `id` when it is a whole number
     std::optional<qint64> ledger_id; // `ledger_id` when it is a whole number
     QString fund_code;
@@ -123,9 +132,9 @@ struct YieldPoint
 QNetworkReply *fetch_ledger_statistics(const QString &user_id, QObject *context,
                                        Handler<LedgerStatistics> done, FailureHandler failed);
 
-// Every ledger with its holdings. Refused when `data` is not a list, or when a holding of any
-// ledger is not a fund row (a code of six digits, figures as numbers, numeric texts or no-value
-// marks, texts as texts); null and empty entries are left out.
+// Every ledger with its holdings. Refused only when `data` is not a list; every holding that is an
+// object is kept (values of the wrong kind marked, LedgerHolding::unreadable), null and empty
+// entries are left out and entries that are no object are kept as unreadable Empty entries.
 QNetworkReply *fetch_ledgers_with_holdings(const QString &user_id, QObject *context,
                                            Handler<QList<LedgerHoldings>> done, FailureHandler failed);
 

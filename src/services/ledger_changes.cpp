@@ -434,6 +434,13 @@ QNetworkReply *delete_ledger(LedgerId ledger_id, const ChangeTexts &texts, QObje
 
 // ---- Trades -------------------------------------------------------------------------------
 
+std::optional<qint64> read_trade_id(const json &row)
+{
+    const json *id = json_read::member(row, "id");
+    const std::optional<long long> whole = id ? json_read::whole(*id) : std::nullopt;
+    return whole ? std::optional<qint64>(qint64(*whole)) : std::nullopt;
+}
+
 LedgerTrade read_ledger_trade(const json &row)
 {
     LedgerTrade trade;
@@ -444,8 +451,7 @@ LedgerTrade read_ledger_trade(const json &row)
         auto it = row.find(key);
         return it == row.end() || it->is_null() ? QString() : json_text(*it);
     };
-    if (row.contains("id") && row["id"].is_number_integer())
-        trade.id = row["id"].get<qint64>();
+    trade.id = read_trade_id(row);
     trade.fund_code = text("fund_code");
     trade.fund_abbr = text("fund_abbr");
     trade.trade_type = text("trade_type");
@@ -596,16 +602,14 @@ QNetworkReply *fetch_holding_group_view(LedgerId ledger_id, QObject *context,
         groups.reserve(qsizetype(data.size()));
         for (const json &entry : data) {
             LedgerGroupView group;
+            // A name of the wrong kind (an object, a list, true or false) reads "--", never JSON.
             if (const json *name = json_read::member(entry, "group_name"))
-                group.group_name =
-                    name->is_string() ? QString::fromStdString(name->get<std::string>()) : json_text(*name);
-            // A group with an unreadable holding refuses the reply.
+                group.group_name = name->is_string()   ? QString::fromStdString(name->get<std::string>())
+                                   : name->is_number() ? json_text(*name)
+                                                       : QStringLiteral("--");
+            // Every holding is kept, an unreadable one marked: the page shows it and leaves it
+            // out of the group's sums.
             const json *holdings = json_read::member(entry, "holdings");
-            QString reason;
-            if (holdings && !check_holding_rows(*holdings, reason)) {
-                error = parse_prefix + group.group_name + QStringLiteral(" ") + reason;
-                return std::nullopt;
-            }
             if (holdings && holdings->is_array()) {
                 for (const json &holding : *holdings)
                     group.holdings.append(read_ledger_holding(holding));

@@ -109,7 +109,7 @@ QNetworkReply *delete_ledger(LedgerId ledger_id, const ChangeTexts &texts, QObje
 struct LedgerTrade
 {
     bool is_record = false;   // the row was an object (else every field is empty)
-    std::optional<qint64> id; // `id` when it is a JSON integer
+    std::optional<qint64> id; // `id` when it is a whole number (a number or a text)
     QString fund_code;
     QString fund_abbr;
     QString trade_type;
@@ -251,7 +251,7 @@ QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handle
 // A holding group as the holdings page shows it.
 struct LedgerGroupView
 {
-    QString group_name; // as text (a number as its digits), empty when absent
+    QString group_name; // as text (a number as its digits, another kind "--"), empty when absent
     // Every entry of the group's `holdings` (absent or no list: none); null and empty entries
     // marked (LedgerHolding::Entry).
     QList<LedgerHolding> holdings;
@@ -261,8 +261,8 @@ struct LedgerGroupView
 // "未分组" too, in its order. A missing or null `data` is no group. The failure texts begin
 // "查询持仓分组请求失败: " (transfer), "查询持仓分组请求失败." (a status other than 200),
 // "解析基金持仓分组失败:" (the body), "查询持仓分组请求返回失败: " (the envelope). Refused when
-// `data` is no list ("解析基金持仓分组失败:data 不是列表") or a group's holding is no fund row
-// ("解析基金持仓分组失败:<group> 第 2 条持仓: ...").
+// `data` is no list ("解析基金持仓分组失败:data 不是列表"); a holding with values of the wrong kind
+// is kept, marked (LedgerHolding::unreadable).
 QNetworkReply *fetch_holding_group_view(LedgerId ledger_id, QObject *context,
                                         Handler<QList<LedgerGroupView>> done, FailureHandler failed);
 

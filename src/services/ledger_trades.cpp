@@ -6,7 +6,7 @@
 #include "services/ledger_trade_reader.h"
 #include "services/service_request.h"
 
-#include <string_view>
+#include <iterator>
 #include <utility>
 
 namespace services {
@@ -22,26 +22,34 @@ net::Endpoint ledger_get(LedgerId ledger, const QString &tail, const QUrlQuery &
     return detail::ledger_read(detail::ledger_path(ledger, tail), check, query);
 }
 
-// The figures a trade row carries: an amount may not be null, the other figures may.
-const char *const trade_figures[] = {"trade_amount", "trade_shares", "fee", "target_amount", "target_shares"};
-
-// A row reads when every amount and share value is absent or a number; the amounts may not be null.
-bool check_trade_row(const json &row, QString &error)
+// The members of a trade that the edit forms take as texts, with the fields that hold them.
+struct TextField
 {
-    for (const char *key : trade_figures) {
-        const auto it = row.find(key);
-        if (it == row.end())
-            continue;
-        const bool nullable =
-            std::string_view(key) != "trade_amount" && std::string_view(key) != "target_amount";
-        if (it->is_null() && nullable)
-            continue;
-        if (!json_read::number(*it)) {
-            error = QStringLiteral("字段 %1 不是数字").arg(QLatin1String(key));
-            return false;
-        }
-    }
-    return true;
+    const char *key;
+    QString LedgerTrade::*field;
+};
+const TextField trade_texts[] = {{"fund_code", &LedgerTrade::fund_code},
+                                 {"fund_abbr", &LedgerTrade::fund_abbr},
+                                 {"trade_type", &LedgerTrade::trade_type},
+                                 {"trade_date", &LedgerTrade::trade_date},
+                                 {"confirm_date", &LedgerTrade::confirm_date},
+                                 {"trade_shares", &LedgerTrade::trade_shares},
+                                 {"trade_net_value", &LedgerTrade::trade_net_value},
+                                 {"fee", &LedgerTrade::fee},
+                                 {"remark", &LedgerTrade::remark},
+                                 {"target_fund_code", &LedgerTrade::target_fund_code},
+                                 {"target_fund_abbr", &LedgerTrade::target_fund_abbr},
+                                 {"target_net_value", &LedgerTrade::target_net_value},
+                                 {"target_amount", &LedgerTrade::target_amount},
+                                 {"target_shares", &LedgerTrade::target_shares},
+                                 {"dividend_type", &LedgerTrade::dividend_type},
+                                 {"dividend_amount", &LedgerTrade::dividend_amount},
+                                 {"dividend_shares", &LedgerTrade::dividend_shares}};
+
+// A value that is neither a text nor a number (an object, a list, true or false).
+bool wrong_kind(const json *value)
+{
+    return value && !value->is_string() && !value->is_number();
 }
 
 } // namespace
@@ -50,19 +58,33 @@ LedgerTransaction read_ledger_transaction(const json &entry)
 {
     LedgerTransaction row;
     row.trade = read_ledger_trade(entry);
-    if (!entry.is_object())
+    if (!entry.is_object()) {
+        row.unreadable = !entry.is_null();
         return row;
-    row.empty = entry.empty();
-    if (const json *id = json_read::member(entry, "id")) {
-        if (const std::optional<long long> whole = json_read::whole(*id))
-            row.id = qint64(*whole);
     }
-    row.trade_amount = read_ledger_figure(entry, "trade_amount");
-    row.trade_shares = read_ledger_figure(entry, "trade_shares");
-    row.trade_net_value = read_ledger_figure(entry, "trade_net_value");
-    row.fee = read_ledger_figure(entry, "fee");
-    row.target_amount = read_ledger_figure(entry, "target_amount");
-    row.target_shares = read_ledger_figure(entry, "target_shares");
+    row.empty = entry.empty();
+    row.id = row.trade.id;
+    bool unreadable = json_read::member(entry, "id") && !row.id;
+    // A value of the wrong kind reads "--" in the lists and the forms alike, never JSON.
+    for (const TextField &text : trade_texts) {
+        if (wrong_kind(json_read::member(entry, text.key))) {
+            unreadable = true;
+            row.trade.*text.field = QStringLiteral("--");
+        }
+    }
+    if (wrong_kind(json_read::member(entry, "trade_amount")))
+        row.trade.trade_amount = QStringLiteral("--");
+    LedgerFigure LedgerTransaction::*const figures[] = {
+        &LedgerTransaction::trade_amount,    &LedgerTransaction::trade_shares,
+        &LedgerTransaction::trade_net_value, &LedgerTransaction::fee,
+        &LedgerTransaction::target_amount,   &LedgerTransaction::target_shares};
+    const char *const keys[] = {"trade_amount", "trade_shares",  "trade_net_value",
+                                "fee",          "target_amount", "target_shares"};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        row.*figures[i] = read_ledger_figure(entry, keys[i]);
+        unreadable = unreadable || (row.*figures[i]).unreadable();
+    }
+    row.unreadable = unreadable;
     return row;
 }
 
@@ -137,12 +159,6 @@ QNetworkReply *fetch_transaction_page(LedgerId ledger, const QList<QPair<QString
         if (!net::read_paged(payload, paged, &detail, true)) {
             error = parse_prefix + detail;
             return std::nullopt;
-        }
-        for (const json &row : paged.data) {
-            if (row.is_object() && !check_trade_row(row, detail)) {
-                error = parse_prefix + detail;
-                return std::nullopt;
-            }
         }
         answer.page = paged.page;
         answer.page_size = paged.page_size;

@@ -19,11 +19,15 @@ class QObject;
 namespace services {
 
 // A stored trade: its fields as the edit forms read them and its figures as the lists show them.
+// A text member of the wrong kind (an object, a list, true or false) reads "--", never JSON.
 struct LedgerTransaction
 {
     LedgerTrade trade;        // trade.is_record is false for an entry that was no object
     bool empty = false;       // an object without members
-    std::optional<qint64> id; // `id` when it is a whole number (a number or a text)
+    std::optional<qint64> id; // `id` when it is a whole number (a number or a text), as trade.id
+    // A member holds a value of the wrong kind (a text, figure or id that does not read), or the
+    // entry is neither an object nor null: the lists show "--" there and name such rows.
+    bool unreadable = false;
     LedgerFigure trade_amount;
     LedgerFigure trade_shares;
     LedgerFigure trade_net_value;
@@ -54,8 +58,8 @@ struct TransactionPage
 // the filters in their order ("fund_code", "trade_type"), `page` and `page_size`. The failure texts
 // begin "交易记录查询请求失败: " (transfer), "解析交易记录响应失败: " (the body, the page and its
 // rows), "查询交易记录请求返回错误: " (the envelope). Refused when `result` is no page (no `page` or
-// `page_count`, a field of another type, `data` no list) or a row's amount or shares are no number
-// ("解析交易记录响应失败: 字段 fee 不是数字"; null is allowed but for the amounts).
+// `page_count`, a field of another type, `data` no list); a row with values of the wrong kind is
+// kept, marked (LedgerTransaction::unreadable).
 QNetworkReply *fetch_transaction_page(LedgerId ledger, const QList<QPair<QString, QString>> &filters,
                                       int page, int page_size, QObject *context,
                                       Handler<TransactionPage> done, FailureHandler failed);

@@ -6,6 +6,7 @@
 
 #include "common/service_client.h"
 #include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
 #include "fund_ledger/summary_item_widget.h"
@@ -61,6 +62,8 @@ private slots:
     void filter();
     void failure_texts_data();
     void failure_texts();
+    void every_fund_shown_data();
+    void every_fund_shown();
     void refresh_against_stored_ledgers();
 
 private:
@@ -381,18 +384,6 @@ void TestAccountSummaryWidget::failure_texts_data()
                                << "查询所有账本基金列表失败.";
     QTest::newRow("funds code 500") << "ledgers-with-holdings" << 200 << QByteArray(R"({"code":500})")
                                     << "请求汇总账本基金数据返回错误: 未知错误";
-    // A holding that does not read refuses the whole reply.
-    QTest::newRow("funds code without zeros")
-        << "ledgers-with-holdings" << 200
-        << QByteArray(
-               R"({"code":200,"data":[{"ledger_name":"甲","holdings":[{"fund_code":"123","market_value":1}]}]})")
-        << "解析所有账本基金数据失败: 甲 第 1 条持仓: ";
-    QTest::newRow("funds value object")
-        << "ledgers-with-holdings" << 200
-        << QByteArray(
-               R"({"code":200,"data":[{"ledger_name":"甲","holdings":[)"
-               R"({"fund_code":"000123","market_value":1},{"fund_code":"000456","market_value":{"value":3}}]}]})")
-        << "解析所有账本基金数据失败: 甲 第 2 条持仓: ";
     QTest::newRow("trend 404") << "yield-trend" << 404 << QByteArray("{}") << "请求汇总收益走势失败: ";
     QTest::newRow("trend not json") << "yield-trend" << 200 << QByteArray("[")
                                     << "解析汇总收益走势数据失败: ";
@@ -420,6 +411,77 @@ void TestAccountSummaryWidget::failure_texts()
     QVERIFY(status_spy.contains(QVariantList{text}));
     if (tail == QStringLiteral("ledgers-with-holdings"))
         QCOMPARE(page->funds_table->topLevelItemCount(), 3); // a failure changes nothing
+}
+
+// Every fund of every ledger is listed, whatever its values: one of the wrong kind reads "--" and
+// keeps its row off the asset map, one status line counts such rows; no box.
+void TestAccountSummaryWidget::every_fund_shown_data()
+{
+    QTest::addColumn<QString>("fault"); // how the stand-in changes the ledger's second holding
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<int>("on_map");
+    QTest::newRow("value an object") << "value"
+                                     << "market_value" << QByteArray(R"({"value":3})") << 3 << "--" << 1 << 1;
+    QTest::newRow("profit a text") << "value"
+                                   << "total_profit" << QByteArray(R"("abc")") << 6 << "--" << 1 << 1;
+    QTest::newRow("name a list") << "value"
+                                 << "fund_abbr" << QByteArray(R"(["乙"])") << 1 << "--" << 1 << 1;
+    QTest::newRow("code without zeros") << "value"
+                                        << "fund_code" << QByteArray(R"("2")") << 0 << "2" << 0 << 2;
+    QTest::newRow("day profit null") << "null"
+                                     << "yesterday_profit" << QByteArray() << 8 << "¥0.00" << 0 << 2;
+    QTest::newRow("no cost") << "drop"
+                             << "total_cost" << QByteArray() << 4 << "¥0.00" << 0 << 2;
+}
+
+void TestAccountSummaryWidget::every_fund_shown()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(int, unreadable);
+    QFETCH(int, on_map);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
+    // The reply's rows: the ledger, then its two holdings.
+    const QString funds = user_path(QStringLiteral("ledgers-with-holdings"));
+    if (fault == QStringLiteral("value"))
+        env->service->set_row_values(funds, {{key, value}}, 2);
+    else if (fault == QStringLiteral("null"))
+        env->service->set_null_keys(funds, {key}, 2);
+    else
+        env->service->set_dropped_keys(funds, {key}, 2);
+
+    // The ledger page opens on the account summary.
+    FundLedgerWidget ledger_page(nullptr);
+    ledger_page.resize(1400, 800);
+    ledger_page.show();
+    QSignalSpy status(&ledger_page, &BasicWidget::status_bar_text_changed);
+    ledger_page.refresh();
+    QTreeWidget *tree = ledger_page.account_summary_widget->funds_table;
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *ledger = tree->topLevelItem(0);
+    QCOMPARE(ledger->childCount(), 2);
+    QCOMPARE(ledger->child(1)->text(column), shown);
+    QCOMPARE(ledger_page.account_summary_widget->asset_map_holdings.size(), on_map);
+
+    QStringList texts;
+    for (const QList<QVariant> &arguments : std::as_const(status))
+        texts << arguments.at(0).toString();
+    const qsizetype answered = texts.indexOf(QStringLiteral("查询用户各个账本所有基金数据完成."));
+    QVERIFY(answered >= 0);
+    const QString line = QStringLiteral("1条记录含无法读取的数值");
+    if (unreadable)
+        QCOMPARE(texts.value(answered + 1), line);
+    else
+        QVERIFY(!texts.contains(line));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestAccountSummaryWidget::refresh_against_stored_ledgers()

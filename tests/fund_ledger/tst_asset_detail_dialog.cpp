@@ -440,9 +440,9 @@ void TestAssetDetailDialog::failures_data()
     QTest::newRow("holdings parse") << holdings << 200 << QByteArray("{x") << "解析持仓列表数据异常:(";
     QTest::newRow("holdings code") << holdings << 200 << QByteArray(R"({"code":500,"message":"m"})")
                                    << "持仓列表接口返回错误: m";
-    QTest::newRow("holdings code without zeros")
-        << holdings << 200 << QByteArray(R"({"code":200,"data":[{"fund_code":"1","market_value":5}]})")
-        << "解析持仓列表数据异常:(第 1 条持仓: ";
+    QTest::newRow("holdings data not a list")
+        << holdings << 200 << QByteArray(R"({"code":200,"data":{"fund_code":"000001"}})")
+        << "解析持仓列表数据异常:(data 不是列表)";
     QTest::newRow("profit network") << profit << 500 << QByteArray("{}") << "请求每日收益数据失败: ";
     QTest::newRow("profit parse") << profit << 200 << QByteArray("{x") << "解析每日收益数据响应失败: ";
     QTest::newRow("profit code") << profit << 200 << QByteArray(R"({"code":"200"})")

@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -61,6 +63,8 @@ private slots:
     void records_failure_texts_data();
     void records_failure_texts();
     void records_cells();
+    void records_every_row_shown_data();
+    void records_every_row_shown();
     void records_measured_again_after_a_new_style();
     void delete_record();
     void modify_dispatch();
@@ -465,11 +469,6 @@ void TestFundLedgerPage::records_failure_texts_data()
     QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})")
                                 << QStringLiteral("查询交易记录请求返回错误: 未知错误");
     QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("解析交易记录响应失败: ");
-    QTest::newRow("null amount") << 200
-                                 << QByteArray(
-                                        R"({"code":200,"result":{"page":1,"page_size":100,"page_count":1,)"
-                                        R"("data":[{"fund_code":"1","trade_amount":null}]}})")
-                                 << QStringLiteral("解析交易记录响应失败: ");
     QTest::newRow("text page count")
         << 200
         << QByteArray(R"({"code":200,"result":{"page":1,"page_size":100,"page_count":"x",)"
@@ -517,6 +516,72 @@ void TestFundLedgerPage::records_cells()
     QCOMPARE(ledger_view::row_transaction(a)->trade.trade_type, QStringLiteral("转出"));
     QCOMPARE(page.transaction_tree->topLevelItem(1)->text(5), QStringLiteral("¥0.00"));
     QCOMPARE(page.transaction_tree->topLevelItem(1)->text(1), QStringLiteral("<b>x</b>"));
+}
+
+// Every row of a page is listed, whatever its values: one of the wrong kind reads "--" and one
+// status line counts such rows; an absent or null value shows what the list shows for it; no box.
+void TestFundLedgerPage::records_every_row_shown_data()
+{
+    QTest::addColumn<QString>("fault"); // how the stand-in changes the page's first row
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("amount an object") << "value"
+                                      << "trade_amount" << QByteArray(R"({"v":1})") << 5 << "--" << true;
+    QTest::newRow("amount null") << "null"
+                                 << "trade_amount" << QByteArray() << 5 << "¥0.00" << false;
+    QTest::newRow("shares a text") << "value"
+                                   << "trade_shares" << QByteArray(R"("abc")") << 6 << "--" << true;
+    QTest::newRow("code a list") << "value"
+                                 << "fund_code" << QByteArray(R"(["000001"])") << 0 << "--" << true;
+    QTest::newRow("date an object") << "value"
+                                    << "trade_date" << QByteArray(R"({})") << 3 << "--" << true;
+    QTest::newRow("no shares") << "drop"
+                               << "trade_shares" << QByteArray() << 6 << "-" << false;
+}
+
+void TestFundLedgerPage::records_every_row_shown()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(bool, unreadable);
+    add_transactions(3);
+    if (fault == QStringLiteral("value"))
+        env->service->set_row_values(pagination_path(), {{key, value}}, 0);
+    else if (fault == QStringLiteral("null"))
+        env->service->set_null_keys(pagination_path(), {key}, 0);
+    else
+        env->service->set_dropped_keys(pagination_path(), {key}, 0);
+
+    // The ledger page, the ledger chosen in its selector, then "交易记录".
+    FundLedgerWidget page(nullptr);
+    page.resize(1400, 800);
+    page.show();
+    page.refresh();
+    QComboBox *ledgers = page.ledger_selector->ledger_combo;
+    QTRY_VERIFY(ledgers->count() >= 2);
+    // The account summary it opens on has its three replies.
+    QTRY_COMPARE(page.account_summary_widget->funds_table->topLevelItemCount(), 1);
+    QTRY_COMPARE(page.account_summary_widget->grid_layout->count(), 1);
+    QTRY_VERIFY(page.account_summary_widget->line_series->count() > 0);
+    ledgers->setCurrentIndex(1);
+    QTRY_COMPARE(page.holding_widget->holding_tree->topLevelItemCount(), 2);
+    QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
+    page.nav_button_group->button(2)->click();
+    QTreeWidget *tree = page.transaction_widget->transaction_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(0)->text(column), shown);
+    const QString line = QStringLiteral("1条记录含无法读取的数值");
+    if (unreadable)
+        QCOMPARE(status.last().at(0).toString(), line);
+    else
+        QVERIFY(!status.contains(QVariantList{line}));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestFundLedgerPage::records_measured_again_after_a_new_style()

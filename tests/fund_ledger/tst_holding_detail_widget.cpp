@@ -6,11 +6,15 @@
 #include "widget_shot.h"
 
 #include "common/service_client.h"
+#include "components/fund_detail_opener.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
+#include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "options/option_config.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,8 +63,12 @@ private slots:
     void summary_tiles();
     void failure_texts_data();
     void failure_texts();
-    void unreadable_rows_leave_the_page_data();
-    void unreadable_rows_leave_the_page();
+    void every_holding_shown_data();
+    void every_holding_shown();
+    void fund_transactions_values_data();
+    void fund_transactions_values();
+    void archive_status_other_than_200_data();
+    void archive_status_other_than_200();
     void category_view_groups_by_type();
     void group_view_profit_and_rate();
     void detail_button_opens_its_own_row();
@@ -82,6 +90,13 @@ private:
     }
     // Sets the ledger and loads the list view from a given holdings reply.
     void load_holdings(const json &holdings);
+    // The ledger page as the program opens it, its selector loaded; choose_ledger() then picks the
+    // environment's ledger, whose holdings page loads the list view.
+    std::unique_ptr<FundLedgerWidget> open_ledger_page();
+    static void choose_ledger(FundLedgerWidget *ledger_page)
+    {
+        ledger_page->ledger_selector->ledger_combo->setCurrentIndex(1);
+    }
 
     std::unique_ptr<LedgerTestEnv> env;
     std::unique_ptr<HoldingDetailWidget> page;
@@ -261,66 +276,285 @@ void TestHoldingDetailWidget::failure_texts()
     QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
 }
 
-void TestHoldingDetailWidget::unreadable_rows_leave_the_page_data()
+std::unique_ptr<FundLedgerWidget> TestHoldingDetailWidget::open_ledger_page()
 {
-    QTest::addColumn<int>("mode"); // 0 list view, 1 group view
-    QTest::addColumn<QByteArray>("holding");
-    QTest::addColumn<QString>("reason");
-    const QByteArray rows[] = {R"({"fund_code":"000002","market_value":{"value":5}})",
-                               R"({"fund_code":"2","market_value":5})",
-                               R"({"fund_code":2,"market_value":5})",
-                               R"({"market_value":5})",
-                               R"({"fund_code":"000002","total_profit":"abc"})",
-                               R"({"fund_code":"000002","fund_abbr":["乙"]})",
-                               R"(7)"};
-    const char *names[] = {"value object",      "code without zeros", "code as number", "no code",
-                           "text not a number", "name as list",       "not an object"};
-    for (int mode = 0; mode < 2; ++mode) {
-        for (int i = 0; i < 7; ++i) {
-            QTest::addRow("%s %s", mode ? "groups" : "list", names[i])
-                << mode << rows[i]
-                << (mode ? QStringLiteral("解析基金持仓分组失败:组 第 2 条持仓: ")
-                         : QStringLiteral("解析持仓列表数据异常:(第 2 条持仓: "));
+    auto ledger_page = std::make_unique<FundLedgerWidget>(nullptr);
+    ledger_page->resize(1400, 800);
+    ledger_page->show();
+    // It opens on the account summary, whose three replies are awaited.
+    QSignalSpy status(ledger_page.get(), &BasicWidget::status_bar_text_changed);
+    ledger_page->refresh();
+    QComboBox *ledgers = ledger_page->ledger_selector->ledger_combo;
+    const auto summary_loaded = [&status] {
+        int answered = 0;
+        for (const QList<QVariant> &arguments : std::as_const(status)) {
+            const QString text = arguments.at(0).toString();
+            answered += text == QStringLiteral("查询汇总统计信息完成.") ||
+                                text == QStringLiteral("查询用户各个账本所有基金数据完成.") ||
+                                text == QStringLiteral("查询汇总收益走势数据完成.")
+                            ? 1
+                            : 0;
         }
-    }
+        return answered == 3;
+    };
+    if (!QTest::qWaitFor([&] { return ledgers->count() >= 2 && summary_loaded(); }))
+        return nullptr;
+    return ledger_page;
 }
 
-// A reply with a holding that does not read shows one box and leaves the page as it was.
-void TestHoldingDetailWidget::unreadable_rows_leave_the_page()
+// Every holding of a reply is listed, whatever its values: one of the wrong kind reads "--", its
+// row stays out of the sums, and one status line counts such rows; an absent or null value shows
+// what the page shows for it; no box.
+void TestHoldingDetailWidget::every_holding_shown_data()
+{
+    QTest::addColumn<int>("mode");      // 0 list, 1 groups, 2 categories
+    QTest::addColumn<QString>("fault"); // how the stand-in changes the second holding
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("column"); // the cell of the second holding; -1: none checked
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("unreadable"); // rows on the status line: none, the second, both
+    QTest::newRow("list: value an object")
+        << 0 << "value"
+        << "market_value" << QByteArray(R"({"value":5})") << 4 << "--" << 1;
+    QTest::newRow("list: profit a text") << 0 << "value"
+                                         << "total_profit" << QByteArray(R"("abc")") << 7 << "--" << 1;
+    QTest::newRow("list: no-value mark") << 0 << "value"
+                                         << "yesterday_profit" << QByteArray(R"("--")") << 9 << "--" << 1;
+    QTest::newRow("list: code a list") << 0 << "value"
+                                       << "fund_code" << QByteArray(R"(["000002"])") << 1 << "--" << 1;
+    QTest::newRow("list: code without zeros") << 0 << "value"
+                                              << "fund_code" << QByteArray(R"("2")") << 1 << "2" << 0;
+    QTest::newRow("list: cost null") << 0 << "null"
+                                     << "total_cost" << QByteArray() << 5 << "¥0.00" << 0;
+    QTest::newRow("list: no code") << 0 << "drop"
+                                   << "fund_code" << QByteArray() << 1 << "" << 0;
+    QTest::newRow("list: no date") << 0 << "drop"
+                                   << "last_day_date" << QByteArray() << 12 << "--" << 0;
+    QTest::newRow("list: wrong types") << 0 << "wrong types"
+                                       << "" << QByteArray() << -1 << "" << 2;
+    QTest::newRow("groups: value an object")
+        << 1 << "value"
+        << "market_value" << QByteArray(R"({"value":5})") << 6 << "--" << 1;
+    QTest::newRow("groups: cost null") << 1 << "null"
+                                       << "total_cost" << QByteArray() << 7 << "¥0.00" << 0;
+    QTest::newRow("groups: wrong types") << 1 << "wrong types"
+                                         << "" << QByteArray() << -1 << "" << 2;
+    QTest::newRow("categories: value an object")
+        << 2 << "value"
+        << "market_value" << QByteArray(R"({"value":5})") << 7 << "--" << 1;
+    QTest::newRow("categories: profit a text") << 2 << "value"
+                                               << "total_profit" << QByteArray(R"("abc")") << 10 << "--" << 1;
+}
+
+void TestHoldingDetailWidget::every_holding_shown()
 {
     QFETCH(int, mode);
-    QFETCH(QByteArray, holding);
-    QFETCH(QString, reason);
-    const json good = json{{"fund_code", "000001"}, {"market_value", 10}, {"total_profit", 1}};
-    const json holdings = json::array({good, json::parse(holding.toStdString())});
-    const QString tail = mode ? QStringLiteral("holding-groups") : QStringLiteral("holdings");
-    if (mode == 1) {
-        page->set_ledger_id(env->ledger_id);
-        env->service->set_reply(path(tail), 200,
-                                envelope(json::array({json{{"group_name", "组"}, {"holdings", {good}}}})));
-        page->mode_combo->setCurrentIndex(1);
-        QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 1);
-    } else {
-        load_holdings(json::array({good}));
+    QFETCH(QString, fault);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(int, unreadable);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
+    double market_values[2] = {0, 0};
+    env->service->with_state([&](ServiceState &state) {
+        const QList<ServiceState::Holding *> holdings = state.holdings_of(env->user.id, env->ledger_id);
+        for (int i = 0; i < 2; ++i)
+            market_values[i] = state.holding_json(*holdings.at(i))["market_value"].get<double>();
+    });
+    // The groups reply holds its group before the holdings; the holdings reply only the holdings.
+    const QString fault_path =
+        path(mode == 1 ? QStringLiteral("holding-groups") : QStringLiteral("holdings"));
+    const int second = mode == 1 ? 2 : 1;
+    if (fault == QStringLiteral("value"))
+        env->service->set_row_values(fault_path, {{key, value}}, second);
+    else if (fault == QStringLiteral("null"))
+        env->service->set_null_keys(fault_path, {key}, second);
+    else if (fault == QStringLiteral("drop"))
+        env->service->set_dropped_keys(fault_path, {key}, second);
+    else
+        env->service->set_wrong_types(fault_path);
+
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    QSignalSpy status(ledger_page.get(), &BasicWidget::status_bar_text_changed);
+    choose_ledger(ledger_page.get());
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 2);
+    if (mode > 0) {
+        if (mode == 1)
+            status.clear();
+        holdings->mode_combo->setCurrentIndex(mode);
+        QTRY_COMPARE(holdings->holding_tree->columnCount(), mode == 1 ? 15 : 16);
     }
-    env->service->set_reply(
-        path(tail), 200,
-        envelope(mode ? json::array({json{{"group_name", "组"}, {"holdings", holdings}}}) : holdings));
-    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
-    page->refresh();
-    QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY2(env->boxes.texts().first().startsWith(reason), qPrintable(env->boxes.texts().first()));
-    QCOMPARE(status.last().at(0).toString(), env->boxes.texts().first());
-    QTest::qWait(50);
-    QCOMPARE(env->boxes.count(), 1);
-    // The rows, totals and cache of the previous reply stay.
-    QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
+    if (mode == 1)
+        QTRY_COMPARE(status.size(), unreadable ? 3 : 2);
+    QTreeWidget *tree = holdings->holding_tree;
+
+    // Every holding is a row; the list view numbers them 1 and 2.
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = tree->topLevelItem(i);
+        if (mode == 0)
+            rows << top;
+        for (int j = 0; j < top->childCount(); ++j)
+            rows << top->child(j);
+    }
+    QCOMPARE(rows.size(), 2);
+    if (mode == 0)
+        QCOMPARE(rows.at(1)->text(0), QStringLiteral("2"));
+    if (column >= 0) {
+        // In the category view the second holding may head its own category; find it by its row.
+        QTreeWidgetItem *bad = rows.at(1);
+        if (mode == 2 && ledger_view::row_holding(rows.at(0))->fund_code == QStringLiteral("000002"))
+            bad = rows.at(0);
+        QCOMPARE(bad->text(column), shown);
+    }
+
+    // The sums leave out the rows with values of the wrong kind.
+    double expected = 0;
+    for (int i = 0; i < 2; ++i)
+        expected += (unreadable == 2 || (unreadable == 1 && i == 1)) ? 0.0 : market_values[i];
     if (mode == 0) {
-        QCOMPARE(page->holding_list.size(), 1);
-        QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
+        QCOMPARE(holdings->total_asset_widget->value, ledger_view::money_text(expected));
     } else {
-        QCOMPARE(page->holding_tree->topLevelItem(0)->childCount(), 1);
+        double sum = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            sum += tree->topLevelItem(i)->text(1).mid(1).toDouble();
+        QCOMPARE(ledger_view::money_text(sum), ledger_view::money_text(expected));
     }
+
+    // One status line names them after the reply's own (the category view regroups the holdings
+    // reply without a request).
+    QStringList texts;
+    for (const QList<QVariant> &arguments : std::as_const(status))
+        texts << arguments.at(0).toString();
+    QStringList expected_texts{
+        mode == 1 ? QStringLiteral("开始查询分组持仓列表...") : QStringLiteral("开始查询持仓列表..."),
+        mode == 1 ? QStringLiteral("查询分组持仓列表完成.") : QStringLiteral("查询持仓列表完成.")};
+    if (unreadable)
+        expected_texts << QStringLiteral("%1条记录含无法读取的数值").arg(unreadable);
+    QCOMPARE(texts, expected_texts);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// The transactions of a clicked holding follow the same rule as the holdings.
+void TestHoldingDetailWidget::fund_transactions_values_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("status");
+    const QStringList one{QStringLiteral("1条记录含无法读取的数值")};
+    QTest::newRow("amount an object") << "value"
+                                      << "trade_amount" << QByteArray(R"({"v":1})") << 3 << "--" << one;
+    QTest::newRow("fee a text") << "value"
+                                << "fee" << QByteArray(R"("abc")") << 6 << "--" << one;
+    QTest::newRow("type a list") << "value"
+                                 << "trade_type" << QByteArray(R"(["申购"])") << 0 << "--" << one;
+    QTest::newRow("shares null") << "null"
+                                 << "trade_shares" << QByteArray() << 4 << "-" << QStringList();
+    QTest::newRow("amount dropped") << "drop"
+                                    << "trade_amount" << QByteArray() << 3 << "¥0.00" << QStringList();
+}
+
+void TestHoldingDetailWidget::fund_transactions_values()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, status);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    const QString tx_path = path(QStringLiteral("transactions/fund/000001"));
+    if (fault == QStringLiteral("value"))
+        env->service->set_row_values(tx_path, {{key, value}}, 0);
+    else if (fault == QStringLiteral("null"))
+        env->service->set_null_keys(tx_path, {key}, 0);
+    else
+        env->service->set_dropped_keys(tx_path, {key}, 0);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get());
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    QSignalSpy texts(ledger_page.get(), &BasicWidget::status_bar_text_changed);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    QCOMPARE(holdings->transaction_tree->topLevelItem(0)->text(column), shown);
+    QStringList got;
+    for (const QList<QVariant> &arguments : std::as_const(texts))
+        got << arguments.at(0).toString();
+    QCOMPARE(got, status);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// "查看基金档案" on the holdings page: an archive reply whose HTTP status is not 200 opens nothing
+// and stores nothing, whatever its body.
+void TestHoldingDetailWidget::archive_status_other_than_200_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    json overview = json::object();
+    overview["基金代码"] = "000001";
+    for (const char *key :
+         {"基金简称", "基金全称", "基金类型", "发行日期", "成立日期/规模", "净资产规模", "份额规模",
+          "基金管理人", "基金托管人", "基金经理人", "成立来分红", "管理费率", "托管费率", "销售服务费率",
+          "最高认购费率", "最高申购费率", "最高赎回费率", "业绩比较基准", "跟踪标的"})
+        overview[key] = "青岚";
+    QTest::newRow("201 with an overview") << 201 << envelope(json::array({overview}));
+    QTest::newRow("204 without a body") << 204 << QByteArray();
+}
+
+void TestHoldingDetailWidget::archive_status_other_than_200()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QVERIFY(!OptionConfig::query_open_fund_overview(QStringLiteral("000001")));
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->service->set_reply(QStringLiteral("/fund/fund_overview"), status, body);
+    int opened = 0;
+    FundDetailOpener::set_handler(
+        [&opened](const QString &, std::optional<FundPrimaryClassification>) { ++opened; });
+    const auto restore = qScopeGuard([] { FundDetailOpener::set_handler({}); });
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get());
+    QTreeWidget *tree = ledger_page->holding_widget->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    QSignalSpy texts(ledger_page.get(), &BasicWidget::status_bar_text_changed);
+
+    // Right-click on the row, then "查看基金档案" in its menu.
+    const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTimer::singleShot(100, tree, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("查看基金档案")) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    emit tree->customContextMenuRequested(at);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("查询基金档案响应失败."));
+    QCOMPARE(env->service->request_count(QStringLiteral("/fund/fund_overview")), 1);
+    QTest::qWait(50);
+    QCOMPARE(opened, 0);
+    QVERIFY(!OptionConfig::query_open_fund_overview(QStringLiteral("000001")));
+    QCOMPARE(texts.last().at(0).toString(), QStringLiteral("开始准备基金数据..."));
 }
 
 void TestHoldingDetailWidget::category_view_groups_by_type()

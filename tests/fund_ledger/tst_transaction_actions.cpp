@@ -8,14 +8,25 @@
 #include "common/clock.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
+#include "fund_ledger/fund_ledger_widget.h"
+#include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/transaction_actions.h"
+#include "fund_ledger/transaction_record_widget.h"
 #include "options/option_config.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
 
 using json = nlohmann::ordered_json;
 
@@ -83,6 +94,50 @@ QStringList field_texts(const QDialog &dialog)
     return texts;
 }
 
+// Chooses `entry` in the popup menu that opens next (within a second).
+void choose_in_next_menu(const QString &entry)
+{
+    auto *timer = new QTimer;
+    auto *left = new int(100);
+    QObject::connect(timer, &QTimer::timeout, [timer, left, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu && --*left > 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete left;
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    timer->start(10);
+}
+
+// Runs `act` on the dialog of type D once it is the active modal window (within five seconds).
+template <typename D> void when_modal(std::function<void(D *)> act)
+{
+    auto *timer = new QTimer;
+    auto *left = new int(500);
+    QObject::connect(timer, &QTimer::timeout, [timer, left, act] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialog && --*left > 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete left;
+        if (dialog)
+            act(dialog);
+    });
+    timer->start(10);
+}
+
 QPushButton *ok_of(const QDialog &dialog)
 {
     for (QPushButton *button : dialog.findChildren<QPushButton *>())
@@ -105,6 +160,8 @@ private slots:
     void stored_dates();
     void bad_date_keeps_the_stored_purchase();
     void dividend_record_edits();
+    void id_as_text_saves_data();
+    void id_as_text_saves();
 
 private:
     std::unique_ptr<LedgerTestEnv> env;
@@ -282,6 +339,73 @@ void TestTransactionActions::dividend_record_edits()
         amount = state.transaction_of(env->user.id, id)->record->value("dividend_amount", 0.0);
     });
     QCOMPARE(amount, 4.0);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// A stored transaction whose id the service sends as a text: "修改" on either list opens its form,
+// and OK stores the change under that id.
+void TestTransactionActions::id_as_text_saves_data()
+{
+    QTest::addColumn<bool>("records"); // "交易记录", else the transactions of a clicked holding
+    QTest::newRow("transaction records") << true;
+    QTest::newRow("transactions of a holding") << false;
+}
+
+void TestTransactionActions::id_as_text_saves()
+{
+    QFETCH(bool, records);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
+    int id = 0;
+    env->service->with_state(
+        [&](ServiceState &state) { id = state.transactions_of(env->user.id, env->ledger_id).first()->id; });
+    const QString list_path =
+        records ? QStringLiteral("/fund_ledger/%1/transactions_pagination").arg(env->ledger_id)
+                : QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env->ledger_id);
+    env->service->set_row_values(list_path,
+                                 {{QStringLiteral("id"), QByteArray("\"") + QByteArray::number(id) + '"'},
+                                  {QStringLiteral("fund_abbr"), QByteArray(R"("青岚成长")")},
+                                  {QStringLiteral("confirm_date"), QByteArray(R"("2026-05-05")")}},
+                                 0);
+
+    // The ledger page, the ledger chosen in its selector.
+    FundLedgerWidget ledger_page(nullptr);
+    ledger_page.resize(1400, 800);
+    ledger_page.show();
+    ledger_page.refresh();
+    QComboBox *ledgers = ledger_page.ledger_selector->ledger_combo;
+    QTRY_VERIFY(ledgers->count() >= 2);
+    ledgers->setCurrentIndex(1);
+    QTreeWidget *list = nullptr;
+    if (records) {
+        ledger_page.nav_button_group->button(2)->click();
+        list = ledger_page.transaction_widget->transaction_tree;
+    } else {
+        QTreeWidget *holdings = ledger_page.holding_widget->holding_tree;
+        QTRY_COMPARE(holdings->topLevelItemCount(), 1);
+        QTest::mouseClick(holdings->viewport(), Qt::LeftButton, {},
+                          holdings->visualItemRect(holdings->topLevelItem(0)).center());
+        list = ledger_page.holding_widget->transaction_tree;
+    }
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+
+    bool opened = false;
+    when_modal<TransactionDialog>([&opened](TransactionDialog *dialog) {
+        opened = true;
+        dialog->amount_edit->setText(QStringLiteral("150"));
+        // The button as the user presses it (the dialog runs modally over the page's menu).
+        ok_of(*dialog)->click();
+        // A form that does not close fails the test instead of holding it.
+        QTimer::singleShot(3000, dialog, [dialog] { dialog->reject(); });
+    });
+    choose_in_next_menu(QStringLiteral("修改"));
+    emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(0)).center());
+    const QString put_path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+    QTRY_COMPARE(env->service->request_count(put_path), 1);
+    QVERIFY(opened);
+    QCOMPARE(env->service->requests_to(put_path).first().method, QByteArray("PUT"));
+    QCOMPARE(env->last_body(put_path).value("trade_amount", std::string()), std::string("150"));
+    QTest::qWait(50);
     QCOMPARE(env->boxes.count(), 0);
 }
 

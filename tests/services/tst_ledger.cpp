@@ -299,14 +299,17 @@ void TestLedger::funds_data()
                           << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"000123","fund_abbr":"A",)"
                                  R"("market_value":"1.5","total_profit":"--"},null,{}]},7,)"
                                  R"({"holdings":[]},{"ledger_name":"乙"}])")
-                          << "甲:000123 A 1.5 0/-- ;?:;乙:" << none << QString();
+                          << "甲:000123 A 1.5 0/-- ! ;?:;乙:" << none << QString();
+    // Every holding is kept; one with a value of the wrong kind is marked (!), never refused.
     QTest::newRow("code without zeros")
-        << 200 << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"123","market_value":1}]}])") << ""
-        << records << QStringLiteral("解析所有账本基金数据失败: 甲 第 1 条持仓: ");
-    QTest::newRow("value an object")
+        << 200 << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"123","market_value":1}]}])")
+        << "甲:123 ? 1 0/-- " << none << QString();
+    QTest::newRow("values of the wrong kind")
         << 200
-        << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"000123"},{"fund_code":"000456","market_value":{}}]}])")
-        << "" << records << QStringLiteral("解析所有账本基金数据失败: 甲 第 2 条持仓: ");
+        << api(R"([{"ledger_name":["甲"],"holdings":[{"fund_code":"000123"},)"
+               R"({"fund_code":"000456","market_value":{},"last_day_date":true},)"
+               R"({"fund_code":{"v":1},"fund_abbr":7,"id":"x"},"x"]}])")
+        << "--:000123 ? -- 0/-- 000456 ? -- 0/-- ! -- 7 -- 0/-- !  ? -- 0/-- ! " << none << QString();
     QTest::newRow("data an object") << 200 << api("{}") << "" << records
                                     << QStringLiteral("解析所有账本基金数据失败: data 不是列表");
     QTest::newRow("server error") << 500 << QByteArray("{}") << "" << int(services::Stage::Network)
@@ -330,11 +333,12 @@ void TestLedger::funds()
             for (const services::LedgerHoldings &ledger : ledgers) {
                 QString part = ledger.ledger_name.value_or(QStringLiteral("?")) + QLatin1Char(':');
                 for (const services::LedgerHolding &h : ledger.holdings)
-                    part += QStringLiteral("%1 %2 %3 %4/%5 ")
+                    part += QStringLiteral("%1 %2 %3 %4/%5%6 ")
                                 .arg(h.fund_code, h.fund_abbr.value_or(QStringLiteral("?")))
                                 .arg(number_text(h.market_value.number))
                                 .arg(h.total_profit.or_zero())
-                                .arg(h.last_day_date.value_or(QStringLiteral("--")));
+                                .arg(h.last_day_date.value_or(QStringLiteral("--")))
+                                .arg(h.unreadable ? QStringLiteral(" !") : QString());
                 parts << part;
             }
             return parts.join(QLatin1Char(';'));
@@ -555,8 +559,10 @@ void TestLedger::ledger_reads_data()
     add_failure(holdings, "no content", 204, "", Stage::Status, QStringLiteral("请求持仓列表数据失败."));
     add_failure(holdings, "data an object", 200, R"({"code":200,"data":{}})", Stage::Records,
                 QStringLiteral("解析持仓列表数据异常:(data 不是列表)"));
-    add_failure(holdings, "code without zeros", 200, R"({"code":200,"data":[{"fund_code":"1"}]})",
-                Stage::Records, QStringLiteral("解析持仓列表数据异常:(第 1 条持仓: "));
+    add_success(holdings, "code without zeros kept", 200, R"({"code":200,"data":[{"fund_code":"1"}]})", 1);
+    add_success(holdings, "values of the wrong kind kept", 200,
+                R"({"code":200,"data":[{"fund_code":"000001","market_value":{"v":1}},7,{"fund_code":[1]}]})",
+                3);
     add_failure(holdings, "refused", 200, R"({"code":500,"message":"m"})", Stage::Envelope,
                 QStringLiteral("持仓列表接口返回错误: m"));
 
@@ -565,9 +571,8 @@ void TestLedger::ledger_reads_data()
                 R"({"code":200,"data":[{"group_name":"未分组","holdings":[]},{"group_name":"稳健"},7]})", 3);
     add_failure(groups, "data an object", 200, R"({"code":200,"data":{}})", Stage::Records,
                 QStringLiteral("解析基金持仓分组失败:data 不是列表"));
-    add_failure(groups, "holding not a row", 200,
-                R"({"code":200,"data":[{"group_name":"组","holdings":[{"fund_code":"000001"},7]}]})",
-                Stage::Records, QStringLiteral("解析基金持仓分组失败:组 第 2 条持仓: "));
+    add_success(groups, "holding not a row kept", 200,
+                R"({"code":200,"data":[{"group_name":"组","holdings":[{"fund_code":"000001"},7]}]})", 1);
     add_failure(groups, "no content", 204, "", Stage::Status, QStringLiteral("查询持仓分组请求失败."));
 
     const QString trades = QStringLiteral("fund trades");
@@ -591,13 +596,12 @@ void TestLedger::ledger_reads_data()
     add_success(page, "empty result", 200, R"({"code":200,"result":{}})", 0);
     add_failure(page, "no page count", 200, R"({"code":200,"result":{"page":1,"data":[]}})", Stage::Records,
                 QStringLiteral("解析交易记录响应失败: "));
-    add_failure(
-        page, "shares not a number", 200,
+    add_success(
+        page, "shares not a number kept", 200,
         R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"id":3},{"id":4,"trade_shares":"abc"}]}})",
-        Stage::Records, QStringLiteral("解析交易记录响应失败: 字段 trade_shares 不是数字"));
-    add_failure(page, "amount null", 200,
-                R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"trade_amount":null}]}})",
-                Stage::Records, QStringLiteral("解析交易记录响应失败: 字段 trade_amount 不是数字"));
+        2);
+    add_success(page, "amount null kept", 200,
+                R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"trade_amount":null}]}})", 1);
     add_success(
         page, "fee null, amount as text", 200,
         R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"trade_amount":"5","fee":null},7]}})", 2);
