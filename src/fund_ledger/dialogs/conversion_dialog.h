@@ -42,6 +42,12 @@ public:
                                                         services::OptionalLedgerId ledger_id, QWidget *parent,
                                                         QString *error = nullptr);
 
+    // The shares the holding holds, exactly (add mode): shown as the available shares, and OK
+    // refuses only more than these, the typed text compared exactly (ledger_form::exceeds), so
+    // all of a holding may go whatever its decimals. Without them the available hundredths bound
+    // the shares rounded to hundredths.
+    void set_held_shares(double shares);
+
     // Fills the fields from a stored "转出" record without a look-up or a recomputation, so the
     // stored values stay as recorded. False, with `error` set, when a date does not parse (the
     // other fields are still filled).
@@ -84,6 +90,10 @@ private:
     // The first refusal of the form, or an empty text.
     QString check_form() const;
 
+    // The available shares as shown and named by the refusal.
+    QString available_text() const;
+
+    std::optional<double> held_shares_;
     bool is_closing_ = false;
     NetValueLookup *from_lookup_ = nullptr;
     NetValueLookup *to_lookup_ = nullptr;
