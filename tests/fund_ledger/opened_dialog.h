@@ -39,6 +39,16 @@ template <typename D> void when_modal(std::function<void(D *)> act, bool *done =
     timer->start(10);
 }
 
+// Ends `dialog` (rejected) when it is still open `ms` from now, so that a test whose dialog does not
+// close as it should fails instead of waiting for ever.
+inline void end_later(QDialog *dialog, int ms = 3000)
+{
+    QTimer::singleShot(ms, dialog, [dialog] {
+        if (dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    });
+}
+
 // Closes `dialog` as a user does: "取消" clicks its Cancel button, "Esc" presses Escape, "关闭"
 // uses the window's close button.
 inline void close_as_user(QDialog *dialog, const QString &how)
@@ -72,6 +82,7 @@ bool send_then_close(QAbstractButton *opener_button, std::function<QAbstractButt
             locked = !ok->isEnabled();
             close_as_user(dialog, how);
             closed = !dialog->isVisible();
+            end_later(dialog);
         },
         &shown);
     QTest::mouseClick(opener_button, Qt::LeftButton);

@@ -368,6 +368,7 @@ void TestConversionDialog::whole_holding_converts()
             boxes = env->boxes.texts();
             if (!conversion->is_submitting())
                 conversion->reject(); // refused: nothing in flight
+            end_later(conversion);
         },
         &opened);
     QTest::mouseClick(page->btn_convert, Qt::LeftButton);

@@ -444,6 +444,7 @@ void TestGroupDialogs::add_asset_one_box_per_failure()
     bool shown = false;
     when_modal<AddAssetDialog>(
         [&](AddAssetDialog *dialog) {
+            end_later(dialog);
             QTRY_COMPARE(dialog->fund_list->count(), 2);
             dialog->fund_list->item(0)->setSelected(true);
             dialog->fund_list->item(1)->setSelected(true);
@@ -492,10 +493,12 @@ void TestGroupDialogs::new_group_closed_while_assigning()
     QWidget *box_parent = nullptr;
     QWidget *management_dialog = nullptr;
     when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
         management_dialog = management;
         QTRY_COMPARE(list_loads(), 1);
         when_modal<NewGroupDialog>(
             [&](NewGroupDialog *dialog) {
+                end_later(dialog);
                 QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
                 dialog->name_edit->setText(QStringLiteral("稳健"));
                 for (int row : {0, 1, 2})

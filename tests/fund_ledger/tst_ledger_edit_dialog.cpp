@@ -136,6 +136,7 @@ void TestLedgerEditDialog::closed_while_creating()
     bool closed = false;
     int listed_at_close = -1;
     when_modal<QDialog>([&](QDialog *management) {
+        end_later(management, 10000);
         QTRY_VERIFY(selector.ledger_list && selector.ledger_list->count() == 1);
         closed = send_then_close<LedgerEditDialog>(
             selector.btn_new.data(),
