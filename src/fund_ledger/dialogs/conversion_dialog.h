@@ -19,9 +19,10 @@ class NetValueLookup;
 // The conversion form ("转换"): shares leave a held fund (the out fund) and go into another fund
 // (the in fund). Adds a conversion or replaces a stored one (its "转出" record).
 //
-// The available shares are exact hundredths. Openers set `ledger_id` before exec(); an edit is
-// built with for_record. The dialog ends Accepted when the service has stored the change, or when
-// the outcome is unknown (LedgerChangeDialog), so that the opener reloads.
+// The available shares are exact hundredths, or the exact shares held (set_held_shares). Openers
+// set `ledger_id` before exec(); an edit is built with for_record. The dialog ends Accepted when
+// the service has stored the change, or when the outcome is unknown (LedgerChangeDialog), so that
+// the opener reloads.
 class ConversionDialog : public LedgerChangeDialog
 {
     Q_OBJECT
