@@ -85,6 +85,7 @@ void HoldingDetailWidget::on_add()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("添加基金"));
     dialog.ledger_id = ledger_id;
+    dialog.set_reload_after_close([this] { refresh(); });
     for (const services::LedgerHolding &holding : std::as_const(holding_list))
         if (holding.entry == services::LedgerHolding::Entry::Holding)
             dialog.held_codes << holding.fund_code;
@@ -100,6 +101,7 @@ void HoldingDetailWidget::on_increase()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("加仓"));
     dialog.ledger_id = ledger_id;
+    dialog.set_reload_after_close([this] { refresh(); });
     dialog.code_edit->setText(holding->fund_code);
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     dialog.type_combo->setCurrentText(QStringLiteral("申购"));
@@ -115,6 +117,7 @@ void HoldingDetailWidget::on_redeem()
     RedemptionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()),
                             holding->total_shares.or_zero(), this);
     dialog.ledger_id = ledger_id;
+    dialog.set_reload_after_close([this] { refresh(); });
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
@@ -124,14 +127,16 @@ void HoldingDetailWidget::on_convert()
     const std::optional<services::LedgerHolding> holding = current_holding();
     if (!holding)
         return;
-    // Never more than is held: the available shares are cut, not rounded up, to hundredths.
+    // Never more than is held, compared exactly.
     const std::optional<qint64> shares = conversion_shares_hundredths(holding->total_shares);
     if (!shares) {
         MsgBox::error_box(box_parent(this), shares_out_of_range_text());
         return;
     }
     ConversionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), *shares, this);
+    dialog.set_held_shares(holding->total_shares.or_zero());
     dialog.ledger_id = ledger_id;
+    dialog.set_reload_after_close([this] { refresh(); });
     dialog.exec();
     refresh();
 }
@@ -143,6 +148,7 @@ void HoldingDetailWidget::on_dividend()
         return;
     DividendDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.ledger_id = ledger_id;
+    dialog.set_reload_after_close([this] { refresh(); });
     dialog.code_edit->setText(holding->fund_code);
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     if (dialog.exec() == QDialog::Accepted)
@@ -159,6 +165,7 @@ void HoldingDetailWidget::on_delete()
         return;
     DeleteDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), this);
     dialog.holding_id = *holding_id;
+    dialog.set_reload_after_close([this] { refresh(); });
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
@@ -252,7 +259,7 @@ void HoldingDetailWidget::on_modify_transaction()
     if (!transaction)
         return;
     std::unique_ptr<QDialog> dialog =
-        transaction_actions::edit_dialog(*transaction, ledger_id.value_or(0), this);
+        transaction_actions::edit_dialog(*transaction, ledger_id.value_or(0), this, [this] { refresh(); });
     if (!dialog)
         return;
     dialog->exec();

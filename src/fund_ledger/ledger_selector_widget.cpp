@@ -196,6 +196,10 @@ void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)
 void LedgerSelectorWidget::on_new_ledger()
 {
     LedgerEditDialog dialog(QStringLiteral("create"), std::nullopt, this);
+    dialog.set_reload_after_close([this] {
+        reload_keeping(current_ledger_id);
+        load_ledgers_to_list();
+    });
     if (dialog.exec() == QDialog::Accepted) {
         reload_keeping(current_ledger_id);
         load_ledgers_to_list();
@@ -211,6 +215,10 @@ void LedgerSelectorWidget::on_edit_ledger()
         return;
     }
     LedgerEditDialog dialog(QStringLiteral("edit"), ledger_of(item->data(Qt::UserRole)), this);
+    dialog.set_reload_after_close([this] {
+        reload_keeping(current_ledger_id);
+        load_ledgers_to_list();
+    });
     if (dialog.exec() == QDialog::Accepted) {
         reload_keeping(current_ledger_id);
         load_ledgers_to_list();

@@ -167,6 +167,7 @@ void ProfitStatisticsWidget::init_asset_allocation_tab()
     title_font.setBold(true);
     chart->setTitleFont(title_font);
     chart->setTitleBrush(QBrush(Qt::white));
+    chart->setAnimationOptions(QChart::AllAnimations);
     chart->setBackgroundBrush(QBrush(QColor(3, 28, 32)));
     chart->legend()->setLabelColor(Qt::white);
     auto *view = new QChartView(chart, asset_allocation_tab);
@@ -204,15 +205,17 @@ void ProfitStatisticsWidget::init_asset_map_tab()
     auto *layout = new QVBoxLayout(asset_map_tab);
     layout->setContentsMargins(0, 5, 0, 0);
     asset_map_sub_tab = new QTabWidget(asset_map_tab);
-    asset_map_sub_tab->setTabPosition(QTabWidget::South);
     asset_map_sub_tab->setStyleSheet(QStringLiteral(
-        "QTabWidget{font:12px;}QTabWidget::panel{border:2px;}QTabWidget::tab-bar{alignment:left;}"
+        "QTabWidget{font:12px;}"
+        "QTabWidget::panel{border:2px;}"
+        "QTabWidget::tab-bar{alignment:left;}"
         "QTabBar::tab{background:#031C20;color:#cccccc;border-top-left-radius:3px;border-top-right-radius:"
         "3px;"
-        "padding:2px 3px;min-width:20ex;max-width:40ex;min-height:5ex;text-align:left;"
-        "border-top: 2px solid #031C20;}"
-        "QTabBar::tab:hover{background:#022E2F;color:#ffffff;}"
-        "QTabBar::tab:selected{background:#027E86;color:#ffffff;}"));
+        "padding:2px 3px;min-width:20ex;max-width:40ex;min-height:5ex;width:100;text-align:left;"
+        "border-top: 2px solid #031C20;qproperty-alignment:AlignLeft;}"
+        "QTabBar::tab:hover{background:#022E2F;color:#ffffff;border-top: 2px solid #022E2F;}"
+        "QTabBar::tab:selected{border-color:#0F62FE; background:#031C20; color:#0F62FE; "
+        "border-top: 2px solid #0F62FE;}"));
     auto *fund_tab = new QWidget;
     fund_tab->setObjectName(QStringLiteral("fund_distribution_tab"));
     fund_tab->setStyleSheet(QStringLiteral("background-color:#031C20;"));
@@ -229,6 +232,8 @@ void ProfitStatisticsWidget::init_asset_map_tab()
     group_asset_map_widget = new GroupAssetMapWidget(this);
     group_layout->addWidget(group_asset_map_widget);
     asset_map_sub_tab->addTab(group_tab, QStringLiteral("分组分布"));
+    asset_map_sub_tab->setTabPosition(QTabWidget::South);
+    asset_map_sub_tab->setTabShape(QTabWidget::Triangular);
     layout->addWidget(asset_map_sub_tab);
 }
 

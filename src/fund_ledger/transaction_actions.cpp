@@ -21,14 +21,15 @@ std::optional<qlonglong> record_id(const std::optional<qint64> &id)
 }
 
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
-                                     services::OptionalLedgerId ledger_id, QWidget *parent)
+                                     services::OptionalLedgerId ledger_id, QWidget *parent,
+                                     std::function<void()> reload)
 {
     if (!record_id(transaction.id))
         return nullptr;
     const services::LedgerTrade &record = transaction.trade;
     const QString &trade_type = record.trade_type;
     QString error;
-    std::unique_ptr<QDialog> dialog;
+    std::unique_ptr<LedgerChangeDialog> dialog;
     if (trade_type == QStringLiteral("申购") || trade_type == QStringLiteral("认购") ||
         trade_type == QStringLiteral("buy")) {
         dialog = TransactionDialog::for_record(record, ledger_id, parent, &error);
@@ -51,6 +52,8 @@ std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transact
     }
     if (dialog && !error.isEmpty())
         MsgBox::error_box(parent, error);
+    if (dialog)
+        dialog->set_reload_after_close(std::move(reload));
     return dialog;
 }
 

@@ -21,9 +21,11 @@ std::optional<qlonglong> record_id(const std::optional<qint64> &id);
 // The edit dialog of a transaction of `ledger_id`, chosen by its trade type (purchase,
 // subscription, redemption, transfer out, dividend), on `parent`; a problem with the record's
 // fields is shown in an error box on `parent` and the dialog still given. Null for a record without
-// an id or of another type; a transfer in is refused with a warning box.
+// an id or of another type; a transfer in is refused with a warning box. `reload` is the opener's
+// reload after a change left in flight by closing the dialog (set_reload_after_close).
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
-                                     services::OptionalLedgerId ledger_id, QWidget *parent);
+                                     services::OptionalLedgerId ledger_id, QWidget *parent,
+                                     std::function<void()> reload = {});
 
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
 // deletion is in flight: such a record is not asked for again. A done deletion shows its

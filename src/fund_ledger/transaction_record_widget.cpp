@@ -344,7 +344,8 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
 
 void TransactionRecordWidget::on_modify(const services::LedgerTransaction &record)
 {
-    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, ledger_id.value_or(0), this);
+    std::unique_ptr<QDialog> dialog =
+        transaction_actions::edit_dialog(record, ledger_id.value_or(0), this, [this] { refresh(); });
     if (!dialog)
         return;
     const int result = dialog->exec();

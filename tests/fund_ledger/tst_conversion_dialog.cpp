@@ -1,6 +1,7 @@
 // The conversion dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 
 #include "common/clock.h"
 #include "common/service_client.h"
@@ -41,6 +42,9 @@ private slots:
     void failure_keeps_dialog_open();
     void date_change_looks_up_both_net_values();
     void edit_from_record();
+    void whole_holding_converts_data();
+    void whole_holding_converts();
+    void closed_while_saving();
 
 private:
     QString path() const { return QStringLiteral("/fund_ledger/%1/conversion_v2").arg(env->ledger_id); }
@@ -129,8 +133,7 @@ void TestConversionDialog::saves_once_and_accepts()
     dialog->remark_edit->setPlainText("  <b>r</b> ");
     QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
     QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    QVERIFY(dialog->isVisible() && !dialog->btn_ok->isEnabled() && !dialog->btn_cancel->isEnabled());
+    QVERIFY(dialog->isVisible() && !dialog->btn_ok->isEnabled() && dialog->btn_cancel->isEnabled());
     QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(env->service->requests_to(path()).size(), 1);
     QCOMPARE(env->service->last_request(path()).method, QByteArray("POST"));
@@ -309,6 +312,102 @@ void TestConversionDialog::edit_from_record()
     QVERIFY(!ConversionDialog::for_record(
         services::read_ledger_trade(json{{"id", 2}, {"trade_type", "转入"}}), 0, 1, nullptr, &error));
     QCOMPARE(error, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
+}
+
+// Opened by the holdings page's "转换": the available shares are what is held, and the shares typed
+// are compared with them exactly, so all of a holding may go whatever its decimals, never more.
+void TestConversionDialog::whole_holding_converts_data()
+{
+    QTest::addColumn<QByteArray>("held"); // as the service sends it
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("available");
+    QTest::addColumn<QString>("refusal"); // empty: sent
+    QTest::newRow("three decimals, all") << QByteArray("1234.565") << "1234.565"
+                                         << "1234.565"
+                                         << "";
+    QTest::newRow("three decimals, less") << QByteArray("1234.565") << "1234.56"
+                                          << "1234.565"
+                                          << "";
+    QTest::newRow("three decimals, above") << QByteArray("1234.565") << "1234.566"
+                                           << "1234.565"
+                                           << "转换份额不能超过可用份额 1234.565";
+    QTest::newRow("three decimals, rounded up") << QByteArray("1234.565") << "1234.57"
+                                                << "1234.565"
+                                                << "转换份额不能超过可用份额 1234.565";
+    QTest::newRow("whole, all") << QByteArray("100") << "100.00"
+                                << "100.00"
+                                << "";
+    QTest::newRow("whole, a little above") << QByteArray("100") << "100.004"
+                                           << "100.00"
+                                           << "转换份额不能超过可用份额 100.00";
+}
+
+void TestConversionDialog::whole_holding_converts()
+{
+    QFETCH(QByteArray, held);
+    QFETCH(QString, typed);
+    QFETCH(QString, available);
+    QFETCH(QString, refusal);
+    env->add_holding(QStringLiteral("000003"), QStringLiteral("青岚货币"), held.toDouble());
+    // The holdings as the service sends them: the shares with all their decimals.
+    env->service->set_row_values(QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id),
+                                 {{"total_shares", held}});
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 2);
+    QVERIFY(page);
+    page->holding_tree->setCurrentItem(holding_row(*page, "000003"));
+    QString shown;
+    QStringList boxes;
+    bool opened = false;
+    when_modal<ConversionDialog>(
+        [&](ConversionDialog *conversion) {
+            shown = conversion->available_shares_label->text();
+            conversion->convert_shares_edit->setText(typed);
+            conversion->to_fund_code_edit->setText("000002");
+            emit conversion->to_fund_code_edit->editingFinished();
+            QTest::mouseClick(conversion->btn_ok, Qt::LeftButton);
+            boxes = env->boxes.texts();
+            if (!conversion->is_submitting())
+                conversion->reject(); // refused: nothing in flight
+            end_later(conversion);
+        },
+        &opened);
+    QTest::mouseClick(page->btn_convert, Qt::LeftButton);
+    QVERIFY(opened);
+    QCOMPARE(shown, available);
+    QCOMPARE(boxes, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(env->service->requests_to(path()).size(), refusal.isEmpty() ? 1 : 0);
+    if (refusal.isEmpty())
+        QCOMPARE(env->last_body(path())["convert_shares"].get<double>(), typed.toDouble());
+}
+
+// Closing the dialog of the holdings page's "转换" while the conversion is in flight: the page
+// reloads once the service has stored it.
+void TestConversionDialog::closed_while_saving()
+{
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
+    QVERIFY(page);
+    page->holding_tree->setCurrentItem(holding_row(*page, CODE));
+    env->delay(path(), 300);
+    const int loads_before = holdings_loads(*env);
+    QVERIFY(send_then_close<ConversionDialog>(
+        page->btn_convert,
+        [](ConversionDialog *conversion) {
+            conversion->convert_shares_edit->setText("100");
+            conversion->to_fund_code_edit->setText("000002");
+            emit conversion->to_fund_code_edit->editingFinished();
+            for (QLineEdit *field : {conversion->from_nav_edit, conversion->to_nav_edit})
+                field->setText("1");
+            for (QLineEdit *field :
+                 {conversion->from_amount_edit, conversion->to_amount_edit, conversion->to_share_edit})
+                field->setText("100");
+            return conversion->btn_ok;
+        },
+        QStringLiteral("Esc")));
+    // The page reloads after every run of the dialog, and again once the conversion is stored.
+    QTRY_VERIFY(holding_row(*page, "000002"));
+    QCOMPARE(holdings_loads(*env), loads_before + 2);
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 QTEST_MAIN(TestConversionDialog)

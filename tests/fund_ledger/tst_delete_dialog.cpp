@@ -1,8 +1,10 @@
 // The holding deletion dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 
 #include "fund_ledger/dialogs/delete_dialog.h"
+#include "services/ledger_changes.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -16,6 +18,8 @@ private slots:
     void deletes_once_and_accepts();
     void refusals_data();
     void refusals();
+    void closed_while_deleting_data();
+    void closed_while_deleting();
 };
 
 void TestDeleteDialog::deletes_once_and_accepts()
@@ -35,7 +39,6 @@ void TestDeleteDialog::deletes_once_and_accepts()
     QPushButton *ok = dialog.button_box->button(QDialogButtonBox::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QTest::mouseClick(ok, Qt::LeftButton);
-    dialog.close();
     QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(env.service->requests_to(path).size(), 1);
     const ServiceRequest request = env.service->last_request(path);
@@ -91,6 +94,46 @@ void TestDeleteDialog::refusals()
     env.service->with_state(
         [&](ServiceState &state) { holdings = state.holdings_of(env.user.id, env.ledger_id).size(); });
     QCOMPARE(holdings, 1);
+}
+
+// Closing the dialog of the holdings page's "删除" while the deletion is in flight: the page
+// reloads when the holding is gone or the outcome is unknown, and says so for the latter.
+void TestDeleteDialog::closed_while_deleting_data()
+{
+    add_failure_columns();
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("deleted") << 0 << QByteArray() << false << ""
+                             << "取消" << 0;
+    QTest::newRow("unknown") << 200 << QByteArray("<html>ok</html>") << false
+                             << services::unknown_change_text() << "Esc" << 1;
+}
+
+void TestDeleteDialog::closed_while_deleting()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(int, rows);
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    const int holding = env.add_holding("000001", "A", 10);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(env, 1);
+    QVERIFY(page);
+    page->holding_tree->setCurrentItem(holding_row(*page, "000001"));
+    const QString path = QStringLiteral("/fund_ledger/holdings/%1").arg(holding);
+    ServiceFault fault = failure_of_row();
+    fault.delay_ms = 300;
+    env.service->set_fault(path, fault);
+    QVERIFY(send_then_close<DeleteDialog>(
+        page->btn_delete,
+        [](DeleteDialog *opened) { return opened->button_box->button(QDialogButtonBox::Ok); }, how));
+    const int loads = holdings_loads(env);
+    QCOMPARE(env.boxes.count(), 0);
+    QTRY_COMPARE(holdings_loads(env), loads + 1);
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
+    QTest::qWait(100);
+    QCOMPARE(env.boxes.texts(), text.isEmpty() ? QStringList() : QStringList{text});
+    QCOMPARE(env.service->requests_to(path).size(), 1);
 }
 
 QTEST_MAIN(TestDeleteDialog)

@@ -1,6 +1,7 @@
 // The dividend dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
@@ -25,6 +26,8 @@ private slots:
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void edit_mode_puts();
+    void closed_while_saving_data();
+    void closed_while_saving();
 
 private:
     QString path() const { return QStringLiteral("/fund_ledger/%1/dividend").arg(env->ledger_id); }
@@ -49,7 +52,6 @@ void TestDividendDialog::saves_numbers_once()
     dialog->shares_edit->setText("007");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTest::mouseClick(ok(), Qt::LeftButton);
-    dialog->reject();
     QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(env->service->requests_to(path()).size(), 1);
     QCOMPARE(QString::fromStdString(env->last_body(path()).dump()),
@@ -147,6 +149,54 @@ void TestDividendDialog::edit_mode_puts()
     no_id.code_edit->setText("000001");
     QTest::mouseClick(no_id.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QCOMPARE(env->boxes.texts().last(), QStringLiteral("交易记录ID不能为空"));
+}
+
+// Closing the dialog of the holdings page's "分红" while the dividend is in flight: the page reloads
+// when it was stored and shows a failure itself.
+void TestDividendDialog::closed_while_saving_data()
+{
+    add_failure_columns();
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stored") << 0 << QByteArray() << false << ""
+                            << "关闭";
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"未持有"})") << false
+                             << "添加分红记录失败: 未持有"
+                             << "Esc";
+}
+
+void TestDividendDialog::closed_while_saving()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
+    QVERIFY(page);
+    page->holding_tree->setCurrentItem(holding_row(*page, "000001"));
+    ServiceFault fault = failure_of_row();
+    fault.delay_ms = 300;
+    env->service->set_fault(path(), fault);
+    QVERIFY(send_then_close<DividendDialog>(
+        page->btn_dividend,
+        [](DividendDialog *opened) {
+            opened->amount_edit->setText("3");
+            return opened->button_box->button(QDialogButtonBox::Ok);
+        },
+        how));
+    const int loads = holdings_loads(*env);
+    QCOMPARE(env->boxes.count(), 0);
+    if (text.isEmpty()) {
+        QTRY_COMPARE(holdings_loads(*env), loads + 1);
+        int records = 0;
+        env->service->with_state([&](ServiceState &state) {
+            records = state.transactions_of(env->user.id, env->ledger_id).size();
+        });
+        QCOMPARE(records, 2);
+    } else {
+        QTRY_COMPARE(env->boxes.texts(), QStringList{text});
+        QCOMPARE(env->boxes.shown().first().parent, page.get());
+        QTest::qWait(100);
+        QCOMPARE(holdings_loads(*env), loads);
+    }
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
 }
 
 QTEST_MAIN(TestDividendDialog)

@@ -1,6 +1,7 @@
 // The holding-group dialogs against the stand-in service's ledger model.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "widget_shot.h"
 
 #include "fund_ledger/dialogs/add_asset_dialog.h"
@@ -40,6 +41,8 @@ private slots:
     void new_group_creates_and_assigns();
     void new_group_retry_reuses_group();
     void add_asset_assigns_selection();
+    void add_asset_one_box_per_failure();
+    void new_group_closed_while_assigning();
     void shot();
 
 private:
@@ -62,6 +65,10 @@ private:
         return group;
     }
     QPushButton *ok(QDialogButtonBox *box) const { return box->button(QDialogButtonBox::Ok); }
+    QString assign_path(int holding_id) const
+    {
+        return QStringLiteral("/fund_ledger/holdings/%1/group").arg(holding_id);
+    }
 
     std::unique_ptr<LedgerTestEnv> env;
     int h1 = 0, h2 = 0, h3 = 0;
@@ -360,7 +367,6 @@ void TestGroupDialogs::new_group_creates_and_assigns()
     const QString post = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
     QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
     QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
     QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(env->service->request_count(post), 1);
     QVERIFY(env->last_body(post) == json({{"group_name", "稳健"}}));
@@ -421,6 +427,118 @@ void TestGroupDialogs::add_asset_assigns_selection()
     QCOMPARE(group_of(h2), g);
     QCOMPARE(group_of(h3), g);
     QCOMPARE(env->boxes.texts().last(), QStringLiteral("添加基金到组合成功"));
+}
+
+// Each failed assignment of the batch shows its own box; the dialog stays open.
+void TestGroupDialogs::add_asset_one_box_per_failure()
+{
+    const int g = add_group(QStringLiteral("G"), {h1});
+    GroupDetailDialog detail(env->ledger_id, g);
+    detail.show();
+    QTRY_COMPARE(detail.fund_list->count(), 1);
+    env->service->set_reply(assign_path(h2), 200, R"({"code":500,"message":"忙"})");
+    env->service->set_reply(assign_path(h3), 200, R"({"code":400,"message":"不存在"})");
+    QStringList texts;
+    QStringList titles;
+    bool stays_open = false;
+    bool shown = false;
+    when_modal<AddAssetDialog>(
+        [&](AddAssetDialog *dialog) {
+            end_later(dialog);
+            QTRY_COMPARE(dialog->fund_list->count(), 2);
+            dialog->fund_list->item(0)->setSelected(true);
+            dialog->fund_list->item(1)->setSelected(true);
+            QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+            QTRY_COMPARE(env->boxes.count(), 2);
+            QTest::qWait(50);
+            texts = env->boxes.texts();
+            titles = env->boxes.titles();
+            stays_open = dialog->isVisible() && ok(dialog->button_box)->isEnabled();
+            dialog->reject();
+        },
+        &shown);
+    QTest::mouseClick(detail.btn_add_asset, Qt::LeftButton);
+    QVERIFY(shown);
+    texts.sort(); // the replies come back in any order
+    QCOMPARE(texts, (QStringList{"添加基金到组合失败: 不存在", "添加基金到组合失败: 忙"}));
+    QCOMPARE(titles, (QStringList{"提示", "提示"}));
+    QVERIFY(stays_open);
+    QCOMPARE(group_of(h2), 0);
+    QCOMPARE(group_of(h3), 0);
+}
+
+// "管理分组" -> "新增组合": closing the dialog while its assignments are in flight. They are still
+// judged: the list of groups reloads once they have ended, and the failed one shows its box there.
+void TestGroupDialogs::new_group_closed_while_assigning()
+{
+    const QString groups = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    auto list_loads = [&] {
+        int count = 0;
+        for (const ServiceRequest &request : env->service->requests_to(groups))
+            count += request.method == "GET" ? 1 : 0;
+        return count;
+    };
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    for (const int holding : {h1, h3})
+        env->delay(assign_path(holding), 300);
+    env->delay(assign_path(h2), 300, R"({"code":500,"message":"忙"})");
+
+    bool shown = false;
+    bool locked = false;
+    int loads_after_close = -1;
+    int boxes_after_close = -1;
+    int loads_in_the_end = -1;
+    QStringList texts;
+    QWidget *box_parent = nullptr;
+    QWidget *management_dialog = nullptr;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        management_dialog = management;
+        QTRY_COMPARE(list_loads(), 1);
+        when_modal<NewGroupDialog>(
+            [&](NewGroupDialog *dialog) {
+                end_later(dialog);
+                QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
+                dialog->name_edit->setText(QStringLiteral("稳健"));
+                for (int row : {0, 1, 2})
+                    qobject_cast<QCheckBox *>(
+                        dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(row), 0))
+                        ->setChecked(true);
+                QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+                // The group is made; its assignments are out.
+                QTRY_COMPARE(env->service->request_count(assign_path(h3)), 1);
+                locked = !ok(dialog->button_box)->isEnabled();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            },
+            &shown);
+        QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        boxes_after_close = env->boxes.count();
+        QTRY_COMPARE(list_loads(), 2); // the reload after the dialog
+        loads_after_close = list_loads();
+        QTRY_COMPARE(env->boxes.count(), 1);
+        QTest::qWait(100);
+        texts = env->boxes.texts();
+        box_parent = env->boxes.shown().first().parent;
+        loads_in_the_end = list_loads();
+        QTRY_COMPARE(management->group_list->count(), 1);
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(shown);
+    QVERIFY(locked);
+    QCOMPARE(boxes_after_close, 0);
+    QCOMPARE(loads_after_close, 2);
+    QCOMPARE(loads_in_the_end, 3); // once more when the assignments had ended
+    QCOMPARE(texts, QStringList{"添加基金到组合失败: 忙"});
+    QCOMPARE(box_parent, management_dialog);
+    QCOMPARE(env->service->request_count(groups) - list_loads(), 1); // one group made
+    const int group = group_of(h1);
+    QVERIFY(group > 0);
+    QCOMPARE(group_of(h3), group);
+    QCOMPARE(group_of(h2), 0);
+    for (const int holding : {h1, h2, h3})
+        QCOMPARE(env->service->request_count(assign_path(holding)), 1);
 }
 
 // A picture of the group list (with TAMREL_SHOT_DIR).

@@ -1,12 +1,16 @@
 // The ledger create/edit dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/ledger_selector_widget.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -23,6 +27,7 @@ private slots:
     void edit_loads_then_saves();
     void failed_load_keeps_ok_locked_data();
     void failed_load_keeps_ok_locked();
+    void closed_while_creating();
 };
 
 void TestLedgerEditDialog::create_sends_once()
@@ -39,7 +44,6 @@ void TestLedgerEditDialog::create_sends_once()
     QPushButton *ok = dialog.button_box->button(QDialogButtonBox::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QTest::mouseClick(ok, Qt::LeftButton);
-    dialog.reject();
     QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(env.service->requests_to("/fund_ledger/ledger").size(), 1);
     QCOMPARE(QString::fromStdString(env.last_body("/fund_ledger/ledger").dump()),
@@ -116,6 +120,41 @@ void TestLedgerEditDialog::failed_load_keeps_ok_locked()
     QVERIFY(!dialog.is_loaded());
     QVERIFY(!dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(dialog.button_box->button(QDialogButtonBox::Cancel)->isEnabled());
+}
+
+// "新建" of the ledger management dialog: closing the new ledger's dialog while it is being
+// created. The ledger lists reload once the service has stored it.
+void TestLedgerEditDialog::closed_while_creating()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    LedgerSelectorWidget selector;
+    selector.show();
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 2);
+    env.delay("/fund_ledger/ledger", 300);
+    bool closed = false;
+    int listed_at_close = -1;
+    when_modal<QDialog>([&](QDialog *management) {
+        end_later(management, 10000);
+        QTRY_VERIFY(selector.ledger_list && selector.ledger_list->count() == 1);
+        closed = send_then_close<LedgerEditDialog>(
+            selector.btn_new.data(),
+            [](LedgerEditDialog *dialog) {
+                dialog->name_edit->setText(QStringLiteral("养老账本"));
+                return dialog->button_box->button(QDialogButtonBox::Ok);
+            },
+            QStringLiteral("取消"));
+        listed_at_close = selector.ledger_list->count();
+        QTRY_COMPARE(selector.ledger_list->count(), 2);
+        management->reject();
+    });
+    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
+    QVERIFY(closed);
+    QCOMPARE(listed_at_close, 1);
+    QCOMPARE(selector.ledger_combo->count(), 3);
+    QCOMPARE(env.service->requests_to("/fund_ledger/ledger").size(), 1);
+    QCOMPARE(env.boxes.count(), 0);
 }
 
 QTEST_MAIN(TestLedgerEditDialog)

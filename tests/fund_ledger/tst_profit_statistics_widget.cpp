@@ -10,14 +10,17 @@
 #include "fund_ledger/summary_item_widget.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QDateTimeAxis>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QValueAxis>
 #include <algorithm>
@@ -48,6 +51,7 @@ private slots:
     void calendar_cells();
     void calendar_step_repaints_untinted();
     void allocation_pie();
+    void asset_map_sub_tabs_and_pie_animation();
     void picture();
 
 private:
@@ -486,6 +490,43 @@ void TestProfitStatisticsWidget::allocation_pie()
     QCOMPARE(slices[12]->label(), QStringLiteral("其他: ¥1.00"));
     QCOMPARE(slices[10]->brush().color(), slices[0]->brush().color()); // the palette wraps at eleven
     QCOMPARE(slices[0]->brush().color(), QColor(42, 130, 218));
+}
+
+// The "资产地图" sub-tabs at the bottom: the selected one in blue (#0F62FE) on the page's dark
+// green with a blue top border; the allocation pie animates its changes.
+void TestProfitStatisticsWidget::asset_map_sub_tabs_and_pie_animation()
+{
+    QTabWidget *sub_tabs = page->asset_map_sub_tab;
+    QCOMPARE(sub_tabs->styleSheet(),
+             QStringLiteral(
+                 "QTabWidget{font:12px;}QTabWidget::panel{border:2px;}QTabWidget::tab-bar{alignment:left;}"
+                 "QTabBar::tab{background:#031C20;color:#cccccc;border-top-left-radius:3px;"
+                 "border-top-right-radius:3px;padding:2px 3px;min-width:20ex;max-width:40ex;min-height:5ex;"
+                 "width:100;text-align:left;border-top: 2px solid #031C20;qproperty-alignment:AlignLeft;}"
+                 "QTabBar::tab:hover{background:#022E2F;color:#ffffff;border-top: 2px solid #022E2F;}"
+                 "QTabBar::tab:selected{border-color:#0F62FE; background:#031C20; color:#0F62FE; "
+                 "border-top: 2px solid #0F62FE;}"));
+    QCOMPARE(sub_tabs->tabPosition(), QTabWidget::South);
+    QCOMPARE(sub_tabs->tabShape(), QTabWidget::Triangular);
+    QCOMPARE(page->chart->animationOptions(), QChart::AllAnimations);
+
+    // As drawn: the selected tab carries the blue, on the dark green, and no other colour of old.
+    page->show();
+    page->tab_widget->setCurrentIndex(7);
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const QImage bar = sub_tabs->tabBar()->grab().toImage();
+    int blue = 0;
+    int green = 0;
+    int teal = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x) {
+            const QRgb pixel = bar.pixel(x, y) & 0xFFFFFF;
+            blue += pixel == 0x0F62FE ? 1 : 0;
+            green += pixel == 0x031C20 ? 1 : 0;
+            teal += pixel == 0x027E86 ? 1 : 0;
+        }
+    QVERIFY2(blue > 0 && green > 0 && teal == 0,
+             qPrintable(QStringLiteral("blue %1, green %2, teal %3").arg(blue).arg(green).arg(teal)));
 }
 
 void TestProfitStatisticsWidget::picture()

@@ -1,6 +1,7 @@
 // The redemption dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
@@ -37,6 +38,8 @@ private slots:
     void failure_keeps_dialog_open();
     void date_change_looks_up_net_value();
     void edit_from_record();
+    void closed_while_saving_data();
+    void closed_while_saving();
 
 private:
     QString path() const { return QStringLiteral("/fund_ledger/%1/redemption").arg(env->ledger_id); }
@@ -72,7 +75,6 @@ void TestRedemptionDialog::saves_once_and_accepts()
     dialog->nav_edit->setText("1.2");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTest::mouseClick(ok(), Qt::LeftButton);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
     QVERIFY(dialog->isVisible() && !ok()->isEnabled());
     QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(env->service->requests_to(path()).size(), 1);
@@ -225,6 +227,52 @@ void TestRedemptionDialog::edit_from_record()
         &error);
     QVERIFY(error.startsWith("解析日期失败: "));
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
+}
+
+// Closing the dialog of the holdings page's "赎回" while the redemption is in flight: the reply is
+// still judged for the page.
+void TestRedemptionDialog::closed_while_saving_data()
+{
+    add_failure_columns();
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<double>("shares");
+    QTest::newRow("stored") << 0 << QByteArray() << false << ""
+                            << "Esc" << 600.0;
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
+                             << "赎回交易记录添加失败: 份额不足"
+                             << "取消" << 1000.0;
+}
+
+void TestRedemptionDialog::closed_while_saving()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(double, shares);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
+    QVERIFY(page);
+    page->holding_tree->setCurrentItem(holding_row(*page, CODE));
+    ServiceFault fault = failure_of_row();
+    fault.delay_ms = 300;
+    env->service->set_fault(path(), fault);
+    QVERIFY(send_then_close<RedemptionDialog>(
+        page->btn_redeem,
+        [](RedemptionDialog *opened) {
+            opened->redeem_shares_edit->setText("400");
+            return opened->button_box->button(QDialogButtonBox::Ok);
+        },
+        how));
+    const int loads = holdings_loads(*env);
+    QCOMPARE(env->boxes.count(), 0);
+    if (text.isEmpty()) {
+        QTRY_COMPARE(shares_on_page(*page, CODE), shares);
+    } else {
+        QTRY_COMPARE(env->boxes.texts(), QStringList{text});
+        QCOMPARE(env->boxes.shown().first().parent, page.get());
+        QTest::qWait(100);
+        QCOMPARE(holdings_loads(*env), loads);
+        QCOMPARE(shares_on_page(*page, CODE), shares);
+    }
+    QCOMPARE(env->service->requests_to(path()).size(), 1);
 }
 
 QTEST_MAIN(TestRedemptionDialog)

@@ -1,11 +1,13 @@
 // The purchase dialog against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "widget_shot.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
+#include "services/ledger_changes.h"
 #include "services/ledger_trade_reader.h"
 
 #include <QComboBox>
@@ -49,6 +51,8 @@ private slots:
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void edit_mode_fills_without_lookup();
+    void closed_while_saving_data();
+    void closed_while_saving();
     void shot();
 
 private:
@@ -199,8 +203,6 @@ void TestTransactionDialog::saves_once_and_accepts()
     QTest::mouseClick(ok(), Qt::LeftButton);
     QVERIFY(!ok()->isEnabled());
     QTest::mouseClick(ok(), Qt::LeftButton);
-    dialog->reject(); // Cancel cannot abandon the change in flight
-    QVERIFY(dialog->isVisible());
     QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
     const ServiceRequest request = env->service->last_request(transactions_path());
@@ -376,6 +378,69 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
     TransactionDialog bad(QStringLiteral("edit"), tx);
     QVERIFY(!bad.fill_from_record(services::read_ledger_trade(json{{"trade_date", "20.05.2026"}}), &error));
     QVERIFY(error.startsWith("解析日期失败: "));
+}
+
+// Closing the dialog opened by the holdings page's "添加基金" while the purchase is in flight: the
+// dialog goes at once, the purchase is sent once and its reply still judged: the page reloads when
+// it was stored or its outcome is unknown, and a failure is shown on the page.
+void TestTransactionDialog::closed_while_saving_data()
+{
+    add_failure_columns();
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("reloads");
+    QTest::addColumn<int>("rows");
+    const QString unknown = services::unknown_change_text();
+    QTest::newRow("stored, cancel") << 0 << QByteArray() << false << ""
+                                    << "取消" << true << 2;
+    QTest::newRow("unknown, escape") << 204 << QByteArray() << false << unknown << "Esc" << true << 1;
+    QTest::newRow("refused, close button")
+        << 200 << QByteArray(R"({"code":500,"message":"忙"})") << false << "交易记录添加失败: 忙"
+        << "关闭" << false << 1;
+    QTest::newRow("http 500, escape")
+        << 500 << QByteArray("{}") << false << "添加交易记录失败. 服务器内部错误（HTTP 500）"
+        << "Esc" << false << 1;
+    QTest::newRow("no answer, cancel") << 0 << QByteArray() << true << "添加交易记录失败. 请求超时"
+                                       << "取消" << false << 1;
+}
+
+void TestTransactionDialog::closed_while_saving()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(bool, reloads);
+    QFETCH(int, rows);
+    env->add_holding("000002", QStringLiteral("青岚稳健债券"), 10);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
+    QVERIFY(page);
+    ServiceFault fault = failure_of_row();
+    fault.delay_ms = 300;
+    env->service->set_fault(transactions_path(), fault);
+
+    QVERIFY(send_then_close<TransactionDialog>(
+        page->btn_add,
+        [](TransactionDialog *opened) {
+            opened->code_edit->setText("000001");
+            emit opened->code_edit->editingFinished();
+            opened->amount_edit->setText("1000");
+            opened->nav_edit->setText("1");
+            opened->shares_edit->setText("1000");
+            return opened->button_box->button(QDialogButtonBox::Ok);
+        },
+        how));
+    const int loads = holdings_loads(*env);
+    QCOMPARE(env->boxes.count(), 0); // the reply is still to come
+
+    if (reloads)
+        QTRY_COMPARE(holdings_loads(*env), loads + 1);
+    if (!text.isEmpty())
+        QTRY_COMPARE(env->boxes.count(), 1);
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
+    QTest::qWait(100);
+    QCOMPARE(env->boxes.texts(), text.isEmpty() ? QStringList() : QStringList{text});
+    if (!text.isEmpty())
+        QCOMPARE(env->boxes.shown().first().parent, page.get());
+    QCOMPARE(holdings_loads(*env), loads + (reloads ? 1 : 0));
+    QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
 }
 
 // A picture of the filled form (with TAMREL_SHOT_DIR).

@@ -13,6 +13,7 @@
 AddAssetDialog::AddAssetDialog(services::LedgerId ledger_id_, qlonglong group_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
 {
+    set_failure_box(&group_assignment::warn);
     init_ui();
     load_available_funds();
 }
@@ -33,7 +34,7 @@ void AddAssetDialog::init_ui()
 
 void AddAssetDialog::warn(const QString &text)
 {
-    MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+    group_assignment::warn(this, text);
 }
 
 void AddAssetDialog::load_available_funds()
@@ -73,20 +74,23 @@ void AddAssetDialog::on_accept()
 
 void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglong> &selected_funds)
 {
-    set_submitting(true);
-    group_assignment::assign(this, group_id_, selected_funds,
-                             [this](const group_assignment::Assigned &result) {
-                                 set_submitting(false);
-                                 if (!result.failures.isEmpty()) {
-                                     warn(result.failures.join(QLatin1Char('\n')));
-                                     return;
-                                 }
-                                 if (!result.uncertain.isEmpty()) {
-                                     close_after_unknown();
-                                     return;
-                                 }
-                                 MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
-                                                  QStringLiteral("添加基金到组合成功"));
-                                 accept();
-                             });
+    ChangeWatch *watch = begin_change();
+    group_assignment::assign(
+        watch, group_id_, selected_funds, [this, watch](const group_assignment::Assigned &result) {
+            if (!settle(watch,
+                        Outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures}))
+                return; // closed meanwhile: the opener has reloaded
+            if (!result.failures.isEmpty()) {
+                for (const QString &failure : result.failures)
+                    warn(failure);
+                return;
+            }
+            if (!result.uncertain.isEmpty()) {
+                close_after_unknown();
+                return;
+            }
+            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
+                             QStringLiteral("添加基金到组合成功"));
+            accept();
+        });
 }

@@ -153,8 +153,20 @@ void ConversionDialog::init_ui()
     layout->addLayout(buttons);
     connect(btn_ok, &QPushButton::clicked, this, &ConversionDialog::on_ok);
     connect(btn_cancel, &QPushButton::clicked, this, &ConversionDialog::reject);
-    set_action_buttons({btn_ok, btn_cancel});
+    set_action_buttons({btn_ok});
     set_required_dates(btn_ok, {convert_date_edit, confirm_date_edit});
+}
+
+void ConversionDialog::set_held_shares(double shares)
+{
+    held_shares_ = shares;
+    available_shares_label->setText(available_text());
+}
+
+QString ConversionDialog::available_text() const
+{
+    return held_shares_ ? ledger_form::shares_text(*held_shares_)
+                        : ledger_form::hundredths_text(total_shares_hundredths);
 }
 
 void ConversionDialog::load_style()
@@ -239,9 +251,10 @@ QString ConversionDialog::check_form() const
     if (mode == QStringLiteral("add")) {
         if (*hundredths <= 0)
             return QStringLiteral("转换份额必须大于0");
-        if (*hundredths > total_shares_hundredths)
-            return QStringLiteral("转换份额不能超过可用份额 ") +
-                   ledger_form::hundredths_text(total_shares_hundredths);
+        const bool above = held_shares_ ? ledger_form::exceeds(shares, *held_shares_)
+                                        : *hundredths > total_shares_hundredths;
+        if (above)
+            return QStringLiteral("转换份额不能超过可用份额 ") + available_text();
     }
     // The computed results may be negative (a fee above the out amount).
     return ledger_form::first_number_problem({{from_nav_edit, QStringLiteral("转出基金净值必须是数字")},

@@ -19,9 +19,10 @@ class NetValueLookup;
 // The conversion form ("转换"): shares leave a held fund (the out fund) and go into another fund
 // (the in fund). Adds a conversion or replaces a stored one (its "转出" record).
 //
-// The available shares are exact hundredths. Openers set `ledger_id` before exec(); an edit is
-// built with for_record. The dialog ends Accepted when the service has stored the change, or when
-// the outcome is unknown (LedgerChangeDialog), so that the opener reloads.
+// The available shares are exact hundredths, or the exact shares held (set_held_shares). Openers
+// set `ledger_id` before exec(); an edit is built with for_record. The dialog ends Accepted when
+// the service has stored the change, or when the outcome is unknown (LedgerChangeDialog), so that
+// the opener reloads.
 class ConversionDialog : public LedgerChangeDialog
 {
     Q_OBJECT
@@ -41,6 +42,12 @@ public:
                                                         qint64 total_shares_hundredths,
                                                         services::OptionalLedgerId ledger_id, QWidget *parent,
                                                         QString *error = nullptr);
+
+    // The shares the holding holds, exactly (add mode): shown as the available shares, and OK
+    // refuses only more than these, the typed text compared exactly (ledger_form::exceeds), so
+    // all of a holding may go whatever its decimals. Without them the available hundredths bound
+    // the shares rounded to hundredths.
+    void set_held_shares(double shares);
 
     // Fills the fields from a stored "转出" record without a look-up or a recomputation, so the
     // stored values stay as recorded. False, with `error` set, when a date does not parse (the
@@ -84,6 +91,10 @@ private:
     // The first refusal of the form, or an empty text.
     QString check_form() const;
 
+    // The available shares as shown and named by the refusal.
+    QString available_text() const;
+
+    std::optional<double> held_shares_;
     bool is_closing_ = false;
     NetValueLookup *from_lookup_ = nullptr;
     NetValueLookup *to_lookup_ = nullptr;

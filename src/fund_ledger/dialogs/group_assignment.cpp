@@ -1,10 +1,16 @@
 #include "fund_ledger/dialogs/group_assignment.h"
 
+#include "components/simple_message_box.h"
 #include "services/ledger_changes.h"
 
 #include <memory>
 
 namespace group_assignment {
+
+void warn(QWidget *parent, const QString &text)
+{
+    MsgBox::show_box(parent, QMessageBox::Warning, QStringLiteral("提示"), text);
+}
 
 void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holding_ids,
             std::function<void(const Assigned &result)> done)

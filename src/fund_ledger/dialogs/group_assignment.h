@@ -6,15 +6,19 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 // The assignment of holdings to a group that the new-group and add-asset dialogs share.
 namespace group_assignment {
+
+// The warning box of the group dialogs (title "提示") on `parent`.
+void warn(QWidget *parent, const QString &text);
 
 // What became of a batch of assignments.
 struct Assigned
 {
     QList<qlonglong> assigned;  // the service said so
-    QStringList failures;       // "添加基金到组合失败: " + detail, one per failed holding
+    QStringList failures;       // "添加基金到组合失败: " + detail, one per failed request
     QList<qlonglong> uncertain; // answered with an unreadable 2xx: may or may not be assigned
 };
 

@@ -2,6 +2,7 @@
 
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
+#include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 #include "services/ledger_changes.h"
@@ -24,6 +25,7 @@ enum Role { HoldingIdRole = Qt::UserRole, CodeRole, AbbrRole, EmptyRole };
 GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong group_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
 {
+    set_failure_box(&group_assignment::warn);
     init_ui();
     load_group_detail();
 }
@@ -84,12 +86,12 @@ void GroupDetailDialog::init_ui()
     buttons->addStretch();
     buttons->addWidget(btn_close);
     layout->addLayout(buttons);
-    set_action_buttons({btn_add_asset, btn_delete_asset, btn_manage_group, btn_dissolve, btn_close});
+    set_action_buttons({btn_add_asset, btn_delete_asset, btn_manage_group, btn_dissolve});
 }
 
 void GroupDetailDialog::warn(const QString &text)
 {
-    MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+    group_assignment::warn(this, text);
 }
 
 void GroupDetailDialog::load_group_detail()
@@ -216,6 +218,7 @@ void GroupDetailDialog::on_add_asset()
     if (is_submitting())
         return;
     AddAssetDialog dialog(ledger_id, group_id, this);
+    dialog.set_reload_after_close([this] { load_group_detail(); });
     run_nested(&dialog);
     load_group_detail();
 }

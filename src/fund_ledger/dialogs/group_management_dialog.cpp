@@ -81,6 +81,7 @@ void GroupManagementDialog::on_group_item_clicked(QListWidgetItem *item)
 void GroupManagementDialog::show_group_detail(qlonglong group_id)
 {
     GroupDetailDialog dialog(ledger_id, group_id, this);
+    dialog.set_reload_after_close([this] { load_groups(); });
     run_nested(&dialog);
     load_groups();
 }
@@ -88,6 +89,7 @@ void GroupManagementDialog::show_group_detail(qlonglong group_id)
 void GroupManagementDialog::on_new_group()
 {
     NewGroupDialog dialog(ledger_id, this);
+    dialog.set_reload_after_close([this] { load_groups(); });
     run_nested(&dialog);
     load_groups();
 }

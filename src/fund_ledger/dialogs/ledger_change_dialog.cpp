@@ -1,6 +1,5 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
-#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 
@@ -12,6 +11,12 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+
+LedgerChangeDialog::ChangeWatch::ChangeWatch(LedgerChangeDialog *dialog_)
+    : QObject(dialog_->parentWidget()), dialog(dialog_), opener(dialog_->parentWidget()),
+      reload(dialog_->reload_after_close_), failure_box(dialog_->failure_box_)
+{
+}
 
 int LedgerChangeDialog::request_timeout_ms()
 {
@@ -28,8 +33,26 @@ LedgerChangeDialog::LedgerChangeDialog(QWidget *parent) : QDialog(parent) {}
 void LedgerChangeDialog::reject()
 {
     if (submitting_)
-        return; // the change in flight decides how the dialog ends
+        closed_in_flight_ = true; // its watch judges the reply for the opener
     QDialog::reject();
+}
+
+void LedgerChangeDialog::set_reload_after_close(std::function<void()> reload)
+{
+    reload_after_close_ = std::move(reload);
+}
+
+void LedgerChangeDialog::set_failure_box(FailureBox box)
+{
+    failure_box_ = std::move(box);
+}
+
+void LedgerChangeDialog::show_failure(const QString &text)
+{
+    if (failure_box_)
+        failure_box_(this, text);
+    else
+        MsgBox::error_box(this, text);
 }
 
 void LedgerChangeDialog::set_action_buttons(const QList<QAbstractButton *> &buttons)
@@ -86,7 +109,7 @@ QDialogButtonBox *LedgerChangeDialog::add_ok_cancel(QBoxLayout *layout, std::fun
     connect(box, &QDialogButtonBox::accepted, this, std::move(on_ok));
     connect(box, &QDialogButtonBox::rejected, this, &LedgerChangeDialog::reject);
     layout->addWidget(box);
-    set_action_buttons({box->button(QDialogButtonBox::Ok), box->button(QDialogButtonBox::Cancel)});
+    set_action_buttons({box->button(QDialogButtonBox::Ok)});
     return box;
 }
 
@@ -101,35 +124,71 @@ bool LedgerChangeDialog::ready_to_send(const QString &refusal)
     return true;
 }
 
+LedgerChangeDialog::ChangeWatch *LedgerChangeDialog::begin_change()
+{
+    closed_in_flight_ = false;
+    set_submitting(true);
+    return new ChangeWatch(this);
+}
+
+LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome &outcome)
+{
+    watch->deleteLater();
+    LedgerChangeDialog *dialog = watch->dialog;
+    if (dialog)
+        dialog->set_submitting(false);
+    if (dialog && !dialog->closed_in_flight_)
+        return dialog;
+    // Closed while the change was in flight: what the opener would have done.
+    QWidget *parent = watch->opener;
+    if ((outcome.stored || outcome.unknown) && watch->reload)
+        watch->reload();
+    for (const QString &text : outcome.failures) {
+        if (watch->failure_box)
+            watch->failure_box(parent, text);
+        else
+            MsgBox::error_box(parent, text);
+    }
+    if (outcome.unknown)
+        report_unknown(parent);
+    return nullptr;
+}
+
 bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services::Changed> on_done,
                                      services::FailureHandler on_failure, std::function<void()> on_unknown)
 {
     if (submitting_)
         return false;
-    set_submitting(true);
+    ChangeWatch *watch = begin_change();
     services::ChangeHandlers handlers;
-    handlers.done = [this, on_done](const services::Changed &changed) {
-        set_submitting(false);
+    handlers.done = [watch, on_done](const services::Changed &changed) {
+        LedgerChangeDialog *dialog = settle(watch, Outcome{true, false, {}});
+        if (!dialog)
+            return;
         if (on_done)
             on_done(changed);
         else
-            accept();
+            dialog->accept();
     };
-    handlers.unknown = [this, on_unknown] {
-        set_submitting(false);
+    handlers.unknown = [watch, on_unknown] {
+        LedgerChangeDialog *dialog = settle(watch, Outcome{false, true, {}});
+        if (!dialog)
+            return;
         if (on_unknown)
             on_unknown();
         else
-            close_after_unknown();
+            dialog->close_after_unknown();
     };
-    handlers.failed = [this, on_failure](const services::Failure &failure) {
-        set_submitting(false);
+    handlers.failed = [watch, on_failure](const services::Failure &failure) {
+        LedgerChangeDialog *dialog = settle(watch, Outcome{false, false, {failure.text}});
+        if (!dialog)
+            return;
         if (on_failure)
             on_failure(failure);
         else
-            show_failure_box(this, failure);
+            dialog->show_failure(failure.text);
     };
-    call(this, std::move(handlers));
+    call(watch, std::move(handlers));
     return true;
 }
 

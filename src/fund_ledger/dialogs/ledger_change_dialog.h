@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QAbstractButton;
@@ -16,12 +17,16 @@ class QNetworkReply;
 
 // A dialog that sends one change to the ledger service at a time.
 //
-// While a change is in flight its action buttons (OK, Cancel) are disabled and Cancel, Escape and
-// the close button are ignored, so a change is never sent twice and never abandoned; the request
-// has a time-out, after which the failure is shown and the buttons come back. The reply is judged
-// by services/ledger_changes: the change counts as done only when the reply says so (the default
-// is then accept()); a reply whose outcome is unknown closes the dialog too, so the opener reloads,
-// and says so in one box.
+// While a change is in flight OK is disabled, so a change is never sent twice; the request has a
+// time-out, after which the failure is shown and OK comes back. Cancel, Escape and the close button
+// still close the dialog. The change is then not abandoned: its reply is judged by an object that
+// outlives the dialog (a child of the opener, the dialog's parent), which runs the opener's reload
+// (set_reload_after_close) when the change was stored or its outcome is unknown, and shows a failure
+// in one box on the opener.
+//
+// The reply is judged by services/ledger_changes: the change counts as done only when the reply
+// says so (the default is then accept()); a reply whose outcome is unknown closes the dialog too,
+// so the opener reloads, and says so in one box.
 //
 // Return in a field does not send: it moves on to the next field. Only OK (clicked, or Return
 // while it has the focus) sends.
@@ -39,28 +44,35 @@ public:
 
     bool is_submitting() const { return submitting_; }
 
+    // Closes the dialog, also while a change is in flight (see above).
     void reject() override;
+
+    // What the opener does when a change left in flight by closing the dialog turns out stored, or
+    // of unknown outcome: usually its reload. Set before exec(); it runs only while the dialog's
+    // parent lives.
+    void set_reload_after_close(std::function<void()> reload);
 
 protected:
     explicit LedgerChangeDialog(QWidget *parent = nullptr);
 
-    // The buttons locked while a change is in flight.
+    // The buttons locked while a change is in flight (never the one that closes the dialog).
     void set_action_buttons(const QList<QAbstractButton *> &buttons);
 
     // The OK ("确定") and Cancel ("取消") buttons at the end of `layout`: OK runs `on_ok` (it never
-    // closes the dialog by itself), Cancel rejects; both are the action buttons.
+    // closes the dialog by itself) and is the action button, Cancel rejects.
     QDialogButtonBox *add_ok_cancel(QBoxLayout *layout, std::function<void()> on_ok);
 
     // Whether OK may send: nothing in flight and no refusal of the form (shown in a warning box).
     bool ready_to_send(const QString &refusal);
 
-    // One change of services/ledger_changes, sent with this dialog as its context.
+    // One change of services/ledger_changes, sent with the context of its watch.
     using ChangeCall = std::function<QNetworkReply *(QObject *context, services::ChangeHandlers handlers)>;
 
-    // Sends the change of `call`. A done change goes to `on_done` (accept() when empty); a failed
-    // one shows its text in an error box, or goes to `on_failure` when given; an unknown outcome
-    // goes to `on_unknown`, by default close_after_unknown(). Returns false (and sends nothing)
-    // while another change is in flight.
+    // Sends the change of `call`. While the dialog waits for it: a done change goes to `on_done`
+    // (accept() when empty); a failed one shows its text in the failure box, or goes to
+    // `on_failure` when given; an unknown outcome goes to `on_unknown`, by default
+    // close_after_unknown(). Once the dialog was closed, settle() does the opener's part instead.
+    // Returns false (and sends nothing) while another change is in flight.
     bool send_change(ChangeCall call, services::Handler<services::Changed> on_done = {},
                      services::FailureHandler on_failure = {}, std::function<void()> on_unknown = {});
 
@@ -77,8 +89,44 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-    // Locks or unlocks by hand (batches of several requests).
-    void set_submitting(bool submitting);
+    // The box of a failed change on `parent` (the dialog, or the opener once it is closed); the
+    // usual error box unless a dialog sets its own.
+    using FailureBox = std::function<void(QWidget *parent, const QString &text)>;
+    void set_failure_box(FailureBox box);
+    void show_failure(const QString &text);
+
+    // The keeper of one change (or batch of changes) in flight. It outlives the dialog: a child of
+    // the opener (the dialog's parent), or of nothing for a dialog without one; deleted once its
+    // change has ended. It is the context of the change's requests, so the replies are still
+    // judged after the dialog has gone, and dropped when the opener goes.
+    class ChangeWatch : public QObject
+    {
+    public:
+        explicit ChangeWatch(LedgerChangeDialog *dialog);
+
+        QPointer<LedgerChangeDialog> dialog;
+        QPointer<QWidget> opener;
+        std::function<void()> reload;
+        FailureBox failure_box;
+    };
+
+    // How a change (or a batch) ended.
+    struct Outcome
+    {
+        bool stored = false;  // the service stored (some of) it
+        bool unknown = false; // (some of) it ended with an unreadable 2xx reply
+        QStringList failures; // one text per failed request
+    };
+
+    // Starts a change sent by hand (batches of several requests): locks OK and gives the context to
+    // send the requests with. Every change begun ends in exactly one settle().
+    ChangeWatch *begin_change();
+
+    // Ends the change of `watch`: the dialog when it still waits for it (OK unlocked again; the
+    // caller goes on), else null: the dialog was closed meanwhile (or is gone), and the opener's
+    // part is done here: its reload when something was stored or is unknown, the failure boxes,
+    // then the box of an unknown outcome.
+    static LedgerChangeDialog *settle(ChangeWatch *watch, const Outcome &outcome);
 
     // The date fields OK needs: while one of them is empty (ledger_form::clear_date, a stored date
     // that did not read) OK is disabled and nothing is sent; choosing the date enables it.
@@ -93,4 +141,10 @@ private:
     QPointer<QAbstractButton> ok_button_;
     QList<QPointer<QDateEdit>> required_dates_;
     bool submitting_ = false;
+    bool closed_in_flight_ = false; // closed by the user while the change was in flight
+    std::function<void()> reload_after_close_;
+    FailureBox failure_box_;
+
+    // Locks or unlocks OK.
+    void set_submitting(bool submitting);
 };

@@ -103,6 +103,19 @@ bool exceeds(const QString &text, double limit)
            0;
 }
 
+QString shares_text(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return text + QStringLiteral(".00");
+    while (text.size() - point - 1 < 2)
+        text += QLatin1Char('0');
+    return text;
+}
+
 QString two_decimals(double value)
 {
     if (!std::isfinite(value))

@@ -39,6 +39,10 @@ QString hundredths_text(qint64 hundredths);
 // above 1.005, "1000.004" is above 1000). A text that is no number counts as above.
 bool exceeds(const QString &text, double limit);
 
+// Shares as the dialogs show what is available: the shortest decimal that reads back as `value`,
+// with at least two decimals (12 -> "12.00", 1234.565 -> "1234.565").
+QString shares_text(double value);
+
 // A double with two decimals, rounded to the nearest on the exact binary value (ties to even):
 // 0.125 -> "0.12", -0.004 -> "-0.00".
 QString two_decimals(double value);

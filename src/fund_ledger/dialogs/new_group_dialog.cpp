@@ -17,6 +17,7 @@
 NewGroupDialog::NewGroupDialog(services::LedgerId ledger_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_)
 {
+    set_failure_box(&group_assignment::warn);
     init_ui();
     load_ungrouped_funds();
 }
@@ -48,7 +49,7 @@ void NewGroupDialog::init_ui()
 
 void NewGroupDialog::warn(const QString &text)
 {
-    MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+    group_assignment::warn(this, text);
 }
 
 void NewGroupDialog::load_ungrouped_funds()
@@ -134,23 +135,26 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
 
 void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds)
 {
-    set_submitting(true);
-    group_assignment::assign(this, group_id, selected_funds,
-                             [this](const group_assignment::Assigned &result) {
-                                 set_submitting(false);
-                                 // An uncertain assignment is sent again by a retry (the same group: no harm
-                                 // if it was stored).
-                                 assigned_.append(result.assigned);
-                                 if (!result.failures.isEmpty()) {
-                                     warn(result.failures.join(QLatin1Char('\n')));
-                                     return;
-                                 }
-                                 if (!result.uncertain.isEmpty()) {
-                                     close_after_unknown();
-                                     return;
-                                 }
-                                 MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
-                                                  QStringLiteral("组合创建成功"));
-                                 accept();
-                             });
+    ChangeWatch *watch = begin_change();
+    group_assignment::assign(
+        watch, group_id, selected_funds, [this, watch](const group_assignment::Assigned &result) {
+            if (!settle(watch,
+                        Outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures}))
+                return; // closed meanwhile: the opener has reloaded
+            // An uncertain assignment is sent again by a retry (the same group: no harm
+            // if it was stored).
+            assigned_.append(result.assigned);
+            if (!result.failures.isEmpty()) {
+                for (const QString &failure : result.failures)
+                    warn(failure);
+                return;
+            }
+            if (!result.uncertain.isEmpty()) {
+                close_after_unknown();
+                return;
+            }
+            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
+                             QStringLiteral("组合创建成功"));
+            accept();
+        });
 }
