@@ -1,18 +1,24 @@
-// DelegatedTable at ranking size, each step timed until the table has painted its result. Targets:
-// - fill 10,000 rows <= 50 ms, from the records (the cell texts and the record of each row, made
-//   before the timing) to the painted table; the items are built inside the timing (`items_ms` is
-//   the part spent building them, `added_ms` the old figure of the rows added and painted);
-// - sort them by a number column <= 100 ms;
-// - append a 100-row page to 10,000 rows <= 20 ms.
+// DelegatedTable at ranking size, each step timed from the action until the table has painted its
+// result, everything it shows built inside the timing. Targets:
+// - fill 10,000 rows <= 50 ms: from the rows' values to the painted table, as a list page fills it
+//   in one call: the records (each value with its kind and text, as the list reader makes them),
+//   the cell texts and items made by the list columns, the rows added, the columns fitted to their
+//   widest text, then painted (`rows_ms` is the part spent making records and items, `fit_ms` the
+//   column fit);
+// - sort them by a number column (a click on its header) <= 100 ms, until painted;
+// - append a 100-row page to 10,000 rows <= 20 ms, the page's records and items made, added and the
+//   columns fitted inside the timing, until painted.
 // Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_delegated_table
-#include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
+#include "components/fund_list_cells.h"
+#include "services/fund_lists.h"
 #include "widget_paints.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <benchmark/benchmark.h>
 
@@ -20,117 +26,169 @@ namespace {
 
 constexpr int rows_total = 10000;
 constexpr int page_rows = 100;
-constexpr int columns = 8;
 
-// One row as a page holds it before the table: the texts of its cells and the record kept with it.
-struct RowRecord
+// The columns of a ranking as a list page defines them: the follow mark, the row number, code and
+// name in yellow, a type, a date, a net value, a return and a rating.
+const fund_list::Columns &columns()
 {
-    QVariantMap record;
-    QString texts[columns];
-};
+    static const fund_list::Columns table{
+        {"关注", 50, "fund_code", fund_list::fill_follow_mark},
+        {"序号", 60, nullptr, fund_list::fill_number},
+        {"基金代码", 80, "fund_code", fund_list::fill_yellow},
+        {"基金简称", 200, "fund_abbr", fund_list::fill_yellow},
+        {"基金类型", 120, "fund_type", fund_list::fill_plain},
+        {"日期", 100, "rank_date", fund_list::fill_plain},
+        {"单位净值", 80, "unit_net_value", fund_list::fill_plain},
+        {"近1年", 60, "past_year", fund_list::fill_plain},
+        {"评级", 90, "fund_rating", fund_list::fill_rating},
+    };
+    return table;
+}
 
-QList<RowRecord> make_records(int count, int start)
+services::ListValue text_value(const QString &text)
 {
-    QList<RowRecord> records(count);
+    services::ListValue value;
+    value.kind = services::ListValue::Kind::Text;
+    value.text = text;
+    value.stored = text;
+    return value;
+}
+
+services::ListValue number_value(double number, const QString &text)
+{
+    services::ListValue value;
+    value.kind = services::ListValue::Kind::Number;
+    value.text = text;
+    value.number = number;
+    value.stored = number;
+    return value;
+}
+
+services::ListValue null_value()
+{
+    services::ListValue value;
+    value.kind = services::ListValue::Kind::Null;
+    return value;
+}
+
+// The records of rows `start`.. as the list reader hands them to the page: returns spread over
+// negative and positive values, some missing.
+QList<services::ListRecord> make_records(int count, int start)
+{
+    static const QString types[] = {QStringLiteral("股票型"), QStringLiteral("债券型"),
+                                    QStringLiteral("混合型"), QStringLiteral("指数型")};
+    QList<services::ListRecord> records(count);
     for (int i = start; i < start + count; ++i) {
-        RowRecord &row = records[i - start];
-        row.record = QVariantMap{{QStringLiteral("fund_code"), QString::number(i)}};
-        row.texts[1] = QString::number(i + 1);
-        row.texts[2] = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
-        row.texts[3] = QStringLiteral("示例基金%1").arg(i);
-        // Returns spread over negative and positive values, some missing.
-        const int r = (i * 7919) % 20001 - 10000;
-        row.texts[4] =
-            i % 97 == 0 ? QStringLiteral("--") : QString::number(r / 100.0, 'f', 2) + QLatin1Char('%');
-        row.texts[5] = QString::number(1.0 + (i % 3000) / 1000.0, 'f', 4);
-        row.texts[6] = QStringLiteral("2025-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
-        row.texts[7] = QString::number((i * 31) % 1000);
+        services::ListRecord &record = records[i - start];
+        record.fields.reserve(8);
+        const QString code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        const double net_value = 1.0 + (i % 3000) / 1000.0;
+        const double past_year = ((i * 7919) % 20001 - 10000) / 100.0;
+        const int rating = i % 7;
+        record.fields.append({QByteArrayLiteral("fund_code"), text_value(code)});
+        record.fields.append(
+            {QByteArrayLiteral("fund_abbr"), text_value(QStringLiteral("示例基金%1").arg(i))});
+        record.fields.append({QByteArrayLiteral("fund_type"), text_value(types[i % 4])});
+        record.fields.append(
+            {QByteArrayLiteral("rank_date"),
+             text_value(QStringLiteral("2025-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')))});
+        record.fields.append({QByteArrayLiteral("unit_net_value"),
+                              number_value(net_value, QString::number(net_value, 'f', 4))});
+        record.fields.append(
+            {QByteArrayLiteral("past_year"),
+             i % 97 == 0 ? null_value() : number_value(past_year, QString::number(past_year, 'f', 2))});
+        record.fields.append(
+            {QByteArrayLiteral("fund_rating"),
+             rating == 6 ? text_value(QString()) : number_value(rating, QString::number(rating))});
     }
     return records;
 }
 
-// The table's items, made from the records as a list page makes them.
-QList<QTreeWidgetItem *> make_items(const QList<RowRecord> &records)
+// What a list page's fill runs in one call: a row per record, added in one call, then the
+// columns fitted.
+QList<QTreeWidgetItem *> make_items(const QList<services::ListRecord> &records, int first_index)
 {
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(records.size());
-    for (const RowRecord &row : records) {
-        auto *item = new CustomTreeWidgetItem();
-        item->setData(0, Qt::UserRole, row.record);
-        item->setData(0, Qt::UserRole + 1, QStringLiteral("unfollowed"));
-        for (int column = 1; column < columns; ++column)
-            item->setText(column, row.texts[column]);
-        rows.append(item);
-    }
-    return rows;
-}
-
-QList<QTreeWidgetItem *> make_rows(int count, int start)
-{
-    return make_items(make_records(count, start));
+    const fund_list::PageRows page(first_index, {}, rows_total + page_rows);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        items.append(fund_list::make_row(columns(), records.at(i), {page, i}));
+    return items;
 }
 
 // Handles events until the view has painted (at least once after `before` paints) and nothing is
-// left queued.
-void paint(const WidgetPaints &counter, int before)
+// left queued; false when it was not painted.
+bool painted(const WidgetPaints &counter, int before)
 {
     QElapsedTimer guard;
     guard.start();
     while (counter.paints == before && guard.elapsed() < 5000)
         QApplication::processEvents();
     QApplication::processEvents();
+    return counter.paints != before;
 }
 
+// The table as a list page shows it: its headers, their widths, shown and painted.
 DelegatedTable *make_table()
 {
     auto *table = new DelegatedTable(nullptr, [] {});
-    table->setColumnCount(columns);
+    table->setColumnCount(static_cast<int>(columns().size()));
+    table->setHeaderLabels(fund_list::headers(columns()));
+    const QList<int> widths = fund_list::widths(columns());
+    for (int column = 0; column < widths.size(); ++column)
+        table->setColumnWidth(column, widths.at(column));
     table->resize(1200, 800);
     table->show();
+    QApplication::processEvents();
     return table;
 }
 
 void BM_fill_10000(benchmark::State &state)
 {
-    double items = 0;
-    double added = 0;
+    double rows_ms = 0;
+    double fit_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         DelegatedTable *table = make_table();
         WidgetPaints counter(table->viewport());
         QApplication::processEvents();
         const int before = counter.paints;
-        const QList<RowRecord> records = make_records(rows_total, 0);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        QList<QTreeWidgetItem *> rows = make_items(records);
+        const QList<QTreeWidgetItem *> items = make_items(make_records(rows_total, 0), 0);
         const qint64 built = clock.nsecsElapsed();
-        table->append_rows(rows);
-        paint(counter, before);
-        const qint64 done = clock.nsecsElapsed();
+        table->append_rows(items);
+        const qint64 added = clock.nsecsElapsed();
+        fund_list::resize_columns(table);
+        const qint64 fitted = clock.nsecsElapsed();
+        const bool shown = painted(counter, before);
         state.PauseTiming();
-        if (counter.paints == before || table->topLevelItemCount() != rows_total)
+        if (!shown || table->topLevelItemCount() != rows_total)
             state.SkipWithError("not painted");
-        items += double(built) / 1e6;
-        added += double(done - built) / 1e6;
+        rows_ms += double(built) / 1e6;
+        fit_ms += double(fitted - added) / 1e6;
         delete table;
         state.ResumeTiming();
     }
-    state.counters["items_ms"] = benchmark::Counter(items, benchmark::Counter::kAvgIterations);
-    state.counters["added_ms"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+    state.counters["rows_ms"] = benchmark::Counter(rows_ms, benchmark::Counter::kAvgIterations);
+    state.counters["fit_ms"] = benchmark::Counter(fit_ms, benchmark::Counter::kAvgIterations);
 }
 
 void BM_sort_10000(benchmark::State &state)
 {
     DelegatedTable *table = make_table();
-    table->append_rows(make_rows(rows_total, 0));
+    table->append_rows(make_items(make_records(rows_total, 0), 0));
+    fund_list::resize_columns(table);
+    WidgetPaints counter(table->viewport());
     QApplication::processEvents();
     bool ascending = true;
     for (auto _ : state) {
         // A click on the return column's header, alternating the order.
-        table->sortByColumn(4, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        QApplication::processEvents();
+        const int before = counter.paints;
+        table->sortByColumn(7, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        if (!painted(counter, before))
+            state.SkipWithError("not painted");
         ascending = !ascending;
     }
     delete table;
@@ -141,14 +199,21 @@ void BM_append_100_to_10000(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         DelegatedTable *table = make_table();
-        table->sortByColumn(4, Qt::DescendingOrder);
-        table->append_rows(make_rows(rows_total, 0));
-        QList<QTreeWidgetItem *> page = make_rows(page_rows, rows_total);
+        table->sortByColumn(7, Qt::DescendingOrder);
+        table->append_rows(make_items(make_records(rows_total, 0), 0));
+        fund_list::resize_columns(table);
+        // A next page is asked for when the view is scrolled to the end.
+        table->scrollToBottom();
+        WidgetPaints counter(table->viewport());
         QApplication::processEvents();
+        const int before = counter.paints;
         state.ResumeTiming();
-        table->append_rows(page);
-        QApplication::processEvents();
+        table->append_rows(make_items(make_records(page_rows, rows_total), rows_total));
+        fund_list::resize_columns(table);
+        const bool shown = painted(counter, before);
         state.PauseTiming();
+        if (!shown || table->topLevelItemCount() != rows_total + page_rows)
+            state.SkipWithError("not painted");
         delete table;
         state.ResumeTiming();
     }
@@ -162,6 +227,9 @@ BENCHMARK(BM_append_100_to_10000)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 int main(int argc, char **argv)
 {
+    // Nobody is signed in: the follow marks read no followed funds.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,19 +1,23 @@
-// The fund map with 20,000 funds in 200 companies (targets: layout after a data or size change
-// <= 30 ms; a repaint of the shown map, from the request until its paint event has run, <= 30 ms;
-// hit test and tool-tip text of one mouse move <= 1 ms). Beside the repaint, for comparison, the
-// old figure: the whole map drawn into an image (what every repaint cost before the map kept its
-// picture, and what the first paint after a data or size change still costs). Run offscreen:
+// The fund map with 20,000 funds in 200 companies, shown at 1600 x 900 on the offscreen platform.
+// Each step is timed from the action until the map has painted its result, everything it shows
+// built inside the timing. Targets:
+// - a data change (new rows for the shown map, as a reply or a filter brings them) <= 30 ms: the
+//   rows made, the blocks built and laid out, the whole map drawn and painted (`rows_ms`,
+//   `layout_ms` and `paint_ms` split it);
+// - a resize of the shown map (40 pixels narrower or wider) <= 30 ms: laid out again, drawn and
+//   painted;
+// - hit test and tool-tip text of one mouse move <= 1 ms.
+// `longest_ms` is the longest single step, the first included. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_fund_map
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "widget_paints.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
-#include <QResizeEvent>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,9 +27,11 @@ constexpr int company_count = 200;
 constexpr int fund_count = 20000;
 
 // Deterministic rows: a few large companies with many funds, many small ones; sizes in 亿元.
-Rows make_rows()
+// `variant` changes every fund's size, so that each data change lays out and draws a new map.
+Rows make_rows(int variant)
 {
     Rows rows;
+    rows.reserve(company_count);
     for (int c = 0; c < company_count; ++c) {
         services::CompanyScale company;
         company.company = QStringLiteral("基金公司") + QString::number(c);
@@ -35,7 +41,7 @@ Rows make_rows()
     for (int i = 0; i < fund_count; ++i) {
         const int r = (i * 7919) % 10000;
         const int c = static_cast<int>(static_cast<long long>(r) * r / 10000 * company_count / 10000);
-        const double size = ((i * 104729) % 1000) / 1000.0;
+        const double size = (((i + variant) * 104729) % 1000) / 1000.0;
         services::FundScale fund;
         fund.name = QStringLiteral("示例基金") + QString::number(i);
         fund.size = size * size * size * 600;
@@ -44,92 +50,100 @@ Rows make_rows()
     return rows;
 }
 
-const Rows &rows()
+// Handles events until `counter` has seen a paint after `before` paints and nothing is left queued;
+// false when none came.
+bool painted(const WidgetPaints &counter, int before)
 {
-    static const Rows data = make_rows();
-    return data;
+    QElapsedTimer guard;
+    guard.start();
+    while (counter.paints == before && guard.elapsed() < 5000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+    return counter.paints != before;
 }
 
-void BM_LayoutAfterDataChange(benchmark::State &state)
+// The map shown on screen and painted once.
+struct ShownMap
 {
+    explicit ShownMap(const Rows &rows) : map(rows), counter(&map)
+    {
+        map.resize(1600, 900);
+        map.show();
+        painted(counter, 0);
+    }
+
     TreemapWidgetV2 map;
-    map.resize(1600, 900);
-    for (auto _ : state) {
-        map.set_data(rows()); // rebuild and lay out, as the page's filters do
-        benchmark::DoNotOptimize(map.companies().size());
-    }
-}
-BENCHMARK(BM_LayoutAfterDataChange)->Unit(benchmark::kMillisecond);
+    WidgetPaints counter;
+};
 
-void BM_LayoutAfterResize(benchmark::State &state)
+void BM_DataChangePainted(benchmark::State &state)
 {
-    TreemapWidgetV2 map(rows());
+    ShownMap shown(make_rows(0));
+    int variant = 0;
+    double rows_ms = 0;
+    double layout_ms = 0;
+    double paint_ms = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        const int before = shown.counter.paints;
+        QElapsedTimer clock;
+        clock.start();
+        const Rows rows = make_rows(++variant);
+        const qint64 made = clock.nsecsElapsed();
+        shown.map.set_data(rows); // rebuilt and laid out, as the page's reply and filters do
+        const qint64 laid_out = clock.nsecsElapsed();
+        const bool done = painted(shown.counter, before);
+        const qint64 end = clock.nsecsElapsed();
+        if (!done) {
+            state.SkipWithError("the map was not painted");
+            break;
+        }
+        rows_ms += double(made) / 1e6;
+        layout_ms += double(laid_out - made) / 1e6;
+        paint_ms += double(end - laid_out) / 1e6;
+        longest = std::max(longest, double(end) / 1e6);
+    }
+    state.counters["rows_ms"] = benchmark::Counter(rows_ms, benchmark::Counter::kAvgIterations);
+    state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
+    state.counters["paint_ms"] = benchmark::Counter(paint_ms, benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_DataChangePainted)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_ResizePainted(benchmark::State &state)
+{
+    ShownMap shown(make_rows(0));
+    const int layouts = shown.map.layout_count();
     int step = 0;
+    double longest = 0;
     for (auto _ : state) {
-        const QSize old = map.size();
-        map.resize(1600 - (step++ % 2) * 40, 900);
-        QResizeEvent event(map.size(), old); // what the window system delivers: it lays out
-        QApplication::sendEvent(&map, &event);
-        benchmark::DoNotOptimize(map.layout_count());
-    }
-}
-BENCHMARK(BM_LayoutAfterResize)->Unit(benchmark::kMillisecond);
-
-void BM_Repaint(benchmark::State &state)
-{
-    TreemapWidgetV2 map(rows());
-    map.resize(1600, 900);
-    map.show();
-    WidgetPaints counter(&map);
-    QElapsedTimer shown;
-    shown.start();
-    while (counter.paints == 0 && shown.elapsed() < 5000)
-        QCoreApplication::processEvents(); // the first paint draws the kept picture
-    for (auto _ : state) {
-        // The window system asks for the map again (uncovered, a tool tip gone): nothing changed.
-        const int before = counter.paints;
-        map.update();
-        QElapsedTimer waited;
-        waited.start();
-        while (counter.paints == before && waited.elapsed() < 5000)
-            QCoreApplication::processEvents();
-        if (counter.paints == before) {
+        const int before = shown.counter.paints;
+        QElapsedTimer clock;
+        clock.start();
+        shown.map.resize(1600 - (++step % 2) * 40, 900); // the window made narrower or wider
+        const bool done = painted(shown.counter, before);
+        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        if (!done) {
             state.SkipWithError("the map was not painted");
             break;
         }
     }
-    state.counters["whole_map_draws"] = map.static_paint_count();
+    if (shown.map.layout_count() - layouts < step)
+        state.SkipWithError("a resize was not laid out");
+    state.counters["longest_ms"] = longest;
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
-
-void BM_WholeMapPaint(benchmark::State &state)
-{
-    TreemapWidgetV2 map(rows());
-    map.resize(1600, 900);
-    map.ensure_layout();
-    QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        state.PauseTiming();
-        map.title_font.setPointSize(map.title_font.pointSize() == 10 ? 11 : 10); // the picture is stale
-        state.ResumeTiming();
-        map.render(&image); // paintEvent into an image: no layout, everything drawn
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-BENCHMARK(BM_WholeMapPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizePainted)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_MouseMoveHitTestAndTooltip(benchmark::State &state)
 {
-    TreemapWidgetV2 map(rows());
-    map.resize(1600, 900);
-    map.ensure_layout();
+    ShownMap shown(make_rows(0));
     int step = 0;
     for (auto _ : state) {
         // Points spread over the widget, the bottom right (searched first) to the top left.
         const QPointF pos((step * 37) % 1600, (step * 53) % 900);
         ++step;
-        const auto found = map.hit_test(pos);
-        QString text = found ? map.tooltip_text(*found) : QString();
+        const auto found = shown.map.hit_test(pos);
+        QString text = found ? shown.map.tooltip_text(*found) : QString();
         benchmark::DoNotOptimize(text);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 
 services::LedgerFigure sent(std::optional<double> value)
 {
-    return {true, value};
+    return {true, value, QString(), false};
 }
 
 // A holding with its code, short name (none: std::nullopt) and figures.
