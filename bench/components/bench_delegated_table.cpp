@@ -3,8 +3,8 @@
 // - fill 10,000 rows <= 50 ms: from the rows' values to the painted table, as a list page fills it
 //   in one call: the records (each value with its kind and text, as the list reader makes them),
 //   the cell texts and items made by the list columns, the rows added, the columns fitted to their
-//   widest text, then painted (`rows_ms` is the part spent making records and items, `fit_ms` the
-//   column fit);
+//   widest text, then painted (`records_ms` is the part spent making the records, `items_ms` the
+//   items, `fit_ms` the column fit);
 // - sort them by a number column (a click on its header) <= 100 ms, until painted;
 // - append a 100-row page to 10,000 rows <= 20 ms, the page's records and items made, added and the
 //   columns fitted inside the timing, until painted.
@@ -145,7 +145,8 @@ DelegatedTable *make_table()
 
 void BM_fill_10000(benchmark::State &state)
 {
-    double rows_ms = 0;
+    double records_ms = 0;
+    double items_ms = 0;
     double fit_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -156,7 +157,9 @@ void BM_fill_10000(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        const QList<QTreeWidgetItem *> items = make_items(make_records(rows_total, 0), 0);
+        const QList<services::ListRecord> records = make_records(rows_total, 0);
+        const qint64 read = clock.nsecsElapsed();
+        const QList<QTreeWidgetItem *> items = make_items(records, 0);
         const qint64 built = clock.nsecsElapsed();
         table->append_rows(items);
         const qint64 added = clock.nsecsElapsed();
@@ -166,12 +169,14 @@ void BM_fill_10000(benchmark::State &state)
         state.PauseTiming();
         if (!shown || table->topLevelItemCount() != rows_total)
             state.SkipWithError("not painted");
-        rows_ms += double(built) / 1e6;
+        records_ms += double(read) / 1e6;
+        items_ms += double(built - read) / 1e6;
         fit_ms += double(fitted - added) / 1e6;
         delete table;
         state.ResumeTiming();
     }
-    state.counters["rows_ms"] = benchmark::Counter(rows_ms, benchmark::Counter::kAvgIterations);
+    state.counters["records_ms"] = benchmark::Counter(records_ms, benchmark::Counter::kAvgIterations);
+    state.counters["items_ms"] = benchmark::Counter(items_ms, benchmark::Counter::kAvgIterations);
     state.counters["fit_ms"] = benchmark::Counter(fit_ms, benchmark::Counter::kAvgIterations);
 }
 
