@@ -55,8 +55,10 @@ bool rows_of_objects(const json &data)
            std::all_of(data.begin(), data.end(), [](const json &row) { return row.is_object(); });
 }
 
-// The checks of a net-value history request; a GET without a body sends no Content-Type.
-net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, const HistoryTexts &texts)
+// The checks of a net-value history request, sent with the Content-Type
+// "application/json;charset=UTF-8" but for the cumulative history, which goes without.
+net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, const HistoryTexts &texts,
+                               bool with_content_type = true)
 {
     net::ReplyCheck check = net::ReplyCheck::api(QString());
     check.network_prefix = texts.request_failed;
@@ -67,7 +69,8 @@ net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, cons
     check.missing_detail = QStringLiteral("未知错误");
     check.payload_prefix = texts.rows;
     net::Endpoint endpoint = net::Endpoint::get(path, query, check);
-    endpoint.content_type.clear();
+    if (!with_content_type)
+        endpoint.content_type.clear();
     return endpoint;
 }
 
@@ -200,7 +203,7 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
     // Storing and handing the rows over run in an event of their own, after the reply and its parsed
     // body are released, so that neither step holds the window up for the time of both.
     return fetch_history(
-        history_endpoint(path, query, texts), texts, context,
+        history_endpoint(path, query, texts, kind != HistoryKind::OpenCumulative), texts, context,
         [kind, fund_code, done, context](const QList<HistoryDay> &days) {
             auto store = [kind, fund_code, done, days]() {
                 StoredHistory stored;

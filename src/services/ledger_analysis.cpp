@@ -29,10 +29,10 @@ net::ReplyCheck read_check(const LedgerReadTexts &texts)
     return check;
 }
 
-// A GET of "/fund_ledger/<ledger><tail>" with the user's token (no body, so no Content-Type).
+// A GET of "/fund_ledger/<ledger><tail>" with the user's token, as the profit statistics page sends it.
 net::Endpoint ledger_read(LedgerId ledger, const QString &tail, const LedgerReadTexts &texts)
 {
-    return detail::ledger_read(detail::ledger_path(ledger, tail), read_check(texts));
+    return detail::ledger_page_read(detail::ledger_path(ledger, tail), read_check(texts));
 }
 
 // A figure as sent: absent when missing or null, its value when it reads as a number.

@@ -586,9 +586,8 @@ QNetworkReply *fetch_holding_group_view(LedgerId ledger_id, QObject *context,
     check.envelope_prefix = QStringLiteral("查询持仓分组请求返回失败: ");
     check.payload_key = QStringLiteral("data");
     check.payload_optional = true;
-    net::Endpoint endpoint =
+    const net::Endpoint endpoint =
         net::Endpoint::get(detail::holding_groups_path(ledger_id), {}, check, net::Auth::Token);
-    endpoint.content_type.clear();
     auto read = [parse_prefix](const net::ReplyResult &result,
                                QString &error) -> std::optional<QList<LedgerGroupView>> {
         const json &data = result.payload;

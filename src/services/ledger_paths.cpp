@@ -24,4 +24,9 @@ net::Endpoint ledger_read(const QString &path, const net::ReplyCheck &check, con
     return endpoint;
 }
 
+net::Endpoint ledger_page_read(const QString &path, const net::ReplyCheck &check, const QUrlQuery &query)
+{
+    return net::Endpoint::get(path, query, check, net::Auth::Token);
+}
+
 } // namespace services::detail

@@ -19,8 +19,13 @@ QString ledger_holdings_path(LedgerId ledger);
 // The holding groups of a ledger; `tail` names one group or a part of it.
 QString holding_groups_path(LedgerId ledger, const QString &tail = QString());
 
-// A GET of `path` with the user's token; it carries no body, so no Content-Type.
+// A GET of `path` with the user's token and no Content-Type (the holding detail, the analysis
+// widgets and the look-through read the ledger so).
 net::Endpoint ledger_read(const QString &path, const net::ReplyCheck &check,
                           const QUrlQuery &query = QUrlQuery());
+// A GET of `path` with the user's token and the Content-Type "application/json;charset=UTF-8" (the
+// ledger pages read the ledger so).
+net::Endpoint ledger_page_read(const QString &path, const net::ReplyCheck &check,
+                               const QUrlQuery &query = QUrlQuery());
 
 } // namespace services::detail

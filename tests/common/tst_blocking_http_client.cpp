@@ -33,6 +33,9 @@ class TestBlockingHttpClient : public QObject
     Q_OBJECT
 
 private slots:
+    // The tests here send requests of their own making, to paths of their own: the stand-in's notes
+    // fail none of them.
+    void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
     void calls_and_status()
     {
         LocalServiceFixture service;

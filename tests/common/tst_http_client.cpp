@@ -37,6 +37,9 @@ class TestHttpClient : public QObject
     Q_OBJECT
 
 private slots:
+    // The tests here send requests of their own making, to paths of their own: the stand-in's notes
+    // fail none of them.
+    void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
     void success_then_reply_released()
     {
         LocalServiceFixture service;

@@ -38,6 +38,8 @@ int main(int argc, char **argv)
     bool handler_ran = false;
     {
         QApplication app(argc, argv);
+        // The requests here go to a path of this test's own: the stand-in's notes fail nothing.
+        LocalServiceFixture::set_notes_checked_by_default(false);
         LocalServiceFixture service;
         if (!service.isValid()) {
             std::fprintf(stderr, "FAIL: the stand-in service did not start\n");

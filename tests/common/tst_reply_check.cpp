@@ -33,6 +33,9 @@ class TestReplyCheck : public QObject
     QObject owner_;
 
 private slots:
+    // The tests here send requests of their own making, to paths of their own: the stand-in's notes
+    // fail none of them.
+    void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
     void init() { TokenManager::instance().set_token(QStringLiteral("tok-123")); }
 
     // One table for the call families: what each check stops at, and the text it shows.

@@ -56,6 +56,9 @@ class TestServiceClient : public QObject
     }
 
 private slots:
+    // The tests here send requests of their own making, to paths of their own: the stand-in's notes
+    // fail none of them.
+    void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
     void cleanup() { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); }
 
     // One manager per thread, kept between requests and released when its thread ends.

@@ -61,6 +61,8 @@ class TestLedgerRoutes : public QObject
     Q_OBJECT
 
 private slots:
+    // These tests send requests of their own making: the stand-in's notes fail none of them.
+    void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
     void ledger_book_flow();
     void other_users_are_refused();
     void malformed_bodies_are_refused_data();

@@ -75,6 +75,8 @@ class TestLocalService : public QObject
     Q_OBJECT
 
 private slots:
+    // These tests send requests of their own making: the stand-in's notes fail none of them.
+    void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
     void records_every_request();
     void unknown_path_is_json_404();
     void fault_status_and_body();
@@ -97,6 +99,10 @@ private slots:
     void installer_variants_data();
     void installer_variants();
     void command_line_tool();
+    void request_notes_data();
+    void request_notes();
+    void note_probe();
+    void fixture_fails_on_notes();
 };
 
 void TestLocalService::records_every_request()
@@ -588,4 +594,127 @@ void TestLocalService::command_line_tool()
 }
 
 QTEST_GUILESS_MAIN(TestLocalService)
+// The stand-in notes a request whose method, query items, Content-Type or Authorization differ
+// from what its path expects; a request as the client sends it is noted nowhere.
+void TestLocalService::request_notes_data()
+{
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("address"); // path and query
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<QString>("note"); // whole; empty for none
+
+    const QPair<QByteArray, QByteArray> json_utf8{"Content-Type", "application/json;charset=UTF-8"};
+    const QPair<QByteArray, QByteArray> json_plain{"Content-Type", "application/json"};
+    const QPair<QByteArray, QByteArray> token{"Authorization", "Bearer abc"};
+    const QString unit = QStringLiteral("/fund/open_fund_history_net_value?fund_code=000001&indicator=") +
+                         QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("单位净值走势")));
+    const QString cumulative =
+        QStringLiteral("/fund/open_fund_history_net_value?fund_code=000001&indicator=") +
+        QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("累计净值走势")));
+    const QString expected_json = QStringLiteral("expected \"application/json;charset=UTF-8\"");
+
+    QTest::newRow("archive without headers")
+        << QByteArray("GET") << "/fund/fund_overview?fund_code=000001" << Headers{} << QString();
+    QTest::newRow("archive with Content-Type")
+        << QByteArray("GET") << "/fund/fund_overview?fund_code=000001" << Headers{json_utf8} << QString();
+    QTest::newRow("followed funds") << QByteArray("GET") << "/user/my_followed_funds"
+                                    << Headers{json_utf8, token} << QString();
+    QTest::newRow("unit history") << QByteArray("GET") << unit << Headers{json_utf8} << QString();
+    QTest::newRow("cumulative history") << QByteArray("GET") << cumulative << Headers{} << QString();
+    QTest::newRow("purchase") << QByteArray("POST") << "/fund_ledger/3/transactions"
+                              << Headers{json_plain, token} << QString();
+    QTest::newRow("followed-only list")
+        << QByteArray("GET")
+        << "/fund_rank/open_fund_rank_pagination?only_show_followed=true&page=1&"
+           "page_size=100"
+        << Headers{json_utf8, token} << QString();
+
+    QTest::newRow("wrong Content-Type")
+        << QByteArray("GET") << "/fund/fund_basic_info?fund_code=000001"
+        << Headers{{"Content-Type", "text/plain"}}
+        << "GET /fund/fund_basic_info: Content-Type \"text/plain\", " + expected_json;
+    QTest::newRow("Content-Type missing")
+        << QByteArray("GET") << "/fund_ledger/3/holdings/profit-trend" << Headers{token}
+        << "GET /fund_ledger/3/holdings/profit-trend: Content-Type none, " + expected_json;
+    QTest::newRow("Content-Type where none goes") << QByteArray("GET") << cumulative << Headers{json_utf8}
+                                                  << "GET /fund/open_fund_history_net_value: Content-Type "
+                                                     "\"application/json;charset=UTF-8\", expected none";
+    QTest::newRow("entry form with charset")
+        << QByteArray("POST") << "/fund_ledger/3/transactions" << Headers{json_utf8, token}
+        << "POST /fund_ledger/3/transactions: Content-Type \"application/json;charset=UTF-8\", expected "
+           "\"application/json\"";
+    QTest::newRow("parameter missing")
+        << QByteArray("GET") << "/fund_rank/open_fund_rank_pagination?only_show_followed=false&page=1"
+        << Headers{json_utf8} << "GET /fund_rank/open_fund_rank_pagination: query item \"page_size\" missing";
+    QTest::newRow("parameter not expected")
+        << QByteArray("GET") << "/fund/trade_date?day=1" << Headers{json_utf8}
+        << "GET /fund/trade_date: query item \"day\" not expected";
+    QTest::newRow("wrong method") << QByteArray("POST") << "/fund/fund_overview?fund_code=000001"
+                                  << Headers{json_utf8}
+                                  << "POST /fund/fund_overview: method not expected, expected GET";
+    QTest::newRow("token missing") << QByteArray("GET") << "/fund_ledger/ledgers?user_id=1"
+                                   << Headers{json_utf8} << "GET /fund_ledger/ledgers: Authorization missing";
+    QTest::newRow("token missing, followed only")
+        << QByteArray("GET")
+        << "/fund_rank/money_fund_rank_pagination?only_show_followed=true&page=1&page_size=100"
+        << Headers{json_utf8} << "GET /fund_rank/money_fund_rank_pagination: Authorization missing";
+    QTest::newRow("token not expected")
+        << QByteArray("GET") << "/fund/fund_company_scale" << Headers{json_utf8, token}
+        << "GET /fund/fund_company_scale: Authorization not expected";
+    QTest::newRow("several differences")
+        << QByteArray("DELETE") << "/fund_ledger/transactions/7" << Headers{json_utf8}
+        << "DELETE /fund_ledger/transactions/7: Content-Type \"application/json;charset=UTF-8\", expected "
+           "none; "
+           "Authorization missing";
+    QTest::newRow("unknown path") << QByteArray("GET") << "/no/such/path" << Headers{}
+                                  << "GET /no/such/path: no expectation for this path";
+}
+
+void TestLocalService::request_notes()
+{
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    QFETCH(QByteArray, method);
+    QFETCH(QString, address);
+    QFETCH(Headers, headers);
+    QFETCH(QString, note);
+
+    LocalServiceFixture service;
+    QVERIFY(send(method, service.url(address), {}, headers).finished);
+    QCOMPARE(service->request_count(), 1);
+    QCOMPARE(service->notes(), note.isEmpty() ? QStringList() : QStringList{note});
+    QCOMPARE(service.take_notes(), service->notes());
+}
+
+// Run only inside fixture_fails_on_notes: a request the client would never send, with the check on.
+void TestLocalService::note_probe()
+{
+    if (!qEnvironmentVariableIsSet("TAMREL_NOTE_PROBE"))
+        QSKIP("run by fixture_fails_on_notes");
+    LocalServiceFixture service;
+    service.set_notes_checked(true);
+    QVERIFY(send("GET", service.url("/fund/fund_company_scale")).finished);
+}
+
+// A noted request fails the test function that is running, with the note as its text.
+void TestLocalService::fixture_fails_on_notes()
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAMREL_NOTE_PROBE"), QStringLiteral("1"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("note_probe")});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 1);
+    QString fail_line;
+    for (const QString &line : QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("FAIL!")))
+            fail_line = line;
+    }
+    QCOMPARE(fail_line,
+             QStringLiteral("FAIL!  : TestLocalService::note_probe() request differs from what its "
+                            "path expects: GET /fund/fund_company_scale: Content-Type none, expected "
+                            "\"application/json;charset=UTF-8\""));
+}
+
 #include "tst_local_service.moc"

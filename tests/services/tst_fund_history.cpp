@@ -199,8 +199,12 @@ void TestFundHistory::history_download()
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
 
+    // The unit and exchange-traded histories go out as JSON requests; the cumulative history without
+    // a Content-Type.
     const ServiceRequest request = (*service_)->last_request(path);
-    QVERIFY(!request.has_header("Content-Type"));
+    QCOMPARE(request.has_header("Content-Type"), history_kind != services::HistoryKind::OpenCumulative);
+    if (history_kind != services::HistoryKind::OpenCumulative)
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
     if (exchange) {
         QCOMPARE(request.query_value(QStringLiteral("start_date")), QStringLiteral("20041231"));
         QCOMPARE(request.query_value(QStringLiteral("end_date")), QStringLiteral("20260526"));

@@ -40,6 +40,8 @@ private slots:
     void ledger_reads_data();
     void ledger_reads();
     void ledger_reads_dropped_with_their_context();
+    void ledger_read_headers_data();
+    void ledger_read_headers();
 
 private:
     // The reads of one ledger's holdings and trades, by the name the table gives them.
@@ -56,6 +58,7 @@ private:
     TempHome home_;
     LocalServiceFixture service_;
     LocalServiceFixture::User user_;
+    void ensure_held_ledger();
     services::LedgerId held_ledger_ = 0; // a ledger holding "000001" with one purchase
 };
 
@@ -532,22 +535,7 @@ void TestLedger::ledger_reads_data()
 {
     using namespace reply_cases;
     using services::Stage;
-    if (held_ledger_ == 0) {
-        service_->with_state([this](ServiceState &state) {
-            held_ledger_ = state
-                               .add_ledger(user_.id, nlohmann::ordered_json{{"ledger_name", "持有"},
-                                                                            {"description", ""}})
-                               .id;
-            ServiceState::Holding *holding =
-                state.holding_for_fund(user_.id, int(held_ledger_), "000001", "青岚");
-            state.add_transaction(*holding, nlohmann::ordered_json{{"fund_code", "000001"},
-                                                                   {"trade_type", "申购"},
-                                                                   {"trade_date", "2026-05-01"},
-                                                                   {"trade_amount", 1000},
-                                                                   {"trade_shares", 1000},
-                                                                   {"trade_net_value", 1.0}});
-        });
-    }
+    ensure_held_ledger();
     add_columns();
     for (const char *name : {"holdings", "groups", "fund trades"})
         add_common(QString::fromLatin1(name), Stage::Network);
@@ -623,6 +611,56 @@ void TestLedger::ledger_reads_data()
         3);
     add_failure(profit, "data a list", 200, R"({"code":200,"data":[]})", Stage::Records,
                 QStringLiteral("解析每日收益数据响应失败: data 不是对象"));
+}
+
+void TestLedger::ensure_held_ledger()
+{
+    if (held_ledger_ != 0)
+        return;
+    service_->with_state([this](ServiceState &state) {
+        held_ledger_ =
+            state.add_ledger(user_.id, nlohmann::ordered_json{{"ledger_name", "持有"}, {"description", ""}})
+                .id;
+        ServiceState::Holding *holding =
+            state.holding_for_fund(user_.id, int(held_ledger_), "000001", "青岚");
+        state.add_transaction(*holding, nlohmann::ordered_json{{"fund_code", "000001"},
+                                                               {"trade_type", "申购"},
+                                                               {"trade_date", "2026-05-01"},
+                                                               {"trade_amount", 1000},
+                                                               {"trade_shares", 1000},
+                                                               {"trade_net_value", 1.0}});
+    });
+}
+
+// The headers of the ledger pages' reads: the holdings page reads its group view and the record
+// list its pages as JSON requests; the holding detail reads a fund's daily profits without a
+// Content-Type. Each carries the user's token.
+void TestLedger::ledger_read_headers_data()
+{
+    ensure_held_ledger();
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QByteArray>("content_type"); // empty: none
+    QTest::newRow("groups") << QStringLiteral("groups") << QByteArray("application/json;charset=UTF-8");
+    QTest::newRow("trade page") << QStringLiteral("trade page")
+                                << QByteArray("application/json;charset=UTF-8");
+    QTest::newRow("daily profit") << QStringLiteral("daily profit") << QByteArray();
+}
+
+void TestLedger::ledger_read_headers()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QByteArray, content_type);
+    const reply_cases::Endpoint under_test = ledger_reads_endpoints().value(endpoint);
+    service_->clear();
+    QObject context;
+    reply_cases::Outcome outcome;
+    under_test.call(&context, outcome);
+    QVERIFY(outcome.wait());
+    const ServiceRequest request = service_->last_request(under_test.path);
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.has_header("Content-Type"), !content_type.isEmpty());
+    QCOMPARE(request.header("Content-Type"), content_type);
+    QCOMPARE(request.bearer_token(), user_.token);
 }
 
 void TestLedger::ledger_reads()

@@ -174,7 +174,12 @@ void TestLedgerAnalysis::run_case(
     const ServiceRequest request = service_->last_request(path);
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.bearer_token(), user_.token);
-    QVERIFY(!request.has_header("Content-Type"));
+    // The profit statistics page reads its trends and daily profits as JSON requests; the analysis
+    // widgets read the holdings and groups without a Content-Type.
+    const bool page_read = tail.startsWith(QStringLiteral("/holdings/"));
+    QCOMPARE(request.has_header("Content-Type"), page_read);
+    if (page_read)
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
     if (digest == QStringLiteral("?"))
         return; // records or a Failure, once, without a crash
     if (stage == NONE) {

@@ -2,6 +2,7 @@
 
 #include "http_endpoint.h"
 #include "reply_helpers.h"
+#include "request_expectations.h"
 #include "route_table.h"
 #include "routes.h"
 #include "sample_data.h"
@@ -197,6 +198,18 @@ void LocalService::clear_requests()
     requests_.clear();
 }
 
+QStringList LocalService::notes() const
+{
+    QMutexLocker lock(&mutex_);
+    return notes_;
+}
+
+void LocalService::clear_notes()
+{
+    QMutexLocker lock(&mutex_);
+    notes_.clear();
+}
+
 void LocalService::set_fault(const QString &path, const ServiceFault &fault)
 {
     QMutexLocker lock(&mutex_);
@@ -371,6 +384,7 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     record.query = request.query();
     record.headers = request.headers();
     record.body = request.body();
+    const QString note = request_note(record);
 
     ServiceFault fault;
     bool has_fault = false;
@@ -378,6 +392,8 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     {
         QMutexLocker lock(&mutex_);
         requests_.append(record);
+        if (!note.isEmpty())
+            notes_.append(note);
         auto it = fault_for(record.path);
         if (it != faults_.end()) {
             fault = it.value();
@@ -409,6 +425,9 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
                                                            fault.set_values, fault.only_row);
         }
     }
+    // Told before the reply goes out, so a watcher hears of it before the client has its answer.
+    if (!note.isEmpty())
+        emit note_recorded(note);
 
     if (has_fault && fault.no_answer)
         return; // the connection stays open until the client gives up or the service stops

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,8 @@ class ServiceState;
 // of its own, so a caller that blocks (a synchronous download, a wait in a test) is still answered.
 // Every public method may be called from any thread.
 //
-// For tests it records every request and can be told, per path, to answer with a given status
+// For tests it records every request, notes each one that differs from what its path expects
+// (notes(), note_recorded), and can be told, per path, to answer with a given status
 // and body, after a delay, not at all, by closing the connection, or with values of the wrong
 // type (set_fault). A path that does not answer holds only its own connections: every other
 // path keeps answering at once.
@@ -53,6 +55,11 @@ public:
     // The newest request (to path, when given); an empty record when there is none.
     ServiceRequest last_request(const QString &path = QString()) const;
     void clear_requests();
+
+    // Requests that differ from what their path expects (method, query items, Content-Type,
+    // Authorization; see request_expectations.h), one readable line each, oldest first.
+    QStringList notes() const;
+    void clear_notes();
 
     // Faults by path (without query; "/prefix/*" for every path below a prefix, see ServiceFault).
     // A later call for the same path replaces the earlier.
@@ -85,9 +92,14 @@ public:
     void set_print_sms_codes(bool on);
 
     const SampleData &sample_data() const;
+
     // Builds the cached bulk-list bodies now rather than on their first request, so a timed run
     // does not pay for them.
     void warm_up();
+
+signals:
+    // Emitted on the service's thread when a request is noted; `note` is its line of notes().
+    void note_recorded(const QString &note);
 
 private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
@@ -104,5 +116,6 @@ private:
 
     mutable QMutex mutex_; // guards everything below and state_
     QList<ServiceRequest> requests_;
+    QStringList notes_;
     QHash<QString, ServiceFault> faults_;
 };

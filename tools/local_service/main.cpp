@@ -42,6 +42,14 @@ int main(int argc, char *argv[])
     LocalService service(funds);
     service.set_print_sms_codes(true);
     service.warm_up();
+    // A request that differs from what its path expects is told on stderr as it arrives.
+    QObject::connect(
+        &service, &LocalService::note_recorded, &service,
+        [](const QString &note) {
+            std::fprintf(stderr, "local_service: %s\n", note.toUtf8().constData());
+            std::fflush(stderr);
+        },
+        Qt::DirectConnection);
     const quint16 chosen = service.start(quint16(port));
     if (chosen == 0) {
         std::fprintf(stderr, "local_service: cannot listen on 127.0.0.1:%u\n", port);
