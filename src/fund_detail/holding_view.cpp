@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "components/simple_message_box.h"
+#include "components/trend_chart.h"
 #include "services/failure.h"
 #include "services/number_display.h"
 
@@ -178,21 +179,12 @@ ShareBarChart::~ShareBarChart() = default; // the chart owns what it holds and g
 
 void ShareBarChart::clear()
 {
-    if (series_) {
-        chart_->removeSeries(series_);
-        delete series_;
-        series_ = nullptr;
-    }
-    if (axis_x_) {
-        chart_->removeAxis(axis_x_);
-        delete axis_x_;
-        axis_x_ = nullptr;
-    }
-    if (axis_y_) {
-        chart_->removeAxis(axis_y_);
-        delete axis_y_;
-        axis_y_ = nullptr;
-    }
+    // The chart's items for the old series may still be animated: the series and axes go only
+    // after them, never under a running animation.
+    trend_chart::clear_chart(chart_);
+    series_ = nullptr;
+    axis_x_ = nullptr;
+    axis_y_ = nullptr;
     if (view_)
         view_->update();
 }

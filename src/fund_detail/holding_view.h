@@ -72,7 +72,8 @@ void fill_numbered_table(QTreeWidget *table, const QList<QStringList> &rows);
 QTreeWidget *make_table(const QStringList &headers, QWidget *parent);
 
 // The bar chart of shares ("持仓占比", one colour) with its category and value axes. Series and
-// axes are replaced at every drawing and deleted when removed.
+// axes are replaced at every drawing; the removed ones are deleted once the chart's animation of
+// them is over (trend_chart::clear_chart).
 class ShareBarChart
 {
 public:
@@ -81,7 +82,7 @@ public:
     ShareBarChart(const ShareBarChart &) = delete;
     ShareBarChart &operator=(const ShareBarChart &) = delete;
 
-    // Removes the series and both axes (what is not there is skipped).
+    // Removes every series and axis of the chart.
     void clear();
     // Draws one bar per category; the value axis runs from 0 to the largest value, or 0 to 1 when
     // no value is above 0 (a zero-height axis cannot be drawn).

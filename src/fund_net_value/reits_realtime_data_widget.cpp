@@ -24,10 +24,11 @@ using fund_list::RowContext;
 using services::ListRecord;
 using services::ListValue;
 
+// Absent, null, "", zero, false, or of the wrong kind (true, an object, a list): shown as "--".
 bool is_empty_value(const ListValue &value)
 {
-    return value.kind == ListValue::Kind::Absent || !value.is_cell_value() ||
-           (value.is_text() && value.text.isEmpty()) || (value.is_number() && value.number == 0.0);
+    return value.is_null() || !value.is_cell_value() || (value.is_text() && value.text.isEmpty()) ||
+           (value.is_number() && value.number == 0.0);
 }
 
 void fill_place(QTreeWidgetItem *item, int column, const ListRecord &record, const char *,

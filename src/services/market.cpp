@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -413,6 +414,28 @@ constexpr QuoteFeed hk_index_em{u"/stock_index/hk_stock_index_from_em", quote_me
 constexpr QuoteFeed usa_index_spot{u"/stock_index/index_global_spot_em", quote_rows};
 constexpr QuoteFeed usa_index_em{u"/stock_index/usa_stock_index_from_em", quote_members};
 
+// Sends an industry board request. A board none of whose rows carries a readable change (rows that
+// are no records, or whose change is missing or of the wrong kind) has nothing to rank or show: it
+// fails at the payload, as an empty one does, and changes no card.
+QNetworkReply *send_board(const QString &path, BoardFeed feed, QObject *context,
+                          Handler<QList<BoardRow>> done, FailureHandler failed)
+{
+    return send_feed<QList<BoardRow>>(
+        path, context, [feed](const json &payload) { return board_rows(payload, feed); },
+        [done, failed](const QList<BoardRow> &rows) {
+            const bool ranked = std::any_of(rows.cbegin(), rows.cend(),
+                                            [](const BoardRow &row) { return row.sort_key.has_value(); });
+            if (!ranked) {
+                if (failed)
+                    failed(payload_failure(QStringLiteral("数据为空"), 200));
+                return;
+            }
+            if (done)
+                done(rows);
+        },
+        failed); // a copy: the handler above keeps its own
+}
+
 QNetworkReply *send_fund_flow(const QString &path, BoardFeed feed, QObject *context,
                               Handler<QList<BoardRow>> done, FailureHandler failed)
 {
@@ -508,19 +531,15 @@ const IndexQuoteCall fetch_usa_index_em = fetch_quotes<usa_index_em>;
 QNetworkReply *fetch_industry_board_summary(QObject *context, Handler<QList<BoardRow>> done,
                                             FailureHandler failed)
 {
-    return send_feed<QList<BoardRow>>(
-        QStringLiteral("/stock_index/stock_board_industry_summary_ths"), context,
-        [](const json &payload) { return board_rows(payload, BoardFeed::IndustrySummary); }, std::move(done),
-        std::move(failed));
+    return send_board(QStringLiteral("/stock_index/stock_board_industry_summary_ths"),
+                      BoardFeed::IndustrySummary, context, std::move(done), std::move(failed));
 }
 
 QNetworkReply *fetch_industry_board_names(QObject *context, Handler<QList<BoardRow>> done,
                                           FailureHandler failed)
 {
-    return send_feed<QList<BoardRow>>(
-        QStringLiteral("/stock_index/stock_board_industry_name_em"), context,
-        [](const json &payload) { return board_rows(payload, BoardFeed::IndustryName); }, std::move(done),
-        std::move(failed));
+    return send_board(QStringLiteral("/stock_index/stock_board_industry_name_em"), BoardFeed::IndustryName,
+                      context, std::move(done), std::move(failed));
 }
 
 QNetworkReply *fetch_industry_fund_flow(QObject *context, Handler<QList<BoardRow>> done,

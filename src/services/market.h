@@ -84,7 +84,7 @@ extern const IndexQuoteCall fetch_usa_index_spot;
 extern const IndexQuoteCall fetch_usa_index_em;
 
 // The industry board, route 1 (`板块`, `涨跌幅`) and route 2 (`板块名称`, `涨跌幅`); both rank by the
-// change.
+// change. A board without a row whose change is readable fails at the payload, as an empty one.
 QNetworkReply *fetch_industry_board_summary(QObject *context, Handler<QList<BoardRow>> done,
                                             FailureHandler failed);
 QNetworkReply *fetch_industry_board_names(QObject *context, Handler<QList<BoardRow>> done,

@@ -163,6 +163,51 @@ private slots:
             QCOMPARE(fund_rect(map.companies().first().funds.first()), QRectF(16, 30, 368, 254));
     }
 
+    void small_funds_stay_reachable_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("block");
+        // 1000 equal funds cannot have 200 square pixels each: the grid's cells are 11.5 x 7.9.
+        QTest::newRow("grid cells of 8 pixels or less")
+            << QByteArray::fromStdString(json::array({company("甲", 1000, 1000)}).dump()) << 0;
+        // A small company beside a giant one gets a strip too narrow for a fund layout.
+        QTest::newRow("block without room")
+            << QByteArray::fromStdString(json::array({company("甲", 100000, 1), company("乙", 1, 4)}).dump())
+            << 1;
+    }
+
+    // Funds of a block without room, or of grid cells of 8 pixels or less, keep at least 5 pixels
+    // each way inside their block: each is found under the pointer at its centre, and a press
+    // selects it.
+    void small_funds_stay_reachable()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, block);
+        TreemapWidgetV2 map(rows_of(json::parse(rows.toStdString())));
+        map.resize(400, 300);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        map.ensure_layout();
+        const CompanyBlock &company_block = map.companies().at(block);
+        if (block == 1)
+            QVERIFY(company_block.width < 38 || company_block.height < 42); // no room for a fund layout
+        QSignalSpy selected(&map, &TreemapWidgetV2::fund_selected);
+        for (int f = 0; f < company_block.funds.size(); ++f) {
+            const FundItem &fund = company_block.funds.at(f);
+            QVERIFY2(
+                fund.width >= 5 && fund.height >= 5,
+                qPrintable(QStringLiteral("%1: %2 x %3").arg(fund.name).arg(fund.width).arg(fund.height)));
+            QVERIFY2(block_rect(company_block).contains(fund_rect(fund)), qPrintable(fund.name));
+            move_to(&map, fund_rect(fund).center());
+            QVERIFY2(map.hovered_item() == (TreemapWidgetV2::ItemRef{block, f}), qPrintable(fund.name));
+            if (f == 1) {
+                QTest::mousePress(&map, Qt::LeftButton, {}, fund_rect(fund).center().toPoint());
+                QCOMPARE(selected.count(), 1);
+                QCOMPARE(map.get_selected_fund()->name, fund.name);
+            }
+        }
+    }
+
     void grid_layout()
     {
         QVERIFY(TreemapWidgetV2::grid_layout(0, 0, 0, 100, 100).isEmpty());

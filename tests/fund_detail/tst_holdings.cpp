@@ -6,15 +6,21 @@
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "fund_detail/fund_bond_hold_widget.h"
+#include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/fund_industry_hold_widget.h"
 #include "fund_detail/fund_stock_hold_widget.h"
 #include "fund_detail/holding_view.h"
+#include "test_database.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QValueAxis>
@@ -114,6 +120,8 @@ private slots:
     void empty_year_empties_the_page();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
+    void quarter_changes_while_the_bars_are_animated_data();
+    void quarter_changes_while_the_bars_are_animated();
     void screenshots();
 
 private:
@@ -461,6 +469,64 @@ void TestHoldings::failures_show_one_box_and_keep_the_page()
     QCOMPARE(widget->hold_list().size(), rows);
     QCOMPARE(widget->table()->topLevelItemCount(), 10);
     QCOMPARE(widget->combo_quarter()->currentText(), QStringLiteral("3季度"));
+}
+
+void TestHoldings::quarter_changes_while_the_bars_are_animated_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("stock") << 5 << "基金持仓";
+    QTest::newRow("bond") << 6 << "债券持仓";
+    QTest::newRow("industry") << 7 << "行业配置";
+}
+
+// A holdings tab as the detail window shows it: quarter changes in quick succession, each while the
+// bars drawn by the one before are still animated. Each change leaves one series in the chart; the
+// series it replaced is not deleted under its running animation, only after it; and the window closes
+// cleanly in the middle of an animation.
+void TestHoldings::quarter_changes_while_the_bars_are_animated()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, title);
+    TestDatabase database;
+    QVERIFY(database.isValid());
+    MsgBox::Recorder boxes;
+    QList<QPointer<QBarSeries>> replaced;
+    {
+        FundDetailWidget window(code);
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.tabs_view->tabText(tab), title);
+        auto *page = qobject_cast<HoldingYearPage *>(window.tabs_view->widget(tab));
+        QVERIFY(page);
+        window.tabs_view->setCurrentIndex(tab);
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 10);
+        QChart *chart = page->chart_view()->chart();
+        QCOMPARE(chart->animationOptions(), QChart::SeriesAnimations);
+        const int quarters = page->combo_quarter()->count();
+        QCOMPARE(quarters, 3);
+        for (int round = 1; round <= 7; ++round) {
+            const QPointer<QBarSeries> shown = page->bar_chart().series();
+            QVERIFY(shown);
+            page->combo_quarter()->setCurrentIndex(round % quarters);
+            QVERIFY2(shown, "a series was deleted while its bars were animated");
+            QVERIFY(!chart->series().contains(shown.data()));
+            QCOMPARE(chart->series().size(), 1);
+            QCOMPARE(chart->series().first(), page->bar_chart().series());
+            QCOMPARE(chart->axes().size(), 2);
+            replaced.append(shown);
+            QTest::qWait(15);
+        }
+        // The replaced series go once their animations are over.
+        for (const QPointer<QBarSeries> &series : std::as_const(replaced))
+            QTRY_VERIFY(!series);
+        page->combo_quarter()->setCurrentIndex(0);
+        QTest::qWait(30);
+        // Closed while the last drawing is still animated.
+    }
+    QTest::qWait(100);
+    QCOMPARE(boxes.count(), 0);
 }
 
 // Pictures of the bond and industry tabs for a look by eye (only with TAMREL_SHOT_DIR set).

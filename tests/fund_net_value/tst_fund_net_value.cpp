@@ -263,6 +263,53 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    void reits_empty_figures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("null") << "null" << QByteArray();
+        QTest::newRow("absent") << "absent" << QByteArray();
+        QTest::newRow("false") << "value" << QByteArray("false");
+        QTest::newRow("empty text") << "value" << QByteArray("\"\"");
+        QTest::newRow("zero") << "value" << QByteArray("0");
+        QTest::newRow("zero as decimal") << "value" << QByteArray("0.0");
+    }
+
+    // The stand-in's first quote with every figure absent, null, false, "" or zero: each figure
+    // cell shows "--" (never "None" or "None%"), the change cells uncoloured; the next quote keeps
+    // its figures.
+    void reits_empty_figures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, value);
+        const QStringList keys{"最新价", "涨跌额", "涨跌幅", "成交量", "成交额",
+                               "开盘价", "最高价", "最低价", "昨收"};
+        if (fault == QLatin1String("null")) {
+            service->service().set_null_keys(reits_path, keys, 0);
+        } else if (fault == QLatin1String("absent")) {
+            service->service().set_dropped_keys(reits_path, keys, 0);
+        } else {
+            QList<QPair<QString, QByteArray>> values;
+            for (const QString &key : keys)
+                values.append({key, value});
+            service->service().set_row_values(reits_path, values, 0);
+        }
+        MsgBox::Recorder boxes;
+        ReitsRealtimeDataWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 12);
+        const QTreeWidgetItem *first = page.table()->topLevelItem(0);
+        QStringList figures;
+        for (int cell = 3; cell < 12; ++cell)
+            figures << first->text(cell);
+        QCOMPARE(figures, QStringList(9, QStringLiteral("--")));
+        QCOMPARE(first->foreground(4).style(), Qt::NoBrush);
+        QCOMPARE(first->foreground(5).style(), Qt::NoBrush);
+        QCOMPARE(first->text(1), QStringLiteral("180100"));
+        QVERIFY(page.table()->topLevelItem(1)->text(5).endsWith(QLatin1Char('%')));
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void reits_failures_data()
     {
         QTest::addColumn<int>("status");

@@ -190,8 +190,9 @@ private slots:
         w.edit_search->setText(text);
         w.on_edit_search_return_pressed();
         QCOMPARE(popup_codes(), codes);
-        // A search without a match opens nothing and says so in the status bar.
-        QCOMPARE(w.fund_tree_popup->isVisible(), !codes.isEmpty());
+        // Every search opens the list; one without a match opens it empty and says so in the status
+        // bar.
+        QVERIFY(w.fund_tree_popup->isVisible());
         QCOMPARE(w.notify_status_text->text() == QStringLiteral("未找到匹配的基金"), codes.isEmpty());
         QCOMPARE(w.fund_tree_popup->width(), w.edit_search->width());
         if (!codes.isEmpty()) {
@@ -208,6 +209,32 @@ private slots:
 
     // The pop-up under the search box traps nothing: the box keeps the keyboard, Esc and a click
     // elsewhere close it, and that click still does what it was aimed at.
+    // Enter on a text that matches nothing opens the list empty under its header, below the box,
+    // with the status line "未找到匹配的基金"; the box keeps the keyboard, Esc closes the list, and
+    // a search that matches takes the status line back.
+    void search_without_match_opens_empty_list()
+    {
+        MainWindow &w = *show_window();
+        QTest::keyClicks(w.edit_search, QStringLiteral("999999"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QVERIFY(w.fund_tree_popup->isVisible());
+        QCOMPARE(w.fund_tree_popup->topLevelItemCount(), 0);
+        QVERIFY(!w.fund_tree_popup->isHeaderHidden());
+        QCOMPARE(w.fund_tree_popup->headerItem()->text(0), QStringLiteral("基金代码"));
+        QCOMPARE(w.fund_tree_popup->pos(), w.edit_search->mapToGlobal(QPoint(0, w.edit_search->height())));
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("未找到匹配的基金"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edit_search));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.fund_tree_popup->isVisible());
+
+        w.edit_search->clear();
+        QTest::keyClicks(w.edit_search, QStringLiteral("hx"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QVERIFY(w.fund_tree_popup->isVisible());
+        QCOMPARE(popup_codes(), (QStringList{"000001", "000011"}));
+        QVERIFY(w.notify_status_text->text() != QStringLiteral("未找到匹配的基金"));
+    }
+
     void popup_leaves_keyboard_with_search_box_and_closes_on_escape()
     {
         MainWindow &w = *show_window();
@@ -284,7 +311,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::newRow("text cleared") << "clear";
         QTest::newRow("text erased key by key") << "erase";
-        QTest::newRow("search without a match") << "nomatch";
+        QTest::newRow("search without a match, then Esc") << "nomatch";
     }
     void clearing_text_or_finding_nothing_leaves_nothing_open()
     {
@@ -304,6 +331,11 @@ private slots:
         } else {
             w.edit_search->setText(QStringLiteral("-1"));
             QTest::keyClick(w.edit_search, Qt::Key_Return);
+            // The list stays open, empty, and traps nothing: Esc in the box closes it.
+            QVERIFY(w.fund_tree_popup->isVisible());
+            QCOMPARE(w.fund_tree_popup->topLevelItemCount(), 0);
+            QVERIFY(!QApplication::activePopupWidget());
+            QTest::keyClick(w.edit_search, Qt::Key_Escape);
         }
         QVERIFY(!w.fund_tree_popup->isVisible());
         QCOMPARE(visible_windows(), before);

@@ -7,6 +7,7 @@
 
 #include "common/service_client.h"
 
+#include "board_reply_cases.h"
 #include "local_service_fixture.h"
 #include "quoted_json.h"
 
@@ -401,6 +402,42 @@ private slots:
         QCOMPARE(board.industry_cards.at(0)->lb_value->text(), QStringLiteral("+1.50%"));
         QCOMPARE(board.industry_cards.at(3)->lb_value->text(), QStringLiteral("--"));
         QVERIFY(board.industry_cards.at(3)->tone().isEmpty());
+    }
+
+    void wrong_kind_rows_change_no_card_data() { board_reply_cases::add_wrong_kind_rows(); }
+
+    // A reply whose rows are all of the wrong kind for a tab is a reply without a board: on each of
+    // the three tabs every card and route label stays as the load before left it; the two routes of
+    // "涨跌幅" each say "查询行业板块为空。", the fund flows say nothing.
+    void wrong_kind_rows_change_no_card()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QStringList, texts);
+        RealtimeIndexWidget board;
+        const QList<const QList<IndexCardWidget *> *> tabs{
+            &board.industry_cards, &board.industry_capital_inflow_cards, &board.concept_cards};
+        const QList<const QLabel *> labels{board.label_industry_src, board.label_industry_capital_src,
+                                           board.label_concept_src};
+        board_reply_cases::route_2_answers_last(service->service());
+        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+        board.refresh();
+        QTRY_COMPARE(finished.count(), 10);
+        const QStringList before = board_reply_cases::shown(tabs, labels);
+        for (const QList<IndexCardWidget *> *cards : tabs)
+            QVERIFY(!cards->last()->lb_name->text().endsWith(QStringLiteral("12")));
+
+        board_reply_cases::send_wrong_kind_rows(service->service(), paths, key, value);
+        QSignalSpy status(&board, &BasicWidget::status_bar_text_changed);
+        board.refresh();
+        QTRY_COMPARE(finished.count(), 20);
+        QTest::qWait(0);
+        QCOMPARE(board_reply_cases::shown(tabs, labels), before);
+        QStringList said;
+        for (const QList<QVariant> &text : std::as_const(status))
+            said << text.first().toString();
+        QCOMPARE(said, texts);
     }
 
     // A second refresh abandons the first one's request; only the second's data is shown.

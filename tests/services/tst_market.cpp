@@ -143,6 +143,8 @@ private slots:
     void quotes_data();
     void quotes();
     void board_rows();
+    void boards_without_a_readable_row_data();
+    void boards_without_a_readable_row();
     void news_links();
     void trade_dates();
     void intraday_rows();
@@ -307,6 +309,62 @@ void TestMarket::board_rows()
     QCOMPARE(service_->last_request(QStringLiteral("/stock_index/stock_fund_flow_industry"))
                  .query.queryItemValue(QStringLiteral("symbol")),
              QStringLiteral("即时"));
+}
+
+void TestMarket::boards_without_a_readable_row_data()
+{
+    QTest::addColumn<int>("feed");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("stage"); // -1: records
+    QTest::addColumn<int>("count");
+
+    const int records = -1;
+    const int payload = int(Stage::Payload);
+    for (int feed : {6, 7}) {
+        const QByteArray name = feed == 6 ? "板块" : "板块名称";
+        auto row = [&](const char *what) { return &QTest::addRow("%s: %s", feeds().at(feed).name, what); };
+        auto body = [&](const QByteArray &rows) {
+            QByteArray text = R"({"code":200,"data":[)" + rows + "]}";
+            return text.replace("NAME", name);
+        };
+        *row("changes of the wrong kind")
+            << feed << body(R"({"NAME":"甲","涨跌幅":{"v":1}},{"NAME":"乙","涨跌幅":[2]})") << payload << 0;
+        *row("changes as words") << feed << body(R"({"NAME":"甲","涨跌幅":"涨"},{"NAME":"乙","涨跌幅":""})")
+                                 << payload << 0;
+        *row("no changes") << feed << body(R"({"NAME":"甲"},{"NAME":"乙","涨跌幅":null})") << payload << 0;
+        *row("rows that are no records") << feed << body(R"(1,"x",[2])") << payload << 0;
+        *row("one readable change") << feed
+                                    << body(R"({"NAME":"甲","涨跌幅":{}},{"NAME":"乙","涨跌幅":"1.5"})")
+                                    << records << 2;
+    }
+    // The fund flows answer such rows as they are: the pages rank only readable figures.
+    QTest::newRow("industry flow: net amounts of the wrong kind")
+        << 8 << QByteArray(R"({"code":200,"data":[{"行业":"甲","净额":{}},{"行业":"乙","净额":"涨"}]})")
+        << records << 2;
+    QTest::newRow("concept flow: rows that are no records")
+        << 9 << QByteArray(R"({"code":200,"data":[1,"x"]})") << records << 0;
+}
+
+// An industry board none of whose rows has a readable change is a board without rows: it fails at
+// the payload with the text of an empty one.
+void TestMarket::boards_without_a_readable_row()
+{
+    QFETCH(int, feed);
+    QFETCH(QByteArray, body);
+    QFETCH(int, stage);
+    QFETCH(int, count);
+    const Feed &under_test = feeds().at(feed);
+    service_->clear();
+    service_->set_reply(under_test.path, 200, body);
+    const Answer answer = under_test.send(false);
+    QVERIFY(answer.answered);
+    QCOMPARE(answer.ok, stage < 0);
+    if (answer.ok) {
+        QCOMPARE(answer.count, count);
+    } else {
+        QCOMPARE(int(answer.stage), stage);
+        QCOMPARE(answer.text, QStringLiteral("数据为空"));
+    }
 }
 
 void TestMarket::news_links()

@@ -42,6 +42,21 @@ void place(double rx, double ry, double rdx, double rdy, double inset, double mi
     axis(ry, rdy, y, h);
 }
 
+// One side of a fund's rectangle: [lo, hi], or where that is shorter than `min_side`, `min_side`
+// centred on it; then moved (and cut, never below `min_side`) to lie within [fit_lo, fit_hi]. Where
+// that range itself is shorter than `min_side`, `min_side` centred on it.
+void fit_span(double lo, double hi, double min_side, double fit_lo, double fit_hi, double &pos, double &size)
+{
+    const double room = fit_hi - fit_lo;
+    if (!(room >= min_side)) {
+        size = min_side;
+        pos = (fit_lo + fit_hi - size) / 2;
+        return;
+    }
+    size = std::min(std::max(hi - lo, min_side), room);
+    pos = std::clamp((lo + hi - size) / 2, fit_lo, fit_hi - size);
+}
+
 } // namespace
 
 const QList<QColor> TreemapWidgetV2::COMPANY_COLORS = {
@@ -303,22 +318,23 @@ bool TreemapWidgetV2::calculate_fund_layout(CompanyBlock &company)
     const double inner_y = company.y + title_height;
     const double inner_w = company.width - 2.0 * gap;
     const double inner_h = company.height - title_height - gap;
-    if (inner_w < min_fund_area_width || inner_h < min_fund_area_height) {
-        // No room for funds: they get no area (not drawn, not hit), never a stale place.
-        for (FundItem &fund : company.funds) {
-            fund.x = company.x;
-            fund.y = company.y;
-            fund.width = 0;
-            fund.height = 0;
-        }
-        return true;
-    }
+    // The funds' area: below the title band, `gap` inside the block's other sides. A block without
+    // that much room still gives every fund at least `min_fund_side` each way, within the block
+    // where the block allows, so each can be hovered and clicked.
+    const bool has_room = inner_w >= min_fund_area_width && inner_h >= min_fund_area_height;
+    double area_x = 0;
+    double area_y = 0;
+    double area_w = 0;
+    double area_h = 0;
+    fit_span(inner_x, inner_x + inner_w, min_fund_side, company.x, company.x + company.width, area_x, area_w);
+    fit_span(inner_y, inner_y + inner_h, min_fund_side, company.y, company.y + company.height, area_y,
+             area_h);
     if (company.funds.size() == 1) {
         FundItem &fund = company.funds.first();
-        fund.x = inner_x;
-        fund.y = inner_y;
-        fund.width = inner_w;
-        fund.height = inner_h;
+        fund.x = area_x;
+        fund.y = area_y;
+        fund.width = area_w;
+        fund.height = area_h;
         return true;
     }
     std::vector<double> weights;
@@ -331,30 +347,30 @@ bool TreemapWidgetV2::calculate_fund_layout(CompanyBlock &company)
     if (!(sum > 0))
         std::fill(weights.begin(), weights.end(), 1.0);
 
-    const QRectF area(inner_x, inner_y, inner_w, inner_h);
+    const QRectF area(area_x, area_y, area_w, area_h);
     bool squarified_ok = true;
     QList<LayoutRect> rects;
-    const auto squarified = treemap::squarified_layout(weights, area, min_fund_area);
+    // Without room for the minimum areas the funds share what there is in proportion, whatever its
+    // shape (a near-square grid would stack the funds of a thin strip onto each other).
+    const auto squarified = treemap::squarified_layout(weights, area, has_room ? min_fund_area : 0.0);
     if (squarified) {
         rects.reserve(static_cast<qsizetype>(squarified->size()));
         for (const QRectF &r : *squarified)
             rects.append({r.x(), r.y(), r.width(), r.height()});
     } else {
-        squarified_ok = false;
-        rects = grid_layout(static_cast<int>(company.funds.size()), inner_x, inner_y, inner_w, inner_h, gap);
+        squarified_ok = !has_room;
+        rects = grid_layout(static_cast<int>(company.funds.size()), area_x, area_y, area_w, area_h, gap);
     }
-    const double max_x = inner_x + inner_w;
-    const double max_y = inner_y + inner_h;
+    const double max_x = area_x + area_w;
+    const double max_y = area_y + area_h;
     const qsizetype n = std::min(company.funds.size(), rects.size());
     for (qsizetype i = 0; i < n; ++i) {
         FundItem &fund = company.funds[i];
         const LayoutRect &r = rects.at(i);
-        place(r.x, r.y, r.dx, r.dy, gap, min_fund_side, fund.x, fund.y, fund.width, fund.height);
-        // Inside the fund area whatever the rounding.
-        fund.x = std::max(fund.x, inner_x);
-        fund.y = std::max(fund.y, inner_y);
-        fund.width = std::max(0.0, std::min(fund.width, max_x - fund.x));
-        fund.height = std::max(0.0, std::min(fund.height, max_y - fund.y));
+        // Inset by `gap`; a cell too small for that (a grid cell of 8 pixels or less) still gives
+        // `min_fund_side` centred on the cell, moved into the funds' area.
+        fit_span(r.x + gap, r.x + r.dx - gap, min_fund_side, area_x, max_x, fund.x, fund.width);
+        fit_span(r.y + gap, r.y + r.dy - gap, min_fund_side, area_y, max_y, fund.y, fund.height);
     }
     return squarified_ok;
 }

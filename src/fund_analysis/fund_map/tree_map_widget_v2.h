@@ -62,7 +62,8 @@ struct LayoutRect
 // a picture that is kept until the data, the layout, the size or the fonts change; a repaint blits
 // it and draws only the hovered and the selected fund (and what they overlap) again. Nothing here throws:
 // sizes that are not numbers count as 0 (then the 0.01 floor), a layout that cannot meet its minimum areas
-// falls back to a grid.
+// falls back to a grid. Every fund keeps at least 5 pixels each way inside its block, also in a block
+// too small for a fund layout and in grid cells of 8 pixels or less, so it can be hovered and selected.
 class TreemapWidgetV2 : public QWidget
 {
     Q_OBJECT
