@@ -255,7 +255,8 @@ void TestOptionConventions::float_and_earnings_conversion_data()
                                  << QVariant(0.4512);
     QTest::newRow("number") << QVariant(0.4512) << true << QVariant(0.4512) << true << QVariant(0.4512);
     QTest::newRow("int zero") << QVariant(0) << true << QVariant(0.0) << true << QVariant(0.0);
-    QTest::newRow("null") << QVariant() << true << QVariant(0.0) << false << QVariant();
+    // Earnings a row lacks stay NULL, never 0.
+    QTest::newRow("null") << QVariant() << true << QVariant(0.0) << true << QVariant();
     QTest::newRow("empty") << QVariant("") << true << QVariant(0.0) << false << QVariant();
     QTest::newRow("words") << QVariant("abc") << false << QVariant() << false << QVariant();
 }
