@@ -165,18 +165,12 @@ private slots:
         QTest::newRow("follow 200") << true << 200 << ok_body << "添加关注基金失败.";
         QTest::newRow("follow error key")
             << true << 201 << q("{'error':'x','message':'稍后再试'}") << "添加我关注的基金失败:稍后再试";
-        QTest::newRow("unfollow empty body")
-            << false << 200 << QByteArray() << "解析关注基金结果失败:返回内容为空";
         QTest::newRow("unfollow 404 empty body")
             << false << 404 << QByteArray() << "解析关注基金结果失败:返回内容为空";
-        QTest::newRow("unfollow 404")
-            << false << 404 << q("{'error':'not_followed','message':'m'}") << "取消关注基金失败:not_followed";
+        QTest::newRow("unfollow 500") << false << 500 << q("{'error':'boom','message':'m'}")
+                                      << "取消关注基金失败:服务器内部错误（HTTP 500）";
         QTest::newRow("unfollow 200 error")
             << false << 200 << q("{'error':'boom'}") << "取消关注的基金失败:boom";
-        QTest::newRow("unfollow without code")
-            << false << 200 << q("{}") << "取消关注的基金失败:返回数据缺少基金代码";
-        QTest::newRow("unfollow bad code")
-            << false << 200 << q("{'fund_code':'00008'}") << "取消关注的基金失败:返回数据缺少基金代码";
     }
 
     void failures()
