@@ -79,8 +79,8 @@ void PageLoader::replied()
         emit page_->status_bar_text_changed(options_.reply_text);
 }
 
-bool PageLoader::page_replied(int generation, Content content, std::optional<int> page,
-                              std::optional<int> page_count)
+bool PageLoader::page_replied(int generation, Content content, const PagingController::Numbers &numbers,
+                              int page_size)
 {
     if (!awaited(generation))
         return false; // superseded by a newer load
@@ -92,7 +92,16 @@ bool PageLoader::page_replied(int generation, Content content, std::optional<int
             options_.boxes.show_empty(page_);
         return false;
     }
-    return paging_.page_arrived(generation, page, page_count);
+    if (const QString fault = paging_.fault(numbers, page_size); !fault.isEmpty()) {
+        paging_.page_failed(generation);
+        options_.boxes.show_failure(page_, options_.boxes.malformed + fault);
+        return false;
+    }
+    // Checked above: every number present is an int.
+    auto as_int = [](const std::optional<long long> &value) {
+        return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+    };
+    return paging_.page_arrived(generation, as_int(numbers.page), as_int(numbers.page_count));
 }
 
 void PageLoader::page_failed(int generation, const services::Failure &failure)

@@ -25,6 +25,9 @@ struct ListBoxes
     // A reply without a result (absent, null or empty) shows the box of a reply without rows too;
     // otherwise it shows nothing.
     bool missing_result_is_empty = false;
+    // The text before the reason of a reply whose paging numbers the list cannot hold
+    // ("解析基金公司数据异常:"), shown as a failure.
+    QString malformed;
 
     void show_failure(QWidget *page, const QString &text) const;
     void show_empty(QWidget *page) const;
@@ -42,8 +45,9 @@ struct ListBoxes
 // - a current reply first shows the frame's reply status text; a reply with rows moves the position
 //   to its page (a reply without a page number counts as the page asked for) and is drawn by the
 //   frame; a reply without rows or without a result leaves the position where it was and shows the
-//   box of an empty result as `boxes` say; a failure leaves the position where it was and shows one
-//   failure box, so the next scroll asks for the same page again;
+//   box of an empty result as `boxes` say; a reply with rows whose paging numbers the list cannot hold
+//   (PagingController::fault) and a failure leave the position where it was and show one failure
+//   box, so the next scroll asks for the same page again;
 // - supersede() starts a load that is no page of the list (a filter result shown whole): every page
 //   still on its way is dropped and scrolling asks for nothing until the next reload().
 class PageLoader : public QObject
@@ -89,11 +93,11 @@ public:
     // Whether `generation` is the current load.
     bool is_current(int generation) const { return generation == paging_.generation(); }
 
-    // A reply of the request of `generation` holding `content` (with its paging numbers when it
-    // carries them). True when the frame is to draw its rows: the reply is current and has rows, and
-    // the position is at its page now.
-    bool page_replied(int generation, Content content, std::optional<int> page = std::nullopt,
-                      std::optional<int> page_count = std::nullopt);
+    // A reply of the request of `generation` holding `content`, with the paging numbers it carries;
+    // `page_size` is the list's page size in force. True when the frame is to draw its rows: the
+    // reply is current, has rows and numbers the list can hold, and the position is at its page now.
+    bool page_replied(int generation, Content content, const PagingController::Numbers &numbers = {},
+                      int page_size = 1);
     // The request of `generation` failed: one failure box when it is current.
     void page_failed(int generation, const services::Failure &failure);
 

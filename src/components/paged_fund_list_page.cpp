@@ -23,6 +23,7 @@ PageLoader::Options loader_options(int near_end_margin, const PagedFundListPage:
     PageLoader::Options options;
     options.near_end_margin = near_end_margin;
     options.boxes.abnormal_boxes = !texts.error_box;
+    options.boxes.malformed = texts.parse;
     options.reply_text = texts.done;
     return options;
 }
@@ -188,7 +189,14 @@ QNetworkReply *PagedFundListPage::send(const PagingController::Request &request)
         list_request, texts_.failures(), this,
         [this, generation](const services::FundListPage &page) {
             const auto content = page.received == 0 ? PageLoader::Content::NoRows : PageLoader::Content::Rows;
-            if (loader_.page_replied(generation, content, page.page, page.page_count))
+            PagingController::Numbers numbers;
+            if (page.page)
+                numbers.page = *page.page;
+            numbers.page_size = page.page_size;
+            numbers.page_count = page.page_count;
+            numbers.count = page.count;
+            numbers.rows = page.received;
+            if (loader_.page_replied(generation, content, numbers, page_size_))
                 show_page(page);
         },
         [this, generation](const services::Failure &failure) { loader_.page_failed(generation, failure); });

@@ -33,7 +33,8 @@ class QTreeWidgetItem;
 // so scrolling asks for it again.
 //
 // A row without a readable fund code (six digits) is left out, with one status line naming how many
-// were; the rows after it keep their numbers.
+// were; the rows after it keep their numbers. A reply whose page, page size, page count or count the
+// list cannot hold (below 1 or 0, or rows numbered beyond int) is refused with the parse text.
 //
 // A page says which service call lists its current selection (list_call), its columns (one table of
 // header, width, record field and fill) and what its records change in the headers

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+
 #include <optional>
 
 // The paging position of one list that loads its rows page by page as the user scrolls. The list
@@ -8,10 +11,14 @@
 // - reload() resets the position and asks for page 1 of a new load (a new generation); no further
 //   page is asked for until page 1 of that load has arrived;
 // - next_page() asks for the following page only near the end of the scroll range, only while no
-//   page request is in flight and only while the service has said there are more pages;
+//   page request is in flight and only while the last page applied is below the page count the
+//   service gave (a reply without a page count ends the list);
 // - page_arrived() applies a reply of the current load (a reply without a page number counts as the
 //   page requested); a reply of a superseded load is refused, and the caller drops it;
 // - page_failed() ends the request and leaves the position where it was before it.
+//
+// A reply whose paging numbers the list cannot hold (fault()) is no page: the caller shows it as a
+// malformed reply and ends the request with page_failed().
 //
 //   const auto request = paging_.reload();
 //   send(request.page, [this, g = request.generation](reply) {
@@ -27,10 +34,22 @@ public:
         int page = 1;
     };
 
+    // The paging numbers of a page reply as the service sent them (absent: not sent), and the rows
+    // it holds.
+    struct Numbers
+    {
+        std::optional<long long> page;
+        std::optional<long long> page_size;
+        std::optional<long long> page_count;
+        std::optional<long long> count; // the rows of the whole list
+        qsizetype rows = 0;
+    };
+
     // How close to the end of the scroll range (in scroll-bar units) counts as "near the end".
     explicit PagingController(int near_end_margin = 0) : near_end_margin_(near_end_margin) {}
 
-    // Starts a new load: the position goes back to nothing loaded and page 1 is in flight.
+    // Starts a new load: the position goes back to nothing loaded and page 1 is in flight. The page
+    // count of the last load stays known until a reply of this one replaces it.
     Request reload();
 
     // The next page to ask for after the scroll bar moved to `value` of `maximum`, when one may be
@@ -39,7 +58,7 @@ public:
 
     // A reply of the request with `generation` arrived. False when a newer load superseded it (drop
     // the reply unseen). `page` is the reply's page number, if it carries one; `page_count` the
-    // number of pages, if known.
+    // number of pages, if it carries one.
     bool page_arrived(int generation, std::optional<int> page = std::nullopt,
                       std::optional<int> page_count = std::nullopt);
 
@@ -47,13 +66,24 @@ public:
     // position stays where it was before the request.
     bool page_failed(int generation);
 
+    // Why the list cannot hold the numbers of a reply to the request in flight ("result 字段 page
+    // 超出范围", `payload` naming the reply's member), or an empty text when it can: a page and a
+    // page size from 1, a page count and a count from 0, and row numbers ((page - 1) x page size +
+    // rows, the page in force being the reply's or the one asked for, the page size the reply's or
+    // `page_size`) within int.
+    QString fault(const Numbers &numbers, int page_size,
+                  const QString &payload = QStringLiteral("result")) const;
+
     int generation() const { return generation_; }
     // The last page applied in this load (0 before page 1 has arrived).
     int page() const { return page_; }
+    // The number of pages the last reply gave (also across a reload, until a reply replaces it).
     std::optional<int> page_count() const { return page_count_; }
     bool in_flight() const { return requested_page_ != 0; }
-    // Whether a further page exists (unknown counts as yes once page 1 has arrived).
-    bool has_more() const { return page_ > 0 && (!page_count_ || page_ < *page_count_); }
+    // The page in flight (0: none).
+    int requested_page() const { return requested_page_; }
+    // Whether a further page exists: the last page applied is below the page count.
+    bool has_more() const { return page_ > 0 && page_count_ && page_ < *page_count_; }
 
 private:
     int near_end_margin_ = 0;

@@ -12,6 +12,16 @@ int count(std::optional<double> rating)
     return static_cast<int>(std::clamp(std::trunc(*rating), 0.0, 5.0));
 }
 
+std::optional<int> exact_count(std::optional<double> rating)
+{
+    if (!rating || !std::isfinite(*rating))
+        return std::nullopt;
+    const double stars = std::trunc(*rating);
+    if (stars < 0.0 || stars > 5.0)
+        return std::nullopt;
+    return static_cast<int>(stars);
+}
+
 QString text(int stars)
 {
     return texts().at(std::clamp(stars, 0, 5));

@@ -22,6 +22,7 @@ ListTexts ListTexts::about(const QString &subject)
 {
     ListTexts texts;
     texts.empty = QStringLiteral("查询") + subject + QStringLiteral("为空.");
+    texts.malformed = QStringLiteral("解析") + subject + QStringLiteral("数据异常:");
     return texts;
 }
 
@@ -133,10 +134,17 @@ void DirectoryList::handle_page(int generation, const services::RecordList &reco
     const auto content = !records.has_result ? PageLoader::Content::NoResult
                          : !records.has_data ? PageLoader::Content::NoRows
                                              : PageLoader::Content::Rows;
-    if (!pages_.page_replied(generation, content, records.page, records.page_count))
+    PagingController::Numbers numbers;
+    numbers.page = records.page;
+    numbers.page_size = records.page_size;
+    numbers.page_count = records.page_count;
+    numbers.rows = records.rows.size() + records.groups.size() + records.left_out;
+    if (!pages_.page_replied(generation, content, numbers, page_size_))
         return;
-    if (records.page_size && *records.page_size > 0)
-        page_size_ = *records.page_size;
+    // The numbers were checked: the page size is an int from 1, and the rows of the page number
+    // within int.
+    if (records.page_size)
+        page_size_ = static_cast<int>(*records.page_size);
     if (draw_page)
         draw_page(records, (paging().page() - 1) * page_size_);
 }

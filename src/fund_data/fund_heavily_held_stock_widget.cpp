@@ -118,6 +118,14 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
         return;
     }
     const int page_size = reply.rows.page_size.value_or(default_page_size);
+    PagingController::Numbers numbers;
+    numbers.page_size = page_size;
+    numbers.rows = reply.rows.rows.size();
+    if (const QString fault = paging_.fault(numbers, page_size, QStringLiteral("results"));
+        !fault.isEmpty()) {
+        fail(QStringLiteral("解析基金重仓股数据异常:") + fault);
+        return;
+    }
     // Rows are numbered from the page this reply answers, whenever it lands.
     if (!paging_.page_arrived(request.generation, request.page, reply.rows.page_count))
         return;

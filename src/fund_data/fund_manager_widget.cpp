@@ -205,14 +205,13 @@ void FundManagerWidget::on_combo_alpha_current_text_changed(const QString &text)
         back_to_pages();
         return;
     }
-    emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
+    // The letter filter tells nothing in the status bar, neither when it asks nor when it is answered.
     list_->load_filter(
         [text](QObject *context, services::Handler<services::RecordList> done,
                services::FailureHandler failed) {
             return services::fetch_fund_managers_by_letter(text, context, std::move(done), std::move(failed));
         },
-        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); },
-        [this]() { emit status_bar_text_changed(QStringLiteral("基金经理数据请求完毕.")); });
+        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); });
 }
 
 void FundManagerWidget::on_edit_search_return_pressed()
@@ -266,7 +265,8 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
 
 void FundManagerWidget::handle_fund_company_name_list(const services::NameList &names)
 {
-    if (!names.has_data)
+    // An empty list still fills the chooser: "全部基金公司" alone.
+    if (!names.has_list)
         return;
     fill_initials_combo(combo_company, all_companies, names.names);
 }

@@ -200,7 +200,8 @@ QString FundRagingWidget::rating_text(const services::Value &value)
     if (!value.present() || value.kind == services::Value::Kind::Boolean ||
         (value.kind == services::Value::Kind::Text && value.text.isEmpty()))
         return star_rating::text(0);
-    return star_rating::text(star_rating::count(value.number));
+    // A rating outside 0..5 is no rating: no stars, not five.
+    return star_rating::text(star_rating::exact_count(value.number).value_or(0));
 }
 
 QString FundRagingWidget::fee_text(const services::Value &value)

@@ -34,7 +34,7 @@ QStringList quarter_end_dates(int start_year, const QDate &today)
 
 QString period_text(const services::Value &value)
 {
-    if (!value.present() || value.text.isEmpty())
+    if (!value.present() || value.text.isEmpty() || value.kind == services::Value::Kind::Other)
         return QStringLiteral("--");
     return value.text.left(10);
 }
@@ -50,6 +50,9 @@ QString column_text(const StatsColumn &column, const services::Record &row, int 
         break;
     }
     const services::Value &value = row.value(column.key);
+    // An object or a list has no place in a cell: "--", as on the list pages.
+    if (value.kind == services::Value::Kind::Other)
+        return QStringLiteral("--");
     return (value.present() ? value.text : QStringLiteral("None")) + column.suffix;
 }
 

@@ -28,8 +28,8 @@ namespace fund_data {
 // `start_year` up to the latest one on or before `today`, oldest first.
 QStringList quarter_end_dates(int start_year, const QDate &today);
 
-// The report-period text of a value: its first 10 characters; "--" when it is absent, null or an
-// empty text.
+// The report-period text of a value: its first 10 characters; "--" when it is absent, null, an
+// empty text, an object or a list.
 QString period_text(const services::Value &value);
 
 // One column of a market statistics table.
@@ -38,7 +38,8 @@ struct StatsColumn
     enum class Kind {
         Number, // the row's number, counted from the first number of the batch
         Period, // period_text of the field `key`
-        Value,  // the display text of the field `key` ("None" when absent or null), then `suffix`
+        Value,  // the display text of the field `key` ("None" when absent or null), then `suffix`;
+                // "--" alone for an object or a list
     };
     QString header;
     int width = 80;

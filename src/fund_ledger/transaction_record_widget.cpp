@@ -225,14 +225,32 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         return QStringLiteral("查询交易记录") +
                page_text(page, reply_page_count ? reply_page_count : page_count) + QStringLiteral("完成.");
     };
+    auto failed = [this, generation, done](const services::Failure &failure) {
+        if (generation != paging.generation())
+            return;
+        emit status_bar_text_changed(done());
+        if (!paging.page_failed(generation))
+            return;
+        MsgBox::error_box(this, failure.text);
+        emit status_bar_text_changed(failure.text);
+    };
     services::fetch_transaction_page(
         *ledger_id, filter_dict, page, page_size, this,
-        [this, generation, done](const services::TransactionPage &answer) {
+        [this, generation, done, failed](const services::TransactionPage &answer) {
             if (generation != paging.generation())
                 return; // a newer load superseded this reply
             if (answer.empty) {
                 emit status_bar_text_changed(done());
                 paging.page_arrived(generation, answer.page, paging.page_count());
+                return;
+            }
+            PagingController::Numbers numbers;
+            numbers.page = answer.page;
+            numbers.page_size = answer.page_size;
+            numbers.page_count = answer.page_count;
+            const QString fault = paging.fault(numbers, page_size);
+            if (!fault.isEmpty()) {
+                failed(services::Failure::records(QStringLiteral("解析交易记录响应失败: "), fault));
                 return;
             }
             emit status_bar_text_changed(answer.page_count > 0 ? done(answer.page_count) : done());
@@ -247,15 +265,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             if (unreadable_rows_ > 0)
                 emit status_bar_text_changed(unreadable_rows_text(unreadable_rows_));
         },
-        [this, generation, done](const services::Failure &failure) {
-            if (generation != paging.generation())
-                return;
-            emit status_bar_text_changed(done());
-            if (!paging.page_failed(generation))
-                return;
-            MsgBox::error_box(this, failure.text);
-            emit status_bar_text_changed(failure.text);
-        });
+        failed);
 }
 
 void TransactionRecordWidget::fill_fund_combo(const QList<services::LedgerTransaction> &rows)

@@ -7,8 +7,6 @@
 #include "services/record_reader.h"
 #include "services/service_request.h"
 
-#include <limits>
-
 namespace services {
 
 using detail::json;
@@ -69,16 +67,10 @@ void read_rows(const json &data, Rows rows, RecordList &list)
     }
 }
 
-// A whole number from 0 up within int; absent for anything else.
-std::optional<int> paging_number(const json &result, const char *key)
+// A whole number; absent for anything else.
+std::optional<long long> paging_number(const json &result, const char *key)
 {
-    const json *value = json_read::member(result, key);
-    if (!value)
-        return std::nullopt;
-    const auto number = json_read::whole(*value);
-    if (!number || *number < 0 || *number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*number);
+    return json_read::whole(result, key);
 }
 
 // One page of a paged list.
@@ -165,7 +157,10 @@ NameList company_names(const json &payload)
 {
     NameList list;
     const json *data = json_read::member(payload, "data");
-    if (!data || !data->is_array() || data->empty())
+    if (!data || !data->is_array())
+        return list;
+    list.has_list = true;
+    if (data->empty())
         return list;
     list.has_data = true;
     list.names = texts_of(*data);

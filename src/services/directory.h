@@ -32,16 +32,18 @@ struct RecordList
     QList<QList<Record>> groups;
     // Rows of a list of funds left out for want of a readable fund code.
     int left_out = 0;
-    // Paged lists: the paging members of the result (a whole number from 0 up; absent otherwise).
-    std::optional<int> page;
-    std::optional<int> page_size;
-    std::optional<int> page_count;
+    // Paged lists: the paging members of the result, when they are whole numbers (the list judges
+    // whether it can hold them); absent otherwise.
+    std::optional<long long> page;
+    std::optional<long long> page_size;
+    std::optional<long long> page_count;
 };
 
 // The lists of names a filter offers.
 struct NameList
 {
     bool has_data = false; // the reply carried a non-empty list
+    bool has_list = false; // the reply carried a list, empty or not
     QStringList names;     // its texts, in order
 };
 

@@ -228,8 +228,7 @@ std::optional<FundListPage> read_page(const json &payload, int page_size, const 
     // A reply without a page number counts as the page asked for.
     if (json_read::member(payload, "page"))
         page.page = paged.page;
-    if (paged.page_size > 0)
-        page.page_size = paged.page_size;
+    page.page_size = paged.page_size; // the one asked for when the reply gives none
     page.page_count = paged.page_count;
     page.count = paged.count;
     return page;

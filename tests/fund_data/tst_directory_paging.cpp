@@ -205,6 +205,93 @@ private slots:
         QCOMPARE(page.table->topLevelItemCount(), rows);
         QCOMPARE(env->svc().request_count(path), 3);
     }
+
+    // Paging numbers that the list cannot hold (a page or page size whose rows would be numbered
+    // beyond int, a page below 1, a negative page count) refuse the reply with the page's parse text:
+    // no row, the position stays, no page beyond int is asked for. A page the list can hold is shown
+    // and numbered on; the next page is asked for only while the page is below the page count.
+    void hostile_numbers_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("numbers"); // the paging members of the reply's result
+        QTest::addColumn<QString>("text");       // the failure box; empty: the rows are shown
+        QTest::addColumn<int>("number_column");
+        QTest::addColumn<QString>("first");     // the number of the first row shown
+        QTest::addColumn<QStringList>("asked"); // the pages asked for, once the list is scrolled to its end
+        const QString companies = QStringLiteral("/fund/fund_company_list_pagination");
+        const QString ratings = QStringLiteral("/fund/fund_rating_all_pagination");
+        const QString ranking = QStringLiteral("/fund/fund_dividend_rank_pagination");
+        QTest::newRow("page at the int limit, no page count")
+            << opener<FundCompanyWidget>() << companies << QByteArray(R"("page":2147483647,"page_size":100)")
+            << "解析基金公司数据异常:result 字段 page 超出范围" << 0 << "" << QStringList{"1"};
+        QTest::newRow("page at the int limit, negative page count")
+            << opener<FundCompanyWidget>() << companies << QByteArray(R"("page":2147483647,"page_count":-1)")
+            << "解析基金公司数据异常:result 字段 page_count 超出范围" << 0 << "" << QStringList{"1"};
+        QTest::newRow("page 3 of pages of int size")
+            << opener<FundRagingWidget>() << ratings
+            << QByteArray(R"("page":3,"page_size":2147483647,"page_count":5)")
+            << "解析基金评级数据异常:result 字段 page_size 超出范围" << 1 << "" << QStringList{"1"};
+        QTest::newRow("page 0") << opener<FundRagingWidget>() << ratings
+                                << QByteArray(R"("page":0,"page_size":100,"page_count":2)")
+                                << "解析基金评级数据异常:result 字段 page 超出范围" << 1 << ""
+                                << QStringList{"1"};
+        QTest::newRow("page size 0") << opener<FundDividendRankWidget>() << ranking
+                                     << QByteArray(R"("page":1,"page_size":0,"page_count":2)")
+                                     << "解析基金分红排行数据异常:result 字段 page_size 超出范围" << 1 << ""
+                                     << QStringList{"1"};
+        QTest::newRow("no page count: no further page")
+            << opener<FundDividendRankWidget>() << ranking << QByteArray(R"("page":1,"page_size":100)") << ""
+            << 1 << "1" << QStringList{"1"};
+        QTest::newRow("page 2 of 3, 60 a page") << opener<FundCompanyWidget>() << companies
+                                                << QByteArray(R"("page":2,"page_size":60,"page_count":3)")
+                                                << "" << 0 << "61" << QStringList{"1", "3"};
+        QTest::newRow("last page") << opener<FundRagingWidget>() << ratings
+                                   << QByteArray(R"("page":"4","page_size":60,"page_count":4)") << "" << 1
+                                   << "181" << QStringList{"1"};
+    }
+
+    void hostile_numbers()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, numbers);
+        QFETCH(QString, text);
+        QFETCH(int, number_column);
+        QFETCH(QString, first);
+        QFETCH(QStringList, asked);
+        QByteArray rows;
+        for (int i = 0; i < 60; ++i)
+            rows += QStringLiteral(R"(%1{"fund_code":"%2","fund_abbr":"基金%3","name":"公司%3"})")
+                        .arg(i == 0 ? "" : ",")
+                        .arg(100000 + i)
+                        .arg(i)
+                        .toUtf8();
+        env->svc().set_reply(
+            path, 200, R"({"code":200,"message":"","result":{)" + numbers + R"(,"data":[)" + rows + "]}}");
+        MsgBox::Recorder boxes;
+        const OpenPage page = open(*env);
+        page.refresh();
+        if (!text.isEmpty()) {
+            QTRY_COMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.shown().first().text, text);
+            QCOMPARE(page.table->topLevelItemCount(), 0);
+            QCOMPARE(page.list->paging().page(), 0);
+            QVERIFY(!page.list->paging().in_flight());
+            return;
+        }
+        QTRY_COMPARE(page.table->topLevelItemCount(), 60);
+        QCOMPARE(page.table->topLevelItem(0)->text(number_column), first);
+        scroll_to_end(page.table);
+        QTest::qWait(200);
+        QTRY_COMPARE(env->svc().request_count(path), int(asked.size()));
+        QStringList pages;
+        for (const ServiceRequest &request : env->svc().requests())
+            if (request.path == path)
+                pages.append(request.query_value("page"));
+        QCOMPARE(pages, asked);
+        QCOMPARE(boxes.count(), 0);
+    }
 };
 
 QTEST_MAIN(TestDirectoryPaging)

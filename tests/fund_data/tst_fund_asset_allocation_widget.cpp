@@ -112,6 +112,36 @@ private slots:
                               "progress:渲染资产配置:100", "finished", "text:资产配置数据渲染完毕."}));
     }
 
+    void wrong_kinds_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("object share") << q("{'股票权益类占净资产比例':{'v':1}}") << 3 << "--";
+        QTest::newRow("list count") << q("{'基金覆盖家数':[1,2]}") << 2 << "--";
+        QTest::newRow("list period") << q("{'报告期':['2024-03-31 00:00:00']}") << 1 << "--";
+        QTest::newRow("object scale") << q("{'基金市场净资产规模':{}}") << 6 << "--";
+        QTest::newRow("empty list share") << q("{'现金货币类占净资产比例':[]}") << 5 << "--";
+        QTest::newRow("text share") << q("{'现金货币类占净资产比例':'3.5'}") << 5 << "3.5%";
+    }
+
+    // A value of the wrong kind (an object or a list) shows "--", never its JSON text.
+    void wrong_kinds()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(path, 200, "{\"code\":200,\"message\":\"ok\",\"data\":[" + row + "]}");
+        MsgBox::Recorder boxes;
+        FundAssetAllocationWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 1);
+        QCOMPARE(page.stock_table()->topLevelItem(0)->text(column), text);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void failures_data()
     {
         QTest::addColumn<int>("status");

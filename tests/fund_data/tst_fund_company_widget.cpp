@@ -121,6 +121,17 @@ private slots:
         QCOMPARE(page->table()->topLevelItem(0)->text(0), QStringLiteral("1"));
     }
 
+    // A reload tells the page count of the list shown before it, not 0.
+    void reload_tells_last_page_count()
+    {
+        page->refresh();
+        QVERIFY(wait_rows(100));
+        QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
+        page->refresh();
+        QVERIFY(wait_rows(100));
+        QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("开始查询基金公司信息(第1页/共3页)..."));
+    }
+
     void letter_filter_drops_late_page()
     {
         env->svc().set_delay(page_path, 300);

@@ -413,6 +413,10 @@ private slots:
         QTest::newRow("dividend list date")
             << 1 << "record_date" << QByteArray("[\"2024-01-01\"]") << 4 << "--";
         QTest::newRow("dividend null amount") << 1 << "dividend" << QByteArray("null") << 6 << "None";
+        QTest::newRow("dividend ex date missing") << 1 << "ex_dividend_date" << QByteArray() << 5 << "";
+        QTest::newRow("dividend ex date null") << 1 << "ex_dividend_date" << QByteArray("null") << 5 << "";
+        QTest::newRow("dividend ex date object")
+            << 1 << "ex_dividend_date" << QByteArray(R"({"d":1})") << 5 << "--";
         QTest::newRow("dividend payment date missing")
             << 1 << "dividend_payment_date" << QByteArray() << 7 << "";
         QTest::newRow("dividend payment date null")

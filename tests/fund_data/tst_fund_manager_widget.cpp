@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 using fund_data::FundManagerWidget;
@@ -142,6 +143,39 @@ private slots:
         QTest::qWait(500);
         for (const QString &name : column_texts(page->table(), 1))
             QVERIFY2(name.startsWith(QStringLiteral("白")), qPrintable(name));
+    }
+
+    // The letter filter sends no status text and its reply shows none: only the drawing of the
+    // managers tells it began and ended.
+    void letter_filter_tells_nothing()
+    {
+        page->refresh();
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QTRY_VERIFY(page->company_combo()->count() > 1);
+        QTest::qWait(100);
+        QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
+        page->letter_combo()->setCurrentText(QStringLiteral("B"));
+        QTRY_VERIFY(!texts.isEmpty() && texts.last().first() == QStringLiteral("基金经理表格渲染完毕."));
+        QStringList shown;
+        for (const QList<QVariant> &text : std::as_const(texts))
+            shown.append(text.first().toString());
+        QCOMPARE(shown, (QStringList{"开始渲染基金经理表格...", "基金经理表格渲染完毕."}));
+        QCOMPARE(env->svc().request_count(letter_path), 1);
+    }
+
+    // An empty list of companies leaves the chooser with its first entry alone; choosing it filters
+    // nothing.
+    void empty_company_list()
+    {
+        env->svc().set_reply(companies_path, 200, quoted("{'code':200,'message':'','result':{'data':[]}}"));
+        MsgBox::Recorder boxes;
+        page->refresh();
+        QVERIFY(env->service->wait_for_requests(1, 5000, companies_path));
+        QTRY_COMPARE(page->company_combo()->count(), 1);
+        QCOMPARE(page->company_combo()->itemText(0), QStringLiteral("全部基金公司"));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QCOMPARE(env->svc().request_count(company_path), 0);
+        QCOMPARE(boxes.count(), 0);
     }
 
     void name_search_data()

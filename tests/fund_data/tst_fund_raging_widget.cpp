@@ -70,8 +70,10 @@ private slots:
         QTest::newRow("empty") << QByteArray("\"\"") << "☆☆☆☆☆";
         QTest::newRow("x") << QByteArray("\"x\"") << "☆☆☆☆☆";
         QTest::newRow("-1") << QByteArray("-1") << "☆☆☆☆☆";
-        QTest::newRow("6, held at five") << QByteArray("6") << "★★★★★";
-        QTest::newRow("7.5, held at five") << QByteArray("7.5") << "★★★★★";
+        QTest::newRow("6, no rating") << QByteArray("6") << "☆☆☆☆☆";
+        QTest::newRow("7.5, no rating") << QByteArray("7.5") << "☆☆☆☆☆";
+        QTest::newRow("text 5.9") << QByteArray("\"5.9\"") << "★★★★★";
+        QTest::newRow("-0.5") << QByteArray("-0.5") << "☆☆☆☆☆";
         QTest::newRow("list") << QByteArray("[1]") << "☆☆☆☆☆";
     }
 
@@ -187,6 +189,12 @@ private slots:
         QTest::newRow("code missing, filtered") << true << "fund_code" << QByteArray() << -1 << "";
         QTest::newRow("object company, filtered")
             << true << "fund_company" << QByteArray(R"({"n":1})") << 6 << "--";
+        // A rating outside 0..5 shows no stars, not five.
+        QTest::newRow("rating 6") << false << "shanghai_securities" << QByteArray("6") << 8 << "☆☆☆☆☆";
+        QTest::newRow("rating -1") << false << "zhaoshang_securities" << QByteArray("-1") << 9 << "☆☆☆☆☆";
+        QTest::newRow("rating 7.5, filtered")
+            << true << "chenxing_securities" << QByteArray("7.5") << 11 << "☆☆☆☆☆";
+        QTest::newRow("rating 5") << false << "jianjinxing_securities" << QByteArray("5") << 10 << "★★★★★";
     }
 
     // The middle one of three rows carries `value` in `field`: a value of the wrong kind shows "--"

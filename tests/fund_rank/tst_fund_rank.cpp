@@ -312,6 +312,78 @@ private slots:
         QVERIFY(!page->is_loading());
     }
 
+    // Paging numbers the list cannot hold (a page or page size whose rows would be numbered beyond
+    // int, a negative page count or count) refuse the reply with the parse text: no row, the position
+    // stays, no page beyond int is asked for. A page the list can hold is numbered on, and the next
+    // page is asked for only while it is below the page count.
+    void hostile_numbers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("numbers"); // the paging members of the reply's result
+        QTest::addColumn<QString>("text");       // the failure box; empty: the rows are shown
+        QTest::addColumn<QString>("rank");       // the rank of the first row shown
+        QTest::addColumn<QStringList>("asked");  // the pages asked for, once scrolled to the end
+        QTest::newRow("count -1") << "open"
+                                  << QByteArray(R"("page":1,"page_size":100,"page_count":2,"count":-1)")
+                                  << "解析基金排行数据异常:result 字段 count 超出范围"
+                                  << "" << QStringList{"1"};
+        QTest::newRow("page at the int limit, no page count")
+            << "open" << QByteArray(R"("page":2147483647,"page_size":100,"count":300)")
+            << "解析基金排行数据异常:result 字段 page 超出范围"
+            << "" << QStringList{"1"};
+        QTest::newRow("page at the int limit, negative page count")
+            << "money" << QByteArray(R"("page":2147483647,"page_count":-1,"count":300)")
+            << "解析基金排行数据异常:result 字段 page_count 超出范围"
+            << "" << QStringList{"1"};
+        QTest::newRow("page 3 of pages of int size")
+            << "open" << QByteArray(R"("page":3,"page_size":2147483647,"page_count":5,"count":300)")
+            << "解析基金排行数据异常:result 字段 page_size 超出范围"
+            << "" << QStringList{"1"};
+        QTest::newRow("page 2 of 3") << "open"
+                                     << QByteArray(R"("page":2,"page_size":60,"page_count":3,"count":150)")
+                                     << ""
+                                     << "61/150" << QStringList{"1", "3"};
+        QTest::newRow("no page count") << "open" << QByteArray(R"("page":1,"page_size":100,"count":60)") << ""
+                                       << "1/60" << QStringList{"1"};
+    }
+
+    void hostile_numbers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, numbers);
+        QFETCH(QString, text);
+        QFETCH(QString, rank);
+        QFETCH(QStringList, asked);
+        const QByteArray rows = QByteArray::fromStdString(list_page_test::named_rows(0, 60).dump());
+        service->service().set_reply(path_of(kind), 200,
+                                     R"({"code":200,"message":"","result":{)" + numbers + R"(,"data":)" +
+                                         rows + "}}");
+        MsgBox::Recorder boxes;
+        auto page = make_page(kind, &host);
+        page->resize(1200, 500);
+        page->show();
+        page->refresh();
+        if (!text.isEmpty()) {
+            QTRY_COMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.shown().first().title, QStringLiteral("异常"));
+            QCOMPARE(boxes.shown().first().text, text);
+            QCOMPARE(page->table()->topLevelItemCount(), 0);
+            QCOMPARE(page->page_idx(), 0);
+            QVERIFY(!page->is_loading());
+        } else {
+            QTRY_COMPARE(page->table()->topLevelItemCount(), 60);
+            QCOMPARE(page->table()->topLevelItem(0)->text(6), rank);
+            QCOMPARE(boxes.count(), 0);
+            scroll_to(page.get(), 0);
+        }
+        QTest::qWait(200);
+        QStringList pages;
+        for (const ServiceRequest &request : service->service().requests())
+            if (request.path == path_of(kind))
+                pages.append(request.query_value("page"));
+        QCOMPARE(pages, asked);
+    }
+
     // Empty data: silent, nothing added; a reply without `page` counts as the page asked for.
     void empty_and_pageless_replies()
     {
