@@ -1,0 +1,158 @@
+// Builds the signed-in main window against an in-process stand-in service that sends what a real
+// service sometimes sends, opens the pages through their menus and writes screenshots to <out>:
+// reits_nulls.png (REITs quotes with null and missing figures), rating_out_of_range.png (ratings of
+// -1, 6 and 7.5), search_no_match.png (a search that finds nothing), ledger_all_funds_unreadable.png and
+// ledger_holdings_unreadable.png (a holding with a figure of the wrong kind) and boxes.txt (every message
+// box). Run under a display (xvfb-run). Usage: reply_fault_shot <out folder>
+#include "main_interface/main_window.h"
+#include "main_interface/start_up.h"
+
+#include "local_service.h"
+#include "sample_data.h"
+#include "service_state.h"
+#include "shot_support/shot_support.h"
+
+#include "components/simple_message_box.h"
+#include "options/option_config.h"
+#include "services/account.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+using shot_support::grab;
+using shot_support::settle;
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    start_up::install_font_substitutions();
+    const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
+    MsgBox::Recorder boxes; // answers the start question "No" and keeps every box for boxes.txt
+
+    LocalService service(300);
+    if (!service.start(0)) {
+        std::fprintf(stderr, "stand-in service did not start\n");
+        return 1;
+    }
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
+    OptionConfig::DataList archive;
+    for (int i = 0; i < 300; ++i) {
+        archive.append({SampleData::fund_code(i), SampleData::fund_pinyin(i), SampleData::fund_abbr(i),
+                        SampleData::fund_type(i), SampleData::fund_pinyin_full_name(i)});
+    }
+    OptionConfig::batch_insert_fund_archive(archive);
+
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    MainWindow window;
+    const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
+    int ledger_id = 0;
+    service.with_state([&](ServiceState &state) {
+        ledger_id =
+            state
+                .add_ledger(user_id, nlohmann::ordered_json{{"ledger_name", "默认账本"}, {"description", ""}})
+                .id;
+        for (int i = 0; i < 4; ++i) {
+            ServiceState::Holding *holding = state.holding_for_fund(
+                user_id, ledger_id, SampleData::fund_code(i), SampleData::fund_abbr(i));
+            state.add_transaction(
+                *holding, nlohmann::ordered_json{{"fund_code", SampleData::fund_code(i).toStdString()},
+                                                 {"trade_type", "申购"},
+                                                 {"trade_date", "2026-05-01"},
+                                                 {"trade_amount", 1000.0 * (i + 1)},
+                                                 {"trade_shares", 1000.0 * (i + 1)},
+                                                 {"trade_net_value", 1.0}});
+        }
+    });
+    window.set_userinfo(
+        services::UserInfo::from_fields({{QStringLiteral("access_token"), service.token_for(user_id)},
+                                         {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                                         {QStringLiteral("user_id"), user_id},
+                                         {QStringLiteral("username"), QStringLiteral("13800000001")}}));
+    window.set_data_context(QStringLiteral("remote"));
+    window.resize(1400, 860);
+    window.show();
+    settle(800);
+
+    bool ok = true;
+    {
+        ServiceFault nulls;
+        nulls.null_keys = {QStringLiteral("最新价"), QStringLiteral("涨跌额"), QStringLiteral("涨跌幅")};
+        nulls.only_row = 0;
+        service.set_fault(QStringLiteral("/fund_net_value/reits_realtime_em"), nulls);
+    }
+    window.act_reits_realtime_data->trigger();
+    settle(1500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("reits_nulls.png")));
+
+    {
+        ServiceFault ratings;
+        ratings.set_values = {{QStringLiteral("shanghai_securities"), "6"},
+                              {QStringLiteral("zhaoshang_securities"), "-1"},
+                              {QStringLiteral("jianjinxing_securities"), "7.5"}};
+        ratings.only_row = 0;
+        service.set_fault(QStringLiteral("/fund/fund_rating_all_pagination"), ratings);
+    }
+    window.act_fund_rating->trigger();
+    settle(1500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("rating_out_of_range.png")));
+
+    {
+        // The all-funds tree: the second holding of the one ledger (row 0 is the ledger itself).
+        ServiceFault unreadable;
+        unreadable.set_values = {{QStringLiteral("market_value"), "{\"value\":1}"}};
+        unreadable.only_row = 2;
+        service.set_fault(QStringLiteral("/fund_ledger/user/%1/ledgers-with-holdings").arg(user_id),
+                          unreadable);
+        // The holdings page: one figure of the wrong kind, one holding without its code.
+        ServiceFault holdings;
+        holdings.set_values = {{QStringLiteral("market_value"), "\"--\""}};
+        holdings.only_row = 1;
+        service.set_fault(QStringLiteral("/fund_ledger/%1/holdings").arg(ledger_id), holdings);
+    }
+    window.act_fund_ledger->trigger();
+    settle(2000);
+    QWidget *ledger_page = window.findChild<QTabWidget *>()->currentWidget();
+    for (QTabWidget *tabs : ledger_page->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("所有基金"))
+                tabs->setCurrentIndex(i);
+    }
+    settle(1500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("ledger_all_funds_unreadable.png")));
+    if (auto *selector = ledger_page->findChild<QComboBox *>(); selector && selector->count() > 1)
+        selector->setCurrentIndex(1);
+    settle(2500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("ledger_holdings_unreadable.png")));
+
+    window.edit_search->setText(QStringLiteral("没有这样的基金"));
+    window.on_edit_search_return_pressed();
+    settle(500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("search_no_match.png")));
+
+    QFile file(QDir(out).filePath(QStringLiteral("boxes.txt")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream stream(&file);
+        for (const MsgBox::Shown &shown : boxes.shown())
+            stream << shown.title << " | " << shown.text << '\n';
+        stream << "notes:\n";
+        for (const QString &note : service.notes())
+            stream << note << '\n';
+    }
+    MainWindow::set_start_window_factory({});
+    std::printf("%s\n", ok ? "saved" : "failed");
+    return ok ? 0 : 1;
+}
