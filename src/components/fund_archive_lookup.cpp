@@ -40,7 +40,7 @@ void FundArchiveLookup::fetch_fund_overview(const QString &fund_code)
             busy_ = false;
             show_failure_box(holder_, failure);
         },
-        status_text_);
+        status_text_, content_type_);
 }
 
 void FundArchiveLookup::open_queued()

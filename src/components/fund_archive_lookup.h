@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/content_type.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -29,6 +31,8 @@ public:
     // A fetched overview whose reply has an HTTP status other than 200 fails with `text` alone
     // (the ledger pages); by default the status is not read.
     void set_status_text(const QString &text) { status_text_ = text; }
+    // The Content-Type of the fetch (the ledger pages send the JSON one); none by default.
+    void set_content_type(services::ContentType type) { content_type_ = type; }
 
 private:
     void fetch_fund_overview(const QString &fund_code);
@@ -38,4 +42,5 @@ private:
     std::function<void()> open_;
     bool busy_ = false;
     QString status_text_;
+    services::ContentType content_type_ = services::ContentType::None;
 };

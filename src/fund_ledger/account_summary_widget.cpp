@@ -9,6 +9,7 @@
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
 #include "options/option_config.h"
+#include "services/content_type.h"
 
 #include <QChart>
 #include <QChartView>
@@ -69,6 +70,7 @@ AccountSummaryWidget::AccountSummaryWidget(QWidget *parent) : BasicWidget(parent
 {
     archive_lookup_ = new FundArchiveLookup(this);
     archive_lookup_->set_status_text(QStringLiteral("查询基金档案响应失败."));
+    archive_lookup_->set_content_type(services::ContentType::Json);
     init_ui();
 }
 

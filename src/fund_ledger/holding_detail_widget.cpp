@@ -4,6 +4,7 @@
 #include "components/fund_archive_lookup.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "services/content_type.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ HoldingDetailWidget::HoldingDetailWidget(QWidget *parent) : BasicWidget(parent)
 {
     archive_lookup_ = new FundArchiveLookup(this);
     archive_lookup_->set_status_text(QStringLiteral("查询基金档案响应失败."));
+    archive_lookup_->set_content_type(services::ContentType::Json);
     init_ui();
     load_style();
 }

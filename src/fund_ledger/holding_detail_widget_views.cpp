@@ -5,6 +5,7 @@
 #include "components/simple_message_box.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "services/content_type.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -199,7 +200,8 @@ void HoldingDetailWidget::fetch_holdings()
                           QStringLiteral(")")};
     auto fetch = [this](services::LedgerId ledger, services::Handler<QList<services::LedgerHolding>> done,
                         services::FailureHandler failed) {
-        services::fetch_ledger_holdings(ledger, this, std::move(done), std::move(failed));
+        services::fetch_ledger_holdings(ledger, this, std::move(done), std::move(failed),
+                                        services::ContentType::Json);
     };
     auto show = [this](const QList<services::LedgerHolding> &holdings) {
         holding_list = holdings;
@@ -468,7 +470,8 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
         [this, request](const services::Failure &failure) {
             if (!request.superseded())
                 MsgBox::error_box(this, failure.text);
-        });
+        },
+        services::ContentType::Json);
 }
 
 void HoldingDetailWidget::display_fund_transactions(const QList<services::LedgerTransaction> &transactions)

@@ -16,7 +16,8 @@ const QString unusable_prefix = QStringLiteral("查询基金档案异常: ");
 } // namespace
 
 QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
-                                   FailureHandler failed, const QString &status_text)
+                                   FailureHandler failed, const QString &status_text,
+                                   ContentType content_type)
 {
     net::ReplyCheck check;
     check.network_prefix = QStringLiteral("查询基金档案响应失败: ");
@@ -30,7 +31,8 @@ QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, H
     net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/fund/fund_overview"),
                            net::make_query({{QStringLiteral("fund_code"), fund_code}}), check);
-    endpoint.content_type.clear(); // this request carries no Content-Type
+    if (content_type == ContentType::None)
+        endpoint.content_type.clear();
     return net::call(
         endpoint, context,
         [fund_code, done, failed](const net::ReplyResult &result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/data_class.h"
+#include "services/content_type.h"
 #include "services/failure.h"
 
 #include <QString>
@@ -17,8 +18,10 @@ namespace services {
 // first, it has no "基金代码" text of six leading digits, it names another fund, or a member holds an
 // object or a list; a refusal of the service reads "查询基金档案失败:" + its message. With
 // `status_text`, a reply whose HTTP status is not 200 fails with that text alone (the ledger pages
-// read the status; the other lists judge the body).
+// read the status; the other lists judge the body). The ledger pages send the JSON Content-Type,
+// the main window and the other lists none.
 QNetworkReply *fetch_fund_overview(const QString &fund_code, QObject *context, Handler<FundOverView> done,
-                                   FailureHandler failed, const QString &status_text = QString());
+                                   FailureHandler failed, const QString &status_text = QString(),
+                                   ContentType content_type = ContentType::None);
 
 } // namespace services

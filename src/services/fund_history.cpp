@@ -222,13 +222,14 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
 
 QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *context,
                                             Handler<QList<HistoryDay>> done, FailureHandler failed,
-                                            const HistoryTexts &texts, int timeout_ms)
+                                            const HistoryTexts &texts, int timeout_ms,
+                                            ContentType content_type)
 {
     net::Endpoint endpoint =
         history_endpoint(QStringLiteral("/fund/open_fund_history_net_value"),
                          net::make_query({{QStringLiteral("fund_code"), fund_code},
                                           {QStringLiteral("indicator"), QStringLiteral("单位净值走势")}}),
-                         texts);
+                         texts, content_type == ContentType::Json);
     endpoint.timeout_ms = timeout_ms;
     return fetch_history(endpoint, texts, context, std::move(done), std::move(failed));
 }

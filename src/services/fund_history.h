@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/content_type.h"
 #include "services/failure.h"
 
 #include <QList>
@@ -91,10 +92,12 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                                      const QString &end_date = QString());
 
 // An open-end fund's whole unit net-value history ("单位净值走势"), read and not stored: the rows,
-// or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out.
+// or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out. The
+// purchase form asks with the JSON Content-Type, the redemption and conversion forms without.
 QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *context,
                                             Handler<QList<HistoryDay>> done, FailureHandler failed,
-                                            const HistoryTexts &texts, int timeout_ms = -1);
+                                            const HistoryTexts &texts, int timeout_ms = -1,
+                                            ContentType content_type = ContentType::Json);
 
 // One day of a money-market fund's earnings history with a valid date, its figures as texts (an absent
 // or null value as the empty text; a real zero as "0").

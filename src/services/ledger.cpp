@@ -462,7 +462,7 @@ QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<
 }
 
 QNetworkReply *fetch_ledger_holdings(LedgerId ledger, QObject *context, Handler<QList<LedgerHolding>> done,
-                                     FailureHandler failed)
+                                     FailureHandler failed, ContentType content_type)
 {
     const QString parse_prefix = QStringLiteral("解析持仓列表数据异常:(");
     const net::ReplyCheck check =
@@ -486,8 +486,8 @@ QNetworkReply *fetch_ledger_holdings(LedgerId ledger, QObject *context, Handler<
         return holdings;
     };
     return detail::fetch<QList<LedgerHolding>>(
-        detail::ledger_read(detail::ledger_holdings_path(ledger), check), context, std::move(read),
-        std::move(done), std::move(failed));
+        detail::ledger_read(detail::ledger_holdings_path(ledger), check, QUrlQuery(), content_type), context,
+        std::move(read), std::move(done), std::move(failed));
 }
 
 QNetworkReply *fetch_holding_daily_profit(LedgerId ledger, const QString &fund_code, QObject *context,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/content_type.h"
 #include "services/failure.h"
 #include "services/ledger_id.h"
 
@@ -183,8 +184,9 @@ QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<
 // the caller's), "持仓列表接口返回错误: " (the envelope). Refused when `data` is no list
 // ("解析持仓列表数据异常:(data 不是列表)") or an entry is no fund row (as for
 // fetch_ledgers_with_holdings: "解析持仓列表数据异常:(第 2 条持仓: ...)").
+// The holdings page sends the JSON Content-Type; the holding detail sends none.
 QNetworkReply *fetch_ledger_holdings(LedgerId ledger, QObject *context, Handler<QList<LedgerHolding>> done,
-                                     FailureHandler failed);
+                                     FailureHandler failed, ContentType content_type = ContentType::None);
 
 // One day's profit of a holding: the service's date text and the profit (missing: 0; empty when it
 // is no number).

@@ -17,10 +17,12 @@ QString holding_groups_path(LedgerId ledger, const QString &tail)
     return ledger_path(ledger, QStringLiteral("/holding-groups") + tail);
 }
 
-net::Endpoint ledger_read(const QString &path, const net::ReplyCheck &check, const QUrlQuery &query)
+net::Endpoint ledger_read(const QString &path, const net::ReplyCheck &check, const QUrlQuery &query,
+                          ContentType content_type)
 {
     net::Endpoint endpoint = net::Endpoint::get(path, query, check, net::Auth::Token);
-    endpoint.content_type.clear();
+    if (content_type == ContentType::None)
+        endpoint.content_type.clear();
     return endpoint;
 }
 

@@ -17,9 +17,9 @@ namespace {
 
 // A GET below "/fund_ledger/<ledger>" with the user's token.
 net::Endpoint ledger_get(LedgerId ledger, const QString &tail, const QUrlQuery &query,
-                         const net::ReplyCheck &check)
+                         const net::ReplyCheck &check, ContentType content_type = ContentType::None)
 {
-    return detail::ledger_read(detail::ledger_path(ledger, tail), check, query);
+    return detail::ledger_read(detail::ledger_path(ledger, tail), check, query, content_type);
 }
 
 // The members of a trade that the edit forms take as texts, with the fields that hold them.
@@ -89,7 +89,8 @@ LedgerTransaction read_ledger_transaction(const json &entry)
 }
 
 QNetworkReply *fetch_fund_transactions(LedgerId ledger, const QString &fund_code, QObject *context,
-                                       Handler<QList<LedgerTransaction>> done, FailureHandler failed)
+                                       Handler<QList<LedgerTransaction>> done, FailureHandler failed,
+                                       ContentType content_type)
 {
     const QString parse_prefix = QStringLiteral("解析交易记录响应失败: ");
     net::ReplyCheck check;
@@ -116,7 +117,8 @@ QNetworkReply *fetch_fund_transactions(LedgerId ledger, const QString &fund_code
         return rows;
     };
     return detail::fetch<QList<LedgerTransaction>>(
-        ledger_get(ledger, QStringLiteral("/transactions/fund/") + net::path_segment(fund_code), {}, check),
+        ledger_get(ledger, QStringLiteral("/transactions/fund/") + net::path_segment(fund_code), {}, check,
+                   content_type),
         context, std::move(read), std::move(done), std::move(failed));
 }
 

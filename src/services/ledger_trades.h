@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/content_type.h"
 #include "services/failure.h"
 #include "services/ledger.h"
 #include "services/ledger_changes.h"
@@ -41,8 +42,10 @@ struct LedgerTransaction
 // `data` is no trade. The failure texts begin "请求交易记录失败: " (transfer), "请求交易记录失败."
 // (a status other than 200), "解析交易记录响应失败: " (the body), "响应交易记录返回错误: " (the
 // envelope); refused when `data` is no list ("解析交易记录响应失败: data 不是列表").
+// The holdings page sends the JSON Content-Type; the holding detail sends none.
 QNetworkReply *fetch_fund_transactions(LedgerId ledger, const QString &fund_code, QObject *context,
-                                       Handler<QList<LedgerTransaction>> done, FailureHandler failed);
+                                       Handler<QList<LedgerTransaction>> done, FailureHandler failed,
+                                       ContentType content_type = ContentType::None);
 
 // One page of a ledger's trades.
 struct TransactionPage

@@ -5,18 +5,23 @@
 #include "widget_shot.h"
 
 #include "common/service_client.h"
+#include "components/fund_detail_opener.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
 #include "fund_ledger/summary_item_widget.h"
 
+#include <QApplication>
 #include <QDateTimeAxis>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QValueAxis>
 
@@ -58,6 +63,7 @@ private slots:
     void trend_ranges();
     void bad_trend_entries_give_one_box();
     void funds_tree_and_map();
+    void archive_request_headers();
     void filter_data();
     void filter();
     void failure_texts_data();
@@ -510,6 +516,44 @@ void TestAccountSummaryWidget::refresh_against_stored_ledgers()
     QTRY_COMPARE(env->boxes.count(), 3);
     QVERIFY(env->boxes.texts().contains(QStringLiteral("请求汇总统计信息返回错误: 无权查看其他用户的账本")));
     QCOMPARE(page->funds_table->topLevelItem(0)->childCount(), 2);
+}
+
+// "查看基金档案" on a fund of the all-funds tree asks for the archive with the JSON Content-Type
+// and without the user's token, as the holdings page does.
+void TestAccountSummaryWidget::archive_request_headers()
+{
+    fill_funds();
+    page->show();
+    env->service->set_reply(QStringLiteral("/fund/fund_overview"), 200,
+                            envelope(json::array({json{{"基金代码", "110011"}, {"基金简称", "丙"}}})));
+    int opened = 0;
+    FundDetailOpener::set_handler(
+        [&opened](const QString &, std::optional<FundPrimaryClassification>) { ++opened; });
+    const auto restore = qScopeGuard([] { FundDetailOpener::set_handler({}); });
+    QTreeWidget *tree = page->funds_table;
+    QTreeWidgetItem *fund = tree->topLevelItem(2)->child(0);
+    tree->setCurrentItem(fund);
+    QTimer::singleShot(100, tree, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("查看基金档案")) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    emit tree->customContextMenuRequested(tree->visualItemRect(fund).center());
+    QTRY_COMPARE(opened, 1);
+    QCOMPARE(env->boxes.count(), 0);
+    const QList<ServiceRequest> sent = env->service->requests_to(QStringLiteral("/fund/fund_overview"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().query_value(QStringLiteral("fund_code")), QStringLiteral("110011"));
+    QCOMPARE(sent.first().header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+    QVERIFY(!sent.first().has_header("Authorization"));
 }
 
 QTEST_MAIN(TestAccountSummaryWidget)

@@ -2,12 +2,15 @@
 // row actions and the dropping of superseded replies.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "services/ledger_rows.h"
 #include "widget_shot.h"
 
 #include "common/service_client.h"
 #include "components/fund_detail_opener.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
+#include "fund_ledger/dialogs/conversion_dialog.h"
+#include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
@@ -21,6 +24,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -82,6 +86,9 @@ private slots:
     void transaction_menu_only_on_a_row();
     void increase_opens_prefilled_dialog();
     void end_to_end_with_stored_ledger();
+    void reads_carry_the_page_headers();
+    void net_value_lookup_headers_data();
+    void net_value_lookup_headers();
 
 private:
     QString path(const QString &tail) const
@@ -975,6 +982,125 @@ void TestHoldingDetailWidget::end_to_end_with_stored_ledger()
     QVERIFY(!page->holding_tree->topLevelItem(0)->text(3).isEmpty()); // the fund type is served
     page->resize(1400, 700);
     save_shot(page.get(), QStringLiteral("holdings_list"));
+}
+
+// The page's own reads, each as the user starts it on the ledger page: the holdings, a clicked
+// fund's transactions and its archive ("查看基金档案") go out with the JSON Content-Type; the
+// ledger reads carry the user's token, the archive none.
+void TestHoldingDetailWidget::reads_carry_the_page_headers()
+{
+    QVERIFY(!OptionConfig::query_open_fund_overview(QStringLiteral("000001")));
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->service->set_reply(QStringLiteral("/fund/fund_overview"), 200,
+                            envelope(json::array({json{{"基金代码", "000001"}, {"基金简称", "甲"}}})));
+    int opened = 0;
+    FundDetailOpener::set_handler(
+        [&opened](const QString &, std::optional<FundPrimaryClassification>) { ++opened; });
+    const auto restore = qScopeGuard([] { FundDetailOpener::set_handler({}); });
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get());
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+
+    const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTimer::singleShot(100, tree, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("查看基金档案")) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    emit tree->customContextMenuRequested(at);
+    QTRY_COMPARE(opened, 1);
+    QCOMPARE(env->boxes.count(), 0);
+
+    const QByteArray json_type("application/json;charset=UTF-8");
+    const struct
+    {
+        QString path;
+        bool token;
+    } reads[] = {{path(QStringLiteral("holdings")), true},
+                 {path(QStringLiteral("transactions/fund/000001")), true},
+                 {QStringLiteral("/fund/fund_overview"), false}};
+    for (const auto &read : reads) {
+        const QList<ServiceRequest> sent = env->service->requests_to(read.path);
+        QVERIFY2(!sent.isEmpty(), qPrintable(read.path));
+        for (const ServiceRequest &request : sent) {
+            QCOMPARE(request.method, QByteArray("GET"));
+            QCOMPARE(request.header("Content-Type"), json_type);
+            QCOMPARE(request.bearer_token(), read.token ? env->user.token : QString());
+        }
+    }
+}
+
+// The net-value look-up of each entry dialog the page's buttons open for the selected holding
+// sends what its form sends: the purchase form the JSON Content-Type, the redemption and the
+// conversion (both funds) none.
+void TestHoldingDetailWidget::net_value_lookup_headers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("lookups");
+    QTest::addColumn<QByteArray>("content_type"); // empty: none
+    QTest::newRow("加仓") << QStringLiteral("加仓") << 1 << QByteArray("application/json;charset=UTF-8");
+    QTest::newRow("赎回") << QStringLiteral("赎回") << 1 << QByteArray();
+    QTest::newRow("转换") << QStringLiteral("转换") << 2 << QByteArray();
+}
+
+void TestHoldingDetailWidget::net_value_lookup_headers()
+{
+    QFETCH(QString, button);
+    QFETCH(int, lookups);
+    QFETCH(QByteArray, content_type);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    std::unique_ptr<HoldingDetailWidget> shown = holdings_page(*env, 1);
+    QVERIFY(shown);
+    shown->holding_tree->setCurrentItem(holding_row(*shown, QStringLiteral("000001")));
+    QPushButton *opener = button == QStringLiteral("加仓")   ? shown->btn_increase
+                          : button == QStringLiteral("赎回") ? shown->btn_redeem
+                                                             : shown->btn_convert;
+    QCOMPARE(opener->text(), button);
+    const QString history = QStringLiteral("/fund/open_fund_history_net_value");
+    const QDate trade_date = QDate::currentDate().addDays(-3);
+    bool opened = false;
+    when_modal<QDialog>(
+        [&](QDialog *dialog) {
+            if (auto *purchase = qobject_cast<TransactionDialog *>(dialog)) {
+                purchase->buy_date_edit->setDate(trade_date);
+            } else if (auto *redemption = qobject_cast<RedemptionDialog *>(dialog)) {
+                redemption->redeem_date_edit->setDate(trade_date);
+            } else if (auto *conversion = qobject_cast<ConversionDialog *>(dialog)) {
+                conversion->to_fund_code_edit->setText(QStringLiteral("000002"));
+                conversion->convert_date_edit->setDate(trade_date);
+            }
+            // The count is checked below, once the dialog is closed.
+            const bool sent =
+                QTest::qWaitFor([&] { return env->service->requests_to(history).size() >= lookups; }, 3000);
+            Q_UNUSED(sent);
+            dialog->reject();
+        },
+        &opened);
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QVERIFY(opened);
+    const QList<ServiceRequest> sent = env->service->requests_to(history);
+    QCOMPARE(sent.size(), lookups);
+    for (const ServiceRequest &request : sent) {
+        QCOMPARE(request.query_value(QStringLiteral("indicator")), QStringLiteral("单位净值走势"));
+        QCOMPARE(request.has_header("Content-Type"), !content_type.isEmpty());
+        QCOMPARE(request.header("Content-Type"), content_type);
+        QVERIFY(!request.has_header("Authorization"));
+    }
 }
 
 QTEST_MAIN(TestHoldingDetailWidget)

@@ -4,6 +4,7 @@
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
+#include "services/content_type.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,18 +42,19 @@ ConversionDialog::ConversionDialog(const QString &fund_code_, const QString &fun
     init_ui();
     load_style();
     // A net value is applied only for the fund and trade date the form still shows.
-    from_lookup_ =
-        new NetValueLookup(this, QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
-                           [this](const QString &code, const QDate &date, const QString &value) {
-                               if (code == fund_code && convert_date_edit->date() == date)
-                                   from_nav_edit->setText(value);
-                           });
-    to_lookup_ = new NetValueLookup(
-        this, QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
-        [this](const QString &code, const QDate &date, const QString &value) {
-            if (code == to_fund_code_edit->text().trimmed() && convert_date_edit->date() == date)
-                to_nav_edit->setText(value);
-        });
+    from_lookup_ = new NetValueLookup(this, services::ContentType::None, QStringLiteral("API请求失败: "),
+                                      QStringLiteral("解析API响应失败: "),
+                                      [this](const QString &code, const QDate &date, const QString &value) {
+                                          if (code == fund_code && convert_date_edit->date() == date)
+                                              from_nav_edit->setText(value);
+                                      });
+    to_lookup_ = new NetValueLookup(this, services::ContentType::None, QStringLiteral("API请求失败: "),
+                                    QStringLiteral("解析API响应失败: "),
+                                    [this](const QString &code, const QDate &date, const QString &value) {
+                                        if (code == to_fund_code_edit->text().trimmed() &&
+                                            convert_date_edit->date() == date)
+                                            to_nav_edit->setText(value);
+                                    });
 }
 
 ConversionDialog::~ConversionDialog()

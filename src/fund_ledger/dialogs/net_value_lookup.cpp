@@ -8,9 +8,11 @@
 #include <QNetworkReply>
 #include <QWidget>
 
-NetValueLookup::NetValueLookup(QWidget *dialog, QString network_prefix, QString parse_prefix, Found found)
-    : QObject(dialog), dialog_(dialog), network_prefix_(std::move(network_prefix)),
-      parse_prefix_(std::move(parse_prefix)), found_(std::move(found))
+NetValueLookup::NetValueLookup(QWidget *dialog, services::ContentType content_type, QString network_prefix,
+                               QString parse_prefix, Found found)
+    : QObject(dialog), dialog_(dialog), content_type_(content_type),
+      network_prefix_(std::move(network_prefix)), parse_prefix_(std::move(parse_prefix)),
+      found_(std::move(found))
 {
 }
 
@@ -63,5 +65,5 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
                 return;
             show_failure_box(dialog_, failure);
         },
-        texts, LedgerChangeDialog::request_timeout_ms());
+        texts, LedgerChangeDialog::request_timeout_ms(), content_type_);
 }

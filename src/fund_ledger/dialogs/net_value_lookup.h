@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "services/content_type.h"
 
 #include <QDate>
 #include <QObject>
@@ -15,7 +16,9 @@ class QWidget;
 // history (services::fetch_unit_net_value_history). A new look-up aborts the one before, whose
 // reply is then dropped. The first row whose "净值日期" is the trade date decides: a present,
 // non-zero "单位净值" is handed on as its text; otherwise nothing happens. A `code` other than
-// 200 is silent; a transport failure or an unreadable reply shows an error box on the dialog.
+// 200 is silent; a transport failure or an unreadable reply shows an error box on the dialog. The
+// request carries `content_type` (the purchase form sends the JSON one, the redemption and
+// conversion forms none).
 class NetValueLookup : public QObject
 {
     Q_OBJECT
@@ -24,7 +27,8 @@ public:
     using Found =
         std::function<void(const QString &fund_code, const QDate &trade_date, const QString &net_value)>;
 
-    NetValueLookup(QWidget *dialog, QString network_prefix, QString parse_prefix, Found found);
+    NetValueLookup(QWidget *dialog, services::ContentType content_type, QString network_prefix,
+                   QString parse_prefix, Found found);
 
     void start(const QString &fund_code, const QDate &trade_date);
     // Drops the look-up in flight, if any.
@@ -32,6 +36,7 @@ public:
 
 private:
     QWidget *dialog_;
+    services::ContentType content_type_;
     QString network_prefix_;
     QString parse_prefix_;
     Found found_;

@@ -4,6 +4,7 @@
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
+#include "services/content_type.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -22,7 +23,7 @@ RedemptionDialog::RedemptionDialog(const QString &fund_code_, const QString &fun
 {
     init_ui();
     setStyleSheet(QStringLiteral("QDialog {background-color:#fefefe;}"));
-    lookup_ = new NetValueLookup(this, QStringLiteral("基金净值请求失败: "),
+    lookup_ = new NetValueLookup(this, services::ContentType::None, QStringLiteral("基金净值请求失败: "),
                                  QStringLiteral("解析基金净值数据失败: "),
                                  [this](const QString &, const QDate &date, const QString &value) {
                                      if (redeem_date_edit->date() == date)

@@ -5,6 +5,7 @@
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
+#include "services/content_type.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,7 +25,8 @@ TransactionDialog::TransactionDialog(const QString &mode_, std::optional<qlonglo
 {
     init_ui();
     load_style();
-    lookup_ = new NetValueLookup(this, QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
+    lookup_ = new NetValueLookup(this, services::ContentType::Json, QStringLiteral("API请求失败: "),
+                                 QStringLiteral("解析API响应失败: "),
                                  [this](const QString &code, const QDate &date, const QString &value) {
                                      // Only for the fund and trade date the form still shows.
                                      if (code_edit->text().trimmed() == code && buy_date_edit->date() == date)
