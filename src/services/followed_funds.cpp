@@ -81,6 +81,30 @@ Failure failure(Stage stage, const QString &text, int http_status = 0)
     return result;
 }
 
+// Sends a follow change and judges its reply with read (status and body together): a reply whose
+// body is no JSON is judged with its status as well; any other failed check fails the change.
+template <typename Outcome, typename Read>
+QNetworkReply *call_judged(const net::Endpoint &endpoint, QObject *context, Read read, Handler<Outcome> done,
+                           FailureHandler failed)
+{
+    auto judge = [read, done, failed](const net::ReplyResult &result) {
+        Outcome outcome;
+        Failure refusal;
+        if (read(result, outcome, refusal)) {
+            if (done)
+                done(outcome);
+        } else if (failed) {
+            failed(refusal);
+        }
+    };
+    return net::call(endpoint, context, judge, [judge, failed](const net::ReplyResult &result) {
+        if (result.failed_at == net::Stage::Body)
+            judge(result);
+        else if (failed)
+            failed(detail::failure_of(result));
+    });
+}
+
 } // namespace
 
 bool FollowedFunds::contains(const QString &fund_code) const
@@ -148,23 +172,12 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
     body["fund_code"] = fund_code.toStdString();
     net::Endpoint endpoint =
         net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token);
-    auto judge = [done, failed](const net::ReplyResult &result) {
-        FollowOutcome outcome;
-        Failure refusal;
-        if (readers::follow_outcome(result, outcome, refusal)) {
-            if (done)
-                done(outcome);
-        } else if (failed) {
-            failed(refusal);
-        }
-    };
-    return net::call(endpoint, context, judge, [judge, failed](const net::ReplyResult &result) {
-        // A reply whose body is no JSON is judged with its status.
-        if (result.failed_at == net::Stage::Body)
-            judge(result);
-        else if (failed)
-            failed(detail::failure_of(result));
-    });
+    return call_judged<FollowOutcome>(
+        endpoint, context,
+        [](const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal) {
+            return readers::follow_outcome(result, outcome, refusal);
+        },
+        std::move(done), std::move(failed));
 }
 
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
@@ -181,23 +194,12 @@ QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &text
     net::Endpoint endpoint = net::Endpoint::delete_(
         QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
     endpoint.timeout_ms = change_timeout_ms;
-    auto judge = [texts, done, failed](const net::ReplyResult &result) {
-        UnfollowOutcome outcome;
-        Failure refusal;
-        if (readers::unfollow_outcome(result, texts, outcome, refusal)) {
-            if (done)
-                done(outcome);
-        } else if (failed) {
-            failed(refusal);
-        }
-    };
-    return net::call(endpoint, context, judge, [judge, failed](const net::ReplyResult &result) {
-        // A reply whose body is no JSON is judged with its status.
-        if (result.failed_at == net::Stage::Body)
-            judge(result);
-        else if (failed)
-            failed(detail::failure_of(result));
-    });
+    return call_judged<UnfollowOutcome>(
+        endpoint, context,
+        [texts](const net::ReplyResult &result, UnfollowOutcome &outcome, Failure &refusal) {
+            return readers::unfollow_outcome(result, texts, outcome, refusal);
+        },
+        std::move(done), std::move(failed));
 }
 
 namespace readers {

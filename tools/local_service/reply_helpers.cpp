@@ -92,6 +92,20 @@ void rewrite(json &value, bool *found_row)
     }
 }
 
+// A body without any row: its payload object (`data`, else `result`, else the body itself) as its one
+// row; nullptr when the body or its payload is no object.
+json *payload_row(json &parsed)
+{
+    if (!parsed.is_object())
+        return nullptr;
+    for (const char *key : {"data", "result"}) {
+        auto it = parsed.find(key);
+        if (it != parsed.end())
+            return it->is_object() ? &*it : nullptr;
+    }
+    return &parsed;
+}
+
 // Every row of value (an object inside a list, at any depth), in order.
 void collect_rows(json &value, std::vector<json *> *rows)
 {
@@ -120,17 +134,8 @@ QByteArray with_wrong_types(const QByteArray &body)
         return body;
     bool found_row = false;
     rewrite(parsed, &found_row);
-    if (!found_row && parsed.is_object()) {
-        // The payload object as the one row; an envelope whose payload is no object stays.
-        json *payload = &parsed;
-        for (const char *key : {"data", "result"}) {
-            auto it = parsed.find(key);
-            if (it != parsed.end()) {
-                payload = it->is_object() ? &*it : nullptr;
-                break;
-            }
-        }
-        if (payload)
+    if (!found_row) {
+        if (json *payload = payload_row(parsed))
             rewrite_row(*payload, 0, &found_row);
     }
     return QByteArray::fromStdString(parsed.dump());
@@ -144,17 +149,8 @@ QByteArray with_row_edits(const QByteArray &body, const QStringList &drop_keys, 
         return body;
     std::vector<json *> rows;
     collect_rows(parsed, &rows);
-    if (rows.empty() && parsed.is_object()) {
-        // The payload object as the one row, as with_wrong_types takes it.
-        json *payload = &parsed;
-        for (const char *key : {"data", "result"}) {
-            auto it = parsed.find(key);
-            if (it != parsed.end()) {
-                payload = it->is_object() ? &*it : nullptr;
-                break;
-            }
-        }
-        if (payload)
+    if (rows.empty()) {
+        if (json *payload = payload_row(parsed))
             rows.push_back(payload);
     }
     for (int index = 0; index < int(rows.size()); ++index) {
