@@ -4,6 +4,8 @@
 // for one tab (its ranked figure an object, a list or a word, or rows that are no records), sent by
 // the stand-in service, and the cards and route labels as the user reads them.
 
+#include "common/service_client.h"
+#include "components/basic_widget.h"
 #include "components/index_card.h"
 
 #include "local_service_fixture.h"
@@ -11,10 +13,13 @@
 #include <QByteArray>
 #include <QLabel>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QPair>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QVariant>
 
 namespace board_reply_cases {
 
@@ -79,6 +84,41 @@ inline QStringList shown(const QList<const QList<IndexCardWidget *> *> &tabs,
     for (const QLabel *label : labels)
         out << label->text();
     return out;
+}
+
+// The test of one row of add_wrong_kind_rows on a board page: a first load as the service sends it
+// (`requests` replies, after which `first_load_ok` says whether the cards left their start captions),
+// then a second load with the row's replies; no card or route label may change, and the status texts
+// of the second load are `texts`, whole.
+template <typename Page, typename FirstLoadOk>
+void check_wrong_kind_rows(LocalService &service, Page &page, int requests, FirstLoadOk first_load_ok)
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QStringList, texts);
+    const QList<const QList<IndexCardWidget *> *> tabs{
+        &page.industry_cards, &page.industry_capital_inflow_cards, &page.concept_cards};
+    const QList<const QLabel *> labels{page.label_industry_src, page.label_industry_capital_src,
+                                       page.label_concept_src};
+    route_2_answers_last(service);
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    page.refresh();
+    QTRY_COMPARE(finished.count(), requests);
+    const QStringList before = shown(tabs, labels);
+    for (const QList<IndexCardWidget *> *cards : tabs)
+        QVERIFY(first_load_ok(*cards));
+
+    send_wrong_kind_rows(service, paths, key, value);
+    QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
+    page.refresh();
+    QTRY_COMPARE(finished.count(), 2 * requests);
+    QTest::qWait(0);
+    QCOMPARE(shown(tabs, labels), before);
+    QStringList said;
+    for (const QList<QVariant> &text : std::as_const(status))
+        said << text.first().toString();
+    QCOMPARE(said, texts);
 }
 
 } // namespace board_reply_cases

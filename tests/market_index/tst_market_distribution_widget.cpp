@@ -156,33 +156,11 @@ private slots:
     // "涨跌幅" each say "查询行业板块为空。", the fund flows say nothing.
     void wrong_kind_rows_change_no_card()
     {
-        QFETCH(QStringList, paths);
-        QFETCH(QString, key);
-        QFETCH(QByteArray, value);
-        QFETCH(QStringList, texts);
         MarketDistributionWidget page(nullptr);
-        const QList<const QList<IndexCardWidget *> *> tabs{
-            &page.industry_cards, &page.industry_capital_inflow_cards, &page.concept_cards};
-        const QList<const QLabel *> labels{page.label_industry_src, page.label_industry_capital_src,
-                                           page.label_concept_src};
-        board_reply_cases::route_2_answers_last(service->service());
-        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
-        page.refresh();
-        QTRY_COMPARE(finished.count(), 4);
-        const QStringList before = board_reply_cases::shown(tabs, labels);
-        for (const QList<IndexCardWidget *> *cards : tabs)
-            QVERIFY(!cards->first()->lb_name->text().endsWith(QLatin1Char('1')));
-
-        board_reply_cases::send_wrong_kind_rows(service->service(), paths, key, value);
-        QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
-        page.refresh();
-        QTRY_COMPARE(finished.count(), 8);
-        QTest::qWait(0);
-        QCOMPARE(board_reply_cases::shown(tabs, labels), before);
-        QStringList said;
-        for (const QList<QVariant> &text : std::as_const(status))
-            said << text.first().toString();
-        QCOMPARE(said, texts);
+        board_reply_cases::check_wrong_kind_rows(
+            service->service(), page, 4, [](const QList<IndexCardWidget *> &cards) {
+                return !cards.first()->lb_name->text().endsWith(QLatin1Char('1'));
+            });
     }
 
     void failure_texts_data()

@@ -411,33 +411,11 @@ private slots:
     // "涨跌幅" each say "查询行业板块为空。", the fund flows say nothing.
     void wrong_kind_rows_change_no_card()
     {
-        QFETCH(QStringList, paths);
-        QFETCH(QString, key);
-        QFETCH(QByteArray, value);
-        QFETCH(QStringList, texts);
         RealtimeIndexWidget board;
-        const QList<const QList<IndexCardWidget *> *> tabs{
-            &board.industry_cards, &board.industry_capital_inflow_cards, &board.concept_cards};
-        const QList<const QLabel *> labels{board.label_industry_src, board.label_industry_capital_src,
-                                           board.label_concept_src};
-        board_reply_cases::route_2_answers_last(service->service());
-        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
-        board.refresh();
-        QTRY_COMPARE(finished.count(), 10);
-        const QStringList before = board_reply_cases::shown(tabs, labels);
-        for (const QList<IndexCardWidget *> *cards : tabs)
-            QVERIFY(!cards->last()->lb_name->text().endsWith(QStringLiteral("12")));
-
-        board_reply_cases::send_wrong_kind_rows(service->service(), paths, key, value);
-        QSignalSpy status(&board, &BasicWidget::status_bar_text_changed);
-        board.refresh();
-        QTRY_COMPARE(finished.count(), 20);
-        QTest::qWait(0);
-        QCOMPARE(board_reply_cases::shown(tabs, labels), before);
-        QStringList said;
-        for (const QList<QVariant> &text : std::as_const(status))
-            said << text.first().toString();
-        QCOMPARE(said, texts);
+        board_reply_cases::check_wrong_kind_rows(
+            service->service(), board, 10, [](const QList<IndexCardWidget *> &cards) {
+                return !cards.last()->lb_name->text().endsWith(QStringLiteral("12"));
+            });
     }
 
     // A second refresh abandons the first one's request; only the second's data is shown.
