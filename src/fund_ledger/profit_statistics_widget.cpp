@@ -2,6 +2,7 @@
 
 #include "components/custom_bar_chart.h"
 #include "components/failure_box.h"
+#include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/modules/fund_ratio_widget.h"
 #include "fund_ledger/modules/group_asset_map_widget.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -181,6 +183,8 @@ void ProfitStatisticsWidget::init_fund_ratio_tab()
     auto *layout = new QVBoxLayout(fund_ratio_tab);
     layout->setContentsMargins(0, 5, 0, 0);
     fund_ratio_widget = new FundRatioWidget;
+    connect(fund_ratio_widget, &FundRatioWidget::status_text_changed, this,
+            &ProfitStatisticsWidget::status_bar_text_changed);
     layout->addWidget(fund_ratio_widget);
 }
 
@@ -362,12 +366,19 @@ void ProfitStatisticsWidget::fetch_holdings()
             emit status_bar_text_changed(done_text);
             tiles_ledger_ = ledger;
             update_statistics(holdings);
+            if (const qsizetype unreadable = ledger_view::unreadable_rows(holdings); unreadable > 0)
+                emit status_bar_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
         failure_handler(current, done_text));
 }
 
-void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHolding> &holdings)
+void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHolding> &all)
 {
+    // A holding with a value of the wrong kind adds to no tile, bar, slice or block.
+    QList<services::AnalysisHolding> holdings;
+    holdings.reserve(all.size());
+    std::copy_if(all.cbegin(), all.cend(), std::back_inserter(holdings),
+                 [](const services::AnalysisHolding &row) { return !row.unreadable; });
     double total_assets = 0;
     double total_cost = 0;
     double total_profit = 0;

@@ -95,7 +95,8 @@ public:
     QPushButton *next_month_btn = nullptr;
     QGridLayout *calendar_grid = nullptr;
 
-    // The fills of each reply (public for the tests and benchmarks).
+    // The fills of each reply (public for the tests and benchmarks). The tiles, the ranking, the
+    // allocation pie and both asset maps leave out holdings with values of the wrong kind.
     void update_statistics(const QList<services::AnalysisHolding> &holdings);
     void update_profit_trend(const QList<services::YieldPoint> &trend_list);
     void update_asset_trend(const QList<services::MarketValuePoint> &asset_trend_data);

@@ -3,6 +3,7 @@
 #include "common/iso_day.h"
 #include "common/json_read.h"
 #include "services/ledger_paths.h"
+#include "services/ledger_rows.h"
 #include "services/service_request.h"
 
 #include <utility>
@@ -35,41 +36,32 @@ net::Endpoint ledger_read(LedgerId ledger, const QString &tail, const LedgerRead
     return detail::ledger_page_read(detail::ledger_path(ledger, tail), read_check(texts));
 }
 
-// A figure as sent: absent when missing or null, its value when it reads as a number.
-LedgerFigure figure(const json &row, const char *key)
-{
-    LedgerFigure value;
-    const json *member = json_read::member(row, key);
-    value.present = member != nullptr;
-    if (member)
-        value.number = json_read::number(*member);
-    return value;
-}
-
 // An amount where missing, null and no number count as 0.
 double amount_or_zero(const json &row, const char *key)
 {
     return json_read::number(row, key).value_or(0.0);
 }
 
+// A holding as the ledger lists read it (LedgerHolding), with its group's name. A `group` or
+// `group_name` of the wrong kind marks the row unreadable, as any other member does.
 AnalysisHolding read_holding(const json &row)
 {
     AnalysisHolding holding;
-    holding.fund_code = json_read::text(row, "fund_code").value_or(QString());
-    holding.fund_abbr = json_read::text(row, "fund_abbr");
-    holding.fund_type = json_read::text(row, "fund_type");
-    holding.last_day_date = json_read::text(row, "last_day_date");
-    holding.market_value = figure(row, "market_value");
-    holding.total_cost = figure(row, "total_cost");
-    holding.total_shares = figure(row, "total_shares");
-    holding.total_profit = figure(row, "total_profit");
-    holding.profit_rate = figure(row, "profit_rate");
-    holding.yesterday_profit = figure(row, "yesterday_profit");
-    holding.yesterday_profit_rate = figure(row, "yesterday_profit_rate");
-    holding.latest_net_value = figure(row, "latest_net_value");
+    static_cast<LedgerHolding &>(holding) = read_ledger_holding(row);
+    if (!row.is_object())
+        return holding;
     const json *group = json_read::member(row, "group");
-    if (group && group->is_object() && !group->empty())
-        holding.group_name = json_read::text(*group, "group_name");
+    if (!group)
+        return holding;
+    if (!group->is_object()) {
+        holding.unreadable = true;
+        return holding;
+    }
+    const json *name = json_read::member(*group, "group_name");
+    if (name && name->is_string())
+        holding.group_name = QString::fromStdString(name->get<std::string>());
+    else if (name)
+        holding.unreadable = true;
     return holding;
 }
 
@@ -86,10 +78,7 @@ std::optional<QList<AnalysisHolding>> read_holdings(const json &data, QString &e
     for (const json &row : data) {
         if (row.is_null() || (row.is_object() && row.empty()))
             continue;
-        if (!row.is_object()) {
-            error = QStringLiteral("持仓数据格式错误");
-            return std::nullopt;
-        }
+        // An entry that is no object is kept as an unreadable row: it is counted, never drawn.
         holdings.append(read_holding(row));
     }
     return holdings;

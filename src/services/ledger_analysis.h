@@ -28,18 +28,20 @@ struct LedgerReadTexts
     QString envelope_prefix; // a `code` other than 200, followed by `message` or "未知错误"
 };
 
-// A holding of the ledger as the analysis reads it. The fund's code, short name and type are taken
-// when they are texts; `group_name` is its group's name when the holding sits in a group (a
-// non-empty `group` object whose `group_name` is a text). Each figure is absent (missing or null),
-// a number, or sent as something that reads as no number.
+// A holding of the ledger as the analysis reads it: a LedgerHolding, read as the ledger lists read
+// it (a member of the wrong kind marks it `unreadable`), and `group_name`, its group's name when the
+// holding sits in a group (a `group` object whose `group_name` is a text; a `group` or `group_name`
+// of another kind marks the holding unreadable). Unreadable holdings are left out of every sum,
+// chart and map.
 struct AnalysisHolding : LedgerHolding
 {
     std::optional<QString> group_name;
 };
 
 // The holdings of `ledger` (GET /fund_ledger/<ledger>/holdings), in the service's order. A missing
-// or null `data` is no holding; null and empty entries are left out. Refused (texts.parse_prefix
-// + "data 不是列表" or "持仓数据格式错误") when `data` is not a list or an entry is not an object.
+// or null `data` is no holding; null and empty entries are left out, an entry that is no object is
+// kept as an unreadable Empty entry. Refused (texts.parse_prefix + "data 不是列表") only when `data`
+// is not a list.
 QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &texts, QObject *context,
                                      Handler<QList<AnalysisHolding>> done, FailureHandler failed);
 

@@ -77,6 +77,8 @@ private slots:
     void group_view_profit_and_rate();
     void detail_button_opens_its_own_row();
     void detail_dialog_from_a_row_loads_everything();
+    void detail_dialog_share_leaves_out_unreadable_rows_data();
+    void detail_dialog_share_leaves_out_unreadable_rows();
     void stale_holdings_reply_dropped_after_mode_switch();
     void ledger_switch_clears_and_drops_old_ledger();
     void conversion_shares_never_rounded_up_data();
@@ -762,6 +764,75 @@ void TestHoldingDetailWidget::detail_dialog_from_a_row_loads_everything()
     QCOMPARE(env->service->request_count(QStringLiteral("/index/stock_zh_index_daily")), 1);
     QCOMPARE(env->service->request_count(HISTORY), 2); // unit, then cumulative
     QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestHoldingDetailWidget::detail_dialog_share_leaves_out_unreadable_rows_data()
+{
+    QTest::addColumn<QByteArray>("value"); // the market value of 000001's row, as sent
+    QTest::addColumn<QString>("clicked");  // the code of the row whose detail button is clicked
+    QTest::addColumn<QString>("share");    // the share the dialog shows
+    QTest::newRow("text, its own row") << QByteArray("\"--\"") << "000001"
+                                       << "--";
+    QTest::newRow("text, the other row") << QByteArray("\"--\"") << "000002"
+                                         << "100.00%";
+    QTest::newRow("object, its own row") << QByteArray(R"({"v":1})") << "000001"
+                                         << "--";
+    QTest::newRow("list, the other row") << QByteArray("[1]") << "000002"
+                                         << "100.00%";
+}
+
+// The holding detail dialog as the holdings page's row button runs it, while one row of the
+// ledger's holdings holds a market value of the wrong kind: no box, that row adds nothing to the
+// ledger's total, and a share that cannot be reckoned reads "--".
+void TestHoldingDetailWidget::detail_dialog_share_leaves_out_unreadable_rows()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, clicked);
+    QFETCH(QString, share);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("远帆"), 300);
+    const QString holdings = path(QStringLiteral("holdings"));
+    env->service->set_row_values(holdings, {{QStringLiteral("market_value"), value}}, 0);
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 2);
+    page->show();
+    QTreeWidget *tree = page->holding_tree;
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const std::optional<services::LedgerHolding> holding =
+            ledger_view::row_holding(tree->topLevelItem(i));
+        if (holding && holding->fund_code == clicked)
+            row = tree->topLevelItem(i);
+    }
+    QVERIFY(row);
+    auto *button = qobject_cast<QPushButton *>(tree->itemWidget(row, 13));
+    QVERIFY(button);
+
+    bool opened = false;
+    QString seen;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        auto *dialog = qobject_cast<AssetDetailDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        opened = true;
+        QVERIFY(QTest::qWaitFor([&]() { return env->service->request_count(holdings) == 2; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([dialog]() { return !dialog->label_holding_percent->text().isEmpty(); }, 3000));
+        QTest::qWait(100); // a box of the reply would be recorded by now
+        seen = dialog->label_holding_percent->text();
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    poll.stop();
+
+    QVERIFY(opened);
+    QCOMPARE(env->boxes.texts(), QStringList());
+    QCOMPARE(seen, share);
 }
 
 void TestHoldingDetailWidget::stale_holdings_reply_dropped_after_mode_switch()

@@ -44,6 +44,7 @@ QList<services::AnalysisHolding> holdings_of(const QStringList &names, const QLi
         row.market_value.present = true;
         if (!std::isnan(values[i]))
             row.market_value.number = values[i];
+        row.unreadable = std::isnan(values[i]); // NaN: a value of the wrong kind
         rows.append(row);
     }
     return rows;
@@ -109,6 +110,9 @@ void TestLedgerAnalysis::donut_slices_data()
     labels << QStringLiteral("其他基金 (%1%)").arg(QString::number(10.0 / 165 * 100, 'f', 1));
     QTest::newRow("eleven: remainder slice") << eleven << eleven_values << labels;
     QTest::newRow("none positive") << QStringList{"A"} << QList<double>{-2} << QStringList{};
+    QTest::newRow("an unreadable value: no slice, out of the sum")
+        << QStringList{"A", "X", "B"} << QList<double>{3, std::nan(""), 1}
+        << QStringList{"A (75.0%)", "B (25.0%)"};
 }
 
 void TestLedgerAnalysis::donut_slices()
@@ -117,17 +121,13 @@ void TestLedgerAnalysis::donut_slices()
     QFETCH(QList<double>, values);
     QFETCH(QStringList, labels);
     const auto slices = FundRatioWidget::slices_for(holdings_of(names, values));
-    QVERIFY(slices);
     QStringList got;
-    for (const auto &s : *slices)
+    for (const auto &s : slices)
         got << s.label;
     QCOMPARE(got, labels);
     if (labels.size() == 11)
-        QCOMPARE(slices->last().colour, QStringLiteral("#6B7280"));
-    QString error;
-    QVERIFY(!FundRatioWidget::slices_for(holdings_of({"A"}, {std::nan("")}), &error));
-    QCOMPARE(error, QStringLiteral("持仓市值不是数字"));
-    QVERIFY(FundRatioWidget::slices_for(QList<services::AnalysisHolding>(1))->isEmpty()); // no value: 0
+        QCOMPARE(slices.last().colour, QStringLiteral("#6B7280"));
+    QVERIFY(FundRatioWidget::slices_for(QList<services::AnalysisHolding>(1)).isEmpty()); // no value: 0
 }
 
 void TestLedgerAnalysis::donut_from_service_escapes_names()
@@ -297,8 +297,9 @@ void TestLedgerAnalysis::failures_data()
             << w << 200 << QByteArray(R"({"code":"200"})") << prefixes[w][2];
         QTest::addRow("%s bad value", names[w])
             << w << 200
-            << QByteArray(w == 2 ? R"({"code":200,"data":{"stocks":[{"ratio":"x"}]}})"
-                                 : R"({"code":200,"data":[7]})")
+            << QByteArray(w == 2   ? R"({"code":200,"data":{"stocks":[{"ratio":"x"}]}})"
+                          : w == 1 ? R"({"code":200,"data":[7]})"
+                                   : R"({"code":200,"data":{"fund_code":"000001"}})")
             << prefixes[w][1];
     }
 }

@@ -6,6 +6,9 @@
 
 #include "common/clock.h"
 #include "components/custom_bar_chart.h"
+#include "fund_ledger/modules/asset_map_widget.h"
+#include "fund_ledger/modules/fund_ratio_widget.h"
+#include "fund_ledger/modules/group_asset_map_widget.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 
@@ -37,6 +40,8 @@ private slots:
     void tiles_data();
     void tiles();
     void ranking_stable_and_lenient();
+    void unreadable_holding_left_out_data();
+    void unreadable_holding_left_out();
     void tab_loads_data();
     void tab_loads();
     void ledger_change_reloads_tiles();
@@ -145,8 +150,90 @@ void TestProfitStatisticsWidget::ranking_stable_and_lenient()
     QStringList names;
     for (const auto &bar : page->custom_bar_chart->data)
         names << bar.first;
-    QCOMPARE(names, (QStringList{"乙", "丁", "甲", "丙", "戊"}));
+    // A profit that does not read is no 0: that fund gets no bar.
+    QCOMPARE(names, (QStringList{"乙", "丁", "甲", "戊"}));
     QCOMPARE(page->custom_bar_chart->data.at(1).second, 1.5);
+}
+
+void TestProfitStatisticsWidget::unreadable_holding_left_out_data()
+{
+    QTest::addColumn<QString>("key");      // the member of 青岚's row the service sends altered
+    QTest::addColumn<QByteArray>("value"); // as this JSON text; empty: sent as null
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("market value \"--\"") << "market_value" << QByteArray("\"--\"") << true;
+    QTest::newRow("yesterday's profit an object") << "yesterday_profit" << QByteArray(R"({"v":1})") << true;
+    QTest::newRow("code a list") << "fund_code" << QByteArray("[1]") << true;
+    QTest::newRow("cost true") << "total_cost" << QByteArray("true") << true;
+    QTest::newRow("market value null: kept, counts 0") << "market_value" << QByteArray() << false;
+}
+
+// A holding with a value of the wrong kind adds to no tile, bar, slice or block, on the first tab
+// and on the fund share tab, and the status bar counts it; a null value is no such value.
+void TestProfitStatisticsWidget::unreadable_holding_left_out()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, unreadable);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
+    const int other = env->add_holding(QStringLiteral("000002"), QStringLiteral("远帆"), 300);
+    double other_value = 0;
+    env->service->with_state([&](ServiceState &state) {
+        other_value =
+            state.holding_json(*state.holding_of(env->user.id, other)).at("market_value").get<double>();
+    });
+    QVERIFY(other_value > 0);
+    const QString holdings = ledger_path(QStringLiteral("/holdings"));
+    if (value.isEmpty())
+        env->service->set_null_keys(holdings, {key}, 0);
+    else
+        env->service->set_row_values(holdings, {{key, value}}, 0);
+    QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_VERIFY(!texts.isEmpty() && texts.last().at(0).toString() != QStringLiteral("开始查询持仓列表..."));
+    QCOMPARE(env->boxes.texts(), QStringList());
+    const QString counted = QStringLiteral("1条记录含无法读取的数值");
+    QCOMPARE(texts.last().at(0).toString(), unreadable ? counted : QStringLiteral("查询持仓列表完成."));
+
+    QStringList bars;
+    for (const auto &bar : page->custom_bar_chart->data)
+        bars << bar.first;
+    QStringList blocks;
+    for (const HoldingBlock &block : page->asset_map_widget->holdings)
+        blocks << block.fund_code;
+    double pie = 0;
+    for (const QPieSlice *slice : page->pie_series->slices())
+        pie += slice->value();
+    double groups = 0;
+    for (const GroupBlock &block : page->group_asset_map_widget->groups)
+        groups += block.market_value;
+    if (unreadable) {
+        QCOMPARE(page->total_asset_widget->value_label->text(),
+                 QStringLiteral("¥") + QString::number(other_value, 'f', 2));
+        QCOMPARE(bars, QStringList{QStringLiteral("远帆")});
+        QCOMPARE(blocks, QStringList{QStringLiteral("000002")});
+    } else {
+        QCOMPARE(page->total_asset_widget->value_label->text(),
+                 QStringLiteral("¥") + QString::number(other_value, 'f', 2));
+        QCOMPARE(bars.size(), 2);
+        QCOMPARE(blocks, QStringList{QStringLiteral("000002")}); // no value: no block, as before
+    }
+    QCOMPARE(pie, other_value);
+    QCOMPARE(groups, other_value);
+
+    // The fund share tab reads the same reply on its own.
+    texts.clear();
+    page->tab_widget->setCurrentIndex(4);
+    QTRY_COMPARE(page->fund_ratio_widget->chart->series().size(), 1);
+    auto *donut = qobject_cast<QPieSeries *>(page->fund_ratio_widget->chart->series().first());
+    QVERIFY(donut);
+    QCOMPARE(donut->count(), 1);
+    QCOMPARE(donut->slices().first()->label(), QStringLiteral("远帆 (100.0%)"));
+    QCOMPARE(env->boxes.texts(), QStringList());
+    QStringList said;
+    for (const QList<QVariant> &args : std::as_const(texts))
+        said << args.at(0).toString();
+    QCOMPARE(said.contains(counted), unreadable);
 }
 
 void TestProfitStatisticsWidget::tab_loads_data()

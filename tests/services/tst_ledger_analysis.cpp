@@ -205,15 +205,21 @@ void TestLedgerAnalysis::holdings_data()
     QTest::newRow("empty list") << 200 << api("[]") << QString() << NONE << QString();
     QTest::newRow("data an object") << 200 << api("{}") << QString() << RECORDS
                                     << parse + QStringLiteral("data 不是列表");
-    QTest::newRow("entry not an object")
-        << 200 << api("[{},5]") << QString() << RECORDS << parse + QStringLiteral("持仓数据格式错误");
+    // "!" ends the digest of a row with a value of the wrong kind.
+    QTest::newRow("entry not an object: kept, unreadable")
+        << 200 << api("[{},5]") << QStringLiteral(" - - ~ ~ -!") << NONE << QString();
+    QTest::newRow("group or its name of the wrong kind")
+        << 200
+        << api(R"([{"fund_code":"000001","group":"稳健"},{"fund_code":"000002","group":{"group_name":3}},
+                          {"fund_code":"000003","group":null}])")
+        << QStringLiteral("000001 - - ~ ~ -!|000002 - - ~ ~ -!|000003 - - ~ ~ -") << NONE << QString();
     QTest::newRow("null and empty entries out, figures as sent")
         << 200 << api(R"([null, {},
                    {"fund_code":"000001","fund_abbr":"A","market_value":"2.5","yesterday_profit":null,
                     "fund_type":"混合型-偏股","group":{"id":3,"group_name":"稳健"}},
                    {"fund_code":7,"fund_abbr":5,"market_value":"x","yesterday_profit":-1,"group":{}},
                    {"market_value":" 1.5","yesterday_profit":"nan","group":{"group_name":null}}])")
-        << QStringLiteral("000001 A 混合型-偏股 2.5 ~ 稳健| - - x -1 -| - - 1.5 x -") << NONE << QString();
+        << QStringLiteral("000001 A 混合型-偏股 2.5 ~ 稳健|7 5 - x -1 -!| - - 1.5 x -!") << NONE << QString();
     // The same endpoint for a page that reads no HTTP status.
     QTest::newRow("status not read: 204")
         << 204 << QByteArray() << QString() << BODY << no_status_texts.parse_prefix;
@@ -245,7 +251,8 @@ void TestLedgerAnalysis::holdings()
                                     figure_text(h.market_value),
                                     figure_text(h.yesterday_profit),
                                     h.group_name.value_or(QStringLiteral("-"))}
-                            .join(QLatin1Char(' '));
+                                .join(QLatin1Char(' ')) +
+                            (h.unreadable ? QStringLiteral("!") : QString());
             return rows.join(QLatin1Char('|'));
         });
 }

@@ -556,31 +556,29 @@ void AssetDetailDialog::fetch_holdings()
     if (!ledger_id)
         return;
     auto show = [this](const QList<services::LedgerHolding> &rows) {
-        // The numerator comes from the same reply as the total (the row of this holding), so the
-        // share never mixes an older figure with a fresh total.
-        const std::optional<qint64> holding_id = holding_data.id;
-        std::optional<double> own;
+        // The holding's value as the holdings page had it, over the sum of the fresh reply. A row
+        // whose market value is of the wrong kind adds nothing; a missing one counts as 0.
         double total = 0;
+        bool left_out = false;
         for (const services::LedgerHolding &row : rows) {
-            const LedgerFigure &value = row.market_value;
-            const std::optional<double> number = value.present ? value.number : std::optional<double>(0.0);
-            if (row.entry == services::LedgerHolding::Entry::Null || !number) {
-                MsgBox::error_box(this, QStringLiteral("解析持仓列表数据异常:(持仓市值不是数字)"));
-                return;
+            if (row.entry == services::LedgerHolding::Entry::Null)
+                continue;
+            if (row.market_value.unreadable() ||
+                (row.entry == services::LedgerHolding::Entry::Empty && row.unreadable)) {
+                left_out = true;
+                continue;
             }
-            total += *number;
-            const bool same = holding_id ? row.id == holding_id : row.fund_code == fund_code;
-            if (same && !own)
-                own = *number;
+            total += row.market_value.or_zero();
         }
-        if (!own)
-            own = holding_data.market_value.present ? holding_data.market_value.number
-                                                    : std::optional<double>(0.0);
-        if (!(total > 0) || !own) {
+        const LedgerFigure &own = holding_data.market_value;
+        if (own.unreadable() || (!(total > 0) && left_out)) {
             label_holding_percent->setText(QStringLiteral("--"));
             return;
         }
-        label_holding_percent->setText(QString::number(*own / total * 100, 'f', 2) + QStringLiteral("%"));
+        if (!(total > 0))
+            return;
+        label_holding_percent->setText(QString::number(own.or_zero() / total * 100, 'f', 2) +
+                                       QStringLiteral("%"));
     };
     services::fetch_ledger_holdings(*ledger_id, this, show, [this](const services::Failure &failure) {
         show_failure_box(this, failure);

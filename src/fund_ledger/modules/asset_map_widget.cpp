@@ -17,6 +17,8 @@ void AssetMapWidget::set_holdings(const QList<services::LedgerHolding> &rows)
 {
     QList<HoldingBlock> blocks;
     for (const services::LedgerHolding &row : rows) {
+        if (row.unreadable)
+            continue; // a value of the wrong kind: the row is listed elsewhere, never drawn
         const std::optional<double> value = row.market_value.amount();
         const std::optional<double> profit = row.yesterday_profit.amount();
         if (!value || !profit || *value <= 0)

@@ -33,8 +33,8 @@ public:
     explicit AssetMapWidget(QWidget *parent = nullptr);
 
     // Replaces the blocks by the holdings (code, short name, market value and yesterday's profit;
-    // a missing amount counts as 0). A holding whose market value is not positive, or whose amount
-    // is no number, gets no block. The list is built whole first.
+    // a missing amount counts as 0). A holding whose market value is not positive, or that holds a
+    // value of the wrong kind (LedgerHolding::unreadable), gets no block. The list is built whole first.
     void set_holdings(const QList<services::LedgerHolding> &holdings);
     void clear_data();
 

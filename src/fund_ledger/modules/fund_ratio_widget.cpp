@@ -1,5 +1,7 @@
 #include "fund_ratio_widget.h"
 
+#include "fund_ledger/ledger_view_format.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
@@ -67,15 +69,12 @@ void FundRatioWidget::fetch_fund_holdings()
                                           QStringLiteral("响应基金持仓数据返回错误: ")};
     services::fetch_ledger_holdings(
         *ledger_id, texts, this,
-        [this, stamp, prefix = texts.parse_prefix](const QList<services::AnalysisHolding> &holdings) {
+        [this, stamp](const QList<services::AnalysisHolding> &holdings) {
             if (!is_current(stamp))
                 return;
-            QString error;
-            const std::optional<QList<Slice>> slices = slices_for(holdings, &error);
-            if (slices)
-                update_pie_chart(*slices);
-            else
-                show_error(prefix + error);
+            update_pie_chart(slices_for(holdings));
+            if (const qsizetype unreadable = ledger_view::unreadable_rows(holdings); unreadable > 0)
+                emit status_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
         [this, stamp](const services::Failure &failure) {
             if (is_current(stamp))
@@ -83,8 +82,7 @@ void FundRatioWidget::fetch_fund_holdings()
         });
 }
 
-std::optional<QList<FundRatioWidget::Slice>>
-FundRatioWidget::slices_for(const QList<services::AnalysisHolding> &holdings, QString *error)
+QList<FundRatioWidget::Slice> FundRatioWidget::slices_for(const QList<services::AnalysisHolding> &holdings)
 {
     struct Entry
     {
@@ -93,14 +91,11 @@ FundRatioWidget::slices_for(const QList<services::AnalysisHolding> &holdings, QS
     };
     QList<Entry> entries;
     for (const services::AnalysisHolding &row : holdings) {
-        const std::optional<double> value = row.market_value.amount();
-        if (!value) {
-            if (error)
-                *error = QStringLiteral("持仓市值不是数字");
-            return std::nullopt;
-        }
-        if (*value > 0)
-            entries.append({row.fund_abbr.value_or(QString()), *value});
+        if (row.unreadable)
+            continue;
+        const double value = row.market_value.or_zero();
+        if (value > 0)
+            entries.append({row.fund_abbr.value_or(QString()), value});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.value > b.value; });

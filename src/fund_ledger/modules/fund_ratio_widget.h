@@ -7,8 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 class QChart;
 class QChartView;
 
@@ -16,6 +14,11 @@ class QChartView;
 class FundRatioWidget : public LedgerModuleWidget
 {
     Q_OBJECT
+
+signals:
+    // The status line of a reply whose holdings held values of the wrong kind
+    // ("2条记录含无法读取的数值").
+    void status_text_changed(const QString &text);
 
 public:
     explicit FundRatioWidget(QWidget *parent = nullptr);
@@ -29,10 +32,10 @@ public:
         double value = 0;
         QString colour;
     };
-    // The slices for the holdings, largest first, the rest summed in "其他基金"; empty with `error`
-    // set when a holding's market value was sent but is no number (a missing one counts as 0).
-    static std::optional<QList<Slice>> slices_for(const QList<services::AnalysisHolding> &holdings,
-                                                  QString *error = nullptr);
+    // The slices for the holdings, largest first, the rest summed in "其他基金". A holding with a
+    // value of the wrong kind (AnalysisHolding::unreadable) gets no slice and adds to no sum; a
+    // missing market value counts as 0.
+    static QList<Slice> slices_for(const QList<services::AnalysisHolding> &holdings);
 
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
