@@ -369,7 +369,7 @@ void ProfitStatisticsWidget::fetch_holdings()
             if (const qsizetype unreadable = ledger_view::unreadable_rows(holdings); unreadable > 0)
                 emit status_bar_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
-        failure_handler(current, done_text));
+        failure_handler(current, done_text), services::ContentType::Json);
 }
 
 void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHolding> &all)

@@ -6,6 +6,7 @@
 #include "services/ledger_rows.h"
 #include "services/service_request.h"
 
+#include <QUrlQuery>
 #include <utility>
 
 namespace services {
@@ -173,7 +174,8 @@ QNetworkReply *fetch_series(LedgerId ledger, const QString &tail, const LedgerRe
 } // namespace
 
 QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &texts, QObject *context,
-                                     Handler<QList<AnalysisHolding>> done, FailureHandler failed)
+                                     Handler<QList<AnalysisHolding>> done, FailureHandler failed,
+                                     ContentType content_type)
 {
     auto read = [prefix = texts.parse_prefix](const net::ReplyResult &result, QString &error) {
         std::optional<QList<AnalysisHolding>> holdings = read_holdings(result.payload, error);
@@ -182,8 +184,9 @@ QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &tex
         return holdings;
     };
     return detail::fetch<QList<AnalysisHolding>>(
-        detail::ledger_read(detail::ledger_holdings_path(ledger), read_check(texts)), context,
-        std::move(read), std::move(done), std::move(failed));
+        detail::ledger_read(detail::ledger_holdings_path(ledger), read_check(texts), QUrlQuery(),
+                            content_type),
+        context, std::move(read), std::move(done), std::move(failed));
 }
 
 QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QList<GroupProfit>> done,

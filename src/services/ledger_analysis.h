@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/content_type.h"
 #include "services/failure.h"
 #include "services/ledger.h"
 #include "services/ledger_id.h"
@@ -41,9 +42,10 @@ struct AnalysisHolding : LedgerHolding
 // The holdings of `ledger` (GET /fund_ledger/<ledger>/holdings), in the service's order. A missing
 // or null `data` is no holding; null and empty entries are left out, an entry that is no object is
 // kept as an unreadable Empty entry. Refused (texts.parse_prefix + "data 不是列表") only when `data`
-// is not a list.
+// is not a list. The profit statistics page sends the JSON Content-Type, the fund ratio donut none.
 QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &texts, QObject *context,
-                                     Handler<QList<AnalysisHolding>> done, FailureHandler failed);
+                                     Handler<QList<AnalysisHolding>> done, FailureHandler failed,
+                                     ContentType content_type = ContentType::None);
 
 // One holding of a group: its cost and profit (missing or null count as 0).
 struct CostAndProfit

@@ -44,6 +44,7 @@ private slots:
     void unreadable_holding_left_out();
     void tab_loads_data();
     void tab_loads();
+    void holdings_reads_carry_their_own_headers();
     void ledger_change_reloads_tiles();
     void failure_texts_data();
     void failure_texts();
@@ -280,6 +281,24 @@ void TestProfitStatisticsWidget::tab_loads()
     QTest::qWait(50);
     QCOMPARE(env->service->request_count(), 1); // the tiles are for this ledger already
     QCOMPARE(env->boxes.count(), 0);
+}
+
+void TestProfitStatisticsWidget::holdings_reads_carry_their_own_headers()
+{
+    // The page's own holdings read sends the JSON Content-Type; the donut on "基金占比" sends none.
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
+    const ServiceRequest tiles = env->service->last_request(ledger_path("/holdings"));
+    QCOMPARE(tiles.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
+    QCOMPARE(tiles.header("Authorization"), QByteArray("Bearer ") + env->user.token.toUtf8());
+    QTest::qWait(50);
+    env->service->clear_requests();
+    page->tab_widget->setCurrentIndex(4);
+    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
+    const ServiceRequest donut = env->service->last_request(ledger_path("/holdings"));
+    QVERIFY(!donut.has_header("Content-Type"));
+    QCOMPARE(donut.header("Authorization"), QByteArray("Bearer ") + env->user.token.toUtf8());
 }
 
 void TestProfitStatisticsWidget::ledger_change_reloads_tiles()
