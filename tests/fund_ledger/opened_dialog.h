@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -35,6 +36,32 @@ template <typename D> void when_modal(std::function<void(D *)> act, bool *done =
                 *done = true;
             act(dialog);
         }
+    });
+    timer->start(10);
+}
+
+// Chooses `entry` in the popup menu that opens next (within a second).
+inline void choose_in_next_menu(const QString &entry)
+{
+    auto *timer = new QTimer;
+    auto *left = new int(100);
+    QObject::connect(timer, &QTimer::timeout, [timer, left, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu && --*left > 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete left;
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
     });
     timer->start(10);
 }

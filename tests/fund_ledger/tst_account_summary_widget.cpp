@@ -2,6 +2,7 @@
 // yield-trend chart, the all-funds tree with its filter, and the summary widgets themselves.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "widget_shot.h"
 
 #include "common/service_client.h"
@@ -533,19 +534,7 @@ void TestAccountSummaryWidget::archive_request_headers()
     QTreeWidget *tree = page->funds_table;
     QTreeWidgetItem *fund = tree->topLevelItem(2)->child(0);
     tree->setCurrentItem(fund);
-    QTimer::singleShot(100, tree, [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == QStringLiteral("查看基金档案")) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
+    choose_in_next_menu(QStringLiteral("查看基金档案"));
     emit tree->customContextMenuRequested(tree->visualItemRect(fund).center());
     QTRY_COMPARE(opened, 1);
     QCOMPARE(env->boxes.count(), 0);

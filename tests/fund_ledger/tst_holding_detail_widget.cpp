@@ -543,19 +543,7 @@ void TestHoldingDetailWidget::archive_status_other_than_200()
     // Right-click on the row, then "查看基金档案" in its menu.
     const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
     tree->setCurrentItem(tree->topLevelItem(0));
-    QTimer::singleShot(100, tree, [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == QStringLiteral("查看基金档案")) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
+    choose_in_next_menu(QStringLiteral("查看基金档案"));
     emit tree->customContextMenuRequested(at);
     QTRY_COMPARE(env->boxes.count(), 1);
     QCOMPARE(env->boxes.texts().first(), QStringLiteral("查询基金档案响应失败."));
@@ -1080,19 +1068,7 @@ void TestHoldingDetailWidget::reads_carry_the_page_headers()
     QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
 
     tree->setCurrentItem(tree->topLevelItem(0));
-    QTimer::singleShot(100, tree, [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == QStringLiteral("查看基金档案")) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
+    choose_in_next_menu(QStringLiteral("查看基金档案"));
     emit tree->customContextMenuRequested(at);
     QTRY_COMPARE(opened, 1);
     QCOMPARE(env->boxes.count(), 0);

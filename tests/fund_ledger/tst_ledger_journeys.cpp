@@ -3,6 +3,7 @@
 // stored. With TAMREL_SHOT_DIR set, pictures of the dialogs are saved there.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "widget_shot.h"
 
 #include "common/clock.h"
@@ -31,28 +32,6 @@
 using json = nlohmann::ordered_json;
 
 namespace {
-
-// Runs `act` on the dialog of type D once it is the active modal window (its opener runs it with
-// exec()); gives up after five seconds. `done` tells whether it ran.
-template <typename D> void when_modal(std::function<void(D *)> act, bool *done = nullptr)
-{
-    auto *timer = new QTimer;
-    auto *left = new int(500);
-    QObject::connect(timer, &QTimer::timeout, [timer, left, act, done] {
-        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialog && --*left > 0)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete left;
-        if (dialog) {
-            if (done)
-                *done = true;
-            act(dialog);
-        }
-    });
-    timer->start(10);
-}
 
 int changes_to(LedgerTestEnv &env, const QString &path)
 {

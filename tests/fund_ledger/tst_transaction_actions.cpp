@@ -2,6 +2,7 @@
 // (transaction_actions::edit_dialog), against the stand-in service.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "services/ledger_rows.h"
 #include "widget_shot.h"
 
@@ -92,50 +93,6 @@ QStringList field_texts(const QDialog &dialog)
     for (const QTextEdit *edit : dialog.findChildren<QTextEdit *>())
         texts << edit->toPlainText();
     return texts;
-}
-
-// Chooses `entry` in the popup menu that opens next (within a second).
-void choose_in_next_menu(const QString &entry)
-{
-    auto *timer = new QTimer;
-    auto *left = new int(100);
-    QObject::connect(timer, &QTimer::timeout, [timer, left, entry] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu && --*left > 0)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete left;
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == entry) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-    timer->start(10);
-}
-
-// Runs `act` on the dialog of type D once it is the active modal window (within five seconds).
-template <typename D> void when_modal(std::function<void(D *)> act)
-{
-    auto *timer = new QTimer;
-    auto *left = new int(500);
-    QObject::connect(timer, &QTimer::timeout, [timer, left, act] {
-        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialog && --*left > 0)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete left;
-        if (dialog)
-            act(dialog);
-    });
-    timer->start(10);
 }
 
 QPushButton *ok_of(const QDialog &dialog)
