@@ -77,20 +77,10 @@ void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglo
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
         watch, group_id_, selected_funds, [this, watch](const group_assignment::Assigned &result) {
-            if (!settle(watch,
-                        Outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures}))
+            const Outcome outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures};
+            if (!settle(watch, outcome))
                 return; // closed meanwhile: the opener has reloaded
-            if (!result.failures.isEmpty()) {
-                for (const QString &failure : result.failures)
-                    warn(failure);
-                return;
-            }
-            if (!result.uncertain.isEmpty()) {
-                close_after_unknown();
-                return;
-            }
-            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
-                             QStringLiteral("添加基金到组合成功"));
-            accept();
+            finish_batch(
+                outcome, [this](const QString &text) { warn(text); }, QStringLiteral("添加基金到组合成功"));
         });
 }

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -152,6 +153,23 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
     if (outcome.unknown)
         report_unknown(parent);
     return nullptr;
+}
+
+void LedgerChangeDialog::finish_batch(const Outcome &outcome,
+                                      const std::function<void(const QString &)> &warn,
+                                      const QString &success)
+{
+    if (!outcome.failures.isEmpty()) {
+        for (const QString &failure : outcome.failures)
+            warn(failure);
+        return;
+    }
+    if (outcome.unknown) {
+        close_after_unknown();
+        return;
+    }
+    MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"), success);
+    accept();
 }
 
 bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services::Changed> on_done,

@@ -128,6 +128,12 @@ protected:
     // then the box of an unknown outcome.
     static LedgerChangeDialog *settle(ChangeWatch *watch, const Outcome &outcome);
 
+    // The end of a batch the dialog still waits for (after settle() returned it): each failure in
+    // `warn`; else an unknown outcome closes the dialog (close_after_unknown); else `success` in an
+    // information box ("成功") and accept().
+    void finish_batch(const Outcome &outcome, const std::function<void(const QString &)> &warn,
+                      const QString &success);
+
     // The date fields OK needs: while one of them is empty (ledger_form::clear_date, a stored date
     // that did not read) OK is disabled and nothing is sent; choosing the date enables it.
     void set_required_dates(QAbstractButton *ok, const QList<QDateEdit *> &dates);

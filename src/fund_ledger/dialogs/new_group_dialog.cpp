@@ -138,23 +138,13 @@ void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglon
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
         watch, group_id, selected_funds, [this, watch](const group_assignment::Assigned &result) {
-            if (!settle(watch,
-                        Outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures}))
+            const Outcome outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures};
+            if (!settle(watch, outcome))
                 return; // closed meanwhile: the opener has reloaded
             // An uncertain assignment is sent again by a retry (the same group: no harm
             // if it was stored).
             assigned_.append(result.assigned);
-            if (!result.failures.isEmpty()) {
-                for (const QString &failure : result.failures)
-                    warn(failure);
-                return;
-            }
-            if (!result.uncertain.isEmpty()) {
-                close_after_unknown();
-                return;
-            }
-            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
-                             QStringLiteral("组合创建成功"));
-            accept();
+            finish_batch(
+                outcome, [this](const QString &text) { warn(text); }, QStringLiteral("组合创建成功"));
         });
 }
