@@ -12,6 +12,7 @@
 #include "local_service.h"
 #include "sample_data.h"
 #include "shot_support/shot_support.h"
+#include "shot_support/signed_in.h"
 
 #include "options/option_config.h"
 #include "services/account.h"
@@ -54,12 +55,7 @@ int main(int argc, char *argv[])
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
 
     // The archive, for the search pop-up.
-    OptionConfig::DataList archive;
-    for (int i = 0; i < 300; ++i) {
-        archive.append({SampleData::fund_code(i), SampleData::fund_pinyin(i), SampleData::fund_abbr(i),
-                        SampleData::fund_type(i), SampleData::fund_pinyin_full_name(i)});
-    }
-    OptionConfig::batch_insert_fund_archive(archive);
+    shot_support::fill_archive(300);
 
     // The other synchronised tables stay empty: the window's question at start is answered "No".
     QTimer::singleShot(500, [] {
@@ -70,13 +66,7 @@ int main(int argc, char *argv[])
     MainWindow window;
 
     const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
-    const QString token = service.token_for(user_id);
-    window.set_userinfo(
-        services::UserInfo::from_fields({{QStringLiteral("access_token"), token},
-                                         {QStringLiteral("token_type"), QStringLiteral("bearer")},
-                                         {QStringLiteral("user_id"), user_id},
-                                         {QStringLiteral("username"), QStringLiteral("13800000001")}}));
-    window.set_data_context(QStringLiteral("remote"));
+    shot_support::sign_in(window, service, user_id);
     window.update_my_followed_funds();
     window.show_market_index_widget();
     window.show();

@@ -11,6 +11,7 @@
 #include "sample_data.h"
 #include "service_state.h"
 #include "shot_support/shot_support.h"
+#include "shot_support/signed_in.h"
 
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     start_up::install_font_substitutions();
     const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
-    MsgBox::Recorder boxes; // answers the start question "No" and keeps every box for boxes.txt
+    MsgBox::Recorder boxes; // no box blocks the run; every box is kept for boxes.txt
 
     LocalService service(300);
     if (!service.start(0)) {
@@ -49,12 +50,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
-    OptionConfig::DataList archive;
-    for (int i = 0; i < 300; ++i) {
-        archive.append({SampleData::fund_code(i), SampleData::fund_pinyin(i), SampleData::fund_abbr(i),
-                        SampleData::fund_type(i), SampleData::fund_pinyin_full_name(i)});
-    }
-    OptionConfig::batch_insert_fund_archive(archive);
+    shot_support::fill_archive(300);
 
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     MainWindow window;
@@ -77,12 +73,7 @@ int main(int argc, char *argv[])
                                                  {"trade_net_value", 1.0}});
         }
     });
-    window.set_userinfo(
-        services::UserInfo::from_fields({{QStringLiteral("access_token"), service.token_for(user_id)},
-                                         {QStringLiteral("token_type"), QStringLiteral("bearer")},
-                                         {QStringLiteral("user_id"), user_id},
-                                         {QStringLiteral("username"), QStringLiteral("13800000001")}}));
-    window.set_data_context(QStringLiteral("remote"));
+    shot_support::sign_in(window, service, user_id);
     window.resize(1400, 860);
     window.show();
     settle(800);
