@@ -336,7 +336,8 @@ void DelegatedTable::settle_follow_from_service(const QString &fund_code)
         [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
             show_failure_box(this, failure);
-        });
+        },
+        [this, fund_code] { pending_.remove(fund_code); });
 }
 
 void DelegatedTable::_unfollow_fund(const QString &fund_code)
@@ -381,7 +382,8 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
             [this, fund_code](const services::Failure &failure) {
                 pending_.remove(fund_code);
                 show_failure_box(this, failure);
-            });
+            },
+            [this, fund_code] { pending_.remove(fund_code); });
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.

@@ -7,9 +7,20 @@
 
 #include <utility>
 
+FollowedFundsAsker::FollowedFundsAsker()
+    : token_(TokenManager::instance().token()), user_id_(TokenManager::instance().user_id())
+{
+}
+
+bool FollowedFundsAsker::still_signed_in() const
+{
+    const TokenManager &now = TokenManager::instance();
+    return !token_.isEmpty() && now.token() == token_ && now.user_id() == user_id_;
+}
+
 void settle_followed_funds(const QString &prefix, QObject *context,
                            std::function<void(const services::FollowedFunds &list, bool stored)> done,
-                           services::FailureHandler failed)
+                           services::FailureHandler failed, std::function<void()> dropped)
 {
     services::FollowedListTexts texts;
     texts.network = prefix;
@@ -19,15 +30,28 @@ void settle_followed_funds(const QString &prefix, QObject *context,
     texts.envelope = prefix;
     // The local list takes the service's list whole, or nothing of it.
     texts.whole = true;
+    const FollowedFundsAsker asker;
     services::fetch_followed_funds(
         texts, context,
-        [done = std::move(done)](const services::FollowedFunds &list) {
+        [asker, done = std::move(done), dropped](const services::FollowedFunds &list) {
+            if (!asker.still_signed_in()) {
+                if (dropped)
+                    dropped();
+                return;
+            }
             QList<FollowedFundsStore::Entry> entries;
             for (const services::FollowedFund &fund : list.funds)
                 entries.append({fund.fund_code, fund.followed_at});
-            const bool stored = FollowedFundsStore::reconcile(TokenManager::instance().user_id(), entries);
+            const bool stored = FollowedFundsStore::reconcile(asker.user_id(), entries);
             if (done)
                 done(list, stored);
         },
-        std::move(failed));
+        [asker, failed = std::move(failed), dropped](const services::Failure &failure) {
+            if (!asker.still_signed_in()) {
+                if (dropped)
+                    dropped();
+            } else if (failed) {
+                failed(failure);
+            }
+        });
 }

@@ -12,6 +12,7 @@
 #include "services/followed_funds.h"
 #include "updater/update_dialog.h"
 
+#include "components/followed_funds_settle.h"
 #include "services/updates.h"
 
 #include <QList>
@@ -85,22 +86,17 @@ void MainWindow::request_query_my_followed_funds()
     texts.whole = true;
     // The reply belongs to the sign-in that asked: after a log-out, or under another sign-in,
     // it is dropped unseen.
-    const QString asked_token = TokenManager::instance().token();
-    const QVariant asked_user = TokenManager::instance().user_id();
-    const auto same_sign_in = [asked_token, asked_user]() {
-        const TokenManager &tm = TokenManager::instance();
-        return !asked_token.isEmpty() && tm.token() == asked_token && tm.user_id() == asked_user;
-    };
+    const FollowedFundsAsker asker;
     services::fetch_followed_funds(
         texts, this,
-        [this, same_sign_in, asked_user](const services::FollowedFunds &list) {
-            if (same_sign_in())
-                handle_query_my_followed_funds_response(asked_user, list);
+        [this, asker](const services::FollowedFunds &list) {
+            if (asker.still_signed_in())
+                handle_query_my_followed_funds_response(asker.user_id(), list);
         },
-        [this, same_sign_in](const services::Failure &failure) {
+        [this, asker](const services::Failure &failure) {
             // A list of another shape, or with a record that cannot be read, ends the refresh
             // without a message and without a change.
-            if (!same_sign_in() || failure.stage == services::Stage::Records)
+            if (!asker.still_signed_in() || failure.stage == services::Stage::Records)
                 return;
             show_failure_box(this, failure);
         });

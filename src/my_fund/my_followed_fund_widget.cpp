@@ -312,7 +312,8 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
             [this, fund_code](const services::Failure &failure) {
                 pending_.remove(fund_code);
                 on_handle_unfollowed_fund_error(failure);
-            });
+            },
+            [this, fund_code] { pending_.remove(fund_code); });
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.

@@ -238,6 +238,31 @@ private slots:
         QCOMPARE(DelegatedTable::row_followed(row_of(code)), kept);
     }
 
+    // The service's list that settles an unreadable unfollow belongs to the sign-in that asked for
+    // it: when another user has signed in before it comes, it is dropped, neither stored for the
+    // new user nor reported.
+    void settling_list_after_another_sign_in_is_dropped()
+    {
+        const QString code = DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        follow_from_menu(code);
+        service->service().set_reply("/user/follow_fund/" + code, 200, "<html>ok</html>");
+        service->service().set_delay(list_path, 400);
+        const int lists = service->service().request_count(list_path);
+        trigger_first_entry(table(), row_of(code));
+        QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
+
+        const LocalServiceFixture::User other = service->add_signed_in_user(QStringLiteral("13800000002"));
+        window->set_userinfo(services::UserInfo::from_fields({{"access_token", other.token},
+                                                              {"token_type", "bearer"},
+                                                              {"user_id", other.id},
+                                                              {"username", other.username}}));
+        QTRY_VERIFY(!table()->is_pending(code) && settled());
+        QTest::qWait(50);
+        QCOMPARE(boxes->texts(), QStringList());
+        QCOMPARE(local_codes(), QStringList{code});
+        QCOMPARE(OptionConfig::query_my_fund_list(other.id).size(), 0);
+    }
+
     // An unfollow from the followed-funds page: a failed request or a failure status shows its
     // reason, the body unread; a reply that cannot be read asks the service's list, which the page
     // and the local list then show.
