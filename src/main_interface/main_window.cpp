@@ -12,6 +12,7 @@
 #include "components/window_effect.h"
 #include "options/option_config.h"
 #include "options/option_sql.h"
+#include "services/sync/fund_data_sync.h"
 #include "services/sync/fund_data_sync_mark.h"
 #include "user_ops/start_widget.h"
 
@@ -487,6 +488,10 @@ bool MainWindow::local_fund_data_incomplete()
 
 void MainWindow::check_local_fund_data()
 {
+    // A run of this window is going (downloading, or its workers writing under the mark): the data
+    // is on its way and a second run cannot start, so there is nothing to ask.
+    if (fund_data_sync_ && fund_data_sync_->is_running())
+        return;
     if (!local_fund_data_incomplete())
         return;
     const auto answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"),

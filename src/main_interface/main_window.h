@@ -234,6 +234,8 @@ private:
 
     // start checks
     void check_app_version();
+    // Asks whether to synchronise when the local fund data wants it; asks nothing while a run of
+    // this window is going.
     void check_local_fund_data();
     // Whether the local fund data wants a synchronisation: the archive is empty, or a run was cut off
     // while writing (its FundDataSyncMark is still set; in a database whose runs kept no mark, a

@@ -3,6 +3,7 @@
 #include "main_interface/main_window.h"
 #include "services/sync/fund_data_sync.h"
 
+#include "common/clock.h"
 #include "common/thread_manager.h"
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
@@ -29,6 +30,8 @@ private slots:
     void prompt_then_toolbar();
     void interrupted_sync_is_noticed_data();
     void interrupted_sync_is_noticed();
+    void no_question_while_a_run_goes_data();
+    void no_question_while_a_run_goes();
 };
 
 void TestMainWindowSync::prompt_then_toolbar()
@@ -38,6 +41,8 @@ void TestMainWindowSync::prompt_then_toolbar()
     QVERIFY(service.isValid());
     MsgBox::Recorder boxes;
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30))); // no time passes
+    const auto reset_clock = qScopeGuard([] { Clock::reset(); });
     auto window = std::make_unique<MainWindow>();
     MainWindow &w = *window;
     QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
@@ -52,7 +57,7 @@ void TestMainWindowSync::prompt_then_toolbar()
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), true);
     QVERIFY(w.act_data_sync->isEnabled());
-    QVERIFY(w.notify_status_text->text().startsWith(QStringLiteral("Synchronized completion, time used: ")));
+    QCOMPARE(w.notify_status_text->text(), QStringLiteral("Synchronized completion, time used: 0.0 s."));
     QVERIFY(w.manager);
     QVERIFY(w.edit_log->toPlainText().contains(QStringLiteral(" - INFO - 基金评级数据同步本地成功。")));
     if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
@@ -168,6 +173,67 @@ void TestMainWindowSync::interrupted_sync_is_noticed()
     boxes.clear();
     w.show();
     QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestMainWindowSync::no_question_while_a_run_goes_data()
+{
+    QTest::addColumn<QString>("moment"); // the report at which the window is shown again
+    // The archive is still empty.
+    QTest::newRow("downloading, archive empty") << "请求远程基金档案数据完成.";
+    QTest::newRow("downloading a later list") << "开始请求远程基金评级数据...";
+    // The archive is written and the run's mark is set while the later lists are written.
+    QTest::newRow("writing a later list") << "开始同步开放式基金净值...";
+    QTest::newRow("writing the last list") << "开始同步基金评级数据...";
+}
+
+// The window is shown again (restored from the task bar, or after a log-out and a sign-in) while its
+// own run downloads or writes: the data is on its way, so nothing is asked, whether the archive is
+// still empty or the run's mark is set. Once the run has completed, nothing is asked either.
+void TestMainWindowSync::no_question_while_a_run_goes()
+{
+    QFETCH(QString, moment);
+    TempHome home;
+    LocalServiceFixture service(40);
+    QVERIFY(service.isValid());
+    MsgBox::Recorder boxes;
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+    auto window = std::make_unique<MainWindow>();
+    MainWindow &w = *window;
+    FundDataSync *sync = w.fund_data_sync();
+    QSignalSpy finished(sync, &FundDataSync::sync_finished);
+    const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
+
+    QStringList asked_again; // the boxes of the show during the run
+    bool shown_again = false;
+    bool running_then = false;
+    connect(sync, &FundDataSync::notify_status_text, this, [&](const QString &text) {
+        if (shown_again || text != moment)
+            return;
+        shown_again = true;
+        running_then = sync->is_running();
+        boxes.clear();
+        boxes.answer(QMessageBox::No);
+        w.hide();
+        w.show();
+        asked_again = boxes.texts();
+    });
+
+    boxes.answer(QMessageBox::Yes);
+    w.show();
+    QCOMPARE(boxes.texts(), QStringList{question});
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    QVERIFY(shown_again);
+    QVERIFY(running_then);
+    QCOMPARE(asked_again, QStringList());
+
+    sync->manager()->wait_all();
+    w.hide();
+    boxes.clear();
+    w.show();
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(!sync->is_running());
 }
 
 QTEST_MAIN(TestMainWindowSync)
