@@ -13,6 +13,8 @@ FundArchiveLookup::FundArchiveLookup(QWidget *holder) : QObject(holder), holder_
 
 bool FundArchiveLookup::ensure_then_open(const QString &fund_code, std::function<void()> open)
 {
+    // Deliberately one look-up at a time per list: every fetch would open its own modal window, so a
+    // second choice while one is under way would stack windows over each other.
     if (busy_)
         return false;
     busy_ = true;

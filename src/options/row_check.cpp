@@ -12,12 +12,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The keys of the overview reply that the overview table stores, after the fund code.
-const char *const OVERVIEW_KEYS[] = {"基金简称",      "基金全称",     "基金类型",     "发行日期",
-                                     "成立日期/规模", "净资产规模",   "份额规模",     "基金管理人",
-                                     "基金托管人",    "基金经理人",   "成立来分红",   "管理费率",
-                                     "托管费率",      "销售服务费率", "最高认购费率", "最高申购费率",
-                                     "最高赎回费率",  "业绩比较基准", "跟踪标的"};
 const char OVERVIEW_CODE_KEY[] = "基金代码";
 
 // "number 123", "string \"\"", "object {...}": what a value holds, short enough for a message.
@@ -136,8 +130,10 @@ bool value_fits(const json &value, RowCheck::Kind kind)
     switch (kind) {
     case RowCheck::Kind::FundCode:
         return value.is_string() && is_fund_code_bytes(value.get_ref<const std::string &>());
-    case RowCheck::Kind::Text:
-        return value.is_null() || value.is_string();
+    case RowCheck::Kind::Value:
+        if (value.is_number_float())
+            return std::isfinite(value.get<double>());
+        return value.is_null() || value.is_string() || value.is_number() || value.is_boolean();
     case RowCheck::Kind::Number: {
         if (value.is_null())
             return true;
@@ -156,8 +152,8 @@ QString expected_text(RowCheck::Kind kind)
     switch (kind) {
     case RowCheck::Kind::FundCode:
         return QStringLiteral("六位数字文本");
-    case RowCheck::Kind::Text:
-        return QStringLiteral("文本");
+    case RowCheck::Kind::Value:
+        return QStringLiteral("文本或数值");
     case RowCheck::Kind::Number:
         return QStringLiteral("数值或数值文本");
     }
@@ -199,15 +195,6 @@ bool RowCheck::check_fund_overview(const json &element, QString *error)
     if (!code->is_string() || !is_fund_code(QString::fromStdString(code->get<std::string>()).left(6))) {
         return fail(error, QStringLiteral("字段 %1 应为以六位数字开头的文本, 实为 %2")
                                .arg(key_text(OVERVIEW_CODE_KEY), describe(*code)));
-    }
-    // A member may be missing or null (its field stays empty) or a number or true/false (stored as
-    // its text); an object or a list is no value a field can hold.
-    for (const char *key : OVERVIEW_KEYS) {
-        const auto it = element.find(key);
-        if (it != element.end() && it->is_structured()) {
-            return fail(error,
-                        QStringLiteral("字段 %1 应为文本或数值, 实为 %2").arg(key_text(key), describe(*it)));
-        }
     }
     return true;
 }

@@ -6,11 +6,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 // Checks rows that come from the service before anything of them is stored. A row is usable when it
-// is a JSON object that holds its fund code, a text of six digits, and whose other values are of the
-// kind their columns hold: text where a word, a name or a date is stored, a number or a numeric text
-// where a quantity is stored. A value the row lacks, or null, is accepted everywhere but in the fund
-// code (the row is stored with null there); an object or an array is accepted nowhere. Keys the
-// table does not store are ignored.
+// is a JSON object that holds its fund code, a text of six digits, and whose other values are values
+// a column can hold: a text, a number, true or false, or null. The batch writes store each as the
+// table keeps it (as received, or as its text), so a word where a figure is expected ("免费") or a
+// number where a name is expected is kept, not refused. Only the earnings per 10,000 units are
+// converted to a number when stored, so there a text must read as one. A value the row lacks, or
+// null, is accepted everywhere but in the fund code (the row is stored with null there); an object or
+// an array is accepted nowhere. Keys the table does not store are ignored.
 class RowCheck
 {
 public:
@@ -18,7 +20,7 @@ public:
 
     enum class Kind {
         FundCode, // a text of six digits
-        Text,     // a text, or null
+        Value,    // a text, a number, true or false, or null
         Number, // a number, a numeric text ("1.25", "-0.8%"), a no-value mark ("", "-", "--", "---"), or null
     };
 
@@ -35,8 +37,8 @@ public:
                       QString *error = nullptr);
 
     // The first element of a fund-overview reply: "基金代码" is a text whose first six characters are
-    // digits; every other member the overview table stores is text, a number, true or false, null or
-    // absent, never an object or a list.
+    // digits. Only the code identifies an overview; the other members are not checked here (one that
+    // cannot be stored is stored as null, see services::readers::fund_overview).
     static bool check_fund_overview(const nlohmann::ordered_json &element, QString *error = nullptr);
 
     // A text of exactly six digits.

@@ -73,20 +73,25 @@ std::optional<FundOverView> fund_overview(const json &data, const QString &fund_
     if (code_it == element.end() || !code_it->is_string())
         return unusable(QStringLiteral("缺少基金代码"));
     // The fields are texts: a number (or true/false) is stored as its text; a missing or null member
-    // leaves its field empty, stored as NULL.
+    // leaves its field empty, stored as NULL. A member that holds an object or a list has no text to
+    // store: it counts as missing. Only the code identifies the overview.
     json texts = element;
     for (auto &member : texts.items()) {
-        if (member.value().is_number() || member.value().is_boolean())
+        if (member.key() == "基金代码")
+            continue;
+        if (member.value().is_structured())
+            member.value() = nullptr;
+        else if (member.value().is_number() || member.value().is_boolean())
             member.value() = json_text(member.value()).toStdString();
     }
     std::optional<FundOverView> overview = FundOverView::from_overview_reply(texts);
     if (!overview)
         return unusable(QStringLiteral("基金概况无法读取"));
-    // A reply for another fund is not taken for this one.
+    // Deliberately stricter than taking any reply: an overview that names another fund is neither
+    // stored for nor opened as the fund asked for, so no window shows one fund under another's code.
     if (overview->fund_code.toString() != fund_code.left(6))
         return unusable(QStringLiteral("返回的基金代码与请求不符: ") + overview->fund_code.toString());
-    // An unreadable code, or an object or list where a field's text belongs, is refused: a stored
-    // overview is served from then on.
+    // The code must be six digits: a stored overview is served from then on.
     QString row_error;
     if (!RowCheck::check_fund_overview(element, &row_error))
         return unusable(row_error);

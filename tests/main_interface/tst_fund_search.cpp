@@ -66,16 +66,6 @@ QByteArray overview_body(const json &element)
     return QByteArray::fromStdString(body.dump());
 }
 
-QByteArray overview_body_with(const char *key, const json &value)
-{
-    json element = overview_element();
-    if (value.is_discarded())
-        element.erase(key);
-    else
-        element[key] = value;
-    return overview_body(element);
-}
-
 struct Opened
 {
     QString code;
@@ -410,25 +400,20 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("other fund's code")
             << 200 << q("{'code':200,'message':'ok','data':[{'基金代码':'999999','基金简称':'x'}]}")
-            << "查询基金档案异常: ";
+            << "查询基金档案异常: 返回的基金代码与请求不符: 999999";
         QTest::newRow("code as text") << 200 << q("{'code':'200','message':'success','data':[]}")
                                       << "查询基金档案失败:返回的 code 类型不正确";
         QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}")
-                                    << "查询基金档案异常: ";
-        QTest::newRow("not json") << 200 << QByteArray("oops") << "查询基金档案异常: ";
-        QTest::newRow("root not an object") << 200 << q("[{'code':200,'data':[]}]") << "查询基金档案异常: ";
+                                    << "查询基金档案异常: data 不是非空列表";
+        QTest::newRow("not json") << 200 << QByteArray("oops") << "查询基金档案异常: 返回内容不是有效的 JSON";
+        QTest::newRow("root not an object")
+            << 200 << q("[{'code':200,'data':[]}]") << "查询基金档案异常: 返回内容不是对象";
         QTest::newRow("no code member")
-            << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: ";
-        QTest::newRow("server error") << 500 << QByteArray("{}") << "查询基金档案响应失败: ";
+            << 200 << q("{'code':200,'data':[{'基金简称':'x'}]}") << "查询基金档案异常: 缺少基金代码";
+        QTest::newRow("server error")
+            << 500 << QByteArray("{}") << "查询基金档案响应失败: 服务器内部错误（HTTP 500）";
         QTest::newRow("server error, stock phrase") << 500 << q("{'detail':'Internal Server Error'}")
                                                     << "查询基金档案响应失败: 服务器内部错误（HTTP 500）";
-        // An object or a list where a field's text belongs is not stored.
-        QTest::newRow("object value")
-            << 200 << overview_body_with("基金经理人", json{{"name", "萧楠"}})
-            << "查询基金档案异常: 字段 基金经理人 应为文本或数值, 实为 object {\"name\":\"萧楠\"}";
-        QTest::newRow("array value")
-            << 200 << overview_body_with("基金托管人", json::array({"x"}))
-            << "查询基金档案异常: 字段 基金托管人 应为文本或数值, 实为 array [\"x\"]";
     }
     void failed_fetch_stores_nothing()
     {
@@ -440,18 +425,18 @@ private slots:
         emit h->window->fund_tree_popup->itemClicked(search_and_pick("110022"), 0);
         QTRY_COMPARE(h->boxes.count(), 1);
         QCOMPARE(h->boxes.shown().first().title, QStringLiteral("错误:"));
-        QVERIFY2(h->boxes.shown().first().text.startsWith(message),
-                 qPrintable(h->boxes.shown().first().text));
+        QCOMPARE(h->boxes.shown().first().text, message);
         QVERIFY(opened.isEmpty());
         QVERIFY(!OptionConfig::query_open_fund_overview("110022"));
         QVERIFY(!OptionConfig::query_open_fund_overview("999999"));
     }
 
-    // The service's overview lacks members, or sends them null or as numbers: the overview is stored
-    // with those columns NULL (a number as its text), and the fund's window opens.
+    // The service's overview lacks members, or sends them null, as numbers, or as objects or lists:
+    // the overview is stored with those columns NULL (a number as its text), and the fund's window
+    // opens. Only the code identifies the overview.
     void overview_lacking_members_opens_data()
     {
-        QTest::addColumn<QString>("fault"); // "drop", "null" or "number"
+        QTest::addColumn<QString>("fault"); // "drop", "null", or the JSON text put under the keys
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<QStringList>("stored"); // "null", or the column's type and value
@@ -461,9 +446,15 @@ private slots:
         QTest::newRow("members null")
             << "null" << QStringList{"净资产规模", "最高赎回费率"}
             << QStringList{"asset_size", "max_redeem_fee_rate"} << QStringList{"null", "null"};
-        QTest::newRow("numbers") << "number" << QStringList{"净资产规模", "管理费率"}
+        QTest::newRow("numbers") << "120.5" << QStringList{"净资产规模", "管理费率"}
                                  << QStringList{"asset_size", "manage_fee_rate"}
                                  << QStringList{"text:120.5", "text:120.5"};
+        QTest::newRow("objects") << R"({"name":"萧楠"})" << QStringList{"基金经理人", "业绩比较基准"}
+                                 << QStringList{"fund_manager", "performance_benchmark"}
+                                 << QStringList{"null", "null"};
+        QTest::newRow("lists") << R"(["x"])" << QStringList{"基金托管人", "最高申购费率"}
+                               << QStringList{"fund_hosting", "max_purchase_fee_rate"}
+                               << QStringList{"null", "null"};
     }
     void overview_lacking_members_opens()
     {
@@ -480,7 +471,7 @@ private slots:
         } else {
             QList<QPair<QString, QByteArray>> values;
             for (const QString &key : keys)
-                values.append({key, QByteArray("120.5")});
+                values.append({key, fault.toUtf8()});
             service->set_row_values(path, values);
         }
         // 000001 is the stand-in's first fund and an open-end fund of the local archive.

@@ -87,6 +87,32 @@ private slots:
         QCOMPARE(RowCheck::check(json{{"fund_code", code}}, columns), accepted);
     }
 
+    // Where a text or a figure is stored, any text, number or flag is kept as its column keeps it;
+    // only an object or a list has no value to store.
+    void values_data()
+    {
+        QTest::addColumn<json>("value");
+        QTest::addColumn<QString>("error"); // empty: accepted
+        QTest::newRow("word") << json("免费") << "";
+        QTest::newRow("number") << json(1.5) << "";
+        QTest::newRow("integer") << json(20260526) << "";
+        QTest::newRow("flag") << json(true) << "";
+        QTest::newRow("null") << json() << "";
+        QTest::newRow("empty text") << json("") << "";
+        QTest::newRow("object") << json{{"value", 1}} << "字段 v 应为文本或数值, 实为 object {\"value\":1}";
+        QTest::newRow("list") << json::array({1}) << "字段 v 应为文本或数值, 实为 array [1]";
+    }
+
+    void values()
+    {
+        QFETCH(json, value);
+        QFETCH(QString, error);
+        const RowCheck::Columns columns{{"v", RowCheck::Kind::Value}};
+        QString reason;
+        QCOMPARE(RowCheck::check(json{{"v", value}}, columns, &reason), error.isEmpty());
+        QCOMPARE(reason, error);
+    }
+
     // A row may lack any key but its fund code: the row is stored with null there.
     void missing_keys_data()
     {
@@ -107,7 +133,7 @@ private slots:
         QFETCH(QString, dropped);
         QFETCH(QString, error);
         const RowCheck::Columns columns{{"fund_code", RowCheck::Kind::FundCode},
-                                        {"fund_abbr", RowCheck::Kind::Text},
+                                        {"fund_abbr", RowCheck::Kind::Value},
                                         {"unit", RowCheck::Kind::Number}};
         json row = {{"fund_code", "000123"}, {"fund_abbr", "甲"}, {"unit", 1.5}};
         for (const QString &key : dropped.split(QLatin1Char(',')))
@@ -118,7 +144,7 @@ private slots:
     }
 
     // The first element of a fund overview: only its code must be there and readable; any other
-    // member may be missing, null, a text, a number or true/false, but never an object or a list.
+    // member may hold anything (what cannot be stored is stored as null by the reader).
     void fund_overview_members_data()
     {
         QTest::addColumn<QString>("key");
@@ -129,10 +155,8 @@ private slots:
         QTest::newRow("member null") << "跟踪标的" << json() << "";
         QTest::newRow("number") << "净资产规模" << json(120.5) << "";
         QTest::newRow("true") << "成立来分红" << json(true) << "";
-        QTest::newRow("object") << "基金经理人" << json{{"name", "萧楠"}}
-                                << "字段 基金经理人 应为文本或数值, 实为 object {\"name\":\"萧楠\"}";
-        QTest::newRow("list") << "基金托管人" << json::array({"x"})
-                              << "字段 基金托管人 应为文本或数值, 实为 array [\"x\"]";
+        QTest::newRow("object") << "基金经理人" << json{{"name", "萧楠"}} << "";
+        QTest::newRow("list") << "基金托管人" << json::array({"x"}) << "";
         QTest::newRow("code missing") << "基金代码" << removed << "缺少字段 基金代码";
         QTest::newRow("code a number")
             << "基金代码" << json(110022) << "字段 基金代码 应为以六位数字开头的文本, 实为 number 110022";

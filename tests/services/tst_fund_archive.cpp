@@ -36,14 +36,14 @@ void TestFundArchive::overview_data()
     // Numbers and nulls in place of the texts: the overview is still read.
     QTest::newRow("wrong types") << -1 << QByteArray() << int(services::Stage::None) << "";
     QTest::newRow("server error") << 500 << q("{'error':'boom'}") << int(services::Stage::Network)
-                                  << "查询基金档案响应失败: ";
+                                  << "查询基金档案响应失败: 服务器内部错误（HTTP 500）";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << int(services::Stage::Body)
-                              << "查询基金档案异常: ";
+                              << "查询基金档案异常: 返回内容不是有效的 JSON";
     QTest::newRow("code as text") << 200 << q("{'code':'200','message':'ok','data':[]}")
                                   << int(services::Stage::Envelope)
                                   << "查询基金档案失败:返回的 code 类型不正确";
     QTest::newRow("no data") << 200 << q("{'code':200,'message':'ok'}") << int(services::Stage::Payload)
-                             << "查询基金档案异常: ";
+                             << "查询基金档案异常: 返回数据缺少字段 data";
     QTest::newRow("body a list") << 200 << q("[1]") << records << "查询基金档案异常: 返回内容不是对象";
     QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}") << records
                                 << "查询基金档案异常: data 不是非空列表";
@@ -81,12 +81,12 @@ void TestFundArchive::overview()
     }
     QVERIFY(outcome.failure);
     QCOMPARE(int(outcome.failure->stage), stage);
-    QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+    QCOMPARE(outcome.failure->text, text);
 }
 
-// The service leaves members out, sends them null or as numbers: the overview is read with those
-// fields empty or holding the number's text. Only an object or a list where a field's text belongs
-// refuses it.
+// The service leaves members out, sends them null, as numbers, or as objects or lists: the overview
+// is read with those fields empty or holding the number's text. Only the code identifies it: without
+// a readable code it is refused.
 void TestFundArchive::members_left_out_or_numbers_data()
 {
     QTest::addColumn<QString>("fault"); // "drop", "null" or "set"
@@ -112,12 +112,10 @@ void TestFundArchive::members_left_out_or_numbers_data()
                              << QStringList{"asset_size"} << QStringList{"120.5"} << "";
     QTest::newRow("whole number") << "set" << QStringList{"成立来分红"} << QByteArray("0")
                                   << QStringList{"distribute_since_establishment"} << QStringList{"0"} << "";
-    QTest::newRow("object")
-        << "set" << QStringList{"基金经理人"} << QByteArray(R"({"name":"x"})") << QStringList()
-        << QStringList() << "查询基金档案异常: 字段 基金经理人 应为文本或数值, 实为 object {\"name\":\"x\"}";
-    QTest::newRow("list") << "set" << QStringList{"基金托管人"} << QByteArray("[1]") << QStringList()
-                          << QStringList()
-                          << "查询基金档案异常: 字段 基金托管人 应为文本或数值, 实为 array [1]";
+    QTest::newRow("object") << "set" << QStringList{"基金经理人"} << QByteArray(R"({"name":"x"})")
+                            << QStringList{"fund_manager"} << QStringList{"<null>"} << "";
+    QTest::newRow("list") << "set" << QStringList{"基金托管人", "跟踪标的"} << QByteArray("[1]")
+                          << QStringList{"fund_hosting", "tracked_target"} << nulls << "";
     QTest::newRow("code missing") << "drop" << QStringList{"基金代码"} << QByteArray() << QStringList()
                                   << QStringList() << "查询基金档案异常: 缺少基金代码";
     QTest::newRow("code null") << "null" << QStringList{"基金代码"} << QByteArray() << QStringList()

@@ -3,6 +3,7 @@
 #include "services/sync/fund_archive_sync_event.h"
 #include "test_database.h"
 
+#include <QMap>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,6 +53,27 @@ QStringList run_worker(const QString &sync_type, const FundArchiveSyncWorker::Fu
 FundArchiveSyncWorker::FundList list_of(const json &value)
 {
     return std::make_shared<const json>(value);
+}
+
+// The start and success reports of a step ("result:..."), by its sync type or ranking step.
+QStringList step_reports(const QString &step)
+{
+    static const QMap<QString, QStringList> reports{
+        {"sync_archive", {"开始同步基金档案...", "基金档案同步本地成功。"}},
+        {"sync_open_fund_net_value", {"开始同步开放式基金净值...", "开放式基金净值同步本地成功。"}},
+        {"sync_money_fund_real_time_earnings",
+         {"开始同步货币基金实时收益...", "货币型基金日增长数据同步本地成功。"}},
+        {"sync_exchange_traded_fund_net_value",
+         {"开始同步场内交易基金净值...", "场内交易型基金净值数据同步本地成功。"}},
+        {"sync_fund_rating_all", {"开始同步基金评级数据...", "基金评级数据同步本地成功。"}},
+        {"open", {"开始同步开放式基金排行...", "开放式基金排行数据同步本地成功。"}},
+        {"money", {"开始同步货币型基金排行...", "货币型基金排行数据同步本地成功。"}},
+        {"exchange", {"开始同步场内交易基金排行...", "场内交易基金排行数据同步本地成功。"}},
+    };
+    QStringList texts;
+    for (const QString &text : reports.value(step))
+        texts << QStringLiteral("result:") + text;
+    return texts;
 }
 
 // The stored value matches the value sent, as the batch writes store it (text or number; null,
@@ -330,8 +352,7 @@ void TestFundArchiveSyncWorker::columns_follow_keys()
 
     clear_tables();
     const auto events = run_worker(sync_type, list_of(json::array({element})));
-    QCOMPARE(events.size(), 3);
-    QVERIFY2(events.at(1).startsWith("result:"), qPrintable(events.join(" | ")));
+    QCOMPARE(events, step_reports(sync_type) << "finished");
 
     QSqlQuery query(OptionConfig::get_db());
     QVERIFY(query.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(", "), table)));
@@ -471,7 +492,7 @@ void TestFundArchiveSyncWorker::stored_as_the_row_batch_stores()
 
     clear_tables();
     const QStringList events = run_worker(sync_type, list_of(list));
-    QVERIFY2(events.size() == 3 && !events.at(1).startsWith("error:"), qPrintable(events.join(" | ")));
+    QCOMPARE(events, step_reports(sync_type) << "finished");
     QCOMPARE(typed_contents(table), expected);
 }
 
@@ -500,25 +521,19 @@ void TestFundArchiveSyncWorker::malformed_rows_data()
     QTest::newRow("number as object")
         << "sync_open_fund_net_value"
         << "last_day_unit_net_value" << json({{"value", 1.57}})
-        << "字段 last_day_unit_net_value 应为数值或数值文本, 实为 object {\"value\":1.57}";
+        << "字段 last_day_unit_net_value 应为文本或数值, 实为 object {\"value\":1.57}";
     QTest::newRow("array value") << "sync_exchange_traded_fund_net_value"
                                  << "fund_abbr" << json::array({"x"})
-                                 << "字段 fund_abbr 应为文本, 实为 array [\"x\"]";
-    QTest::newRow("nested object") << "sync_fund_rating_all"
-                                   << "fund_manager" << json({{"name", {{"first", "王"}}}})
-                                   << "字段 fund_manager 应为文本, 实为 object {\"name\":{\"first\":\"王\"}}";
-    QTest::newRow("text as number") << "sync_archive"
-                                    << "fund_abbr" << json(123) << "字段 fund_abbr 应为文本, 实为 number 123";
-    QTest::newRow("date as number") << "sync_open_fund_net_value"
-                                    << "last_day_date" << json(20260526)
-                                    << "字段 last_day_date 应为文本, 实为 number 20260526";
-    QTest::newRow("word as number")
+                                 << "字段 fund_abbr 应为文本或数值, 实为 array [\"x\"]";
+    QTest::newRow("nested object")
+        << "sync_fund_rating_all"
+        << "fund_manager" << json({{"name", {{"first", "王"}}}})
+        << "字段 fund_manager 应为文本或数值, 实为 object {\"name\":{\"first\":\"王\"}}";
+    QTest::newRow("word as earnings")
         << "sync_money_fund_real_time_earnings"
         << "last_day_earnings_per_ten_thousand_units" << json("abc")
         << "字段 last_day_earnings_per_ten_thousand_units 应为数值或数值文本, 实为 "
            "string \"abc\"";
-    QTest::newRow("boolean") << "sync_money_fund_real_time_earnings"
-                             << "buy_all" << json(true) << "字段 buy_all 应为文本, 实为 boolean true";
 }
 
 void TestFundArchiveSyncWorker::malformed_rows()
@@ -549,7 +564,7 @@ void TestFundArchiveSyncWorker::malformed_rows()
     const json list = json::array({sample_row(sync_type, 2), bad});
     const auto events = run_worker(sync_type, list_of(list));
     QCOMPARE(events.size(), 3);
-    QVERIFY2(events.at(0).startsWith("result:开始同步"), qPrintable(events.join(" | ")));
+    QCOMPARE(events.at(0), step_reports(sync_type).first());
     QCOMPARE(events.at(1), QStringLiteral("error:第 2 行数据格式错误: ") + reason);
     QCOMPARE(events.at(2), QString("finished"));
 
@@ -678,9 +693,7 @@ void TestFundArchiveSyncWorker::ranking_steps()
             worker.sync_exchange_fund_rank(&rows);
     };
     run_step(list);
-    QCOMPARE(log.events.size(), 2);
-    QVERIFY2(log.events.at(0).startsWith("result:开始同步") && log.events.at(1).endsWith("同步本地成功。"),
-             qPrintable(log.events.join(" | ")));
+    QCOMPARE(log.events, step_reports(step));
 
     QSqlQuery query(OptionConfig::get_db());
     QVERIFY(
@@ -702,8 +715,7 @@ void TestFundArchiveSyncWorker::ranking_steps()
     lacking.erase(keys.last().toStdString());
     log.events.clear();
     run_step(json::array({lacking}));
-    QCOMPARE(log.events.size(), 2);
-    QVERIFY2(log.events.at(1).endsWith("同步本地成功。"), qPrintable(log.events.join(" | ")));
+    QCOMPARE(log.events, step_reports(step));
     QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT %1 || '|' || typeof(%1) FROM %2 WHERE fund_code = "
                                                  "'000005'")
                                       .arg(columns.last(), table)),
@@ -715,10 +727,9 @@ void TestFundArchiveSyncWorker::ranking_steps()
     log.events.clear();
     run_step(json::array({ranking_row("000004", 5), bad}));
     QCOMPARE(log.events.size(), 2);
-    QCOMPARE(log.events.at(1), QStringLiteral("error:第 2 行数据格式错误: 字段 %1 应为%2, 实为 array [1]")
-                                   .arg(keys.last(), keys.last() == QStringLiteral("成立日期")
-                                                         ? QStringLiteral("文本")
-                                                         : QStringLiteral("数值或数值文本")));
+    QCOMPARE(
+        log.events.at(1),
+        QStringLiteral("error:第 2 行数据格式错误: 字段 %1 应为文本或数值, 实为 array [1]").arg(keys.last()));
     QCOMPARE(TestDatabase::count(table), 3);
 }
 
@@ -751,7 +762,7 @@ void TestFundArchiveSyncWorker::connection_gone_after_wait()
     QObject::connect(
         worker.signals_.get(), &WorkerSignals::result, worker.signals_.get(),
         [gate](const QString &text) {
-            if (text.endsWith(QStringLiteral("成功。"))) {
+            if (text == QStringLiteral("基金档案同步本地成功。")) {
                 static thread_local ThreadEndGate end_gate;
                 end_gate.gate = gate;
             }

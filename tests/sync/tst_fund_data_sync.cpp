@@ -228,7 +228,8 @@ void TestFundDataSync::chain_in_order()
     QCOMPARE(messages_of(file_lines(), &levels), expected_notices);
     QCOMPARE(levels, QStringList(expected_notices.size(), QStringLiteral("INFO")));
     QCOMPARE(dock_lines(), file_lines());
-    QVERIFY(file_lines().first().startsWith(QStringLiteral("2026-05-26 09:30:00,000 - INFO - ")));
+    QCOMPARE(file_lines().first(),
+             QStringLiteral("2026-05-26 09:30:00,000 - INFO - 开始请求远程基金档案数据..."));
 }
 
 void TestFundDataSync::completion_seconds_data()
@@ -261,8 +262,7 @@ void TestFundDataSync::download_failure_data()
 {
     QTest::addColumn<int>("step"); // 0..4
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("box_starts"); // expected box text (prefix, or the whole text with box_exact)
-    QTest::addColumn<bool>("box_exact");
+    QTest::addColumn<QString>("box"); // the whole box text
 
     const QString failed = QStringLiteral("Data request failed:");
     const char *parse_prefixes[] = {"解析基金档案信息失败:(", "解析获取基金净值打败:(",
@@ -271,26 +271,28 @@ void TestFundDataSync::download_failure_data()
     for (int step : {0, 2, 4}) {
         const QString parse = QString::fromUtf8(parse_prefixes[step]);
         const QByteArray n = QByteArray::number(step + 1);
-        QTest::newRow("network error, step " + n) << step << "drop" << failed << false;
-        QTest::newRow("status, step " + n) << step << "status" << failed << false;
-        QTest::newRow("body, step " + n) << step << "body" << parse << false;
-        QTest::newRow("code, step " + n) << step << "code" << QStringLiteral("服务繁忙") << true;
+        QTest::newRow("network error, step " + n)
+            << step << "drop" << failed + QStringLiteral("连接在应答前被关闭");
+        QTest::newRow("status, step " + n)
+            << step << "status" << failed + QStringLiteral("服务返回了意外的状态（HTTP 202）");
+        QTest::newRow("body, step " + n)
+            << step << "body" << parse + QStringLiteral("返回内容不是有效的 JSON)");
+        QTest::newRow("code, step " + n) << step << "code" << QStringLiteral("服务繁忙");
         QTest::newRow("payload, step " + n)
-            << step << "payload" << parse + QStringLiteral("返回数据 data 不是对象)") << true;
+            << step << "payload" << parse + QStringLiteral("返回数据 data 不是对象)");
     }
-    QTest::newRow("code as text") << 1 << "code text" << QStringLiteral("返回的 code 类型不正确") << true;
+    QTest::newRow("code as text") << 1 << "code text" << QStringLiteral("返回的 code 类型不正确");
     QTest::newRow("funds not a list")
-        << 3 << "funds" << QStringLiteral("解析场内交易基金净值数据失败:(返回数据 funds 不是列表)") << true;
+        << 3 << "funds" << QStringLiteral("解析场内交易基金净值数据失败:(返回数据 funds 不是列表)");
     QTest::newRow("body not an object")
-        << 1 << "array" << QStringLiteral("解析获取基金净值打败:(返回数据不是对象)") << true;
+        << 1 << "array" << QStringLiteral("解析获取基金净值打败:(返回数据不是对象)");
 }
 
 void TestFundDataSync::download_failure()
 {
     QFETCH(int, step);
     QFETCH(QString, fault);
-    QFETCH(QString, box_starts);
-    QFETCH(bool, box_exact);
+    QFETCH(QString, box);
 
     const QString path = PATHS.at(step);
     if (fault == QLatin1String("drop"))
@@ -315,14 +317,7 @@ void TestFundDataSync::download_failure()
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
 
     // One box with the step's message.
-    QCOMPARE(boxes->count(), 1);
-    const QString text = boxes->texts().first();
-    if (box_exact)
-        QCOMPARE(text, box_starts);
-    else
-        QVERIFY2(text.startsWith(box_starts) && text.size() > box_starts.size(), qPrintable(text));
-    if (fault == QLatin1String("body"))
-        QVERIFY2(text.endsWith(QLatin1Char(')')), qPrintable(text));
+    QCOMPARE(boxes->texts(), QStringList{box});
     QCOMPARE(boxes->titles().first(), QStringLiteral("错误:"));
 
     // The chain stopped at the failed step; nothing was written; the command works again.
@@ -369,6 +364,7 @@ void TestFundDataSync::worker_failure_goes_on()
     // the lists before it stay and the lists after it are written.
     json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
     bad[1]["last_day_earnings_per_ten_thousand_units"] = "abc";
+    Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30))); // no time passes
     const json body = {{"code", 200}, {"message", "ok"}, {"data", {{"funds", bad}}}};
     service->service().set_reply(PATHS.at(2), 200, QByteArray::fromStdString(body.dump()));
 
@@ -381,7 +377,7 @@ void TestFundDataSync::worker_failure_goes_on()
                                            "last_day_earnings_per_ten_thousand_units 应为数值或数值文本, "
                                            "实为 string \"abc\"");
     QVERIFY(notices.contains(failure));
-    QVERIFY(notices.last().startsWith(QStringLiteral("Synchronized completion, time used: ")));
+    QCOMPARE(notices.last(), QStringLiteral("Synchronized completion, time used: 0.0 s."));
     QStringList levels;
     const QStringList messages = messages_of(file_lines(), &levels);
     QCOMPARE(levels.at(messages.indexOf(failure)), QStringLiteral("INFO"));
@@ -442,24 +438,82 @@ void TestFundDataSync::rows_lacking_keys_data()
                                            << "fund_code"
                                            << ""
                                            << "同步基金数据异常:第 2 行数据格式错误: 缺少字段 fund_code";
-    QTest::newRow("open-end, value an object")
-        << 1 << "{}"
-        << "last_day_unit_net_value"
-        << "today_net_asset_value"
-        << ""
-        << "同步基金数据异常:第 2 行数据格式错误: 字段 last_day_unit_net_value 应为数值或数值文本, 实为 "
-           "object {}";
+    QTest::newRow("open-end, value an object") << 1 << "{}"
+                                               << "last_day_unit_net_value"
+                                               << "today_net_asset_value"
+                                               << ""
+                                               << "同步基金数据异常:第 2 行数据格式错误: 字段 "
+                                                  "last_day_unit_net_value 应为文本或数值, 实为 object {}";
     QTest::newRow("exchange-traded, name a list")
         << 3 << "[1]"
         << "fund_abbr"
         << "fund_abbr"
         << ""
-        << "同步基金数据异常:第 2 行数据格式错误: 字段 fund_abbr 应为文本, 实为 array [1]";
+        << "同步基金数据异常:第 2 行数据格式错误: 字段 fund_abbr 应为文本或数值, 实为 array [1]";
+    // A text, number or flag where the other kind is usual is stored as its column keeps it: as
+    // received, or as its text.
+    QTest::newRow("open-end, fee a word") << 1 << "\"免费\""
+                                          << "service_fee"
+                                          << "service_fee"
+                                          << "text:免费"
+                                          << "";
+    QTest::newRow("open-end, net value a word") << 1 << "\"暂无\""
+                                                << "last_day_unit_net_value"
+                                                << "today_net_asset_value"
+                                                << "text:暂无"
+                                                << "";
+    QTest::newRow("open-end, date a number") << 1 << "20260526"
+                                             << "last_day_date"
+                                             << "today_date"
+                                             << "text:20260526"
+                                             << "";
+    QTest::newRow("money-market, fee a word") << 2 << "\"免费\""
+                                              << "service_fee"
+                                              << "service_fee"
+                                              << "text:免费"
+                                              << "";
+    QTest::newRow("money-market, purchase text a flag") << 2 << "true"
+                                                        << "buy_all"
+                                                        << "buy_all"
+                                                        << "text:True"
+                                                        << "";
+    QTest::newRow("archive, pinyin a number") << 0 << "12"
+                                              << "fund_pinyin"
+                                              << "fund_pinyin"
+                                              << "text:12"
+                                              << "";
+    QTest::newRow("exchange-traded, type a number") << 3 << "5"
+                                                    << "fund_type"
+                                                    << "fund_type"
+                                                    << "text:5"
+                                                    << "";
+    QTest::newRow("ratings, stars a word") << 4 << "\"五星\""
+                                           << "five_star_rating"
+                                           << "five_star_rating"
+                                           << "text:五星"
+                                           << "";
+    // The fund code keeps its check, and the earnings are stored as numbers.
+    QTest::newRow("archive, code a number")
+        << 0 << "1"
+        << "fund_code"
+        << "fund_code"
+        << ""
+        << "同步基金数据异常:第 2 行数据格式错误: 字段 fund_code 应为六位数字文本, 实为 number 1";
+    QTest::newRow("money-market, earnings a word")
+        << 2 << "\"免费\""
+        << "last_day_earnings_per_ten_thousand_units"
+        << "last_day_earnings_per_ten_thousand_units"
+        << ""
+        << "同步基金数据异常:第 2 行数据格式错误: 字段 last_day_earnings_per_ten_thousand_units "
+           "应为数值或数值文本, "
+           "实为 string \"免费\"";
 }
 
-// The service leaves a key out of one element, or sends it null: the list is still written, with
-// null at that place (which the table's batch stores as its empty value). A value of the wrong kind
-// refuses the whole list, and the run goes on with the next.
+// The service leaves a key out of one element, sends it null, or sends a text, number or flag where
+// the other kind is usual: the list is still written, with null at that place (which the table's
+// batch stores as its empty value) or the value as its column keeps it. An object or a list, a row
+// without its six-digit code, or earnings that are no number refuse the whole list, and the run goes
+// on with the next.
 void TestFundDataSync::rows_lacking_keys()
 {
     QFETCH(int, list);
@@ -512,6 +566,7 @@ void TestFundDataSync::rows_lacking_keys()
 
 void TestFundDataSync::missing_funds_list()
 {
+    Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30))); // no time passes
     service->service().set_reply(PATHS.at(1), 200, R"({"code":200,"message":"ok","data":{}})");
     service->service().set_reply(PATHS.at(4), 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
     QVERIFY(run_to_end());
@@ -537,7 +592,7 @@ void TestFundDataSync::missing_funds_list()
     QCOMPARE(dock_lines(), file_lines());
     QVERIFY(messages.indexOf(warnings.first()) >
             messages.indexOf(QStringLiteral("请求远程基金评级数据完成.")));
-    QVERIFY(messages.last().startsWith(QStringLiteral("Synchronized completion, time used: ")));
+    QCOMPARE(messages.last(), QStringLiteral("Synchronized completion, time used: 0.0 s."));
 }
 
 void TestFundDataSync::stop_while_downloading()
@@ -572,7 +627,7 @@ void TestFundDataSync::stop_while_writing()
     QList<int> expected(5, 0);
     expected[0] = service_list_sizes(service->service()).at(0);
     QCOMPARE(table_counts(), expected);
-    QVERIFY(!notices.last().startsWith(QStringLiteral("Synchronized completion")));
+    QCOMPARE(notices.last(), QStringLiteral("基金档案同步本地成功。"));
 }
 
 void TestFundDataSync::mark_of_a_run_data()
@@ -640,7 +695,8 @@ void TestFundDataSync::reports_without_view()
     QVERIFY(ended.wait(20000));
     QCOMPARE(ended.takeFirst().at(0).toBool(), false);
     QCOMPARE(failed.size(), 1);
-    QVERIFY(failed.first().at(0).toString().startsWith(QStringLiteral("解析获取基金净值打败:(")));
+    QCOMPARE(failed.first().at(0).toString(),
+             QStringLiteral("解析获取基金净值打败:(返回内容不是有效的 JSON)"));
     QCOMPARE(boxes->count(), 0);
     QStringList shown;
     for (const QList<QVariant> &line : lines)

@@ -16,88 +16,90 @@ namespace {
 using Kind = RowCheck::Kind;
 
 // Columns of each list, in the column order of its table: the key of the service's row and the kind
-// of value the column holds.
+// of value the column takes. Every column stores a text, number or flag as received or as its text,
+// so a fee of "免费" or a purchase text of true is kept; only the earnings per 10,000 units are read
+// as numbers when stored.
 const RowCheck::Columns &archive_columns()
 {
     static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_pinyin", Kind::Text},
-                                           {"fund_abbr", Kind::Text},
-                                           {"fund_type", Kind::Text},
-                                           {"fund_pinyin_full_name", Kind::Text}};
+                                           {"fund_pinyin", Kind::Value},
+                                           {"fund_abbr", Kind::Value},
+                                           {"fund_type", Kind::Value},
+                                           {"fund_pinyin_full_name", Kind::Value}};
     return columns;
 }
 
 const RowCheck::Columns &open_fund_net_value_columns()
 {
     static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_abbr", Kind::Text},
-                                           {"last_day_unit_net_value", Kind::Number},
-                                           {"last_day_cumulative_net_value", Kind::Number},
-                                           {"last_day_before_unit_net_value", Kind::Number},
-                                           {"last_day_before_cumulative_net_value", Kind::Number},
-                                           {"daily_growth_value", Kind::Number},
-                                           {"daily_growth_rate", Kind::Number},
-                                           {"purchase_status", Kind::Text},
-                                           {"redeem_status", Kind::Text},
-                                           {"service_fee", Kind::Number},
-                                           {"last_day_date", Kind::Text},
-                                           {"last_day_before_date", Kind::Text}};
+                                           {"fund_abbr", Kind::Value},
+                                           {"last_day_unit_net_value", Kind::Value},
+                                           {"last_day_cumulative_net_value", Kind::Value},
+                                           {"last_day_before_unit_net_value", Kind::Value},
+                                           {"last_day_before_cumulative_net_value", Kind::Value},
+                                           {"daily_growth_value", Kind::Value},
+                                           {"daily_growth_rate", Kind::Value},
+                                           {"purchase_status", Kind::Value},
+                                           {"redeem_status", Kind::Value},
+                                           {"service_fee", Kind::Value},
+                                           {"last_day_date", Kind::Value},
+                                           {"last_day_before_date", Kind::Value}};
     return columns;
 }
 
 const RowCheck::Columns &money_fund_real_time_earnings_columns()
 {
     static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_abbr", Kind::Text},
+                                           {"fund_abbr", Kind::Value},
                                            {"last_day_earnings_per_ten_thousand_units", Kind::Number},
-                                           {"last_day_seven_day_annualized_yield", Kind::Number},
-                                           {"last_day_net_asset_value", Kind::Number},
+                                           {"last_day_seven_day_annualized_yield", Kind::Value},
+                                           {"last_day_net_asset_value", Kind::Value},
                                            {"last_day_before_earnings_per_ten_thousand_units", Kind::Number},
-                                           {"last_day_before_seven_day_annualized_yield", Kind::Number},
-                                           {"last_day_before_net_asset_value", Kind::Number},
-                                           {"daily_growth_rate", Kind::Number},
-                                           {"establishment_date", Kind::Text},
-                                           {"fund_manager", Kind::Text},
-                                           {"service_fee", Kind::Number},
-                                           {"buy_all", Kind::Text},
-                                           {"last_day_date", Kind::Text},
-                                           {"last_day_before_date", Kind::Text}};
+                                           {"last_day_before_seven_day_annualized_yield", Kind::Value},
+                                           {"last_day_before_net_asset_value", Kind::Value},
+                                           {"daily_growth_rate", Kind::Value},
+                                           {"establishment_date", Kind::Value},
+                                           {"fund_manager", Kind::Value},
+                                           {"service_fee", Kind::Value},
+                                           {"buy_all", Kind::Value},
+                                           {"last_day_date", Kind::Value},
+                                           {"last_day_before_date", Kind::Value}};
     return columns;
 }
 
 const RowCheck::Columns &exchange_traded_fund_net_value_columns()
 {
     static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_abbr", Kind::Text},
-                                           {"fund_type", Kind::Text},
-                                           {"last_day_unit_net_value", Kind::Number},
-                                           {"last_day_cumulative_net_value", Kind::Number},
-                                           {"last_day_before_unit_net_value", Kind::Number},
-                                           {"last_day_before_cumulative_net_value", Kind::Number},
-                                           {"daily_growth_value", Kind::Number},
-                                           {"daily_growth_rate", Kind::Number},
-                                           {"market_price", Kind::Number},
-                                           {"discount_rate", Kind::Number},
-                                           {"last_day_date", Kind::Text},
-                                           {"last_day_before_date", Kind::Text}};
+                                           {"fund_abbr", Kind::Value},
+                                           {"fund_type", Kind::Value},
+                                           {"last_day_unit_net_value", Kind::Value},
+                                           {"last_day_cumulative_net_value", Kind::Value},
+                                           {"last_day_before_unit_net_value", Kind::Value},
+                                           {"last_day_before_cumulative_net_value", Kind::Value},
+                                           {"daily_growth_value", Kind::Value},
+                                           {"daily_growth_rate", Kind::Value},
+                                           {"market_price", Kind::Value},
+                                           {"discount_rate", Kind::Value},
+                                           {"last_day_date", Kind::Value},
+                                           {"last_day_before_date", Kind::Value}};
     return columns;
 }
 
 const RowCheck::Columns &fund_rating_all_columns()
 {
     static const RowCheck::Columns columns{{"fund_code", Kind::FundCode},
-                                           {"fund_abbr", Kind::Text},
-                                           {"fund_manager", Kind::Text},
-                                           {"fund_company", Kind::Text},
-                                           {"five_star_rating", Kind::Number},
-                                           {"shanghai_securities", Kind::Number},
-                                           {"zhaoshang_securities", Kind::Number},
-                                           {"jianjinxing_securities", Kind::Number},
-                                           {"chenxing_securities", Kind::Number},
-                                           {"service_fee", Kind::Number},
-                                           {"fund_type", Kind::Text},
-                                           {"create_time", Kind::Text},
-                                           {"update_time", Kind::Text}};
+                                           {"fund_abbr", Kind::Value},
+                                           {"fund_manager", Kind::Value},
+                                           {"fund_company", Kind::Value},
+                                           {"five_star_rating", Kind::Value},
+                                           {"shanghai_securities", Kind::Value},
+                                           {"zhaoshang_securities", Kind::Value},
+                                           {"jianjinxing_securities", Kind::Value},
+                                           {"chenxing_securities", Kind::Value},
+                                           {"service_fee", Kind::Value},
+                                           {"fund_type", Kind::Value},
+                                           {"create_time", Kind::Value},
+                                           {"update_time", Kind::Value}};
     return columns;
 }
 
@@ -105,35 +107,35 @@ const RowCheck::Columns &fund_rating_all_columns()
 const RowCheck::Columns &open_fund_rank_columns()
 {
     static const RowCheck::Columns columns{
-        {"基金代码", Kind::FundCode}, {"基金简称", Kind::Text},   {"日期", Kind::Text},
-        {"单位净值", Kind::Number},   {"累计净值", Kind::Number}, {"日增长率", Kind::Number},
-        {"近1周", Kind::Number},      {"近1月", Kind::Number},    {"近3月", Kind::Number},
-        {"近6月", Kind::Number},      {"近1年", Kind::Number},    {"近2年", Kind::Number},
-        {"近3年", Kind::Number},      {"今年来", Kind::Number},   {"成立来", Kind::Number},
-        {"自定义", Kind::Number},     {"手续费", Kind::Number}};
+        {"基金代码", Kind::FundCode}, {"基金简称", Kind::Value}, {"日期", Kind::Value},
+        {"单位净值", Kind::Value},    {"累计净值", Kind::Value}, {"日增长率", Kind::Value},
+        {"近1周", Kind::Value},       {"近1月", Kind::Value},    {"近3月", Kind::Value},
+        {"近6月", Kind::Value},       {"近1年", Kind::Value},    {"近2年", Kind::Value},
+        {"近3年", Kind::Value},       {"今年来", Kind::Value},   {"成立来", Kind::Value},
+        {"自定义", Kind::Value},      {"手续费", Kind::Value}};
     return columns;
 }
 
 const RowCheck::Columns &money_fund_rank_columns()
 {
     static const RowCheck::Columns columns{
-        {"基金代码", Kind::FundCode},     {"基金简称", Kind::Text},        {"日期", Kind::Text},
-        {"万份收益", Kind::Number},       {"年化收益率7日", Kind::Number}, {"年化收益率14日", Kind::Number},
-        {"年化收益率28日", Kind::Number}, {"近1月", Kind::Number},         {"近3月", Kind::Number},
-        {"近6月", Kind::Number},          {"近1年", Kind::Number},         {"近2年", Kind::Number},
-        {"近3年", Kind::Number},          {"近5年", Kind::Number},         {"今年来", Kind::Number},
-        {"成立来", Kind::Number},         {"手续费", Kind::Number}};
+        {"基金代码", Kind::FundCode},    {"基金简称", Kind::Value},      {"日期", Kind::Value},
+        {"万份收益", Kind::Value},       {"年化收益率7日", Kind::Value}, {"年化收益率14日", Kind::Value},
+        {"年化收益率28日", Kind::Value}, {"近1月", Kind::Value},         {"近3月", Kind::Value},
+        {"近6月", Kind::Value},          {"近1年", Kind::Value},         {"近2年", Kind::Value},
+        {"近3年", Kind::Value},          {"近5年", Kind::Value},         {"今年来", Kind::Value},
+        {"成立来", Kind::Value},         {"手续费", Kind::Value}};
     return columns;
 }
 
 const RowCheck::Columns &exchange_fund_rank_columns()
 {
     static const RowCheck::Columns columns{
-        {"基金代码", Kind::FundCode}, {"基金简称", Kind::Text},   {"日期", Kind::Text},
-        {"单位净值", Kind::Number},   {"累计净值", Kind::Number}, {"近1周", Kind::Number},
-        {"近1月", Kind::Number},      {"近3月", Kind::Number},    {"近6月", Kind::Number},
-        {"近1年", Kind::Number},      {"近2年", Kind::Number},    {"近3年", Kind::Number},
-        {"今年来", Kind::Number},     {"成立来", Kind::Number},   {"成立日期", Kind::Text}};
+        {"基金代码", Kind::FundCode}, {"基金简称", Kind::Value}, {"日期", Kind::Value},
+        {"单位净值", Kind::Value},    {"累计净值", Kind::Value}, {"近1周", Kind::Value},
+        {"近1月", Kind::Value},       {"近3月", Kind::Value},    {"近6月", Kind::Value},
+        {"近1年", Kind::Value},       {"近2年", Kind::Value},    {"近3年", Kind::Value},
+        {"今年来", Kind::Value},      {"成立来", Kind::Value},   {"成立日期", Kind::Value}};
     return columns;
 }
 
