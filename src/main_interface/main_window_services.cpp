@@ -18,6 +18,7 @@
 #include <QList>
 #include <QUrl>
 #include <QVariant>
+#include <QtGlobal>
 
 // ---------------------------------------------------------------------------------------------
 // Version check
@@ -108,6 +109,15 @@ void MainWindow::handle_query_my_followed_funds_response(const QVariant &user_id
     QList<FollowedFundsStore::Entry> funds;
     for (const services::FollowedFund &fund : list.funds)
         funds.append({fund.fund_code, fund.followed_at});
-    if (!FollowedFundsStore::reconcile(user_id, funds))
+    switch (FollowedFundsStore::store(user_id, funds)) {
+    case FollowedFundsStore::Outcome::Stored:
+        break;
+    case FollowedFundsStore::Outcome::NoDatabase:
+        // Without a database nothing is read or written, and nothing is shown: the log keeps it.
+        qWarning("Followed funds refresh: the local database cannot be opened, nothing stored");
+        break;
+    case FollowedFundsStore::Outcome::Failed:
         MsgBox::error_box(this, QStringLiteral("批量插入我关注的基金数据失败。"));
+        break;
+    }
 }

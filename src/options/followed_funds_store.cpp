@@ -8,15 +8,21 @@
 
 bool FollowedFundsStore::reconcile(const QVariant &user_id, const QList<Entry> &funds, QString *error)
 {
-    auto fail = [error](const QString &text) {
+    return store(user_id, funds, error) == Outcome::Stored;
+}
+
+FollowedFundsStore::Outcome FollowedFundsStore::store(const QVariant &user_id, const QList<Entry> &funds,
+                                                      QString *error)
+{
+    auto fail = [error](const QString &text, Outcome outcome = Outcome::Failed) {
         if (error)
             *error = text;
-        return false;
+        return outcome;
     };
 
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
-        return fail(QStringLiteral("database not open"));
+        return fail(QStringLiteral("database not open"), Outcome::NoDatabase);
     QSqlDatabase db = OptionSql::connection();
     if (!db.transaction())
         return fail(db.lastError().text());
@@ -75,5 +81,5 @@ bool FollowedFundsStore::reconcile(const QVariant &user_id, const QList<Entry> &
         db.rollback();
         return fail(text);
     }
-    return true;
+    return Outcome::Stored;
 }

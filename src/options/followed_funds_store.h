@@ -17,6 +17,14 @@ public:
 
     FollowedFundsStore() = delete;
 
+    enum class Outcome {
+        Stored,
+        NoDatabase, // the database cannot be opened: nothing read, nothing written
+        Failed,     // a statement failed: everything rolled back
+    };
+
+    // How the reconciliation went; `error` gets the database's text when it did not store.
+    static Outcome store(const QVariant &user_id, const QList<Entry> &funds, QString *error = nullptr);
     // False when the database cannot be opened or a statement fails (everything rolled back).
     static bool reconcile(const QVariant &user_id, const QList<Entry> &funds, QString *error = nullptr);
 };

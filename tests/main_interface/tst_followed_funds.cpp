@@ -9,6 +9,7 @@
 
 #include "common/service_client.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlQuery>
@@ -236,6 +237,21 @@ private slots:
         }
         QCOMPARE(local_rows(user.id), before);
         QCOMPARE(before.size(), 2);
+    }
+
+    // The local database cannot be opened: the refresh stores nothing and shows no box; the log
+    // tells why.
+    void unopenable_database_shows_nothing()
+    {
+        service->service().with_state([this](ServiceState &state) {
+            state.followed(user.id) = {{"110022", "2025-06-06 11:00:00"}};
+        });
+        QVERIFY(!OptionConfig::init_db(QDir::homePath() + QStringLiteral("/no such folder/config.db")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Followed funds refresh: the local database cannot be opened, nothing stored");
+        refresh_and_wait();
+        QCOMPARE(h->boxes.texts(), QStringList());
+        QVERIFY(OptionConfig::query_my_fund_list(user.id).isEmpty());
     }
 };
 
