@@ -201,8 +201,11 @@ private slots:
         MainWindow::set_start_window_factory({});
         QVERIFY(boxes.count() >= 1);
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Error"));
-        QVERIFY(boxes.shown().first().text.startsWith("Failed to create the local directory. Please check if "
-                                                      "you have write permission for this directory:"));
+        QCOMPARE(
+            boxes.shown().first().text,
+            QStringLiteral("Failed to create the local directory. Please check if you have write permission "
+                           "for this directory:") +
+                QDir::homePath() + QStringLiteral("/zodururoze/config/"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
     }
 };

@@ -1,6 +1,7 @@
 // The Chinese catalogues of the program folder carry the visible texts that once showed in English
 // under the Chinese locale (title-bar tool tips, the about box's lines, the synchronisation's
 // completion), and a text with values keeps its values in place.
+#include "components/site_links.h"
 #include "components/title_bar_button.h"
 #include "main_interface/about_dlg.h"
 #include "services/sync/fund_data_sync.h"
@@ -78,7 +79,7 @@ private slots:
         TitleBarButton minimise(TitleBarButton::Kind::Minimize);
         QCOMPARE(minimise.toolTip(), QStringLiteral("最小化"));
         QVERIFY(AboutBasicWidget::information_text().contains(QStringLiteral("\n版本: ")));
-        QVERIFY(AboutBasicWidget::website_line().startsWith(QStringLiteral("网站: ")));
+        QCOMPARE(AboutBasicWidget::website_line(), QStringLiteral("网站: ") + SiteLinks::website());
         // The completion is all Chinese: no English piece beside the Chinese one.
         QCOMPARE(FundDataSync::completion_text(12.5), QStringLiteral("同步完成,用时:12.5秒."));
     }

@@ -152,9 +152,8 @@ private slots:
         check_and_wait(h, service);
         QCOMPARE(h.boxes.count(), 1);
         QCOMPARE(h.boxes.shown().first().title, QStringLiteral("错误:"));
-        QVERIFY(h.boxes.shown().first().text.startsWith("Check version - data request failed:"));
-        QVERIFY(h.boxes.shown().first().text.size() >
-                QStringLiteral("Check version - data request failed:").size());
+        QCOMPARE(h.boxes.shown().first().text,
+                 QStringLiteral("Check version - data request failed:请求的内容不存在（HTTP 404）"));
     }
 };
 

@@ -160,9 +160,8 @@ void TestOptionConventions::batch_stops_at_failing_row()
     });
     const QString printed = out.text();
     QVERIFY(!ok);
-    QCOMPARE(printed.count(QStringLiteral("行插入失败")), 1);
-    QVERIFY2(printed.startsWith(QStringLiteral("第 3 行插入失败: ")), qPrintable(printed));
-    QVERIFY(printed.contains(QStringLiteral("refused")));
+    // One line, whose database words are the trigger's own.
+    QCOMPARE(printed, QStringLiteral("第 3 行插入失败: refused\n"));
     // nothing of the batch stays; the earlier row is untouched; the connection is not left in a transaction
     const auto funds = OptionConfig::query_fund_archive_list();
     QCOMPARE(funds.size(), 1);
@@ -190,9 +189,9 @@ void TestOptionConventions::batch_with_unconvertible_value_rolls_back()
     QVERIFY(!OptionConfig::batch_insert_exchange_fund_history_net_value({{"510300", "2024-01-02", 1.0}}));
     const QStringList lines = out.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QVERIFY(lines.at(0).startsWith(QStringLiteral("第 2 行插入失败: ")));
-    QVERIFY(lines.at(1).startsWith(QStringLiteral("第 2 行插入失败: ")));
-    QVERIFY(lines.at(2).startsWith(QStringLiteral("第 1 行插入失败: ")));
+    QCOMPARE(lines, (QStringList{QStringLiteral("第 2 行插入失败: cannot convert \"n/a\" to a number"),
+                                 QStringLiteral("第 2 行插入失败: cannot convert \"abc\" to a number"),
+                                 QStringLiteral("第 1 行插入失败: the row holds 3 values, 7 expected")}));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM money_fund_real_time_earnings")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM open_fund_history_net_value")).toInt(), 0);
     // the transaction was ended: a later batch commits normally
