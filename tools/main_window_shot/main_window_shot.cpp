@@ -6,6 +6,7 @@
 // <out>/detail_holdings_bond.png, <out>/detail_holdings_industry.png and
 // <out>/detail_asset_allocation.png (with a fifth asset type beside the usual four).
 // Run under a display (xvfb-run). Usage: main_window_shot <out folder> [locale]
+#include "common/clock.h"
 #include "components/fund_detail_opener.h"
 #include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
@@ -16,6 +17,7 @@
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
+#include "common/data_class.h"
 #include "options/option_config.h"
 #include "services/account.h"
 
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVariant>
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +99,22 @@ int main(int argc, char *argv[])
     settle(1500);
     const bool ok_distribution = grab(QDir(out).filePath(QStringLiteral("market_distribution.png")));
 
+    // The detail window's overview and header read the fund's overview from the local database; its
+    // holdings tabs open on a quarter the sample data has.
+    const QString detail_code = SampleData::fund_code(0);
+    auto detail_overview =
+        FundOverView::from_values(QList<QVariant>(FundOverView::field_names().size(), QString()));
+    detail_overview->fund_code = detail_code;
+    detail_overview->fund_abbr = SampleData::fund_abbr(0);
+    detail_overview->fund_name = SampleData::fund_name(0);
+    detail_overview->fund_type = SampleData::fund_type(0);
+    detail_overview->establishment_date = SampleData::establishment_date(0);
+    detail_overview->fund_manager = SampleData::fund_manager(0);
+    detail_overview->fund_company = SampleData::fund_company(0);
+    detail_overview->asset_size = QStringLiteral("12.5亿元");
+    OptionConfig::insert_fund_overview(*detail_overview);
+    Clock::set_fixed(QDate(2025, 11, 20));
+
     // The asset allocation tab gets a fifth asset type beside the usual four.
     nlohmann::ordered_json assets = nlohmann::ordered_json::array();
     for (const auto &[type, share] : std::initializer_list<std::pair<const char *, nlohmann::ordered_json>>{
@@ -139,7 +158,8 @@ int main(int argc, char *argv[])
         }
         detail->close();
     });
-    FundDetailOpener::open(SampleData::fund_code(0), FundPrimaryClassification::OpenEndFund);
+    FundDetailOpener::open(detail_code, FundPrimaryClassification::OpenEndFund);
+    Clock::reset();
 
     MainWindow::set_start_window_factory({});
     const bool ok_detail = detail_failed.isEmpty();
