@@ -237,16 +237,18 @@ QString FundAnalysisWidget::risk_value_text(const std::optional<double> &value)
 
 void FundAnalysisWidget::handle_fund_risk(const services::FundRiskAnalysis &risk_info)
 {
+    // A rank that is missing or cannot be read ends the showing there: a card filled before it
+    // keeps its new rank, and the table is not rebuilt.
     const std::optional<long long> income = risk_info.risk_income_rank;
+    if (!income)
+        return;
+    card_risk_income->set_value(static_cast<int>(std::clamp<long long>(*income, -1, 101)));
+    card_risk_income->set_desc(QStringLiteral("优于%1%的同类产品").arg(*income));
     const std::optional<long long> fluctuation = risk_info.risk_fluctuation_rank;
-    if (income) {
-        card_risk_income->set_value(static_cast<int>(std::clamp<long long>(*income, -1, 101)));
-        card_risk_income->set_desc(QStringLiteral("优于%1%的同类产品").arg(*income));
-    }
-    if (fluctuation) {
-        card_risk_fluctuation->set_value(static_cast<int>(std::clamp<long long>(*fluctuation, -1, 101)));
-        card_risk_fluctuation->set_desc(QStringLiteral("优于%1%的同类产品").arg(*fluctuation));
-    }
+    if (!fluctuation)
+        return;
+    card_risk_fluctuation->set_value(static_cast<int>(std::clamp<long long>(*fluctuation, -1, 101)));
+    card_risk_fluctuation->set_desc(QStringLiteral("优于%1%的同类产品").arg(*fluctuation));
     auto *item = new QTreeWidgetItem;
     item->setText(0, QStringLiteral("本产品"));
     item->setText(1, risk_value_text(risk_info.volatility));

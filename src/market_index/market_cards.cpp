@@ -64,6 +64,9 @@ bool fill_board_halves(const QList<IndexCardWidget *> &cards, const QList<BoardR
     const QList<BoardRow> lowest = sorted_ascending(rows);
     if (top.isEmpty() && lowest.isEmpty())
         return false;
+    // A card this reply does not reach goes back to its caption rather than keeping an earlier
+    // reply's figures: the route label names this reply's route, so no other route's figures may
+    // stand under it.
     const int half = int(cards.size()) / 2;
     for (int k = 0; k < half; ++k) {
         if (k < top.size())
@@ -82,6 +85,8 @@ bool fill_board_head(const QList<IndexCardWidget *> &cards, const QList<BoardRow
 {
     if (rows.isEmpty())
         return false;
+    // As on the overview: the cards after the rows go back to their captions, so no other route's
+    // figures stand under this route's label.
     for (int i = 0; i < cards.size(); ++i) {
         if (i < rows.size())
             fill_card(cards.at(i), rows.at(i));

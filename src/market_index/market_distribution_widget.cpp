@@ -143,7 +143,8 @@ void MarketDistributionWidget::fetch_stock_fund_flow_concept()
 namespace {
 
 // The route label of the two-route tab names the route whose figures its cards show: a reply that
-// reached no card leaves it as it was.
+// reached no card leaves it as it was, so a label never turns to a route none of whose figures are
+// shown.
 void name_route(QLabel *label, const QString &route, bool filled)
 {
     if (filled)

@@ -1,7 +1,5 @@
 #include "detail_test_parts.h"
 
-#include "../fund_ledger/widget_shot.h"
-
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/segmented_bar.h"
@@ -78,7 +76,6 @@ private slots:
     void empty_reply_empties_the_page();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
-    void screenshot();
 };
 
 void TestAssetAllocation::init()
@@ -222,9 +219,9 @@ void TestAssetAllocation::failures_show_one_box_and_keep_the_page_data()
     QTest::newRow("envelope") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
                               << "查询远程资产配置数据失败:维护中";
     QTest::newRow("envelope without message")
-        << 200 << QByteArray(R"({"code":"200"})") << "查询远程资产配置数据失败:";
+        << 200 << QByteArray(R"({"code":"200"})") << "查询远程资产配置数据失败:返回的 code 类型不正确";
     QTest::newRow("status") << 204 << QByteArray() << "查询资产配置失败";
-    QTest::newRow("http error") << 500 << QByteArray("{}") << "数据请求失败:";
+    QTest::newRow("http error") << 500 << QByteArray("{}") << "数据请求失败:服务器内部错误（HTTP 500）";
     QTest::newRow("not json") << 200 << QByteArray("oops") << QString();
     QTest::newRow("row not an object") << 200 << QByteArray(R"({"code":200,"data":[1]})") << QString();
 }
@@ -251,27 +248,11 @@ void TestAssetAllocation::failures_show_one_box_and_keep_the_page()
     } else {
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.titles().first(), QStringLiteral("错误:"));
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
+        QCOMPARE(boxes.texts().first(), text);
     }
     QCOMPARE(page.table()->topLevelItemCount(), 4);
     QCOMPARE(page.legend_values(), legend);
     QCOMPARE(column(page.table(), 3), QStringList(4, QStringLiteral("2025-09-30")));
-}
-
-// A picture of the tab with a fifth asset type for a look by eye (only with TAMREL_SHOT_DIR set).
-void TestAssetAllocation::screenshot()
-{
-    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-        QSKIP("TAMREL_SHOT_DIR not set");
-    service->service().set_reply(
-        PATH, 200,
-        envelope(json::array({asset("股票", "62.4"), asset("债券", "20.1"), asset("现金", 9.5),
-                              asset("其他", 3), asset("权证", "5")})));
-    FundIndividualHoldWidget page(code);
-    page.resize(1000, 760);
-    page.query_data();
-    QTRY_COMPARE(page.table()->topLevelItemCount(), 5);
-    save_shot(&page, QStringLiteral("asset_allocation_tab"));
 }
 
 QTEST_MAIN(TestAssetAllocation)

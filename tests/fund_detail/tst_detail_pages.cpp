@@ -88,6 +88,8 @@ private slots:
     void performance_cells();
     void performance_drops_superseded_reply();
     void analysis_rows_by_period();
+    void analysis_unreadable_rank_data();
+    void analysis_unreadable_rank();
     void analysis_profit_probability();
     void analysis_holding_years_data();
     void analysis_holding_years();
@@ -265,6 +267,65 @@ void TestDetailPages::analysis_rows_by_period()
     QVERIFY(page.btn_5_year->isChecked());
 }
 
+// A rank that is missing or cannot be read stops the showing of its row at that rank: a card
+// before it takes the row's rank, the later card keeps its own, and no table row is built.
+void TestDetailPages::analysis_unreadable_rank_data()
+{
+    QTest::addColumn<QByteArray>("income"); // JSON of the row's 较同类风险收益比; empty: missing
+    QTest::addColumn<QByteArray>("fluctuation");
+    QTest::addColumn<QString>("income_desc");
+    QTest::addColumn<QString>("fluctuation_desc");
+    const QString kept_income = QStringLiteral("优于85%的同类产品");
+    const QString kept_fluctuation = QStringLiteral("优于62%的同类产品");
+    const QString new_income = QStringLiteral("优于40%的同类产品");
+    QTest::newRow("income missing") << QByteArray() << QByteArray("30") << kept_income << kept_fluctuation;
+    QTest::newRow("income null") << QByteArray("null") << QByteArray("30") << kept_income << kept_fluctuation;
+    QTest::newRow("income a word") << QByteArray(R"("高")") << QByteArray("30") << kept_income
+                                   << kept_fluctuation;
+    QTest::newRow("income an object")
+        << QByteArray(R"({"v":40})") << QByteArray("30") << kept_income << kept_fluctuation;
+    QTest::newRow("fluctuation missing")
+        << QByteArray("40") << QByteArray() << new_income << kept_fluctuation;
+    QTest::newRow("fluctuation a word")
+        << QByteArray("40") << QByteArray(R"("强")") << new_income << kept_fluctuation;
+}
+
+void TestDetailPages::analysis_unreadable_rank()
+{
+    QFETCH(QByteArray, income);
+    QFETCH(QByteArray, fluctuation);
+    QFETCH(QString, income_desc);
+    QFETCH(QString, fluctuation_desc);
+    json three_years = {{"周期", "近3年"}, {"年化波动率", 9.5}, {"年化夏普比率", 0.8}, {"最大回撤", -4}};
+    if (!income.isEmpty())
+        three_years["较同类风险收益比"] = json::parse(income.toStdString());
+    if (!fluctuation.isEmpty())
+        three_years["较同类抗风险波动"] = json::parse(fluctuation.toStdString());
+    const json rows = json::array({{{"周期", "近1年"},
+                                    {"较同类风险收益比", 85},
+                                    {"较同类抗风险波动", 62},
+                                    {"年化波动率", 15.2},
+                                    {"年化夏普比率", 1.234},
+                                    {"最大回撤", -8.5}},
+                                   three_years});
+    service_->service().set_reply(risk_path, 200, envelope(rows));
+    FundAnalysisWidget page(code_);
+    page.query_data();
+    QTRY_COMPARE(page.table_risk->topLevelItemCount(), 1);
+    QCOMPARE(page.card_risk_income->label_desc->text(), QStringLiteral("优于85%的同类产品"));
+
+    page.btn_3_year->click();
+    QCOMPARE(page.card_risk_income->label_desc->text(), income_desc);
+    QCOMPARE(page.card_risk_fluctuation->label_desc->text(), fluctuation_desc);
+    QCOMPARE(page.card_risk_fluctuation->indicator->value(), 62.0);
+    QCOMPARE(page.table_risk->topLevelItemCount(), 0);
+
+    // Back on the first period its row shows whole again.
+    page.btn_1_year->click();
+    QCOMPARE(page.table_risk->topLevelItemCount(), 1);
+    QCOMPARE(page.card_risk_income->label_desc->text(), QStringLiteral("优于85%的同类产品"));
+}
+
 void TestDetailPages::analysis_profit_probability()
 {
     const json rows = json::array({
@@ -439,7 +500,8 @@ void TestDetailPages::manager_failures_data()
     QTest::newRow("profile not JSON") << profile_path << 200 << QByteArray("<html>") << QString();
     QTest::newRow("profile JSON list") << profile_path << 200 << QByteArray("[1]") << QString();
     QTest::newRow("funds 500") << funds_path << 500 << QByteArray("{}") << "查询基金信息失败.";
-    QTest::newRow("funds not JSON") << funds_path << 200 << QByteArray("<html>") << "解析基金信息失败:";
+    QTest::newRow("funds not JSON") << funds_path << 200 << QByteArray("<html>")
+                                    << "解析基金信息失败:返回内容不是有效的 JSON";
     QTest::newRow("funds code 500") << funds_path << 200 << QByteArray(R"({"code":500,"message":"x"})")
                                     << "查询基金信息失败:x";
 }
@@ -464,7 +526,7 @@ void TestDetailPages::manager_failures()
     }
     QCOMPARE(boxes_->count(), 1);
     QCOMPARE(boxes_->titles().first(), QStringLiteral("异常"));
-    QVERIFY2(boxes_->texts().first().startsWith(text), qPrintable(boxes_->texts().first()));
+    QCOMPARE(boxes_->texts().first(), text);
     QCOMPARE(boxes_->shown().first().icon, QMessageBox::Critical);
 }
 

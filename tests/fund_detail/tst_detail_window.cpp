@@ -3,7 +3,6 @@
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/fund_detail_widget.h"
 
-#include "common/clock.h"
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
 #include "options/fund_detail_bundle.h"
@@ -78,7 +77,6 @@ private slots:
     void header_from_bundle();
     void header_shows_outside_text_plainly();
     void header_query_follows_classification();
-    void pages_pictured();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -278,31 +276,6 @@ void TestDetailWindow::header_query_follows_classification()
     exchange.query_data();
     QCOMPARE(exchange.windowTitle(), QStringLiteral("基金详情"));
     QCOMPARE(exchange.lb_fund_abbr->text(), QString());
-}
-
-// With TAMREL_SHOT_DIR set, leaves pictures of the overview and holdings tabs of a sample fund.
-void TestDetailWindow::pages_pictured()
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("TAMREL_SHOT_DIR not set");
-    const QString code = SampleData::fund_code(0);
-    QVERIFY(OptionConfig::insert_fund_overview(overview(code)));
-    Clock::set_fixed(QDate(2025, 11, 20));
-    {
-        FundDetailWidget window(code);
-        window.resize(1200, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QList<std::pair<int, QString>> shots = {{4, QStringLiteral("overview")},
-                                                      {5, QStringLiteral("holdings")}};
-        for (const auto &[index, name] : shots) {
-            window.tabs_view->setCurrentIndex(index);
-            QTest::qWait(2500); // the replies and the chart animation
-            QVERIFY(window.grab().save(dir + QStringLiteral("/detail_") + name + QStringLiteral(".png")));
-        }
-    }
-    Clock::reset();
 }
 
 QTEST_MAIN(TestDetailWindow)

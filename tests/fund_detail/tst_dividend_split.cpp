@@ -242,7 +242,8 @@ void TestDividendSplit::split_failures_data()
     QTest::newRow("HTTP 500") << 500 << QByteArray(R"({"error":"x"})") << "查询基金拆分失败.";
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
                               << "查询基金拆分失败:维护中";
-    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << "查询基金拆分失败:";
+    QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})")
+                                  << "查询基金拆分失败:返回的 code 类型不正确";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QString();
 }
 
@@ -263,7 +264,7 @@ void TestDividendSplit::split_failures()
         QCOMPARE(boxes_->count(), 0);
     } else {
         QCOMPARE(boxes_->count(), 1);
-        QVERIFY2(boxes_->texts().first().startsWith(text), qPrintable(boxes_->texts().first()));
+        QCOMPARE(boxes_->texts().first(), text);
         QCOMPARE(boxes_->titles().first(), QStringLiteral("异常"));
         QCOMPARE(boxes_->shown().first().icon, QMessageBox::Critical);
     }

@@ -1,7 +1,5 @@
 #include "detail_test_parts.h"
 
-#include "../fund_ledger/widget_shot.h"
-
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
@@ -122,7 +120,6 @@ private slots:
     void failures_show_one_box_and_keep_the_page();
     void quarter_changes_while_the_bars_are_animated_data();
     void quarter_changes_while_the_bars_are_animated();
-    void screenshots();
 
 private:
     // Waits until `count` more replies of the process have finished.
@@ -427,7 +424,8 @@ void TestHoldings::failures_show_one_box_and_keep_the_page_data()
     QTest::newRow("stock: envelope without message")
         << int(Page::Stock) << 200 << no_message << "查询远程基金持仓数据失败:未知错误";
     QTest::newRow("stock: status") << int(Page::Stock) << 203 << refused << "查询基金持仓失败";
-    QTest::newRow("stock: http error") << int(Page::Stock) << 502 << QByteArray("{}") << "数据请求失败:";
+    QTest::newRow("stock: http error")
+        << int(Page::Stock) << 502 << QByteArray("{}") << "数据请求失败:网关错误（HTTP 502）";
     QTest::newRow("stock: not json") << int(Page::Stock) << 200 << QByteArray("<html>") << QString();
     QTest::newRow("stock: data not a list")
         << int(Page::Stock) << 200 << QByteArray(R"({"code":200,"data":{}})") << QString();
@@ -462,7 +460,7 @@ void TestHoldings::failures_show_one_box_and_keep_the_page()
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.titles().first(), QStringLiteral("错误:"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
-        QVERIFY2(boxes.texts().first().startsWith(text), qPrintable(boxes.texts().first()));
+        QCOMPARE(boxes.texts().first(), text);
         if (!text.endsWith(QLatin1Char(':')))
             QCOMPARE(boxes.texts().first(), text);
     }
@@ -527,21 +525,6 @@ void TestHoldings::quarter_changes_while_the_bars_are_animated()
     }
     QTest::qWait(100);
     QCOMPARE(boxes.count(), 0);
-}
-
-// Pictures of the bond and industry tabs for a look by eye (only with TAMREL_SHOT_DIR set).
-void TestHoldings::screenshots()
-{
-    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-        QSKIP("TAMREL_SHOT_DIR not set");
-    for (const Page kind : {Page::Bond, Page::Industry}) {
-        const std::unique_ptr<HoldingYearPage> widget = make_page(kind, code);
-        widget->resize(1000, 700);
-        widget->query_data();
-        QTRY_COMPARE(widget->table()->topLevelItemCount(), 10);
-        save_shot(widget.get(),
-                  kind == Page::Bond ? QStringLiteral("holdings_bond") : QStringLiteral("holdings_industry"));
-    }
 }
 
 QTEST_MAIN(TestHoldings)

@@ -323,13 +323,14 @@ void TestNetValueTrend::download_failures_data()
     QTest::addColumn<bool>("shown");
     QTest::newRow("HTTP 500") << 500 << QByteArray("{}") << "查询基金净值请求失败." << false;
     QTest::newRow("HTTP 204") << 204 << QByteArray() << "查询基金净值失败." << false;
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "解析基金净值数据异常:" << false;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "解析基金净值数据异常:返回内容不是有效的 JSON"
+                              << false;
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
                               << "查询基金净值失败:维护中" << false;
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})")
-                                  << "查询基金净值失败:" << false;
+                                  << "查询基金净值失败:返回的 code 类型不正确" << false;
     QTest::newRow("data not a list") << 200 << QByteArray(R"({"code":200,"data":{"a":1}})")
-                                     << "解析基金净值数据异常:" << false;
+                                     << "解析基金净值数据异常:数据不是行的列表" << false;
     // One row without a value: nothing is stored, the box says so, the reply is still shown.
     QTest::newRow("row without value")
         << 200
@@ -352,7 +353,7 @@ void TestNetValueTrend::download_failures()
     FundUnitNetValueTrendWidget tab(open_code);
     tab.query_data();
     QTRY_COMPARE(boxes_->count(), 1);
-    QVERIFY2(boxes_->texts().first().startsWith(text), qPrintable(boxes_->texts().first()));
+    QCOMPARE(boxes_->texts().first(), text);
     QCOMPARE(boxes_->titles().first(), QStringLiteral("错误:"));
     QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
     QCOMPARE(tab.table_net_value->topLevelItemCount() > 0, shown);

@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("route empty") << B2 << 200 << q("{'code':200,'data':[]}") << "查询行业板块为空。";
         QTest::newRow("flow code") << FLOW << 200 << q("{'code':500}") << "行业资金流接口返回错误: 未知错误";
         QTest::newRow("concept not JSON")
-            << CONCEPT << 200 << QByteArray("oops") << "解析概念资金流数据异常:(";
+            << CONCEPT << 200 << QByteArray("oops") << "解析概念资金流数据异常:(返回内容不是有效的 JSON)";
     }
     void failure_texts()
     {
@@ -187,7 +187,7 @@ private slots:
         QSignalSpy spy(&page, &BasicWidget::status_bar_text_changed);
         page.refresh();
         QTRY_COMPARE(spy.size(), 1);
-        QVERIFY2(spy.at(0).at(0).toString().startsWith(text), qPrintable(spy.at(0).at(0).toString()));
+        QCOMPARE(spy.at(0).at(0).toString(), text);
     }
 };
 

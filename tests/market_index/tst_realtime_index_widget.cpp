@@ -340,8 +340,10 @@ private slots:
             << FLOW << 200 << q("{'code':500,'message':'维护中'}") << "行业资金流接口返回错误: 维护中";
         QTest::newRow("concept no message")
             << CONCEPT << 200 << q("{'code':404}") << "概念资金流接口返回错误: 未知错误";
-        QTest::newRow("flow not JSON") << FLOW << 200 << QByteArray("<html>") << "解析行业资金流数据异常:(";
-        QTest::newRow("concept 500") << CONCEPT << 500 << q("{}") << "请求概念资金流数据失败: ";
+        QTest::newRow("flow not JSON")
+            << FLOW << 200 << QByteArray("<html>") << "解析行业资金流数据异常:(返回内容不是有效的 JSON)";
+        QTest::newRow("concept 500") << CONCEPT << 500 << q("{}")
+                                     << "请求概念资金流数据失败: 服务器内部错误（HTTP 500）";
     }
     void failure_texts()
     {
@@ -354,7 +356,7 @@ private slots:
         QSignalSpy spy(&board, &BasicWidget::status_bar_text_changed);
         board.refresh();
         QTRY_COMPARE(spy.size(), 1);
-        QVERIFY2(spy.at(0).at(0).toString().startsWith(text), qPrintable(spy.at(0).at(0).toString()));
+        QCOMPARE(spy.at(0).at(0).toString(), text);
     }
 
     // Fund flow: the highest 净额 first (ties in reply order), the lowest in the second half; rows

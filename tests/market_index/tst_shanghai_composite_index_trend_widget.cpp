@@ -109,9 +109,18 @@ private slots:
         QTest::newRow("saturday shows friday")
             << q("[{'trade_date':'2026-05-29'},{'trade_date':'2026-06-01'}]")
             << QDateTime(QDate(2026, 5, 30), QTime(8, 0)) << QDate(2026, 5, 29);
-        QTest::newRow("duplicates removed")
+        QTest::newRow("latest listed twice before 09:30: the same day again")
+            << q("[{'trade_date':'2026-05-25'},{'trade_date':'2026-05-26'},{'trade_date':'2026-05-26'}]")
+            << QDateTime(QDate(2026, 5, 26), QTime(9, 0)) << QDate(2026, 5, 26);
+        QTest::newRow("latest listed in both forms before 09:30: the same day again")
             << q("[{'trade_date':'2026-05-25'},{'trade_date':'2026-05-26'},"
                  "{'trade_date':'2026-05-26T00:00:00.5'}]")
+            << QDateTime(QDate(2026, 5, 26), QTime(9, 0)) << QDate(2026, 5, 26);
+        QTest::newRow("latest listed twice from 09:30: that day")
+            << q("[{'trade_date':'2026-05-26'},{'trade_date':'2026-05-25'},{'trade_date':'2026-05-26'}]")
+            << QDateTime(QDate(2026, 5, 26), QTime(9, 30)) << QDate(2026, 5, 26);
+        QTest::newRow("earlier day listed twice before 09:30: the day before")
+            << q("[{'trade_date':'2026-05-25'},{'trade_date':'2026-05-25'},{'trade_date':'2026-05-26'}]")
             << QDateTime(QDate(2026, 5, 26), QTime(9, 0)) << QDate(2026, 5, 25);
         QTest::newRow("bad records skipped")
             << q("[{'trade_date':'2026-05-25'},{'trade_date':'26/05/2026'},"

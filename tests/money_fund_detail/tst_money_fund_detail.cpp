@@ -220,7 +220,8 @@ void TestMoneyFundDetail::earnings_failures_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("500") << 500 << QByteArray("{}") << "查询基金万份收益请求失败.";
     QTest::newRow("204") << 204 << QByteArray() << "查询基金万份收益失败.";
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "解析基金万份收益数据异常:";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>")
+                              << "解析基金万份收益数据异常:返回内容不是有效的 JSON";
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500,"message":"维护中"})")
                               << "查询基金万份收益失败:维护中";
     QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << "查询基金万份收益失败:未知错误";
@@ -242,7 +243,7 @@ void TestMoneyFundDetail::earnings_failures()
     } else {
         QTRY_COMPARE(boxes_->count(), 1);
         QCOMPARE(boxes_->titles().first(), QStringLiteral("错误:"));
-        QVERIFY2(boxes_->texts().first().startsWith(text), qPrintable(boxes_->texts().first()));
+        QCOMPARE(boxes_->texts().first(), text);
     }
     QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM money_fund_history_earnings")).toInt(),
              0);

@@ -69,7 +69,7 @@ inline void add_columns()
     QTest::addColumn<int>("stage");    // services::Stage, or SUCCESS
     QTest::addColumn<int>("records");  // with SUCCESS: the number expected, or ANY
     QTest::addColumn<bool>("quiet");   // without SUCCESS: the failure has no text
-    QTest::addColumn<QString>("text"); // without SUCCESS and quiet: the text begins so (may be empty)
+    QTest::addColumn<QString>("text"); // without SUCCESS and quiet: the whole text (see Texts)
 }
 
 inline void add_success(const QString &endpoint, const char *name, int status, const QByteArray &body,
@@ -93,21 +93,47 @@ inline void add_quiet(const QString &endpoint, const char *name, int status, con
         << endpoint << status << body << int(stage) << 0 << true << QString();
 }
 
+// The reply check's own words after a call's prefix, for the faults of the rows.
+inline const QString NOT_JSON = QStringLiteral("返回内容不是有效的 JSON");       // a body "<html>"
+inline const QString CODE_NOT_NUMBER = QStringLiteral("返回的 code 类型不正确"); // `code` sent as "200"
+inline const QString SERVER_ERROR = QStringLiteral("服务器内部错误（HTTP 500）");
+inline const QString NOT_FOUND = QStringLiteral("请求的内容不存在（HTTP 404）");
+
+// The whole failure texts of the shared cases (left empty only by tables compared by start).
+struct CommonTexts
+{
+    QString server;       // a server error
+    QString not_json;     // a body that is not JSON
+    QString code_as_text; // `code` sent as "200"
+};
+
+// The texts of a call that puts none of its own words before the reply check's.
+inline CommonTexts bare_texts()
+{
+    return {SERVER_ERROR, NOT_JSON, CODE_NOT_NUMBER};
+}
+
 // The cases every list endpoint shares: the stand-in's answer and its wrong types, a server error
 // (failing at `server_stage`), a body that is not JSON, a code sent as text and an empty list.
-inline void add_common(const QString &endpoint, services::Stage server_stage)
+inline void add_common(const QString &endpoint, services::Stage server_stage, const CommonTexts &texts = {})
 {
     add_success(endpoint, "stand-in reply", STAND_IN, {});
     QTest::newRow(qPrintable(endpoint + QStringLiteral(": wrong types")))
         << endpoint << WRONG_TYPES << QByteArray() << int(services::Stage::None) << ANY << false << QString();
-    add_failure(endpoint, "server error", 500, R"({"error":"boom"})", server_stage);
-    add_failure(endpoint, "not JSON", 200, "<html>", services::Stage::Body);
-    add_failure(endpoint, "code as text", 200, R"({"code":"200","data":[]})", services::Stage::Envelope);
+    add_failure(endpoint, "server error", 500, R"({"error":"boom"})", server_stage, texts.server);
+    add_failure(endpoint, "not JSON", 200, "<html>", services::Stage::Body, texts.not_json);
+    add_failure(endpoint, "code as text", 200, R"({"code":"200","data":[]})", services::Stage::Envelope,
+                texts.code_as_text);
     add_success(endpoint, "empty list", 200, R"({"code":200,"data":[]})", 0);
 }
 
+// How run() compares a row's failure text: whole, or by its start for the tables whose rows still
+// give only the start of their texts.
+enum class Texts { Whole, Start };
+
 // Runs the current row against `endpoints` (keyed by the endpoint column) on `service`.
-inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &endpoints)
+inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &endpoints,
+                Texts texts = Texts::Start)
 {
     QFETCH(QString, endpoint);
     QFETCH(int, status);
@@ -146,7 +172,10 @@ inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &end
         QCOMPARE(outcome.failure->text, QString());
     } else {
         QVERIFY(!outcome.failure->text.isEmpty());
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        if (texts == Texts::Start)
+            QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        else
+            QCOMPARE(outcome.failure->text, text);
     }
 }
 
@@ -162,12 +191,12 @@ inline void set_fault(LocalServiceFixture &service, const QString &path, int sta
         service->set_wrong_types(path);
 }
 
-// The call failed at `stage` with a text that begins with `text`.
+// The call failed at `stage` with the whole text `text`.
 inline void check_failure(const CallAnswers &answer, int stage, const QString &text)
 {
     QVERIFY(answer.failure);
     QCOMPARE(int(answer.failure->stage), stage);
-    QVERIFY2(answer.failure->text.startsWith(text), qPrintable(answer.failure->text));
+    QCOMPARE(answer.failure->text, text);
 }
 
 // A call started with `start(context, answer)` answers nothing when its context goes before the

@@ -206,9 +206,11 @@ void TestDirectory::replies_data()
                                 << QString();
         *row("server error") << i << QString() << 500 << QByteArray(R"({"error":"boom"})")
                              << int(Stage::Network) << network;
-        *row("not JSON") << i << QString() << 200 << QByteArray("<html>") << int(Stage::Body) << parse;
+        *row("not JSON") << i << QString() << 200 << QByteArray("<html>") << int(Stage::Body)
+                         << parse + reply_cases::NOT_JSON;
         *row("code as text") << i << QString() << 200 << QByteArray(R"({"code":"200","message":"no"})")
-                             << int(Stage::Envelope) << query + QStringLiteral("失败:");
+                             << int(Stage::Envelope)
+                             << query + QStringLiteral("失败:") + reply_cases::CODE_NOT_NUMBER;
         *row("missing payload") << i << QString() << 200 << QByteArray(R"({"code":200,"message":""})") << none
                                 << QString();
         const QByteArray empty = call.shape == Shape::NewFunds  ? QByteArray("[]")

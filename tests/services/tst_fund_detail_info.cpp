@@ -167,14 +167,16 @@ void TestFundDetailInfo::replies_data()
     add_failure(profile, "status", 404, "{}", Stage::Status, QStringLiteral("查询基金经理信息失败."));
     add_failure(profile, "failed code", 200, R"({"code":500,"message":"参数错误"})", Stage::Envelope,
                 QStringLiteral("查询基金经理信息失败:参数错误"));
-    add_failure(profile, "not JSON", 200, "<html>", Stage::Body);
+    add_failure(profile, "not JSON", 200, "<html>", Stage::Body, NOT_JSON);
     add_quiet(profile, "JSON list body", 200, list_body, Stage::Envelope);
-    add_failure(profile, "no data", 200, no_data, Stage::Records);
+    add_failure(profile, "no data", 200, no_data, Stage::Records, QStringLiteral("基金经理信息不是对象"));
     add_success(profile, "data an object", 200, object_data, 1);
 
     // The manager's facts: the first row of a list.
     const QString facts = QStringLiteral("facts");
-    add_common(facts, Stage::Status);
+    add_common(facts, Stage::Status,
+               {QStringLiteral("查询基金经理信息失败."), NOT_JSON,
+                QStringLiteral("查询基金经理信息失败:") + CODE_NOT_NUMBER});
     add_failure(facts, "failed code without message", 200, R"({"code":500})", Stage::Envelope,
                 QStringLiteral("查询基金经理信息失败:未知错误"));
     add_quiet(facts, "JSON list body", 200, list_body, Stage::Envelope);
@@ -185,9 +187,12 @@ void TestFundDetailInfo::replies_data()
 
     // The manager's current funds.
     const QString managed = QStringLiteral("managed");
-    add_common(managed, Stage::Network);
+    add_common(managed, Stage::Network,
+               {QStringLiteral("查询基金信息失败."), QStringLiteral("解析基金信息失败:") + NOT_JSON,
+                QStringLiteral("查询基金信息失败:") + CODE_NOT_NUMBER});
     add_failure(managed, "status", 500, "{}", Stage::Network, QStringLiteral("查询基金信息失败."));
-    add_failure(managed, "not JSON text", 200, "<html>", Stage::Body, QStringLiteral("解析基金信息失败:"));
+    add_failure(managed, "not JSON text", 200, "<html>", Stage::Body,
+                QStringLiteral("解析基金信息失败:") + NOT_JSON);
     add_failure(managed, "failed code", 200, R"({"code":500,"message":"x"})", Stage::Envelope,
                 QStringLiteral("查询基金信息失败:x"));
     add_quiet(managed, "JSON list body", 200, list_body, Stage::Envelope);
@@ -197,15 +202,17 @@ void TestFundDetailInfo::replies_data()
 
     // Dividends: `data` is required.
     const QString dividends = QStringLiteral("dividends");
-    add_common(dividends, Stage::Network);
-    add_failure(dividends, "no data", 200, no_data, Stage::Payload);
+    add_common(dividends, Stage::Network, bare_texts());
+    add_failure(dividends, "no data", 200, no_data, Stage::Payload, QStringLiteral("返回数据缺少字段 data"));
     add_quiet(dividends, "data null", 200, R"({"code":200,"data":null})");
     add_quiet(dividends, "data an object", 200, object_data);
     add_quiet(dividends, "row no object", 200, row_no_object);
 
     // Splits.
     const QString splits = QStringLiteral("splits");
-    add_common(splits, Stage::Status);
+    add_common(splits, Stage::Status,
+               {QStringLiteral("查询基金拆分失败."), NOT_JSON,
+                QStringLiteral("查询基金拆分失败:") + CODE_NOT_NUMBER});
     add_failure(splits, "status text", 404, "{}", Stage::Status, QStringLiteral("查询基金拆分失败."));
     add_failure(splits, "failed code", 200, R"({"code":500})", Stage::Envelope,
                 QStringLiteral("查询基金拆分失败:未知错误"));
@@ -217,7 +224,7 @@ void TestFundDetailInfo::replies_data()
     for (const char *name : {"risk", "achievements", "all announcements", "dividend announcements", "reports",
                              "personnel", "profit"}) {
         const QString key = QString::fromUtf8(name);
-        add_common(key, Stage::Network);
+        add_common(key, Stage::Network, bare_texts());
         add_success(key, "no data", 200, no_data, 0);
         add_quiet(key, "data an object", 200, object_data);
         if (key == QStringLiteral("profit"))
@@ -234,7 +241,7 @@ void TestFundDetailInfo::every_call_dropped_with_its_context()
 
 void TestFundDetailInfo::replies()
 {
-    reply_cases::run(service_, endpoints());
+    reply_cases::run(service_, endpoints(), reply_cases::Texts::Whole);
 }
 
 void TestFundDetailInfo::manager_facts_data()

@@ -71,7 +71,8 @@ void TestHoldings::replies_data()
         {QStringLiteral("assets"), QStringLiteral("查询远程资产配置数据失败:")},
     };
     for (const auto &[endpoint, remote] : texts) {
-        add_common(endpoint, Stage::Network);
+        add_common(endpoint, Stage::Network,
+                   {QStringLiteral("数据请求失败:") + SERVER_ERROR, NOT_JSON, remote + CODE_NOT_NUMBER});
         add_failure(endpoint, "failed code", 200, R"({"code":500,"message":"参数错误"})", Stage::Envelope,
                     remote + QStringLiteral("参数错误"));
         add_failure(endpoint, "failed code without message", 200, R"({"code":500})", Stage::Envelope,
@@ -81,7 +82,7 @@ void TestHoldings::replies_data()
         add_quiet(endpoint, "row no object", 200, R"({"code":200,"data":[1]})");
     }
     add_failure(QStringLiteral("stock"), "status text", 404, "{}", Stage::Network,
-                QStringLiteral("数据请求失败:"));
+                QStringLiteral("数据请求失败:") + NOT_FOUND);
     // A stock row needs no serial number; a bond or industry row refuses the reply without one.
     add_success(QStringLiteral("stock"), "no serial", 200, R"({"code":200,"data":[{"股票名称":"a"}]})", 1);
     add_failure(QStringLiteral("bond"), "second row without serial", 200,
@@ -96,7 +97,7 @@ void TestHoldings::replies_data()
 
 void TestHoldings::replies()
 {
-    reply_cases::run(service_, endpoints());
+    reply_cases::run(service_, endpoints(), reply_cases::Texts::Whole);
 }
 
 void TestHoldings::rows_read()

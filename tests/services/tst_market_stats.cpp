@@ -135,9 +135,10 @@ void TestMarketStats::replies_data()
         *row("server error") << i << false << 500 << QByteArray(R"({"code":500,"message":"boom"})")
                              << int(one ? Stage::Status : Stage::Network)
                              << (one ? call.status : call.network) << 0;
-        *row("not JSON") << i << false << 200 << QByteArray("<html>") << int(Stage::Body) << call.parse << 0;
+        *row("not JSON") << i << false << 200 << QByteArray("<html>") << int(Stage::Body)
+                         << (one ? call.parse : call.parse + reply_cases::NOT_JSON) << 0;
         *row("code as text") << i << false << 200 << QByteArray(R"({"code":"200","message":"no"})")
-                             << int(Stage::Envelope) << call.message << 0;
+                             << int(Stage::Envelope) << call.message + reply_cases::CODE_NOT_NUMBER << 0;
         *row("code other than 200") << i << false << 200 << QByteArray(R"({"code":500,"message":"no"})")
                                     << int(Stage::Envelope) << call.message + QStringLiteral("no") << 0;
         *row("missing payload") << i << false << 200 << QByteArray(R"({"code":200})") << none << QString()

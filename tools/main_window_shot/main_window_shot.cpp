@@ -1,9 +1,12 @@
 // Builds the signed-in main window against an in-process stand-in service and writes screenshots:
 // <out>/main_window_search.png (search pop-up open), <out>/main_window_menu.png (data menu open),
-// <out>/market_index_home.png (the home page), <out>/market_distribution.png (the distribution page) and
-// <out>/fund_detail_trend.png (a fund's detail window, opened as the program opens it, on its
-// net-value trend tab).
+// <out>/market_index_home.png (the home page), <out>/market_distribution.png (the distribution page), and
+// a fund's detail window, opened as the program opens it, on several of its tabs: <out>/fund_detail_trend.png
+// (net-value trend), <out>/detail_overview.png, <out>/detail_holdings.png (stocks),
+// <out>/detail_holdings_bond.png, <out>/detail_holdings_industry.png and
+// <out>/detail_asset_allocation.png (with a fifth asset type beside the usual four).
 // Run under a display (xvfb-run). Usage: main_window_shot <out folder> [locale]
+#include "common/clock.h"
 #include "components/fund_detail_opener.h"
 #include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
@@ -14,6 +17,7 @@
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
+#include "common/data_class.h"
 #include "options/option_config.h"
 #include "services/account.h"
 
@@ -25,14 +29,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVariant>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 using shot_support::grab;
 using shot_support::settle;
@@ -91,10 +99,44 @@ int main(int argc, char *argv[])
     settle(1500);
     const bool ok_distribution = grab(QDir(out).filePath(QStringLiteral("market_distribution.png")));
 
-    // The detail window runs modally: it is grabbed and closed from a timer inside its run.
+    // The detail window's overview and header read the fund's overview from the local database; its
+    // holdings tabs open on a quarter the sample data has.
+    const QString detail_code = SampleData::fund_code(0);
+    auto detail_overview =
+        FundOverView::from_values(QList<QVariant>(FundOverView::field_names().size(), QString()));
+    detail_overview->fund_code = detail_code;
+    detail_overview->fund_abbr = SampleData::fund_abbr(0);
+    detail_overview->fund_name = SampleData::fund_name(0);
+    detail_overview->fund_type = SampleData::fund_type(0);
+    detail_overview->establishment_date = SampleData::establishment_date(0);
+    detail_overview->fund_manager = SampleData::fund_manager(0);
+    detail_overview->fund_company = SampleData::fund_company(0);
+    detail_overview->asset_size = QStringLiteral("12.5亿元");
+    OptionConfig::insert_fund_overview(*detail_overview);
+    Clock::set_fixed(QDate(2025, 11, 20));
+
+    // The asset allocation tab gets a fifth asset type beside the usual four.
+    nlohmann::ordered_json assets = nlohmann::ordered_json::array();
+    for (const auto &[type, share] : std::initializer_list<std::pair<const char *, nlohmann::ordered_json>>{
+             {"股票", "62.4"}, {"债券", "20.1"}, {"现金", 9.5}, {"其他", 3}, {"权证", "5"}})
+        assets.push_back({{"资产类型", type}, {"仓位占比", share}});
+    const nlohmann::ordered_json asset_reply = {{"code", 200}, {"message", "success"}, {"data", assets}};
+    service.set_reply(QStringLiteral("/fund/fund_individual_detail_hold"), 200,
+                      QByteArray::fromStdString(asset_reply.dump()));
+
+    // The detail window runs modally: its tabs are grabbed and it is closed from a timer inside its run.
     FundDetailWindows::install();
-    bool ok_detail = false;
-    QTimer::singleShot(1500, [&ok_detail, out] {
+    QStringList detail_failed;
+    QTimer::singleShot(1500, [&detail_failed, out] {
+        const QList<std::pair<QString, QString>> shots = {
+            {QStringLiteral("单位净值"), QStringLiteral("fund_detail_trend")},
+            {QStringLiteral("基金概况"), QStringLiteral("detail_overview")},
+            {QStringLiteral("基金持仓"), QStringLiteral("detail_holdings")},
+            {QStringLiteral("债券持仓"), QStringLiteral("detail_holdings_bond")},
+            {QStringLiteral("行业配置"), QStringLiteral("detail_holdings_industry")},
+            {QStringLiteral("资产配置"), QStringLiteral("detail_asset_allocation")}};
+        for (const auto &shot : shots)
+            detail_failed.append(shot.second);
         QWidget *detail = QApplication::activeModalWidget();
         auto *tabs = detail ? detail->findChild<QTabWidget *>() : nullptr;
         if (!tabs) {
@@ -102,21 +144,28 @@ int main(int argc, char *argv[])
                 detail->close();
             return;
         }
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (tabs->tabText(i).contains(QStringLiteral("净值"))) {
-                tabs->setCurrentIndex(i);
-                break;
+        detail->resize(1400, 860);
+        for (const auto &[tab, name] : shots) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i).contains(tab)) {
+                    tabs->setCurrentIndex(i);
+                    settle(2500); // the replies and the chart animations
+                    if (detail->grab().save(QDir(out).filePath(name + QStringLiteral(".png"))))
+                        detail_failed.removeOne(name);
+                    break;
+                }
             }
         }
-        settle(2500);
-        ok_detail = detail->grab().save(QDir(out).filePath(QStringLiteral("fund_detail_trend.png")));
         detail->close();
     });
-    FundDetailOpener::open(SampleData::fund_code(0), FundPrimaryClassification::OpenEndFund);
+    FundDetailOpener::open(detail_code, FundPrimaryClassification::OpenEndFund);
+    Clock::reset();
 
     MainWindow::set_start_window_factory({});
-    std::printf("search: %s, menu: %s, home: %s, distribution: %s, detail: %s\n",
-                ok_search ? "saved" : "failed", ok_menu ? "saved" : "failed", ok_home ? "saved" : "failed",
-                ok_distribution ? "saved" : "failed", ok_detail ? "saved" : "failed");
+    const bool ok_detail = detail_failed.isEmpty();
+    std::printf(
+        "search: %s, menu: %s, home: %s, distribution: %s, detail tabs: %s\n", ok_search ? "saved" : "failed",
+        ok_menu ? "saved" : "failed", ok_home ? "saved" : "failed", ok_distribution ? "saved" : "failed",
+        ok_detail ? "saved" : qPrintable(QStringLiteral("failed: ") + detail_failed.join(QLatin1Char(' '))));
     return ok_search && ok_menu && ok_home && ok_distribution && ok_detail ? 0 : 1;
 }

@@ -41,7 +41,7 @@ QHBoxLayout *title_row(const QString &title, const QString &style, QLabel *route
 }
 
 // A section's route label names the route whose figures its cards show: a reply that reached no
-// card leaves it as it was.
+// card leaves it as it was, so a label never turns to a route none of whose figures are shown.
 void name_route(QLabel *label, const QString &route, bool filled)
 {
     if (filled)

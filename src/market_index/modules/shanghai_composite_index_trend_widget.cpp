@@ -180,11 +180,11 @@ void ShanghaiCompositeIndexTrendWidget::request_shang_hai_index_from_sina(const 
 std::optional<QDate> ShanghaiCompositeIndexTrendWidget::choose_trade_day(const QList<QDateTime> &date_list,
                                                                          const QDateTime &now)
 {
+    // Repeated dates stay in the list: the entry after the latest is then the same day.
     QList<QDate> days;
     for (const QDateTime &moment : date_list) {
-        if (moment > now || days.contains(moment.date()))
-            continue;
-        days.append(moment.date());
+        if (moment <= now)
+            days.append(moment.date());
     }
     if (days.isEmpty())
         return std::nullopt;

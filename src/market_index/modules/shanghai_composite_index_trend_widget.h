@@ -50,7 +50,8 @@ public:
 
     // --- the series, usable on their own ---
     // The day to show from the trade-date moments: the latest day not after `now`; before 09:30 of
-    // that day the day before it, when there is one.
+    // that day the next entry of the list, when there is one. A day listed twice is its own next
+    // entry, so it is chosen again.
     static std::optional<QDate> choose_trade_day(const QList<QDateTime> &date_list, const QDateTime &now);
     static bool is_valid_trading_time(const QDateTime &qdt);
     static int time_to_minutes_offset(const QDateTime &qdt);
