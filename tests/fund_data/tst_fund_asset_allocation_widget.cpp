@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("no data") << 200 << q("{'code':200}") << "警告:"
                                  << "查询基金资产配置为空.";
         QTest::newRow("rows not objects") << 200 << q("{'code':200,'data':[1,2]}") << "错误:"
-                                          << "解析基金资产配置数据异常:";
+                                          << "解析基金资产配置数据异常:data 不是记录列表";
     }
 
     void failures()

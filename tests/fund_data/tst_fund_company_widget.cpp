@@ -184,7 +184,7 @@ private slots:
                                       << "查询基金公司失败:返回的 code 类型不正确";
         QTest::newRow("not json") << 200 << QByteArray("<html>")
                                   << "解析基金公司数据异常:返回内容不是有效的 JSON";
-        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << "查询基金公司失败:";
+        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << "查询基金公司失败:未知错误";
         QTest::newRow("empty data") << 200
                                     << quoted("{'code':200,'message':'','result':{'page':1,'data':[]}}")
                                     << "查询基金公司为空.";

@@ -205,7 +205,7 @@ private slots:
         env->svc().clear_requests();
         env->svc().set_delay(dividend_path, 0);
         page->findChild<QPushButton *>("refresh_button")->click();
-        QTRY_COMPARE(page->table()->topLevelItemCount(), 99); // page 1 less its record without a code
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100); // page 1, its record without a code too
         QCOMPARE(page->year_combo()->currentText(), QStringLiteral("全部"));
         QCOMPARE(env->svc().request_count(dividend_path), 1);
         QCOMPARE(env->svc().request_count(dividend_year_path), 0);
@@ -346,7 +346,7 @@ private slots:
         QTreeWidget *table = nullptr;
         std::unique_ptr<BasicWidget> page;
         if (which == 3) {
-            auto rating = open<fund_data::FundRagingWidget>();
+            auto rating = open<FundRagingWidget>();
             table = rating->table();
             rating->refresh();
             page = std::move(rating);
@@ -595,7 +595,7 @@ private slots:
         QTest::newRow("dividend no result") << 1 << 200 << quoted("{'code':200,'message':''}") << ""
                                             << "";
         QTest::newRow("split not object") << 2 << 200 << QByteArray("\"x\"") << "异常"
-                                          << "查询基金拆分失败:";
+                                          << "查询基金拆分失败:未知错误";
     }
 
     void failures()
