@@ -151,8 +151,8 @@ private slots:
                                << "查询基金重仓股为空.";
         QTest::newRow("singular result")
             << 200 << q("{'code':200,'result':{'page_count':1,'data':[{}]}}") << "查询基金重仓股为空.";
-        QTest::newRow("page_count text")
-            << 200 << q("{'code':200,'results':{'page_count':'x','data':[{}]}}") << "解析基金重仓股数据异常:page_count 不是整数";
+        QTest::newRow("page_count text") << 200 << q("{'code':200,'results':{'page_count':'x','data':[{}]}}")
+                                         << "解析基金重仓股数据异常:page_count 不是整数";
     }
 
     void failures()
