@@ -30,7 +30,8 @@ QSet<QString> followed_codes();
 void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record,
                      const QSet<QString> &followed);
 
-// The status line after `count` rows without a readable fund code were left out of a list.
+// The status line after `count` elements of a list that are no rows (no objects, so without a
+// readable fund code) were left out.
 QString left_out_text(qsizetype count);
 
 // The placeholder of a missing figure or a value of the wrong kind.
