@@ -108,7 +108,7 @@ QList<services::ListRecord> make_records(int count, int start)
 // columns fitted.
 QList<QTreeWidgetItem *> make_items(const QList<services::ListRecord> &records, int first_index)
 {
-    const fund_list::PageRows page(first_index, {}, rows_total + page_rows);
+    const fund_list::PageRows page(first_index, rows_total + page_rows);
     QList<QTreeWidgetItem *> items;
     items.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i)

@@ -22,6 +22,18 @@ namespace {
 const QString followed_text = QStringLiteral("followed");
 const QString unfollowed_text = QStringLiteral("unfollowed");
 
+// A fund code as a row may use it: a six-digit text. Anything else (null, a number that lost its
+// leading zeros, another text) gives an empty code, so the row is neither followed nor opened.
+QString readable_code(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    const QString code = value.toString();
+    const bool digits =
+        std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return code.size() == 6 && digits ? code : QString();
+}
+
 } // namespace
 
 DelegatedTable::DelegatedTable(QWidget *parent_widget, std::function<void()> refresh,
@@ -214,14 +226,14 @@ QString DelegatedTable::row_fund_code(const QTreeWidgetItem *item, bool archive)
     if (record.typeId() == QMetaType::QVariantMap || record.typeId() == QMetaType::QVariantHash) {
         const QVariantMap map = record.toMap();
         if (map.contains(QStringLiteral("fund_code")) || !archive)
-            return map.value(QStringLiteral("fund_code")).toString();
-        return map.value(QStringLiteral("基金代码")).toString();
+            return readable_code(map.value(QStringLiteral("fund_code")));
+        return readable_code(map.value(QStringLiteral("基金代码")));
     }
     // A typed record: its `fund_code` property (Q_GADGET records).
     if (const QMetaObject *meta = record.metaType().metaObject()) {
         const int index = meta->indexOfProperty("fund_code");
         if (index >= 0)
-            return meta->property(index).readOnGadget(record.constData()).toString();
+            return readable_code(meta->property(index).readOnGadget(record.constData()));
     }
     return {};
 }
@@ -241,12 +253,14 @@ QMenu *DelegatedTable::build_context_menu(QTreeWidgetItem *item)
     QAction *follow = menu->addAction(QIcon(followed ? QStringLiteral(":/assets/images/star_empty.png")
                                                      : QStringLiteral(":/assets/images/star.png")),
                                       followed ? QStringLiteral("取消关注") : QStringLiteral("添加关注"));
-    // One follow or unfollow per fund at a time.
-    follow->setEnabled(!is_pending(row_fund_code(item)));
+    // One follow or unfollow per fund at a time; a row without a readable code has nothing to follow.
+    const QString fund_code = row_fund_code(item);
+    follow->setEnabled(!fund_code.isEmpty() && !is_pending(fund_code));
     connect(follow, &QAction::triggered, this, &DelegatedTable::_on_action_add_followed);
     menu->addSeparator();
     QAction *archive = menu->addAction(QIcon(QStringLiteral(":/assets/images/fund_archive.png")),
                                        QStringLiteral("查看基金档案"));
+    archive->setEnabled(!row_fund_code(item, true).isEmpty());
     connect(archive, &QAction::triggered, this, &DelegatedTable::on_action_view_archive);
     return menu;
 }

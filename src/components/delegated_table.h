@@ -49,7 +49,8 @@ public:
     // The menu for `item` (nullptr: no row, no menu). Built apart from running it so it can be looked at.
     QMenu *build_context_menu(QTreeWidgetItem *item);
 
-    // The fund code of a row (`archive`: a map without "fund_code" gives its "基金代码").
+    // The fund code of a row (`archive`: a map without "fund_code" gives its "基金代码"); empty when
+    // it is no six-digit text.
     static QString row_fund_code(const QTreeWidgetItem *item, bool archive = false);
     // Whether a row counts as followed.
     static bool row_followed(const QTreeWidgetItem *item);

@@ -190,17 +190,16 @@ void resize_columns(QTreeWidget *table)
         table->resizeColumnToContents(column);
 }
 
-PageRows::PageRows(int first_index, QList<qsizetype> positions, long long total)
-    : followed_(followed_codes()), first_index_(first_index), positions_(std::move(positions)),
-      total_(QString::number(total)), yellow_(fund_list::yellow())
+PageRows::PageRows(int first_index, long long total)
+    : followed_(followed_codes()), first_index_(first_index), total_(QString::number(total)),
+      yellow_(fund_list::yellow())
 {
     bold_.setBold(true);
 }
 
 QString PageRows::number(qsizetype index) const
 {
-    const qsizetype place = index < positions_.size() ? positions_.at(index) : index;
-    return QString::number(first_index_ + place + 1);
+    return QString::number(first_index_ + index + 1);
 }
 
 QString PageRows::rank(qsizetype index) const

@@ -26,11 +26,12 @@ namespace fund_list {
 QSet<QString> followed_codes();
 
 // Column 0 of a row: the record at Qt::UserRole, "followed"/"unfollowed" at Qt::UserRole + 1, and for a
-// followed fund the star icon, centred.
+// followed fund the star icon, centred. A row without a fund code text (null, a number) is unfollowed.
 void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record,
                      const QSet<QString> &followed);
 
-// The status line after `count` rows without a readable fund code were left out of a list.
+// The status line after `count` elements of a list that are no rows (no objects, so without a
+// readable fund code) were left out.
 QString left_out_text(qsizetype count);
 
 // The placeholder of a missing figure or a value of the wrong kind.
@@ -73,10 +74,9 @@ void resize_columns(QTreeWidget *table);
 class PageRows
 {
 public:
-    // `first_index`: how many rows come before the page's first row. `positions`: the place in the
-    // service's page of each row shown, when rows were left out (empty: every row is shown).
-    // `total`: the number of funds of the whole list.
-    explicit PageRows(int first_index, QList<qsizetype> positions = {}, long long total = 0);
+    // `first_index`: how many rows come before the page's first row. `total`: the number of funds of
+    // the whole list.
+    explicit PageRows(int first_index, long long total = 0);
 
     // The number of the `index`-th row of the page, as shown in column 1: its place in the list.
     QString number(qsizetype index) const;
@@ -90,7 +90,6 @@ public:
 private:
     QSet<QString> followed_;
     int first_index_;
-    QList<qsizetype> positions_;
     QString total_;
     QBrush yellow_;
     QFont bold_;

@@ -146,7 +146,7 @@ void PagedFundListPage::_set_table_data(const Records &fund_list)
 
 fund_list::PageRows PagedFundListPage::page_rows() const
 {
-    return fund_list::PageRows((page_idx() - 1) * page_size(), positions_, total_fund_count());
+    return fund_list::PageRows((page_idx() - 1) * page_size(), total_fund_count());
 }
 
 void PagedFundListPage::append_page(const QList<QTreeWidgetItem *> &rows)
@@ -213,15 +213,13 @@ void PagedFundListPage::_update_query_progress(qint64 received, qint64 total)
 
 void PagedFundListPage::show_page(const services::FundListPage &page)
 {
-    // Rows without a readable fund code were left out; the others keep their places in the list.
+    // Every row is shown, one without a readable fund code too (the table neither follows nor opens
+    // it). A ranking reply without a page size has set it back to Settings::PAGE_SIZE.
     if (page.page_size > 0)
         page_size_ = page.page_size;
     page_count_ = page.page_count;
     total_fund_count_ = page.count;
-    positions_ = page.positions;
     show_rows(page.records);
-    if (page.left_out() > 0)
-        emit status_bar_text_changed(fund_list::left_out_text(page.left_out()));
 }
 
 PagedFundListPage::Texts PagedFundListPage::Texts::about(const QString &subject, bool error_box)

@@ -32,9 +32,10 @@ class QTreeWidgetItem;
 // dropped; a page that fails (one box) or comes back empty (silent) leaves the position where it was,
 // so scrolling asks for it again.
 //
-// A row without a readable fund code (six digits) is left out, with one status line naming how many
-// were; the rows after it keep their numbers. A reply whose page, page size, page count or count the
-// list cannot hold (below 1 or 0, or rows numbered beyond int) is refused with the parse text.
+// A row without a readable fund code (a six-digit text) is shown like the others, its code cell empty
+// or as received; the table can neither follow nor open it. A reply whose page, page size, page count
+// or count the list cannot hold (below 1 or 0, or rows numbered beyond int) is refused with the parse
+// text. A ranking reply without a page size sets it back to Settings::PAGE_SIZE.
 //
 // A page says which service call lists its current selection (list_call), its columns (one table of
 // header, width, record field and fill) and what its records change in the headers
@@ -111,8 +112,7 @@ protected:
     // Fills the records of a reply into the table, a row per record by the columns.
     virtual void _set_table_data(const Records &fund_list);
 
-    // The rows of the page just arrived are started by this (numbered after the pages before it, each
-    // with its place in the service's page).
+    // The rows of the page just arrived are started by this (numbered after the pages before it).
     fund_list::PageRows page_rows() const;
     // Adds the rows of the page just arrived to the table and fits the columns to them.
     void append_page(const QList<QTreeWidgetItem *> &rows);
@@ -146,6 +146,4 @@ private:
     int page_size_;
     int page_count_ = 0;
     long long total_fund_count_ = 0;
-    // The place in the service's page of each row shown, when rows were left out.
-    QList<qsizetype> positions_;
 };

@@ -248,7 +248,7 @@ void FundRagingWidget::set_table_data(const services::RecordList &rating_list)
 {
     list_->clear();
     auto builder = std::make_shared<FundRowBuilder>(this, QString());
-    // Every row is drawn, repeated codes included; a row without a readable fund code is left out.
+    // Every row is drawn, repeated codes and rows without a readable fund code included.
     const int left_out = rating_list.left_out;
     auto rows = std::make_shared<QList<services::Record>>(rating_list.rows);
     list_->feed(

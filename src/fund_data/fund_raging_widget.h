@@ -15,8 +15,9 @@ class FundRowBuilder;
 } // namespace fund_data
 
 // The page "基金评级": the agencies' ratings of every fund, page by page as the user scrolls, or the
-// funds of one company and/or one type whole. A row without a readable fund code is left out, with
-// one status line naming how many were.
+// funds of one company and/or one type whole. A row without a readable fund code is shown, and is
+// neither followed nor opened; an element that is no row is left out, with one status line naming
+// how many were.
 class FundRagingWidget : public BasicWidget
 {
     Q_OBJECT

@@ -147,11 +147,11 @@ void NewPublishFundWidget::on_check_show_followed_stage_changed(int check_status
 
 void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbol)
 {
-    // A new kind (or a reload) starts from nothing: the check box can only narrow this answer, and
-    // a late answer of an earlier request is dropped.
+    // The table starts empty; the list stays the last one received until an answer replaces it, so
+    // after a failed or empty answer the check box rebuilds the table from that list. A late answer
+    // of an earlier request is dropped.
     const int generation = generation_.next();
     fund_table->clear();
-    fund_list.clear();
     emit status_bar_text_changed(QStringLiteral("开始请求新发基金数据..."));
     auto progress = std::make_shared<ProgressReporter>(this, QStringLiteral("查询新发基金:"));
     QNetworkReply *reply = services::fetch_new_funds(

@@ -83,8 +83,9 @@ void YearRecordsWidget::load_style()
 
 void YearRecordsWidget::refresh()
 {
-    // With a year chosen that year is asked for again (after a follow or unfollow, the rows of the
-    // year the filter shows get their new marks); otherwise all records from page 1.
+    // A refresh keeps the chosen year: with a year chosen, that year is asked for again (after a
+    // follow or unfollow its rows get their new marks), so the table never shows all records under a
+    // filter that names one year. With "全部", all records from page 1.
     const QString year = combo_record_date->currentText();
     if (year != all_years) {
         load_year(year);
@@ -124,8 +125,9 @@ void YearRecordsWidget::on_combo_record_date_current_text_changed(const QString 
 
 void YearRecordsWidget::set_table_data(const services::RecordList &records, int start)
 {
-    // Every record is a row, in the service's order: a fund with several dividends or splits has a
-    // row for each of them.
+    // Every record is a row, in the service's order, never merged by fund code: a fund with several
+    // dividends or splits has a row for each of them, and a record without a readable code has its
+    // own row too.
     const int left_out = records.left_out;
     auto rows = std::make_shared<QList<services::Record>>(records.rows);
     auto builder = std::make_shared<FundRowBuilder>(this, config_.render_label);

@@ -25,8 +25,8 @@ class FundRowBuilder;
 // The common frame of the dividend and split record pages: a title, a year filter ("全部", then
 // the current year down to 2020) and the refresh button above a fund list table whose rows come
 // page by page as the user scrolls (through DirectoryList), or one year's records whole. Every record is a
-// row, in the service's order; a record without a readable fund code is left out, with one status line naming
-// how many were.
+// row, in the service's order, a record without a readable fund code too (shown, never followed or
+// opened); an element that is no record is left out, with one status line naming how many were.
 class YearRecordsWidget : public BasicWidget
 {
     Q_OBJECT

@@ -11,8 +11,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The page "REITs实时行情": the current quotes of the listed REITs funds, the whole list in one table
-// (no paging, no sorting, no context menu), reloaded by "刷新". A quote without a readable code (six
-// digits) is left out, with one status line naming how many were.
+// (no paging, no sorting, no context menu), reloaded by "刷新". Every quote is shown, one without a
+// code with an empty code cell.
 class ReitsRealtimeDataWidget : public BasicWidget
 {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     void refresh();
 
     QTreeWidget *table() const { return fund_table; }
-    // The readable quotes of the last reply that carried any (none before).
+    // The quotes of the last reply that carried any (none before).
     const QList<services::ListRecord> &rows() const { return fund_list; }
     bool is_loading() const { return loading_; }
 

@@ -58,12 +58,8 @@ void read_rows(const json &data, Rows rows, RecordList &list)
                 ++list.left_out;
             continue;
         }
-        Record record = detail::record_of(row);
-        if (rows == Rows::Funds && !fund_code(record)) {
-            ++list.left_out;
-            continue;
-        }
-        list.rows.append(std::move(record));
+        // A row without a readable fund code is kept: the page shows it and neither follows nor opens it.
+        list.rows.append(detail::record_of(row));
     }
 }
 

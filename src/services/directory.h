@@ -14,8 +14,8 @@ class QNetworkReply;
 class QObject;
 
 // The market-wide directory lists: fund companies and managers, dividends, splits and the dividend
-// ranking, ratings and new funds. The lists of funds keep only rows with a readable fund code (six
-// digits) and count the others.
+// ranking, ratings and new funds. The lists of funds keep every row that is an object, one without a
+// readable fund code (a six-digit text) included, and count the others.
 namespace services {
 
 // The rows of a list reply.
@@ -30,7 +30,7 @@ struct RecordList
     // object: the manager's record first, then the objects of the list (the manager's funds), the
     // first one included.
     QList<QList<Record>> groups;
-    // Rows of a list of funds left out for want of a readable fund code.
+    // Rows of a list of funds left out for not being objects.
     int left_out = 0;
     // Paged lists: the paging members of the result, when they are whole numbers (the list judges
     // whether it can hold them); absent otherwise.

@@ -4,6 +4,7 @@
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/reply_check.h"
+#include "common/settings.h"
 #include "common/token_manager.h"
 #include "services/readers/fund_lists_readers.h"
 #include "services/service_request.h"
@@ -178,68 +179,50 @@ ListRecord whole_record(const json &row)
     return record;
 }
 
-// The six-digit fund code text of `row` under `key`.
-bool has_fund_code(const json &row, const char *key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string())
-        return false;
-    const std::string &code = it->get_ref<const std::string &>();
-    if (code.size() != 6)
-        return false;
-    for (const char c : code) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
-std::optional<FundListPage> read_page(const json &payload, int page_size, const FieldMapping &mapping,
+// `absent_page_size`: the page size of a reply that gives none.
+std::optional<FundListPage> read_page(const json &payload, int absent_page_size, const FieldMapping &mapping,
                                       QString &error)
 {
     FundListPage page;
-    page.page_size = page_size;
+    page.page_size = absent_page_size;
     if (payload.is_null() || (payload.is_object() && payload.empty()))
         return page; // nothing to show
     net::PagedResult paged;
-    paged.page_size = page_size;
+    paged.page_size = absent_page_size;
     if (!net::read_paged(payload, paged, &error))
         return std::nullopt;
     page.received = static_cast<qsizetype>(paged.data.size());
     if (page.received == 0)
         return page;
-    QList<qsizetype> positions;
     page.records.reserve(page.received);
-    positions.reserve(page.received);
     qsizetype position = 0;
     for (const json &row : paged.data) {
         if (!row.is_object()) {
             error = QStringLiteral("第%1行不是对象").arg(position + 1);
             return std::nullopt;
         }
-        if (has_fund_code(row, "fund_code")) {
-            page.records.append(mapped_record(row, mapping));
-            positions.append(position);
-        }
+        // A row whose code is no six-digit text (null, a number, missing) is shown all the same.
+        page.records.append(mapped_record(row, mapping));
         ++position;
     }
-    if (page.left_out() > 0)
-        page.positions = std::move(positions);
     // A reply without a page number counts as the page asked for.
     if (json_read::member(payload, "page"))
         page.page = paged.page;
-    page.page_size = paged.page_size; // the one asked for when the reply gives none
+    page.page_size = paged.page_size;
     page.page_count = paged.page_count;
     page.count = paged.count;
     return page;
 }
 
-// One paged list of funds: its path, whether its request names the fund type, and its fields.
+// One paged list of funds: its path, whether its request names the fund type, its fields, and
+// whether it is a ranking (a ranking reply without a page size sets it back to Settings::PAGE_SIZE;
+// a net-value list keeps the size it asked for).
 struct PagedList
 {
     const char16_t *path;
     bool by_type;
     const FieldMapping *fields;
+    bool ranking;
 };
 
 QNetworkReply *fetch_list(const PagedList &list, const FundListRequest &request, const FundListTexts &texts,
@@ -247,6 +230,7 @@ QNetworkReply *fetch_list(const PagedList &list, const FundListRequest &request,
 {
     const bool by_type = list.by_type;
     const FieldMapping &mapping = *list.fields;
+    const int absent_page_size = list.ranking ? Settings::PAGE_SIZE : request.page_size;
     QUrlQuery query;
     if (by_type)
         net::add_query_item(query, QStringLiteral("fund_type"), request.fund_type);
@@ -259,13 +243,15 @@ QNetworkReply *fetch_list(const PagedList &list, const FundListRequest &request,
         detail::list_check({texts.network, texts.status, texts.parse, texts.envelope});
 
     // The followed funds are the signed-in user's: the token says whose. Without a sign-in there is no
-    // token to send, and the service refuses the request.
+    // token to send, and the service refuses the request. Every list sends it, the open-end net values
+    // included: without it the service cannot tell whose funds to keep, and "只显示我关注的基金"
+    // could not filter the list.
     const bool with_token = request.only_followed && !TokenManager::instance().token().isEmpty();
     const net::Endpoint endpoint = net::Endpoint::get(QString::fromUtf16(list.path), query, check,
                                                       with_token ? net::Auth::Token : net::Auth::None);
-    auto read = [&mapping, page_size = request.page_size, parse = texts.parse](const net::ReplyResult &result,
-                                                                               QString &error) {
-        std::optional<FundListPage> page = read_page(result.payload, page_size, mapping, error);
+    auto read = [&mapping, absent_page_size, parse = texts.parse](const net::ReplyResult &result,
+                                                                  QString &error) {
+        std::optional<FundListPage> page = read_page(result.payload, absent_page_size, mapping, error);
         if (!page)
             error = parse + error;
         return page;
@@ -282,18 +268,19 @@ QNetworkReply *call_list(const FundListRequest &request, const FundListTexts &te
     return fetch_list(list, request, texts, context, std::move(done), std::move(failed));
 }
 
-constexpr PagedList open_rank{u"/fund_rank/open_fund_rank_pagination", false, &open_rank_fields};
-constexpr PagedList open_rank_by_type{u"/fund_rank/open_fund_rank_by_type", true, &open_rank_fields};
-constexpr PagedList money_rank{u"/fund_rank/money_fund_rank_pagination", false, &money_rank_fields};
-constexpr PagedList exchange_rank{u"/fund_rank/exchanged_fund_rank_pagination", false, &exchange_rank_fields};
+constexpr PagedList open_rank{u"/fund_rank/open_fund_rank_pagination", false, &open_rank_fields, true};
+constexpr PagedList open_rank_by_type{u"/fund_rank/open_fund_rank_by_type", true, &open_rank_fields, true};
+constexpr PagedList money_rank{u"/fund_rank/money_fund_rank_pagination", false, &money_rank_fields, true};
+constexpr PagedList exchange_rank{u"/fund_rank/exchanged_fund_rank_pagination", false, &exchange_rank_fields,
+                                  true};
 constexpr PagedList open_net_value{u"/fund_net_value/open_fund_net_value_pagination", false,
-                                   &open_net_value_fields};
+                                   &open_net_value_fields, false};
 constexpr PagedList open_net_value_by_type{u"/fund_net_value/open_fund_net_value_by_type", true,
-                                           &open_net_value_fields};
+                                           &open_net_value_fields, false};
 constexpr PagedList money_earnings{u"/fund_net_value/money_fund_real_time_earnings_pagination", false,
-                                   &money_earnings_fields};
+                                   &money_earnings_fields, false};
 constexpr PagedList exchange_net_value_by_type{u"/fund_net_value/exchanged_fund_net_value_by_type", true,
-                                               &exchange_net_value_fields};
+                                               &exchange_net_value_fields, false};
 
 } // namespace
 
@@ -303,11 +290,11 @@ std::optional<FundListPage> fund_list_page(FundList list, const json &payload, i
 {
     switch (list) {
     case FundList::OpenRank:
-        return read_page(payload, page_size, open_rank_fields, error);
+        return read_page(payload, Settings::PAGE_SIZE, open_rank_fields, error);
     case FundList::MoneyRank:
-        return read_page(payload, page_size, money_rank_fields, error);
+        return read_page(payload, Settings::PAGE_SIZE, money_rank_fields, error);
     case FundList::ExchangeRank:
-        return read_page(payload, page_size, exchange_rank_fields, error);
+        return read_page(payload, Settings::PAGE_SIZE, exchange_rank_fields, error);
     case FundList::OpenNetValue:
         return read_page(payload, page_size, open_net_value_fields, error);
     case FundList::MoneyEarnings:
@@ -334,8 +321,8 @@ std::optional<ReitsQuotes> reits_quotes(const json &data, QString &error)
             error = parse + QStringLiteral("第%1行不是对象").arg(i + 1);
             return std::nullopt;
         }
-        if (has_fund_code(data[i], "代码"))
-            quotes.records.append(whole_record(data[i]));
+        // A quote without a readable code is shown with what it has.
+        quotes.records.append(whole_record(data[i]));
     }
     return quotes;
 }

@@ -76,19 +76,18 @@ struct FundListRequest
     int page_size = 100;
 };
 
-// A page of a list. The rows without a readable fund code (six digits) are left out; the others
-// keep their places in the reply.
+// A page of a list: every row of the reply, in its order. A row without a readable fund code (a
+// six-digit text) is kept as it came; the table shows it, and it is never followed or opened.
 struct FundListPage
 {
     std::optional<int> page; // the reply's page number, when it carries one
-    int page_size = 0;       // the reply's page size, else the one asked for
+    // The reply's page size; without one, Settings::PAGE_SIZE on the rankings and the size asked for
+    // on the net-value lists.
+    int page_size = 0;
     int page_count = 0;
     long long count = 0;
-    qsizetype received = 0;     // rows in the reply; 0: nothing to show (no result, no rows)
-    QList<ListRecord> records;  // the readable rows, fields named as the list's records name them
-    QList<qsizetype> positions; // the place in the reply of each record, when rows were left out
-
-    qsizetype left_out() const { return received - records.size(); }
+    qsizetype received = 0;    // rows in the reply; 0: nothing to show (no result, no rows)
+    QList<ListRecord> records; // the rows, fields named as the list's records name them
 };
 
 using FundListHandler = Handler<FundListPage>;
@@ -107,14 +106,12 @@ extern const FundListCall fetch_open_fund_net_value_by_type;
 extern const FundListCall fetch_money_fund_earnings;
 extern const FundListCall fetch_exchange_fund_net_value_by_type;
 
-// The REITs quotes: every member of each quote as received ("代码", "名称", "最新价", ...). Quotes
-// without a readable code (six digits) are left out.
+// The REITs quotes: every member of each quote as received ("代码", "名称", "最新价", ...), every quote
+// in its order, one without a code included.
 struct ReitsQuotes
 {
     qsizetype received = 0; // quotes in the reply; 0: nothing to show
     QList<ListRecord> records;
-
-    qsizetype left_out() const { return received - records.size(); }
 };
 
 // GET /fund_net_value/reits_realtime_em. Fails (Records) when `data` is no list or a quote is no object.

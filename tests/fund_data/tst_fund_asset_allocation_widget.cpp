@@ -153,19 +153,19 @@ private slots:
         QTest::newRow("http 204") << 204 << QByteArray() << "错误:"
                                   << "查询基金资产配置失败.";
         QTest::newRow("not json") << 200 << QByteArray("<html>") << "错误:"
-                                  << "解析基金资产配置数据异常:";
+                                  << "解析基金资产配置数据异常:返回内容不是有效的 JSON";
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'维护中'}") << "错误:"
                                   << "查询基金资产配置失败:维护中";
         QTest::newRow("code without message") << 200 << q("{'code':500}") << "错误:"
                                               << "查询基金资产配置失败:未知错误";
         QTest::newRow("code as text") << 200 << q("{'code':'200','data':[{}]}") << "错误:"
-                                      << "查询基金资产配置失败:";
+                                      << "查询基金资产配置失败:返回的 code 类型不正确";
         QTest::newRow("empty data") << 200 << q("{'code':200,'data':[]}") << "警告:"
                                     << "查询基金资产配置为空.";
         QTest::newRow("no data") << 200 << q("{'code':200}") << "警告:"
                                  << "查询基金资产配置为空.";
         QTest::newRow("rows not objects") << 200 << q("{'code':200,'data':[1,2]}") << "错误:"
-                                          << "解析基金资产配置数据异常:";
+                                          << "解析基金资产配置数据异常:data 不是记录列表";
     }
 
     void failures()
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, text);
         refresh_to_one_box<FundAssetAllocationWidget>(&host, path, status, body, [&](auto &shown) {
             QCOMPARE(shown.boxes.titles().first(), title);
-            QVERIFY2(shown.boxes.texts().first().startsWith(text), qPrintable(shown.boxes.texts().first()));
+            QCOMPARE(shown.boxes.texts().first(), text);
             QCOMPARE(shown.page.stock_table()->topLevelItemCount(), 0);
         });
     }

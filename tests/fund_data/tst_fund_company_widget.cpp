@@ -180,16 +180,17 @@ private slots:
         QTest::newRow("http 500") << 500 << QByteArray("{}") << "查询基金公司请求失败.";
         QTest::newRow("code 500") << 200 << quoted("{'code':500,'message':'服务异常'}")
                                   << "查询基金公司失败:服务异常";
-        QTest::newRow("code as text")
-            << 200 << quoted("{'code':'200','message':'m','result':{}}") << "查询基金公司失败:";
-        QTest::newRow("not json") << 200 << QByteArray("<html>") << "解析基金公司数据异常:";
-        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << "查询基金公司失败:";
+        QTest::newRow("code as text") << 200 << quoted("{'code':'200','message':'m','result':{}}")
+                                      << "查询基金公司失败:返回的 code 类型不正确";
+        QTest::newRow("not json") << 200 << QByteArray("<html>")
+                                  << "解析基金公司数据异常:返回内容不是有效的 JSON";
+        QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << "查询基金公司失败:未知错误";
         QTest::newRow("empty data") << 200
                                     << quoted("{'code':200,'message':'','result':{'page':1,'data':[]}}")
                                     << "查询基金公司为空.";
         QTest::newRow("no result") << 200 << quoted("{'code':200,'message':''}") << "";
-        QTest::newRow("result a list")
-            << 200 << quoted("{'code':200,'message':'','result':[1]}") << "解析基金公司数据异常:";
+        QTest::newRow("result a list") << 200 << quoted("{'code':200,'message':'','result':[1]}")
+                                       << "解析基金公司数据异常:result 不是对象";
     }
 
     void failures()
@@ -206,7 +207,7 @@ private slots:
             QCOMPARE(boxes.count(), 0);
         } else {
             QTRY_COMPARE(boxes.count(), 1);
-            QVERIFY2(boxes.texts().at(0).startsWith(text), qPrintable(boxes.texts().at(0)));
+            QCOMPARE(boxes.texts().at(0), text);
             QCOMPARE(boxes.titles().at(0), QStringLiteral("错误:"));
         }
         QCOMPARE(page->table()->topLevelItemCount(), 0);

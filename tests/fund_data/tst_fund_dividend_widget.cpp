@@ -1,11 +1,12 @@
 // The dividend ranking, dividend and split pages against the stand-in service: ranking rows merged by
-// fund code per page and every dividend or split record a row, rows without a readable code left
-// out, cells of the wrong kind, columns as wide as their longest name, follow marks, value formats,
-// the year filter with late page replies, a follow
-// while a year is shown, long years filled bit by bit (and dropped for a newer choice), one request
-// per reload, a failed page asked again, and the failure boxes of each page.
+// fund code per page and every dividend or split record a row, rows without a readable code shown
+// and inert (ratings too), cells of the wrong kind, columns as wide as their longest name, follow marks,
+// value formats, the year filter with late page replies, a follow while a year is shown, long years filled
+// bit by bit (and dropped for a newer choice), one request per reload, a failed page asked again, and the
+// failure boxes of each page.
 #include "fund_data/fund_dividend_rank_widget.h"
 #include "fund_data/fund_dividend_widget.h"
+#include "fund_data/fund_raging_widget.h"
 #include "fund_data/fund_split_widget.h"
 
 #include "common/clock.h"
@@ -16,7 +17,9 @@
 #include "services/record.h"
 
 #include "fund_data_test_env.h"
+#include "inert_row_check.h"
 #include "sample_data.h"
+#include "sample_fund_directory.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -202,7 +205,7 @@ private slots:
         env->svc().clear_requests();
         env->svc().set_delay(dividend_path, 0);
         page->findChild<QPushButton *>("refresh_button")->click();
-        QTRY_COMPARE(page->table()->topLevelItemCount(), 99); // page 1 less its record without a code
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100); // page 1, its record without a code too
         QCOMPARE(page->year_combo()->currentText(), QStringLiteral("全部"));
         QCOMPARE(env->svc().request_count(dividend_path), 1);
         QCOMPARE(env->svc().request_count(dividend_year_path), 0);
@@ -300,18 +303,72 @@ private slots:
         QTest::qWait(400);
     }
 
-    void dividend_record_without_code_is_left_out()
+    void rows_without_code_shown_data()
     {
-        auto page = open<FundDividendWidget>();
-        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
-        page->refresh();
-        // Record 17 of the sample has no fund code: it is left out, the status bar says so.
-        QTRY_COMPARE(page->table()->topLevelItemCount(), 99);
-        QTRY_COMPARE(status.count(), 1);
-        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
-        for (const QString &code : column_texts(page->table(), 2))
-            QCOMPARE(code.size(), 6);
-        QCOMPARE(page->table()->topLevelItem(98)->text(1), QStringLiteral("99"));
+        QTest::addColumn<int>("which");     // 0 rank, 1 dividend, 2 split, 3 rating
+        QTest::addColumn<QString>("edit");  // of the stand-in's rows: "", "null", "dropped" or a JSON value
+        QTest::addColumn<int>("row");       // the row edited (-1: every row)
+        QTest::addColumn<QString>("shown"); // the code cell of an edited row
+        QTest::newRow("dividend record without code") << 1 << "" << 17 << "";
+        QTest::newRow("dividend null") << 1 << "null" << 1 << "";
+        QTest::newRow("split dropped") << 2 << "dropped" << 0 << "";
+        QTest::newRow("rank every code a number") << 0 << "19865" << -1 << "19865";
+        QTest::newRow("dividend every code a number") << 1 << "19865" << -1 << "19865";
+        QTest::newRow("split every code a number") << 2 << "19865" << -1 << "19865";
+        QTest::newRow("rating every code a number") << 3 << "19865" << -1 << "19865";
+        QTest::newRow("rank every code null") << 0 << "null" << -1 << "";
+        QTest::newRow("rating every code dropped") << 3 << "dropped" << -1 << "";
+    }
+
+    // A record without a readable six-digit code (missing, null, a number) is a row in its place, its
+    // code cell empty or as received, in yellow; it is neither followed nor opened. Codes sent as
+    // numbers leave no page empty.
+    void rows_without_code_shown()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, edit);
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        const QString rating_path = QStringLiteral("/fund/fund_rating_all_pagination");
+        const QString paths[] = {rank_path, dividend_path, split_path, rating_path};
+        const QString &path = paths[which];
+        const QString key = QStringLiteral("fund_code");
+        if (edit == QLatin1String("null"))
+            env->svc().set_null_keys(path, {key}, row);
+        else if (edit == QLatin1String("dropped"))
+            env->svc().set_dropped_keys(path, {key}, row);
+        else if (!edit.isEmpty())
+            env->svc().set_row_values(path, {{key, edit.toUtf8()}}, row);
+        const qsizetype records[] = {sample_fund_directory::dividend_rank_count(),
+                                     qsizetype(sample_fund_directory::dividend_rows().size()),
+                                     qsizetype(sample_fund_directory::split_rows().size()), 100};
+        MsgBox::Recorder boxes;
+        QTreeWidget *table = nullptr;
+        std::unique_ptr<BasicWidget> page;
+        if (which == 3) {
+            auto rating = open<FundRagingWidget>();
+            table = rating->table();
+            rating->refresh();
+            page = std::move(rating);
+        } else {
+            page = open_which(which, &table);
+            load(page.get(), which);
+        }
+        const int expected = int(std::min<qsizetype>(100, records[which]));
+        QTRY_COMPARE(table->topLevelItemCount(), expected);
+        QCOMPARE(boxes.count(), 0);
+        const int code_column = 2;
+        const int edited = row < 0 ? 0 : row;
+        QTreeWidgetItem *item = table->topLevelItem(edited);
+        QCOMPARE(item->text(code_column), shown);
+        QCOMPARE(item->foreground(code_column).color(), QColor(Qt::yellow));
+        if (row < 0) {
+            QCOMPARE(column_texts(table, code_column), QStringList(expected, shown));
+        } else {
+            QCOMPARE(item->text(1), QString::number(row + 1));
+            QCOMPARE(table->topLevelItem(row + 1)->text(code_column).size(), 6);
+        }
+        verify_inert_row(static_cast<DelegatedTable *>(table), item, env->svc());
     }
 
     void every_record_is_a_row_data()
@@ -400,14 +457,14 @@ private slots:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QByteArray>("value"); // empty: the field is left out
-        QTest::addColumn<int>("cell");         // -1: the row is left out
+        QTest::addColumn<int>("cell");
         QTest::addColumn<QString>("text");
         QTest::newRow("rank object dividends")
             << 0 << "cumulative_dividends" << QByteArray(R"({"value":1.5})") << 4 << "--";
         QTest::newRow("rank list count") << 0 << "cumulative_count" << QByteArray("[3]") << 5 << "--";
         QTest::newRow("rank number as text")
             << 0 << "cumulative_dividends" << QByteArray("\"0.125\"") << 4 << "0.1250";
-        QTest::newRow("rank code as number") << 0 << "fund_code" << QByteArray("782") << -1 << "";
+        QTest::newRow("rank code as number") << 0 << "fund_code" << QByteArray("782") << 2 << "782";
         QTest::newRow("dividend object amount")
             << 1 << "dividend" << QByteArray(R"({"value":-0.04})") << 6 << "--";
         QTest::newRow("dividend list date")
@@ -421,16 +478,17 @@ private slots:
             << 1 << "dividend_payment_date" << QByteArray() << 7 << "";
         QTest::newRow("dividend payment date null")
             << 1 << "dividend_payment_date" << QByteArray("null") << 7 << "";
-        QTest::newRow("dividend code missing") << 1 << "fund_code" << QByteArray() << -1 << "";
+        QTest::newRow("dividend code missing") << 1 << "fund_code" << QByteArray() << 2 << "";
         QTest::newRow("split object ratio")
             << 2 << "split_conversion" << QByteArray(R"({"v":2})") << 6 << "--";
         QTest::newRow("split list type") << 2 << "split_type" << QByteArray("[]") << 5 << "--";
         QTest::newRow("split object name") << 2 << "fund_abbr" << QByteArray(R"({"name":"甲"})") << 3 << "--";
-        QTest::newRow("split code cut") << 2 << "fund_code" << QByteArray("\"782\"") << -1 << "";
+        QTest::newRow("split code cut") << 2 << "fund_code" << QByteArray("\"782\"") << 2 << "782";
     }
 
     // The middle one of three records carries `value` in `field`: a value of the wrong kind shows
-    // "--", never its JSON; a record without a readable six-digit code is left out with one status line.
+    // "--", never its JSON; a record without a readable six-digit code is a row, neither followed nor
+    // opened.
     void malformed_rows()
     {
         QFETCH(int, which);
@@ -459,18 +517,15 @@ private slots:
         auto page = open_which(which, &table);
         QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         load(page.get(), which);
-        if (cell < 0) {
-            QTRY_COMPARE(table->topLevelItemCount(), 2);
-            QCOMPARE(column_texts(table, 2), (QStringList{"000001", "000003"}));
-            QTRY_COMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
-        } else {
-            QTRY_COMPARE(table->topLevelItemCount(), 3);
-            QCOMPARE(table->topLevelItem(1)->text(cell), text);
-            QTest::qWait(50);
-            for (const QList<QVariant> &shown : std::as_const(status))
-                QVERIFY(!shown.first().toString().contains(QStringLiteral("已略去")));
-        }
+        QTRY_COMPARE(table->topLevelItemCount(), 3);
+        QCOMPARE(table->topLevelItem(1)->text(cell), text);
+        QCOMPARE(table->topLevelItem(2)->text(2), QStringLiteral("000003"));
+        QTest::qWait(50);
+        for (const QList<QVariant> &shown : std::as_const(status))
+            QVERIFY(!shown.first().toString().contains(QStringLiteral("已略去")));
         QCOMPARE(boxes.count(), 0);
+        if (field == QLatin1String("fund_code"))
+            verify_inert_row(static_cast<DelegatedTable *>(table), table->topLevelItem(1), env->svc());
     }
 
     void split_values_data()
@@ -517,7 +572,7 @@ private slots:
         QTest::newRow("rank code") << 0 << 200 << code500 << "错误:"
                                    << "查询基金分红排行失败:维护中";
         QTest::newRow("rank json") << 0 << 200 << QByteArray("{oops") << "错误:"
-                                   << "解析基金分红排行数据异常:";
+                                   << "解析基金分红排行数据异常:返回内容不是有效的 JSON";
         QTest::newRow("rank empty") << 0 << 200 << empty << "警告:"
                                     << "查询基金分红排行为空.";
         QTest::newRow("rank no result") << 0 << 200 << quoted("{'code':200,'message':''}") << ""
@@ -529,7 +584,7 @@ private slots:
         QTest::newRow("split network") << 2 << 500 << QByteArray("{}") << "异常"
                                        << "查询基金拆分请求失败.";
         QTest::newRow("split json") << 2 << 200 << QByteArray("[") << "异常"
-                                    << "解析基金拆分数据异常:";
+                                    << "解析基金拆分数据异常:返回内容不是有效的 JSON";
         QTest::newRow("split empty") << 2 << 200 << empty << "异常"
                                      << "查询基金拆分为空.";
         QTest::newRow("split no result") << 2 << 200 << quoted("{'code':200,'message':''}") << "异常"
@@ -540,7 +595,7 @@ private slots:
         QTest::newRow("dividend no result") << 1 << 200 << quoted("{'code':200,'message':''}") << ""
                                             << "";
         QTest::newRow("split not object") << 2 << 200 << QByteArray("\"x\"") << "异常"
-                                          << "查询基金拆分失败:";
+                                          << "查询基金拆分失败:未知错误";
     }
 
     void failures()
@@ -562,7 +617,7 @@ private slots:
             QCOMPARE(boxes.count(), 0);
         } else {
             QTRY_COMPARE(boxes.count(), 1);
-            QVERIFY2(boxes.texts().at(0).startsWith(text), qPrintable(boxes.texts().at(0)));
+            QCOMPARE(boxes.texts().at(0), text);
             QCOMPARE(boxes.titles().at(0), title);
         }
         QCOMPARE(table->topLevelItemCount(), 0);

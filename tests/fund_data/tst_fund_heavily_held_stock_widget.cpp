@@ -144,14 +144,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("http 500") << 500 << QByteArray("{}") << "查询基金重仓股请求失败.";
         QTest::newRow("http 204") << 204 << QByteArray() << "查询基金重仓股失败.";
-        QTest::newRow("not json") << 200 << QByteArray("oops") << "解析基金重仓股数据异常:";
+        QTest::newRow("not json") << 200 << QByteArray("oops")
+                                  << "解析基金重仓股数据异常:返回内容不是有效的 JSON";
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'x'}") << "查询基金重仓股失败:x";
         QTest::newRow("empty") << 200 << q("{'code':200,'results':{'page_count':0,'data':[]}}")
                                << "查询基金重仓股为空.";
         QTest::newRow("singular result")
             << 200 << q("{'code':200,'result':{'page_count':1,'data':[{}]}}") << "查询基金重仓股为空.";
-        QTest::newRow("page_count text")
-            << 200 << q("{'code':200,'results':{'page_count':'x','data':[{}]}}") << "解析基金重仓股数据异常:";
+        QTest::newRow("page_count text") << 200 << q("{'code':200,'results':{'page_count':'x','data':[{}]}}")
+                                         << "解析基金重仓股数据异常:page_count 不是整数";
     }
 
     void failures()
@@ -160,7 +161,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
         refresh_to_one_box<FundHeavilyHeldStockWidget>(&host, path, status, body, [&](auto &shown) {
-            QVERIFY2(shown.boxes.texts().first().startsWith(text), qPrintable(shown.boxes.texts().first()));
+            QCOMPARE(shown.boxes.texts().first(), text);
             QCOMPARE(shown.page.stock_table()->topLevelItemCount(), 0);
         });
     }

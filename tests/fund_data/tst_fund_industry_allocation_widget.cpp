@@ -75,7 +75,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("http 404") << 404 << QByteArray("{}") << "查询基金行业配置请求失败.";
         QTest::newRow("http 204") << 204 << QByteArray() << "查询基金行业配置失败.";
-        QTest::newRow("not json") << 200 << QByteArray("{") << "解析基金行业配置数据异常:";
+        QTest::newRow("not json") << 200 << QByteArray("{")
+                                  << "解析基金行业配置数据异常:返回内容不是有效的 JSON";
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'x'}") << "查询基金行业配置失败:x";
         QTest::newRow("empty") << 200 << q("{'code':200,'data':[]}") << "查询基金行业配置为空.";
     }
@@ -86,7 +87,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
         refresh_to_one_box<FundIndustryAllocationWidget>(&host, path, status, body, [&](auto &shown) {
-            QVERIFY2(shown.boxes.texts().first().startsWith(text), qPrintable(shown.boxes.texts().first()));
+            QCOMPARE(shown.boxes.texts().first(), text);
             QCOMPARE(shown.page.stock_table()->topLevelItemCount(), 0);
             QVERIFY(shown.log.with_prefix(QStringLiteral("progress:渲染")).isEmpty());
         });

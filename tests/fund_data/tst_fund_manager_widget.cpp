@@ -224,7 +224,7 @@ private slots:
                                     << "警告:"
                                     << "查询基金经理为空.";
         QTest::newRow("letter json") << letter_path << QByteArray("{") << "异常"
-                                     << "解析基金经理数据异常:";
+                                     << "解析基金经理数据异常:返回内容不是有效的 JSON";
         QTest::newRow("companies code") << companies_path << quoted("{'code':500,'message':'坏了'}") << "异常"
                                         << "查询基金经理对应公司失败:坏了";
     }
@@ -242,7 +242,7 @@ private slots:
         else
             page->refresh();
         QTRY_COMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.texts().at(0).startsWith(text), qPrintable(boxes.texts().at(0)));
+        QCOMPARE(boxes.texts().at(0), text);
         QCOMPARE(boxes.titles().at(0), title);
     }
 };

@@ -1,5 +1,5 @@
 // The fund rating page against the stand-in service: the paged list and its cells (rows without a
-// readable code left out, cells of the wrong kind, columns as wide as their longest name), the company
+// readable code shown and inert, cells of the wrong kind, columns as wide as their longest name), the company
 // and type choosers (raw names sent, one filter request per choice, refills run no filter), the
 // filter result numbering, late page replies, and the failure boxes.
 #include "fund_data/fund_raging_widget.h"
@@ -10,6 +10,7 @@
 #include "services/record.h"
 
 #include "fund_data_test_env.h"
+#include "inert_row_check.h"
 #include "sample_data.h"
 
 #include <QComboBox>
@@ -177,7 +178,7 @@ private slots:
         QTest::addColumn<bool>("filter"); // a company chosen, else page 1 of all funds
         QTest::addColumn<QString>("field");
         QTest::addColumn<QByteArray>("value"); // empty: the field is left out
-        QTest::addColumn<int>("cell");         // -1: the row is left out
+        QTest::addColumn<int>("cell");
         QTest::addColumn<QString>("text");
         QTest::newRow("object fee") << false << "service_fee" << QByteArray(R"({"value":1.5})") << 12 << "--";
         QTest::newRow("null fee") << false << "service_fee" << QByteArray("null") << 12 << "--";
@@ -185,8 +186,8 @@ private slots:
         QTest::newRow("five stars as text")
             << false << "five_star_rating" << QByteArray("\"2\"") << 7 << "2家";
         QTest::newRow("list manager") << false << "fund_manager" << QByteArray(R"(["甲","乙"])") << 5 << "--";
-        QTest::newRow("code as number") << false << "fund_code" << QByteArray("782") << -1 << "";
-        QTest::newRow("code missing, filtered") << true << "fund_code" << QByteArray() << -1 << "";
+        QTest::newRow("code as number") << false << "fund_code" << QByteArray("782") << 2 << "782";
+        QTest::newRow("code missing, filtered") << true << "fund_code" << QByteArray() << 2 << "";
         QTest::newRow("object company, filtered")
             << true << "fund_company" << QByteArray(R"({"n":1})") << 6 << "--";
         // A rating outside 0..5 shows no stars, not five.
@@ -198,8 +199,8 @@ private slots:
     }
 
     // The middle one of three rows carries `value` in `field`: a value of the wrong kind shows "--"
-    // and a missing figure is "--", never 0; a row without a readable six-digit code is left out
-    // with one status line.
+    // and a missing figure is "--", never 0; a row without a readable six-digit code is shown in its
+    // place, neither followed nor opened.
     void malformed_rows()
     {
         QFETCH(bool, filter);
@@ -225,20 +226,17 @@ private slots:
             filter ? filter_path : page_path, 200,
             QByteArray::fromStdString(nlohmann::ordered_json{{"code", 200}, {"result", result}}.dump()));
         MsgBox::Recorder boxes;
-        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         page->refresh();
         if (filter) {
             QTRY_VERIFY(page->company_combo()->count() > 1);
             page->company_combo()->setCurrentIndex(1);
         }
-        QTRY_COMPARE(page->table()->topLevelItemCount(), cell < 0 ? 2 : 3);
-        if (cell < 0) {
-            QCOMPARE(column_texts(page->table(), 2), (QStringList{"000001", "000003"}));
-            QTRY_COMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
-        } else {
-            QCOMPARE(page->table()->topLevelItem(1)->text(cell), text);
-        }
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
+        QCOMPARE(page->table()->topLevelItem(1)->text(cell), text);
+        QCOMPARE(page->table()->topLevelItem(2)->text(2), QStringLiteral("000003"));
         QCOMPARE(boxes.count(), 0);
+        if (field == QLatin1String("fund_code"))
+            verify_inert_row(page->table(), page->table()->topLevelItem(1), env->svc());
     }
 
     // A long name far below the rows in view, then a longer one on the next page: the name column
@@ -281,7 +279,7 @@ private slots:
         QTest::newRow("empty") << quoted("{'code':200,'message':'','result':{'page':1,'data':[]}}") << "警告:"
                                << "查询基金评级为空.";
         QTest::newRow("not json") << QByteArray("nope") << "错误:"
-                                  << "解析基金评级数据异常:";
+                                  << "解析基金评级数据异常:返回内容不是有效的 JSON";
     }
 
     void failures()
@@ -293,7 +291,7 @@ private slots:
         MsgBox::Recorder boxes;
         page->refresh();
         QTRY_COMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.texts().at(0).startsWith(text), qPrintable(boxes.texts().at(0)));
+        QCOMPARE(boxes.texts().at(0), text);
         QCOMPARE(boxes.titles().at(0), title);
         QCOMPARE(page->table()->topLevelItemCount(), 0);
     }

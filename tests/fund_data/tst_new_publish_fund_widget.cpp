@@ -1,5 +1,6 @@
 // The new-fund page against the stand-in service: cells and numbering, the kind buttons, the
-// followed-only check box, a failed kind after a good one, late answers, and the failure boxes.
+// followed-only check box, a failed or empty kind after a good one, late answers, and the failure
+// boxes.
 #include "fund_data/new_publish_fund_widget.h"
 
 #include "components/simple_message_box.h"
@@ -87,17 +88,43 @@ private slots:
         QCOMPARE(env->svc().request_count(path), sent); // no request
         page->followed_check()->setChecked(false);
         QCOMPARE(page->table()->topLevelItemCount(), 3);
+    }
 
-        // A kind that fails after a good one: the box narrows nothing of the earlier kind.
+    void failed_or_empty_kind_keeps_the_list_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("failed") << 500 << QByteArray("{}") << "查询新发基金请求失败.";
+        QTest::newRow("empty") << 200 << quoted("{'code':200,'message':'','data':[]}") << "查询新发基金为空.";
+    }
+
+    // A kind that fails or comes back empty after a good one leaves the table empty, and the check
+    // box then rebuilds the table from the list of the good answer.
+    void failed_or_empty_kind_keeps_the_list()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000002", "2026-01-01"));
+        env->svc().set_reply(path, 200, quoted(three_rows), 1);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
+
         MsgBox::Recorder boxes;
-        env->svc().set_reply(path, 500, "{}");
+        env->svc().set_reply(path, status, body);
         click_kind(QStringLiteral("将发行"));
         QTRY_COMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.texts().at(0), QStringLiteral("查询新发基金请求失败."));
+        QCOMPARE(boxes.texts().at(0), text);
         QCOMPARE(boxes.titles().at(0), QStringLiteral("异常"));
         QCOMPARE(env->svc().last_request(path).query_value("symbol"), QStringLiteral("将发行"));
-        page->followed_check()->setChecked(true);
         QCOMPARE(page->table()->topLevelItemCount(), 0);
+        const int sent = env->svc().request_count(path);
+        page->followed_check()->setChecked(true);
+        QCOMPARE(column_texts(page->table(), 2), QStringList{"000002"});
+        page->followed_check()->setChecked(false);
+        QCOMPARE(column_texts(page->table(), 2), (QStringList{"000001", "000002", "000003"}));
+        QCOMPARE(env->svc().request_count(path), sent); // no request
     }
 
     void late_answer_of_another_kind_is_dropped()
@@ -122,14 +149,14 @@ private slots:
                               << "critical";
         QTest::newRow("code no message") << quoted("{'code':500}") << "查询新发基金失败:未知错误"
                                          << "critical";
-        QTest::newRow("not json") << QByteArray("<") << "解析新发基金数据异常:"
+        QTest::newRow("not json") << QByteArray("<") << "解析新发基金数据异常:返回内容不是有效的 JSON"
                                   << "critical";
         QTest::newRow("empty") << quoted("{'code':200,'message':'','data':[]}") << "查询新发基金为空."
                                << "warning";
         QTest::newRow("no data") << quoted("{'code':200,'message':''}") << "查询新发基金为空."
                                  << "warning";
         QTest::newRow("data not list")
-            << quoted("{'code':200,'message':'','data':{'a':1}}") << "解析新发基金数据异常:"
+            << quoted("{'code':200,'message':'','data':{'a':1}}") << "解析新发基金数据异常:data 不是列表"
             << "critical";
     }
 
@@ -142,7 +169,7 @@ private slots:
         MsgBox::Recorder boxes;
         page->refresh();
         QTRY_COMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.texts().at(0).startsWith(text), qPrintable(boxes.texts().at(0)));
+        QCOMPARE(boxes.texts().at(0), text);
         QCOMPARE(boxes.shown().at(0).icon, kind == "warning" ? QMessageBox::Warning : QMessageBox::Critical);
         QCOMPARE(page->table()->topLevelItemCount(), 0);
     }

@@ -14,6 +14,7 @@
 #include "components/simple_message_box.h"
 
 #include "../fund_rank/list_page_test_host.h"
+#include "inert_row_check.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "service_state.h"
@@ -392,7 +393,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<int>("cell"); // -1: the row is left out
+        QTest::addColumn<int>("cell");
         QTest::addColumn<QString>("text");
         QTest::newRow("open object value")
             << "open"
@@ -423,17 +424,18 @@ private slots:
         QTest::newRow("reits list name") << "reits"
                                          << "名称" << QByteArray("[1]") << 2 << "--";
         QTest::newRow("open code as number") << "open"
-                                             << "fund_code" << QByteArray("782") << -1 << "";
+                                             << "fund_code" << QByteArray("782") << 2 << "782";
         QTest::newRow("money code cut") << "money"
-                                        << "fund_code" << QByteArray("\"782\"") << -1 << "";
+                                        << "fund_code" << QByteArray("\"782\"") << 2 << "782";
         QTest::newRow("exchange code null") << "exchange"
-                                            << "fund_code" << QByteArray("null") << -1 << "";
+                                            << "fund_code" << QByteArray("null") << 2 << "";
         QTest::newRow("reits code as number") << "reits"
-                                              << "代码" << QByteArray("508001") << -1 << "";
+                                              << "代码" << QByteArray("508001") << 1 << "508001";
     }
 
     // The middle one of three rows carries `value` in `field`: a value of the wrong kind shows "--",
-    // never its JSON; a row without a readable six-digit code is left out with one status line.
+    // never its JSON; a row without a readable six-digit code is shown in its place, and a list page
+    // can neither follow nor open it.
     void malformed_rows()
     {
         QFETCH(QString, kind);
@@ -448,6 +450,7 @@ private slots:
         MsgBox::Recorder boxes;
         std::unique_ptr<BasicWidget> page;
         QTreeWidget *table = nullptr;
+        DelegatedTable *list_table = nullptr;
         if (reits) {
             service->service().set_reply(
                 reits_path, 200, QByteArray::fromStdString(json{{"code", 200}, {"data", rows}}.dump()));
@@ -458,23 +461,85 @@ private slots:
         } else {
             service->service().set_reply(path_of(kind), 200, list_page_test::page_reply(rows));
             auto list_page = make_page(kind, &host);
-            table = list_page->table();
+            table = list_table = list_page->table();
             list_page->refresh();
             page = std::move(list_page);
         }
         QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
-        const int code_column = reits ? 1 : 2;
-        if (cell < 0) {
-            QTRY_COMPARE(table->topLevelItemCount(), 2);
-            QCOMPARE(column(table, code_column), (QStringList{"100000", "100002"}));
-            QCOMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
-        } else {
-            QTRY_COMPARE(table->topLevelItemCount(), 3);
-            QCOMPARE(table->topLevelItem(1)->text(cell), text);
-            for (const QList<QVariant> &shown : std::as_const(status))
-                QVERIFY(!shown.first().toString().contains(QStringLiteral("已略去")));
-        }
+        QTRY_COMPARE(table->topLevelItemCount(), 3);
+        QCOMPARE(table->topLevelItem(1)->text(cell), text);
+        QCOMPARE(table->topLevelItem(2)->text(reits ? 1 : 2), QStringLiteral("100002"));
+        QCOMPARE(table->topLevelItem(2)->text(0 + (reits ? 0 : 1)), QStringLiteral("3"));
         QCOMPARE(boxes.count(), 0);
+        if (list_table && field == QLatin1String("fund_code"))
+            verify_inert_row(list_table, table->topLevelItem(1), service->service());
+    }
+
+    void rows_without_code_shown_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("edit");  // of the stand-in's rows: "null", "dropped" or a JSON value
+        QTest::addColumn<int>("row");       // the row edited (-1: every row)
+        QTest::addColumn<QString>("shown"); // the code cell of an edited row
+        QTest::newRow("reits null") << "reits"
+                                    << "null" << 0 << "";
+        QTest::newRow("reits dropped") << "reits"
+                                       << "dropped" << 4 << "";
+        QTest::newRow("reits every code a number") << "reits"
+                                                   << "508001" << -1 << "508001";
+        QTest::newRow("open null") << "open"
+                                   << "null" << 1 << "";
+        QTest::newRow("money every code a number") << "money"
+                                                   << "19865" << -1 << "19865";
+        QTest::newRow("exchange dropped") << "exchange"
+                                          << "dropped" << 1 << "";
+    }
+
+    // The stand-in's own lists with codes edited away: every row is shown in its place, the code cell
+    // empty or as received, in yellow; a list page can neither follow nor open such a row.
+    void rows_without_code_shown()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, edit);
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        const bool reits = kind == QLatin1String("reits");
+        const QString path = reits ? reits_path : path_of(kind);
+        const QString key = reits ? QStringLiteral("代码") : QStringLiteral("fund_code");
+        if (edit == QLatin1String("null"))
+            service->service().set_null_keys(path, {key}, row);
+        else if (edit == QLatin1String("dropped"))
+            service->service().set_dropped_keys(path, {key}, row);
+        else
+            service->service().set_row_values(path, {{key, edit.toUtf8()}}, row);
+        MsgBox::Recorder boxes;
+        std::unique_ptr<BasicWidget> page;
+        QTreeWidget *table = nullptr;
+        DelegatedTable *list_table = nullptr;
+        if (reits) {
+            auto reits_page = std::make_unique<ReitsRealtimeDataWidget>(&host);
+            table = reits_page->table();
+            reits_page->refresh();
+            page = std::move(reits_page);
+        } else {
+            auto list_page = make_page(kind, &host);
+            table = list_table = list_page->table();
+            list_page->refresh();
+            page = std::move(list_page);
+        }
+        QTRY_COMPARE(table->topLevelItemCount(), reits ? 12 : 100);
+        QCOMPARE(boxes.count(), 0);
+        const int edited = row < 0 ? 0 : row;
+        const int code_column = reits ? 1 : 2;
+        QTreeWidgetItem *item = table->topLevelItem(edited);
+        QCOMPARE(item->text(reits ? 0 : 1), QString::number(edited + 1));
+        QCOMPARE(item->text(code_column), shown);
+        QCOMPARE(item->foreground(code_column).color(), QColor(Qt::yellow));
+        QVERIFY(!item->text(code_column + 1).isEmpty()); // the name
+        if (row >= 0)
+            QCOMPARE(table->topLevelItem(row + 1)->text(code_column).size(), 6);
+        if (list_table)
+            verify_inert_row(list_table, item, service->service());
     }
 
     // Against the stand-in's own list: every quote shown, the idle one with placeholders.

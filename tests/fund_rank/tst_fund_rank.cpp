@@ -10,6 +10,7 @@
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
 
+#include "inert_row_check.h"
 #include "list_page_test_host.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
@@ -407,6 +408,40 @@ private slots:
         QCOMPARE(page.table()->topLevelItem(0)->text(6), QStringLiteral("1/150"));
     }
 
+    void page_size_back_to_default_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open") << "open";
+        QTest::newRow("money") << "money";
+        QTest::newRow("exchange") << "exchange";
+    }
+
+    // A reply's page size holds for the requests after it; a reply without one sets it back to 100.
+    void page_size_back_to_default()
+    {
+        QFETCH(QString, kind);
+        const QString path = path_of(kind);
+        auto page = make_page(kind, &host);
+        page->resize(1200, 400);
+        page->show();
+        service->service().set_reply(
+            path, 200, list_page_test::page_reply(list_page_test::named_rows(0, 50), 1, 4, 50), 1);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 50);
+        QCOMPARE(page->page_size(), 50);
+        service->service().set_reply(
+            path, 200,
+            R"({"code":200,"result":{"page":1,"page_count":3,"count":300,"data":[{"fund_code":"000001"}]}})",
+            1);
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 1);
+        QCOMPARE(service->service().last_request(path).query_value("page_size"), QStringLiteral("50"));
+        QCOMPARE(page->page_size(), 100);
+        page->refresh();
+        QTRY_COMPARE(service->service().request_count(path), 3);
+        QCOMPARE(service->service().last_request(path).query_value("page_size"), QStringLiteral("100"));
+    }
+
     void open_rate_cells_data()
     {
         QTest::addColumn<QByteArray>("value");
@@ -555,41 +590,67 @@ private slots:
         QVERIFY(fits(page->table(), 3, longer));
     }
 
-    void rows_without_code_left_out_data()
+    void rows_without_code_shown_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QByteArray>("code"); // the middle row's `fund_code` (empty: none)
-        QTest::newRow("number") << "open" << QByteArray("782");
-        QTest::newRow("cut text") << "money" << QByteArray("\"782\"");
-        QTest::newRow("missing") << "exchange" << QByteArray();
-        QTest::newRow("null") << "open" << QByteArray("null");
-        QTest::newRow("seven digits") << "money" << QByteArray("\"0000782\"");
-        QTest::newRow("letters") << "exchange" << QByteArray("\"00078A\"");
+        QTest::addColumn<QString>("edit");  // of the stand-in's rows: "null", "dropped" or a JSON value
+        QTest::addColumn<int>("row");       // the row edited (-1: every row)
+        QTest::addColumn<QString>("shown"); // the code cell of an edited row
+        QTest::newRow("open null") << "open"
+                                   << "null" << 1 << "";
+        QTest::newRow("money dropped") << "money"
+                                       << "dropped" << 1 << "";
+        QTest::newRow("exchange cut text") << "exchange"
+                                           << "\"782\"" << 1 << "782";
+        QTest::newRow("open every code a number") << "open"
+                                                  << "19865" << -1 << "19865";
+        QTest::newRow("money every code a number") << "money"
+                                                   << "19865" << -1 << "19865";
+        QTest::newRow("exchange every code null") << "exchange"
+                                                  << "null" << -1 << "";
     }
 
-    // A row without a readable six-digit code is left out, with one status line; the rows after it
-    // keep their places in the ranking.
-    void rows_without_code_left_out()
+    // A row without a readable six-digit code is shown in its place, numbered and ranked as the
+    // others (an empty code cell for a null or missing code, a number's digits), not followed; it can
+    // be neither followed nor opened. Codes sent as numbers leave no page empty.
+    void rows_without_code_shown()
     {
         QFETCH(QString, kind);
-        QFETCH(QByteArray, code);
-        json rows = list_page_test::named_rows(0, 3);
-        if (code.isEmpty())
-            rows[1].erase("fund_code");
+        QFETCH(QString, edit);
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        const QString path = path_of(kind);
+        if (edit == QLatin1String("null"))
+            service->service().set_null_keys(path, {QStringLiteral("fund_code")}, row);
+        else if (edit == QLatin1String("dropped"))
+            service->service().set_dropped_keys(path, {QStringLiteral("fund_code")}, row);
         else
-            rows[1]["fund_code"] = json::parse(code.toStdString());
-        service->service().set_reply(path_of(kind), 200, list_page_test::page_reply(rows));
+            service->service().set_row_values(path, {{QStringLiteral("fund_code"), edit.toUtf8()}}, row);
         MsgBox::Recorder boxes;
         auto page = make_page(kind, &host);
         QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         page->refresh();
-        QTRY_COMPARE(page->table()->topLevelItemCount(), 2);
-        QCOMPARE(column(page->table(), 2), (QStringList{"100000", "100002"}));
-        QCOMPARE(column(page->table(), 1), (QStringList{"1", "3"}));
-        const int rank_column = kind == QLatin1String("money") ? 5 : 6;
-        QCOMPARE(page->table()->topLevelItem(1)->text(rank_column), QStringLiteral("3/100"));
-        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去1条基金代码无效的记录."));
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("请求基金排行数据完毕."));
         QCOMPARE(boxes.count(), 0);
+        QTreeWidget *table = page->table();
+        const int rank_column = kind == QLatin1String("money") ? 5 : 6;
+        const int edited = row < 0 ? 0 : row;
+        QTreeWidgetItem *item = table->topLevelItem(edited);
+        QCOMPARE(item->text(1), QString::number(edited + 1));
+        QCOMPARE(item->text(rank_column),
+                 QStringLiteral("%1/%2").arg(edited + 1).arg(page->total_fund_count()));
+        QCOMPARE(item->text(2), shown);
+        QCOMPARE(item->foreground(2).color(), QColor(Qt::yellow));
+        QVERIFY(!item->text(3).isEmpty()); // the short name
+        if (row >= 0) {                    // the rows around it keep their codes
+            for (const QTreeWidgetItem *other :
+                 {table->topLevelItem(row - 1), table->topLevelItem(row + 1)}) {
+                QCOMPARE(other->text(2).size(), 6);
+                QCOMPARE(DelegatedTable::row_fund_code(other), other->text(2));
+            }
+        }
+        verify_inert_row(page->table(), item, service->service());
     }
 
     void wrong_kinds_data()

@@ -33,7 +33,7 @@ struct Call
     const char *name;
     QString path;
     Shape shape;
-    bool funds;      // rows need a readable fund code
+    bool funds;      // a list of funds (elements that are no objects are counted as left out)
     QString subject; // of the failure texts
     std::function<void(QObject *context, Answer &answer)> start;
 };
@@ -263,12 +263,9 @@ void TestDirectory::replies()
         if (c.shape == Shape::Paged)
             QVERIFY(answer.page_count.value_or(0) > 0);
     } else if (tag.endsWith(QStringLiteral("wrong row types"))) {
-        // Wrong values are kept for the page to show as it shows them; only a row without a
-        // readable fund code is left out of a list of funds.
-        if (c.funds && c.shape == Shape::Paged)
-            QVERIFY(answer.left_out > 0);
-        for (const QString &code : answer.codes)
-            QCOMPARE(code.size(), c.funds ? 6 : code.size());
+        // Wrong values are kept for the page to show as it shows them, a fund code that cannot be
+        // read too: every row stays an object, so nothing is left out.
+        QCOMPARE(answer.left_out, 0);
     } else if (tag.endsWith(QStringLiteral("missing payload"))) {
         QVERIFY(!answer.has_data);
         QCOMPARE(answer.rows + answer.groups, 0);
@@ -281,8 +278,9 @@ void TestDirectory::replies()
             QVERIFY(answer.has_result);
     } else if (tag.endsWith(QStringLiteral("rows without a fund code"))) {
         QVERIFY(answer.has_data);
-        QCOMPARE(answer.codes, (QStringList{"000001", "000002"}));
-        QCOMPARE(answer.left_out, 3);
+        // Every object is a row, whatever its code; only the element that is no object is left out.
+        QCOMPARE(answer.codes, (QStringList{"000001", "1", "12", "000002"}));
+        QCOMPARE(answer.left_out, 1);
         if (c.shape == Shape::Paged)
             QCOMPARE(answer.page_count, std::nullopt);
     }

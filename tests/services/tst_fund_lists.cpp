@@ -49,10 +49,12 @@ services::FundListTexts texts()
     return {QStringLiteral("N."), QStringLiteral("S."), QStringLiteral("P:"), QStringLiteral("E:")};
 }
 
-// A list reply holding `rows`, with the page number when `page` > 0.
-QByteArray list_reply(const QByteArray &rows, int page = 1)
+// A list reply holding `rows`, with the page number when `page` > 0 and the page size 50 when
+// `with_page_size`.
+QByteArray list_reply(const QByteArray &rows, int page = 1, bool with_page_size = true)
 {
-    QByteArray result = "{\"page_size\":50,\"page_count\":3,\"count\":150,\"data\":" + rows;
+    QByteArray result = QByteArray(with_page_size ? "{\"page_size\":50," : "{") +
+                        "\"page_count\":3,\"count\":150,\"data\":" + rows;
     if (page > 0)
         result += ",\"page\":" + QByteArray::number(page);
     return "{\"code\":200,\"message\":\"\",\"result\":" + result + "}}";
@@ -93,8 +95,8 @@ void TestFundLists::list_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("stage");    // services::Stage of the failure; None: a page
-    QTest::addColumn<QString>("text"); // the failure's text, as it begins
-    QTest::addColumn<int>("records");  // with a page: how many records (-1: some left out, -2: all)
+    QTest::addColumn<QString>("text"); // the failure's whole text
+    QTest::addColumn<int>("records");  // with a page: how many records (-2: all)
     QTest::addColumn<int>("received"); // -2: some
 
     const int none = int(services::Stage::None);
@@ -107,27 +109,29 @@ void TestFundLists::list_data()
                    << e;
         };
         row("stand-in page") << int(Reply::StandIn) << 0 << QByteArray() << none << "" << -2 << -2;
-        row("wrong row types") << int(Reply::WrongTypes) << 0 << QByteArray() << none << "" << -1 << -2;
+        row("wrong row types") << int(Reply::WrongTypes) << 0 << QByteArray() << none << "" << -2 << -2;
         row("server error") << int(Reply::Given) << 500 << q("{'error':'boom'}")
                             << int(services::Stage::Network) << "N." << 0 << 0;
         row("not JSON") << int(Reply::Given) << 200 << QByteArray("<html>") << int(services::Stage::Body)
-                        << "P:" << 0 << 0;
+                        << "P:返回内容不是有效的 JSON" << 0 << 0;
         row("code as text") << int(Reply::Given) << 200 << q("{'code':'200','result':{'data':[]}}")
-                            << int(services::Stage::Envelope) << "E:" << 0 << 0;
+                            << int(services::Stage::Envelope) << "E:返回的 code 类型不正确" << 0 << 0;
         row("no result") << int(Reply::Given) << 200 << q("{'code':200,'message':''}") << none << "" << 0
                          << 0;
         row("empty list") << int(Reply::Given) << 200 << list_reply("[]") << none << "" << 0 << 0;
         row("result not paged") << int(Reply::Given) << 200 << q("{'code':200,'result':[1]}") << records
-                                << "P:" << 0 << 0;
+                                << "P:result 不是对象" << 0 << 0;
         row("row not an object") << int(Reply::Given) << 200 << list_reply(q("[{'fund_code':'000001'},2]"))
                                  << records << "P:第2行不是对象" << 0 << 0;
-        row("unreadable codes left out")
+        row("unreadable codes kept")
             << int(Reply::Given) << 200
             << list_reply(
                    q("[{'fund_code':'000001'},{'fund_code':'12'},{'fund_code':3},{'fund_code':'000004','") +
                        value_key + q("':2.0}]"),
                    0)
-            << none << "" << 2 << 4;
+            << none << "" << 4 << 4;
+        row("no page size") << int(Reply::Given) << 200 << list_reply(q("[{'fund_code':'000001'}]"), 1, false)
+                            << none << "" << 1 << 1;
     }
 }
 
@@ -168,7 +172,7 @@ void TestFundLists::list()
     if (stage != int(services::Stage::None)) {
         QVERIFY(outcome.failure);
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
         return;
     }
     QVERIFY(outcome.records);
@@ -179,30 +183,29 @@ void TestFundLists::list()
         QVERIFY(page.received > 3);
     if (records >= 0)
         QCOMPARE(page.records.size(), qsizetype(records));
-    else if (records == -1)
-        QVERIFY(!page.records.isEmpty() && page.left_out() > 0);
     else
         QCOMPARE(page.records.size(), page.received);
-    for (const services::ListRecord &record : page.records) {
-        const services::ListValue &code = record.value("fund_code");
-        QVERIFY(code.is_text() && code.text.size() == 6);
-        QCOMPARE(record.map().value(QStringLiteral("fund_code")).toString(), code.text);
-    }
     if (reply == int(Reply::StandIn)) {
         QCOMPARE(page.page, std::optional<int>(1));
         QVERIFY(page.page_count >= 1);
-        QVERIFY(page.positions.isEmpty());
         QVERIFY(!page.records.first().value(e.value_field).is_null());
     }
-    if (received == 4) { // left out rows: the others keep their places; no page number
-        QCOMPARE(page.positions, (QList<qsizetype>{0, 3}));
+    if (received == 4) { // every row in its place, its code as received; no page number
         QCOMPARE(page.page, std::nullopt);
         QCOMPARE(page.page_count, 3);
         QCOMPARE(page.count, 150);
-        const services::ListValue &value = page.records.at(1).value(e.value_field);
+        QCOMPARE(page.page_size, 50);
+        QCOMPARE(page.records.at(1).value("fund_code").text, QStringLiteral("12"));
+        QVERIFY(page.records.at(2).value("fund_code").is_number());
+        const services::ListValue &value = page.records.at(3).value(e.value_field);
         QVERIFY(value.is_number());
         QCOMPARE(value.text, QStringLiteral("2.0")); // as received
         QVERIFY(page.records.at(0).value(e.value_field).kind == services::ListValue::Kind::Null);
+    }
+    if (QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).endsWith("no page size")) {
+        // A ranking without a page size goes back to 100; a net-value list keeps the 50 it asked for.
+        const bool ranking = path.startsWith(QLatin1String("/fund_rank/"));
+        QCOMPARE(page.page_size, ranking ? 100 : 50);
     }
 }
 
@@ -229,7 +232,7 @@ void TestFundLists::reits_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("stage");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("records"); // -1: some
+    QTest::addColumn<int>("records"); // -1: all
     QTest::addColumn<int>("received");
 
     const int none = int(services::Stage::None);
@@ -239,9 +242,11 @@ void TestFundLists::reits_data()
     QTest::newRow("server error") << int(Reply::Given) << 500 << q("{'error':'boom'}")
                                   << int(services::Stage::Network) << "查询REITs实时数据请求失败." << 0 << 0;
     QTest::newRow("not JSON") << int(Reply::Given) << 200 << QByteArray("<html>")
-                              << int(services::Stage::Body) << "解析REITs实时数据异常:" << 0 << 0;
+                              << int(services::Stage::Body) << "解析REITs实时数据异常:返回内容不是有效的 JSON"
+                              << 0 << 0;
     QTest::newRow("code as text") << int(Reply::Given) << 200 << q("{'code':'200','data':[]}")
-                                  << int(services::Stage::Envelope) << "查询REITs实时数据失败:" << 0 << 0;
+                                  << int(services::Stage::Envelope)
+                                  << "查询REITs实时数据失败:返回的 code 类型不正确" << 0 << 0;
     QTest::newRow("no data") << int(Reply::Given) << 200 << q("{'code':200}") << none << "" << 0 << 0;
     QTest::newRow("empty list") << int(Reply::Given) << 200 << q("{'code':200,'data':[]}") << none << "" << 0
                                 << 0;
@@ -250,9 +255,10 @@ void TestFundLists::reits_data()
     QTest::newRow("quote not an object")
         << int(Reply::Given) << 200 << q("{'code':200,'data':[{'代码':'180101'},[]]}") << records
         << "解析REITs实时数据异常:第2行不是对象" << 0 << 0;
-    QTest::newRow("unreadable codes left out")
+    QTest::newRow("unreadable codes kept")
         << int(Reply::Given) << 200
-        << q("{'code':200,'data':[{'代码':'180101','最新价':null},{'代码':'1801'}]}") << none << "" << 1 << 2;
+        << q("{'code':200,'data':[{'代码':'180101','最新价':null},{'代码':'1801'},{'名称':'无代码'}]}")
+        << none << "" << 3 << 3;
 }
 
 void TestFundLists::reits()
@@ -278,7 +284,7 @@ void TestFundLists::reits()
     if (stage != int(services::Stage::None)) {
         QVERIFY(outcome.failure);
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
         return;
     }
     QVERIFY(outcome.records);
@@ -286,13 +292,13 @@ void TestFundLists::reits()
     if (records >= 0)
         QCOMPARE(outcome.records->records.size(), qsizetype(records));
     else
-        QVERIFY(!outcome.records->records.isEmpty() && outcome.records->left_out() > 0);
-    for (const services::ListRecord &quote : outcome.records->records)
-        QCOMPARE(quote.value("代码").text.size(), 6);
-    if (received == 2) { // a null figure is kept as null, a missing one as absent
+        QCOMPARE(outcome.records->records.size(), outcome.records->received);
+    if (received == 3) { // a null figure is kept as null, a missing one as absent; every quote kept
         const services::ListRecord &quote = outcome.records->records.first();
         QVERIFY(quote.value("最新价").kind == services::ListValue::Kind::Null);
         QVERIFY(quote.value("昨收").kind == services::ListValue::Kind::Absent);
+        QCOMPARE(outcome.records->records.at(1).value("代码").text, QStringLiteral("1801"));
+        QVERIFY(outcome.records->records.at(2).value("代码").kind == services::ListValue::Kind::Absent);
     }
 }
 

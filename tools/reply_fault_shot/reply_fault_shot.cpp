@@ -1,9 +1,11 @@
 // Builds the signed-in main window against an in-process stand-in service that sends what a real
 // service sometimes sends, opens the pages through their menus and writes screenshots to <out>:
 // reits_nulls.png (REITs quotes with null and missing figures), rating_out_of_range.png (ratings of
-// -1, 6 and 7.5), search_no_match.png (a search that finds nothing), ledger_all_funds_unreadable.png and
-// ledger_holdings_unreadable.png (a holding with a figure of the wrong kind) and boxes.txt (every message
-// box). Run under a display (xvfb-run). Usage: reply_fault_shot <out folder>
+// -1, 6 and 7.5), reits_without_codes.png (a quote without its code) and ranking_codes_as_numbers.png
+// (an open-end ranking whose codes came as numbers), search_no_match.png (a search that finds nothing),
+// ledger_all_funds_unreadable.png and ledger_holdings_unreadable.png (a holding with a figure of the wrong
+// kind) and boxes.txt (every message box). Run under a display (xvfb-run). Usage: reply_fault_shot <out
+// folder>
 #include "main_interface/main_window.h"
 #include "main_interface/start_up.h"
 
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -100,6 +103,26 @@ int main(int argc, char *argv[])
     window.act_fund_rating->trigger();
     settle(1500);
     ok &= grab(QDir(out).filePath(QStringLiteral("rating_out_of_range.png")));
+
+    {
+        // Quotes and ranking rows without a readable code: null, missing, a number.
+        ServiceFault quotes;
+        quotes.null_keys = {QStringLiteral("代码")};
+        quotes.only_row = 1;
+        service.set_fault(QStringLiteral("/fund_net_value/reits_realtime_em"), quotes);
+        ServiceFault ranking;
+        ranking.set_values = {{QStringLiteral("fund_code"), "19865"}};
+        service.set_fault(QStringLiteral("/fund_rank/open_fund_rank_pagination"), ranking);
+    }
+    window.act_reits_realtime_data->trigger(); // the open tab again: refreshed through its button
+    if (auto *page = window.findChild<QTabWidget *>()->currentWidget())
+        for (QPushButton *button : page->findChildren<QPushButton *>(QStringLiteral("refresh_button")))
+            button->click();
+    settle(1500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("reits_without_codes.png")));
+    window.act_open_end_fund_rank->trigger();
+    settle(1500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("ranking_codes_as_numbers.png")));
 
     {
         // The all-funds tree: the second holding of the one ledger (row 0 is the ledger itself).

@@ -16,7 +16,7 @@ namespace services::readers {
 // How the rows of a list's `data` are read.
 enum class DirectoryRows {
     Objects, // the objects of a list
-    Funds,   // the objects of a list with a readable fund code; the others are counted as left out
+    Funds,   // the objects of a list, a readable fund code or not; the others are counted as left out
     Groups,  // an object of lists (the managers with their funds)
 };
 

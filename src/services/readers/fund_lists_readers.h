@@ -15,8 +15,10 @@ namespace services::readers {
 // The field set a paged list of funds keeps of its rows.
 enum class FundList { OpenRank, MoneyRank, ExchangeRank, OpenNetValue, MoneyEarnings, ExchangeNetValue };
 
-// One page of a paged list (`data` of the reply): rows without a six-digit `fund_code` are left out;
-// a page that is no paged result, or a row that is no object, fails.
+// One page of a paged list (`data` of the reply), every row kept, one without a six-digit
+// `fund_code` included; a page that is no paged result, or a row that is no object, fails.
+// `page_size` is the size asked for, which a net-value reply without a page size keeps; a ranking
+// reply without one gives Settings::PAGE_SIZE.
 std::optional<FundListPage> fund_list_page(FundList list, const nlohmann::ordered_json &payload,
                                            int page_size, QString &error);
 
