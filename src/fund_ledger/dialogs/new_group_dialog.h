@@ -14,7 +14,8 @@ class QTreeWidget;
 // creates the group and then assigns each chosen holding to it; the dialog ends Accepted when all
 // are assigned (or an outcome is unknown and none failed: LedgerChangeDialog). After a partial failure the
 // created group is kept: a retry assigns only what is still missing, to the same group, and creates no second
-// group.
+// group. Closed while the group is being created, the dialog still has the chosen funds assigned to the
+// stored group for its opener, which reloads once they are answered.
 class NewGroupDialog : public LedgerChangeDialog
 {
     Q_OBJECT
