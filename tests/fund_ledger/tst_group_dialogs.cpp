@@ -135,7 +135,7 @@ void TestGroupDialogs::group_row()
     env->service->set_reply(path, 200, R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})");
     dialog.load_groups();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY(env->boxes.texts().first().contains("--"));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组失败: total_profit 不是数字: --"));
     QCOMPARE(dialog.group_list->count(), 1);
 }
 

@@ -247,13 +247,26 @@ Change TestLedgerChanges::open_change(const QString &name)
 void TestLedgerChanges::reply_outcome_data()
 {
     QTest::addColumn<QString>("dialog");
-    add_failure_columns(); // status, body, no_answer, text: what the box must contain (unknown: be)
+    add_failure_columns(); // status, body, no_answer, text: the box's whole text
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<int>("delay_ms"); // the reply comes this late
     // The new group goes on with the group id of the reply: an existing group's.
     const QByteArray stored = R"({"code":200,"message":"success","data":{"id":%GROUP%}})";
+    // Each dialog's beginnings of a refusal and of a failed transfer.
+    const QHash<QString, std::pair<QString, QString>> prefixes{
+        {"purchase", {"交易记录添加失败: ", "添加交易记录失败. "}},
+        {"redemption", {"赎回交易记录添加失败: ", "API请求失败: "}},
+        {"conversion", {"基金转换失败: ", "基金转换请求失败: "}},
+        {"dividend", {"添加分红记录失败: ", "操作失败. "}},
+        {"holding deletion", {"持仓记录删除失败: ", "API请求失败: "}},
+        {"ledger", {"账本创建失败: ", "账本创建失败: "}},
+        {"new group", {"创建组合失败: ", "创建组合失败: "}},
+        {"group dissolution", {"解散组合失败: ", "解散组合失败: "}},
+        {"assignment", {"添加基金到组合失败: ", "添加基金到组合失败: "}},
+    };
     for (const auto &[name, opener] : openers()) {
         Q_UNUSED(opener);
+        const auto [refused, transfer] = prefixes.value(QString::fromLatin1(name));
         auto row = [name](const char *reply) -> QTestData & { return QTest::addRow("%s, %s", name, reply); };
         row("200") << QString::fromLatin1(name) << 200 << stored << false << QString() << "done" << 0;
         row("201") << QString::fromLatin1(name) << 201 << stored << false << QString() << "done" << 0;
@@ -262,11 +275,10 @@ void TestLedgerChanges::reply_outcome_data()
         row("200 html") << QString::fromLatin1(name) << 200 << QByteArray("<html><body>OK</body></html>")
                         << false << services::unknown_change_text() << "unknown" << 0;
         row("200 refused") << QString::fromLatin1(name) << 200
-                           << QByteArray(R"({"code":400,"message":"不行"})") << false << "不行"
-                           << "failed" << 0;
+                           << QByteArray(R"({"code":400,"message":"不行"})") << false
+                           << refused + QStringLiteral("不行") << "failed" << 0;
         row("500") << QString::fromLatin1(name) << 500 << QByteArray(R"({"code":500,"message":"服务出错"})")
-                   << false << "服务出错（HTTP 500）"
-                   << "failed" << 0;
+                   << false << transfer + QStringLiteral("服务出错（HTTP 500）") << "failed" << 0;
         row("time-out") << QString::fromLatin1(name) << 0 << QByteArray() << true
                         << services::timed_out_change_text() << "unknown" << 0;
         // The service's own answer, stored when it comes: after the time-out (600 ms).
@@ -295,8 +307,7 @@ void TestLedgerChanges::reply_outcome()
     QVERIFY(QTest::qWaitFor([&] { return changes_sent(*env, change.path) == 1; }));
     if (outcome == QLatin1String("failed")) {
         QTRY_VERIFY(!env->boxes.shown().isEmpty() && is_failure_box(env->boxes.shown().last()));
-        QVERIFY2(env->boxes.texts().last().contains(text), qPrintable(env->boxes.texts().last()));
-        QVERIFY(!env->boxes.texts().last().contains(QStringLiteral("Internal Server Error")));
+        QCOMPARE(env->boxes.texts().last(), text);
         QVERIFY(change.dialog->isVisible() && change.send->isEnabled());
         QCOMPARE(change.dialog->result(), int(QDialog::Rejected));
     } else {
