@@ -131,27 +131,15 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
         const qlonglong group_id = *changed.id;
         if (auto *dialog = qobject_cast<NewGroupDialog *>(watch->dialog.data()))
             dialog->created_group_id_ = group_id;
-        group_assignment::assign(watch, group_id, selected_funds,
-                                 [watch](const group_assignment::Assigned &result) {
-                                     // The group itself is stored: the opener reloads whatever became of the
-                                     // funds.
-                                     const Outcome outcome{true, result.unknown_text, result.failures};
-                                     auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, outcome));
-                                     if (!dialog)
-                                         return; // closed meanwhile: the opener has reloaded
-                                     // An uncertain assignment is sent again by a retry (the same group: no
-                                     // harm if it was stored).
-                                     dialog->assigned_.append(result.assigned);
-                                     dialog->finish_batch(
-                                         outcome, [dialog](const QString &text) { dialog->warn(text); },
-                                         QStringLiteral("组合创建成功"));
-                                 });
+        group_assignment::assign(
+            watch, group_id, selected_funds,
+            [watch](const group_assignment::Assigned &result) { end_assignment(watch, true, result); });
     };
     // Whether the group was made is not known (nor its id): nothing is assigned; the list of groups
     // reloads and shows what was stored.
     handlers.unknown = [watch](const QString &text) {
-        if (LedgerChangeDialog *dialog = settle(watch, Outcome{false, text, {}}))
-            static_cast<NewGroupDialog *>(dialog)->close_after_unknown(text);
+        if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, text, {}})))
+            dialog->close_after_unknown(text);
     };
     handlers.failed = [watch](const services::Failure &failure) {
         if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, {}, {failure.text}})))
@@ -166,14 +154,20 @@ void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglon
 {
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
-        watch, group_id, selected_funds, [this, watch](const group_assignment::Assigned &result) {
-            const Outcome outcome{!result.assigned.isEmpty(), result.unknown_text, result.failures};
-            if (!settle(watch, outcome))
-                return; // closed meanwhile: the opener has reloaded
-            // An uncertain assignment is sent again by a retry (the same group: no harm
-            // if it was stored).
-            assigned_.append(result.assigned);
-            finish_batch(
-                outcome, [this](const QString &text) { warn(text); }, QStringLiteral("组合创建成功"));
-        });
+        watch, group_id, selected_funds,
+        [watch](const group_assignment::Assigned &result) { end_assignment(watch, false, result); });
+}
+
+void NewGroupDialog::end_assignment(ChangeWatch *watch, bool group_made,
+                                    const group_assignment::Assigned &result)
+{
+    // A group made by this change is stored whatever became of its funds: the opener reloads.
+    const Outcome outcome{group_made || !result.assigned.isEmpty(), result.unknown_text, result.failures};
+    auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, outcome));
+    if (!dialog)
+        return; // closed meanwhile: the opener has reloaded
+    // An uncertain assignment is sent again by a retry (the same group: no harm if it was stored).
+    dialog->assigned_.append(result.assigned);
+    dialog->finish_batch(
+        outcome, [dialog](const QString &text) { dialog->warn(text); }, QStringLiteral("组合创建成功"));
 }
