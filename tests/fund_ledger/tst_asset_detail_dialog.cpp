@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <cmath>
 
 using json = nlohmann::ordered_json;
 
@@ -61,6 +62,8 @@ private slots:
     void failures();
     void latest_net_value_data();
     void latest_net_value();
+    void flat_large_profits_drawn_data();
+    void flat_large_profits_drawn();
     void kinds_without_history();
     void period_buttons_clicked_quickly();
 
@@ -155,6 +158,39 @@ void TestAssetDetailDialog::latest_net_value()
                           {"last_day_date", "2026-05-25"}};
     AssetDetailDialog dialog(services::read_ledger_holding(holding));
     QCOMPARE(dialog.label_nav->text(), text);
+}
+
+// Daily profits that all share one large figure: the value axis keeps a range around it (a share
+// of the value, as a fixed padding vanishes in rounding) and the chart is drawn while it animates.
+void TestAssetDetailDialog::flat_large_profits_drawn_data()
+{
+    QTest::addColumn<double>("profit");
+    QTest::newRow("3e15") << 3e15;
+    QTest::newRow("1e20") << 1e20;
+    QTest::newRow("-1e308") << -1e308;
+}
+
+void TestAssetDetailDialog::flat_large_profits_drawn()
+{
+    QFETCH(double, profit);
+    TestDatabase database;
+    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000009"}}));
+    dialog.show();
+    dialog.findChild<QTabWidget *>()->setCurrentIndex(2);
+    dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), 1.0}, {QStringLiteral("2024-03-02"), 2.0}});
+    QTest::qWait(100);
+    dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), profit},
+                                  {QStringLiteral("2024-03-02"), profit},
+                                  {QStringLiteral("2024-03-03"), profit}});
+    QVERIFY(dialog.profit_series);
+    QCOMPARE(dialog.profit_series->count(), 3);
+    auto *axis = qobject_cast<QValueAxis *>(dialog.profit_chart->axes(Qt::Vertical).value(0));
+    QVERIFY(axis);
+    QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < profit &&
+                 profit < axis->max(),
+             qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
+    QTest::qWait(1200); // the animation runs to its end
+    QVERIFY(!dialog.grab().isNull());
 }
 
 TestAssetDetailDialog::Opened TestAssetDetailDialog::open_end_holding()
