@@ -283,7 +283,7 @@ void TestLedgerChanges::reply_outcome_data()
                         << services::timed_out_change_text() << "unknown" << 0;
         // The service's own answer, stored when it comes: after the time-out (600 ms).
         row("answered late") << QString::fromLatin1(name) << 0 << QByteArray() << false
-                             << services::timed_out_change_text() << "unknown" << 1000;
+                             << services::timed_out_change_text() << "unknown" << 1500;
     }
 }
 
@@ -353,7 +353,7 @@ void TestLedgerChanges::closed_then_answered_late()
     QVERIFY(changing);
     int reloads = 0;
     changing->set_reload_after_close([&reloads] { ++reloads; });
-    env->delay(change.path, 1000); // the service's own answer, after the time-out (600 ms)
+    env->delay(change.path, 1500); // the service's own answer, after the time-out (600 ms)
     env->boxes.clear();
 
     QTest::mouseClick(change.send, Qt::LeftButton);
@@ -365,7 +365,7 @@ void TestLedgerChanges::closed_then_answered_late()
     QCOMPARE(env->boxes.texts().mid(asked), QStringList{services::timed_out_change_text()});
     QCOMPARE(env->boxes.shown().last().parent, page.get());
     QCOMPARE(reloads, 1);
-    QTest::qWait(1000); // past the late reply
+    QTest::qWait(1200); // past the late reply
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(reloads, 1);
     QCOMPARE(changes_sent(*env, change.path), 1);

@@ -388,7 +388,7 @@ void TestTransactionActions::deletion_answered_late_reloads()
     holdings->transaction_tree->setCurrentItem(row);
     const QString path =
         QStringLiteral("/fund_ledger/transactions/%1").arg(*ledger_view::row_transaction(row)->id);
-    env->delay(path, 1000); // the service's own answer: the deletion is stored then
+    env->delay(path, 1500); // the service's own answer: the deletion is stored then
 
     const int client_timeout = net::ServiceClient::default_timeout();
     const auto restore =
@@ -402,7 +402,7 @@ void TestTransactionActions::deletion_answered_late_reloads()
     QCOMPARE(env->boxes.texts().last(), services::timed_out_change_text());
     QCOMPARE(env->boxes.shown().last().parent, holdings.get());
     QTRY_COMPARE(holdings_loads(*env), loads + 1);
-    QTest::qWait(700); // past the late answer
+    QTest::qWait(1200); // past the late answer
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(env->service->requests_to(path).size(), 1);
 }

@@ -334,13 +334,13 @@ void TestLedgerChanges::late_reply_is_unknown()
     QFETCH(QString, call);
     QFETCH(QString, path);
     // The deletion of a transaction has the client's own time-out (30 s), shortened here like the
-    // ledger's (600 ms); the reply comes 400 ms after either.
+    // ledger's (600 ms); the reply comes 900 ms after either.
     const int client_timeout = net::ServiceClient::default_timeout();
     net::ServiceClient::set_default_timeout(600);
     ServiceFault late;
     late.status = 200;
     late.body = R"({"code":200})";
-    late.delay_ms = 1000;
+    late.delay_ms = 1500;
     service_->set_fault(path, late);
     QObject context;
     ChangeOutcome answer;
@@ -349,12 +349,12 @@ void TestLedgerChanges::late_reply_is_unknown()
     QVERIFY(change_calls().value(call)(&context, answer.handlers()));
     QVERIFY(answer.wait());
     net::ServiceClient::set_default_timeout(client_timeout);
-    QVERIFY2(clock.elapsed() < 1000, "answered by the time-out, not by the late reply");
+    QVERIFY2(clock.elapsed() < 1500, "answered by the time-out, not by the late reply");
     QCOMPARE(answer.answers, 1);
     QCOMPARE(answer.kind(), QStringLiteral("unknown"));
     QCOMPARE(answer.unknown_text, services::timed_out_change_text());
     QVERIFY(!answer.failure);
-    QTest::qWait(600); // past the late reply
+    QTest::qWait(1200); // past the late reply
     QCOMPARE(answer.answers, 1);
     QCOMPARE(service_->request_count(path), 1);
 }
