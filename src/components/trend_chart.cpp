@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trend_chart {
 
@@ -50,13 +51,40 @@ void fit_trend_date_axis(QDateTimeAxis *axis, const QList<QDateTime> &dates)
     axis->setRange(low, high);
 }
 
+namespace {
+
+double finite_end(double value)
+{
+    const double largest = std::numeric_limits<double>::max();
+    return std::clamp(value, -largest, largest);
+}
+
+} // namespace
+
 void widen_value_range(double &min, double &max)
 {
     if (min != max)
         return;
     const double pad = min == 0.0 ? 1.0 : std::abs(min) * 0.01;
-    min -= pad;
-    max += pad;
+    min = finite_end(min - pad);
+    max = finite_end(max + pad);
+}
+
+void pad_value_range(double &min, double &max, double share, double flat_width)
+{
+    const double width = max - min;
+    // Two large values of opposite sign have no finite width: each is scaled first.
+    const double pad = min == max             ? flat_width * share
+                       : std::isfinite(width) ? width * share
+                                              : max * share - min * share;
+    const double low = finite_end(min - pad);
+    const double high = finite_end(max + pad);
+    if (min == max && !(low < min && high > max)) {
+        widen_value_range(min, max);
+        return;
+    }
+    min = low;
+    max = high;
 }
 
 void clear_chart(QChart *chart)

@@ -5,6 +5,7 @@
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
+#include "components/trend_chart.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
@@ -382,6 +383,8 @@ void AccountSummaryWidget::update_profit_trend(const QList<services::YieldPoint>
         }
         points.append({entry.date, *entry.profit_rate});
     }
+    // Drawn oldest first whatever order the service sent: a line drawn in the reply's order would
+    // double back on itself.
     std::stable_sort(points.begin(), points.end(),
                      [](const Point &a, const Point &b) { return a.date < b.date; });
 
@@ -401,10 +404,10 @@ void AccountSummaryWidget::update_profit_trend(const QList<services::YieldPoint>
             low = std::min(low, point.rate);
             high = std::max(high, point.rate);
         }
-        double spread = high - low;
-        if (spread == 0)
-            spread = 1.0;
-        value_axis->setRange(low - spread * 0.1, high + spread * 0.1);
+        // A tenth of the spread each way; a flat series is drawn in its value's band of ±0.1, or
+        // widened by a share of the value where such a band vanishes in rounding (large rates).
+        trend_chart::pad_value_range(low, high, 0.1, 1.0);
+        value_axis->setRange(low, high);
     }
     trend_chart_view->update();
     // One message for the whole reply, however many entries were unusable.

@@ -257,11 +257,11 @@ void LedgerSelectorWidget::on_delete_ledger()
         reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger was deleted
         load_ledgers_to_list();
     };
-    handlers.unknown = [this, id]() {
+    handlers.unknown = [this, id](const QString &text) {
         deleting_.remove(id);
         reload_keeping(current_ledger_id);
         load_ledgers_to_list();
-        LedgerChangeDialog::report_unknown(this);
+        LedgerChangeDialog::report_unknown(this, text);
     };
     handlers.failed = [this, id](const services::Failure &failure) {
         deleting_.remove(id);

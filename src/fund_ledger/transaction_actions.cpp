@@ -80,11 +80,11 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
         MsgBox::information_box(page, QStringLiteral("交易记录删除成功"));
         deleted();
     };
-    handlers.unknown = [page, &deleting, transaction_id, deleted] {
+    handlers.unknown = [page, &deleting, transaction_id, deleted](const QString &text) {
         deleting.remove(transaction_id);
         // The page reloads first, then says so.
         deleted();
-        LedgerChangeDialog::report_unknown(page);
+        LedgerChangeDialog::report_unknown(page, text);
     };
     handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
         deleting.remove(transaction_id);

@@ -9,7 +9,10 @@
 #include "services/service_request.h"
 
 #include <QMetaType>
+#include <QNetworkReply>
+#include <QPointer>
 
+#include <memory>
 #include <utility>
 
 namespace services {
@@ -41,12 +44,15 @@ net::ReplyCheck change_check(const ChangeTexts &texts)
     return check;
 }
 
-enum class Outcome { Done, Failed, Unknown };
+enum class Outcome { Done, Failed, Unknown, TimedOut };
 
 // The outcome of a checked change. A status outside 2xx that the network layer did not report as
-// an error becomes a failure here.
-Outcome judge(net::ReplyResult &result, const ChangeTexts &texts)
+// an error becomes a failure here. A change cut by its time-out was under way: the service may
+// still store it, so its outcome is unknown, never a failure.
+Outcome judge(net::ReplyResult &result, const ChangeTexts &texts, bool timed_out)
 {
+    if (timed_out && !result.ok)
+        return Outcome::TimedOut;
     if (result.failed_at == net::Stage::Network)
         return Outcome::Failed;
     if (!is_2xx(result.http_status)) {
@@ -82,16 +88,23 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
     endpoint.check = change_check(texts);
     if (timeout == Timeout::Ledger)
         endpoint.timeout_ms = ledger_timeout_ms();
-    auto handle = [texts, handlers = std::move(handlers)](const net::ReplyResult &reply) {
+    // The reply the call hands out, to tell a time-out from another transfer failure (it lives
+    // until the handler has run).
+    auto sent = std::make_shared<QPointer<QNetworkReply>>();
+    auto handle = [texts, handlers = std::move(handlers), sent](const net::ReplyResult &reply) {
         net::ReplyResult result = reply;
-        switch (judge(result, texts)) {
+        switch (judge(result, texts, net::timed_out(*sent))) {
         case Outcome::Done:
             if (handlers.done)
                 handlers.done(Changed{created_id(result.payload)});
             break;
         case Outcome::Unknown:
             if (handlers.unknown)
-                handlers.unknown();
+                handlers.unknown(unknown_change_text());
+            break;
+        case Outcome::TimedOut:
+            if (handlers.unknown)
+                handlers.unknown(timed_out_change_text());
             break;
         case Outcome::Failed: {
             Failure failure = detail::failure_of(result);
@@ -106,7 +119,9 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
         }
         }
     };
-    return net::call(endpoint, context, handle, handle);
+    QNetworkReply *reply = net::call(endpoint, context, handle, handle);
+    *sent = reply;
+    return reply;
 }
 
 // The check of the dialogs' reads: the network error and `code`, as for the changes; `data`
@@ -364,6 +379,11 @@ std::optional<QList<GroupHolding>> ungrouped_holdings(const json &payload, const
 QString unknown_change_text()
 {
     return QStringLiteral("服务已接收请求, 但应答无法读取; 已重新载入, 请核对");
+}
+
+QString timed_out_change_text()
+{
+    return QStringLiteral("请求超时, 结果未知; 已重新载入, 请核对");
 }
 
 int ledger_timeout_ms()

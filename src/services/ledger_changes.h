@@ -18,18 +18,21 @@ class QObject;
 //
 // A change is judged the same way everywhere:
 //  - done: no network error, any 2xx status, and a body whose `code` is 200;
-//  - failed: a network error (no connection, a time-out, an HTTP error status), a status outside
-//    2xx, or a readable body that does not say success (another `code`, a list, ...): the change
-//    did not happen;
-//  - unknown: a 2xx status whose body cannot be read (an empty 204, an HTML page). The service took
-//    the request and may have stored it; sending again would risk a duplicate, so the caller
-//    reloads and says so (unknown_change_text()).
+//  - failed: a network error (no connection, the connection closed, an HTTP error status), a
+//    status outside 2xx, or a readable body that does not say success (another `code`, a list,
+//    ...): the change did not happen;
+//  - unknown: a 2xx status whose body cannot be read (an empty 204, an HTML page), or no reply
+//    before the time-out once the request was under way. The service may have stored it; sending
+//    again would risk a duplicate, so the caller reloads and says so (the text the handler gets:
+//    unknown_change_text() or timed_out_change_text()).
 // Every change goes out once (the network layer never re-sends it) and has the time-out of
 // ledger_timeout_ms(), as have the reads below.
 namespace services {
 
 // "服务已接收请求, 但应答无法读取; 已重新载入, 请核对"
 QString unknown_change_text();
+// "请求超时, 结果未知; 已重新载入, 请核对"
+QString timed_out_change_text();
 
 // The time-out of the ledger's changes and of the dialogs' reads (tests shorten it).
 int ledger_timeout_ms();
@@ -57,11 +60,12 @@ struct Changed
     std::optional<qint64> id;
 };
 
-// The three ends of a change; exactly one runs, unless the context goes first.
+// The three ends of a change; exactly one runs, unless the context goes first. `unknown` gets the
+// whole text that tells the user (unknown_change_text() or timed_out_change_text()).
 struct ChangeHandlers
 {
     Handler<Changed> done;
-    DoneHandler unknown;
+    Handler<QString> unknown;
     FailureHandler failed;
 };
 

@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
+#include <limits>
 
 #include <cmath>
 
@@ -25,6 +26,8 @@ private slots:
     void date_labels_stay_whole();
     void widen_value_range_data();
     void widen_value_range();
+    void pad_value_range_data();
+    void pad_value_range();
     void area_trend_one_point_is_widened();
     void area_trend_redraw_keeps_one_series_and_two_axes();
     void long_series_is_not_animated();
@@ -184,6 +187,38 @@ void TestTrendChart::widen_value_range_data()
     QTest::newRow("zero by one") << 0.0 << 0.0 << -1.0 << 1.0;
     QTest::newRow("value by one percent") << 2.0 << 2.0 << 1.98 << 2.02;
     QTest::newRow("negative by one percent") << -5.0 << -5.0 << -5.05 << -4.95;
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("largest stays finite") << largest << largest << largest - largest * 0.01 << largest;
+}
+
+void TestTrendChart::pad_value_range_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("a tenth of the spread") << 1.0 << 3.0 << 0.8 << 3.2;
+    QTest::newRow("flat: the band of the flat width") << 2.5 << 2.5 << 2.4 << 2.6;
+    QTest::newRow("flat 3e15: a share of the value") << 3e15 << 3e15 << 2.97e15 << 3.03e15;
+    QTest::newRow("flat 1e20") << 1e20 << 1e20 << 0.99e20 << 1.01e20;
+    QTest::newRow("flat -1e308") << -1e308 << -1e308 << -1.01e308 << -0.99e308;
+    QTest::newRow("opposite extremes stay finite") << -1e308 << 1e308 << -1.2e308 << 1.2e308;
+    QTest::newRow("up to the largest") << 0.0 << largest << -largest * 0.1 << largest;
+}
+
+// A tenth of the spread (flat: of 1) each way; where that vanishes in rounding, a share of the
+// value; the ends always finite and apart.
+void TestTrendChart::pad_value_range()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    trend_chart::pad_value_range(min, max, 0.1, 1.0);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QCOMPARE(min, low);
+    QCOMPARE(max, high);
+    QVERIFY(std::isfinite(min) && std::isfinite(max) && min < max);
 }
 
 void TestTrendChart::widen_value_range()

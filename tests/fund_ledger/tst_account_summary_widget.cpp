@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <cmath>
+#include <limits>
 
 using json = nlohmann::ordered_json;
 
@@ -62,6 +64,8 @@ private slots:
     void ledger_cards_two_per_row_replaced_whole();
     void trend_ranges_data();
     void trend_ranges();
+    void flat_large_rates_drawn_data();
+    void flat_large_rates_drawn();
     void bad_trend_entries_give_one_box();
     void funds_tree_and_map();
     void archive_request_headers();
@@ -268,6 +272,48 @@ void TestAccountSummaryWidget::trend_ranges()
     QVERIFY(qAbs(page->value_axis->min() - low) < 1e-9);
 }
 
+// Every point at one large profit rate: the axis keeps a range around it (a share of the value, as
+// the band of ±0.1 vanishes in rounding) and the chart is drawn while its axes animate.
+void TestAccountSummaryWidget::flat_large_rates_drawn_data()
+{
+    QTest::addColumn<QByteArray>("rate"); // as the service sends it
+    QTest::addColumn<double>("value");
+    QTest::newRow("3e15") << QByteArray("3e15") << 3e15;
+    QTest::newRow("1e20") << QByteArray("1e20") << 1e20;
+    QTest::newRow("1e308") << QByteArray("1e308") << 1e308;
+    QTest::newRow("-1e308") << QByteArray("-1e308") << -1e308;
+    QTest::newRow("largest") << QByteArray("1.7976931348623157e308") << 1.7976931348623157e308;
+    QTest::newRow("text 1e20") << QByteArray("\"1e20\"") << 1e20;
+}
+
+void TestAccountSummaryWidget::flat_large_rates_drawn()
+{
+    QFETCH(QByteArray, rate);
+    QFETCH(double, value);
+    page->show();
+    page->tab_widget->setCurrentWidget(page->profit_trend_tab);
+    // First an ordinary trend, so that the large one animates the axes from it.
+    load_trend(
+        json::parse(R"([{"date":"2024-03-01","profit_rate":1.0},{"date":"2024-03-02","profit_rate":2.0}])"));
+    QTest::qWait(100);
+    json trend = json::array();
+    for (const char *day : {"2024-03-01", "2024-03-02", "2024-03-03"})
+        trend.push_back(json{{"date", day}, {"profit_rate", json::parse(rate.toStdString())}});
+    load_trend(trend);
+    QCOMPARE(page->line_series->count(), 3);
+    const double low = page->value_axis->min();
+    const double high = page->value_axis->max();
+    // Strictly around the value, but where the largest double bounds the range.
+    const bool edge = std::abs(value) == std::numeric_limits<double>::max();
+    QVERIFY2(std::isfinite(low) && std::isfinite(high) && low < high && low <= value && value <= high &&
+                 (edge || (low < value && value < high)),
+             qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
+    QVERIFY(high - low <= std::abs(value) * 0.021);
+    QTest::qWait(1200); // the axis animation runs to its end
+    QVERIFY(!page->grab().isNull());
+    QCOMPARE(env->boxes.count(), 0);
+}
+
 void TestAccountSummaryWidget::bad_trend_entries_give_one_box()
 {
     json trend = json::array();
@@ -377,11 +423,12 @@ void TestAccountSummaryWidget::failure_texts_data()
     QTest::addColumn<QString>("tail");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("expected"); // whole text, or prefix ending in a blank
-    QTest::newRow("statistics 404") << "ledger/statistics" << 404 << QByteArray("{}") << "统计请求失败: ";
+    QTest::addColumn<QString>("expected"); // the whole text
+    QTest::newRow("statistics 404") << "ledger/statistics" << 404 << QByteArray("{}")
+                                    << "统计请求失败: 请求的内容不存在（HTTP 404）";
     QTest::newRow("statistics 204") << "ledger/statistics" << 204 << QByteArray() << "统计请求失败.";
     QTest::newRow("statistics not json")
-        << "ledger/statistics" << 200 << QByteArray("{") << "解析汇总统计信息失败: ";
+        << "ledger/statistics" << 200 << QByteArray("{") << "解析汇总统计信息失败: 返回内容不是有效的 JSON";
     QTest::newRow("statistics code 401")
         << "ledger/statistics" << 200 << QByteArray(R"({"code":401,"message":"未登录"})")
         << "请求汇总统计信息返回错误: 未登录";
@@ -391,9 +438,10 @@ void TestAccountSummaryWidget::failure_texts_data()
                                << "查询所有账本基金列表失败.";
     QTest::newRow("funds code 500") << "ledgers-with-holdings" << 200 << QByteArray(R"({"code":500})")
                                     << "请求汇总账本基金数据返回错误: 未知错误";
-    QTest::newRow("trend 404") << "yield-trend" << 404 << QByteArray("{}") << "请求汇总收益走势失败: ";
+    QTest::newRow("trend 404") << "yield-trend" << 404 << QByteArray("{}")
+                               << "请求汇总收益走势失败: 请求的内容不存在（HTTP 404）";
     QTest::newRow("trend not json") << "yield-trend" << 200 << QByteArray("[")
-                                    << "解析汇总收益走势数据失败: ";
+                                    << "解析汇总收益走势数据失败: 返回内容不是有效的 JSON";
     QTest::newRow("trend code 500") << "yield-trend" << 200 << QByteArray(R"({"code":500})")
                                     << "响应收益走势数据返回错误: 未知错误";
 }
@@ -411,10 +459,7 @@ void TestAccountSummaryWidget::failure_texts()
     QTRY_COMPARE(env->boxes.count(), 1);
     QTRY_VERIFY(status_spy.count() >= 7);
     const QString text = env->boxes.texts().first();
-    if (expected.endsWith(QLatin1Char(' ')))
-        QVERIFY2(text.startsWith(expected) && text.size() > expected.size(), qPrintable(text));
-    else
-        QCOMPARE(text, expected);
+    QCOMPARE(text, expected);
     QVERIFY(status_spy.contains(QVariantList{text}));
     if (tail == QStringLiteral("ledgers-with-holdings"))
         QCOMPARE(page->funds_table->topLevelItemCount(), 3); // a failure changes nothing

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <cmath>
 
 using json = nlohmann::ordered_json;
 
@@ -59,6 +60,10 @@ private slots:
     void index_dates();
     void failures_data();
     void failures();
+    void latest_net_value_data();
+    void latest_net_value();
+    void flat_large_profits_drawn_data();
+    void flat_large_profits_drawn();
     void kinds_without_history();
     void period_buttons_clicked_quickly();
 
@@ -123,6 +128,69 @@ void TestAssetDetailDialog::figures()
     QCOMPARE(dialog.group_fund_type->checkedId(), 0);
     QVERIFY(dialog.label_holding_days->text().isEmpty());
     QVERIFY(dialog.chart->series().isEmpty());
+}
+
+// 最新净值 shows the net value as sent when it is a number (or a text that reads as one), "--"
+// for any other kind, never the JSON text of an object.
+void TestAssetDetailDialog::latest_net_value_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("number") << QByteArray("2.9387") << "2.9387(2026-05-25)";
+    QTest::newRow("text") << QByteArray("\"2.9387\"") << "2.9387(2026-05-25)";
+    QTest::newRow("object") << QByteArray(R"({"value":2.9387})") << "--(2026-05-25)";
+    QTest::newRow("list") << QByteArray("[2.9387]") << "--(2026-05-25)";
+    QTest::newRow("flag") << QByteArray("true") << "--(2026-05-25)";
+    QTest::newRow("no-value text") << QByteArray("\"--\"") << "--(2026-05-25)";
+    QTest::newRow("word") << QByteArray("\"abc\"") << "--(2026-05-25)";
+    QTest::newRow("empty text") << QByteArray("\"\"") << "--(2026-05-25)";
+    QTest::newRow("null") << QByteArray("null") << "--(2026-05-25)";
+}
+
+void TestAssetDetailDialog::latest_net_value()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    TestDatabase database;
+    const json holding = {{"fund_code", "000001"},
+                          {"fund_abbr", "青岚"},
+                          {"latest_net_value", json::parse(value.toStdString())},
+                          {"last_day_date", "2026-05-25"}};
+    AssetDetailDialog dialog(services::read_ledger_holding(holding));
+    QCOMPARE(dialog.label_nav->text(), text);
+}
+
+// Daily profits that all share one large figure: the value axis keeps a range around it (a share
+// of the value, as a fixed padding vanishes in rounding) and the chart is drawn while it animates.
+void TestAssetDetailDialog::flat_large_profits_drawn_data()
+{
+    QTest::addColumn<double>("profit");
+    QTest::newRow("3e15") << 3e15;
+    QTest::newRow("1e20") << 1e20;
+    QTest::newRow("-1e308") << -1e308;
+}
+
+void TestAssetDetailDialog::flat_large_profits_drawn()
+{
+    QFETCH(double, profit);
+    TestDatabase database;
+    AssetDetailDialog dialog(services::read_ledger_holding(json{{"fund_code", "000009"}}));
+    dialog.show();
+    dialog.findChild<QTabWidget *>()->setCurrentIndex(2);
+    dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), 1.0}, {QStringLiteral("2024-03-02"), 2.0}});
+    QTest::qWait(100);
+    dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), profit},
+                                  {QStringLiteral("2024-03-02"), profit},
+                                  {QStringLiteral("2024-03-03"), profit}});
+    QVERIFY(dialog.profit_series);
+    QCOMPARE(dialog.profit_series->count(), 3);
+    auto *axis = qobject_cast<QValueAxis *>(dialog.profit_chart->axes(Qt::Vertical).value(0));
+    QVERIFY(axis);
+    QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < profit &&
+                 profit < axis->max(),
+             qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
+    QTest::qWait(1200); // the animation runs to its end
+    QVERIFY(!dialog.grab().isNull());
 }
 
 TestAssetDetailDialog::Opened TestAssetDetailDialog::open_end_holding()
@@ -429,32 +497,43 @@ void TestAssetDetailDialog::failures_data()
     const QString trades = QStringLiteral("/fund_ledger/%1/transactions/fund/000001");
     const QString holdings = QStringLiteral("/fund_ledger/%1/holdings");
     const QString profit = QStringLiteral("/fund_ledger/%1/holdings/000001/daily-profit");
-    QTest::newRow("trades network") << trades << 500 << QByteArray("{}") << "请求交易记录失败: ";
-    QTest::newRow("trades parse") << trades << 200 << QByteArray("{x") << "解析交易记录响应失败: ";
+    QTest::newRow("trades network") << trades << 500 << QByteArray("{}")
+                                    << "请求交易记录失败: 服务器内部错误（HTTP 500）";
+    QTest::newRow("trades parse") << trades << 200 << QByteArray("{x")
+                                  << "解析交易记录响应失败: 返回内容不是有效的 JSON";
     QTest::newRow("trades code") << trades << 200 << QByteArray(R"({"code":500})")
                                  << "响应交易记录返回错误: 未知错误";
     QTest::newRow("trades bad amount")
         << trades << 200 << QByteArray(R"({"code":200,"data":[{"trade_type":"申购","trade_amount":"x"}]})")
-        << "解析交易记录响应失败: 1 条";
-    QTest::newRow("holdings network") << holdings << 500 << QByteArray("{}") << "请求持仓列表数据失败: ";
-    QTest::newRow("holdings parse") << holdings << 200 << QByteArray("{x") << "解析持仓列表数据异常:(";
+        << "解析交易记录响应失败: 1 条交易的金额不是数字，未列出";
+    QTest::newRow("holdings network")
+        << holdings << 500 << QByteArray("{}") << "请求持仓列表数据失败: 服务器内部错误（HTTP 500）";
+    QTest::newRow("holdings parse") << holdings << 200 << QByteArray("{x")
+                                    << "解析持仓列表数据异常:(返回内容不是有效的 JSON";
     QTest::newRow("holdings code") << holdings << 200 << QByteArray(R"({"code":500,"message":"m"})")
                                    << "持仓列表接口返回错误: m";
     QTest::newRow("holdings data not a list")
         << holdings << 200 << QByteArray(R"({"code":200,"data":{"fund_code":"000001"}})")
         << "解析持仓列表数据异常:(data 不是列表)";
-    QTest::newRow("profit network") << profit << 500 << QByteArray("{}") << "请求每日收益数据失败: ";
-    QTest::newRow("profit parse") << profit << 200 << QByteArray("{x") << "解析每日收益数据响应失败: ";
+    QTest::newRow("profit network") << profit << 500 << QByteArray("{}")
+                                    << "请求每日收益数据失败: 服务器内部错误（HTTP 500）";
+    QTest::newRow("profit parse") << profit << 200 << QByteArray("{x")
+                                  << "解析每日收益数据响应失败: 返回内容不是有效的 JSON";
     QTest::newRow("profit code") << profit << 200 << QByteArray(R"({"code":"200"})")
-                                 << "响应每日收益数据返回错误: ";
-    QTest::newRow("history status") << HISTORY << 500 << QByteArray("{}") << "查询基金净值失败.";
+                                 << "响应每日收益数据返回错误: 返回的 code 类型不正确";
+    // An HTTP error status is a failed transfer (the network step comes first); another status
+    // than 200 is a failed query.
+    QTest::newRow("history 500") << HISTORY << 500 << QByteArray("{}") << "查询基金净值请求失败.";
+    QTest::newRow("history 404") << HISTORY << 404 << QByteArray("{}") << "查询基金净值请求失败.";
+    QTest::newRow("history 204") << HISTORY << 204 << QByteArray() << "查询基金净值失败.";
     QTest::newRow("history code") << HISTORY << 200 << QByteArray(R"({"code":500,"message":"m"})")
                                   << "查询基金净值失败:m";
-    QTest::newRow("history parse") << HISTORY << 200 << QByteArray("{x") << "解析基金净值数据异常:";
+    QTest::newRow("history parse") << HISTORY << 200 << QByteArray("{x")
+                                   << "解析基金净值数据异常:返回内容不是有效的 JSON";
     QTest::newRow("history bad row")
         << HISTORY << 200
         << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-1-2","单位净值":1,"日增长率":0}]})")
-        << "解析基金净值数据异常:第 1 行";
+        << "解析基金净值数据异常:第 1 行的日期或净值无法读取";
     QTest::newRow("index status") << index_path << 503 << QByteArray("{}") << "查询沪深300指数失败。";
     QTest::newRow("index rows not objects") << index_path << 200 << QByteArray(R"({"code":200,"data":[1,2]})")
                                             << "查询沪深300指数失败:data 不是列表";
@@ -473,7 +552,7 @@ void TestAssetDetailDialog::failures()
     AssetDetailDialog dialog(services::read_ledger_holding(o.holding));
     dialog.query_data();
     QTRY_COMPARE(env.boxes.count(), 1);
-    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    QCOMPARE(env.boxes.texts().first(), text);
     if (path == HISTORY) {
         QVERIFY(dialog.start_net_value_date.isEmpty());
         QCOMPARE(TestDatabase::count(QStringLiteral("open_fund_history_net_value")), 0);

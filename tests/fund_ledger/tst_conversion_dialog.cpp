@@ -219,12 +219,13 @@ void TestConversionDialog::refused_before_sending()
 void TestConversionDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
-    QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "基金转换请求失败: ";
-    QTest::newRow("array") << 200 << QByteArray("[1]") << false << "基金转换时发生未知错误:";
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << false
+                              << "基金转换请求失败: 服务器内部错误（HTTP 500）";
+    QTest::newRow("array") << 200 << QByteArray("[1]") << false << "基金转换时发生未知错误:应答不是JSON对象";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
                              << "基金转换失败: 份额不足";
     QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << false << "基金转换失败: 未知错误";
-    QTest::newRow("no answer") << 0 << QByteArray() << true << "基金转换请求失败: ";
+    // No answer before the time-out is no failure (tst_ledger_changes).
 }
 
 void TestConversionDialog::failure_keeps_dialog_open()
@@ -234,7 +235,7 @@ void TestConversionDialog::failure_keeps_dialog_open()
     fill_valid();
     QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QCOMPARE(env->boxes.texts().first(), text);
     QVERIFY(dialog->isVisible() && dialog->btn_ok->isEnabled());
     QCOMPARE(dialog->convert_shares_edit->text(), QStringLiteral("100.004"));
     QCOMPARE(env->service->requests_to(path()).size(), 1);
@@ -303,7 +304,7 @@ void TestConversionDialog::edit_from_record()
         services::read_ledger_trade(
             json{{"id", 1}, {"trade_type", "转出"}, {"trade_date", "2026/05/20"}, {"fee", "3"}}),
         0, 1, nullptr, &error);
-    QVERIFY(error.startsWith("解析日期失败: "));
+    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + "2026/05/20");
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
     // The date field stays empty and OK waits for a chosen date.
     QVERIFY(bad->convert_date_edit->text().trimmed().isEmpty());

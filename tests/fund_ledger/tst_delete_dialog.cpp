@@ -58,10 +58,11 @@ void TestDeleteDialog::refusals_data()
     QTest::newRow("no id") << 0LL << 0 << QByteArray() << false << "持仓明细ID不能为空";
     QTest::newRow("another user's holding")
         << 99LL << 0 << QByteArray() << false << "持仓记录删除失败: 持仓不存在";
-    QTest::newRow("http 500") << -1LL << 500 << QByteArray("{}") << false << "API请求失败: ";
+    QTest::newRow("http 500") << -1LL << 500 << QByteArray("{}") << false
+                              << "API请求失败: 服务器内部错误（HTTP 500）";
     QTest::newRow("code as text") << -1LL << 200 << QByteArray(R"({"code":"200"})") << false
-                                  << "持仓记录删除失败: ";
-    QTest::newRow("no answer") << -1LL << 0 << QByteArray() << true << "API请求失败: ";
+                                  << "持仓记录删除失败: 返回的 code 类型不正确";
+    // No answer before the time-out is no failure (closed_while_deleting, tst_ledger_changes).
 }
 
 void TestDeleteDialog::refusals()
@@ -88,7 +89,7 @@ void TestDeleteDialog::refusals()
     dialog.show();
     QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_COMPARE(env.boxes.count(), 1);
-    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    QCOMPARE(env.boxes.texts().first(), text);
     QVERIFY(dialog.isVisible() && dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
     int holdings = -1;
     env.service->with_state(
@@ -107,6 +108,8 @@ void TestDeleteDialog::closed_while_deleting_data()
                              << "取消" << 0;
     QTest::newRow("unknown") << 200 << QByteArray("<html>ok</html>") << false
                              << services::unknown_change_text() << "Esc" << 1;
+    QTest::newRow("no answer") << 0 << QByteArray() << true << services::timed_out_change_text() << "取消"
+                               << 1;
 }
 
 void TestDeleteDialog::closed_while_deleting()

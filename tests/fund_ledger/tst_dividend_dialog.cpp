@@ -26,6 +26,8 @@ private slots:
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void edit_mode_puts();
+    void amounts_read_as_typed_data();
+    void amounts_read_as_typed();
     void closed_while_saving_data();
     void closed_while_saving();
 
@@ -109,10 +111,10 @@ void TestDividendDialog::refused_before_sending()
 void TestDividendDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
-    QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "操作失败.";
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "操作失败. 服务器内部错误（HTTP 500）";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"未持有"})") << false
                              << "添加分红记录失败: 未持有";
-    QTest::newRow("no answer") << 0 << QByteArray() << true << "操作失败.";
+    // No answer before the time-out is no failure (tst_ledger_changes).
 }
 
 void TestDividendDialog::failure_keeps_dialog_open()
@@ -122,7 +124,7 @@ void TestDividendDialog::failure_keeps_dialog_open()
     dialog->amount_edit->setText("3");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QCOMPARE(env->boxes.texts().first(), text);
     QVERIFY(dialog->isVisible() && ok()->isEnabled());
     QCOMPARE(env->service->requests_to(path()).size(), 1);
 }
@@ -149,6 +151,56 @@ void TestDividendDialog::edit_mode_puts()
     no_id.code_edit->setText("000001");
     QTest::mouseClick(no_id.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QCOMPARE(env->boxes.texts().last(), QStringLiteral("交易记录ID不能为空"));
+}
+
+// An amount with a trailing point reads as the number before it; a stored dividend (edit mode) is
+// sent with the code it has, six digits or not.
+void TestDividendDialog::amounts_read_as_typed_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<double>("amount_sent");
+    QTest::addColumn<double>("shares_sent");
+    QTest::newRow("trailing points") << false << "000001"
+                                     << "5."
+                                     << "12." << 5.0 << 12.0;
+    QTest::newRow("edit: short code") << true << "1"
+                                      << "2"
+                                      << "" << 2.0 << 0.0;
+}
+
+void TestDividendDialog::amounts_read_as_typed()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, code);
+    QFETCH(QString, amount);
+    QFETCH(QString, shares);
+    QFETCH(double, amount_sent);
+    QFETCH(double, shares_sent);
+    std::unique_ptr<DividendDialog> stored;
+    DividendDialog *form = dialog.get();
+    QString target = path();
+    if (edit) {
+        stored = std::make_unique<DividendDialog>(QStringLiteral("edit"), 77);
+        stored->name_edit->setText("青岚成长");
+        stored->show();
+        form = stored.get();
+        target = QStringLiteral("/fund_ledger/transactions/77/dividend");
+        env->service->set_reply(target, 200, R"({"code":200,"data":null})");
+    }
+    form->code_edit->setText(code);
+    form->amount_edit->setText(amount);
+    form->shares_edit->setText(shares);
+    QTest::mouseClick(form->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(form->result(), int(QDialog::Accepted));
+    QCOMPARE(env->boxes.count(), 0);
+    const nlohmann::ordered_json body = env->last_body(target);
+    QVERIFY(body["fund_code"] == code.toStdString());
+    QCOMPARE(body["dividend_amount"].get<double>(), amount_sent);
+    QCOMPARE(body["dividend_shares"].get<double>(), shares_sent);
+    QCOMPARE(env->service->requests_to(target).size(), 1);
 }
 
 // Closing the dialog of the holdings page's "分红" while the dividend is in flight: the page reloads

@@ -43,6 +43,7 @@ private slots:
     void add_asset_assigns_selection();
     void add_asset_one_box_per_failure();
     void new_group_closed_while_assigning();
+    void new_group_closed_while_creating();
     void shot();
 
 private:
@@ -134,7 +135,7 @@ void TestGroupDialogs::group_row()
     env->service->set_reply(path, 200, R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})");
     dialog.load_groups();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY(env->boxes.texts().first().contains("--"));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组失败: total_profit 不是数字: --"));
     QCOMPARE(dialog.group_list->count(), 1);
 }
 
@@ -182,7 +183,7 @@ void TestGroupDialogs::management_failed_reload_keeps_rows()
         R"({"code":200,"data":[{"id":9,"group_name":"B"},{"id":8,"holdings":[{"market_value":"--"}]}]})");
     dialog.load_groups();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY(env->boxes.texts().first().startsWith("加载分组失败: "));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组失败: market_value 不是数字: --"));
     QCOMPARE(env->boxes.titles().first(), QStringLiteral("提示"));
     QCOMPARE(dialog.group_list->count(), 1);
     env->service->set_reply(path, 200, R"({"code":500})");
@@ -234,7 +235,7 @@ void TestGroupDialogs::detail_bad_figure_keeps_state()
                             R"({"code":200,"data":{"group_name":"X","holdings":[{"market_value":"--"}]}})");
     dialog.load_group_detail();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY(env->boxes.texts().first().startsWith("加载分组详情失败: "));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组详情失败: market_value 不是数字: --"));
     QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
     QCOMPARE(dialog.fund_list->count(), 1);
     QVERIFY(dialog.total_asset_label->text() != QStringLiteral("组合总资产: ¥0.00"));
@@ -318,7 +319,7 @@ void TestGroupDialogs::detail_refusal_texts_data()
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "删除资产失败: 未知错误";
     QTest::newRow("message") << 200 << QByteArray(R"({"code":400,"message":"不在组合中"})")
                              << "删除资产失败: 不在组合中";
-    QTest::newRow("http 500") << 500 << QByteArray("{}") << "删除资产失败: ";
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << "删除资产失败: 服务器内部错误（HTTP 500）";
 }
 
 void TestGroupDialogs::detail_refusal_texts()
@@ -335,7 +336,7 @@ void TestGroupDialogs::detail_refusal_texts()
     env->boxes.answer(QMessageBox::Yes);
     QTest::mouseClick(dialog.btn_delete_asset, Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 2);
-    QVERIFY2(env->boxes.texts().last().startsWith(text), qPrintable(env->boxes.texts().last()));
+    QCOMPARE(env->boxes.texts().last(), text);
     QCOMPARE(env->boxes.titles().last(), QStringLiteral("提示"));
     QVERIFY(dialog.btn_dissolve->isEnabled() && dialog.btn_delete_asset->isEnabled());
     QCOMPARE(group_of(h1), g);
@@ -539,6 +540,82 @@ void TestGroupDialogs::new_group_closed_while_assigning()
     QCOMPARE(group_of(h2), 0);
     for (const int holding : {h1, h2, h3})
         QCOMPARE(env->service->request_count(assign_path(holding)), 1);
+}
+
+// "管理分组" -> "新增组合": closing the dialog while the group is being created. Once the group is
+// stored, the chosen funds are still assigned to it, and the list of groups reloads when they are:
+// no empty group is left.
+void TestGroupDialogs::new_group_closed_while_creating()
+{
+    const QString groups = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    auto list_loads = [&] {
+        int count = 0;
+        for (const ServiceRequest &request : env->service->requests_to(groups))
+            count += request.method == "GET" ? 1 : 0;
+        return count;
+    };
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+
+    bool shown = false;
+    bool locked = false;
+    int assigned_at_close = -1;
+    QStringList texts;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        QTRY_COMPARE(list_loads(), 1);
+        when_modal<NewGroupDialog>(
+            [&](NewGroupDialog *dialog) {
+                end_later(dialog);
+                QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
+                dialog->name_edit->setText(QStringLiteral("稳健"));
+                for (int row : {0, 2})
+                    qobject_cast<QCheckBox *>(
+                        dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(row), 0))
+                        ->setChecked(true);
+                // The group is stored when the service answers, 300 ms from now.
+                env->service->set_delay(groups, 300, 1);
+                QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+                locked = !ok(dialog->button_box)->isEnabled();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            },
+            &shown);
+        QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        assigned_at_close = env->service->request_count(assign_path(h1));
+        // The reload after the dialog, then one more once the assignments are answered.
+        QTRY_COMPARE(list_loads(), 3);
+        QTRY_COMPARE(management->group_list->count(), 1);
+        QTest::qWait(100);
+        texts = env->boxes.texts();
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(shown);
+    QVERIFY(locked);
+    QCOMPARE(assigned_at_close, 0); // nothing was assigned before the dialog went
+    QCOMPARE(texts, QStringList());
+    int made = 0;
+    for (const ServiceRequest &request : env->service->requests_to(groups))
+        made += request.method == "POST" ? 1 : 0;
+    QCOMPARE(made, 1);
+    const int group = group_of(h1);
+    QVERIFY(group > 0);
+    QCOMPARE(group_of(h3), group);
+    QCOMPARE(group_of(h2), 0);
+    for (const int holding : {h1, h3})
+        QCOMPARE(env->service->request_count(assign_path(holding)), 1);
+    QCOMPARE(env->service->request_count(assign_path(h2)), 0);
+    // The last reload of the list came after both assignments.
+    const QList<ServiceRequest> sent = env->service->requests();
+    qsizetype last_load = -1;
+    qsizetype last_assignment = -1;
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        if (sent.at(i).path == groups && sent.at(i).method == "GET")
+            last_load = i;
+        if (sent.at(i).path == assign_path(h1) || sent.at(i).path == assign_path(h3))
+            last_assignment = i;
+    }
+    QVERIFY(last_assignment >= 0 && last_load > last_assignment);
 }
 
 // A picture of the group list (with TAMREL_SHOT_DIR).

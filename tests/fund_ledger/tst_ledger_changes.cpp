@@ -195,6 +195,8 @@ private slots:
     void cleanup();
     void reply_outcome_data();
     void reply_outcome();
+    void closed_then_answered_late_data();
+    void closed_then_answered_late();
     void return_in_field_sends_nothing_data();
     void return_in_field_sends_nothing();
 
@@ -239,31 +241,49 @@ Change TestLedgerChanges::open_change(const QString &name)
 }
 
 // Each dialog, each kind of reply: any 2xx whose `code` is 200 is done; a 2xx whose body cannot be
-// read is an unknown outcome (the dialog closes, its opener reloads, one box says so); a network
-// error, an error status or a refusal fails with a readable reason and keeps the dialog open.
+// read, or no reply before the time-out, is an unknown outcome (the dialog closes, its opener
+// reloads, one box says so); a network error, an error status or a refusal fails with a readable
+// reason and keeps the dialog open.
 void TestLedgerChanges::reply_outcome_data()
 {
     QTest::addColumn<QString>("dialog");
-    add_failure_columns(); // status, body, no_answer, text: what the box must contain
+    add_failure_columns(); // status, body, no_answer, text: the box's whole text
     QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("delay_ms"); // the reply comes this late
     // The new group goes on with the group id of the reply: an existing group's.
     const QByteArray stored = R"({"code":200,"message":"success","data":{"id":%GROUP%}})";
+    // Each dialog's beginnings of a refusal and of a failed transfer.
+    const QHash<QString, std::pair<QString, QString>> prefixes{
+        {"purchase", {"交易记录添加失败: ", "添加交易记录失败. "}},
+        {"redemption", {"赎回交易记录添加失败: ", "API请求失败: "}},
+        {"conversion", {"基金转换失败: ", "基金转换请求失败: "}},
+        {"dividend", {"添加分红记录失败: ", "操作失败. "}},
+        {"holding deletion", {"持仓记录删除失败: ", "API请求失败: "}},
+        {"ledger", {"账本创建失败: ", "账本创建失败: "}},
+        {"new group", {"创建组合失败: ", "创建组合失败: "}},
+        {"group dissolution", {"解散组合失败: ", "解散组合失败: "}},
+        {"assignment", {"添加基金到组合失败: ", "添加基金到组合失败: "}},
+    };
     for (const auto &[name, opener] : openers()) {
         Q_UNUSED(opener);
+        const auto [refused, transfer] = prefixes.value(QString::fromLatin1(name));
         auto row = [name](const char *reply) -> QTestData & { return QTest::addRow("%s, %s", name, reply); };
-        row("200") << QString::fromLatin1(name) << 200 << stored << false << QString() << "done";
-        row("201") << QString::fromLatin1(name) << 201 << stored << false << QString() << "done";
-        row("204 with code") << QString::fromLatin1(name) << 204 << stored << false << QString() << "unknown";
+        row("200") << QString::fromLatin1(name) << 200 << stored << false << QString() << "done" << 0;
+        row("201") << QString::fromLatin1(name) << 201 << stored << false << QString() << "done" << 0;
+        row("204 with code") << QString::fromLatin1(name) << 204 << stored << false
+                             << services::unknown_change_text() << "unknown" << 0;
         row("200 html") << QString::fromLatin1(name) << 200 << QByteArray("<html><body>OK</body></html>")
-                        << false << QString() << "unknown";
+                        << false << services::unknown_change_text() << "unknown" << 0;
         row("200 refused") << QString::fromLatin1(name) << 200
-                           << QByteArray(R"({"code":400,"message":"不行"})") << false << "不行"
-                           << "failed";
+                           << QByteArray(R"({"code":400,"message":"不行"})") << false
+                           << refused + QStringLiteral("不行") << "failed" << 0;
         row("500") << QString::fromLatin1(name) << 500 << QByteArray(R"({"code":500,"message":"服务出错"})")
-                   << false << "服务出错（HTTP 500）"
-                   << "failed";
-        row("time-out") << QString::fromLatin1(name) << 0 << QByteArray() << true << "请求超时"
-                        << "failed";
+                   << false << transfer + QStringLiteral("服务出错（HTTP 500）") << "failed" << 0;
+        row("time-out") << QString::fromLatin1(name) << 0 << QByteArray() << true
+                        << services::timed_out_change_text() << "unknown" << 0;
+        // The service's own answer, stored when it comes: after the time-out (600 ms).
+        row("answered late") << QString::fromLatin1(name) << 0 << QByteArray() << false
+                             << services::timed_out_change_text() << "unknown" << 1500;
     }
 }
 
@@ -272,10 +292,12 @@ void TestLedgerChanges::reply_outcome()
     QFETCH(QString, dialog);
     QFETCH(QString, text);
     QFETCH(QString, outcome);
+    QFETCH(int, delay_ms);
     Change change = open_change(dialog);
     QVERIFY(change.dialog);
     ServiceFault fault = failure_of_row();
     fault.body.replace("%GROUP%", QByteArray::number(group));
+    fault.delay_ms = delay_ms;
     env->service->set_fault(change.path, fault);
     env->boxes.clear();
     if (dialog == QLatin1String("purchase") && (outcome == QLatin1String("unknown") || fault.no_answer))
@@ -285,23 +307,67 @@ void TestLedgerChanges::reply_outcome()
     QVERIFY(QTest::qWaitFor([&] { return changes_sent(*env, change.path) == 1; }));
     if (outcome == QLatin1String("failed")) {
         QTRY_VERIFY(!env->boxes.shown().isEmpty() && is_failure_box(env->boxes.shown().last()));
-        QVERIFY2(env->boxes.texts().last().contains(text), qPrintable(env->boxes.texts().last()));
-        QVERIFY(!env->boxes.texts().last().contains(QStringLiteral("Internal Server Error")));
+        QCOMPARE(env->boxes.texts().last(), text);
         QVERIFY(change.dialog->isVisible() && change.send->isEnabled());
         QCOMPARE(change.dialog->result(), int(QDialog::Rejected));
     } else {
         QTRY_COMPARE(change.dialog->result(), int(QDialog::Accepted));
         QVERIFY(!change.dialog->isVisible());
         QTest::qWait(20); // the box of an unknown outcome comes after the dialog has closed
-        const int unknown_boxes = int(env->boxes.texts().count(services::unknown_change_text()));
-        QCOMPARE(unknown_boxes, outcome == QLatin1String("unknown") ? 1 : 0);
+        const bool unknown = outcome == QLatin1String("unknown");
+        QCOMPARE(int(env->boxes.texts().count(text)), unknown ? 1 : 0);
         for (const MsgBox::Shown &box : env->boxes.shown()) {
-            if (box.text == services::unknown_change_text())
+            if (unknown && box.text == text)
                 QCOMPARE(box.parent, page.get()); // on the opener, which has reloaded
             else
                 QVERIFY2(!is_failure_box(box), qPrintable(box.text));
         }
     }
+    if (delay_ms > 0) {
+        // The late reply changes nothing more, and nothing is sent again.
+        const int boxes = env->boxes.count();
+        QTest::qWait(delay_ms);
+        QCOMPARE(env->boxes.count(), boxes);
+    }
+    QCOMPARE(changes_sent(*env, change.path), 1);
+}
+
+// Each dialog closed while its change is in flight, the change answered only after its time-out:
+// no failure box; the opener reloads and says once that the outcome is not known; nothing is sent
+// again.
+void TestLedgerChanges::closed_then_answered_late_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const auto &[name, opener] : openers()) {
+        Q_UNUSED(opener);
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+void TestLedgerChanges::closed_then_answered_late()
+{
+    QFETCH(QString, dialog);
+    Change change = open_change(dialog);
+    QVERIFY(change.dialog);
+    auto *changing = qobject_cast<LedgerChangeDialog *>(change.dialog.get());
+    QVERIFY(changing);
+    int reloads = 0;
+    changing->set_reload_after_close([&reloads] { ++reloads; });
+    env->delay(change.path, 1500); // the service's own answer, after the time-out (600 ms)
+    env->boxes.clear();
+
+    QTest::mouseClick(change.send, Qt::LeftButton);
+    const int asked = env->boxes.count(); // a question before the change (the dissolution's)
+    QVERIFY(!change.send->isEnabled());
+    QTest::keyClick(change.dialog.get(), Qt::Key_Escape);
+    QVERIFY(!change.dialog->isVisible());
+    QTRY_COMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->boxes.texts().mid(asked), QStringList{services::timed_out_change_text()});
+    QCOMPARE(env->boxes.shown().last().parent, page.get());
+    QCOMPARE(reloads, 1);
+    QTest::qWait(1200); // past the late reply
+    QCOMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(reloads, 1);
     QCOMPARE(changes_sent(*env, change.path), 1);
 }
 

@@ -103,9 +103,10 @@ void TestLedgerEditDialog::failed_load_keeps_ok_locked_data()
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"账本不存在"})") << false
                              << "加载账本数据失败: 账本不存在";
     QTest::newRow("no description") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"a"}})")
-                                    << false << "加载账本数据失败: ";
-    QTest::newRow("not json") << 200 << QByteArray("x") << false << "加载账本数据失败: ";
-    QTest::newRow("no answer") << 0 << QByteArray() << true << "加载账本数据失败: ";
+                                    << false << "加载账本数据失败: 账本数据缺少名称或备注";
+    QTest::newRow("not json") << 200 << QByteArray("x") << false
+                              << "加载账本数据失败: 返回内容不是有效的 JSON";
+    QTest::newRow("no answer") << 0 << QByteArray() << true << "加载账本数据失败: 请求超时";
 }
 
 void TestLedgerEditDialog::failed_load_keeps_ok_locked()
@@ -116,7 +117,7 @@ void TestLedgerEditDialog::failed_load_keeps_ok_locked()
     env.service->set_fault(QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id), failure_of_row());
     LedgerEditDialog dialog(QStringLiteral("edit"), env.ledger_id);
     QTRY_COMPARE(env.boxes.count(), 1);
-    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    QCOMPARE(env.boxes.texts().first(), text);
     QVERIFY(!dialog.is_loaded());
     QVERIFY(!dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(dialog.button_box->button(QDialogButtonBox::Cancel)->isEnabled());

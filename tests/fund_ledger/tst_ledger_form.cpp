@@ -76,7 +76,7 @@ void TestLedgerForm::hundredths_data()
     QTest::newRow("99.995") << "99.995" << 10000LL;
     QTest::newRow("empty") << "" << -1LL;
     QTest::newRow("point") << "." << -1LL;
-    QTest::newRow("trailing point") << "5." << -1LL;
+    QTest::newRow("trailing point") << "5." << 500LL;
     QTest::newRow("sign") << "-1" << -1LL;
     QTest::newRow("exponent") << "1e3" << -1LL;
 }
@@ -105,7 +105,9 @@ void TestLedgerForm::number_value_data()
     QTest::newRow("exponent") << "1e3" << false << false << 0.0;
     QTest::newRow("nan") << "nan" << true << false << 0.0;
     QTest::newRow("empty") << "" << false << false << 0.0;
-    QTest::newRow("trailing point") << "12." << false << false << 0.0;
+    QTest::newRow("trailing point") << "12." << false << true << 12.0;
+    QTest::newRow("trailing point, signed") << "-12." << true << true << -12.0;
+    QTest::newRow("lone point") << "." << false << false << 0.0;
 }
 
 void TestLedgerForm::number_value()
@@ -170,7 +172,8 @@ void TestLedgerForm::record_date()
     QString error;
     const std::optional<QDate> read = ledger_form::record_date(text, &error);
     QCOMPARE(read.value_or(QDate()), date);
-    QCOMPARE(error.startsWith(QStringLiteral("解析日期失败: ")), !date.isValid());
+    QCOMPARE(error,
+             date.isValid() ? QString() : QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + text);
 }
 
 // Typed shares against the shares held, exactly: equal passes, anything above does not.
@@ -191,7 +194,7 @@ void TestLedgerForm::exceeds_data()
     QTest::newRow("9 of 10") << "9" << 10.0 << false;
     QTest::newRow("10 of 9.99") << "10" << 9.99 << true;
     QTest::newRow("anything of 0") << "0.001" << 0.0 << true;
-    QTest::newRow("not a number") << "1." << 5.0 << true;
+    QTest::newRow("not a number") << "." << 5.0 << true;
 }
 
 void TestLedgerForm::exceeds()

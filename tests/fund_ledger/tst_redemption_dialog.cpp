@@ -34,6 +34,8 @@ private slots:
     void refused_before_sending();
     void whole_holding_is_sent_data();
     void whole_holding_is_sent();
+    void sent_as_typed_data();
+    void sent_as_typed();
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void date_change_looks_up_net_value();
@@ -98,14 +100,14 @@ void TestRedemptionDialog::refused_before_sending_data()
                            << "" << false << "赎回份额不能为空";
     QTest::newRow("point") << "."
                            << "" << false << "赎回份额必须是数字";
-    QTest::newRow("zero") << "0.004"
+    QTest::newRow("zero") << "0.000"
                           << "" << false << "赎回份额必须大于0";
     QTest::newRow("above") << "1000.005"
                            << "" << false << "赎回份额不能超过可用份额 1000.00";
     QTest::newRow("above by a thousandth") << "1000.004"
                                            << "" << false << "赎回份额不能超过可用份额 1000.00";
     QTest::newRow("net value") << "10"
-                               << "1." << false << "当日净值必须是数字";
+                               << "." << false << "当日净值必须是数字";
     QTest::newRow("no ledger") << "10"
                                << "" << true << "账本ID不能为空";
 }
@@ -149,15 +151,78 @@ void TestRedemptionDialog::whole_holding_is_sent()
     QVERIFY(env->last_body(path())["trade_shares"] == shares.toStdString());
 }
 
+// What passes the checks goes out as typed: a trailing point reads as the number before it, shares
+// are compared unrounded (0.004 is more than nothing), and a stored redemption (edit mode) is
+// checked for its shares only being there.
+void TestRedemptionDialog::sent_as_typed_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("nav");
+    QTest::addColumn<QString>("fee");
+    QTest::newRow("trailing points") << false << "5."
+                                     << "1."
+                                     << "2.";
+    QTest::newRow("a few thousandths") << false << "0.004"
+                                       << ""
+                                       << "0";
+    QTest::newRow("all of it, with a trailing point") << false << "1000."
+                                                      << ""
+                                                      << "";
+    QTest::newRow("edit: zero") << true << "0"
+                                << "."
+                                << ".";
+    QTest::newRow("edit: beyond the record") << true << "1000000"
+                                             << "1"
+                                             << "0";
+}
+
+void TestRedemptionDialog::sent_as_typed()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, shares);
+    QFETCH(QString, nav);
+    QFETCH(QString, fee);
+    std::unique_ptr<RedemptionDialog> stored;
+    RedemptionDialog *form = dialog.get();
+    QString target = path();
+    if (edit) {
+        const json record{{"id", 77},
+                          {"fund_code", CODE.toStdString()},
+                          {"fund_abbr", "青岚成长"},
+                          {"trade_type", "赎回"},
+                          {"trade_date", "2026-05-26"},
+                          {"trade_shares", 50}};
+        stored = RedemptionDialog::for_record(services::read_ledger_trade(record), env->ledger_id, nullptr,
+                                              nullptr);
+        stored->show();
+        form = stored.get();
+        target = QStringLiteral("/fund_ledger/transactions/77");
+        env->service->set_reply(target, 200, R"({"code":200,"data":null})");
+    }
+    form->redeem_shares_edit->setText(shares);
+    form->nav_edit->setText(nav);
+    form->fee_edit->setText(fee);
+    QTest::mouseClick(form->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(form->result(), int(QDialog::Accepted));
+    QCOMPARE(env->boxes.count(), 0);
+    const json body = env->last_body(target);
+    QVERIFY(body["trade_shares"] == shares.toStdString());
+    QVERIFY(body["trade_net_value"] == (nav.isEmpty() ? std::string("0.0") : nav.toStdString()));
+    QVERIFY(body["fee"] == (fee.isEmpty() ? std::string("0.0") : fee.toStdString()));
+    QCOMPARE(env->service->requests_to(target).size(), 1);
+}
+
 void TestRedemptionDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
-    QTest::newRow("http 500") << 500 << QByteArray("{}") << false << "API请求失败: ";
+    QTest::newRow("http 500") << 500 << QByteArray("{}") << false
+                              << "API请求失败: 服务器内部错误（HTTP 500）";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"份额不足"})") << false
                              << "赎回交易记录添加失败: 份额不足";
     QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})") << false
                                 << "赎回交易记录添加失败: 未知错误";
-    QTest::newRow("no answer") << 0 << QByteArray() << true << "API请求失败: ";
+    // No answer before the time-out is no failure (tst_ledger_changes).
 }
 
 void TestRedemptionDialog::failure_keeps_dialog_open()
@@ -167,7 +232,7 @@ void TestRedemptionDialog::failure_keeps_dialog_open()
     dialog->redeem_shares_edit->setText("10");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QCOMPARE(env->boxes.texts().first(), text);
     QVERIFY(dialog->isVisible() && ok()->isEnabled());
     QCOMPARE(env->service->requests_to(path()).size(), 1);
     QCOMPARE(dialog->redeem_shares_edit->text(), QStringLiteral("10"));
@@ -189,7 +254,7 @@ void TestRedemptionDialog::date_change_looks_up_net_value()
     env->service->set_reply(HISTORY, 502, "{}");
     dialog->redeem_date_edit->setDate(QDate(2026, 5, 20));
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY(env->boxes.texts().first().startsWith("基金净值请求失败: "));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("基金净值请求失败: 网关错误（HTTP 502）"));
 }
 
 void TestRedemptionDialog::edit_from_record()
@@ -225,7 +290,7 @@ void TestRedemptionDialog::edit_from_record()
     std::unique_ptr<RedemptionDialog> bad = RedemptionDialog::for_record(
         services::read_ledger_trade(json{{"id", 1}, {"trade_date", "2026/05/20"}, {"fee", "3"}}), 1, nullptr,
         &error);
-    QVERIFY(error.startsWith("解析日期失败: "));
+    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + "2026/05/20");
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
 }
 

@@ -7,14 +7,17 @@
 #include "widget_shot.h"
 
 #include "common/clock.h"
+#include "common/service_client.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
+#include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
 #include "fund_ledger/transaction_record_widget.h"
 #include "options/option_config.h"
+#include "services/ledger_changes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -119,6 +123,7 @@ private slots:
     void dividend_record_edits();
     void id_as_text_saves_data();
     void id_as_text_saves();
+    void deletion_answered_late_reloads();
 
 private:
     std::unique_ptr<LedgerTestEnv> env;
@@ -197,7 +202,8 @@ void TestTransactionActions::stored_dates()
     }
     QCOMPARE(env->boxes.count(), trade.isValid() ? 0 : 1);
     if (!trade.isValid()) {
-        QVERIFY(env->boxes.texts().first().startsWith(QStringLiteral("解析日期失败: ")));
+        QCOMPARE(env->boxes.texts().first(),
+                 QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + trade_date);
         QCOMPARE(env->boxes.shown().first().parent, page.get());
     }
     const QStringList texts = field_texts(*dialog);
@@ -364,6 +370,41 @@ void TestTransactionActions::id_as_text_saves()
     QCOMPARE(env->last_body(put_path).value("trade_amount", std::string()), std::string("150"));
     QTest::qWait(50);
     QCOMPARE(env->boxes.count(), 0);
+}
+
+// The holdings page's deletion of a transaction answered only after its time-out (the client's
+// own, 30 s, shortened here): no failure; the page reloads and says the outcome is not known, and
+// the deletion is not sent again.
+void TestTransactionActions::deletion_answered_late_reloads()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
+    std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 1);
+    QVERIFY(holdings);
+    QTreeWidget *tree = holdings->holding_tree;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = holdings->transaction_tree->topLevelItem(0);
+    holdings->transaction_tree->setCurrentItem(row);
+    const QString path =
+        QStringLiteral("/fund_ledger/transactions/%1").arg(*ledger_view::row_transaction(row)->id);
+    env->delay(path, 1500); // the service's own answer: the deletion is stored then
+
+    const int client_timeout = net::ServiceClient::default_timeout();
+    const auto restore =
+        qScopeGuard([client_timeout] { net::ServiceClient::set_default_timeout(client_timeout); });
+    net::ServiceClient::set_default_timeout(600);
+    const int loads = holdings_loads(*env);
+    env->boxes.answer(QMessageBox::Ok);
+    holdings->on_delete_transaction();
+    const int asked = env->boxes.count(); // the question
+    QTRY_COMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->boxes.texts().last(), services::timed_out_change_text());
+    QCOMPARE(env->boxes.shown().last().parent, holdings.get());
+    QTRY_COMPARE(holdings_loads(*env), loads + 1);
+    QTest::qWait(1200); // past the late answer
+    QCOMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->service->requests_to(path).size(), 1);
 }
 
 QTEST_MAIN(TestTransactionActions)

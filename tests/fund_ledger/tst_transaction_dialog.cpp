@@ -48,6 +48,8 @@ private slots:
     void saves_once_and_accepts();
     void refused_before_sending_data();
     void refused_before_sending();
+    void sent_as_typed_data();
+    void sent_as_typed();
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void edit_mode_fills_without_lookup();
@@ -142,7 +144,7 @@ void TestTransactionDialog::trade_date_fetches_net_value()
     env->service->set_reply(HISTORY, 200, "not json");
     dialog->buy_date_edit->setDate(QDate(2026, 5, 18));
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY(env->boxes.texts().first().startsWith("解析API响应失败: "));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("解析API响应失败: 返回内容不是有效的 JSON"));
 }
 
 void TestTransactionDialog::money_market_fund_needs_no_lookup()
@@ -256,14 +258,9 @@ void TestTransactionDialog::refused_before_sending_data()
                                   << ""
                                   << ""
                                   << "0" << false << "交易金额必须是数字";
-    QTest::newRow("amount zero") << "000001"
-                                 << "0"
-                                 << ""
-                                 << ""
-                                 << "0" << false << "交易金额必须大于0";
     QTest::newRow("shares point") << "000001"
                                   << "1"
-                                  << "3."
+                                  << "."
                                   << ""
                                   << "0" << false << "交易份额必须是数字";
     QTest::newRow("net value point") << "000001"
@@ -302,16 +299,94 @@ void TestTransactionDialog::refused_before_sending()
     QVERIFY(dialog->isVisible() && ok()->isEnabled());
 }
 
+// What passes the checks goes out exactly as typed: 0, a trailing point, units below 0 (a fee above
+// the amount). A stored purchase (edit mode) needs only its code, name and amount to be there.
+void TestTransactionDialog::sent_as_typed_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("nav");
+    QTest::addColumn<QString>("fee");
+    QTest::newRow("zero") << false << "000001"
+                          << "0"
+                          << "0"
+                          << "0"
+                          << "0";
+    QTest::newRow("trailing points") << false << "000001"
+                                     << "12."
+                                     << "5."
+                                     << "1."
+                                     << "0.";
+    QTest::newRow("units below zero") << false << "000001"
+                                      << "1"
+                                      << "-5.00"
+                                      << "1"
+                                      << "6";
+    QTest::newRow("edit: as stored") << true << "1"
+                                     << "."
+                                     << "abc"
+                                     << "."
+                                     << "--";
+}
+
+void TestTransactionDialog::sent_as_typed()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, code);
+    QFETCH(QString, amount);
+    QFETCH(QString, shares);
+    QFETCH(QString, nav);
+    QFETCH(QString, fee);
+    std::unique_ptr<TransactionDialog> stored;
+    TransactionDialog *form = dialog.get();
+    QString target = transactions_path();
+    if (edit) {
+        const json record{{"id", 77},
+                          {"fund_code", code.toStdString()},
+                          {"fund_abbr", "青岚"},
+                          {"trade_type", "申购"},
+                          {"trade_date", "2026-05-26"},
+                          {"trade_amount", 1}};
+        stored = TransactionDialog::for_record(services::read_ledger_trade(record), env->ledger_id, nullptr,
+                                               nullptr);
+        stored->show();
+        form = stored.get();
+        target = QStringLiteral("/fund_ledger/transactions/77");
+        env->service->set_reply(target, 200, R"({"code":200,"data":null})");
+        form->amount_edit->setText(amount);
+    } else {
+        // The stand-in refuses a purchase of 0; the form sends it as the service may take it.
+        env->service->set_reply(target, 200, R"({"code":200,"data":null})");
+        fill(code, amount);
+    }
+    form->shares_edit->setText(shares);
+    form->nav_edit->setText(nav);
+    form->fee_edit->setText(fee);
+    QTest::mouseClick(form->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY2(form->result() == int(QDialog::Accepted), qPrintable(env->boxes.texts().join(u'|')));
+    QCOMPARE(env->boxes.count(), 0);
+    const json body = env->last_body(target);
+    QVERIFY(body["fund_code"] == code.toStdString());
+    QVERIFY(body["trade_amount"] == amount.toStdString());
+    QVERIFY(body["trade_shares"] == shares.toStdString());
+    QVERIFY(body["trade_net_value"] == nav.toStdString());
+    QVERIFY(body["fee"] == fee.toStdString());
+    QCOMPARE(env->service->requests_to(target).size(), 1);
+}
+
 void TestTransactionDialog::failure_keeps_dialog_open_data()
 {
     add_failure_columns();
-    QTest::newRow("http 500") << 500 << QByteArray(R"({"code":500})") << false << "添加交易记录失败.";
+    QTest::newRow("http 500") << 500 << QByteArray(R"({"code":500})") << false
+                              << "添加交易记录失败. 服务器内部错误（HTTP 500）";
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << false
                               << "交易记录添加失败: 未知错误";
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","message":"m"})") << false
-                                  << "交易记录添加失败: ";
-    QTest::newRow("list") << 200 << QByteArray("[1]") << false << "交易记录添加失败: ";
-    QTest::newRow("no answer") << 0 << QByteArray() << true << "添加交易记录失败.";
+                                  << "交易记录添加失败: 返回的 code 类型不正确";
+    QTest::newRow("list") << 200 << QByteArray("[1]") << false << "交易记录添加失败: 未知错误";
+    // No answer before the time-out is no failure (tst_ledger_changes).
 }
 
 void TestTransactionDialog::failure_keeps_dialog_open()
@@ -321,7 +396,7 @@ void TestTransactionDialog::failure_keeps_dialog_open()
     fill("000001", "1000");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY2(env->boxes.texts().first().startsWith(text), qPrintable(env->boxes.texts().first()));
+    QCOMPARE(env->boxes.texts().first(), text);
     QCOMPARE(env->boxes.titles(), QStringList{"错误:"});
     QVERIFY(dialog->isVisible() && ok()->isEnabled());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
@@ -377,7 +452,7 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
 
     TransactionDialog bad(QStringLiteral("edit"), tx);
     QVERIFY(!bad.fill_from_record(services::read_ledger_trade(json{{"trade_date", "20.05.2026"}}), &error));
-    QVERIFY(error.startsWith("解析日期失败: "));
+    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + "20.05.2026");
 }
 
 // Closing the dialog opened by the holdings page's "添加基金" while the purchase is in flight: the
@@ -399,8 +474,9 @@ void TestTransactionDialog::closed_while_saving_data()
     QTest::newRow("http 500, escape")
         << 500 << QByteArray("{}") << false << "添加交易记录失败. 服务器内部错误（HTTP 500）"
         << "Esc" << false << 1;
-    QTest::newRow("no answer, cancel") << 0 << QByteArray() << true << "添加交易记录失败. 请求超时"
-                                       << "取消" << false << 1;
+    // No answer before the time-out: the outcome is not known, the page reloads and says so.
+    QTest::newRow("no answer, cancel")
+        << 0 << QByteArray() << true << services::timed_out_change_text() << "取消" << true << 1;
 }
 
 void TestTransactionDialog::closed_while_saving()

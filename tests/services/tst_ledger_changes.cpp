@@ -3,6 +3,7 @@
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "common/service_client.h"
 #include "common/token_manager.h"
 #include "services/ledger_changes.h"
 
@@ -23,6 +24,7 @@ struct ChangeOutcome
 {
     std::optional<services::Changed> changed;
     bool unknown = false;
+    QString unknown_text;
     std::optional<services::Failure> failure;
     int answers = 0;
 
@@ -33,8 +35,9 @@ struct ChangeOutcome
             changed = value;
             ++answers;
         };
-        handlers.unknown = [this] {
+        handlers.unknown = [this](const QString &text) {
             unknown = true;
+            unknown_text = text;
             ++answers;
         };
         handlers.failed = [this](const services::Failure &value) {
@@ -64,6 +67,99 @@ const ChangeTexts TEXTS{QStringLiteral("请求失败: "), QStringLiteral("解析
 
 using ChangeCall = std::function<QNetworkReply *(QObject *, ChangeHandlers)>;
 
+// Every change, by the name of its call, with the fields the request table expects.
+QHash<QString, ChangeCall> change_calls()
+{
+    services::LedgerFields ledger{42, QStringLiteral("L"), QStringLiteral("D"),
+                                  QStringLiteral("2026-05-20 10:00:00"),
+                                  QStringLiteral("2026-05-20 10:00:00")};
+    services::TradeFields trade;
+    trade.ledger_id = QStringLiteral("3");
+    trade.fund_code = QStringLiteral("000001");
+    trade.fund_name = QStringLiteral("青岚");
+    trade.trade_type = QStringLiteral("申购");
+    trade.trade_date = QStringLiteral("2026-05-20");
+    trade.confirm_date = QStringLiteral("2026-05-21");
+    trade.trade_amount = QStringLiteral("100");
+    trade.trade_shares = QStringLiteral("0.0");
+    trade.trade_net_value = QStringLiteral("1.5");
+    trade.fee = QStringLiteral("0");
+    trade.remark = QStringLiteral("r");
+    services::TradeFields redemption = trade;
+    redemption.name_key = services::TradeFields::NameKey::FundName;
+    const services::DividendFields dividend{QStringLiteral("000001"),
+                                            QStringLiteral("青岚"),
+                                            QStringLiteral("2026-05-20"),
+                                            QStringLiteral("cash"),
+                                            12.5,
+                                            0,
+                                            1,
+                                            QString()};
+    const services::ConversionFields conversion{QStringLiteral("000001"),
+                                                QStringLiteral("A"),
+                                                10,
+                                                -1.5,
+                                                1,
+                                                QStringLiteral("2026-05-20"),
+                                                QStringLiteral("2026-05-21"),
+                                                QStringLiteral("000002"),
+                                                QStringLiteral("B"),
+                                                2,
+                                                3,
+                                                1.5,
+                                                0.5,
+                                                QString()};
+
+    return QHash<QString, ChangeCall>{
+        {"create_ledger",
+         [=](QObject *c, ChangeHandlers h) { return services::create_ledger(ledger, TEXTS, c, h); }},
+        {"create_ledger_text_user",
+         [=](QObject *c, ChangeHandlers h) {
+             services::LedgerFields fields = ledger;
+             fields.user_id = QStringLiteral("u42");
+             return services::create_ledger(fields, TEXTS, c, h);
+         }},
+        {"update_ledger",
+         [=](QObject *c, ChangeHandlers h) { return services::update_ledger(3, ledger, TEXTS, c, h); }},
+        {"delete_ledger",
+         [=](QObject *c, ChangeHandlers h) { return services::delete_ledger(3, TEXTS, c, h); }},
+        {"add_purchase",
+         [=](QObject *c, ChangeHandlers h) { return services::add_purchase(3, trade, TEXTS, c, h); }},
+        {"add_redemption",
+         [=](QObject *c, ChangeHandlers h) { return services::add_redemption(3, redemption, TEXTS, c, h); }},
+        {"update_transaction",
+         [=](QObject *c, ChangeHandlers h) { return services::update_transaction(9, trade, TEXTS, c, h); }},
+        {"delete_transaction",
+         [=](QObject *c, ChangeHandlers h) { return services::delete_transaction(9, TEXTS, c, h); }},
+        {"add_dividend",
+         [=](QObject *c, ChangeHandlers h) { return services::add_dividend(3, dividend, TEXTS, c, h); }},
+        {"update_dividend",
+         [=](QObject *c, ChangeHandlers h) { return services::update_dividend(9, dividend, TEXTS, c, h); }},
+        {"add_conversion",
+         [=](QObject *c, ChangeHandlers h) { return services::add_conversion(3, conversion, TEXTS, c, h); }},
+        {"update_conversion",
+         [=](QObject *c, ChangeHandlers h) {
+             return services::update_conversion(3, 9, conversion, TEXTS, c, h);
+         }},
+        {"delete_holding",
+         [=](QObject *c, ChangeHandlers h) { return services::delete_holding(9, TEXTS, c, h); }},
+        {"create_holding_group",
+         [=](QObject *c, ChangeHandlers h) {
+             return services::create_holding_group(3, QStringLiteral("G"), TEXTS, c, h);
+         }},
+        {"rename_holding_group",
+         [=](QObject *c, ChangeHandlers h) {
+             return services::rename_holding_group(5, QStringLiteral("G"), TEXTS, c, h);
+         }},
+        {"dissolve_holding_group",
+         [=](QObject *c, ChangeHandlers h) { return services::dissolve_holding_group(5, TEXTS, c, h); }},
+        {"assign_holding_group",
+         [=](QObject *c, ChangeHandlers h) { return services::assign_holding_group(9, 5, TEXTS, c, h); }},
+        {"remove_holding_from_group",
+         [=](QObject *c, ChangeHandlers h) { return services::remove_holding_from_group(9, TEXTS, c, h); }},
+    };
+}
+
 } // namespace
 
 class TestLedgerChanges : public QObject
@@ -76,6 +172,8 @@ private slots:
     void init();
     void judgement_data();
     void judgement();
+    void late_reply_is_unknown_data();
+    void late_reply_is_unknown();
     void not_object_text();
     void created_id_data();
     void created_id();
@@ -132,29 +230,32 @@ void TestLedgerChanges::judgement_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<int>("stage");
-    QTest::addColumn<QString>("text"); // the failure's whole text starts so
+    QTest::addColumn<QString>("text"); // the failure's whole text, or the text of an unknown outcome
 
     const int none = int(Stage::None);
     QTest::newRow("code 200") << 200 << QByteArray(R"({"code":200,"message":"ok"})") << "done" << none
                               << QString();
     QTest::newRow("code 200.0, 201 status")
         << 201 << QByteArray(R"({"code":200.0,"data":[1]})") << "done" << none << QString();
-    QTest::newRow("empty 204") << 204 << QByteArray() << "unknown" << none << QString();
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "unknown" << none << QString();
+    QTest::newRow("empty 204") << 204 << QByteArray() << "unknown" << none << services::unknown_change_text();
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "unknown" << none
+                              << services::unknown_change_text();
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":500,"message":"boom"})") << "failed"
-                                  << int(Stage::Network) << QStringLiteral("请求失败: ");
-    QTest::newRow("not JSON outside 2xx")
-        << 502 << QByteArray("<html>") << "failed" << int(Stage::Network) << QStringLiteral("请求失败: ");
+                                  << int(Stage::Network)
+                                  << QStringLiteral("请求失败: 服务器内部错误（HTTP 500）");
+    QTest::newRow("not JSON outside 2xx") << 502 << QByteArray("<html>") << "failed" << int(Stage::Network)
+                                          << QStringLiteral("请求失败: 网关错误（HTTP 502）");
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200"})") << "failed"
-                                  << int(Stage::Envelope) << QStringLiteral("修改失败: ");
+                                  << int(Stage::Envelope)
+                                  << QStringLiteral("修改失败: 返回的 code 类型不正确");
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"名称重复"})") << "failed"
                              << int(Stage::Envelope) << QStringLiteral("修改失败: 名称重复");
     QTest::newRow("refused without message") << 200 << QByteArray(R"({"code":400})") << "failed"
                                              << int(Stage::Envelope) << QStringLiteral("修改失败: 未知错误");
     QTest::newRow("a list") << 200 << QByteArray("[1]") << "failed" << int(Stage::Envelope)
-                            << QStringLiteral("修改失败: ");
-    QTest::newRow("no answer") << 0 << QByteArray() << "failed" << int(Stage::Network)
-                               << QStringLiteral("请求失败: ");
+                            << QStringLiteral("修改失败: 未知错误");
+    // No answer before the time-out: the change may still be stored.
+    QTest::newRow("no answer") << 0 << QByteArray() << "unknown" << none << services::timed_out_change_text();
 }
 
 void TestLedgerChanges::judgement()
@@ -178,12 +279,83 @@ void TestLedgerChanges::judgement()
     QCOMPARE(answer.kind(), outcome);
     if (answer.failure) {
         QCOMPARE(int(answer.failure->stage), stage);
-        QVERIFY2(answer.failure->text.startsWith(text), qPrintable(answer.failure->text));
-        QVERIFY(answer.failure->text.size() > text.size() || text.endsWith(QStringLiteral("错误")) ||
-                text.endsWith(QStringLiteral("重复")));
+        QCOMPARE(answer.failure->text, text);
     }
+    QCOMPARE(answer.unknown_text, answer.unknown ? text : QString());
     // Sent once, whatever came back.
     QTest::qWait(status == 0 ? 50 : 0);
+    QCOMPARE(service_->request_count(path), 1);
+}
+
+// Every change answered with success only after its time-out: an unknown outcome with the time-out's text,
+// never a failure, and the change is not sent again.
+void TestLedgerChanges::late_reply_is_unknown_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("create ledger") << "create_ledger"
+                                   << "/fund_ledger/ledger";
+    QTest::newRow("update ledger") << "update_ledger"
+                                   << "/fund_ledger/ledger/3";
+    QTest::newRow("delete ledger") << "delete_ledger"
+                                   << "/fund_ledger/ledger/3";
+    QTest::newRow("purchase") << "add_purchase"
+                              << "/fund_ledger/3/transactions";
+    QTest::newRow("redemption") << "add_redemption"
+                                << "/fund_ledger/3/redemption";
+    QTest::newRow("update transaction") << "update_transaction"
+                                        << "/fund_ledger/transactions/9";
+    QTest::newRow("delete transaction") << "delete_transaction"
+                                        << "/fund_ledger/transactions/9";
+    QTest::newRow("dividend") << "add_dividend"
+                              << "/fund_ledger/3/dividend";
+    QTest::newRow("update dividend") << "update_dividend"
+                                     << "/fund_ledger/transactions/9/dividend";
+    QTest::newRow("conversion") << "add_conversion"
+                                << "/fund_ledger/3/conversion_v2";
+    QTest::newRow("update conversion") << "update_conversion"
+                                       << "/fund_ledger/3/conversion/9";
+    QTest::newRow("delete holding") << "delete_holding"
+                                    << "/fund_ledger/holdings/9";
+    QTest::newRow("create group") << "create_holding_group"
+                                  << "/fund_ledger/3/holding-groups";
+    QTest::newRow("rename group") << "rename_holding_group"
+                                  << "/fund_ledger/holding-groups/5";
+    QTest::newRow("dissolve group") << "dissolve_holding_group"
+                                    << "/fund_ledger/holding-groups/5";
+    QTest::newRow("assign group") << "assign_holding_group"
+                                  << "/fund_ledger/holdings/9/group";
+    QTest::newRow("leave group") << "remove_holding_from_group"
+                                 << "/fund_ledger/holdings/9/group";
+}
+
+void TestLedgerChanges::late_reply_is_unknown()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, path);
+    // The deletion of a transaction has the client's own time-out (30 s), shortened here like the
+    // ledger's (600 ms); the reply comes 900 ms after either.
+    const int client_timeout = net::ServiceClient::default_timeout();
+    net::ServiceClient::set_default_timeout(600);
+    ServiceFault late;
+    late.status = 200;
+    late.body = R"({"code":200})";
+    late.delay_ms = 1500;
+    service_->set_fault(path, late);
+    QObject context;
+    ChangeOutcome answer;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(change_calls().value(call)(&context, answer.handlers()));
+    QVERIFY(answer.wait());
+    net::ServiceClient::set_default_timeout(client_timeout);
+    QVERIFY2(clock.elapsed() < 1500, "answered by the time-out, not by the late reply");
+    QCOMPARE(answer.answers, 1);
+    QCOMPARE(answer.kind(), QStringLiteral("unknown"));
+    QCOMPARE(answer.unknown_text, services::timed_out_change_text());
+    QVERIFY(!answer.failure);
+    QTest::qWait(1200); // past the late reply
+    QCOMPARE(answer.answers, 1);
     QCOMPARE(service_->request_count(path), 1);
 }
 
@@ -320,94 +492,7 @@ void TestLedgerChanges::requests()
     QFETCH(QByteArray, content_type);
     QFETCH(QByteArray, body);
 
-    services::LedgerFields ledger{42, QStringLiteral("L"), QStringLiteral("D"),
-                                  QStringLiteral("2026-05-20 10:00:00"),
-                                  QStringLiteral("2026-05-20 10:00:00")};
-    services::TradeFields trade;
-    trade.ledger_id = QStringLiteral("3");
-    trade.fund_code = QStringLiteral("000001");
-    trade.fund_name = QStringLiteral("青岚");
-    trade.trade_type = QStringLiteral("申购");
-    trade.trade_date = QStringLiteral("2026-05-20");
-    trade.confirm_date = QStringLiteral("2026-05-21");
-    trade.trade_amount = QStringLiteral("100");
-    trade.trade_shares = QStringLiteral("0.0");
-    trade.trade_net_value = QStringLiteral("1.5");
-    trade.fee = QStringLiteral("0");
-    trade.remark = QStringLiteral("r");
-    services::TradeFields redemption = trade;
-    redemption.name_key = services::TradeFields::NameKey::FundName;
-    const services::DividendFields dividend{QStringLiteral("000001"),
-                                            QStringLiteral("青岚"),
-                                            QStringLiteral("2026-05-20"),
-                                            QStringLiteral("cash"),
-                                            12.5,
-                                            0,
-                                            1,
-                                            QString()};
-    const services::ConversionFields conversion{QStringLiteral("000001"),
-                                                QStringLiteral("A"),
-                                                10,
-                                                -1.5,
-                                                1,
-                                                QStringLiteral("2026-05-20"),
-                                                QStringLiteral("2026-05-21"),
-                                                QStringLiteral("000002"),
-                                                QStringLiteral("B"),
-                                                2,
-                                                3,
-                                                1.5,
-                                                0.5,
-                                                QString()};
-
-    const QHash<QString, ChangeCall> calls{
-        {"create_ledger",
-         [&](QObject *c, ChangeHandlers h) { return services::create_ledger(ledger, TEXTS, c, h); }},
-        {"create_ledger_text_user",
-         [&](QObject *c, ChangeHandlers h) {
-             services::LedgerFields fields = ledger;
-             fields.user_id = QStringLiteral("u42");
-             return services::create_ledger(fields, TEXTS, c, h);
-         }},
-        {"update_ledger",
-         [&](QObject *c, ChangeHandlers h) { return services::update_ledger(3, ledger, TEXTS, c, h); }},
-        {"delete_ledger",
-         [&](QObject *c, ChangeHandlers h) { return services::delete_ledger(3, TEXTS, c, h); }},
-        {"add_purchase",
-         [&](QObject *c, ChangeHandlers h) { return services::add_purchase(3, trade, TEXTS, c, h); }},
-        {"add_redemption",
-         [&](QObject *c, ChangeHandlers h) { return services::add_redemption(3, redemption, TEXTS, c, h); }},
-        {"update_transaction",
-         [&](QObject *c, ChangeHandlers h) { return services::update_transaction(9, trade, TEXTS, c, h); }},
-        {"delete_transaction",
-         [&](QObject *c, ChangeHandlers h) { return services::delete_transaction(9, TEXTS, c, h); }},
-        {"add_dividend",
-         [&](QObject *c, ChangeHandlers h) { return services::add_dividend(3, dividend, TEXTS, c, h); }},
-        {"update_dividend",
-         [&](QObject *c, ChangeHandlers h) { return services::update_dividend(9, dividend, TEXTS, c, h); }},
-        {"add_conversion",
-         [&](QObject *c, ChangeHandlers h) { return services::add_conversion(3, conversion, TEXTS, c, h); }},
-        {"update_conversion",
-         [&](QObject *c, ChangeHandlers h) {
-             return services::update_conversion(3, 9, conversion, TEXTS, c, h);
-         }},
-        {"delete_holding",
-         [&](QObject *c, ChangeHandlers h) { return services::delete_holding(9, TEXTS, c, h); }},
-        {"create_holding_group",
-         [&](QObject *c, ChangeHandlers h) {
-             return services::create_holding_group(3, QStringLiteral("G"), TEXTS, c, h);
-         }},
-        {"rename_holding_group",
-         [&](QObject *c, ChangeHandlers h) {
-             return services::rename_holding_group(5, QStringLiteral("G"), TEXTS, c, h);
-         }},
-        {"dissolve_holding_group",
-         [&](QObject *c, ChangeHandlers h) { return services::dissolve_holding_group(5, TEXTS, c, h); }},
-        {"assign_holding_group",
-         [&](QObject *c, ChangeHandlers h) { return services::assign_holding_group(9, 5, TEXTS, c, h); }},
-        {"remove_holding_from_group",
-         [&](QObject *c, ChangeHandlers h) { return services::remove_holding_from_group(9, TEXTS, c, h); }},
-    };
+    const QHash<QString, ChangeCall> calls = change_calls();
     QVERIFY(calls.contains(call));
     service_->set_reply(path, 200, R"({"code":200})");
     QObject context;
@@ -443,10 +528,11 @@ void TestLedgerChanges::ledger_data()
     QTest::newRow("data a list") << 200 << QByteArray(R"({"code":200,"data":[]})")
                                  << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})")
-                                  << "加载账本数据失败: " << int(Stage::Network);
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "加载账本数据失败: " << int(Stage::Body);
+                                  << "加载账本数据失败: 服务器内部错误（HTTP 500）" << int(Stage::Network);
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "加载账本数据失败: 返回内容不是有效的 JSON"
+                              << int(Stage::Body);
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":{}})")
-                                  << "加载账本数据失败: " << int(Stage::Envelope);
+                                  << "加载账本数据失败: 返回的 code 类型不正确" << int(Stage::Envelope);
 }
 
 void TestLedgerChanges::ledger()
@@ -472,7 +558,7 @@ void TestLedgerChanges::ledger()
     } else {
         QVERIFY(answer.failure);
         QCOMPARE(int(answer.failure->stage), stage);
-        QVERIFY2(answer.failure->text.startsWith(outcome), qPrintable(answer.failure->text));
+        QCOMPARE(answer.failure->text, outcome);
     }
 }
 
@@ -509,7 +595,8 @@ void TestLedgerChanges::holding_groups_data()
         << 200 << QByteArray(R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})")
         << "加载分组失败: total_profit 不是数字: --" << false;
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "加载分组失败: 未知错误" << false;
-    QTest::newRow("server error") << 500 << QByteArray("x") << "加载分组失败: " << false;
+    QTest::newRow("server error") << 500 << QByteArray("x") << "加载分组失败: 服务器内部错误（HTTP 500）"
+                                  << false;
 }
 
 void TestLedgerChanges::holding_groups()
@@ -544,7 +631,7 @@ void TestLedgerChanges::holding_groups()
             QCOMPARE(answer.records->first().id, std::optional<qint64>(2));
         }
     } else {
-        QVERIFY2(answer.failure->text.startsWith(names), qPrintable(answer.failure->text));
+        QCOMPARE(answer.failure->text, names);
     }
 }
 
@@ -613,7 +700,7 @@ void TestLedgerChanges::ungrouped_data()
                                     << "前缀: data 不是列表";
     QTest::newRow("row no object") << 200 << QByteArray(R"({"code":200,"data":[1]})")
                                    << "前缀: 持仓数据格式错误";
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "前缀: ";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "前缀: 返回内容不是有效的 JSON";
 }
 
 void TestLedgerChanges::ungrouped()
@@ -636,7 +723,7 @@ void TestLedgerChanges::ungrouped()
     QVERIFY(answer.wait());
     if (rows.startsWith(QStringLiteral("前缀"))) {
         QVERIFY(answer.failure);
-        QVERIFY2(answer.failure->text.startsWith(rows), qPrintable(answer.failure->text));
+        QCOMPARE(answer.failure->text, rows);
         return;
     }
     QVERIFY(answer.records);

@@ -77,7 +77,7 @@ void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglo
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
         watch, group_id_, selected_funds, [this, watch](const group_assignment::Assigned &result) {
-            const Outcome outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures};
+            const Outcome outcome{!result.assigned.isEmpty(), result.unknown_text, result.failures};
             if (!settle(watch, outcome))
                 return; // closed meanwhile: the opener has reloaded
             finish_batch(

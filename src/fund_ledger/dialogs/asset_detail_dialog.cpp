@@ -333,7 +333,7 @@ QLayout *AssetDetailDialog::build_market_detail()
     label_yesterday_profit_rate = plain_label(figure_text(h.yesterday_profit_rate, QStringLiteral("%")),
                                               sign_style(h.yesterday_profit_rate));
     label_nav =
-        plain_label((h.latest_net_value.present ? h.latest_net_value.shown : QStringLiteral("--")) +
+        plain_label((h.latest_net_value.number ? h.latest_net_value.shown : QStringLiteral("--")) +
                         QStringLiteral("(") + h.last_day_date.value_or(QString()) + QStringLiteral(")"),
                     BLACK);
 
@@ -617,7 +617,8 @@ void AssetDetailDialog::set_profit_chart_data(const QList<services::DailyProfitP
     profit_series = nullptr;
     if (points.isEmpty())
         return;
-    // Drawn oldest first, whatever order the service sent.
+    // Drawn oldest first, whatever order the service sent: a line drawn in the reply's order would
+    // double back on itself.
     std::stable_sort(points.begin(), points.end(),
                      [](const Point &a, const Point &b) { return a.date < b.date; });
     QList<QPointF> xy;
@@ -630,9 +631,8 @@ void AssetDetailDialog::set_profit_chart_data(const QList<services::DailyProfitP
         min_y = std::min(min_y, p.value);
         max_y = std::max(max_y, p.value);
     }
-    double span = max_y - min_y;
-    if (span == 0)
-        span = 1;
+    // A twentieth of the spread each way (of 1 for equal values, or a share of large ones).
+    trend_chart::pad_value_range(min_y, max_y, 0.05, 1.0);
     profit_chart->setAnimationOptions(xy.size() > ANIMATION_POINT_LIMIT ? QChart::NoAnimation
                                                                         : QChart::SeriesAnimations);
     profit_series = new QLineSeries();
@@ -644,7 +644,7 @@ void AssetDetailDialog::set_profit_chart_data(const QList<services::DailyProfitP
     auto *axis_y = new QValueAxis();
     axis_y->setLabelFormat(QStringLiteral("%.2f"));
     axis_y->setTitleText(QStringLiteral("收益金额"));
-    axis_y->setRange(min_y - span * 0.05, max_y + span * 0.05);
+    axis_y->setRange(min_y, max_y);
     profit_chart->addAxis(axis_x, Qt::AlignBottom);
     profit_chart->addAxis(axis_y, Qt::AlignLeft);
     profit_series->attachAxis(axis_x);
@@ -661,12 +661,12 @@ QDateTimeAxis *AssetDetailDialog::create_x_axis(const QList<QDateTime> &dates)
 
 namespace {
 
-// The texts of the holding's net-value downloads: a failed HTTP status reads as the failed query.
+// The texts of the holding's net-value downloads. The transfer is checked first: an HTTP error
+// status is a failed request ("查询基金净值请求失败."); another status than 200 a failed query
+// ("查询基金净值失败.").
 services::HistoryTexts history_texts()
 {
-    services::HistoryTexts texts = services::HistoryTexts::net_value();
-    texts.error_status = QStringLiteral("查询基金净值失败.");
-    return texts;
+    return services::HistoryTexts::net_value();
 }
 
 } // namespace
@@ -921,9 +921,8 @@ void AssetDetailDialog::draw_performance(const QList<ChartPoint> &fund, const QL
         if (p.msecs > latest->msecs)
             latest = &p;
     }
-    double spread = high - low;
-    if (spread == 0)
-        spread = 1;
+    // A twentieth of the spread each way (of 1 for equal values, or a share of large ones).
+    trend_chart::pad_value_range(low, high, 0.05, 1.0);
 
     trend_chart::clear_chart(chart);
     upper_series = nullptr;
@@ -984,7 +983,7 @@ void AssetDetailDialog::draw_performance(const QList<ChartPoint> &fund, const QL
     auto *axis_y = new QValueAxis();
     axis_y->setTitleText(QStringLiteral("日增长率"));
     axis_y->setLabelFormat(QStringLiteral("%.2f%%"));
-    axis_y->setRange(low - 0.05 * spread, high + 0.05 * spread);
+    axis_y->setRange(low, high);
     chart->addAxis(axis_x, Qt::AlignBottom);
     chart->addAxis(axis_y, Qt::AlignLeft);
     for (QAbstractSeries *series : added) {

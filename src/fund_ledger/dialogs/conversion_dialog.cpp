@@ -311,9 +311,9 @@ void ConversionDialog::on_ok()
             accept();
         },
         {},
-        [this] {
+        [this](const QString &text) {
             is_closing_ = true;
-            close_after_unknown();
+            close_after_unknown(text);
         });
 }
 

@@ -61,8 +61,9 @@ QString DividendDialog::check_form() const
         return QStringLiteral("账本ID不能为空");
     if (!add && (!dividend_id || *dividend_id == 0))
         return QStringLiteral("交易记录ID不能为空");
-    const QString problem =
-        ledger_form::fund_and_amount_problem(code_edit, name_edit, amount_edit, QStringLiteral("分红金额"));
+    // The six-digit code is a check of a new dividend only; a stored one is sent as it was read.
+    const QString problem = ledger_form::fund_and_amount_problem(code_edit, name_edit, amount_edit,
+                                                                 QStringLiteral("分红金额"), {add});
     if (!problem.isEmpty())
         return problem;
     return ledger_form::first_number_problem({{shares_edit, QStringLiteral("分红份额必须是数字")},

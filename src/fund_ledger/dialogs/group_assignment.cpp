@@ -37,8 +37,10 @@ void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holdin
             batch->result.assigned.append(id);
             answered();
         };
-        handlers.unknown = [batch, id, answered] {
+        handlers.unknown = [batch, id, answered](const QString &text) {
             batch->result.uncertain.append(id);
+            if (batch->result.unknown_text.isEmpty())
+                batch->result.unknown_text = text;
             answered();
         };
         handlers.failed = [batch, answered](const services::Failure &failure) {

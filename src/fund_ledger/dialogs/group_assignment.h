@@ -19,7 +19,8 @@ struct Assigned
 {
     QList<qlonglong> assigned;  // the service said so
     QStringList failures;       // "添加基金到组合失败: " + detail, one per failed request
-    QList<qlonglong> uncertain; // answered with an unreadable 2xx: may or may not be assigned
+    QList<qlonglong> uncertain; // of unknown outcome (an unreadable 2xx, a time-out): may be assigned
+    QString unknown_text;       // the text that tells the first of those, empty without one
 };
 
 // One assignment (services::assign_holding_group) per holding, all at once; each reply is judged

@@ -159,7 +159,7 @@ void GroupDetailDialog::show_context_menu(const QPoint &pos)
 }
 
 void GroupDetailDialog::send_group_change(ChangeCall call, const QString &done_text,
-                                          std::function<void()> then, std::function<void()> unknown)
+                                          std::function<void()> then, services::Handler<QString> unknown)
 {
     send_change(
         std::move(call),
@@ -172,17 +172,17 @@ void GroupDetailDialog::send_group_change(ChangeCall call, const QString &done_t
             update_delete_button_state();
             warn(failure.text);
         },
-        [this, unknown] {
+        [this, unknown](const QString &text) {
             update_delete_button_state();
-            unknown();
+            unknown(text);
         });
     update_delete_button_state();
 }
 
-void GroupDetailDialog::reload_after_unknown()
+void GroupDetailDialog::reload_after_unknown(const QString &text)
 {
     load_group_detail();
-    report_unknown(this);
+    report_unknown(this, text);
 }
 
 void GroupDetailDialog::on_delete_asset()
@@ -210,7 +210,8 @@ void GroupDetailDialog::on_delete_asset()
                 holding_id, services::ChangeTexts::one(QStringLiteral("删除资产失败: ")), context,
                 std::move(handlers));
         },
-        QStringLiteral("资产删除成功"), [this] { load_group_detail(); }, [this] { reload_after_unknown(); });
+        QStringLiteral("资产删除成功"), [this] { load_group_detail(); },
+        [this](const QString &text) { reload_after_unknown(text); });
 }
 
 void GroupDetailDialog::on_add_asset()
@@ -240,7 +241,7 @@ void GroupDetailDialog::on_manage_group()
                 std::move(handlers));
         },
         QStringLiteral("组合名称修改成功"), [this] { load_group_detail(); },
-        [this] { reload_after_unknown(); });
+        [this](const QString &text) { reload_after_unknown(text); });
 }
 
 void GroupDetailDialog::on_dissolve_group()
@@ -258,5 +259,6 @@ void GroupDetailDialog::on_dissolve_group()
                 group_id, services::ChangeTexts::one(QStringLiteral("解散组合失败: ")), context,
                 std::move(handlers));
         },
-        QStringLiteral("组合解散成功"), [this] { accept(); }, [this] { close_after_unknown(); });
+        QStringLiteral("组合解散成功"), [this] { accept(); },
+        [this](const QString &text) { close_after_unknown(text); });
 }

@@ -55,9 +55,10 @@ private:
     // Sends one change; `done_text` in a "成功" box and then `then` on success, `unknown` when the
     // outcome is unknown (services/ledger_changes), a "提示" warning with the failure otherwise.
     void send_group_change(ChangeCall call, const QString &done_text, std::function<void()> then,
-                           std::function<void()> unknown);
-    // A change of the group whose outcome is unknown: the group reloads, then one box says so.
-    void reload_after_unknown();
+                           services::Handler<QString> unknown);
+    // A change of the group whose outcome is unknown: the group reloads, then one box says so
+    // (`text`).
+    void reload_after_unknown(const QString &text);
     void warn(const QString &text);
 
     RequestGeneration generation_;

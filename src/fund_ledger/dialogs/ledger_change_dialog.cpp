@@ -142,7 +142,7 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
         return dialog;
     // Closed while the change was in flight: what the opener would have done.
     QWidget *parent = watch->opener;
-    if ((outcome.stored || outcome.unknown) && watch->reload)
+    if ((outcome.stored || !outcome.unknown.isEmpty()) && watch->reload)
         watch->reload();
     for (const QString &text : outcome.failures) {
         if (watch->failure_box)
@@ -150,8 +150,8 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
         else
             MsgBox::error_box(parent, text);
     }
-    if (outcome.unknown)
-        report_unknown(parent);
+    if (!outcome.unknown.isEmpty())
+        report_unknown(parent, outcome.unknown);
     return nullptr;
 }
 
@@ -164,8 +164,8 @@ void LedgerChangeDialog::finish_batch(const Outcome &outcome,
             warn(failure);
         return;
     }
-    if (outcome.unknown) {
-        close_after_unknown();
+    if (!outcome.unknown.isEmpty()) {
+        close_after_unknown(outcome.unknown);
         return;
     }
     MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"), success);
@@ -173,14 +173,15 @@ void LedgerChangeDialog::finish_batch(const Outcome &outcome,
 }
 
 bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services::Changed> on_done,
-                                     services::FailureHandler on_failure, std::function<void()> on_unknown)
+                                     services::FailureHandler on_failure,
+                                     services::Handler<QString> on_unknown)
 {
     if (submitting_)
         return false;
     ChangeWatch *watch = begin_change();
     services::ChangeHandlers handlers;
     handlers.done = [watch, on_done](const services::Changed &changed) {
-        LedgerChangeDialog *dialog = settle(watch, Outcome{true, false, {}});
+        LedgerChangeDialog *dialog = settle(watch, Outcome{true, {}, {}});
         if (!dialog)
             return;
         if (on_done)
@@ -188,17 +189,17 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
         else
             dialog->accept();
     };
-    handlers.unknown = [watch, on_unknown] {
-        LedgerChangeDialog *dialog = settle(watch, Outcome{false, true, {}});
+    handlers.unknown = [watch, on_unknown](const QString &text) {
+        LedgerChangeDialog *dialog = settle(watch, Outcome{false, text, {}});
         if (!dialog)
             return;
         if (on_unknown)
-            on_unknown();
+            on_unknown(text);
         else
-            dialog->close_after_unknown();
+            dialog->close_after_unknown(text);
     };
     handlers.failed = [watch, on_failure](const services::Failure &failure) {
-        LedgerChangeDialog *dialog = settle(watch, Outcome{false, false, {failure.text}});
+        LedgerChangeDialog *dialog = settle(watch, Outcome{false, {}, {failure.text}});
         if (!dialog)
             return;
         if (on_failure)
@@ -210,18 +211,17 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
     return true;
 }
 
-void LedgerChangeDialog::close_after_unknown()
+void LedgerChangeDialog::close_after_unknown(const QString &text)
 {
-    report_unknown(parentWidget());
+    report_unknown(parentWidget(), text);
     accept();
 }
 
-void LedgerChangeDialog::report_unknown(QWidget *parent)
+void LedgerChangeDialog::report_unknown(QWidget *parent, const QString &text)
 {
     // Bound to the parent: a parent that is gone by then shows nothing.
     QObject *context = parent ? static_cast<QObject *>(parent) : QCoreApplication::instance();
-    QTimer::singleShot(0, context,
-                       [parent] { MsgBox::warning_box(parent, services::unknown_change_text()); });
+    QTimer::singleShot(0, context, [parent, text] { MsgBox::warning_box(parent, text); });
 }
 
 void LedgerChangeDialog::keyPressEvent(QKeyEvent *event)

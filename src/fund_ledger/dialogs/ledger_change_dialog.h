@@ -18,15 +18,16 @@ class QNetworkReply;
 // A dialog that sends one change to the ledger service at a time.
 //
 // While a change is in flight OK is disabled, so a change is never sent twice; the request has a
-// time-out, after which the failure is shown and OK comes back. Cancel, Escape and the close button
+// time-out, after which the outcome is unknown (below): the dialog closes, so OK cannot send it a
+// second time while the service may still store the first. Cancel, Escape and the close button
 // still close the dialog. The change is then not abandoned: its reply is judged by an object that
 // outlives the dialog (a child of the opener, the dialog's parent), which runs the opener's reload
 // (set_reload_after_close) when the change was stored or its outcome is unknown, and shows a failure
 // in one box on the opener.
 //
 // The reply is judged by services/ledger_changes: the change counts as done only when the reply
-// says so (the default is then accept()); a reply whose outcome is unknown closes the dialog too,
-// so the opener reloads, and says so in one box.
+// says so (the default is then accept()); a reply whose outcome is unknown (an unreadable 2xx, or
+// none before the time-out) closes the dialog too, so the opener reloads, and says so in one box.
 //
 // Return in a field does not send: it moves on to the next field. Only OK (clicked, or Return
 // while it has the focus) sends.
@@ -70,21 +71,22 @@ protected:
 
     // Sends the change of `call`. While the dialog waits for it: a done change goes to `on_done`
     // (accept() when empty); a failed one shows its text in the failure box, or goes to
-    // `on_failure` when given; an unknown outcome goes to `on_unknown`, by default
-    // close_after_unknown(). Once the dialog was closed, settle() does the opener's part instead.
-    // Returns false (and sends nothing) while another change is in flight.
+    // `on_failure` when given; an unknown outcome goes to `on_unknown` with the text that tells
+    // it, by default close_after_unknown(). Once the dialog was closed, settle() does the opener's
+    // part instead. Returns false (and sends nothing) while another change is in flight.
     bool send_change(ChangeCall call, services::Handler<services::Changed> on_done = {},
-                     services::FailureHandler on_failure = {}, std::function<void()> on_unknown = {});
+                     services::FailureHandler on_failure = {}, services::Handler<QString> on_unknown = {});
 
     // The end of a change whose outcome is unknown: accept() (the opener reloads) and the one box
-    // of report_unknown() on the opener.
-    void close_after_unknown();
+    // of report_unknown() with `text` on the opener.
+    void close_after_unknown(const QString &text);
 
 public:
-    // Shows services::unknown_change_text() in one warning box on `parent` as soon as the event loop
-    // runs again, that is after the closing dialog's opener has started its reload. A null parent
-    // shows it unparented; a parent gone by then shows nothing.
-    static void report_unknown(QWidget *parent);
+    // Shows `text` (services::unknown_change_text() or timed_out_change_text()) in one warning box
+    // on `parent` as soon as the event loop runs again, that is after the closing dialog's opener
+    // has started its reload. A null parent shows it unparented; a parent gone by then shows
+    // nothing.
+    static void report_unknown(QWidget *parent, const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -114,7 +116,7 @@ protected:
     struct Outcome
     {
         bool stored = false;  // the service stored (some of) it
-        bool unknown = false; // (some of) it ended with an unreadable 2xx reply
+        QString unknown;      // (some of) it has an unknown outcome: the text that tells it
         QStringList failures; // one text per failed request
     };
 

@@ -82,6 +82,8 @@ void LedgerEditDialog::load_ledger_data()
             loaded_ = true;
             set_form_enabled(true);
         },
+        // The fields stay locked after a failed load: OK on an empty form would overwrite the stored
+        // name and remark with nothing.
         [this](const services::Failure &failure) { show_failure_box(this, failure); });
 }
 

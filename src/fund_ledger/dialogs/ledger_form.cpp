@@ -29,7 +29,7 @@ QDate confirm_date_for(const QDate &trade_date)
 
 bool is_number_text(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d*\\.?\\d+$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
     return pattern.match(text.trimmed()).hasMatch();
 }
 
@@ -162,7 +162,10 @@ std::optional<double> number_value(const QString &text, bool signed_value)
         trimmed.remove(0, 1);
     if (!is_number_text(trimmed))
         return std::nullopt;
-    return text.trimmed().toDouble();
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('.')))
+        number.chop(1); // "12." reads 12
+    return number.toDouble();
 }
 
 std::string text_or_zero(const QLineEdit *edit)
@@ -193,21 +196,24 @@ QString first_number_problem(std::initializer_list<NumberField> fields)
 }
 
 QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *name_edit,
-                                const QLineEdit *amount_edit, const QString &amount_name)
+                                const QLineEdit *amount_edit, const QString &amount_name, AmountChecks checks)
 {
     const QString code = code_edit->text().trimmed();
     if (code.isEmpty())
         return QStringLiteral("基金代码不能为空");
-    if (!is_fund_code(code))
+    if (checks.six_digits && !is_fund_code(code))
         return QStringLiteral("基金代码必须是6位数字");
     if (name_edit->text().trimmed().isEmpty())
         return QStringLiteral("基金名称不能为空");
     const QString amount = amount_edit->text().trimmed();
     if (amount.isEmpty())
         return amount_name + QStringLiteral("不能为空");
-    if (!is_number_text(amount))
+    if (!checks.amount_checked)
+        return {};
+    const std::optional<double> value = number_value(amount);
+    if (!value)
         return amount_name + QStringLiteral("必须是数字");
-    if (amount.toDouble() <= 0)
+    if (checks.above_zero && *value <= 0)
         return amount_name + QStringLiteral("必须大于0");
     return {};
 }

@@ -24,8 +24,9 @@ namespace ledger_form {
 // (public holidays are not considered).
 QDate confirm_date_for(const QDate &trade_date);
 
-// Whether `text` (trimmed) is a plain decimal number: digits with at most one point, ending in a
-// digit ("12", "12.5", ".5"); no sign, no exponent, no "nan".
+// Whether `text` (trimmed) is a plain decimal number: digits with at most one point and at least
+// one digit ("12", "12.5", ".5", and "12." as typing leaves it, which reads 12); no sign, no
+// exponent, no "nan".
 bool is_number_text(const QString &text);
 
 // A decimal text as whole hundredths, rounded half-up (away from zero) on the exact decimal
@@ -79,11 +80,19 @@ struct NumberField
 };
 QString first_number_problem(std::initializer_list<NumberField> fields);
 
-// The checks of a fund and an amount field, in order: the code present and of six digits, the
-// name present, the amount present, a number and above 0. The refusal of the first that fails
-// ("基金代码不能为空", ..., `amount_name` + "必须大于0"), else an empty text.
+// The checks of a fund and an amount field, in order: the code present (and, with `six_digits`, of
+// six digits), the name present, the amount present, then with `amount_checked` a number and (with
+// `above_zero`) above 0. The refusal of the first that fails ("基金代码不能为空", ...,
+// `amount_name` + "必须大于0"), else an empty text.
+struct AmountChecks
+{
+    bool six_digits = true;
+    bool amount_checked = true;
+    bool above_zero = true;
+};
 QString fund_and_amount_problem(const QLineEdit *code_edit, const QLineEdit *name_edit,
-                                const QLineEdit *amount_edit, const QString &amount_name);
+                                const QLineEdit *amount_edit, const QString &amount_name,
+                                AmountChecks checks = {});
 
 // "账本ID不能为空" without a ledger, "交易记录ID不能为空" when `needs_record` and there is no
 // record id (0 counts as none); else an empty text.

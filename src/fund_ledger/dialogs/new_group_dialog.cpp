@@ -113,38 +113,61 @@ void NewGroupDialog::on_accept()
 
 void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglong> &selected_funds)
 {
-    send_change(
-        [this, group_name](QObject *context, services::ChangeHandlers handlers) {
-            return services::create_holding_group(
-                ledger_id, group_name, services::ChangeTexts::one(QStringLiteral("创建组合失败: ")), context,
-                std::move(handlers));
-        },
-        [this, selected_funds](const services::Changed &changed) {
-            if (!changed.id) {
-                warn(QStringLiteral("创建组合失败: 未返回group_id"));
-                return;
-            }
-            created_group_id_ = *changed.id;
-            add_funds_to_group(*changed.id, selected_funds);
-        },
-        [this](const services::Failure &failure) { warn(failure.text); },
-        // Whether the group was made is not known (nor its id): nothing is assigned; the list of
-        // groups reloads and shows what was stored.
-        [this] { close_after_unknown(); });
+    if (is_submitting())
+        return;
+    // The creation and the assignment of the chosen funds are one change under one watch: when the
+    // dialog is closed meanwhile, the watch (a child of the opener) still assigns the funds to the
+    // stored group, and the opener reloads once they are answered, so no empty group is left.
+    ChangeWatch *watch = begin_change();
+    const services::LedgerId ledger = ledger_id;
+    services::ChangeHandlers handlers;
+    handlers.done = [watch, selected_funds](const services::Changed &changed) {
+        if (!changed.id) {
+            // Stored, but the funds cannot be assigned to it: the opener reloads and shows it.
+            if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{true, {}, {}})))
+                dialog->warn(QStringLiteral("创建组合失败: 未返回group_id"));
+            return;
+        }
+        const qlonglong group_id = *changed.id;
+        if (auto *dialog = qobject_cast<NewGroupDialog *>(watch->dialog.data()))
+            dialog->created_group_id_ = group_id;
+        group_assignment::assign(
+            watch, group_id, selected_funds,
+            [watch](const group_assignment::Assigned &result) { end_assignment(watch, true, result); });
+    };
+    // Whether the group was made is not known (nor its id): nothing is assigned; the list of groups
+    // reloads and shows what was stored.
+    handlers.unknown = [watch](const QString &text) {
+        if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, text, {}})))
+            dialog->close_after_unknown(text);
+    };
+    handlers.failed = [watch](const services::Failure &failure) {
+        if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, {}, {failure.text}})))
+            dialog->warn(failure.text);
+    };
+    services::create_holding_group(ledger, group_name,
+                                   services::ChangeTexts::one(QStringLiteral("创建组合失败: ")), watch,
+                                   std::move(handlers));
 }
 
 void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds)
 {
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
-        watch, group_id, selected_funds, [this, watch](const group_assignment::Assigned &result) {
-            const Outcome outcome{!result.assigned.isEmpty(), !result.uncertain.isEmpty(), result.failures};
-            if (!settle(watch, outcome))
-                return; // closed meanwhile: the opener has reloaded
-            // An uncertain assignment is sent again by a retry (the same group: no harm
-            // if it was stored).
-            assigned_.append(result.assigned);
-            finish_batch(
-                outcome, [this](const QString &text) { warn(text); }, QStringLiteral("组合创建成功"));
-        });
+        watch, group_id, selected_funds,
+        [watch](const group_assignment::Assigned &result) { end_assignment(watch, false, result); });
+}
+
+void NewGroupDialog::end_assignment(ChangeWatch *watch, bool group_made,
+                                    const group_assignment::Assigned &result)
+{
+    // A group made by this change is stored whatever became of its funds: the opener reloads.
+    const Outcome outcome{group_made || !result.assigned.isEmpty(), result.unknown_text, result.failures};
+    auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, outcome));
+    if (!dialog)
+        return; // closed meanwhile: the opener has reloaded
+    // An uncertain assignment is sent again by a retry (the same group: no harm if it was stored).
+    dialog->assigned_.append(result.assigned);
+    dialog->finish_batch(
+        outcome, [dialog](const QString &text) { dialog->warn(text); }, QStringLiteral("组合创建成功"));
 }

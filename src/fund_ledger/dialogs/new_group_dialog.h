@@ -10,11 +10,16 @@ class QDialogButtonBox;
 class QLineEdit;
 class QTreeWidget;
 
+namespace group_assignment {
+struct Assigned;
+}
+
 // A new holding group ("新增组合"): a name and a choice among the ledger's ungrouped holdings. OK
 // creates the group and then assigns each chosen holding to it; the dialog ends Accepted when all
 // are assigned (or an outcome is unknown and none failed: LedgerChangeDialog). After a partial failure the
 // created group is kept: a retry assigns only what is still missing, to the same group, and creates no second
-// group.
+// group. Closed while the group is being created, the dialog still has the chosen funds assigned to the
+// stored group for its opener, which reloads once they are answered.
 class NewGroupDialog : public LedgerChangeDialog
 {
     Q_OBJECT
@@ -36,6 +41,9 @@ private:
     void on_accept();
     void create_group(const QString &group_name, const QList<qlonglong> &selected_funds);
     void add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds);
+    // The end of an assignment batch under `watch` (`group_made`: the group was created by the same
+    // change): the opener's part once the dialog was closed, else the dialog's.
+    static void end_assignment(ChangeWatch *watch, bool group_made, const group_assignment::Assigned &result);
     void warn(const QString &text);
 
     std::optional<qlonglong> created_group_id_;

@@ -107,9 +107,7 @@ void RedemptionDialog::on_calc_redeem_amount()
     const QString fee = fee_edit->text().trimmed();
     if (shares.isEmpty() || nav.isEmpty() || fee.isEmpty())
         return;
-    auto value = [](const QString &text) {
-        return ledger_form::is_number_text(text) ? text.toDouble() : 0.0;
-    };
+    auto value = [](const QString &text) { return ledger_form::number_value(text).value_or(0.0); };
     if (value(nav) <= 0)
         return;
     amount_label->setText(QStringLiteral("¥") +
@@ -121,15 +119,19 @@ QString RedemptionDialog::check_form() const
     const QString shares = redeem_shares_edit->text().trimmed();
     if (shares.isEmpty())
         return QStringLiteral("赎回份额不能为空");
-    const std::optional<qint64> hundredths = ledger_form::hundredths_half_up(shares);
-    if (!hundredths)
+    // A stored redemption is sent as its fields hold it once the shares are there.
+    if (mode == QStringLiteral("edit"))
+        return {};
+    // The shares as typed, unrounded: 0.004 is more than nothing.
+    const std::optional<double> value = ledger_form::number_value(shares);
+    if (!value)
         return QStringLiteral("赎回份额必须是数字");
-    if (*hundredths <= 0)
+    if (*value <= 0)
         return QStringLiteral("赎回份额必须大于0");
-    // The available shares bound only a new redemption; an edit may already be part of them. The
-    // typed text and the held shares are compared as exact decimals: all of a holding may go.
-    if (mode != QStringLiteral("edit") && ledger_form::exceeds(shares, total_shares))
+    // The typed text and the held shares are compared as exact decimals: all of a holding may go.
+    if (ledger_form::exceeds(shares, total_shares))
         return QStringLiteral("赎回份额不能超过可用份额 ") + ledger_form::two_decimals(total_shares);
+    // A lone point in the net value or the fee would be stored as such: refused.
     return ledger_form::first_number_problem(
         {{nav_edit, QStringLiteral("当日净值必须是数字")}, {fee_edit, QStringLiteral("交易费用必须是数字")}});
 }

@@ -157,17 +157,17 @@ QString TransactionDialog::check_form() const
         return QStringLiteral("账本ID不能为空");
     if (mode != QStringLiteral("add") && !transaction_id)
         return QStringLiteral("交易记录ID不能为空");
-    const QString problem =
-        ledger_form::fund_and_amount_problem(code_edit, name_edit, amount_edit, QStringLiteral("交易金额"));
-    if (!problem.isEmpty())
+    // A stored purchase is sent as its fields hold it once code, name and amount are there. A new
+    // one also needs a six-digit code and figures that read as numbers (a lone point would be stored
+    // as such); 0 travels as typed, and so do the units worked out below a fee above the amount.
+    const bool add = mode == QStringLiteral("add");
+    const QString problem = ledger_form::fund_and_amount_problem(
+        code_edit, name_edit, amount_edit, QStringLiteral("交易金额"), {add, add, false});
+    if (!problem.isEmpty() || !add)
         return problem;
-    const QString shares = shares_edit->text().trimmed();
-    if (!shares.isEmpty() && !ledger_form::is_number_text(shares))
-        return QStringLiteral("交易份额必须是数字");
-    if (!shares.isEmpty() && shares.toDouble() <= 0)
-        return QStringLiteral("交易份额必须大于0");
-    return ledger_form::first_number_problem(
-        {{nav_edit, QStringLiteral("当日净值必须是数字")}, {fee_edit, QStringLiteral("交易费用必须是数字")}});
+    return ledger_form::first_number_problem({{shares_edit, QStringLiteral("交易份额必须是数字"), true},
+                                              {nav_edit, QStringLiteral("当日净值必须是数字")},
+                                              {fee_edit, QStringLiteral("交易费用必须是数字")}});
 }
 
 void TransactionDialog::on_ok()
@@ -221,8 +221,7 @@ bool TransactionDialog::fill_from_record(const services::LedgerTrade &record, QS
     const bool dates_ok = ledger_form::fill_record_dates(record, buy_date_edit, confirm_date_edit, error);
     amount_edit->setText(record.trade_amount.value_or(QStringLiteral("0")));
     const QString shares = record.trade_shares;
-    const bool zero_shares =
-        shares.isEmpty() || (ledger_form::is_number_text(shares) && shares.toDouble() == 0);
+    const bool zero_shares = shares.isEmpty() || ledger_form::number_value(shares, true).value_or(1.0) == 0;
     if (!zero_shares)
         shares_edit->setText(shares);
     nav_edit->setText(record.trade_net_value);
