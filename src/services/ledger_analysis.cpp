@@ -44,7 +44,7 @@ double amount_or_zero(const json &row, const char *key)
 }
 
 // A holding as the ledger lists read it (LedgerHolding), with its group's name. A `group` or
-// `group_name` of the wrong kind marks the row unreadable, as any other member does.
+// `group_name` of the wrong kind reads "--" and marks the row unreadable, as any other member does.
 AnalysisHolding read_holding(const json &row)
 {
     AnalysisHolding holding;
@@ -54,15 +54,13 @@ AnalysisHolding read_holding(const json &row)
     const json *group = json_read::member(row, "group");
     if (!group)
         return holding;
-    if (!group->is_object()) {
-        holding.unreadable = true;
-        return holding;
-    }
-    const json *name = json_read::member(*group, "group_name");
-    if (name && name->is_string())
+    const json *name = group->is_object() ? json_read::member(*group, "group_name") : nullptr;
+    if (name && name->is_string()) {
         holding.group_name = QString::fromStdString(name->get<std::string>());
-    else if (name)
+    } else if (!group->is_object() || name) {
+        holding.group_name = QStringLiteral("--");
         holding.unreadable = true;
+    }
     return holding;
 }
 

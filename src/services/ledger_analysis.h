@@ -32,8 +32,8 @@ struct LedgerReadTexts
 // A holding of the ledger as the analysis reads it: a LedgerHolding, read as the ledger lists read
 // it (a member of the wrong kind marks it `unreadable`), and `group_name`, its group's name when the
 // holding sits in a group (a `group` object whose `group_name` is a text; a `group` or `group_name`
-// of another kind marks the holding unreadable). Unreadable holdings are left out of every sum,
-// chart and map.
+// of another kind reads "--" and marks the holding unreadable). Each sum, chart and map leaves out
+// only the figures of its own column that cannot be read.
 struct AnalysisHolding : LedgerHolding
 {
     std::optional<QString> group_name;

@@ -20,7 +20,8 @@ class QObject;
 namespace services {
 
 // A stored trade: its fields as the edit forms read them and its figures as the lists show them.
-// A text member of the wrong kind (an object, a list, true or false) reads "--", never JSON.
+// A text member of the wrong kind (an object, a list, true or false) reads "--", never JSON; so
+// does a fund code that is no text of six digits.
 struct LedgerTransaction
 {
     LedgerTrade trade;        // trade.is_record is false for an entry that was no object
@@ -35,6 +36,10 @@ struct LedgerTransaction
     LedgerFigure fee;
     LedgerFigure target_amount;
     LedgerFigure target_shares;
+
+    // A stored trade that may be opened or filtered on: a record whose fund code is a text of six
+    // digits (a code that is no such text reads "--").
+    bool has_usable_code() const { return trade.is_record && !empty && is_usable_fund_code(trade.fund_code); }
 };
 
 // The trades of `fund_code` in `ledger` (GET /fund_ledger/<ledger>/transactions/fund/<code>), every
