@@ -193,6 +193,8 @@ void ProfitStatisticsWidget::init_group_rank_tab()
     auto *layout = new QVBoxLayout(group_rank_tab);
     layout->setContentsMargins(0, 5, 0, 0);
     group_rank_widget = new GroupRankWidget;
+    connect(group_rank_widget, &GroupRankWidget::status_text_changed, this,
+            &ProfitStatisticsWidget::status_bar_text_changed);
     layout->addWidget(group_rank_widget);
 }
 

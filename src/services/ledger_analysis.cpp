@@ -83,13 +83,6 @@ std::optional<QList<AnalysisHolding>> read_holdings(const json &data, QString &e
     return holdings;
 }
 
-// An amount of a group's holding: missing or null count as 0; anything else must read as a number.
-std::optional<double> group_amount(const json &row, const char *key)
-{
-    const json *value = json_read::member(row, key);
-    return value ? json_read::number(*value) : std::optional<double>(0.0);
-}
-
 std::optional<QList<GroupProfit>> read_group_profits(const json &data, QString &error)
 {
     QList<GroupProfit> groups;
@@ -113,15 +106,16 @@ std::optional<QList<GroupProfit>> read_group_profits(const json &data, QString &
         }
         if (holdings) {
             for (const json &holding : *holdings) {
-                const std::optional<double> cost =
-                    holding.is_object() ? group_amount(holding, "total_cost") : std::nullopt;
-                const std::optional<double> profit =
-                    holding.is_object() ? group_amount(holding, "total_profit") : std::nullopt;
-                if (!cost || !profit) {
-                    error = QStringLiteral("成本或收益不是数字");
-                    return std::nullopt;
+                // A figure that cannot be read adds nothing to its own sum; the holding's other
+                // figure still counts. An entry that is no object adds nothing.
+                if (!holding.is_object()) {
+                    group.holdings.append({0.0, 0.0, true});
+                    continue;
                 }
-                group.holdings.append({*cost, *profit});
+                const LedgerFigure cost = read_ledger_figure(holding, "total_cost");
+                const LedgerFigure profit = read_ledger_figure(holding, "total_profit");
+                group.holdings.append(
+                    {cost.or_zero(), profit.or_zero(), cost.unreadable() || profit.unreadable()});
             }
         }
         groups.append(std::move(group));

@@ -204,6 +204,18 @@ void TestLedgerAnalysis::ranking_from_service()
     QCOMPARE(widget.custom_bar_chart->title, QStringLiteral("分组收益率排行"));
     widget.resize(700, 450);
     save_shot(&widget, QStringLiteral("group_rank"));
+
+    // A cost that cannot be read adds nothing to its group's cost: the group keeps its bar (its
+    // rate without a cost is 0), no box, and the status line counts the holding.
+    env.service->set_row_values(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env.ledger_id),
+                                {{QStringLiteral("total_cost"), QByteArray(R"({"v":1})")}}, 1);
+    QSignalSpy status(&widget, &GroupRankWidget::status_text_changed);
+    widget.refresh();
+    QTRY_COMPARE(status.size(), 1);
+    QCOMPARE(status.first().first().toString(), QStringLiteral("1条记录含无法读取的数值"));
+    QCOMPARE(widget.custom_bar_chart->data.size(), 1);
+    QCOMPARE(widget.custom_bar_chart->data.first().second, 0.0);
+    QCOMPARE(env.boxes.count(), 0);
 }
 
 void TestLedgerAnalysis::stock_list_from_service()

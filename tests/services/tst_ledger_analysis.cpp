@@ -288,10 +288,16 @@ void TestLedgerAnalysis::group_profits_data()
         << 200 << api("[1]") << QString() << RECORDS << parse + QStringLiteral("分组不是对象");
     QTest::newRow("holdings an object") << 200 << api(R"([{"group_name":"x","holdings":{}}])") << QString()
                                         << RECORDS << parse + QStringLiteral("holdings 不是列表");
+    // A figure that cannot be read (or an entry that is no object) adds nothing to its own sum and
+    // marks its holding (!); a no-value text is an absent figure.
     QTest::newRow("cost no number") << 200 << api(R"([{"group_name":"x","holdings":[{"total_cost":"inf"}]}])")
-                                    << QString() << RECORDS << parse + QStringLiteral("成本或收益不是数字");
-    QTest::newRow("holding not an object") << 200 << api(R"([{"group_name":"","holdings":[5]}])") << QString()
-                                           << RECORDS << parse + QStringLiteral("成本或收益不是数字");
+                                    << QStringLiteral("x:0/0!") << NONE << QString();
+    QTest::newRow("holding not an object") << 200 << api(R"([{"group_name":"","holdings":[5]}])")
+                                           << QStringLiteral(":0/0!") << NONE << QString();
+    QTest::newRow("each figure on its own")
+        << 200 << api(R"([{"group_name":"x","holdings":[{"total_cost":"--","total_profit":"5"},
+                   {"total_cost":"100","total_profit":{"v":1}}]}])")
+        << QStringLiteral("x:0/5,100/0!") << NONE << QString();
 }
 
 void TestLedgerAnalysis::group_profits()
@@ -308,7 +314,8 @@ void TestLedgerAnalysis::group_profits()
                 QStringList holdings;
                 for (const services::CostAndProfit &h : group.holdings)
                     holdings << QString::number(h.total_cost) + QLatin1Char('/') +
-                                    QString::number(h.total_profit);
+                                    QString::number(h.total_profit) +
+                                    (h.unreadable ? QStringLiteral("!") : QString());
                 rows << group.group_name + QLatin1Char(':') + holdings.join(QLatin1Char(','));
             }
             return rows.join(QLatin1Char('|'));
