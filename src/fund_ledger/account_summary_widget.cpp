@@ -461,7 +461,7 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
                             figure_text(h.latest_net_value, nav_text),
                             h.last_day_date.value_or(QStringLiteral("--"))});
             // A fund row carries its code (none when it reads "--"); a ledger row carries nothing.
-            row->setData(0, Qt::UserRole, h.has_usable_code() ? h.fund_code : QString());
+            row->setData(0, Qt::UserRole, h.code_unreadable() ? QString() : h.fund_code);
             // "--" keeps the tree's colour.
             const auto paint = [row](int column, const services::LedgerFigure &figure, const QBrush &brush) {
                 if (!figure.unreadable())

@@ -33,9 +33,8 @@ using transaction_actions::record_id;
 std::optional<services::LedgerHolding> HoldingDetailWidget::current_holding() const
 {
     std::optional<services::LedgerHolding> holding = row_holding(holding_tree->currentItem());
-    // A row whose fund code reads "--" (or is missing) is shown, but no action opens or sends
-    // anything for it.
-    if (!holding || !holding->has_usable_code())
+    // A row whose fund code reads "--" is shown, but no action opens or sends anything for it.
+    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding || holding->code_unreadable())
         return std::nullopt;
     return holding;
 }
@@ -46,7 +45,7 @@ std::optional<services::LedgerTransaction> HoldingDetailWidget::current_transact
     if (selected.isEmpty())
         return std::nullopt;
     std::optional<services::LedgerTransaction> transaction = row_transaction(selected.first());
-    if (!transaction || !transaction->has_usable_code())
+    if (!transaction || !transaction->trade.is_record || transaction->empty || transaction->code_unreadable())
         return std::nullopt;
     return transaction;
 }
@@ -62,7 +61,7 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
         // cannot be acted on: their row actions are shown disabled rather than left out, so the
         // menu keeps one shape and nothing in it runs silently to no effect.
         const std::optional<services::LedgerHolding> holding = row_holding(item);
-        const bool has_holding = holding && holding->has_usable_code();
+        const bool has_holding = holding && !holding->code_unreadable();
         auto add = [&](const QString &text, void (HoldingDetailWidget::*slot)()) {
             QAction *action = menu.addAction(text);
             action->setEnabled(has_holding);
@@ -92,7 +91,8 @@ void HoldingDetailWidget::on_add()
     dialog.ledger_id = ledger_id;
     dialog.set_reload_after_close([this] { refresh(); });
     for (const services::LedgerHolding &holding : std::as_const(holding_list))
-        if (holding.has_usable_code())
+        if (holding.entry == services::LedgerHolding::Entry::Holding &&
+            services::is_usable_fund_code(holding.fund_code))
             dialog.held_codes << holding.fund_code;
     if (dialog.exec() == QDialog::Accepted)
         refresh();
@@ -184,7 +184,7 @@ void HoldingDetailWidget::on_detail()
 
 void HoldingDetailWidget::on_btn_holding_detail_clicked(const services::LedgerHolding &holding)
 {
-    if (holding.has_usable_code())
+    if (!holding.code_unreadable())
         open_detail(holding);
 }
 
@@ -220,6 +220,8 @@ void HoldingDetailWidget::on_view()
     if (!holding)
         return;
     const QString fund_code = holding->fund_code;
+    if (fund_code.isEmpty())
+        return;
     if (archive_lookup_->busy())
         return; // one opening at a time: a second click sends nothing
     emit status_bar_text_changed(QStringLiteral("开始准备基金数据..."));

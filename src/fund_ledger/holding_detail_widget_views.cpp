@@ -438,10 +438,12 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
 void HoldingDetailWidget::on_holding_item_clicked(QTreeWidgetItem *item, int)
 {
     const std::optional<services::LedgerHolding> holding = row_holding(item);
-    // A row without a usable fund code (none, or one that reads "--") asks for nothing.
-    if (!holding || !holding->has_usable_code())
+    // A row without a fund code, or whose code reads "--", asks for nothing.
+    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding || holding->code_unreadable())
         return;
     const QString fund_code = holding->fund_code;
+    if (fund_code.isEmpty())
+        return;
     transaction_tree->show();
     fetch_fund_transactions(fund_code);
 }

@@ -273,7 +273,7 @@ void TransactionRecordWidget::fill_fund_combo(const QList<services::LedgerTransa
     std::map<std::pair<QString, QString>, bool> funds;
     for (const services::LedgerTransaction &row : rows) {
         const QString &code = row.trade.fund_code;
-        if (row.has_usable_code()) // a code that reads "--" is never a filter
+        if (services::is_usable_fund_code(code)) // a code that reads "--" is never a filter
             funds[{code, row.trade.fund_abbr}] = true;
     }
     const QSignalBlocker block(code_combo);
@@ -341,7 +341,7 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
     transaction_tree->setCurrentItem(item);
     const std::optional<services::LedgerTransaction> record = row_transaction(item);
     // A record whose fund code reads "--" is shown, but neither edited nor deleted from here.
-    if (!record || !record->has_usable_code())
+    if (!record || record->code_unreadable())
         return;
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));

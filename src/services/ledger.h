@@ -87,8 +87,9 @@ struct LedgerHolding
     LedgerFigure yesterday_profit_rate;
     LedgerFigure latest_net_value;
 
-    // A holding whose fund code may be used in a request, a filter or an action.
-    bool has_usable_code() const { return entry == Entry::Holding && is_usable_fund_code(fund_code); }
+    // The fund code was sent but is no text of six digits (it reads "--"): the row is never used
+    // in a request, a filter or an action. A missing code reads as the empty text.
+    bool code_unreadable() const { return fund_code == QStringLiteral("--"); }
 };
 
 // The market value of a ledger's holdings as every ledger total (the holdings page, the profit

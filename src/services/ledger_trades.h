@@ -37,9 +37,9 @@ struct LedgerTransaction
     LedgerFigure target_amount;
     LedgerFigure target_shares;
 
-    // A stored trade that may be opened or filtered on: a record whose fund code is a text of six
-    // digits (a code that is no such text reads "--").
-    bool has_usable_code() const { return trade.is_record && !empty && is_usable_fund_code(trade.fund_code); }
+    // The fund code was sent but is no text of six digits (it reads "--"): the trade is shown, but
+    // never edited, deleted or filtered on.
+    bool code_unreadable() const { return trade.fund_code == QStringLiteral("--"); }
 };
 
 // The trades of `fund_code` in `ledger` (GET /fund_ledger/<ledger>/transactions/fund/<code>), every
