@@ -442,8 +442,8 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
             if (h.entry != services::LedgerHolding::Entry::Holding)
                 continue; // an entry that is no object gives no row
             const double market_value = h.market_value.or_zero();
-            // A row with a value of the wrong kind is listed but stays off the map.
-            if (market_value > 0 && !h.unreadable)
+            // The map leaves out only a market value that cannot be read (it reads 0 here).
+            if (market_value > 0)
                 map_holdings.append(h);
             if (market_value == 0 && !h.market_value.unreadable())
                 continue;
@@ -463,8 +463,8 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
                             figure_text(h.yesterday_profit_rate, rate_text),
                             figure_text(h.latest_net_value, nav_text),
                             h.last_day_date.value_or(QStringLiteral("--"))});
-            // A fund row carries its code; a ledger row carries nothing.
-            row->setData(0, Qt::UserRole, h.fund_code);
+            // A fund row carries its code (none when it reads "--"); a ledger row carries nothing.
+            row->setData(0, Qt::UserRole, h.code_unreadable() ? QString() : h.fund_code);
             // "--" keeps the tree's colour.
             const auto paint = [row](int column, const services::LedgerFigure &figure, const QBrush &brush) {
                 if (!figure.unreadable())

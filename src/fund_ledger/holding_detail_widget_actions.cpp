@@ -33,7 +33,8 @@ using transaction_actions::record_id;
 std::optional<services::LedgerHolding> HoldingDetailWidget::current_holding() const
 {
     std::optional<services::LedgerHolding> holding = row_holding(holding_tree->currentItem());
-    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding)
+    // A row whose fund code reads "--" is shown, but no action opens or sends anything for it.
+    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding || holding->code_unreadable())
         return std::nullopt;
     return holding;
 }
@@ -44,7 +45,7 @@ std::optional<services::LedgerTransaction> HoldingDetailWidget::current_transact
     if (selected.isEmpty())
         return std::nullopt;
     std::optional<services::LedgerTransaction> transaction = row_transaction(selected.first());
-    if (!transaction || !transaction->trade.is_record || transaction->empty)
+    if (!transaction || !transaction->trade.is_record || transaction->empty || transaction->code_unreadable())
         return std::nullopt;
     return transaction;
 }
@@ -56,8 +57,11 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
     QMenu menu(this);
     QTreeWidgetItem *item = holding_tree->itemAt(pos);
     if (item) {
-        // Heading rows (groups, categories) carry no holding: their row actions are disabled.
-        const bool has_holding = row_holding(item).has_value();
+        // Heading rows (groups, categories) carry no holding, and a row whose fund code reads "--"
+        // cannot be acted on: their row actions are shown disabled rather than left out, so the
+        // menu keeps one shape and nothing in it runs silently to no effect.
+        const std::optional<services::LedgerHolding> holding = row_holding(item);
+        const bool has_holding = holding && !holding->code_unreadable();
         auto add = [&](const QString &text, void (HoldingDetailWidget::*slot)()) {
             QAction *action = menu.addAction(text);
             action->setEnabled(has_holding);
@@ -87,7 +91,8 @@ void HoldingDetailWidget::on_add()
     dialog.ledger_id = ledger_id;
     dialog.set_reload_after_close([this] { refresh(); });
     for (const services::LedgerHolding &holding : std::as_const(holding_list))
-        if (holding.entry == services::LedgerHolding::Entry::Holding)
+        if (holding.entry == services::LedgerHolding::Entry::Holding &&
+            services::is_usable_fund_code(holding.fund_code))
             dialog.held_codes << holding.fund_code;
     if (dialog.exec() == QDialog::Accepted)
         refresh();
@@ -179,7 +184,8 @@ void HoldingDetailWidget::on_detail()
 
 void HoldingDetailWidget::on_btn_holding_detail_clicked(const services::LedgerHolding &holding)
 {
-    open_detail(holding);
+    if (!holding.code_unreadable())
+        open_detail(holding);
 }
 
 void HoldingDetailWidget::open_detail(const services::LedgerHolding &holding)

@@ -238,7 +238,8 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
          QStringLiteral("持有份额"), QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),
          QStringLiteral("日盈亏"), QStringLiteral("日盈亏率"), QStringLiteral("最新净值"),
          QStringLiteral("净值日期"), QStringLiteral("操作")});
-    double total_asset = 0;
+    // The ledger's market value as every ledger total counts it (a holding's share too).
+    const double total_asset = services::holdings_market_value(holdings);
     double total_cost = 0;
     double total_profit = 0;
     double daily_profit = 0;
@@ -256,10 +257,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
         fill_holding_cells(item, h, 1, true);
         rows.append(item);
         row_holdings.append(&h);
-        // A row with a value of the wrong kind is shown but adds nothing to the totals.
-        if (h.unreadable)
-            continue;
-        total_asset += h.market_value.or_zero();
+        // A figure that cannot be read adds nothing to its own total; the row's other figures count.
         total_cost += h.total_cost.or_zero();
         total_profit += h.total_profit.or_zero();
         daily_profit += h.yesterday_profit.or_zero();
@@ -321,8 +319,7 @@ void HoldingDetailWidget::display_holdings_by_type()
             it = categories.insert(key, Category());
         }
         it->funds.append(&h);
-        if (h.unreadable)
-            continue; // listed, but left out of the category's sums
+        // A figure that cannot be read is left out of its own sum only.
         it->market_value += h.market_value.or_zero();
         it->yesterday_profit += h.yesterday_profit.or_zero();
         it->total_profit += h.total_profit.or_zero();
@@ -387,12 +384,10 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
             const double market_value = h.market_value.or_zero();
             const double cost = h.total_cost.or_zero();
             const double yesterday_profit = h.yesterday_profit.or_zero();
-            // A row with a value of the wrong kind is shown but adds nothing to the group's sums.
-            if (!h.unreadable) {
-                market_sum += market_value;
-                yesterday_sum += yesterday_profit;
-                profit_sum += h.total_profit.or_zero();
-            }
+            // A figure that cannot be read is left out of its own sum only.
+            market_sum += market_value;
+            yesterday_sum += yesterday_profit;
+            profit_sum += h.total_profit.or_zero();
 
             auto *child = new QTreeWidgetItem(row);
             set_row_holding(child, h);
@@ -415,12 +410,12 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
                 const double profit = market_value - cost;
                 child->setText(9, money_text(profit));
                 tint_gain(child, 9, profit);
-                // Without a positive cost there is no rate: 0.00 %, uncoloured.
-                if (cost > 0) {
+                // Without a cost there is no rate: "--", uncoloured (a missing cost never reads 0).
+                if (h.total_cost.present && cost != 0) {
                     child->setText(10, rate_text(profit / cost * 100.0));
                     tint_gain(child, 10, profit);
                 } else {
-                    child->setText(10, QStringLiteral("0.00%"));
+                    child->setText(10, QStringLiteral("--"));
                 }
             }
             figure_cell(child, 11, h.yesterday_profit, money_text, gain_or_loss(11));
@@ -443,7 +438,8 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
 void HoldingDetailWidget::on_holding_item_clicked(QTreeWidgetItem *item, int)
 {
     const std::optional<services::LedgerHolding> holding = row_holding(item);
-    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding)
+    // A row without a fund code, or whose code reads "--", asks for nothing.
+    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding || holding->code_unreadable())
         return;
     const QString fund_code = holding->fund_code;
     if (fund_code.isEmpty())

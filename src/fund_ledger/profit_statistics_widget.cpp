@@ -193,6 +193,8 @@ void ProfitStatisticsWidget::init_group_rank_tab()
     auto *layout = new QVBoxLayout(group_rank_tab);
     layout->setContentsMargins(0, 5, 0, 0);
     group_rank_widget = new GroupRankWidget;
+    connect(group_rank_widget, &GroupRankWidget::status_text_changed, this,
+            &ProfitStatisticsWidget::status_bar_text_changed);
     layout->addWidget(group_rank_widget);
 }
 
@@ -374,17 +376,19 @@ void ProfitStatisticsWidget::fetch_holdings()
 
 void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHolding> &all)
 {
-    // A holding with a value of the wrong kind adds to no tile, bar, slice or block.
+    // Every holding counts; a figure that cannot be read adds to no tile, bar, slice or block of its
+    // own column (it reads as 0 there). Entries that hold no fund count nowhere.
     QList<services::AnalysisHolding> holdings;
     holdings.reserve(all.size());
     std::copy_if(all.cbegin(), all.cend(), std::back_inserter(holdings),
-                 [](const services::AnalysisHolding &row) { return !row.unreadable; });
-    double total_assets = 0;
+                 [](const services::AnalysisHolding &row) {
+                     return row.entry == services::LedgerHolding::Entry::Holding;
+                 });
+    const double total_assets = services::holdings_market_value(holdings);
     double total_cost = 0;
     double total_profit = 0;
     double daily_profit = 0;
     for (const services::AnalysisHolding &row : holdings) {
-        total_assets += row.market_value.or_zero();
         total_cost += row.total_cost.or_zero();
         total_profit += row.total_profit.or_zero();
         daily_profit += row.yesterday_profit.or_zero();
@@ -401,8 +405,10 @@ void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHol
 
     std::vector<std::pair<double, QString>> ranking;
     ranking.reserve(size_t(holdings.size()));
-    for (const services::AnalysisHolding &row : holdings)
-        ranking.emplace_back(row.yesterday_profit.or_zero(), row.fund_abbr.value_or(QString()));
+    for (const services::AnalysisHolding &row : holdings) {
+        if (!row.yesterday_profit.unreadable()) // the ranking's own column
+            ranking.emplace_back(row.yesterday_profit.or_zero(), row.fund_abbr.value_or(QString()));
+    }
     std::stable_sort(ranking.begin(), ranking.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<QPair<QString, QVariant>> bars;

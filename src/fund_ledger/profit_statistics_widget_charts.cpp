@@ -326,8 +326,11 @@ void ProfitStatisticsWidget::update_calendar()
     for (int row = 0; row < 6; ++row) {
         for (int column = 0; column < 7; ++column) {
             if ((row == 0 && column < first_day_weekday) || day > days_in_month) {
-                if (blanks == blank_cells_.size())
-                    blank_cells_.append(new QWidget(profit_calendar_tab));
+                if (blanks == blank_cells_.size()) {
+                    auto *filler = new QWidget(profit_calendar_tab);
+                    filler->setMinimumSize(40, 60);
+                    blank_cells_.append(filler);
+                }
                 QWidget *blank = blank_cells_[blanks++];
                 calendar_grid->addWidget(blank, row, column);
                 blank->show();
@@ -360,7 +363,10 @@ QWidget *ProfitStatisticsWidget::new_day_cell(int day)
 {
     auto *cell = new QWidget(profit_calendar_tab);
     cell->setObjectName(QStringLiteral("day_cell"));
+    cell->setMinimumSize(40, 60);
     auto *cell_layout = new QVBoxLayout(cell);
+    cell_layout->setContentsMargins(2, 2, 2, 2);
+    cell_layout->setSpacing(0);
     auto *day_label = new QLabel(QString::number(day), cell);
     day_label->setStyleSheet(label_style("color: #ffffff; font-size: 14px; font-weight: bold;"));
     day_label->setAlignment(Qt::AlignCenter);

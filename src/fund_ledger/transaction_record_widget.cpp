@@ -273,7 +273,7 @@ void TransactionRecordWidget::fill_fund_combo(const QList<services::LedgerTransa
     std::map<std::pair<QString, QString>, bool> funds;
     for (const services::LedgerTransaction &row : rows) {
         const QString &code = row.trade.fund_code;
-        if (!code.isEmpty())
+        if (services::is_usable_fund_code(code)) // a code that reads "--" is never a filter
             funds[{code, row.trade.fund_abbr}] = true;
     }
     const QSignalBlocker block(code_combo);
@@ -340,7 +340,8 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
         return; // empty space acts on nothing
     transaction_tree->setCurrentItem(item);
     const std::optional<services::LedgerTransaction> record = row_transaction(item);
-    if (!record)
+    // A record whose fund code reads "--" is shown, but neither edited nor deleted from here.
+    if (!record || record->code_unreadable())
         return;
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));

@@ -3,6 +3,7 @@
 
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "options/row_check.h"
 #include "services/ledger_paths.h"
 #include "services/readers/ledger_readers.h"
 #include "services/service_request.h"
@@ -222,19 +223,53 @@ std::optional<QList<PortfolioStock>> read_stocks(const json &data, QString &erro
 
 } // namespace
 
+bool is_no_value_text(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c != QLatin1Char('-') && !c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+bool is_usable_fund_code(const QString &code)
+{
+    return RowCheck::is_fund_code(code);
+}
+
 LedgerFigure read_ledger_figure(const json &object, const char *key)
 {
     LedgerFigure figure;
     const json *value = json_read::member(object, key);
     if (!value)
         return figure;
-    figure.present = true;
     figure.as_text = value->is_string();
-    figure.shown = figure.as_text ? QString::fromStdString(value->get<std::string>()) : json_text(*value);
+    const QString shown =
+        figure.as_text ? QString::fromStdString(value->get<std::string>()) : json_text(*value);
+    // "" and "--" are what a service sends for a figure it has not got yet: absent, not unreadable.
+    if (figure.as_text && is_no_value_text(shown))
+        return figure;
+    figure.present = true;
+    figure.shown = shown;
     const std::optional<double> number = json_read::number(*value);
     if (number && std::isfinite(*number))
         figure.number = number;
     return figure;
+}
+
+QString read_ledger_fund_code(const json &object, bool &unreadable)
+{
+    const json *value = json_read::member(object, "fund_code");
+    if (!value || (value->is_string() && value->get<std::string>().empty()))
+        return QString();
+    if (value->is_string()) {
+        QString code = QString::fromStdString(value->get<std::string>());
+        if (is_usable_fund_code(code))
+            return code;
+    }
+    // A number (its leading zeros lost), a value of the wrong kind or a text that is no code.
+    unreadable = true;
+    return QStringLiteral("--");
 }
 
 LedgerHolding read_ledger_holding(const json &h)
@@ -259,7 +294,7 @@ LedgerHolding read_ledger_holding(const json &h)
     };
     row.id = whole("id");
     row.ledger_id = whole("ledger_id");
-    row.fund_code = text_member(h, "fund_code", &unreadable).value_or(QString());
+    row.fund_code = read_ledger_fund_code(h, unreadable);
     row.fund_abbr = text_member(h, "fund_abbr", &unreadable);
     row.fund_type = text_member(h, "fund_type", &unreadable);
     row.last_day_date = text_member(h, "last_day_date", &unreadable);

@@ -33,27 +33,34 @@ QNetworkReply *fetch_ledgers(const QString &user_id, QObject *context, Handler<Q
 
 // ---- The account summary over all ledgers of a user ----------------------------------------
 
-// A figure of a ledger row as the service sent it: absent (missing or null), a number, or a value
-// that reads as no number (a no-value mark such as "--", "1.2%").
+// A figure of a ledger row as the service sent it: absent (missing, null or a no-value text such as
+// "" or "--"), a number, or a value that reads as no number ("1.2%", an object, a list, a flag).
 struct LedgerFigure
 {
-    bool present = false;         // sent, and not null
+    bool present = false;         // sent, and neither null nor a no-value text
     std::optional<double> number; // its value when it reads as a finite number
     QString shown;        // its display text as sent (a number in its shortest form); empty when absent
     bool as_text = false; // sent as a text
 
-    // A value of the wrong kind: sent, neither null nor an empty text, and no number (a text such
-    // as "abc" or "--", an object, a list, true or false). Lists show it as "--" and leave its row
-    // out of their sums.
-    bool unreadable() const { return present && !number && !(as_text && shown.isEmpty()); }
+    // A value that cannot be read: sent, and no number. Lists show it as "--"; it leaves only the
+    // sums, charts and maps of its own column (every other figure of its row still counts).
+    bool unreadable() const { return present && !number; }
     // The figure where a missing or unreadable one counts as 0.
     double or_zero() const { return number.value_or(0.0); }
     // The figure where a missing one counts as 0 and an unreadable one as nothing.
     std::optional<double> amount() const { return present ? number : std::optional<double>(0.0); }
 };
 
+// Whether `value` stands for no value: empty or blank, or only dashes ("-", "--").
+bool is_no_value_text(const QString &value);
+
+// Whether `code` is a fund code the ledger pages may use: a text of six digits.
+bool is_usable_fund_code(const QString &code);
+
 // One fund held in a ledger: its code, texts (absent: empty) and figures, as sent. A text member of
-// the wrong kind (an object, a list, true or false) reads "--"; a number reads as its digits.
+// the wrong kind (an object, a list, true or false) reads "--"; a number reads as its digits. A
+// fund code that is sent but is not a text of six digits (a number such as 19865, "--") reads "--":
+// such a row is shown, but never opened, filtered on or asked about.
 struct LedgerHolding
 {
     // What the entry was. Lists that keep every entry of a reply (so that a row's place is its
@@ -61,8 +68,9 @@ struct LedgerHolding
     // and unreadable.
     enum class Entry { Holding, Empty, Null };
     Entry entry = Entry::Holding;
-    // A member holds a value of the wrong kind (a text, figure or id that does not read): the row
-    // is shown with "--" there and left out of every sum, chart and map.
+    // A member holds a value that cannot be read (a text, figure, id or code that does not read):
+    // the row is shown with "--" there and counted on the status line. Each sum, chart and map
+    // leaves out only the figures of its own column that cannot be read.
     bool unreadable = false;
     std::optional<qint64> id;        // `id` when it is a whole number
     std::optional<qint64> ledger_id; // `ledger_id` when it is a whole number
@@ -78,7 +86,29 @@ struct LedgerHolding
     LedgerFigure yesterday_profit;
     LedgerFigure yesterday_profit_rate;
     LedgerFigure latest_net_value;
+
+    // The fund code was sent but is no text of six digits (it reads "--"): the row is never used
+    // in a request, a filter or an action. A missing code reads as the empty text.
+    bool code_unreadable() const { return fund_code == QStringLiteral("--"); }
 };
+
+// The market value of a ledger's holdings as every ledger total (the holdings page, the profit
+// statistics, a holding's share) counts it: each holding's market value where it reads, a missing
+// one as 0; a value that cannot be read is left out (and sets `left_out` when given), the holding's
+// other figures still count in their own totals. Entries that hold no fund add nothing.
+template <class Holdings> double holdings_market_value(const Holdings &holdings, bool *left_out = nullptr)
+{
+    double total = 0;
+    for (const LedgerHolding &h : holdings) {
+        const bool unreadable =
+            h.entry == LedgerHolding::Entry::Holding ? h.market_value.unreadable() : h.unreadable;
+        if (unreadable && left_out)
+            *left_out = true;
+        if (h.entry == LedgerHolding::Entry::Holding)
+            total += h.market_value.or_zero();
+    }
+    return total;
+}
 
 // The totals over all ledgers. A total the service left out counts as 0; one it sent as null or as
 // no number is empty.

@@ -44,7 +44,7 @@ double amount_or_zero(const json &row, const char *key)
 }
 
 // A holding as the ledger lists read it (LedgerHolding), with its group's name. A `group` or
-// `group_name` of the wrong kind marks the row unreadable, as any other member does.
+// `group_name` of the wrong kind reads "--" and marks the row unreadable, as any other member does.
 AnalysisHolding read_holding(const json &row)
 {
     AnalysisHolding holding;
@@ -54,15 +54,13 @@ AnalysisHolding read_holding(const json &row)
     const json *group = json_read::member(row, "group");
     if (!group)
         return holding;
-    if (!group->is_object()) {
-        holding.unreadable = true;
-        return holding;
-    }
-    const json *name = json_read::member(*group, "group_name");
-    if (name && name->is_string())
+    const json *name = group->is_object() ? json_read::member(*group, "group_name") : nullptr;
+    if (name && name->is_string()) {
         holding.group_name = QString::fromStdString(name->get<std::string>());
-    else if (name)
+    } else if (!group->is_object() || name) {
+        holding.group_name = QStringLiteral("--");
         holding.unreadable = true;
+    }
     return holding;
 }
 
@@ -83,13 +81,6 @@ std::optional<QList<AnalysisHolding>> read_holdings(const json &data, QString &e
         holdings.append(read_holding(row));
     }
     return holdings;
-}
-
-// An amount of a group's holding: missing or null count as 0; anything else must read as a number.
-std::optional<double> group_amount(const json &row, const char *key)
-{
-    const json *value = json_read::member(row, key);
-    return value ? json_read::number(*value) : std::optional<double>(0.0);
 }
 
 std::optional<QList<GroupProfit>> read_group_profits(const json &data, QString &error)
@@ -115,15 +106,16 @@ std::optional<QList<GroupProfit>> read_group_profits(const json &data, QString &
         }
         if (holdings) {
             for (const json &holding : *holdings) {
-                const std::optional<double> cost =
-                    holding.is_object() ? group_amount(holding, "total_cost") : std::nullopt;
-                const std::optional<double> profit =
-                    holding.is_object() ? group_amount(holding, "total_profit") : std::nullopt;
-                if (!cost || !profit) {
-                    error = QStringLiteral("成本或收益不是数字");
-                    return std::nullopt;
+                // A figure that cannot be read adds nothing to its own sum; the holding's other
+                // figure still counts. An entry that is no object adds nothing.
+                if (!holding.is_object()) {
+                    group.holdings.append({0.0, 0.0, true});
+                    continue;
                 }
-                group.holdings.append({*cost, *profit});
+                const LedgerFigure cost = read_ledger_figure(holding, "total_cost");
+                const LedgerFigure profit = read_ledger_figure(holding, "total_profit");
+                group.holdings.append(
+                    {cost.or_zero(), profit.or_zero(), cost.unreadable() || profit.unreadable()});
             }
         }
         groups.append(std::move(group));

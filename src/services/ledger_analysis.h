@@ -32,8 +32,8 @@ struct LedgerReadTexts
 // A holding of the ledger as the analysis reads it: a LedgerHolding, read as the ledger lists read
 // it (a member of the wrong kind marks it `unreadable`), and `group_name`, its group's name when the
 // holding sits in a group (a `group` object whose `group_name` is a text; a `group` or `group_name`
-// of another kind marks the holding unreadable). Unreadable holdings are left out of every sum,
-// chart and map.
+// of another kind reads "--" and marks the holding unreadable). Each sum, chart and map leaves out
+// only the figures of its own column that cannot be read.
 struct AnalysisHolding : LedgerHolding
 {
     std::optional<QString> group_name;
@@ -47,11 +47,14 @@ QNetworkReply *fetch_ledger_holdings(LedgerId ledger, const LedgerReadTexts &tex
                                      Handler<QList<AnalysisHolding>> done, FailureHandler failed,
                                      ContentType content_type = ContentType::None);
 
-// One holding of a group: its cost and profit (missing or null count as 0).
+// One holding of a group: its cost and profit (missing, null or a no-value text count as 0; one
+// that cannot be read counts as 0 too and marks the holding `unreadable`, as does an entry that is
+// no object).
 struct CostAndProfit
 {
     double total_cost = 0;
     double total_profit = 0;
+    bool unreadable = false;
 };
 
 // A holding group with what its holdings cost and earned. `group_name` is empty when it is not a
@@ -65,9 +68,9 @@ struct GroupProfit
 // The ledger's groups with their holdings (GET /fund_ledger/<ledger>/holding-groups), in the
 // service's order. A missing or null `data` is no group. Failure texts begin "请求分组排名数据失败: ",
 // "解析分组排名数据响应失败: " or "响应分组排名数据返回错误: "; the records are refused when `data`
-// is not a list ("data 不是列表"), a group is not an object ("分组不是对象"), its `holdings` is
-// not a list ("holdings 不是列表"), or a holding is not an object or its cost or profit is no
-// number ("成本或收益不是数字"). The HTTP status is not read.
+// is not a list ("data 不是列表"), a group is not an object ("分组不是对象") or its `holdings` is
+// not a list ("holdings 不是列表"). A holding's figure that cannot be read is kept, marked (it
+// adds nothing to its own sum). The HTTP status is not read.
 QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QList<GroupProfit>> done,
                                    FailureHandler failed);
 

@@ -10,8 +10,12 @@
 // the ledger's rows. Pages include the domain headers, never this one.
 namespace services {
 
-// A member of `object` as a figure (absent when missing or null).
+// A member of `object` as a figure (absent when missing, null or a no-value text).
 LedgerFigure read_ledger_figure(const nlohmann::ordered_json &object, const char *key);
+
+// The `fund_code` of a ledger row: the text of six digits; empty when missing, null or empty; "--"
+// for anything else, which also sets `unreadable`.
+QString read_ledger_fund_code(const nlohmann::ordered_json &object, bool &unreadable);
 
 // One entry of a holdings list: a null entry or an object without members is marked as such, as
 // is a member of the wrong kind (LedgerHolding::unreadable).

@@ -72,6 +72,8 @@ LedgerTransaction read_ledger_transaction(const json &entry)
             row.trade.*text.field = QStringLiteral("--");
         }
     }
+    // A fund code that is sent but is no text of six digits reads "--": the row is never used.
+    row.trade.fund_code = read_ledger_fund_code(entry, unreadable);
     if (wrong_kind(json_read::member(entry, "trade_amount")))
         row.trade.trade_amount = QStringLiteral("--");
     LedgerFigure LedgerTransaction::*const figures[] = {

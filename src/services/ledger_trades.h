@@ -20,7 +20,8 @@ class QObject;
 namespace services {
 
 // A stored trade: its fields as the edit forms read them and its figures as the lists show them.
-// A text member of the wrong kind (an object, a list, true or false) reads "--", never JSON.
+// A text member of the wrong kind (an object, a list, true or false) reads "--", never JSON; so
+// does a fund code that is no text of six digits.
 struct LedgerTransaction
 {
     LedgerTrade trade;        // trade.is_record is false for an entry that was no object
@@ -35,6 +36,10 @@ struct LedgerTransaction
     LedgerFigure fee;
     LedgerFigure target_amount;
     LedgerFigure target_shares;
+
+    // The fund code was sent but is no text of six digits (it reads "--"): the trade is shown, but
+    // never edited, deleted or filtered on.
+    bool code_unreadable() const { return trade.fund_code == QStringLiteral("--"); }
 };
 
 // The trades of `fund_code` in `ledger` (GET /fund_ledger/<ledger>/transactions/fund/<code>), every

@@ -465,8 +465,9 @@ void TestAccountSummaryWidget::failure_texts()
         QCOMPARE(page->funds_table->topLevelItemCount(), 3); // a failure changes nothing
 }
 
-// Every fund of every ledger is listed, whatever its values: one of the wrong kind reads "--" and
-// keeps its row off the asset map, one status line counts such rows; no box.
+// Every fund of every ledger is listed, whatever its values: one of the wrong kind reads "--" (a
+// market value that cannot be read keeps its row off the asset map, any other such value does
+// not), one status line counts such rows; a code that is no text of six digits reads "--"; no box.
 void TestAccountSummaryWidget::every_fund_shown_data()
 {
     QTest::addColumn<QString>("fault"); // how the stand-in changes the ledger's second holding
@@ -479,11 +480,11 @@ void TestAccountSummaryWidget::every_fund_shown_data()
     QTest::newRow("value an object") << "value"
                                      << "market_value" << QByteArray(R"({"value":3})") << 3 << "--" << 1 << 1;
     QTest::newRow("profit a text") << "value"
-                                   << "total_profit" << QByteArray(R"("abc")") << 6 << "--" << 1 << 1;
+                                   << "total_profit" << QByteArray(R"("abc")") << 6 << "--" << 1 << 2;
     QTest::newRow("name a list") << "value"
-                                 << "fund_abbr" << QByteArray(R"(["乙"])") << 1 << "--" << 1 << 1;
+                                 << "fund_abbr" << QByteArray(R"(["乙"])") << 1 << "--" << 1 << 2;
     QTest::newRow("code without zeros") << "value"
-                                        << "fund_code" << QByteArray(R"("2")") << 0 << "2" << 0 << 2;
+                                        << "fund_code" << QByteArray(R"("2")") << 0 << "--" << 1 << 2;
     QTest::newRow("day profit null") << "null"
                                      << "yesterday_profit" << QByteArray() << 8 << "¥0.00" << 0 << 2;
     QTest::newRow("no cost") << "drop"

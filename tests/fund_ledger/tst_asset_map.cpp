@@ -151,17 +151,21 @@ void TestAssetMap::set_data_takes_rows_whole()
 {
     AssetMapWidget map;
     map.resize(600, 400);
-    // Figures sent as no number leave their holding out; a missing one counts as 0.
+    // A market value sent as no number leaves its holding out; a profit sent as no number leaves
+    // only the tint (the block shows none); a missing one counts as 0.
     map.set_holdings({holding("000001", QStringLiteral("A"), sent(2.5), sent(-1)),
                       holding("000002", QStringLiteral("B"), sent(std::nullopt), sent(1)),
                       holding("000003", QStringLiteral("C"), sent(0)),
                       holding("000004", QStringLiteral("D"), sent(7), sent(std::nullopt)),
                       holding("000005", std::nullopt, sent(1.5))});
-    QCOMPARE(map.holdings.size(), 2);
+    QCOMPARE(map.holdings.size(), 3);
     QCOMPARE(map.holdings[0].market_value, 2.5);
     QCOMPARE(map.holdings[0].yesterday_profit, -1.0);
-    QCOMPARE(map.holdings[1].fund_code, QStringLiteral("000005"));
-    QCOMPARE(map.holdings[1].fund_abbr, QString());
+    QCOMPARE(map.holdings[1].fund_code, QStringLiteral("000004"));
+    QCOMPARE(map.holdings[1].market_value, 7.0);
+    QCOMPARE(map.holdings[1].yesterday_profit, 0.0);
+    QCOMPARE(map.holdings[2].fund_code, QStringLiteral("000005"));
+    QCOMPARE(map.holdings[2].fund_abbr, QString());
     map.clear_data();
     QVERIFY(map.holdings.isEmpty());
 

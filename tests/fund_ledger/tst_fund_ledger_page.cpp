@@ -325,7 +325,7 @@ void TestFundLedgerPage::delete_ledger_data()
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":500,"message":"坏了"})")
                              << QStringLiteral("错误") << QStringLiteral("账本删除失败: 坏了") << false;
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})") << QStringLiteral("错误")
-                                  << QStringLiteral("账本删除失败: ") << false;
+                                  << QStringLiteral("账本删除失败: 服务器内部错误（HTTP 500）") << false;
     // Taken but unreadable: the ledger may be gone, so the lists reload and the user is told.
     QTest::newRow("unreadable answer")
         << 200 << QByteArray("<html>") << QStringLiteral("警告:") << services::unknown_change_text() << true;
@@ -363,7 +363,7 @@ void TestFundLedgerPage::delete_ledger()
     QCOMPARE(env->service->last_request(path).method, QByteArray("DELETE"));
     QCOMPARE(env->boxes.count(), 2); // the question, then one box
     QCOMPARE(env->boxes.shown().at(1).title, title);
-    QVERIFY2(env->boxes.texts().at(1).startsWith(text), qPrintable(env->boxes.texts().at(1)));
+    QCOMPARE(env->boxes.texts().at(1), text);
     // Both lists are asked again after a deletion that may have happened.
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/ledgers")) - lists_before,
                  reloaded ? 3 : 1);
@@ -463,31 +463,33 @@ void TestFundLedgerPage::records_failure_texts_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("text");
     QTest::newRow("code") << 200 << QByteArray(R"({"code":500,"message":"坏了"})")
                           << QStringLiteral("查询交易记录请求返回错误: 坏了");
     QTest::newRow("no message") << 200 << QByteArray(R"({"code":500})")
                                 << QStringLiteral("查询交易记录请求返回错误: 未知错误");
-    QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringLiteral("解析交易记录响应失败: ");
+    QTest::newRow("not json") << 200 << QByteArray("<html>")
+                              << QStringLiteral("解析交易记录响应失败: 返回内容不是有效的 JSON");
     QTest::newRow("text page count")
         << 200
         << QByteArray(R"({"code":200,"result":{"page":1,"page_size":100,"page_count":"x",)"
                       R"("data":[]}})")
-        << QStringLiteral("解析交易记录响应失败: ");
-    QTest::newRow("network") << 404 << QByteArray("{}") << QStringLiteral("交易记录查询请求失败: ");
+        << QStringLiteral("解析交易记录响应失败: result 字段 page_count 不是整数");
+    QTest::newRow("network") << 404 << QByteArray("{}")
+                             << QStringLiteral("交易记录查询请求失败: 请求的内容不存在（HTTP 404）");
 }
 
 void TestFundLedgerPage::records_failure_texts()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, prefix);
+    QFETCH(QString, text);
     auto page = records_page();
     QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
     env->service->set_reply(pagination_path(), status, body);
     page->refresh();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QVERIFY2(env->boxes.texts().at(0).startsWith(prefix), qPrintable(env->boxes.texts().at(0)));
+    QCOMPARE(env->boxes.texts().at(0), text);
     QCOMPARE(texts.last().at(0).toString(), env->boxes.texts().at(0));
     QCOMPARE(page->transaction_tree->topLevelItemCount(), 0);
 }
@@ -496,8 +498,8 @@ void TestFundLedgerPage::records_cells()
 {
     TransactionRecordWidget page;
     const json rows = json::parse(R"([
-        {"id":1,"fund_code":"1","trade_type":"转出","trade_amount":"12.345","trade_shares":0,"fee":null,
-         "target_fund_code":"2","target_amount":-3,"target_shares":"4.5"},
+        {"id":1,"fund_code":"000001","trade_type":"转出","trade_amount":"12.345","trade_shares":0,"fee":null,
+         "target_fund_code":"000002","target_amount":-3,"target_shares":"4.5"},
         null, {},
         {"id":2,"fund_abbr":"<b>x</b>"}])");
     QList<services::LedgerTransaction> records;
@@ -511,7 +513,8 @@ void TestFundLedgerPage::records_cells()
     QCOMPARE(a->text(7), QStringLiteral("¥0.00"));
     QCOMPARE(a->text(10), QStringLiteral("¥-3.00"));
     QCOMPARE(a->text(11), QStringLiteral("4.50"));
-    QCOMPARE(a->text(0), QStringLiteral("1"));
+    QCOMPARE(a->text(0), QStringLiteral("000001"));
+    QCOMPARE(a->text(8), QStringLiteral("000002"));
     QCOMPARE(ledger_view::row_transaction(a)->id, std::optional<qint64>(1));
     QCOMPARE(ledger_view::row_transaction(a)->trade.trade_type, QStringLiteral("转出"));
     QCOMPARE(page.transaction_tree->topLevelItem(1)->text(5), QStringLiteral("¥0.00"));
@@ -520,6 +523,8 @@ void TestFundLedgerPage::records_cells()
 
 // Every row of a page is listed, whatever its values: one of the wrong kind reads "--" and one
 // status line counts such rows; an absent or null value shows what the list shows for it; no box.
+// A fund code that is no text of six digits reads "--" and is never used: it is no filter of the
+// fund list, and its row offers no menu (no edit, no deletion).
 void TestFundLedgerPage::records_every_row_shown_data()
 {
     QTest::addColumn<QString>("fault"); // how the stand-in changes the page's first row
@@ -536,6 +541,12 @@ void TestFundLedgerPage::records_every_row_shown_data()
                                    << "trade_shares" << QByteArray(R"("abc")") << 6 << "--" << true;
     QTest::newRow("code a list") << "value"
                                  << "fund_code" << QByteArray(R"(["000001"])") << 0 << "--" << true;
+    QTest::newRow("code a number") << "value"
+                                   << "fund_code" << QByteArray("4742") << 0 << "--" << true;
+    QTest::newRow("code of five digits") << "value"
+                                         << "fund_code" << QByteArray(R"("04742")") << 0 << "--" << true;
+    QTest::newRow("code a no-value mark") << "value"
+                                          << "fund_code" << QByteArray(R"("--")") << 0 << "--" << true;
     QTest::newRow("date an object") << "value"
                                     << "trade_date" << QByteArray(R"({})") << 3 << "--" << true;
     QTest::newRow("no shares") << "drop"
@@ -582,6 +593,24 @@ void TestFundLedgerPage::records_every_row_shown()
     else
         QVERIFY(!status.contains(QVariantList{line}));
     QCOMPARE(env->boxes.count(), 0);
+
+    // The fund list offers only six-digit codes as filters.
+    QComboBox *funds = page.transaction_widget->code_combo;
+    QVERIFY(funds->count() >= 2);
+    for (int i = 1; i < funds->count(); ++i)
+        QVERIFY2(services::is_usable_fund_code(funds->itemData(i).toString()),
+                 qPrintable(funds->itemText(i)));
+    // The menu opens on the row only while its code reads.
+    QString menu;
+    QTimer::singleShot(100, &page, [&menu] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            menu = QStringLiteral("shown");
+            popup->close();
+        }
+    });
+    page.transaction_widget->show_context_menu(tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTest::qWait(150);
+    QCOMPARE(menu, key == QStringLiteral("fund_code") ? QString() : QStringLiteral("shown"));
 }
 
 void TestFundLedgerPage::records_measured_again_after_a_new_style()

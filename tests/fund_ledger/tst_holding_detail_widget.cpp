@@ -71,6 +71,8 @@ private slots:
     void every_holding_shown();
     void fund_transactions_values_data();
     void fund_transactions_values();
+    void row_without_usable_code_opens_nothing_data();
+    void row_without_usable_code_opens_nothing();
     void archive_status_other_than_200_data();
     void archive_status_other_than_200();
     void category_view_groups_by_type();
@@ -249,35 +251,29 @@ void TestHoldingDetailWidget::failure_texts_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("end");
-    QTest::newRow("http 500") << 500 << QByteArray("{}") << "请求持仓列表数据失败: "
-                              << "";
-    QTest::newRow("http 204") << 204 << QByteArray() << "请求持仓列表数据失败."
-                              << "请求持仓列表数据失败.";
-    QTest::newRow("not json") << 200 << QByteArray("{oops") << "解析持仓列表数据异常:("
-                              << ")";
-    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "持仓列表接口返回错误: 未知错误"
-                              << "持仓列表接口返回错误: 未知错误";
+    QTest::addColumn<QString>("text");
+    QTest::newRow("http 500") << 500 << QByteArray("{}")
+                              << "请求持仓列表数据失败: 服务器内部错误（HTTP 500）";
+    QTest::newRow("http 204") << 204 << QByteArray() << "请求持仓列表数据失败.";
+    QTest::newRow("not json") << 200 << QByteArray("{oops")
+                              << "解析持仓列表数据异常:(返回内容不是有效的 JSON)";
+    QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "持仓列表接口返回错误: 未知错误";
     QTest::newRow("data not a list") << 200 << QByteArray(R"({"code":200,"data":{"a":1}})")
-                                     << "解析持仓列表数据异常:("
-                                     << ")";
+                                     << "解析持仓列表数据异常:(data 不是列表)";
 }
 
 void TestHoldingDetailWidget::failure_texts()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, start);
-    QFETCH(QString, end);
+    QFETCH(QString, text);
     load_holdings(json::array({json{{"fund_code", "000001"}, {"market_value", 10}}}));
     env->boxes.clear();
     env->service->set_reply(path(QStringLiteral("holdings")), status, body);
     QSignalSpy status_spy(page.get(), &BasicWidget::status_bar_text_changed);
     page->refresh();
     QTRY_COMPARE(env->boxes.count(), 1);
-    const QString text = env->boxes.texts().first();
-    QVERIFY2(text.startsWith(start) && text.endsWith(end), qPrintable(text));
+    QCOMPARE(env->boxes.texts().first(), text);
     QCOMPARE(status_spy.last().at(0).toString(), text);
     // The rows, totals and cache of the previous reply stay.
     QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
@@ -311,9 +307,11 @@ std::unique_ptr<FundLedgerWidget> TestHoldingDetailWidget::open_ledger_page()
     return ledger_page;
 }
 
-// Every holding of a reply is listed, whatever its values: one of the wrong kind reads "--", its
-// row stays out of the sums, and one status line counts such rows; an absent or null value shows
-// what the page shows for it; no box.
+// Every holding of a reply is listed, whatever its values: one that cannot be read reads "--" and
+// is left out of its own column's sums only (the row stays in every other sum), and one status
+// line counts the rows holding such values; an absent or null value, or a no-value text ("--",
+// ""), shows what the page shows for an absent one; a fund code that is no text of six digits
+// reads "--"; no box.
 void TestHoldingDetailWidget::every_holding_shown_data()
 {
     QTest::addColumn<int>("mode");      // 0 list, 1 groups, 2 categories
@@ -322,38 +320,64 @@ void TestHoldingDetailWidget::every_holding_shown_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("column"); // the cell of the second holding; -1: none checked
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("unreadable"); // rows on the status line: none, the second, both
+    QTest::addColumn<int>("unreadable");    // rows on the status line: none, the second, both
+    QTest::addColumn<bool>("value_counts"); // the second holding's market value is in the totals
     QTest::newRow("list: value an object")
         << 0 << "value"
-        << "market_value" << QByteArray(R"({"value":5})") << 4 << "--" << 1;
-    QTest::newRow("list: profit a text") << 0 << "value"
-                                         << "total_profit" << QByteArray(R"("abc")") << 7 << "--" << 1;
-    QTest::newRow("list: no-value mark") << 0 << "value"
-                                         << "yesterday_profit" << QByteArray(R"("--")") << 9 << "--" << 1;
-    QTest::newRow("list: code a list") << 0 << "value"
-                                       << "fund_code" << QByteArray(R"(["000002"])") << 1 << "--" << 1;
-    QTest::newRow("list: code without zeros") << 0 << "value"
-                                              << "fund_code" << QByteArray(R"("2")") << 1 << "2" << 0;
+        << "market_value" << QByteArray(R"({"value":5})") << 4 << "--" << 1 << false;
+    QTest::newRow("list: profit a text")
+        << 0 << "value"
+        << "total_profit" << QByteArray(R"("abc")") << 7 << "--" << 1 << true;
+    QTest::newRow("list: day profit no-value mark")
+        << 0 << "value"
+        << "yesterday_profit" << QByteArray(R"("--")") << 9 << "¥0.00" << 0 << true;
+    QTest::newRow("list: day profit empty text")
+        << 0 << "value"
+        << "yesterday_profit" << QByteArray(R"("")") << 9 << "¥0.00" << 0 << true;
+    QTest::newRow("list: day profit an object")
+        << 0 << "value"
+        << "yesterday_profit" << QByteArray(R"({"v":1})") << 9 << "--" << 1 << true;
+    QTest::newRow("list: code a list")
+        << 0 << "value"
+        << "fund_code" << QByteArray(R"(["000002"])") << 1 << "--" << 1 << true;
+    QTest::newRow("list: code a number") << 0 << "value"
+                                         << "fund_code" << QByteArray("19865") << 1 << "--" << 1 << true;
+    QTest::newRow("list: code without zeros")
+        << 0 << "value"
+        << "fund_code" << QByteArray(R"("2")") << 1 << "--" << 1 << true;
+    QTest::newRow("list: code a no-value mark")
+        << 0 << "value"
+        << "fund_code" << QByteArray(R"("--")") << 1 << "--" << 1 << true;
     QTest::newRow("list: cost null") << 0 << "null"
-                                     << "total_cost" << QByteArray() << 5 << "¥0.00" << 0;
+                                     << "total_cost" << QByteArray() << 5 << "¥0.00" << 0 << true;
     QTest::newRow("list: no code") << 0 << "drop"
-                                   << "fund_code" << QByteArray() << 1 << "" << 0;
+                                   << "fund_code" << QByteArray() << 1 << "" << 0 << true;
     QTest::newRow("list: no date") << 0 << "drop"
-                                   << "last_day_date" << QByteArray() << 12 << "--" << 0;
+                                   << "last_day_date" << QByteArray() << 12 << "--" << 0 << true;
     QTest::newRow("list: wrong types") << 0 << "wrong types"
-                                       << "" << QByteArray() << -1 << "" << 2;
+                                       << "" << QByteArray() << -1 << "" << 2 << true;
     QTest::newRow("groups: value an object")
         << 1 << "value"
-        << "market_value" << QByteArray(R"({"value":5})") << 6 << "--" << 1;
+        << "market_value" << QByteArray(R"({"value":5})") << 6 << "--" << 1 << false;
+    QTest::newRow("groups: day profit no-value mark")
+        << 1 << "value"
+        << "yesterday_profit" << QByteArray(R"("--")") << 11 << "¥0.00" << 0 << true;
+    QTest::newRow("groups: day profit an object")
+        << 1 << "value"
+        << "yesterday_profit" << QByteArray(R"({"v":1})") << 11 << "--" << 1 << true;
     QTest::newRow("groups: cost null") << 1 << "null"
-                                       << "total_cost" << QByteArray() << 7 << "¥0.00" << 0;
+                                       << "total_cost" << QByteArray() << 7 << "¥0.00" << 0 << true;
     QTest::newRow("groups: wrong types") << 1 << "wrong types"
-                                         << "" << QByteArray() << -1 << "" << 2;
+                                         << "" << QByteArray() << -1 << "" << 2 << true;
     QTest::newRow("categories: value an object")
         << 2 << "value"
-        << "market_value" << QByteArray(R"({"value":5})") << 7 << "--" << 1;
-    QTest::newRow("categories: profit a text") << 2 << "value"
-                                               << "total_profit" << QByteArray(R"("abc")") << 10 << "--" << 1;
+        << "market_value" << QByteArray(R"({"value":5})") << 7 << "--" << 1 << false;
+    QTest::newRow("categories: profit a text")
+        << 2 << "value"
+        << "total_profit" << QByteArray(R"("abc")") << 10 << "--" << 1 << true;
+    QTest::newRow("categories: day profit no-value mark")
+        << 2 << "value"
+        << "yesterday_profit" << QByteArray(R"("--")") << 12 << "¥0.00" << 0 << true;
 }
 
 void TestHoldingDetailWidget::every_holding_shown()
@@ -365,13 +389,18 @@ void TestHoldingDetailWidget::every_holding_shown()
     QFETCH(int, column);
     QFETCH(QString, shown);
     QFETCH(int, unreadable);
+    QFETCH(bool, value_counts);
     env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
     env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
     double market_values[2] = {0, 0};
+    double day_profits[2] = {0, 0};
     env->service->with_state([&](ServiceState &state) {
         const QList<ServiceState::Holding *> holdings = state.holdings_of(env->user.id, env->ledger_id);
-        for (int i = 0; i < 2; ++i)
-            market_values[i] = state.holding_json(*holdings.at(i))["market_value"].get<double>();
+        for (int i = 0; i < 2; ++i) {
+            const json row = state.holding_json(*holdings.at(i));
+            market_values[i] = row["market_value"].get<double>();
+            day_profits[i] = row["yesterday_profit"].get<double>();
+        }
     });
     // The groups reply holds its group before the holdings; the holdings reply only the holdings.
     const QString fault_path =
@@ -414,20 +443,37 @@ void TestHoldingDetailWidget::every_holding_shown()
     QCOMPARE(rows.size(), 2);
     if (mode == 0)
         QCOMPARE(rows.at(1)->text(0), QStringLiteral("2"));
-    if (column >= 0) {
-        // In the category view the second holding may head its own category; find it by its row.
-        QTreeWidgetItem *bad = rows.at(1);
-        if (mode == 2 && ledger_view::row_holding(rows.at(0))->fund_code == QStringLiteral("000002"))
-            bad = rows.at(0);
+    // In the category view the second holding may head its own category; find it by its row.
+    QTreeWidgetItem *bad = rows.at(1);
+    if (mode == 2 && ledger_view::row_holding(rows.at(0))->fund_code == QStringLiteral("000002"))
+        bad = rows.at(0);
+    if (column >= 0)
         QCOMPARE(bad->text(column), shown);
-    }
+    if (mode == 0 && key == QStringLiteral("yesterday_profit"))
+        save_shot(ledger_page.get(),
+                  QStringLiteral("ledger_holdings_day_profit_") +
+                      QString::fromUtf8(QTest::currentDataTag()).section(u' ', -2).replace(u' ', u'_'));
 
-    // The sums leave out the rows with values of the wrong kind.
-    double expected = 0;
-    for (int i = 0; i < 2; ++i)
-        expected += (unreadable == 2 || (unreadable == 1 && i == 1)) ? 0.0 : market_values[i];
+    // The market value totals leave out only a market value that cannot be read: a holding whose
+    // other values do not read keeps its market value in them. With every row's values changed,
+    // the totals are those of the market value cells that read.
+    double expected = market_values[0] + (value_counts ? market_values[1] : 0.0);
+    if (fault == QStringLiteral("wrong types")) {
+        const int value_column = mode == 0 ? 4 : mode == 1 ? 6 : 7;
+        expected = 0;
+        for (QTreeWidgetItem *row : std::as_const(rows)) {
+            if (row->text(value_column) != QStringLiteral("--"))
+                expected += row->text(value_column).mid(1).toDouble();
+        }
+    }
     if (mode == 0) {
         QCOMPARE(holdings->total_asset_widget->value, ledger_view::money_text(expected));
+        // So does the day's profit: a no-value mark or a value that cannot be read adds nothing.
+        if (fault != QStringLiteral("wrong types")) {
+            const double day =
+                day_profits[0] + (key == QStringLiteral("yesterday_profit") ? 0.0 : day_profits[1]);
+            QCOMPARE(holdings->daily_profit_widget->value, ledger_view::money_text(day));
+        }
     } else {
         double sum = 0;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -503,6 +549,76 @@ void TestHoldingDetailWidget::fund_transactions_values()
         got << arguments.at(0).toString();
     QCOMPARE(got, status);
     QCOMPARE(env->boxes.count(), 0);
+}
+
+// A holding whose fund code is no text of six digits (a number that lost its leading zeros, a
+// no-value mark, a list) reads "--", is counted on the status line, and is never used: a click on
+// its row, its "详情" button and every row action open nothing and send nothing.
+void TestHoldingDetailWidget::row_without_usable_code_opens_nothing_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::newRow("a number") << QByteArray("19865");
+    QTest::newRow("five digits") << QByteArray(R"("19865")");
+    QTest::newRow("a no-value mark") << QByteArray(R"("--")");
+    QTest::newRow("a list") << QByteArray(R"(["019865"])");
+}
+
+void TestHoldingDetailWidget::row_without_usable_code_opens_nothing()
+{
+    QFETCH(QByteArray, code);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("019865"), QStringLiteral("乙"), 200);
+    env->service->set_row_values(path(QStringLiteral("holdings")), {{QStringLiteral("fund_code"), code}}, 1);
+    QList<services::LedgerHolding> opened;
+    page->detail_opener = [&opened](const services::LedgerHolding &holding) { opened.append(holding); };
+    page->set_ledger_id(env->ledger_id);
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTreeWidget *tree = page->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *row = tree->topLevelItem(1);
+    QCOMPARE(row->text(1), QStringLiteral("--"));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("1条记录含无法读取的数值"));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    env->service->clear_requests();
+
+    // Any dialog that opens is noted and closed.
+    QStringList dialogs;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&dialogs]() {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            dialogs << modal->metaObject()->className();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        }
+    });
+    watcher.start(20);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+    QCOMPARE(tree->currentItem(), row);
+    QVERIFY(!page->transaction_tree->isVisible());
+    auto *detail = qobject_cast<QPushButton *>(tree->itemWidget(row, 13));
+    QVERIFY(detail);
+    QTest::mouseClick(detail, Qt::LeftButton);
+    for (QPushButton *button :
+         {page->btn_increase, page->btn_redeem, page->btn_convert, page->btn_dividend, page->btn_delete}) {
+        tree->setCurrentItem(row);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    tree->setCurrentItem(row);
+    page->on_detail(); // the menu's "查看资产详情"
+    page->on_view();   // the menu's "查看基金档案"
+    QTest::qWait(300);
+    watcher.stop();
+    QCOMPARE(dialogs, QStringList());
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(env->service->requests().size(), 0);
+
+    // The other row keeps its code and opens its transactions.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QVERIFY(env->service.wait_for_requests(1, 5000, path(QStringLiteral("transactions/fund/000001"))));
+    QCOMPARE(env->service->requests().size(), 1);
 }
 
 // "查看基金档案" on the holdings page: an archive reply whose HTTP status is not 200 opens nothing
@@ -616,7 +732,8 @@ void TestHoldingDetailWidget::group_view_profit_and_rate()
                                      {"yesterday_profit_rate", nullptr},
                                      {"latest_net_value", 1.23456}},
                                 json{{"fund_code", "000002"}, {"market_value", 900}, {"total_cost", 1000}},
-                                json{{"fund_code", "000003"}, {"market_value", 500}}})}},
+                                json{{"fund_code", "000003"}, {"market_value", 500}},
+                                json{{"fund_code", "000004"}, {"market_value", 0}, {"total_cost", 0}}})}},
              json{{"group_name", "空组"}}})));
     QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
     page->mode_combo->setCurrentIndex(1);
@@ -625,6 +742,7 @@ void TestHoldingDetailWidget::group_view_profit_and_rate()
     QCOMPARE(page->holding_tree->columnCount(), 15);
     const QTreeWidgetItem *group = page->holding_tree->topLevelItem(0);
     QCOMPARE(group->text(1), QStringLiteral("¥2500.00"));
+    QCOMPARE(group->childCount(), 4);
     QCOMPARE(group->text(3), QStringLiteral("¥90.00"));
     const QTreeWidgetItem *gain = group->child(0);
     QCOMPARE(gain->text(9), QStringLiteral("¥100.00"));
@@ -637,10 +755,15 @@ void TestHoldingDetailWidget::group_view_profit_and_rate()
     QCOMPARE(loss->text(9), QStringLiteral("¥-100.00"));
     QCOMPARE(loss->text(10), QStringLiteral("-10.00%"));
     QCOMPARE(fg(loss, 10), ledger_view::green);
+    // Without a cost there is no rate: "--" in the tree's colour, never market value x 100 nor 0.
     const QTreeWidgetItem *no_cost = group->child(2);
     QCOMPARE(no_cost->text(9), QStringLiteral("¥500.00"));
-    QCOMPARE(no_cost->text(10), QStringLiteral("0.00%")); // never market value x 100
+    QCOMPARE(no_cost->text(10), QStringLiteral("--"));
     QVERIFY(!fg(no_cost, 10).isValid());
+    const QTreeWidgetItem *zero_cost = group->child(3);
+    QCOMPARE(zero_cost->text(7), QStringLiteral("¥0.00"));
+    QCOMPARE(zero_cost->text(10), QStringLiteral("--"));
+    QVERIFY(!fg(zero_cost, 10).isValid());
     const QTreeWidgetItem *empty = page->holding_tree->topLevelItem(1);
     QCOMPARE(empty->childCount(), 0);
     QCOMPARE(empty->text(2), QStringLiteral("¥0.00"));
@@ -759,9 +882,14 @@ void TestHoldingDetailWidget::detail_dialog_share_leaves_out_unreadable_rows_dat
     QTest::addColumn<QByteArray>("value"); // the market value of 000001's row, as sent
     QTest::addColumn<QString>("clicked");  // the code of the row whose detail button is clicked
     QTest::addColumn<QString>("share");    // the share the dialog shows
-    QTest::newRow("text, its own row") << QByteArray("\"--\"") << "000001"
+    // A no-value text is an absent market value: it counts as 0.
+    QTest::newRow("no-value text, its own row") << QByteArray("\"--\"") << "000001"
+                                                << "0.00%";
+    QTest::newRow("no-value text, the other row") << QByteArray("\"--\"") << "000002"
+                                                  << "100.00%";
+    QTest::newRow("text, its own row") << QByteArray("\"abc\"") << "000001"
                                        << "--";
-    QTest::newRow("text, the other row") << QByteArray("\"--\"") << "000002"
+    QTest::newRow("text, the other row") << QByteArray("\"abc\"") << "000002"
                                          << "100.00%";
     QTest::newRow("object, its own row") << QByteArray(R"({"v":1})") << "000001"
                                          << "--";

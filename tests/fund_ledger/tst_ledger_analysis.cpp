@@ -9,6 +9,7 @@
 #include "fund_ledger/modules/group_rank_widget.h"
 #include "fund_ledger/modules/stock_portfolio_widget.h"
 
+#include <QAbstractItemModel>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -203,6 +204,18 @@ void TestLedgerAnalysis::ranking_from_service()
     QCOMPARE(widget.custom_bar_chart->title, QStringLiteral("分组收益率排行"));
     widget.resize(700, 450);
     save_shot(&widget, QStringLiteral("group_rank"));
+
+    // A cost that cannot be read adds nothing to its group's cost: the group keeps its bar (its
+    // rate without a cost is 0), no box, and the status line counts the holding.
+    env.service->set_row_values(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env.ledger_id),
+                                {{QStringLiteral("total_cost"), QByteArray(R"({"v":1})")}}, 1);
+    QSignalSpy status(&widget, &GroupRankWidget::status_text_changed);
+    widget.refresh();
+    QTRY_COMPARE(status.size(), 1);
+    QCOMPARE(status.first().first().toString(), QStringLiteral("1条记录含无法读取的数值"));
+    QCOMPARE(widget.custom_bar_chart->data.size(), 1);
+    QCOMPARE(widget.custom_bar_chart->data.first().second, 0.0);
+    QCOMPARE(env.boxes.count(), 0);
 }
 
 void TestLedgerAnalysis::stock_list_from_service()
@@ -234,14 +247,23 @@ void TestLedgerAnalysis::stock_list_from_service()
     save_shot(&widget, QStringLiteral("stock_portfolio_chart"));
     widget.bottom_tab->setCurrentIndex(1);
     save_shot(&widget, QStringLiteral("stock_portfolio_list"));
-    // A second reply replaces everything; the chart never piles up.
+    // A second reply replaces the stocks and the chart (which never piles up); the fund list keeps
+    // the funds of the stock last clicked, on a reload as on a change of ledger.
+    const int funds = widget.fund_tree->topLevelItemCount();
+    const QString first_fund = widget.fund_tree->topLevelItem(0)->text(0);
+    QSignalSpy listed(widget.stock_tree->model(), &QAbstractItemModel::rowsInserted);
     widget.refresh();
     QTRY_COMPARE(env.service->request_count(
                      QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(env.ledger_id)),
                  2);
-    QTRY_COMPARE(widget.fund_tree->topLevelItemCount(), 0);
+    QTRY_VERIFY(listed.count() > 0);
+    QCOMPARE(widget.fund_tree->topLevelItemCount(), funds);
+    QCOMPARE(widget.fund_tree->topLevelItem(0)->text(0), first_fund);
     QCOMPARE(widget.stock_chart->series().size(), 1);
     QCOMPARE(widget.stock_chart->axes().size(), 2);
+    widget.set_ledger_id(env.ledger_id + 1);
+    QCOMPARE(widget.fund_tree->topLevelItemCount(), funds);
+    QCOMPARE(widget.fund_tree->topLevelItem(0)->text(0), first_fund);
 }
 
 void TestLedgerAnalysis::stock_rows_formatting()
@@ -287,20 +309,26 @@ void TestLedgerAnalysis::failures_data()
         {"请求分组排名数据失败: ", "解析分组排名数据响应失败: ", "响应分组排名数据返回错误: "},
         {"请求重仓股票数据失败: ", "解析重仓股票数据响应失败: ", "响应重仓股票数据返回错误: "}};
     const char *names[] = {"donut", "ranking", "stocks"};
+    // What each list finds wrong with the values of its "bad value" row.
+    const QString bad_values[] = {QStringLiteral("data 不是列表"), QStringLiteral("分组不是对象"),
+                                  QStringLiteral("持仓市值或占比不是数字")};
     for (int w = 0; w < 3; ++w) {
         QTest::addRow("%s http 500", names[w])
-            << w << 500 << QByteArray(R"({"message":"x"})") << prefixes[w][0];
-        QTest::addRow("%s not json", names[w]) << w << 200 << QByteArray("{oops") << prefixes[w][1];
+            << w << 500 << QByteArray(R"({"message":"x"})")
+            << prefixes[w][0] + QStringLiteral("服务器内部错误（HTTP 500）");
+        QTest::addRow("%s not json", names[w])
+            << w << 200 << QByteArray("{oops") << prefixes[w][1] + QStringLiteral("返回内容不是有效的 JSON");
         QTest::addRow("%s code 500", names[w])
             << w << 200 << QByteArray(R"({"code":500,"message":"服务异常"})") << prefixes[w][2] + "服务异常";
         QTest::addRow("%s code as text", names[w])
-            << w << 200 << QByteArray(R"({"code":"200"})") << prefixes[w][2];
+            << w << 200 << QByteArray(R"({"code":"200"})")
+            << prefixes[w][2] + QStringLiteral("返回的 code 类型不正确");
         QTest::addRow("%s bad value", names[w])
             << w << 200
             << QByteArray(w == 2   ? R"({"code":200,"data":{"stocks":[{"ratio":"x"}]}})"
                           : w == 1 ? R"({"code":200,"data":[7]})"
                                    : R"({"code":200,"data":{"fund_code":"000001"}})")
-            << prefixes[w][1];
+            << prefixes[w][1] + bad_values[w];
     }
 }
 
@@ -324,7 +352,7 @@ void TestLedgerAnalysis::failures()
     stocks.set_ledger_id(env.ledger_id);
     widget == 0 ? donut.refresh() : widget == 1 ? rank.refresh() : stocks.refresh();
     QTRY_COMPARE(env.boxes.count(), 1);
-    QVERIFY2(env.boxes.texts().first().startsWith(text), qPrintable(env.boxes.texts().first()));
+    QCOMPARE(env.boxes.texts().first(), text);
     QVERIFY(donut.chart->series().isEmpty());
     QVERIFY(rank.custom_bar_chart->data.isEmpty());
     QCOMPARE(stocks.stock_tree->topLevelItemCount(), 0);

@@ -158,31 +158,44 @@ void TestProfitStatisticsWidget::ranking_stable_and_lenient()
 
 void TestProfitStatisticsWidget::unreadable_holding_left_out_data()
 {
-    QTest::addColumn<QString>("key");      // the member of 青岚's row the service sends altered
-    QTest::addColumn<QByteArray>("value"); // as this JSON text; empty: sent as null
-    QTest::addColumn<bool>("unreadable");
-    QTest::newRow("market value \"--\"") << "market_value" << QByteArray("\"--\"") << true;
-    QTest::newRow("yesterday's profit an object") << "yesterday_profit" << QByteArray(R"({"v":1})") << true;
-    QTest::newRow("code a list") << "fund_code" << QByteArray("[1]") << true;
-    QTest::newRow("cost true") << "total_cost" << QByteArray("true") << true;
-    QTest::newRow("market value null: kept, counts 0") << "market_value" << QByteArray() << false;
+    QTest::addColumn<QString>("key");       // the member of 青岚's row the service sends altered
+    QTest::addColumn<QByteArray>("value");  // as this JSON text; empty: sent as null
+    QTest::addColumn<bool>("unreadable");   // the status bar counts the row
+    QTest::addColumn<bool>("value_counts"); // 青岚's market value is in the tile, slices and blocks
+    QTest::addColumn<bool>("bar");          // 青岚 has a bar in the ranking of yesterday's profits
+    QTest::newRow("market value an object")
+        << "market_value" << QByteArray(R"({"v":1})") << true << false << true;
+    QTest::newRow("market value \"--\": absent")
+        << "market_value" << QByteArray("\"--\"") << false << false << true;
+    QTest::newRow("market value null: absent") << "market_value" << QByteArray() << false << false << true;
+    QTest::newRow("yesterday's profit an object")
+        << "yesterday_profit" << QByteArray(R"({"v":1})") << true << true << false;
+    QTest::newRow("yesterday's profit \"--\": absent")
+        << "yesterday_profit" << QByteArray("\"--\"") << false << true << true;
+    QTest::newRow("code a list") << "fund_code" << QByteArray("[1]") << true << true << true;
+    QTest::newRow("cost true") << "total_cost" << QByteArray("true") << true << true << true;
 }
 
-// A holding with a value of the wrong kind adds to no tile, bar, slice or block, on the first tab
-// and on the fund share tab, and the status bar counts it; a null value is no such value.
+// A figure that cannot be read adds to no tile, bar, slice or block of its own column, and only
+// there: the holding stays in every other sum, on the first tab and on the fund share tab, and the
+// status bar counts the row. A null value or a no-value text is absent (0), not unreadable.
 void TestProfitStatisticsWidget::unreadable_holding_left_out()
 {
     QFETCH(QString, key);
     QFETCH(QByteArray, value);
     QFETCH(bool, unreadable);
-    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
+    QFETCH(bool, value_counts);
+    QFETCH(bool, bar);
+    const int own = env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
     const int other = env->add_holding(QStringLiteral("000002"), QStringLiteral("远帆"), 300);
+    double own_value = 0;
     double other_value = 0;
     env->service->with_state([&](ServiceState &state) {
+        own_value = state.holding_json(*state.holding_of(env->user.id, own)).at("market_value").get<double>();
         other_value =
             state.holding_json(*state.holding_of(env->user.id, other)).at("market_value").get<double>();
     });
-    QVERIFY(other_value > 0);
+    QVERIFY(own_value > 0 && other_value > 0);
     const QString holdings = ledger_path(QStringLiteral("/holdings"));
     if (value.isEmpty())
         env->service->set_null_keys(holdings, {key}, 0);
@@ -196,31 +209,27 @@ void TestProfitStatisticsWidget::unreadable_holding_left_out()
     const QString counted = QStringLiteral("1条记录含无法读取的数值");
     QCOMPARE(texts.last().at(0).toString(), unreadable ? counted : QStringLiteral("查询持仓列表完成."));
 
+    const double total = other_value + (value_counts ? own_value : 0.0);
+    const auto money = [](double amount) { return QStringLiteral("¥") + QString::number(amount, 'f', 2); };
+    QCOMPARE(page->total_asset_widget->value_label->text(), money(total));
     QStringList bars;
-    for (const auto &bar : page->custom_bar_chart->data)
-        bars << bar.first;
+    for (const auto &ranked : page->custom_bar_chart->data)
+        bars << ranked.first;
+    QCOMPARE(bars.contains(QStringLiteral("青岚")), bar);
+    QVERIFY(bars.contains(QStringLiteral("远帆")));
     QStringList blocks;
     for (const HoldingBlock &block : page->asset_map_widget->holdings)
-        blocks << block.fund_code;
+        blocks << block.fund_abbr;
+    QCOMPARE(blocks.size(), value_counts ? 2 : 1);
+    QVERIFY(blocks.contains(QStringLiteral("远帆")));
     double pie = 0;
     for (const QPieSlice *slice : page->pie_series->slices())
         pie += slice->value();
     double groups = 0;
     for (const GroupBlock &block : page->group_asset_map_widget->groups)
         groups += block.market_value;
-    if (unreadable) {
-        QCOMPARE(page->total_asset_widget->value_label->text(),
-                 QStringLiteral("¥") + QString::number(other_value, 'f', 2));
-        QCOMPARE(bars, QStringList{QStringLiteral("远帆")});
-        QCOMPARE(blocks, QStringList{QStringLiteral("000002")});
-    } else {
-        QCOMPARE(page->total_asset_widget->value_label->text(),
-                 QStringLiteral("¥") + QString::number(other_value, 'f', 2));
-        QCOMPARE(bars.size(), 2);
-        QCOMPARE(blocks, QStringList{QStringLiteral("000002")}); // no value: no block, as before
-    }
-    QCOMPARE(pie, other_value);
-    QCOMPARE(groups, other_value);
+    QCOMPARE(money(pie), money(total));
+    QCOMPARE(money(groups), money(total));
 
     // The fund share tab reads the same reply on its own.
     texts.clear();
@@ -228,8 +237,9 @@ void TestProfitStatisticsWidget::unreadable_holding_left_out()
     QTRY_COMPARE(page->fund_ratio_widget->chart->series().size(), 1);
     auto *donut = qobject_cast<QPieSeries *>(page->fund_ratio_widget->chart->series().first());
     QVERIFY(donut);
-    QCOMPARE(donut->count(), 1);
-    QCOMPARE(donut->slices().first()->label(), QStringLiteral("远帆 (100.0%)"));
+    QCOMPARE(donut->count(), value_counts ? 2 : 1);
+    if (!value_counts)
+        QCOMPARE(donut->slices().first()->label(), QStringLiteral("远帆 (100.0%)"));
     QCOMPARE(env->boxes.texts(), QStringList());
     QStringList said;
     for (const QList<QVariant> &args : std::as_const(texts))
@@ -336,10 +346,11 @@ void TestProfitStatisticsWidget::failure_texts_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("holdings code") << "/holdings" << 0 << 200 << QByteArray(R"({"code":500})")
                                    << "响应持仓数据返回错误: 未知错误";
-    QTest::newRow("holdings 404") << "/holdings" << 0 << 404 << QByteArray("{}") << "请求账本持仓数据失败: ";
+    QTest::newRow("holdings 404") << "/holdings" << 0 << 404 << QByteArray("{}")
+                                  << "请求账本持仓数据失败: 请求的内容不存在（HTTP 404）";
     QTest::newRow("holdings status") << "/holdings" << 0 << 204 << QByteArray() << "请求账本持仓数据失败.";
     QTest::newRow("profit json") << "/holdings/profit-trend" << 1 << 200 << QByteArray("{")
-                                 << "解析账本收益走势数据响应失败: ";
+                                 << "解析账本收益走势数据响应失败: 返回内容不是有效的 JSON";
     QTest::newRow("asset code") << "/holdings/market-value-trend" << 2 << 200
                                 << QByteArray(R"({"code":1,"message":"无"})")
                                 << "响应资产走势数据返回错误: 无";
@@ -359,9 +370,8 @@ void TestProfitStatisticsWidget::failure_texts()
     QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
     env->service->set_reply(ledger_path(tail), status, body);
     page->refresh();
-    QTRY_VERIFY(env->boxes.texts().contains(text) ||
-                (!env->boxes.texts().isEmpty() && env->boxes.texts().at(0).startsWith(text)));
-    QVERIFY2(env->boxes.texts().at(0).startsWith(text), qPrintable(env->boxes.texts().at(0)));
+    QTRY_VERIFY(!env->boxes.texts().isEmpty());
+    QCOMPARE(env->boxes.texts().at(0), text);
     // The same text follows on the status bar (after the box).
     QTRY_VERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](const QList<QVariant> &args) {
         return args.at(0).toString() == env->boxes.texts().at(0);
@@ -481,9 +491,14 @@ void TestProfitStatisticsWidget::calendar_layout()
     int day_cells = 0;
     for (int i = 0; i < page->calendar_grid->count(); ++i) {
         QWidget *cell = page->calendar_grid->itemAt(i)->widget();
+        // Day and filler cells alike are at least 40 x 60.
+        QVERIFY(cell->minimumWidth() >= 40 && cell->minimumHeight() >= 60);
         if (cell->property("date").toString().isEmpty())
             continue;
         ++day_cells;
+        // The day number and the profit sit 2 px inside the cell, with nothing between them.
+        QCOMPARE(cell->layout()->contentsMargins(), QMargins(2, 2, 2, 2));
+        QCOMPARE(cell->layout()->spacing(), 0);
         int row, column, rs, cs;
         page->calendar_grid->getItemPosition(i, &row, &column, &rs, &cs);
         if (row == 0)

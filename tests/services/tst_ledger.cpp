@@ -66,6 +66,11 @@ namespace {
 
 const QString LEDGERS = QStringLiteral("/fund_ledger/ledgers");
 const QString LIST_PREFIX = QStringLiteral("加载账本失败: ");
+// The reply check's words after the prefixes.
+const QString SERVER_ERROR = QStringLiteral("服务器内部错误（HTTP 500）");
+const QString NOT_FOUND = QStringLiteral("请求的内容不存在（HTTP 404）");
+const QString NOT_JSON = QStringLiteral("返回内容不是有效的 JSON");
+const QString CODE_AS_TEXT = QStringLiteral("返回的 code 类型不正确");
 
 QString number_text(const std::optional<double> &value)
 {
@@ -79,7 +84,7 @@ void summary_columns()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("digest"); // of the records when they come; "*": any
     QTest::addColumn<int>("stage");      // services::Stage of the failure otherwise
-    QTest::addColumn<QString>("text");   // the failure's whole text, or its start when it ends in a blank
+    QTest::addColumn<QString>("text");   // the failure's whole text
 }
 
 QByteArray api(const char *data)
@@ -126,11 +131,11 @@ void TestLedger::ledgers_data()
                R"({"code":200,"data":[{"id":"7","ledger_name":"A"},{"id":3000000001,"ledger_name":"B"}]})")
         << QStringList{"7 A", "3000000001 B"} << none << QString();
     QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << QStringList()
-                                  << int(services::Stage::Network) << LIST_PREFIX;
+                                  << int(services::Stage::Network) << LIST_PREFIX + SERVER_ERROR;
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QStringList() << int(services::Stage::Body)
-                              << LIST_PREFIX;
+                              << LIST_PREFIX + NOT_JSON;
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << QStringList()
-                                  << int(services::Stage::Envelope) << LIST_PREFIX;
+                                  << int(services::Stage::Envelope) << LIST_PREFIX + CODE_AS_TEXT;
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":500,"message":"坏了"})") << QStringList()
                              << int(services::Stage::Envelope) << QStringLiteral("加载账本失败: 坏了");
     QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << QStringList() << records
@@ -148,7 +153,8 @@ void TestLedger::ledgers_data()
     QTest::newRow("name a number") << 200 << QByteArray(R"({"code":200,"data":[{"id":1,"ledger_name":5}]})")
                                    << QStringList() << records
                                    << QStringLiteral("加载账本失败: 账本缺少字段: ledger_name");
-    QTest::newRow("wrong types") << -1 << QByteArray() << QStringList() << records << LIST_PREFIX;
+    QTest::newRow("wrong types") << -1 << QByteArray() << QStringList() << records
+                                 << LIST_PREFIX + QStringLiteral("账本缺少字段: ledger_name");
 }
 
 void TestLedger::ledgers()
@@ -182,7 +188,7 @@ void TestLedger::ledgers()
     } else {
         QVERIFY(outcome.failure);
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
     }
 }
 
@@ -228,10 +234,7 @@ void TestLedger::summary_case(
     } else {
         QVERIFY(outcome.failure);
         QCOMPARE(int(outcome.failure->stage), stage);
-        if (text.endsWith(QLatin1Char(' ')))
-            QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
-        else
-            QCOMPARE(outcome.failure->text, text);
+        QCOMPARE(outcome.failure->text, text);
     }
 }
 
@@ -256,14 +259,14 @@ void TestLedger::statistics_data()
     QTest::newRow("summary a list") << 200 << api(R"({"summary":[]})") << "" << records << refused;
     QTest::newRow("ledgers an object") << 200 << api(R"({"ledgers":{}})") << "" << records << refused;
     QTest::newRow("server error") << 404 << QByteArray("{}") << "" << int(services::Stage::Network)
-                                  << QStringLiteral("统计请求失败: ");
+                                  << QStringLiteral("统计请求失败: ") + NOT_FOUND;
     QTest::newRow("no content") << 204 << QByteArray() << "" << int(services::Stage::Status)
                                 << QStringLiteral("统计请求失败.");
     QTest::newRow("not JSON") << 200 << QByteArray("{") << "" << int(services::Stage::Body)
-                              << QStringLiteral("解析汇总统计信息失败: ");
+                              << QStringLiteral("解析汇总统计信息失败: ") + NOT_JSON;
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":{}})") << ""
                                   << int(services::Stage::Envelope)
-                                  << QStringLiteral("请求汇总统计信息返回错误: ");
+                                  << QStringLiteral("请求汇总统计信息返回错误: ") + CODE_AS_TEXT;
     QTest::newRow("wrong types") << -1 << QByteArray() << "*" << none << QString();
 }
 
@@ -302,11 +305,12 @@ void TestLedger::funds_data()
                           << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"000123","fund_abbr":"A",)"
                                  R"("market_value":"1.5","total_profit":"--"},null,{}]},7,)"
                                  R"({"holdings":[]},{"ledger_name":"乙"}])")
-                          << "甲:000123 A 1.5 0/-- ! ;?:;乙:" << none << QString();
-    // Every holding is kept; one with a value of the wrong kind is marked (!), never refused.
+                          << "甲:000123 A 1.5 0/-- ;?:;乙:" << none << QString(); // "--" is no value
+    // Every holding is kept; one with a value of the wrong kind is marked (!), never refused. A
+    // code that is no text of six digits reads "--".
     QTest::newRow("code without zeros")
         << 200 << api(R"([{"ledger_name":"甲","holdings":[{"fund_code":"123","market_value":1}]}])")
-        << "甲:123 ? 1 0/-- " << none << QString();
+        << "甲:-- ? 1 0/-- ! " << none << QString();
     QTest::newRow("values of the wrong kind")
         << 200
         << api(R"([{"ledger_name":["甲"],"holdings":[{"fund_code":"000123"},)"
@@ -318,7 +322,7 @@ void TestLedger::funds_data()
     QTest::newRow("server error") << 500 << QByteArray("{}") << "" << int(services::Stage::Network)
                                   << QStringLiteral("查询所有账本基金列表失败。");
     QTest::newRow("not JSON") << 200 << QByteArray("[") << "" << int(services::Stage::Body)
-                              << QStringLiteral("解析所有账本基金数据失败: ");
+                              << QStringLiteral("解析所有账本基金数据失败: ") + NOT_JSON;
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":500})") << "" << int(services::Stage::Envelope)
                              << QStringLiteral("请求汇总账本基金数据返回错误: 未知错误");
 }
@@ -366,9 +370,9 @@ void TestLedger::yield_trend_data()
     QTest::newRow("trend an object") << 200 << api(R"({"profit_trend":{}})") << "" << records
                                      << QStringLiteral("解析汇总收益走势数据失败: profit_trend 不是列表");
     QTest::newRow("server error") << 404 << QByteArray("{}") << "" << int(services::Stage::Network)
-                                  << QStringLiteral("请求汇总收益走势失败: ");
+                                  << QStringLiteral("请求汇总收益走势失败: ") + NOT_FOUND;
     QTest::newRow("not JSON") << 200 << QByteArray("[") << "" << int(services::Stage::Body)
-                              << QStringLiteral("解析汇总收益走势数据失败: ");
+                              << QStringLiteral("解析汇总收益走势数据失败: ") + NOT_JSON;
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":500})") << "" << int(services::Stage::Envelope)
                              << QStringLiteral("响应收益走势数据返回错误: 未知错误");
     QTest::newRow("wrong types") << -1 << QByteArray() << "*" << none << QString();
@@ -413,11 +417,12 @@ void TestLedger::stock_portfolio_data()
         << 1 << none << QString();
     QTest::newRow("server error") << 500 << QByteArray(R"({"message":"x"})") << 0
                                   << int(services::Stage::Network)
-                                  << QStringLiteral("请求重仓股票数据失败: ");
-    QTest::newRow("not JSON") << 200 << QByteArray("{oops") << 0 << int(services::Stage::Body) << parse;
+                                  << QStringLiteral("请求重仓股票数据失败: ") + SERVER_ERROR;
+    QTest::newRow("not JSON") << 200 << QByteArray("{oops") << 0 << int(services::Stage::Body)
+                              << parse + NOT_JSON;
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200"})") << 0
                                   << int(services::Stage::Envelope)
-                                  << QStringLiteral("响应重仓股票数据返回错误: ");
+                                  << QStringLiteral("响应重仓股票数据返回错误: ") + CODE_AS_TEXT;
     QTest::newRow("data a list") << 200 << QByteArray(R"({"code":200,"data":[]})") << 0 << records
                                  << parse + QStringLiteral("data 不是对象");
     QTest::newRow("stocks an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":{}}})") << 0
@@ -432,7 +437,8 @@ void TestLedger::stock_portfolio_data()
     QTest::newRow("holding not a number")
         << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":[{"hold_value":"x"}]}]}})") << 0
         << records << parse + QStringLiteral("持仓金额不是数字");
-    QTest::newRow("wrong types") << -1 << QByteArray() << 0 << records << parse;
+    QTest::newRow("wrong types") << -1 << QByteArray() << 0 << records
+                                 << parse + QStringLiteral("持仓市值或占比不是数字");
 }
 
 void TestLedger::stock_portfolio()
@@ -484,7 +490,7 @@ void TestLedger::stock_portfolio()
     } else {
         QVERIFY(outcome.failure);
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
     }
 }
 

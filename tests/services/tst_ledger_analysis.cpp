@@ -64,8 +64,14 @@ void columns()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("digest"); // of the records when they come; "*": any; "?": records or a failure
     QTest::addColumn<int>("stage");      // services::Stage of the failure otherwise
-    QTest::addColumn<QString>("text");   // the failure's whole text, or its start when it ends in a blank
+    QTest::addColumn<QString>("text");   // the failure's whole text
 }
+
+// The reply check's words after the prefixes.
+const QString SERVER_ERROR = QStringLiteral("服务器内部错误（HTTP 500）");
+const QString EMPTY_BODY = QStringLiteral("返回内容为空");
+const QString NOT_JSON = QStringLiteral("返回内容不是有效的 JSON");
+const QString CODE_AS_TEXT = QStringLiteral("返回的 code 类型不正确");
 
 QByteArray api(const char *data)
 {
@@ -81,14 +87,15 @@ void common_rows(const QString &network_prefix, const QString &status_text, cons
     QTest::newRow("stand-in") << 0 << QByteArray() << "*" << NONE << QString();
     QTest::newRow("wrong types") << -1 << QByteArray() << "?" << NONE << QString();
     QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << QString() << NETWORK
-                                  << network_prefix;
+                                  << network_prefix + SERVER_ERROR;
     if (status_text.isEmpty())
-        QTest::newRow("status 204 not read") << 204 << QByteArray() << QString() << BODY << parse_prefix;
+        QTest::newRow("status 204 not read")
+            << 204 << QByteArray() << QString() << BODY << parse_prefix + EMPTY_BODY;
     else
         QTest::newRow("status 204") << 204 << QByteArray() << QString() << STATUS << status_text;
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QString() << BODY << parse_prefix;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QString() << BODY << parse_prefix + NOT_JSON;
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << QString() << ENVELOPE
-                                  << envelope_prefix;
+                                  << envelope_prefix + CODE_AS_TEXT;
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":500,"message":"服务异常"})") << QString()
                              << ENVELOPE << envelope_prefix + QStringLiteral("服务异常");
     QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << QString() << NONE << QString();
@@ -190,10 +197,7 @@ void TestLedgerAnalysis::run_case(
     }
     QVERIFY(outcome.failure);
     QCOMPARE(int(outcome.failure->stage), stage);
-    if (text.endsWith(QLatin1Char(' ')))
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
-    else
-        QCOMPARE(outcome.failure->text, text);
+    QCOMPARE(outcome.failure->text, text);
 }
 
 void TestLedgerAnalysis::holdings_data()
@@ -212,22 +216,32 @@ void TestLedgerAnalysis::holdings_data()
         << 200
         << api(R"([{"fund_code":"000001","group":"稳健"},{"fund_code":"000002","group":{"group_name":3}},
                           {"fund_code":"000003","group":null}])")
-        << QStringLiteral("000001 - - ~ ~ -!|000002 - - ~ ~ -!|000003 - - ~ ~ -") << NONE << QString();
+        << QStringLiteral("000001 - - ~ ~ --!|000002 - - ~ ~ --!|000003 - - ~ ~ -") << NONE << QString();
+    // A no-value text is an absent figure, not one that cannot be read.
+    QTest::newRow("no-value texts absent")
+        << 200 << api(R"([{"fund_code":"000004","market_value":"--","yesterday_profit":""}])")
+        << QStringLiteral("000004 - - ~ ~ -") << NONE << QString();
+    // A fund code that is no text of six digits reads "--" and marks the row.
+    QTest::newRow("codes that are no six-digit text")
+        << 200 << api(R"([{"fund_code":19865},{"fund_code":"19865"},{"fund_code":"--"},{"fund_code":""}])")
+        << QStringLiteral("-- - - ~ ~ -!|-- - - ~ ~ -!|-- - - ~ ~ -!| - - ~ ~ -") << NONE << QString();
     QTest::newRow("null and empty entries out, figures as sent")
         << 200 << api(R"([null, {},
                    {"fund_code":"000001","fund_abbr":"A","market_value":"2.5","yesterday_profit":null,
                     "fund_type":"混合型-偏股","group":{"id":3,"group_name":"稳健"}},
                    {"fund_code":7,"fund_abbr":5,"market_value":"x","yesterday_profit":-1,"group":{}},
                    {"market_value":" 1.5","yesterday_profit":"nan","group":{"group_name":null}}])")
-        << QStringLiteral("000001 A 混合型-偏股 2.5 ~ 稳健|7 5 - x -1 -!| - - 1.5 x -!") << NONE << QString();
+        << QStringLiteral("000001 A 混合型-偏股 2.5 ~ 稳健|-- 5 - x -1 -!| - - 1.5 x -!") << NONE
+        << QString();
     // The same endpoint for a page that reads no HTTP status.
     QTest::newRow("status not read: 204")
-        << 204 << QByteArray() << QString() << BODY << no_status_texts.parse_prefix;
+        << 204 << QByteArray() << QString() << BODY << no_status_texts.parse_prefix + EMPTY_BODY;
     QTest::newRow("status not read: 201 with rows")
         << 201 << api(R"([{"fund_code":"000002","market_value":1}])") << QStringLiteral("000002 - - 1 ~ -")
         << NONE << QString();
     QTest::newRow("status not read: server error")
-        << 500 << QByteArray(R"({"error":"boom"})") << QString() << NETWORK << no_status_texts.network_prefix;
+        << 500 << QByteArray(R"({"error":"boom"})") << QString() << NETWORK
+        << no_status_texts.network_prefix + SERVER_ERROR;
 }
 
 void TestLedgerAnalysis::holdings()
@@ -274,10 +288,16 @@ void TestLedgerAnalysis::group_profits_data()
         << 200 << api("[1]") << QString() << RECORDS << parse + QStringLiteral("分组不是对象");
     QTest::newRow("holdings an object") << 200 << api(R"([{"group_name":"x","holdings":{}}])") << QString()
                                         << RECORDS << parse + QStringLiteral("holdings 不是列表");
+    // A figure that cannot be read (or an entry that is no object) adds nothing to its own sum and
+    // marks its holding (!); a no-value text is an absent figure.
     QTest::newRow("cost no number") << 200 << api(R"([{"group_name":"x","holdings":[{"total_cost":"inf"}]}])")
-                                    << QString() << RECORDS << parse + QStringLiteral("成本或收益不是数字");
-    QTest::newRow("holding not an object") << 200 << api(R"([{"group_name":"","holdings":[5]}])") << QString()
-                                           << RECORDS << parse + QStringLiteral("成本或收益不是数字");
+                                    << QStringLiteral("x:0/0!") << NONE << QString();
+    QTest::newRow("holding not an object") << 200 << api(R"([{"group_name":"","holdings":[5]}])")
+                                           << QStringLiteral(":0/0!") << NONE << QString();
+    QTest::newRow("each figure on its own")
+        << 200 << api(R"([{"group_name":"x","holdings":[{"total_cost":"--","total_profit":"5"},
+                   {"total_cost":"100","total_profit":{"v":1}}]}])")
+        << QStringLiteral("x:0/5,100/0!") << NONE << QString();
 }
 
 void TestLedgerAnalysis::group_profits()
@@ -294,7 +314,8 @@ void TestLedgerAnalysis::group_profits()
                 QStringList holdings;
                 for (const services::CostAndProfit &h : group.holdings)
                     holdings << QString::number(h.total_cost) + QLatin1Char('/') +
-                                    QString::number(h.total_profit);
+                                    QString::number(h.total_profit) +
+                                    (h.unreadable ? QStringLiteral("!") : QString());
                 rows << group.group_name + QLatin1Char(':') + holdings.join(QLatin1Char(','));
             }
             return rows.join(QLatin1Char('|'));

@@ -556,20 +556,10 @@ void AssetDetailDialog::fetch_holdings()
     if (!ledger_id)
         return;
     auto show = [this](const QList<services::LedgerHolding> &rows) {
-        // The holding's value as the holdings page had it, over the sum of the fresh reply. A row
-        // whose market value is of the wrong kind adds nothing; a missing one counts as 0.
-        double total = 0;
+        // The holding's value as the holdings page had it, over the ledger's market value as the
+        // page totals it (a value that cannot be read adds nothing; a missing one counts as 0).
         bool left_out = false;
-        for (const services::LedgerHolding &row : rows) {
-            if (row.entry == services::LedgerHolding::Entry::Null)
-                continue;
-            if (row.market_value.unreadable() ||
-                (row.entry == services::LedgerHolding::Entry::Empty && row.unreadable)) {
-                left_out = true;
-                continue;
-            }
-            total += row.market_value.or_zero();
-        }
+        const double total = services::holdings_market_value(rows, &left_out);
         const LedgerFigure &own = holding_data.market_value;
         if (own.unreadable() || (!(total > 0) && left_out)) {
             label_holding_percent->setText(QStringLiteral("--"));

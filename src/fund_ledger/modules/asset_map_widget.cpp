@@ -17,13 +17,14 @@ void AssetMapWidget::set_holdings(const QList<services::LedgerHolding> &rows)
 {
     QList<HoldingBlock> blocks;
     for (const services::LedgerHolding &row : rows) {
-        if (row.unreadable)
-            continue; // a value of the wrong kind: the row is listed elsewhere, never drawn
-        const std::optional<double> value = row.market_value.amount();
-        const std::optional<double> profit = row.yesterday_profit.amount();
-        if (!value || !profit || *value <= 0)
+        if (row.entry != services::LedgerHolding::Entry::Holding)
             continue;
-        blocks.append(HoldingBlock(row.fund_code, row.fund_abbr.value_or(QString()), *value, *profit));
+        // A block needs a market value that reads; a profit that cannot be read tints it as none.
+        const std::optional<double> value = row.market_value.amount();
+        if (!value || *value <= 0)
+            continue;
+        blocks.append(HoldingBlock(row.fund_code, row.fund_abbr.value_or(QString()), *value,
+                                   row.yesterday_profit.or_zero()));
     }
     holdings = std::move(blocks);
     calculate_layout();

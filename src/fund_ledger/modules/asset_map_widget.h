@@ -33,8 +33,9 @@ public:
     explicit AssetMapWidget(QWidget *parent = nullptr);
 
     // Replaces the blocks by the holdings (code, short name, market value and yesterday's profit;
-    // a missing amount counts as 0). A holding whose market value is not positive, or that holds a
-    // value of the wrong kind (LedgerHolding::unreadable), gets no block. The list is built whole first.
+    // a missing amount counts as 0). A holding whose market value is not positive or cannot be
+    // read gets no block; a profit that cannot be read tints its block as none. The list is built
+    // whole first.
     void set_holdings(const QList<services::LedgerHolding> &holdings);
     void clear_data();
 

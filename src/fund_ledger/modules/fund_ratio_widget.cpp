@@ -91,8 +91,7 @@ QList<FundRatioWidget::Slice> FundRatioWidget::slices_for(const QList<services::
     };
     QList<Entry> entries;
     for (const services::AnalysisHolding &row : holdings) {
-        if (row.unreadable)
-            continue;
+        // Only the market value counts here: one that cannot be read gives no slice.
         const double value = row.market_value.or_zero();
         if (value > 0)
             entries.append({row.fund_abbr.value_or(QString()), value});

@@ -32,9 +32,9 @@ public:
         double value = 0;
         QString colour;
     };
-    // The slices for the holdings, largest first, the rest summed in "其他基金". A holding with a
-    // value of the wrong kind (AnalysisHolding::unreadable) gets no slice and adds to no sum; a
-    // missing market value counts as 0.
+    // The slices for the holdings, largest first, the rest summed in "其他基金". A holding whose
+    // market value cannot be read gets no slice and adds to no sum (its other values do not
+    // matter here); a missing market value counts as 0.
     static QList<Slice> slices_for(const QList<services::AnalysisHolding> &holdings);
 
     QChart *chart = nullptr;

@@ -1,6 +1,7 @@
 #include "group_rank_widget.h"
 
 #include "components/custom_bar_chart.h"
+#include "fund_ledger/ledger_view_format.h"
 
 #include <QVBoxLayout>
 #include <QVariant>
@@ -44,8 +45,15 @@ void GroupRankWidget::fetch_group_rank()
                 for (const auto &[name, rate] : *entries)
                     data.append({name, rate});
             }
-            if (!entries || !custom_bar_chart->set_data(data, &error))
+            if (!entries || !custom_bar_chart->set_data(data, &error)) {
                 show_error(QStringLiteral("解析分组排名数据响应失败: ") + error);
+                return;
+            }
+            qsizetype unreadable = 0;
+            for (const services::GroupProfit &group : groups)
+                unreadable += ledger_view::unreadable_rows(group.holdings);
+            if (unreadable > 0)
+                emit status_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
         [this, stamp](const services::Failure &failure) {
             if (is_current(stamp))

@@ -31,6 +31,10 @@ public:
 
     CustomBarChart *custom_bar_chart = nullptr;
 
+signals:
+    // The status line naming the holdings with a figure that cannot be read.
+    void status_text_changed(const QString &text);
+
 private:
     void init_ui();
     void fetch_group_rank();

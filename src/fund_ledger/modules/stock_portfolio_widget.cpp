@@ -134,12 +134,6 @@ void StockPortfolioWidget::load_style()
     ControlStyle::apply_hscroll_style(fund_tree->horizontalScrollBar());
 }
 
-void StockPortfolioWidget::ledger_changed()
-{
-    if (ledger_id)
-        fund_tree->clear();
-}
-
 void StockPortfolioWidget::refresh()
 {
     if (has_ledger())
@@ -200,7 +194,7 @@ void StockPortfolioWidget::display_stock_list()
 {
     stock_tree->setUpdatesEnabled(false);
     stock_tree->clear();
-    fund_tree->clear();
+    // The fund list keeps the funds of the stock last clicked until another stock is clicked.
     const QBrush yellow(QColor(QStringLiteral("yellow")));
     QList<QTreeWidgetItem *> items;
     items.reserve(stock_data.size());

@@ -65,8 +65,4 @@ private:
     void on_bar_hovered(bool status, int index);
     void on_stock_item_clicked(QTreeWidgetItem *item, int column);
     void display_fund_list(const QVariantList &funds);
-
-protected:
-    // The fund list of the previous ledger is cleared.
-    void ledger_changed() override;
 };
