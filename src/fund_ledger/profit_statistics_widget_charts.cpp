@@ -193,12 +193,12 @@ void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoin
     line_series->replace(points);
     if (first.isValid()) {
         set_date_range(date_axis, first, last);
-        if (low == high)
-            value_axis->setRange(low - 1, high + 1);
-        else {
-            const double margin = (high - low) * 0.1;
-            value_axis->setRange(low - margin, high + margin);
-        }
+        // A tenth of the span each way; a flat trend gets one either side, or a share of its value
+        // where one would vanish next to a very large rate.
+        double bottom = low;
+        double top = high;
+        trend_chart::pad_value_range(bottom, top, 0.1, 10.0);
+        value_axis->setRange(bottom, top);
     }
     line_series->setColor(QColor(42, 130, 218));
 }

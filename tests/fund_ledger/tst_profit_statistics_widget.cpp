@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using json = nlohmann::ordered_json;
 
@@ -444,6 +446,18 @@ void TestProfitStatisticsWidget::trend_axes_data()
                               << -1.0 << 1.0 << 2;
     QTest::newRow("negative") << true << QByteArray(R"([{"date":"2026-01-02","total_market_value":-100}])")
                               << -105.0 << -95.0 << 1;
+    // One very large rate on every day: the axis still spans a range around it (NaN: any finite
+    // range that holds the rate).
+    const double any = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("flat 3e15") << false << QByteArray(R"([{"date":"2026-01-02","profit_rate":3e15},
+                                                 {"date":"2026-01-05","profit_rate":3e15}])")
+                               << any << any << 2;
+    QTest::newRow("flat 1e308 text") << false << QByteArray(R"([{"date":"2026-01-02","profit_rate":"1e308"},
+                                                       {"date":"2026-01-05","profit_rate":"1e308"}])")
+                                     << any << any << 2;
+    QTest::newRow("flat -1e20") << false << QByteArray(R"([{"date":"2026-01-02","profit_rate":-1e20},
+                                                  {"date":"2026-01-05","profit_rate":-1e20}])")
+                                << any << any << 2;
 }
 
 void TestProfitStatisticsWidget::trend_axes()
@@ -461,8 +475,16 @@ void TestProfitStatisticsWidget::trend_axes()
     QValueAxis *values = asset ? page->asset_value_axis : page->value_axis;
     QDateTimeAxis *dates = asset ? page->asset_date_axis : page->date_axis;
     QCOMPARE(series->count(), points);
-    QVERIFY(qFuzzyCompare(values->min(), low));
-    QVERIFY(qFuzzyCompare(values->max(), high));
+    QVERIFY(std::isfinite(values->min()) && std::isfinite(values->max()));
+    QVERIFY(values->min() < values->max());
+    if (std::isnan(low)) {
+        const double rate = series->at(0).y();
+        QVERIFY(values->min() < rate && rate < values->max());
+    } else {
+        QVERIFY(qFuzzyCompare(values->min(), low));
+        QVERIFY(qFuzzyCompare(values->max(), high));
+    }
+    page->grab(); // draws the chart with that axis
     QVERIFY(dates->min().date().year() == 2026 || dates->min().date() == QDate(2026, 1, 1));
     QVERIFY(dates->min() < dates->max());
 }
