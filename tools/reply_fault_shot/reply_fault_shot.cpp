@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
                           unreadable);
         // The holdings page: one figure of the wrong kind, one holding without its code.
         ServiceFault holdings;
-        holdings.set_values = {{QStringLiteral("market_value"), "\"--\""}};
+        holdings.set_values = {{QStringLiteral("market_value"), "{\"value\":1}"}};
         holdings.only_row = 1;
         service.set_fault(QStringLiteral("/fund_ledger/%1/holdings").arg(ledger_id), holdings);
     }
