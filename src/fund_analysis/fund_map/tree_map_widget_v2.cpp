@@ -77,6 +77,12 @@ std::optional<std::vector<QRectF>> cells_of(std::span<const double> weights, con
     double best_side = thinnest_cell(weights, *best);
     if (best_side >= min_side)
         return best;
+    // Where the minimum areas overflow, every cell has the same area: no order does better.
+    std::size_t count = 0;
+    for (double w : weights)
+        count += std::isfinite(w) && w > 0;
+    if (static_cast<double>(count) * min_area >= area.width() * area.height())
+        return best;
 
     std::vector<std::size_t> order(weights.size());
     for (std::size_t i = 0; i < order.size(); ++i)
