@@ -51,7 +51,12 @@ std::optional<std::vector<double>> fitted_areas(std::span<const double> weights,
     auto scaled = [&](std::size_t i) { return weights[i] / largest; };
     min_area = std::max(0.0, std::isfinite(min_area) ? min_area : 0.0);
     // More floors than the area holds: the floor becomes an equal share, which every block gets.
-    min_area = std::min(min_area, total_area / static_cast<double>(count));
+    const double equal_share = total_area / static_cast<double>(count);
+    if (min_area >= equal_share) {
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            areas[i] = counts(weights[i]) ? equal_share : 0.0;
+        return areas;
+    }
 
     // Blocks below the floor get exactly the floor; the rest share what is left in proportion to
     // their weights. Raising one block can push another below the floor, so repeat until none is.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <limits>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -106,6 +107,21 @@ std::optional<std::vector<QRectF>> cells_of(std::span<const double> weights, con
         }
     }
     return best;
+}
+
+// `base`.darker(factor) for a positive `factor`, `base`.lighter(-factor) for a negative one. The
+// funds of a company take a few dozen shades of one colour: each is worked out once.
+QColor shade(const QColor &base, int factor)
+{
+    static std::unordered_map<quint64, QColor> shades;
+    const quint64 key = (quint64(base.rgba()) << 32) | quint32(factor);
+    const auto found = shades.find(key);
+    if (found != shades.end())
+        return found->second;
+    const QColor colour = factor > 0 ? base.darker(factor) : base.lighter(-factor);
+    if (shades.size() < 4096)
+        shades.emplace(key, colour);
+    return colour;
 }
 
 // Writes one line to the standard output at once (the layout's failure lines).
@@ -540,8 +556,12 @@ const QPixmap &TreemapWidgetV2::static_map()
                             static_map_fonts_[2] == small_font;
     if (static_map_valid_ && static_map_size_ == size() && static_map_ratio_ == ratio && fonts_same)
         return static_map_;
-    static_map_ = QPixmap((QSizeF(size()) * ratio).toSize());
-    static_map_.setDevicePixelRatio(ratio);
+    // The picture is drawn again into the same pixmap while the size stays.
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (static_map_.size() != pixels || static_map_.devicePixelRatio() != ratio) {
+        static_map_ = QPixmap(pixels);
+        static_map_.setDevicePixelRatio(ratio);
+    }
     {
         QPainter painter(&static_map_);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -576,6 +596,10 @@ void TreemapWidgetV2::draw_map(QPainter &painter, const QRect &area, bool with_s
     }
     if (!show_funds_status)
         return;
+    // Funds are filled on whole pixels, without smoothing: thousands of small smoothed fills cost
+    // far more, and edges on whole pixels keep small funds crisp.
+    const bool smoothing = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (int b = 0; b < companies_.size(); ++b) {
         const CompanyBlock &block = companies_.at(b);
         // Funds lie inside their block.
@@ -591,8 +615,14 @@ void TreemapWidgetV2::draw_map(QPainter &painter, const QRect &area, bool with_s
             draw_fund(painter, fund, false, false);
         }
     }
-    if (!with_states)
-        return;
+    if (with_states)
+        draw_marked_funds(painter, area);
+    painter.setRenderHint(QPainter::Antialiasing, smoothing);
+}
+
+void TreemapWidgetV2::draw_marked_funds(QPainter &painter, const QRect &area)
+{
+    const bool whole = area.isEmpty();
     // The selected and the hovered fund last, so that their borders show whole over their
     // neighbours.
     const std::optional<ItemRef> selected_only =
@@ -654,8 +684,8 @@ void TreemapWidgetV2::draw_fund(QPainter &painter, const FundItem &fund, bool ho
     const QRectF rect(fund.x, fund.y, fund.width, fund.height);
     const double size_factor = std::min(1.0, fund.size / 2000.0);
     QColor color = size_factor > 0.5
-                       ? fund.company_color.darker(100 + static_cast<int>((size_factor - 0.5) * 30))
-                       : fund.company_color.lighter(100 + static_cast<int>((0.5 - size_factor) * 40));
+                       ? shade(fund.company_color, 100 + static_cast<int>((size_factor - 0.5) * 30))
+                       : shade(fund.company_color, -(100 + static_cast<int>((0.5 - size_factor) * 40)));
     if (hovered)
         color = color.lighter(120);
     if (selected)

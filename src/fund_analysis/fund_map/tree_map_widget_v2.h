@@ -175,6 +175,9 @@ private:
     // Everything that `area` (widget pixels) shows, drawn in paint order with the hover and the
     // selection; `area` empty draws the whole map.
     void draw_map(QPainter &painter, const QRect &area, bool with_states);
+    // The selected and the hovered fund, over their neighbours, where they touch `area` (all of
+    // the widget when empty).
+    void draw_marked_funds(QPainter &painter, const QRect &area);
     // The pixels a fund's drawing may touch, border included.
     static QRect fund_paint_rect(const FundItem &fund);
     void update_fund(const std::optional<ItemRef> &ref);
