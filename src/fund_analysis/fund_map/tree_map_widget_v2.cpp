@@ -691,11 +691,24 @@ void TreemapWidgetV2::draw_fund(QPainter &painter, const FundItem &fund, bool ho
     if (selected)
         color = QColor(QStringLiteral("#FFD700"));
     // The border (white and 1 pixel wide, or dark and 2 wide for the hovered and the selected
-    // fund) centred on the rectangle's edge: filled under the fund's colour rather than stroked. A
-    // fund narrower or lower than 6 pixels keeps its whole rectangle for its colour (the gold of a
-    // selection too), with a dark border wholly around it when it is hovered or selected.
+    // fund) centred on the rectangle's edge: filled under the fund's colour rather than stroked.
     const bool marked = hovered || selected;
     const bool small = rect.width() < drawn_fund_side || rect.height() < drawn_fund_side;
+    if (small && !marked) {
+        // Small funds fill their cells side by side: each cell on whole pixels (neighbours share
+        // their edges), the colour with a white line at its right and bottom, so that one white
+        // line always parts two neighbours.
+        const QRect cell(QPoint(qRound(rect.left()), qRound(rect.top())),
+                         QPoint(qRound(rect.right()) - 1, qRound(rect.bottom()) - 1));
+        if (cell.isEmpty())
+            return;
+        painter.fillRect(cell, Qt::white);
+        const QRect coloured = cell.adjusted(0, 0, cell.width() > 1 ? -1 : 0, cell.height() > 1 ? -1 : 0);
+        painter.fillRect(coloured, color);
+        return;
+    }
+    // A small fund that is hovered or selected keeps its whole cell for its colour (the gold of a
+    // selection too), with the dark border wholly around it.
     const double half = marked ? 1.0 : 0.5;
     const double outside = marked && small ? 2.0 : half;
     painter.fillRect(rect.adjusted(-outside, -outside, outside, outside),
