@@ -1,4 +1,5 @@
-// The fund map with 20,000 funds in 200 companies, shown at 1600 x 900 on the offscreen platform.
+// The fund map with 20,000 funds in 200 companies, shown at 1600 x 900 on the offscreen platform,
+// every fund drawn (each run checks that every fund has a rectangle to draw).
 // Each step is timed from the action until the map has painted its result, everything it shows
 // built inside the timing. Targets:
 // - a data change (new rows for the shown map, as a reply or a filter brings them) <= 30 ms: the
@@ -62,6 +63,16 @@ bool painted(const WidgetPaints &counter, int before)
     return counter.paints != before;
 }
 
+// How many funds of `map` have a rectangle to draw.
+int drawn_funds(const TreemapWidgetV2 &map)
+{
+    int drawn = 0;
+    for (const CompanyBlock &block : map.companies())
+        for (const FundItem &fund : block.funds)
+            drawn += fund.width > 0 && fund.height > 0;
+    return drawn;
+}
+
 // The map shown on screen and painted once.
 struct ShownMap
 {
@@ -70,6 +81,17 @@ struct ShownMap
         map.resize(1600, 900);
         map.show();
         painted(counter, 0);
+    }
+
+    // False (and the benchmark skipped) when not every fund is drawn.
+    bool every_fund_drawn(benchmark::State &state) const
+    {
+        const int drawn = drawn_funds(map);
+        state.counters["drawn_funds"] = drawn;
+        if (drawn == fund_count)
+            return true;
+        state.SkipWithError("not every fund is drawn");
+        return false;
     }
 
     TreemapWidgetV2 map;
@@ -107,6 +129,7 @@ void BM_DataChangePainted(benchmark::State &state)
     state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
     state.counters["paint_ms"] = benchmark::Counter(paint_ms, benchmark::Counter::kAvgIterations);
     state.counters["longest_ms"] = longest;
+    shown.every_fund_drawn(state);
 }
 BENCHMARK(BM_DataChangePainted)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -131,6 +154,7 @@ void BM_ResizePainted(benchmark::State &state)
     if (shown.map.layout_count() - layouts < step)
         state.SkipWithError("a resize was not laid out");
     state.counters["longest_ms"] = longest;
+    shown.every_fund_drawn(state);
 }
 BENCHMARK(BM_ResizePainted)->Unit(benchmark::kMillisecond)->Iterations(30);
 

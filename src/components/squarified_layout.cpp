@@ -32,18 +32,31 @@ std::optional<std::vector<double>> fitted_areas(std::span<const double> weights,
     std::vector<double> areas(weights.size(), 0.0);
     std::vector<bool> floored(weights.size(), false);
     std::size_t count = 0;
-    double weight_sum = 0;
+    double largest = 0;
     for (std::size_t i = 0; i < weights.size(); ++i) {
         if (counts(weights[i])) {
             ++count;
-            weight_sum += weights[i];
+            largest = std::max(largest, weights[i]);
         }
     }
-    if (count == 0 || !std::isfinite(weight_sum))
+    if (count == 0)
         return std::nullopt;
-    min_area = std::max(0.0, min_area);
-    if (static_cast<double>(count) * min_area > total_area)
-        return std::nullopt;
+    // Shares are taken of the weights divided by the largest: each is at most 1, so their sum stays
+    // finite however large the weights are (two of 1e308 share the area half and half).
+    double weight_sum = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (counts(weights[i]))
+            weight_sum += weights[i] / largest;
+    }
+    auto scaled = [&](std::size_t i) { return weights[i] / largest; };
+    min_area = std::max(0.0, std::isfinite(min_area) ? min_area : 0.0);
+    // More floors than the area holds: the floor becomes an equal share, which every block gets.
+    const double equal_share = total_area / static_cast<double>(count);
+    if (min_area >= equal_share) {
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            areas[i] = counts(weights[i]) ? equal_share : 0.0;
+        return areas;
+    }
 
     // Blocks below the floor get exactly the floor; the rest share what is left in proportion to
     // their weights. Raising one block can push another below the floor, so repeat until none is.
@@ -54,21 +67,21 @@ std::optional<std::vector<double>> fitted_areas(std::span<const double> weights,
         for (std::size_t i = 0; i < weights.size(); ++i) {
             if (!counts(weights[i]) || floored[i])
                 continue;
-            const double share = weights[i] / free_weight * free_area;
+            const double share = scaled(i) / free_weight * free_area;
             if (share < min_area) {
                 floored[i] = true;
                 free_area -= min_area;
-                free_weight -= weights[i];
+                free_weight -= scaled(i);
                 changed = true;
             }
         }
-        if (!changed)
+        if (!changed || !(free_weight > 0))
             break;
     }
     for (std::size_t i = 0; i < weights.size(); ++i) {
         if (!counts(weights[i]))
             continue;
-        areas[i] = floored[i] ? min_area : weights[i] / free_weight * free_area;
+        areas[i] = floored[i] || !(free_weight > 0) ? min_area : scaled(i) / free_weight * free_area;
     }
     return areas;
 }
@@ -90,8 +103,15 @@ std::vector<QRectF> squarify_areas(std::span<const double> areas, const QRectF &
             continue;
         }
         const double side = std::min(w, h);
-        if (!(side > 0))
+        if (!(side > 0)) {
+            // The area is used up (what is left are shares too small to show): the rest get empty
+            // rectangles where the area ends.
+            for (std::size_t k = i; k < areas.size(); ++k) {
+                if (areas[k] > 0)
+                    rects[k] = QRectF(x, y, w, h);
+            }
             break;
+        }
         // Grow the row while its worst aspect ratio improves.
         double sum = 0;
         double smallest = std::numeric_limits<double>::infinity();

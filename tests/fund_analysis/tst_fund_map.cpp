@@ -37,6 +37,38 @@ QRectF fund_rect(const FundItem &f)
     return {f.x, f.y, f.width, f.height};
 }
 
+// 20,000 funds in `company_count` companies: the first companies hold the most funds, fund sizes
+// from 0 to 600 (亿元), most of them small.
+TreemapWidgetV2::Rows many_funds(int company_count)
+{
+    TreemapWidgetV2::Rows rows(company_count);
+    for (int c = 0; c < company_count; ++c) {
+        rows[c].company = QStringLiteral("基金公司") + QString::number(c);
+        rows[c].company_is_text = true;
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const int r = (i * 7919) % 10000;
+        const int c = static_cast<int>(static_cast<long long>(r) * r / 10000 * company_count / 10000);
+        const double share = ((i * 104729) % 1000) / 1000.0;
+        services::FundScale fund;
+        fund.name = QStringLiteral("示例基金") + QString::number(i);
+        fund.size = share * share * share * 600;
+        rows[c].funds.append(fund);
+    }
+    return rows;
+}
+
+// Whether `image` shows the colour `rgb` somewhere in `area`.
+bool shows(const QImage &image, const QRect &area, QRgb rgb)
+{
+    const QRect within = area & image.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                return true;
+    return false;
+}
+
 json company(const char *name, double size, int funds)
 {
     json row{{"company", name}, {"company_size", size}, {"funds", json::array()}};
@@ -167,8 +199,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("rows");
         QTest::addColumn<int>("block");
-        // 1000 equal funds cannot have 200 square pixels each: the grid's cells are 11.5 x 7.9.
-        QTest::newRow("grid cells of 8 pixels or less")
+        // 1000 equal funds cannot have 200 square pixels each: they share the area in cells of
+        // about 9.6 pixels each way, too small for the gap on both sides.
+        QTest::newRow("cells of 8 pixels or less after the gaps")
             << QByteArray::fromStdString(json::array({company("甲", 1000, 1000)}).dump()) << 0;
         // A small company beside a giant one gets a strip too narrow for a fund layout.
         QTest::newRow("block without room")
@@ -305,6 +338,91 @@ private slots:
         map.resize(400, 300);
         map.ensure_layout();
         QCOMPARE(map.tooltip_text({0, 0}), expected);
+    }
+
+    // At 20,000 funds every fund is drawn (its place differs from the same map drawn without its
+    // funds), and the hovered fund shows its dark border, the selected one its gold.
+    void every_fund_drawn_data()
+    {
+        QTest::addColumn<int>("company_count");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("12 companies") << 12 << QSize(1600, 900);
+        QTest::newRow("200 companies") << 200 << QSize(1600, 900);
+        QTest::newRow("200 companies, smaller map") << 200 << QSize(1100, 700);
+    }
+
+    void every_fund_drawn()
+    {
+        QFETCH(int, company_count);
+        QFETCH(QSize, size);
+        TreemapWidgetV2 map(many_funds(company_count));
+        map.resize(size);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        map.ensure_layout();
+        const QImage plain = map.grab().toImage();
+        // The same map with its funds hidden: the blocks alone.
+        TreemapWidgetV2 blocks_only(many_funds(company_count));
+        blocks_only.show_funds(false);
+        blocks_only.resize(size);
+        const QImage blocks = blocks_only.grab().toImage();
+        int funds = 0;
+        for (const CompanyBlock &block : map.companies()) {
+            for (const FundItem &fund : block.funds) {
+                ++funds;
+                QVERIFY2(block_rect(block).contains(fund_rect(fund)), qPrintable(fund.name));
+                const QRect place = fund_rect(fund).toAlignedRect();
+                bool drawn = false;
+                for (int y = place.top(); y <= place.bottom() && !drawn; ++y)
+                    for (int x = place.left(); x <= place.right() && !drawn; ++x)
+                        drawn = plain.pixel(x, y) != blocks.pixel(x, y);
+                QVERIFY2(drawn, qPrintable(QStringLiteral("%1 (%2 x %3) is not drawn")
+                                               .arg(fund.name)
+                                               .arg(fund.width)
+                                               .arg(fund.height)));
+            }
+        }
+        QCOMPARE(funds, 20000);
+
+        const QRgb dark = qRgb(0x33, 0x33, 0x33);
+        const QRgb gold = qRgb(0xFF, 0xD7, 0x00);
+        const TreemapWidgetV2::ItemRef ref{company_count / 2,
+                                           int(map.companies()[company_count / 2].funds.size() / 2)};
+        const FundItem fund = *map.item(ref);
+        const QRect place = fund_rect(fund).adjusted(-1, -1, 1, 1).toAlignedRect();
+        QVERIFY(!shows(plain, place, dark));
+        move_to(&map, fund_rect(fund).center());
+        QVERIFY(map.hovered_item() == ref);
+        QVERIFY2(shows(map.grab().toImage(), place, dark), "the hovered fund shows no border");
+        QTest::mousePress(&map, Qt::LeftButton, {}, fund_rect(fund).center().toPoint());
+        QCOMPARE(map.get_selected_fund()->name, fund.name);
+        move_to(&map, QPointF(1, 1));
+        const QImage selected = map.grab().toImage();
+        QVERIFY2(shows(selected, place, gold), "the selected fund shows no gold");
+        QVERIFY(shows(selected, place, dark));
+    }
+
+    // Sizes whose sum is beyond the largest finite number still give their company a block, and
+    // the funds their shares.
+    void sizes_beyond_a_finite_sum()
+    {
+        TreemapWidgetV2 map(rows_of(json::parse(R"([
+            {"company": "甲", "funds": [{"name": "a", "size": 1e308}, {"name": "b", "size": 1e308}]},
+            {"company": "乙", "funds": [{"name": "c", "size": 1}]}
+        ])")));
+        map.resize(600, 400);
+        map.ensure_layout();
+        const CompanyBlock &big = map.companies().at(0);
+        const CompanyBlock &small = map.companies().at(1);
+        QVERIFY(std::isfinite(big.total_size));
+        QVERIFY(big.width * big.height > 10 * small.width * small.height);
+        const FundItem &a = big.funds.at(0);
+        const FundItem &b = big.funds.at(1);
+        QVERIFY(a.width > 0 && a.height > 0);
+        QVERIFY(std::abs(a.width * a.height - b.width * b.height) < 1e-6 * a.width * a.height);
+        QCOMPARE(map.tooltip_text({0, 1}), QStringLiteral("<b>b</b><br/>规模: ") +
+                                               TreemapWidgetV2::size_text(1e308) +
+                                               QStringLiteral("<br/>所属: 甲<br/>占公司: 50.0%"));
     }
 
     void hover_and_selection()
@@ -519,9 +637,9 @@ private slots:
         QTest::newRow("http 204") << 204 << QByteArray() << "错误:"
                                   << "查询基金公司失败.";
         QTest::newRow("not json") << 200 << QByteArray("{") << "错误:"
-                                  << "解析基金公司规模数据异常:";
+                                  << "解析基金公司规模数据异常:返回内容不是有效的 JSON";
         QTest::newRow("code as text") << 200 << q("{'code':'200','result':[]}") << "错误:"
-                                      << "查询基金公司规模失败:";
+                                      << "查询基金公司规模失败:返回的 code 类型不正确";
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'m'}") << "错误:"
                                   << "查询基金公司规模失败:m";
         QTest::newRow("empty") << 200 << q("{'code':200,'result':[]}") << "警告:"
@@ -539,8 +657,7 @@ private slots:
         refresh_to_one_box<FundMapWidget>(&host, QStringLiteral("/fund/fund_company_scale"), status, body,
                                           [&](auto &shown) {
                                               QCOMPARE(shown.boxes.titles().first(), title);
-                                              QVERIFY2(shown.boxes.texts().first().startsWith(text),
-                                                       qPrintable(shown.boxes.texts().first()));
+                                              QCOMPARE(shown.boxes.texts().first(), text);
                                               QCOMPARE(shown.page.company_combo()->count(), 0);
                                               QVERIFY(shown.page.tree_map()->companies().isEmpty());
                                           });

@@ -46,10 +46,10 @@ void TestFundMap::company_scale_data()
     QTest::newRow("no content") << 204 << QByteArray() << false << int(services::Stage::Status)
                                 << QStringLiteral("查询基金公司失败.");
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << int(services::Stage::Body)
-                              << QStringLiteral("解析基金公司规模数据异常:");
+                              << QStringLiteral("解析基金公司规模数据异常:返回内容不是有效的 JSON");
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","result":[]})") << false
                                   << int(services::Stage::Envelope)
-                                  << QStringLiteral("查询基金公司规模失败:");
+                                  << QStringLiteral("查询基金公司规模失败:返回的 code 类型不正确");
     QTest::newRow("no result") << 200 << QByteArray(R"({"code":200})") << false << -1 << QString();
     QTest::newRow("result not a list")
         << 200 << QByteArray(R"({"code":200,"result":{}})") << false << -1 << QString();
@@ -82,7 +82,7 @@ void TestFundMap::company_scale()
         QCOMPARE(outcome.records->isEmpty(), status != 0);
     } else {
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
     }
 }
 

@@ -64,11 +64,19 @@ int main(int argc, char *argv[])
         }
         if (key == QStringLiteral("fund_map_widget")) {
             if (auto *page = window.findChild<FundMapWidget *>()) {
+                // One fund selected (a press on it), another one hovered.
                 TreemapWidgetV2 *map = page->tree_map();
-                const QPointF pos(map->width() / 3.0, map->height() / 3.0);
-                QMouseEvent move(QEvent::MouseMove, pos, map->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                                 Qt::NoModifier);
-                QApplication::sendEvent(map, &move);
+                auto move_to = [map](const QPointF &pos) {
+                    QMouseEvent move(QEvent::MouseMove, pos, map->mapToGlobal(pos), Qt::NoButton,
+                                     Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(map, &move);
+                };
+                const QPointF selected(map->width() / 4.0, map->height() / 4.0);
+                move_to(selected);
+                QMouseEvent press(QEvent::MouseButtonPress, selected, map->mapToGlobal(selected),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(map, &press);
+                move_to(QPointF(map->width() / 3.0, map->height() / 3.0));
             }
             settle(800);
         }

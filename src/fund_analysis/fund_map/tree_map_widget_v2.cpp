@@ -4,13 +4,17 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QToolTip>
-#include <QtDebug>
 
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -22,6 +26,111 @@ constexpr double min_fund_area_width = 30;
 constexpr double min_fund_area_height = 20;
 constexpr double min_fund_area = 200;
 constexpr double min_fund_side = 5;
+// A fund's drawn rectangle keeps this much each way where its cell has room for it, however the
+// gap has to shrink for that.
+constexpr double drawn_fund_side = 6;
+
+// `a` + `b`, held at the largest finite double: sizes of 1e308 add up to a finite total.
+double finite_sum(double a, double b)
+{
+    const double sum = a + b;
+    return std::isfinite(sum) ? sum : std::numeric_limits<double>::max();
+}
+
+// The fund's side inside its cell [start, start + extent]: inset by `gap` where that leaves more
+// than `min_fund_side` pixels; else the gap shrinks so that the fund keeps `drawn_fund_side` pixels,
+// centred, or the whole cell where the cell is smaller than that. A fund never leaves its cell, so
+// funds never overlap and each is found under the pointer within its own cell.
+void fund_span(double start, double extent, double gap, double &pos, double &size)
+{
+    extent = std::max(0.0, extent);
+    if (extent - 2 * gap > min_fund_side) {
+        pos = start + gap;
+        size = extent - 2 * gap;
+        return;
+    }
+    size = std::min(extent, std::max(extent - 2 * gap, drawn_fund_side));
+    pos = start + (extent - size) / 2;
+}
+
+// The thinnest side among the cells of the weights that count (positive and finite).
+double thinnest_cell(std::span<const double> weights, const std::vector<QRectF> &cells)
+{
+    double thinnest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < cells.size() && i < weights.size(); ++i) {
+        if (std::isfinite(weights[i]) && weights[i] > 0)
+            thinnest = std::min({thinnest, cells[i].width(), cells[i].height()});
+    }
+    return thinnest;
+}
+
+// The squarified cells of `weights` (in their order) in `area`, each at least `min_area` where
+// the area holds that. Laid out in the given order, a small cell in a row beside a large one can
+// come out as a thin strip; where a cell is thinner than `min_side`, the weights are laid out
+// again largest first (as the squarified layout is meant to run), and the layout whose thinnest
+// cell is the thicker is taken.
+std::optional<std::vector<QRectF>> cells_of(std::span<const double> weights, const QRectF &area,
+                                            double min_area, double min_side)
+{
+    auto best = treemap::squarified_layout(weights, area, min_area);
+    if (!best)
+        return best;
+    double best_side = thinnest_cell(weights, *best);
+    if (best_side >= min_side)
+        return best;
+    // Where the minimum areas overflow, every cell has the same area: no order does better.
+    std::size_t count = 0;
+    for (double w : weights)
+        count += std::isfinite(w) && w > 0;
+    if (static_cast<double>(count) * min_area >= area.width() * area.height())
+        return best;
+
+    std::vector<std::size_t> order(weights.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto weight = [&](std::size_t i) {
+        return std::isfinite(weights[i]) && weights[i] > 0 ? weights[i] : 0.0;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return weight(a) > weight(b); });
+    std::vector<double> sorted(weights.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        sorted[k] = weights[order[k]];
+    if (const auto largest_first = treemap::squarified_layout(sorted, area, min_area)) {
+        std::vector<QRectF> cells(weights.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            cells[order[k]] = (*largest_first)[k];
+        const double side = thinnest_cell(weights, cells);
+        if (side > best_side) {
+            best = std::move(cells);
+            best_side = side;
+        }
+    }
+    return best;
+}
+
+// `base`.darker(factor) for a positive `factor`, `base`.lighter(-factor) for a negative one. The
+// funds of a company take a few dozen shades of one colour: each is worked out once.
+QColor shade(const QColor &base, int factor)
+{
+    static std::unordered_map<quint64, QColor> shades;
+    const quint64 key = (quint64(base.rgba()) << 32) | quint32(factor);
+    const auto found = shades.find(key);
+    if (found != shades.end())
+        return found->second;
+    const QColor colour = factor > 0 ? base.darker(factor) : base.lighter(-factor);
+    if (shades.size() < 4096)
+        shades.emplace(key, colour);
+    return colour;
+}
+
+// Writes one line to the standard output at once (the layout's failure lines).
+void print_line(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
 // The block of `rect` inset by `inset` on every side, or, where that leaves less than `min_side`,
 // `min_side` (at most the rectangle's own extent) centred in it: a block never leaves its rectangle.
@@ -110,7 +219,7 @@ void TreemapWidgetV2::process_data()
             block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color});
         double actual = 0.0;
         for (const FundItem &item : std::as_const(block.funds))
-            actual += item.size;
+            actual = finite_sum(actual, item.size);
         // A stated size that is a number counts (0 when it is not finite); else the funds' sum.
         const double declared =
             row.company_size ? (std::isfinite(*row.company_size) ? *row.company_size : 0.0) : actual;
@@ -120,6 +229,7 @@ void TreemapWidgetV2::process_data()
         ++i;
     }
     layout_dirty_ = true;
+    reported_failures_.clear();
     drop_static_map();
 }
 
@@ -191,7 +301,7 @@ bool TreemapWidgetV2::modify_fund_size(const QString &company_name, const QStrin
             fund.size = std::isfinite(new_size) ? new_size : 0.0;
             double sum = 0.0;
             for (const services::FundScale &other : std::as_const(row.funds))
-                sum += other.size;
+                sum = finite_sum(sum, other.size);
             row.company_size = sum;
             process_data();
             after_change(auto_refresh);
@@ -251,6 +361,15 @@ void TreemapWidgetV2::ensure_layout()
         calculate_layout();
 }
 
+void TreemapWidgetV2::report_failure(const QString &line)
+{
+    // A failure that persists is written once, not at every layout; new data may write it again.
+    if (reported_failures_.contains(line))
+        return;
+    reported_failures_.insert(line);
+    print_line(line);
+}
+
 void TreemapWidgetV2::calculate_layout()
 {
     layout_dirty_ = false;
@@ -266,62 +385,52 @@ void TreemapWidgetV2::calculate_layout()
     double sum = 0.0;
     for (const CompanyBlock &block : std::as_const(companies_)) {
         weights.push_back(block.total_size);
-        sum += block.total_size;
+        sum = finite_sum(sum, block.total_size);
     }
     if (!(sum > 0))
         return;
     ++layout_count_;
 
+    // Companies below the minimum area are raised to it and the others shrink in proportion, so
+    // every block stays inside the map; where the minimum areas do not all fit, the companies
+    // share the map equally.
     const QRectF area(margin, margin, avail_width, avail_height);
     QList<LayoutRect> rects;
-    const auto squarified = treemap::squarified_layout(weights, area, min_company_area);
+    // A block needs room for its title band and a fund area of 30 x 20 inside its gaps.
+    const double company_side =
+        2 * gap + std::max(2 * gap + min_fund_area_width, title_height + gap + min_fund_area_height);
+    const auto squarified = cells_of(weights, area, min_company_area, company_side);
     if (squarified) {
         rects.reserve(static_cast<qsizetype>(squarified->size()));
         for (const QRectF &r : *squarified)
             rects.append({r.x(), r.y(), r.width(), r.height()});
     } else {
-        qWarning().noquote() << QStringLiteral(
-                                    "Company layout: %1 companies do not fit %2x%3 at their minimum "
-                                    "area; laid out as a grid")
-                                    .arg(companies_.size())
-                                    .arg(avail_width)
-                                    .arg(avail_height);
+        report_failure(QStringLiteral("Company layout error: no room for the companies in the map"));
         rects =
             grid_layout(static_cast<int>(companies_.size()), margin, margin, avail_width, avail_height, gap);
     }
 
-    int fund_fallbacks = 0;
-    QString first_fallback;
     const qsizetype n = std::min(companies_.size(), rects.size());
     for (qsizetype i = 0; i < n; ++i) {
         CompanyBlock &block = companies_[i];
         const LayoutRect &r = rects.at(i);
         place(r.x, r.y, r.dx, r.dy, gap, min_company_side, block.x, block.y, block.width, block.height);
-        if (!calculate_fund_layout(block)) {
-            if (fund_fallbacks++ == 0)
-                first_fallback = block.name;
-        }
-    }
-    if (fund_fallbacks > 0) {
-        // One line per layout, however many companies fell back.
-        qWarning().noquote() << QStringLiteral("Fund layout: %1 companies laid out as a grid (first: %2)")
-                                    .arg(fund_fallbacks)
-                                    .arg(first_fallback);
+        calculate_fund_layout(block);
     }
 }
 
-bool TreemapWidgetV2::calculate_fund_layout(CompanyBlock &company)
+void TreemapWidgetV2::calculate_fund_layout(CompanyBlock &company)
 {
     if (company.funds.isEmpty())
-        return true;
+        return;
     const double inner_x = company.x + gap;
     const double inner_y = company.y + title_height;
     const double inner_w = company.width - 2.0 * gap;
     const double inner_h = company.height - title_height - gap;
     // The funds' area: below the title band, `gap` inside the block's other sides. A block without
-    // that much room still gives every fund at least `min_fund_side` each way, within the block
-    // where the block allows, so each can be hovered and clicked.
-    const bool has_room = inner_w >= min_fund_area_width && inner_h >= min_fund_area_height;
+    // that much room (narrower than 38 or lower than 42 pixels) still lays its funds out, in at
+    // least `min_fund_side` each way within the block where the block allows, so each is drawn and
+    // can be hovered and clicked.
     double area_x = 0;
     double area_y = 0;
     double area_w = 0;
@@ -335,44 +444,42 @@ bool TreemapWidgetV2::calculate_fund_layout(CompanyBlock &company)
         fund.y = area_y;
         fund.width = area_w;
         fund.height = area_h;
-        return true;
+        return;
     }
     std::vector<double> weights;
     weights.reserve(static_cast<size_t>(company.funds.size()));
     double sum = 0.0;
     for (const FundItem &fund : std::as_const(company.funds)) {
         weights.push_back(fund.size);
-        sum += fund.size;
+        sum = finite_sum(sum, fund.size);
     }
     if (!(sum > 0))
         std::fill(weights.begin(), weights.end(), 1.0);
 
+    // Funds below the minimum area are raised to it and the others shrink in proportion; where the
+    // minimum areas do not all fit (thousands of funds in one block), the funds share the area
+    // equally. Either way each fund gets a cell of its own inside the funds' area, so every fund
+    // is drawn, however many there are.
     const QRectF area(area_x, area_y, area_w, area_h);
-    bool squarified_ok = true;
     QList<LayoutRect> rects;
-    // Without room for the minimum areas the funds share what there is in proportion, whatever its
-    // shape (a near-square grid would stack the funds of a thin strip onto each other).
-    const auto squarified = treemap::squarified_layout(weights, area, has_room ? min_fund_area : 0.0);
+    const auto squarified = cells_of(weights, area, min_fund_area, drawn_fund_side);
     if (squarified) {
         rects.reserve(static_cast<qsizetype>(squarified->size()));
         for (const QRectF &r : *squarified)
             rects.append({r.x(), r.y(), r.width(), r.height()});
     } else {
-        squarified_ok = !has_room;
-        rects = grid_layout(static_cast<int>(company.funds.size()), area_x, area_y, area_w, area_h, gap);
+        report_failure(
+            QStringLiteral("Fund layout error for %1: no room for its funds in the block").arg(company.name));
+        // The grid's cells come inset by `gap`: its fallback cells are taken whole.
+        rects = grid_layout(static_cast<int>(company.funds.size()), area_x, area_y, area_w, area_h, 0);
     }
-    const double max_x = area_x + area_w;
-    const double max_y = area_y + area_h;
     const qsizetype n = std::min(company.funds.size(), rects.size());
     for (qsizetype i = 0; i < n; ++i) {
         FundItem &fund = company.funds[i];
         const LayoutRect &r = rects.at(i);
-        // Inset by `gap`; a cell too small for that (a grid cell of 8 pixels or less) still gives
-        // `min_fund_side` centred on the cell, moved into the funds' area.
-        fit_span(r.x + gap, r.x + r.dx - gap, min_fund_side, area_x, max_x, fund.x, fund.width);
-        fit_span(r.y + gap, r.y + r.dy - gap, min_fund_side, area_y, max_y, fund.y, fund.height);
+        fund_span(r.x, r.dx, gap, fund.x, fund.width);
+        fund_span(r.y, r.dy, gap, fund.y, fund.height);
     }
-    return squarified_ok;
 }
 
 void TreemapWidgetV2::resizeEvent(QResizeEvent *event)
@@ -387,6 +494,8 @@ void TreemapWidgetV2::resizeEvent(QResizeEvent *event)
 QString TreemapWidgetV2::fixed_text(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
+    if (!std::isfinite(value * scale))
+        return QString::number(value, 'f', decimals); // far beyond any fraction: nothing to round
     const int old_mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value * scale) / scale; // an exact half goes to even
@@ -396,6 +505,9 @@ QString TreemapWidgetV2::fixed_text(double value, int decimals)
 
 QString TreemapWidgetV2::size_text(double size)
 {
+    // Sizes come in 亿元, as the company titles read them: a fund's size is written in 亿 from 1亿
+    // on and in whole 万 below, so that a company and its funds are written in one unit (read as a
+    // count of 万, a fund of 274.08亿 would show as 274万 under a title in 亿).
     if (size >= 1.0)
         return fixed_text(size, 2) + QStringLiteral("亿");
     return fixed_text(size * 10000.0, 0) + QStringLiteral("万");
@@ -444,8 +556,12 @@ const QPixmap &TreemapWidgetV2::static_map()
                             static_map_fonts_[2] == small_font;
     if (static_map_valid_ && static_map_size_ == size() && static_map_ratio_ == ratio && fonts_same)
         return static_map_;
-    static_map_ = QPixmap((QSizeF(size()) * ratio).toSize());
-    static_map_.setDevicePixelRatio(ratio);
+    // The picture is drawn again into the same pixmap while the size stays.
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (static_map_.size() != pixels || static_map_.devicePixelRatio() != ratio) {
+        static_map_ = QPixmap(pixels);
+        static_map_.setDevicePixelRatio(ratio);
+    }
     {
         QPainter painter(&static_map_);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -463,7 +579,7 @@ const QPixmap &TreemapWidgetV2::static_map()
 
 QRect TreemapWidgetV2::fund_paint_rect(const FundItem &fund)
 {
-    // A border of up to two pixels is centred on the edge; one pixel more for the smoothing.
+    // A border of up to two pixels around the rectangle (a small fund's), smoothed at its edge.
     return QRectF(fund.x, fund.y, fund.width, fund.height).adjusted(-2, -2, 2, 2).toAlignedRect();
 }
 
@@ -480,6 +596,10 @@ void TreemapWidgetV2::draw_map(QPainter &painter, const QRect &area, bool with_s
     }
     if (!show_funds_status)
         return;
+    // Funds are filled on whole pixels, without smoothing: thousands of small smoothed fills cost
+    // far more, and edges on whole pixels keep small funds crisp.
+    const bool smoothing = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (int b = 0; b < companies_.size(); ++b) {
         const CompanyBlock &block = companies_.at(b);
         // Funds lie inside their block.
@@ -490,9 +610,29 @@ void TreemapWidgetV2::draw_map(QPainter &painter, const QRect &area, bool with_s
             if (!whole && !fund_paint_rect(fund).intersects(area))
                 continue;
             const ItemRef ref{b, f};
-            draw_fund(painter, fund, with_states && hovered_item_ == ref,
-                      with_states && selected_item_ == ref);
+            if (with_states && (hovered_item_ == ref || selected_item_ == ref))
+                continue;
+            draw_fund(painter, fund, false, false);
         }
+    }
+    if (with_states)
+        draw_marked_funds(painter, area);
+    painter.setRenderHint(QPainter::Antialiasing, smoothing);
+}
+
+void TreemapWidgetV2::draw_marked_funds(QPainter &painter, const QRect &area)
+{
+    const bool whole = area.isEmpty();
+    // The selected and the hovered fund last, so that their borders show whole over their
+    // neighbours.
+    const std::optional<ItemRef> selected_only =
+        selected_item_ == hovered_item_ ? std::optional<ItemRef>() : selected_item_;
+    for (const std::optional<ItemRef> &ref : {selected_only, hovered_item_}) {
+        const FundItem *fund = ref ? item(*ref) : nullptr;
+        if (!fund)
+            continue;
+        if (whole || fund_paint_rect(*fund).intersects(area))
+            draw_fund(painter, *fund, hovered_item_ == ref, selected_item_ == ref);
     }
 }
 
@@ -506,13 +646,18 @@ void TreemapWidgetV2::update_fund(const std::optional<ItemRef> &ref)
 void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &company)
 {
     const QRectF company_rect(company.x, company.y, company.width, company.height);
-    QColor tint = company.color;
-    tint.setAlpha(30);
-    painter.fillRect(company_rect, tint);
+    // The light tint of the company colour (alpha 30 over the white background), blended here and
+    // drawn opaque: blending it over the whole map at every drawing costs far more. Blocks do not
+    // overlap, so the picture is the same.
+    const QColor &c = company.color;
+    auto tinted = [](int channel) { return 255 + (channel - 255) * 30 / 255; };
+    painter.fillRect(company_rect, QColor(tinted(c.red()), tinted(c.green()), tinted(c.blue())));
     const QRectF title_rect(company.x, company.y, company.width, title_height);
     painter.fillRect(title_rect, company.color);
     painter.setPen(Qt::white);
     painter.setFont(title_font);
+    // The scale of companies and funds alike comes in 亿元: the title writes it in 亿, and so does
+    // a fund's size text (size_text), so that a company and its funds read in one unit.
     const QString title_text =
         company.name + QStringLiteral(" (") + fixed_text(company.total_size, 0) + QStringLiteral("亿)");
     // A title wider than its block is elided at the end.
@@ -523,29 +668,52 @@ void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &compan
     painter.setClipRect(text_rect, Qt::IntersectClip); // within a clip already set
     painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown_title);
     painter.restore();
-    painter.setPen(QPen(company.color.darker(150), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(company_rect);
+    // The border, 2 pixels wide on the block's edge, filled as a frame rather than stroked.
+    QPainterPath frame;
+    frame.addRect(company_rect.adjusted(-1, -1, 1, 1));
+    frame.addRect(company_rect.adjusted(1, 1, -1, -1));
+    painter.fillPath(frame, company.color.darker(150));
 }
 
 void TreemapWidgetV2::draw_fund(QPainter &painter, const FundItem &fund, bool hovered, bool selected)
 {
-    if (fund.width <= 5 || fund.height <= 5)
+    // Every fund is drawn, however small its cell: the layout gives each one a rectangle of its
+    // own, so even the funds of a block holding thousands show, with their hover and selection.
+    if (!(fund.width > 0) || !(fund.height > 0))
         return;
     const QRectF rect(fund.x, fund.y, fund.width, fund.height);
     const double size_factor = std::min(1.0, fund.size / 2000.0);
     QColor color = size_factor > 0.5
-                       ? fund.company_color.darker(100 + static_cast<int>((size_factor - 0.5) * 30))
-                       : fund.company_color.lighter(100 + static_cast<int>((0.5 - size_factor) * 40));
+                       ? shade(fund.company_color, 100 + static_cast<int>((size_factor - 0.5) * 30))
+                       : shade(fund.company_color, -(100 + static_cast<int>((0.5 - size_factor) * 40)));
     if (hovered)
         color = color.lighter(120);
     if (selected)
         color = QColor(QStringLiteral("#FFD700"));
-    painter.fillRect(rect, color);
-    painter.setPen(hovered || selected ? QPen(QColor(QStringLiteral("#333333")), 2)
-                                       : QPen(QColor(QStringLiteral("#FFFFFF")), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect);
+    // The border (white and 1 pixel wide, or dark and 2 wide for the hovered and the selected
+    // fund) centred on the rectangle's edge: filled under the fund's colour rather than stroked.
+    const bool marked = hovered || selected;
+    const bool small = rect.width() < drawn_fund_side || rect.height() < drawn_fund_side;
+    if (small && !marked) {
+        // Small funds fill their cells side by side: each cell on whole pixels (neighbours share
+        // their edges), the colour with a white line at its right and bottom, so that one white
+        // line always parts two neighbours.
+        const QRect cell(QPoint(qRound(rect.left()), qRound(rect.top())),
+                         QPoint(qRound(rect.right()) - 1, qRound(rect.bottom()) - 1));
+        if (cell.isEmpty())
+            return;
+        painter.fillRect(cell, Qt::white);
+        const QRect coloured = cell.adjusted(0, 0, cell.width() > 1 ? -1 : 0, cell.height() > 1 ? -1 : 0);
+        painter.fillRect(coloured, color);
+        return;
+    }
+    // A small fund that is hovered or selected keeps its whole cell for its colour (the gold of a
+    // selection too), with the dark border wholly around it.
+    const double half = marked ? 1.0 : 0.5;
+    const double outside = marked && small ? 2.0 : half;
+    painter.fillRect(rect.adjusted(-outside, -outside, outside, outside),
+                     marked ? QColor(QStringLiteral("#333333")) : QColor(Qt::white));
+    painter.fillRect(small ? rect : rect.adjusted(half, half, -half, -half), color);
     draw_fund_label(painter, fund);
 }
 
@@ -596,6 +764,8 @@ TreemapWidgetV2::FundLabel TreemapWidgetV2::fund_label(const FundItem &fund) con
 void TreemapWidgetV2::draw_fund_label(QPainter &painter, const FundItem &fund)
 {
     const FundLabel label = fund_label(fund);
+    if (label.name.isEmpty() && label.size.isEmpty())
+        return;
     painter.setPen(Qt::white);
     if (!label.name.isEmpty()) {
         painter.setFont(fund_font);
@@ -636,12 +806,18 @@ QString TreemapWidgetV2::tooltip_text(const ItemRef &ref) const
     const FundItem *fund = item(ref);
     if (!fund)
         return {};
-    // The share within the fund's own block.
+    // The share within the fund's own block, of the sizes divided by the largest so that the sum
+    // stays finite (two funds of 1e308 hold 50.0% each).
+    const QList<FundItem> &funds = companies_.at(ref.block).funds;
+    double largest = 0.0;
+    for (const FundItem &other : funds)
+        largest = std::max(largest, other.size);
     double total = 0.0;
-    for (const FundItem &other : companies_.at(ref.block).funds)
-        total += other.size;
-    const QString share =
-        total > 0 ? fixed_text(fund->size / total * 100.0, 1) + QStringLiteral("%") : QStringLiteral("--");
+    for (const FundItem &other : funds)
+        total += largest > 0 ? other.size / largest : 0.0;
+    const QString share = total > 0 && largest > 0
+                              ? fixed_text(fund->size / largest / total * 100.0, 1) + QStringLiteral("%")
+                              : QStringLiteral("--");
     return QStringLiteral("<b>") + fund->name.toHtmlEscaped() + QStringLiteral("</b><br/>规模: ") +
            size_text(fund->size) + QStringLiteral("<br/>所属: ") + fund->company.toHtmlEscaped() +
            QStringLiteral("<br/>占公司: ") + share;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -61,9 +62,10 @@ struct LayoutRect
 // change repaints without laying out again. The map without hover and selection is drawn once into
 // a picture that is kept until the data, the layout, the size or the fonts change; a repaint blits
 // it and draws only the hovered and the selected fund (and what they overlap) again. Nothing here throws:
-// sizes that are not numbers count as 0 (then the 0.01 floor), a layout that cannot meet its minimum areas
-// falls back to a grid. Every fund keeps at least 5 pixels each way inside its block, also in a block
-// too small for a fund layout and in grid cells of 8 pixels or less, so it can be hovered and selected.
+// sizes that are not numbers count as 0 (then the 0.01 floor), and sums of sizes stay finite. Blocks
+// and funds below their minimum areas are raised to them and the others shrink, so everything stays
+// inside its block; where the minimum areas do not fit, the funds (or companies) share the area
+// equally. Each fund gets a cell of its own and is drawn, however many funds a block holds.
 class TreemapWidgetV2 : public QWidget
 {
     Q_OBJECT
@@ -163,8 +165,9 @@ private:
     void process_data();
     QColor get_company_color(int index) const;
     void calculate_layout();
-    // False when the squarified layout could not be used (the grid took its place).
-    bool calculate_fund_layout(CompanyBlock &company);
+    void calculate_fund_layout(CompanyBlock &company);
+    // Writes a layout failure line to the standard output, once for each failure of this data.
+    void report_failure(const QString &line);
     void after_change(bool auto_refresh);
     // The kept picture of the map without hover and selection, drawn again when it is stale.
     const QPixmap &static_map();
@@ -172,6 +175,9 @@ private:
     // Everything that `area` (widget pixels) shows, drawn in paint order with the hover and the
     // selection; `area` empty draws the whole map.
     void draw_map(QPainter &painter, const QRect &area, bool with_states);
+    // The selected and the hovered fund, over their neighbours, where they touch `area` (all of
+    // the widget when empty).
+    void draw_marked_funds(QPainter &painter, const QRect &area);
     // The pixels a fund's drawing may touch, border included.
     static QRect fund_paint_rect(const FundItem &fund);
     void update_fund(const std::optional<ItemRef> &ref);
@@ -186,6 +192,7 @@ private:
     bool show_funds_status = true;
     bool layout_dirty_ = true;
     int layout_count_ = 0;
+    QSet<QString> reported_failures_;
 
     QPixmap static_map_;
     bool static_map_valid_ = false;
