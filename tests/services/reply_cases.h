@@ -69,7 +69,7 @@ inline void add_columns()
     QTest::addColumn<int>("stage");    // services::Stage, or SUCCESS
     QTest::addColumn<int>("records");  // with SUCCESS: the number expected, or ANY
     QTest::addColumn<bool>("quiet");   // without SUCCESS: the failure has no text
-    QTest::addColumn<QString>("text"); // without SUCCESS and quiet: the whole text (see Texts)
+    QTest::addColumn<QString>("text"); // without SUCCESS and quiet: the whole text
 }
 
 inline void add_success(const QString &endpoint, const char *name, int status, const QByteArray &body,
@@ -99,7 +99,7 @@ inline const QString CODE_NOT_NUMBER = QStringLiteral("返回的 code 类型不�
 inline const QString SERVER_ERROR = QStringLiteral("服务器内部错误（HTTP 500）");
 inline const QString NOT_FOUND = QStringLiteral("请求的内容不存在（HTTP 404）");
 
-// The whole failure texts of the shared cases (left empty only by tables compared by start).
+// The whole failure texts of the shared cases.
 struct CommonTexts
 {
     QString server;       // a server error
@@ -127,13 +127,8 @@ inline void add_common(const QString &endpoint, services::Stage server_stage, co
     add_success(endpoint, "empty list", 200, R"({"code":200,"data":[]})", 0);
 }
 
-// How run() compares a row's failure text: whole, or by its start for the tables whose rows still
-// give only the start of their texts.
-enum class Texts { Whole, Start };
-
 // Runs the current row against `endpoints` (keyed by the endpoint column) on `service`.
-inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &endpoints,
-                Texts texts = Texts::Start)
+inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &endpoints)
 {
     QFETCH(QString, endpoint);
     QFETCH(int, status);
@@ -171,11 +166,8 @@ inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &end
     if (quiet) {
         QCOMPARE(outcome.failure->text, QString());
     } else {
-        QVERIFY(!outcome.failure->text.isEmpty());
-        if (texts == Texts::Start)
-            QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
-        else
-            QCOMPARE(outcome.failure->text, text);
+        QVERIFY(!text.isEmpty()); // every failure row gives its whole text
+        QCOMPARE(outcome.failure->text, text);
     }
 }
 

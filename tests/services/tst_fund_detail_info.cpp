@@ -241,7 +241,7 @@ void TestFundDetailInfo::every_call_dropped_with_its_context()
 
 void TestFundDetailInfo::replies()
 {
-    reply_cases::run(service_, endpoints(), reply_cases::Texts::Whole);
+    reply_cases::run(service_, endpoints());
 }
 
 void TestFundDetailInfo::manager_facts_data()

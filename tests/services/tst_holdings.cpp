@@ -97,7 +97,7 @@ void TestHoldings::replies_data()
 
 void TestHoldings::replies()
 {
-    reply_cases::run(service_, endpoints(), reply_cases::Texts::Whole);
+    reply_cases::run(service_, endpoints());
 }
 
 void TestHoldings::rows_read()

@@ -543,8 +543,19 @@ void TestLedger::ledger_reads_data()
     using services::Stage;
     ensure_held_ledger();
     add_columns();
-    for (const char *name : {"holdings", "groups", "fund trades"})
-        add_common(QString::fromLatin1(name), Stage::Network);
+    add_common(QStringLiteral("holdings"), Stage::Network,
+               {QStringLiteral("请求持仓列表数据失败: ") + reply_cases::SERVER_ERROR,
+                // The page closes the bracket.
+                QStringLiteral("解析持仓列表数据异常:(") + reply_cases::NOT_JSON,
+                QStringLiteral("持仓列表接口返回错误: ") + reply_cases::CODE_NOT_NUMBER});
+    add_common(QStringLiteral("groups"), Stage::Network,
+               {QStringLiteral("查询持仓分组请求失败: ") + reply_cases::SERVER_ERROR,
+                QStringLiteral("解析基金持仓分组失败:") + reply_cases::NOT_JSON,
+                QStringLiteral("查询持仓分组请求返回失败: ") + reply_cases::CODE_NOT_NUMBER});
+    add_common(QStringLiteral("fund trades"), Stage::Network,
+               {QStringLiteral("请求交易记录失败: ") + reply_cases::SERVER_ERROR,
+                QStringLiteral("解析交易记录响应失败: ") + reply_cases::NOT_JSON,
+                QStringLiteral("响应交易记录返回错误: ") + reply_cases::CODE_NOT_NUMBER});
 
     const QString holdings = QStringLiteral("holdings");
     add_success(holdings, "no data", 200, R"({"code":200})", 0);
@@ -582,14 +593,15 @@ void TestLedger::ledger_reads_data()
     QTest::newRow("trade page: wrong types")
         << page << WRONG_TYPES << QByteArray() << int(Stage::None) << ANY << false << QString();
     add_failure(page, "server error", 500, R"({"error":"boom"})", Stage::Network,
-                QStringLiteral("交易记录查询请求失败: "));
-    add_failure(page, "not JSON", 200, "<html>", Stage::Body, QStringLiteral("解析交易记录响应失败: "));
+                QStringLiteral("交易记录查询请求失败: ") + reply_cases::SERVER_ERROR);
+    add_failure(page, "not JSON", 200, "<html>", Stage::Body,
+                QStringLiteral("解析交易记录响应失败: ") + reply_cases::NOT_JSON);
     add_failure(page, "code as text", 200, R"({"code":"200","result":{}})", Stage::Envelope,
-                QStringLiteral("查询交易记录请求返回错误: "));
+                QStringLiteral("查询交易记录请求返回错误: ") + reply_cases::CODE_NOT_NUMBER);
     add_success(page, "no result", 200, R"({"code":200})", 0);
     add_success(page, "empty result", 200, R"({"code":200,"result":{}})", 0);
     add_failure(page, "no page count", 200, R"({"code":200,"result":{"page":1,"data":[]}})", Stage::Records,
-                QStringLiteral("解析交易记录响应失败: "));
+                QStringLiteral("解析交易记录响应失败: result 缺少字段 page_count"));
     add_success(
         page, "shares not a number kept", 200,
         R"({"code":200,"result":{"page":1,"page_count":1,"data":[{"id":3},{"id":4,"trade_shares":"abc"}]}})",
@@ -605,10 +617,11 @@ void TestLedger::ledger_reads_data()
     QTest::newRow("daily profit: wrong types")
         << profit << WRONG_TYPES << QByteArray() << int(Stage::None) << ANY << false << QString();
     add_failure(profit, "server error", 500, R"({"error":"boom"})", Stage::Network,
-                QStringLiteral("请求每日收益数据失败: "));
-    add_failure(profit, "not JSON", 200, "<html>", Stage::Body, QStringLiteral("解析每日收益数据响应失败: "));
+                QStringLiteral("请求每日收益数据失败: ") + reply_cases::SERVER_ERROR);
+    add_failure(profit, "not JSON", 200, "<html>", Stage::Body,
+                QStringLiteral("解析每日收益数据响应失败: ") + reply_cases::NOT_JSON);
     add_failure(profit, "code as text", 200, R"({"code":"200","data":{}})", Stage::Envelope,
-                QStringLiteral("响应每日收益数据返回错误: "));
+                QStringLiteral("响应每日收益数据返回错误: ") + reply_cases::CODE_NOT_NUMBER);
     add_success(profit, "no data", 200, R"({"code":200})", 0);
     add_success(profit, "list not a list", 200, R"({"code":200,"data":{"daily_profit":{}}})", 0);
     add_success(
