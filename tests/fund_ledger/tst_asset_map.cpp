@@ -65,7 +65,7 @@ void TestAssetMap::layout_data()
     for (size_t i = 0; i < many.size(); ++i)
         many[i] = i == 0 ? 1e6 : 1.0 + double(i % 7);
     QTest::newRow("200 small beside one large") << many << QSize(1200, 800) << 200;
-    QTest::newRow("150 in the minimum size (floors unmet: grid)")
+    QTest::newRow("150 in the minimum size (floors unmet: equal shares)")
         << std::vector<double>(150, 3.0) << QSize(400, 300) << 150;
 }
 

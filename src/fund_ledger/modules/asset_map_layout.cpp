@@ -69,7 +69,7 @@ std::vector<QRectF> block_rects(std::span<const double> values, const QSizeF &si
             rects.push_back(cell.isNull() ? QRectF() : inset(cell));
         return rects;
     }
-    // The floors cannot all be met: the blocks that have a value go on a grid, in order.
+    // The layout gave nothing: the blocks that have a value go on a grid, in order.
     const std::vector<QRectF> grid = grid_rects(positive, area);
     rects.reserve(values.size());
     size_t next = 0;

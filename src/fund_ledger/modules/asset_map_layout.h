@@ -20,7 +20,8 @@ inline constexpr double MIN_SIDE = 20;
 // The block rectangles for `values` (market values, in order) in a widget of `size`: the squarified
 // treemap inside the margin, every block at least MIN_AREA square pixels with the other blocks
 // shrunk so all stay inside, then inset by the gap (a side below MIN_SIDE gets MIN_SIDE where its
-// cell allows, centred in the cell). When the floors cannot all be met the blocks go on a grid.
+// cell allows, centred in the cell). When the floors cannot all be met the layout gives every block
+// an equal share of the area; should it give nothing, the blocks go on a grid.
 // Values that are not positive get a null rectangle. Empty when nothing can be laid out.
 std::vector<QRectF> block_rects(std::span<const double> values, const QSizeF &size);
 
