@@ -10,10 +10,10 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace net {
@@ -100,6 +100,58 @@ QByteArray json_body(const nlohmann::ordered_json &body)
 {
     return QByteArray::fromStdString(
         body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+bool is_utf8(const char *data, qsizetype size)
+{
+    const auto *byte = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *const end = byte + size;
+    while (byte < end) {
+        // Plain ASCII eight bytes at a time.
+        if (end - byte >= 8) {
+            quint64 word;
+            std::memcpy(&word, byte, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                byte += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = *byte;
+        if (lead < 0x80) {
+            ++byte;
+            continue;
+        }
+        // The length of the sequence and the range of its second byte (which rules out overlong
+        // forms, surrogates and values above U+10FFFF); the others are 0x80..0xBF.
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0)
+                low = 0xa0;
+            else if (lead == 0xed)
+                high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0)
+                low = 0x90;
+            else if (lead == 0xf4)
+                high = 0x8f;
+        } else {
+            return false;
+        }
+        if (end - byte < length || byte[1] < low || byte[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if ((byte[i] & 0xc0) != 0x80)
+                return false;
+        }
+        byte += length;
+    }
+    return true;
 }
 
 // ---- Replies -----------------------------------------------------------------------------
@@ -209,22 +261,19 @@ QString member_text(const nlohmann::ordered_json &body, const QString &key, cons
 // Parses `raw` into result.body; false with the parser's text on failure.
 bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text)
 {
-    // Bounds first: a body beyond them is neither decoded nor parsed.
+    // Bounds first: a body beyond them is not parsed.
     if (const QString refused = json_limits::refusal(raw.begin(), raw.end()); !refused.isEmpty()) {
         parser_text = refused;
         return false;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder.decode(raw);
-    if (decoder.hasError()) {
-        parser_text = QStringLiteral("返回内容不是有效的 UTF-8 文本");
-        return false;
-    }
-    Q_UNUSED(decoded);
+    // The parser reads only well-formed UTF-8 (bytes above 0x7f stand only inside texts, and each
+    // sequence there is checked), so a body it reads needs no check of its own: the bytes of a
+    // body it refuses are checked to tell which fault to name.
     nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw.begin(), raw.end(), nullptr, false);
     if (parsed.is_discarded()) {
-        parser_text = raw.trimmed().isEmpty() ? QStringLiteral("返回内容为空")
-                                              : QStringLiteral("返回内容不是有效的 JSON");
+        parser_text = !is_utf8(raw.constData(), raw.size()) ? QStringLiteral("返回内容不是有效的 UTF-8 文本")
+                      : raw.trimmed().isEmpty()             ? QStringLiteral("返回内容为空")
+                                                : QStringLiteral("返回内容不是有效的 JSON");
         return false;
     }
     result.body = std::move(parsed);
