@@ -45,10 +45,6 @@ QNetworkRequest build_request(const QUrl &url, Auth auth = Auth::None,
 // Compact UTF-8 JSON of a body object.
 QByteArray json_body(const nlohmann::ordered_json &body);
 
-// Whether `size` bytes from `data` are well-formed UTF-8: no stray or missing continuation byte, no
-// overlong form, no surrogate, nothing above U+10FFFF. Checks the bytes without decoding them.
-bool is_utf8(const char *data, qsizetype size);
-
 // ---- Replies -----------------------------------------------------------------------------
 
 enum class Envelope {

@@ -2,6 +2,7 @@
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "common/utf8_check.h"
 
 #include "local_service_fixture.h"
 
