@@ -6,11 +6,11 @@
 #include "service_client.h"
 #include "settings.h"
 #include "token_manager.h"
+#include "utf8_check.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -209,22 +209,19 @@ QString member_text(const nlohmann::ordered_json &body, const QString &key, cons
 // Parses `raw` into result.body; false with the parser's text on failure.
 bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text)
 {
-    // Bounds first: a body beyond them is neither decoded nor parsed.
+    // Bounds first: a body beyond them is not parsed.
     if (const QString refused = json_limits::refusal(raw.begin(), raw.end()); !refused.isEmpty()) {
         parser_text = refused;
         return false;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder.decode(raw);
-    if (decoder.hasError()) {
-        parser_text = QStringLiteral("返回内容不是有效的 UTF-8 文本");
-        return false;
-    }
-    Q_UNUSED(decoded);
+    // The parser reads only well-formed UTF-8 (bytes above 0x7f stand only inside texts, and each
+    // sequence there is checked), so a body it reads needs no check of its own: the bytes of a
+    // body it refuses are checked to tell which fault to name.
     nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw.begin(), raw.end(), nullptr, false);
     if (parsed.is_discarded()) {
-        parser_text = raw.trimmed().isEmpty() ? QStringLiteral("返回内容为空")
-                                              : QStringLiteral("返回内容不是有效的 JSON");
+        parser_text = !is_utf8(raw.constData(), raw.size()) ? QStringLiteral("返回内容不是有效的 UTF-8 文本")
+                      : raw.trimmed().isEmpty()             ? QStringLiteral("返回内容为空")
+                                                : QStringLiteral("返回内容不是有效的 JSON");
         return false;
     }
     result.body = std::move(parsed);

@@ -164,7 +164,9 @@ void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QStrin
         [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
                 show_failure_box(this, failure);
-        });
+        },
+        // Both histories go out as JSON requests from this tab.
+        services::HistoryTexts::net_value(), QString(), QString(), services::ContentType::Json);
 }
 
 void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QString &code,

@@ -56,7 +56,7 @@ bool rows_of_objects(const json &data)
 }
 
 // The checks of a net-value history request, sent with the Content-Type
-// "application/json;charset=UTF-8" but for the cumulative history, which goes without.
+// "application/json;charset=UTF-8" or without any.
 net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, const HistoryTexts &texts,
                                bool with_content_type = true)
 {
@@ -184,7 +184,7 @@ HistoryTexts HistoryTexts::net_value()
 QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code, QObject *context,
                                      Handler<StoredHistory> done, FailureHandler failed,
                                      const HistoryTexts &texts, const QString &start_date,
-                                     const QString &end_date)
+                                     const QString &end_date, std::optional<ContentType> content_type)
 {
     QUrlQuery query;
     QString path;
@@ -203,7 +203,11 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
     // Storing and handing the rows over run in an event of their own, after the reply and its parsed
     // body are released, so that neither step holds the window up for the time of both.
     return fetch_history(
-        history_endpoint(path, query, texts, kind != HistoryKind::OpenCumulative), texts, context,
+        history_endpoint(path, query, texts,
+                         content_type.value_or(kind == HistoryKind::OpenCumulative
+                                                   ? ContentType::None
+                                                   : ContentType::Json) == ContentType::Json),
+        texts, context,
         [kind, fund_code, done, context](const QList<HistoryDay> &days) {
             auto store = [kind, fund_code, done, days]() {
                 StoredHistory stored;

@@ -84,12 +84,15 @@ struct StoredHistory
 // Downloads a fund's history of `kind` (an exchange-traded fund's between `start_date` and
 // `end_date`, "yyyyMMdd"), checks and stores it in one batch, and answers with the rows. A reply that
 // fails its check, or whose `data` is not a list of objects, is a Failure (texts from `texts`) and
-// nothing is stored.
+// nothing is stored. The request carries `content_type`; without one, the JSON Content-Type but for
+// the cumulative history, which the fund-versus-index chart and the holding detail ask for without
+// (the net-value tab asks for both histories with it).
 QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code, QObject *context,
                                      Handler<StoredHistory> done, FailureHandler failed,
                                      const HistoryTexts &texts = HistoryTexts::net_value(),
                                      const QString &start_date = QString(),
-                                     const QString &end_date = QString());
+                                     const QString &end_date = QString(),
+                                     std::optional<ContentType> content_type = std::nullopt);
 
 // An open-end fund's whole unit net-value history ("单位净值走势"), read and not stored: the rows,
 // or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out. The

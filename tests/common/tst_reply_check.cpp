@@ -2,6 +2,7 @@
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "common/utf8_check.h"
 
 #include "local_service_fixture.h"
 
@@ -72,8 +73,22 @@ private slots:
             << 201 << QByteArray(R"({"code":200,"data":1})") << "api" << status << "P: ";
         QTest::newRow("no status test passes 201")
             << 201 << QByteArray(R"({"code":200,"data":1})") << "api-nostatus" << ok << "";
-        QTest::newRow("not json") << 200 << QByteArray("<html>oops</html>") << "api" << body << "";
-        QTest::newRow("empty body") << 200 << QByteArray() << "api" << body << "";
+        QTest::newRow("not json") << 200 << QByteArray("<html>oops</html>") << "api" << body
+                                  << "P: 返回内容不是有效的 JSON";
+        QTest::newRow("empty body") << 200 << QByteArray() << "api" << body << "P: 返回内容为空";
+        const QString not_utf8 = QStringLiteral("P: 返回内容不是有效的 UTF-8 文本");
+        QTest::newRow("text with a stray byte")
+            << 200 << QByteArray("{\"code\":200,\"data\":\"a\xff\"}") << "api" << body << not_utf8;
+        QTest::newRow("text with an overlong slash")
+            << 200 << QByteArray("{\"code\":200,\"data\":\"\xc0\xaf\"}") << "api" << body << not_utf8;
+        QTest::newRow("text with a surrogate")
+            << 200 << QByteArray("{\"code\":200,\"data\":\"\xed\xa0\x80\"}") << "api" << body << not_utf8;
+        QTest::newRow("text cut in a character")
+            << 200 << QByteArray("{\"code\":200,\"data\":\"\xe4\xb8") << "api" << body << not_utf8;
+        QTest::newRow("stray byte outside any text")
+            << 200 << QByteArray("{\"code\":200,\"data\":1}\x80") << "api" << body << not_utf8;
+        QTest::newRow("well-formed text that is no JSON")
+            << 200 << QByteArray("\xe4\xb8\xad") << "api" << body << "P: 返回内容不是有效的 JSON";
         QTest::newRow("account text 0")
             << 200 << QByteArray(R"({"code":"0","result":{"u":1}})") << "account" << ok << "";
         QTest::newRow("account number 0") << 200 << QByteArray(R"({"code":0,"msg":"success"})") << "account"
@@ -122,14 +137,8 @@ private slots:
         QCOMPARE(int(result.failed_at), stage);
         QCOMPARE(result.ok, stage == int(net::Stage::None));
         QCOMPARE(result.http_status, status);
-        if (stage == int(net::Stage::Body)) {
-            QVERIFY(result.error.startsWith(prefix));
-            QVERIFY(result.detail == QStringLiteral("返回内容不是有效的 JSON") ||
-                    result.detail == QStringLiteral("返回内容为空") ||
-                    result.detail == QStringLiteral("返回内容不是有效的 UTF-8 文本"));
-        } else if (!result.ok) {
+        if (!result.ok)
             QCOMPARE(result.error, error);
-        }
         if (family == "api" && result.ok)
             QCOMPARE(result.payload.dump(), std::string(R"({"x":1})"));
         if (family == "account" && result.ok)
@@ -186,6 +195,39 @@ private slots:
     }
 
     // The same through a reply, and an error status whose body is deeply nested.
+    // The byte check of a body: well-formed UTF-8 or not.
+    void utf8_check_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("ASCII longer than a word") << QByteArray("{\"code\":200,\"data\":[1,2,3]}") << true;
+        QTest::newRow("two, three and four bytes")
+            << QByteArray("\xc2\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80") << true;
+        QTest::newRow("highest code point") << QByteArray("\xf4\x8f\xbf\xbf") << true;
+        QTest::newRow("last before the surrogates") << QByteArray("\xed\x9f\xbf") << true;
+        QTest::newRow("first after the surrogates") << QByteArray("\xee\x80\x80") << true;
+        QTest::newRow("after eight ASCII bytes") << QByteArray("abcdefgh\xe4\xb8\xad") << true;
+        QTest::newRow("noncharacter") << QByteArray("\xef\xbf\xbf") << true;
+        QTest::newRow("stray continuation") << QByteArray("abc\x80") << false;
+        QTest::newRow("lead without continuation") << QByteArray("\xe4 x") << false;
+        QTest::newRow("cut at the end") << QByteArray("abcdefgh\xf0\x9f\x98") << false;
+        QTest::newRow("overlong two bytes") << QByteArray("\xc1\xbf") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x9f\xbf") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xf0\x8f\xbf\xbf") << false;
+        QTest::newRow("surrogate") << QByteArray("\xed\xb0\x80") << false;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("five-byte lead") << QByteArray("\xf8\x88\x80\x80\x80") << false;
+        QTest::newRow("byte FF") << QByteArray("12345678\xff") << false;
+    }
+
+    void utf8_check()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QCOMPARE(net::is_utf8(bytes.constData(), bytes.size()), valid);
+    }
+
     void deep_reply_refused()
     {
         LocalServiceFixture service;
@@ -217,7 +259,7 @@ private slots:
         const net::ReplyResult result = net::check_reply(reply, check);
         qunsetenv("TAMREL_FUND_SERVICE_BASE_URL");
         QCOMPARE(result.failed_at, net::Stage::Network);
-        QVERIFY(result.error.startsWith(QStringLiteral("获取失败: ")));
+        QCOMPARE(result.error, QStringLiteral("获取失败: 无法连接服务器（连接被拒绝）"));
         QCOMPARE(result.detail, QStringLiteral("无法连接服务器（连接被拒绝）"));
         QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 1000);
         // The thread's manager stays for the next request.

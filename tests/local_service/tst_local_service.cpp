@@ -101,6 +101,8 @@ private slots:
     void command_line_tool();
     void request_notes_data();
     void request_notes();
+    void content_type_pins_data();
+    void content_type_pins();
     void note_probe();
     void fixture_fails_on_notes();
 };
@@ -318,6 +320,34 @@ void TestLocalService::row_edits_data()
     QTest::newRow("paged rows counted over the body")
         << q("{'result':{'page':1,'data':[{'a':1}]},'more':[{'a':2}]}") << QStringList{"a"} << QStringList{}
         << QByteArray() << QByteArray() << 1 << q("{'result':{'page':1,'data':[{'a':1}]},'more':[{}]}");
+    // Rows inside rows (ledgers with their holdings): the outer row changes after its inner rows,
+    // which are counted after it.
+    const QByteArray nested_rows =
+        q("{'data':[{'id':1,'holdings':[{'c':'a'},{'c':'b'}]},{'id':2,'holdings':[{'c':'d'}]}]}");
+    QTest::newRow("key added to every row of nested rows")
+        << nested_rows << QStringList{} << QStringList{} << QByteArray("zz") << QByteArray("\"--\"") << -1
+        << q("{'data':[{'id':1,'holdings':[{'c':'a','zz':'--'},{'c':'b','zz':'--'}],'zz':'--'},"
+             "{'id':2,'holdings':[{'c':'d','zz':'--'}],'zz':'--'}]}");
+    QTest::newRow("inner row counted after its outer row")
+        << nested_rows << QStringList{} << QStringList{} << QByteArray("zz") << QByteArray("0") << 2
+        << q("{'data':[{'id':1,'holdings':[{'c':'a'},{'c':'b','zz':0}]},{'id':2,'holdings':[{'c':'d'}]}]}");
+    QTest::newRow("inner rows dropped with their outer member")
+        << nested_rows << QStringList{"holdings", "c"} << QStringList{"id"} << QByteArray("aa")
+        << QByteArray("[1]") << -1 << q("{'data':[{'id':null,'aa':[1]},{'id':null,'aa':[1]}]}");
+    // Rows inside rows (ledgers with their holdings): the outer row changes after its inner rows,
+    // which are counted after it.
+    const QByteArray nested =
+        q("{'data':[{'id':1,'holdings':[{'c':'a'},{'c':'b'}]},{'id':2,'holdings':[{'c':'d'}]}]}");
+    QTest::newRow("key added to every row of nested rows")
+        << nested_rows << QStringList{} << QStringList{} << QByteArray("zz") << QByteArray("\"--\"") << -1
+        << q("{'data':[{'id':1,'holdings':[{'c':'a','zz':'--'},{'c':'b','zz':'--'}],'zz':'--'},"
+             "{'id':2,'holdings':[{'c':'d','zz':'--'}],'zz':'--'}]}");
+    QTest::newRow("inner row counted after its outer row")
+        << nested_rows << QStringList{} << QStringList{} << QByteArray("zz") << QByteArray("0") << 2
+        << q("{'data':[{'id':1,'holdings':[{'c':'a'},{'c':'b','zz':0}]},{'id':2,'holdings':[{'c':'d'}]}]}");
+    QTest::newRow("inner rows dropped with their outer member")
+        << nested_rows << QStringList{"holdings", "c"} << QStringList{"id"} << QByteArray("aa")
+        << QByteArray("[1]") << -1 << q("{'data':[{'id':null,'aa':[1]},{'id':null,'aa':[1]}]}");
     QTest::newRow("not json") << QByteArray("down") << QStringList{"a"} << QStringList{} << QByteArray()
                               << QByteArray() << -1 << QByteArray("down");
 }
@@ -637,9 +667,12 @@ void TestLocalService::request_notes_data()
     QTest::newRow("Content-Type missing")
         << QByteArray("GET") << "/fund_ledger/3/holdings/profit-trend" << Headers{token}
         << "GET /fund_ledger/3/holdings/profit-trend: Content-Type none, " + expected_json;
-    QTest::newRow("Content-Type where none goes") << QByteArray("GET") << cumulative << Headers{json_utf8}
-                                                  << "GET /fund/open_fund_history_net_value: Content-Type "
-                                                     "\"application/json;charset=UTF-8\", expected none";
+    QTest::newRow("cumulative history with Content-Type")
+        << QByteArray("GET") << cumulative << Headers{json_utf8} << QString();
+    QTest::newRow("Content-Type where none goes")
+        << QByteArray("GET") << "/stock_index/stock_fund_flow_industry?symbol=x" << Headers{json_utf8}
+        << "GET /stock_index/stock_fund_flow_industry: Content-Type \"application/json;charset=UTF-8\", "
+           "expected none";
     QTest::newRow("entry form with charset")
         << QByteArray("POST") << "/fund_ledger/3/transactions" << Headers{json_utf8, token}
         << "POST /fund_ledger/3/transactions: Content-Type \"application/json;charset=UTF-8\", expected "
@@ -684,6 +717,78 @@ void TestLocalService::request_notes()
     QCOMPARE(service->request_count(), 1);
     QCOMPARE(service->notes(), note.isEmpty() ? QStringList() : QStringList{note});
     QCOMPARE(service.take_notes(), service->notes());
+}
+
+void TestLocalService::content_type_pins_data()
+{
+    QTest::addColumn<QString>("pin_path");
+    QTest::addColumn<QByteArray>("pin_type");
+    QTest::addColumn<QString>("pin_indicator"); // the pin holds only for this indicator; empty: any
+    QTest::addColumn<QString>("address");       // path and query
+    QTest::addColumn<QByteArray>("content_type");
+    QTest::addColumn<QString>("note");     // whole; empty for none
+    QTest::addColumn<QString>("unpinned"); // the note once the pins are cleared
+
+    const QByteArray json_utf8 = "application/json;charset=UTF-8";
+    const QString history = QStringLiteral("/fund/open_fund_history_net_value");
+    const QString unit = history + QStringLiteral("?fund_code=000001&indicator=") +
+                         QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("单位净值走势")));
+    const QString cumulative = history + QStringLiteral("?fund_code=000001&indicator=") +
+                               QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("累计净值走势")));
+    const QString overview = QStringLiteral("/fund/fund_overview?fund_code=000001");
+    const QString as_json =
+        QStringLiteral(", expected \"application/json;charset=UTF-8\" from the caller under test");
+    const QString as_none = QStringLiteral(", expected none from the caller under test");
+
+    QTest::newRow("overview without header, as pinned") << "/fund/fund_overview" << QByteArray() << QString()
+                                                        << overview << QByteArray() << QString() << QString();
+    QTest::newRow("overview with the other caller's header")
+        << "/fund/fund_overview" << QByteArray() << QString() << overview << json_utf8
+        << "GET /fund/fund_overview: Content-Type \"application/json;charset=UTF-8\"" + as_none << QString();
+    QTest::newRow("overview without the pinned header")
+        << "/fund/fund_overview" << json_utf8 << QString() << overview << QByteArray()
+        << "GET /fund/fund_overview: Content-Type none" + as_json << QString();
+    QTest::newRow("cumulative history pinned, as sent")
+        << history << json_utf8 << "累计净值走势" << cumulative << json_utf8 << QString() << QString();
+    QTest::newRow("cumulative history pinned, without")
+        << history << json_utf8 << "累计净值走势" << cumulative << QByteArray()
+        << "GET /fund/open_fund_history_net_value: Content-Type none" + as_json << QString();
+    QTest::newRow("pin of the other indicator leaves the table's choice")
+        << history << QByteArray() << "累计净值走势" << unit << json_utf8 << QString() << QString();
+    QTest::newRow("pin by pattern")
+        << "/fund_ledger/*/holdings" << QByteArray() << QString() << "/fund_ledger/3/holdings" << json_utf8
+        << "GET /fund_ledger/3/holdings: Content-Type \"application/json;charset=UTF-8\"" + as_none +
+               "; Authorization missing"
+        << "GET /fund_ledger/3/holdings: Authorization missing";
+}
+
+// A test pins the header of the caller it runs on a path that several callers share: the other
+// callers' header is then noted.
+void TestLocalService::content_type_pins()
+{
+    QFETCH(QString, pin_path);
+    QFETCH(QByteArray, pin_type);
+    QFETCH(QString, pin_indicator);
+    QFETCH(QString, address);
+    QFETCH(QByteArray, content_type);
+    QFETCH(QString, note);
+    QFETCH(QString, unpinned);
+
+    LocalServiceFixture service;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!content_type.isEmpty())
+        headers.append({"Content-Type", content_type});
+    service->expect_content_type(
+        pin_path, pin_type, pin_indicator.isEmpty() ? QString() : QStringLiteral("indicator"), pin_indicator);
+    QVERIFY(send("GET", service.url(address), {}, headers).finished);
+    QCOMPARE(service->notes(), note.isEmpty() ? QStringList() : QStringList{note});
+
+    // Without the pins, the path's table holds again.
+    service->clear_notes();
+    service->clear_expected_content_types();
+    QVERIFY(send("GET", service.url(address), {}, headers).finished);
+    QCOMPARE(service->notes(), unpinned.isEmpty() ? QStringList() : QStringList{unpinned});
+    service.take_notes();
 }
 
 // Run only inside fixture_fails_on_notes: a request the client would never send, with the check on.

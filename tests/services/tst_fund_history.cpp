@@ -51,6 +51,8 @@ private slots:
     void optional_figures();
     void history_write_fails();
     void unit_history_read_only();
+    void request_content_type_data();
+    void request_content_type();
     void money_fund_earnings_data();
     void money_fund_earnings();
     void index_daily_data();
@@ -97,7 +99,7 @@ void TestFundHistory::history_download_data()
     QTest::addColumn<bool>("wrong_types");
     QTest::addColumn<bool>("error_status"); // texts with their own text for an HTTP error status
     QTest::addColumn<int>("stage");         // services::Stage; None: rows answered
-    QTest::addColumn<QString>("text");      // the failure text, or its start
+    QTest::addColumn<QString>("text");      // the whole failure text
     QTest::addColumn<int>("stored");        // rows stored; -1: as many as answered (more than one)
     QTest::addColumn<int>("refused_row");
     QTest::addColumn<int>("null_growth"); // stored rows without a daily growth; -1: not checked
@@ -123,7 +125,8 @@ void TestFundHistory::history_download_data()
     QTest::newRow("status 204") << unit << 204 << QByteArray() << false << false
                                 << int(services::Stage::Status) << "查询基金净值失败." << 0 << 0 << -1;
     QTest::newRow("not JSON") << unit << 200 << QByteArray("<html>") << false << false
-                              << int(services::Stage::Body) << "解析基金净值数据异常:" << 0 << 0 << -1;
+                              << int(services::Stage::Body) << "解析基金净值数据异常:返回内容不是有效的 JSON"
+                              << 0 << 0 << -1;
     QTest::newRow("code as text") << unit << 200 << rows("[]").replace("200", "\"200\"") << false << false
                                   << int(services::Stage::Envelope)
                                   << "查询基金净值失败:返回的 code 类型不正确" << 0 << 0 << -1;
@@ -199,12 +202,7 @@ void TestFundHistory::history_download()
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
 
-    // The unit and exchange-traded histories go out as JSON requests; the cumulative history without
-    // a Content-Type.
     const ServiceRequest request = (*service_)->last_request(path);
-    QCOMPARE(request.has_header("Content-Type"), history_kind != services::HistoryKind::OpenCumulative);
-    if (history_kind != services::HistoryKind::OpenCumulative)
-        QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
     if (exchange) {
         QCOMPARE(request.query_value(QStringLiteral("start_date")), QStringLiteral("20041231"));
         QCOMPARE(request.query_value(QStringLiteral("end_date")), QStringLiteral("20260526"));
@@ -218,7 +216,7 @@ void TestFundHistory::history_download()
     if (stage != int(services::Stage::None)) {
         QVERIFY(outcome.failure);
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
         QCOMPARE(stored_count(table), 0);
         return;
     }
@@ -387,9 +385,7 @@ void TestFundHistory::unit_history_read_only()
         services::fetch_unit_net_value_history(open_code, &context, outcome.done(), outcome.failed(), texts);
         QVERIFY(outcome.wait());
         QCOMPARE(outcome.failure->stage, services::Stage::Network);
-        QVERIFY2(outcome.failure->text.startsWith(texts.request_failed) &&
-                     outcome.failure->text.size() > texts.request_failed.size(),
-                 qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, QStringLiteral("API请求失败: 服务器内部错误（HTTP 500）"));
     }
     {
         (*service_)->set_no_answer(open_path);
@@ -399,7 +395,66 @@ void TestFundHistory::unit_history_read_only()
                                                200);
         QVERIFY(outcome.wait(3000));
         QCOMPARE(outcome.failure->stage, services::Stage::Network);
+        QCOMPARE(outcome.failure->text, QStringLiteral("API请求失败: 请求超时"));
     }
+}
+
+void TestFundHistory::request_content_type_data()
+{
+    QTest::addColumn<int>("kind");         // services::HistoryKind; -1: the unit history look-up
+    QTest::addColumn<int>("content_type"); // services::ContentType asked for; -1: the default
+    QTest::addColumn<QByteArray>("sent");  // the Content-Type that goes out; empty: none
+
+    const QByteArray json_utf8 = "application/json;charset=UTF-8";
+    const int unit = int(services::HistoryKind::OpenUnit);
+    const int cumulative = int(services::HistoryKind::OpenCumulative);
+    const int exchange = int(services::HistoryKind::Exchange);
+    const int json = int(services::ContentType::Json);
+    const int none = int(services::ContentType::None);
+    QTest::newRow("unit history") << unit << -1 << json_utf8;
+    QTest::newRow("exchange-traded history") << exchange << -1 << json_utf8;
+    QTest::newRow("cumulative history beside the index") << cumulative << -1 << QByteArray();
+    QTest::newRow("cumulative history of the net-value tab") << cumulative << json << json_utf8;
+    QTest::newRow("cumulative history asked without") << cumulative << none << QByteArray();
+    QTest::newRow("unit look-up of the purchase form") << -1 << json << json_utf8;
+    QTest::newRow("unit look-up of the redemption form") << -1 << none << QByteArray();
+}
+
+// Each request carries the Content-Type its caller asks for; the stand-in notes any other one.
+void TestFundHistory::request_content_type()
+{
+    QFETCH(int, kind);
+    QFETCH(int, content_type);
+    QFETCH(QByteArray, sent);
+    const bool exchange = kind == int(services::HistoryKind::Exchange);
+    const QString path = exchange ? exchange_path : open_path;
+    if (exchange)
+        (*service_)->expect_content_type(path, sent);
+    else
+        (*service_)->expect_content_type(path, sent, QStringLiteral("indicator"),
+                                         kind == int(services::HistoryKind::OpenCumulative)
+                                             ? QStringLiteral("累计净值走势")
+                                             : QStringLiteral("单位净值走势"));
+    QObject context;
+    const auto asked = content_type < 0 ? std::nullopt : std::optional(services::ContentType(content_type));
+    bool answered = false;
+    if (kind < 0) {
+        ServiceOutcome<QList<services::HistoryDay>> outcome;
+        services::fetch_unit_net_value_history(open_code, &context, outcome.done(), outcome.failed(),
+                                               services::HistoryTexts::net_value(), -1, *asked);
+        answered = outcome.wait() && outcome.records;
+    } else {
+        ServiceOutcome<services::StoredHistory> outcome;
+        services::download_fund_history(services::HistoryKind(kind), exchange ? exchange_code : open_code,
+                                        &context, outcome.done(), outcome.failed(),
+                                        services::HistoryTexts::net_value(), QStringLiteral("20041231"),
+                                        QStringLiteral("20260526"), asked);
+        answered = outcome.wait() && outcome.records;
+    }
+    QVERIFY(answered);
+    const ServiceRequest request = (*service_)->last_request(path);
+    QCOMPARE(request.header("Content-Type"), sent);
+    QCOMPARE((*service_)->notes(), QStringList());
 }
 
 void TestFundHistory::money_fund_earnings_data()
@@ -419,13 +474,16 @@ void TestFundHistory::money_fund_earnings_data()
     QTest::newRow("status 204") << 204 << QByteArray() << false << int(services::Stage::Status)
                                 << "查询基金万份收益失败." << 0;
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << int(services::Stage::Body)
-                              << "解析基金万份收益数据异常:" << 0;
+                              << "解析基金万份收益数据异常:返回内容不是有效的 JSON" << 0;
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << false
-                                  << int(services::Stage::Envelope) << "查询基金万份收益失败:" << 0;
-    QTest::newRow("JSON list") << 200 << QByteArray("[]") << false << payload << QString() << 0;
-    QTest::newRow("missing payload") << 200 << QByteArray(R"({"code":200})") << false << payload << QString()
-                                     << 0;
-    QTest::newRow("rows of numbers") << 200 << rows("[1,2]") << false << payload << QString() << 0;
+                                  << int(services::Stage::Envelope)
+                                  << "查询基金万份收益失败:返回的 code 类型不正确" << 0;
+    QTest::newRow("JSON list") << 200 << QByteArray("[]") << false << payload
+                               << "查询基金万份收益失败:未知错误" << 0;
+    QTest::newRow("missing payload") << 200 << QByteArray(R"({"code":200})") << false << payload
+                                     << "解析基金万份收益数据异常:返回数据缺少字段 data" << 0;
+    QTest::newRow("rows of numbers") << 200 << rows("[1,2]") << false << payload
+                                     << "解析基金万份收益数据异常:数据不是行的列表" << 0;
     QTest::newRow("wrong row types") << 0 << QByteArray() << true << none << QString() << -1;
     QTest::newRow("empty list") << 200 << rows("[]") << false << none << QString() << 0;
     QTest::newRow("zero kept, rows without a date left out")
@@ -455,7 +513,7 @@ void TestFundHistory::money_fund_earnings()
     const int count = stored_count(QStringLiteral("money_fund_history_earnings"));
     if (stage != int(services::Stage::None)) {
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
         QCOMPARE(count, 0);
         return;
     }
@@ -496,7 +554,7 @@ void TestFundHistory::index_daily_data()
     QTest::newRow("status 204") << 204 << QByteArray() << false << int(services::Stage::Status)
                                 << "查询沪深300指数失败。" << 0;
     QTest::newRow("not JSON") << 200 << QByteArray("{x") << false << int(services::Stage::Body)
-                              << "查询沪深300指数失败:" << 0;
+                              << "查询沪深300指数失败:返回内容不是有效的 JSON" << 0;
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})") << false
                                   << int(services::Stage::Envelope)
                                   << "查询沪深300指数失败:返回的 code 类型不正确" << 0;
@@ -533,7 +591,7 @@ void TestFundHistory::index_daily()
              QStringLiteral("sh000300"));
     if (stage != int(services::Stage::None)) {
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
         return;
     }
     const QList<services::IndexDay> &series = *outcome.records;

@@ -210,6 +210,19 @@ void LocalService::clear_notes()
     notes_.clear();
 }
 
+void LocalService::expect_content_type(const QString &path, const QByteArray &content_type,
+                                       const QString &when_item, const QString &when_value)
+{
+    QMutexLocker lock(&mutex_);
+    content_type_pins_.append({path, content_type, when_item, when_value});
+}
+
+void LocalService::clear_expected_content_types()
+{
+    QMutexLocker lock(&mutex_);
+    content_type_pins_.clear();
+}
+
 void LocalService::set_fault(const QString &path, const ServiceFault &fault)
 {
     QMutexLocker lock(&mutex_);
@@ -384,7 +397,12 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     record.query = request.query();
     record.headers = request.headers();
     record.body = request.body();
-    const QString note = request_note(record);
+    QList<ContentTypePin> pins;
+    {
+        QMutexLocker lock(&mutex_);
+        pins = content_type_pins_;
+    }
+    const QString note = request_note(record, pins);
 
     ServiceFault fault;
     bool has_fault = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "request_expectations.h"
 #include "service_fault.h"
 #include "service_reply.h"
 #include "service_request.h"
@@ -60,6 +61,13 @@ public:
     // Authorization; see request_expectations.h), one readable line each, oldest first.
     QStringList notes() const;
     void clear_notes();
+    // Pins the Content-Type one caller sends to a path that several callers share with different
+    // headers (ContentTypePin): from now on a request to `path` (with the query item `when_item` =
+    // `when_value`, when given) that carries another Content-Type (`content_type` empty: none) is
+    // noted, although another caller of the path may send it. A later pin of the same request wins.
+    void expect_content_type(const QString &path, const QByteArray &content_type,
+                             const QString &when_item = QString(), const QString &when_value = QString());
+    void clear_expected_content_types();
 
     // Faults by path (without query; "/prefix/*" for every path below a prefix, see ServiceFault).
     // A later call for the same path replaces the earlier.
@@ -117,5 +125,6 @@ private:
     mutable QMutex mutex_; // guards everything below and state_
     QList<ServiceRequest> requests_;
     QStringList notes_;
+    QList<ContentTypePin> content_type_pins_;
     QHash<QString, ServiceFault> faults_;
 };

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace reply_helpers {
@@ -106,23 +108,54 @@ json *payload_row(json &parsed)
     return &parsed;
 }
 
-// Every row of value (an object inside a list, at any depth), in order.
-void collect_rows(json &value, std::vector<json *> *rows)
+// The row edits of with_row_edits.
+struct RowEdits
 {
+    std::vector<std::string> drop_keys;
+    std::vector<std::string> null_keys;
+    std::vector<std::pair<std::string, json>> set_values;
+    int only_row = -1;
+    int next_row = 0; // the number the next row found gets
+
+    void edit(json &row) const
+    {
+        for (const std::string &key : drop_keys)
+            row.erase(key);
+        for (const std::string &key : null_keys) {
+            auto it = row.find(key);
+            if (it != row.end())
+                *it = nullptr;
+        }
+        for (const auto &[key, value] : set_values)
+            row[key] = value;
+    }
+};
+
+// Edits every row of value (an object inside a list, at any depth), numbered in order: a row before
+// the rows of the lists inside it. A row's own members change only after the rows inside it are
+// done, so no reference into a row is held while the row's members move (adding a member to an
+// ordered object may move all of them).
+bool edit_rows(json &value, RowEdits *edits)
+{
+    bool found = false;
     if (value.is_array()) {
         for (json &element : value) {
             if (element.is_object()) {
-                rows->push_back(&element);
+                found = true;
+                const int index = edits->next_row++;
                 for (auto &item : element.items())
-                    collect_rows(item.value(), rows); // rows of lists inside the row
+                    edit_rows(item.value(), edits); // rows of lists inside the row
+                if (edits->only_row < 0 || index == edits->only_row)
+                    edits->edit(element);
             } else if (element.is_array()) {
-                collect_rows(element, rows);
+                found = edit_rows(element, edits) || found;
             }
         }
     } else if (value.is_object()) {
         for (auto &item : value.items())
-            collect_rows(item.value(), rows);
+            found = edit_rows(item.value(), edits) || found;
     }
+    return found;
 }
 
 } // namespace
@@ -147,24 +180,21 @@ QByteArray with_row_edits(const QByteArray &body, const QStringList &drop_keys, 
     json parsed = json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (parsed.is_discarded())
         return body;
-    std::vector<json *> rows;
-    collect_rows(parsed, &rows);
-    if (rows.empty()) {
-        if (json *payload = payload_row(parsed))
-            rows.push_back(payload);
+    RowEdits edits;
+    for (const QString &key : drop_keys)
+        edits.drop_keys.push_back(key.toStdString());
+    for (const QString &key : null_keys)
+        edits.null_keys.push_back(key.toStdString());
+    for (const auto &[key, text] : set_values) {
+        json value = json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+        edits.set_values.emplace_back(key.toStdString(),
+                                      value.is_discarded() ? json(text.toStdString()) : value);
     }
-    for (int index = 0; index < int(rows.size()); ++index) {
-        if (only_row >= 0 && index != only_row)
-            continue;
-        json &row = *rows[size_t(index)];
-        for (const QString &key : drop_keys)
-            row.erase(key.toStdString());
-        for (const QString &key : null_keys)
-            if (row.contains(key.toStdString()))
-                row[key.toStdString()] = nullptr;
-        for (const auto &[key, text] : set_values) {
-            json value = json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-            row[key.toStdString()] = value.is_discarded() ? json(text.toStdString()) : value;
+    edits.only_row = only_row;
+    if (!edit_rows(parsed, &edits)) {
+        if (json *payload = payload_row(parsed)) {
+            if (only_row <= 0)
+                edits.edit(*payload);
         }
     }
     return QByteArray::fromStdString(parsed.dump());

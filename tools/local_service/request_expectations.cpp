@@ -79,12 +79,13 @@ QList<RequestExpectation> build_table()
 
         // Net-value histories. The unit history carries the Content-Type from the trend tabs, the
         // holding detail and the purchase form, none from the redemption and conversion look-ups; the
-        // cumulative history carries none.
+        // cumulative history carries it from the net-value tab, none from the fund-versus-index chart
+        // and the holding detail.
         when(row("GET", "/fund/open_fund_history_net_value",
                  {QStringLiteral("fund_code"), QStringLiteral("indicator")}, {json_utf8, none}),
              "indicator", QStringLiteral("单位净值走势")),
         when(row("GET", "/fund/open_fund_history_net_value",
-                 {QStringLiteral("fund_code"), QStringLiteral("indicator")}, {none}),
+                 {QStringLiteral("fund_code"), QStringLiteral("indicator")}, {none, json_utf8}),
              "indicator", QStringLiteral("累计净值走势")),
         row("GET", "/fund/exchange_fund_history_net_value",
             {QStringLiteral("fund_code"), QStringLiteral("start_date"), QStringLiteral("end_date")},
@@ -252,7 +253,8 @@ QString shown(const QByteArray &content_type)
                                   : QLatin1Char('"') + QString::fromUtf8(content_type) + QLatin1Char('"');
 }
 
-QStringList differences(const RequestExpectation &expected, const ServiceRequest &request)
+QStringList differences(const RequestExpectation &expected, const ServiceRequest &request,
+                        const ContentTypePin *pin)
 {
     QStringList found;
     QSet<QString> seen;
@@ -270,7 +272,11 @@ QStringList differences(const RequestExpectation &expected, const ServiceRequest
     }
 
     const QByteArray content_type = request.header("Content-Type");
-    if (!expected.content_types.contains(content_type)) {
+    if (pin) {
+        if (content_type != pin->content_type)
+            found << QStringLiteral("Content-Type %1, expected %2 from the caller under test")
+                         .arg(shown(content_type), shown(pin->content_type));
+    } else if (!expected.content_types.contains(content_type)) {
         QStringList allowed;
         for (const QByteArray &type : expected.content_types)
             allowed << shown(type);
@@ -298,7 +304,7 @@ const QList<RequestExpectation> &request_expectations()
     return table;
 }
 
-QString request_note(const ServiceRequest &request)
+QString request_note(const ServiceRequest &request, const QList<ContentTypePin> &pins)
 {
     const QString head =
         QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path + QStringLiteral(": ");
@@ -346,6 +352,13 @@ QString request_note(const ServiceRequest &request)
     if (!chosen)
         chosen = of_method.first();
 
-    const QStringList found = differences(*chosen, request);
+    const ContentTypePin *pin = nullptr;
+    for (const ContentTypePin &candidate : pins) {
+        if (match_score(candidate.path, request.path) >= 0 &&
+            (candidate.when_item.isEmpty() ||
+             request.query_value(candidate.when_item) == candidate.when_value))
+            pin = &candidate;
+    }
+    const QStringList found = differences(*chosen, request, pin);
     return found.isEmpty() ? QString() : head + found.join(QStringLiteral("; "));
 }

@@ -31,9 +31,23 @@ struct RequestExpectation
     QString when_value;
 };
 
+// One caller's Content-Type on a path that several callers share with different headers: while a
+// test pins it, requests to `path` (a pattern as in the table) whose query item `when_item` has
+// `when_value` (every request of the path when `when_item` is empty) must carry exactly
+// `content_type` (empty: none), whatever else the table lets the path's other callers send.
+struct ContentTypePin
+{
+    QString path;
+    QByteArray content_type;
+    QString when_item;
+    QString when_value;
+};
+
 // The table, one row per method and path (and query condition).
 const QList<RequestExpectation> &request_expectations();
 
 // The note of a request that differs from its row, as one readable line
-// ("<METHOD> <path>: <difference>; <difference>"); empty when the request is as expected.
-QString request_note(const ServiceRequest &request);
+// ("<METHOD> <path>: <difference>; <difference>"); empty when the request is as expected. A pin
+// that applies to the request (the last one given, when several do) replaces the Content-Types of
+// its row.
+QString request_note(const ServiceRequest &request, const QList<ContentTypePin> &pins = {});
