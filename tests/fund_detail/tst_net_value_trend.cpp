@@ -750,6 +750,8 @@ void TestNetValueTrend::extreme_figures_drawn()
 {
     QFETCH(QByteArrayList, values);
     QFETCH(QByteArrayList, closes);
+    // Qt Charts says so when it is given a range or a point it cannot take.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("invalid range|NaN, Inf")));
     QByteArray history;
     QByteArray index;
     for (int i = 0; i < 3; ++i) {
