@@ -24,17 +24,26 @@ double worst_ratio(double sum, double smallest, double largest, double side)
 
 } // namespace
 
-std::optional<std::vector<double>> fitted_areas(std::span<const double> weights, double total_area,
+std::optional<std::vector<double>> fitted_areas(std::span<const double> given, double total_area,
                                                 double min_area)
 {
     if (!(total_area > 0) || !std::isfinite(total_area))
         return std::nullopt;
+    // The weights as shares of the largest: their sum stays finite, however large they are.
+    double largest_weight = 0;
+    for (const double weight : given) {
+        if (counts(weight))
+            largest_weight = std::max(largest_weight, weight);
+    }
+    std::vector<double> weights(given.begin(), given.end());
+    for (double &weight : weights)
+        weight = counts(weight) ? weight / largest_weight : 0.0;
     std::vector<double> areas(weights.size(), 0.0);
     std::vector<bool> floored(weights.size(), false);
     std::size_t count = 0;
     double weight_sum = 0;
     for (std::size_t i = 0; i < weights.size(); ++i) {
-        if (counts(weights[i])) {
+        if (counts(given[i])) {
             ++count;
             weight_sum += weights[i];
         }
@@ -52,7 +61,7 @@ std::optional<std::vector<double>> fitted_areas(std::span<const double> weights,
     for (;;) {
         bool changed = false;
         for (std::size_t i = 0; i < weights.size(); ++i) {
-            if (!counts(weights[i]) || floored[i])
+            if (!counts(given[i]) || floored[i])
                 continue;
             const double share = weights[i] / free_weight * free_area;
             if (share < min_area) {
@@ -66,7 +75,7 @@ std::optional<std::vector<double>> fitted_areas(std::span<const double> weights,
             break;
     }
     for (std::size_t i = 0; i < weights.size(); ++i) {
-        if (!counts(weights[i]))
+        if (!counts(given[i]))
             continue;
         areas[i] = floored[i] ? min_area : weights[i] / free_weight * free_area;
     }
