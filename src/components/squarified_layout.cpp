@@ -29,15 +29,19 @@ std::optional<std::vector<double>> fitted_areas(std::span<const double> given, d
 {
     if (!(total_area > 0) || !std::isfinite(total_area))
         return std::nullopt;
-    // The weights as shares of the largest: their sum stays finite, however large they are.
+    // Weights whose sum passes the largest double are taken as shares of the largest weight.
     double largest_weight = 0;
+    double given_sum = 0;
     for (const double weight : given) {
-        if (counts(weight))
+        if (counts(weight)) {
             largest_weight = std::max(largest_weight, weight);
+            given_sum += weight;
+        }
     }
+    const double scale = std::isfinite(given_sum) ? 1.0 : largest_weight;
     std::vector<double> weights(given.begin(), given.end());
     for (double &weight : weights)
-        weight = counts(weight) ? weight / largest_weight : 0.0;
+        weight = counts(weight) ? weight / scale : 0.0;
     std::vector<double> areas(weights.size(), 0.0);
     std::vector<bool> floored(weights.size(), false);
     std::size_t count = 0;
