@@ -4,7 +4,9 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -100,7 +102,8 @@ double CustomBarChart::max_value() const
 
 double CustomBarChart::value_range() const
 {
-    return max_value() * 1.2;
+    // At most the largest double: bars near it still get their heights.
+    return std::min(max_value() * 1.2, std::numeric_limits<double>::max());
 }
 
 double CustomBarChart::computed_bar_width() const

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <limits>
+
 SegmentedBar::SegmentedBar(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(3);
@@ -30,8 +33,9 @@ bool SegmentedBar::set_all_width_ratios(const QList<double> &ratios, QString *er
             *error = QStringLiteral("必须提供4个宽度比例值");
         return false;
     }
+    // A weight that is not a positive number counts as 0; one past the largest double as the largest.
     for (int i = 0; i < SEGMENT_COUNT; ++i)
-        segments_[i].ratio = std::max(0.0, ratios[i]);
+        segments_[i].ratio = ratios[i] > 0 ? std::min(ratios[i], std::numeric_limits<double>::max()) : 0.0;
     update_opaque();
     update();
     return true;
@@ -44,11 +48,21 @@ void SegmentedBar::update_opaque()
     setAttribute(Qt::WA_OpaquePaintEvent, total_ratio() != 0);
 }
 
+double SegmentedBar::largest_ratio() const
+{
+    double largest = 0;
+    for (const Segment &s : segments_)
+        largest = std::max(largest, s.ratio);
+    return largest;
+}
+
 double SegmentedBar::total_ratio() const
 {
+    // The weights as shares of the largest: their sum stays finite, however large they are.
+    const double largest = largest_ratio();
     double total = 0;
     for (const Segment &s : segments_)
-        total += s.ratio;
+        total += largest > 0 ? s.ratio / largest : 0.0;
     return total;
 }
 
@@ -60,9 +74,10 @@ QList<QRectF> SegmentedBar::segment_rects() const
     const double total = total_ratio();
     if (total == 0)
         return rects;
+    const double largest = largest_ratio();
     double current_x = 0;
     for (int i = 0; i < segments_.size(); ++i) {
-        double segment_width = (segments_[i].ratio / total) * total_width;
+        double segment_width = (segments_[i].ratio / largest / total) * total_width;
         if (i == segments_.size() - 1)
             segment_width = total_width - current_x;
         if (segment_width > 0)

@@ -36,6 +36,8 @@ protected:
 
 private:
     void update_opaque();
+    double largest_ratio() const;
+    // The sum of the weights as shares of the largest (0 when every weight is 0).
     double total_ratio() const;
 
     QList<Segment> segments_;

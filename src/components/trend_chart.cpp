@@ -65,7 +65,10 @@ void widen_value_range(double &min, double &max)
 {
     if (min != max)
         return;
-    const double pad = min == 0.0 ? 1.0 : std::abs(min) * 0.01;
+    double pad = min == 0.0 ? 1.0 : std::abs(min) * 0.01;
+    // Next to the smallest doubles that share vanishes in rounding: a band of 1 then.
+    if (min - pad == min)
+        pad = 1.0;
     min = finite_end(min - pad);
     max = finite_end(max + pad);
 }

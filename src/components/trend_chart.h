@@ -39,8 +39,8 @@ QDateTimeAxis *create_trend_date_axis(const QList<QDateTime> &dates);
 // Sets an existing axis up the same way (nothing happens for no dates).
 void fit_trend_date_axis(QDateTimeAxis *axis, const QList<QDateTime> &dates);
 
-// Widens [min, max] when min equals max: by 1 % of the value each way, or by 1 when it is 0. The
-// ends stay finite (at most the largest double).
+// Widens [min, max] when min equals max: by 1 % of the value each way, or by 1 when it is 0 or so
+// small that 1 % of it vanishes in rounding. The ends stay finite (at most the largest double).
 void widen_value_range(double &min, double &max);
 // Pads [min, max] by `share` of its width each way (0.1: a tenth). A flat range (min equal to max)
 // takes `flat_width` as its width, unless that padding vanishes in rounding next to the value (a

@@ -318,8 +318,12 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
         const auto value = stored_number(record.cumulative_net_value);
         if (!day || !value)
             continue;
+        // A growth beyond the largest double has no place on the axis: that day is left out.
+        const double growth = (*value - *base) / *base * 100.0;
+        if (!std::isfinite(growth))
+            continue;
         fund_days.append(*day);
-        fund_values.append((*value - *base) / *base * 100.0);
+        fund_values.append(growth);
     }
     if (fund_values.isEmpty())
         return clear();
@@ -338,11 +342,13 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
             const auto &close = row.close;
             if (!stamp || !close)
                 continue;
+            // Rounded to four places; a growth too large for that has no places to round.
+            const double growth = *base_close == 0.0 ? 0.0 : (*close - *base_close) / *base_close * 100.0;
+            const double scaled = growth * 10000.0;
+            if (!std::isfinite(growth))
+                continue;
             index_days.append(stamp->day);
-            index_values.append(*base_close == 0.0
-                                    ? 0.0
-                                    : std::round((*close - *base_close) / *base_close * 100.0 * 10000.0) /
-                                          10000.0);
+            index_values.append(std::isfinite(scaled) ? std::round(scaled) / 10000.0 : growth);
         }
     }
 
@@ -352,9 +358,6 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
         low = std::min(low, *std::min_element(index_values.begin(), index_values.end()));
         high = std::max(high, *std::max_element(index_values.begin(), index_values.end()));
     }
-    double span = high - low;
-    if (span == 0.0)
-        span = 1.0;
 
     trend_chart::fit_animation(chart, std::max(fund_values.size(), index_values.size()));
     auto *date_axis = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).value(0));
@@ -383,7 +386,9 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
     // The axis spans the fund's days; only the earliest and the latest count.
     const auto [first_day, last_day] = std::minmax_element(fund_days.begin(), fund_days.end());
     trend_chart::fit_trend_date_axis(date_axis, {first_day->startOfDay(), last_day->startOfDay()});
-    value_axis->setRange(low - 0.05 * span, high + 0.05 * span);
+    // 5 % of the span each way (of 1 for a flat line), finite however large the growths.
+    trend_chart::pad_value_range(low, high, 0.05, 1.0);
+    value_axis->setRange(low, high);
 
     auto add_line = [&](const QString &colour, const QString &name) {
         auto *line = new QLineSeries;

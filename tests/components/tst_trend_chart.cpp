@@ -189,6 +189,9 @@ void TestTrendChart::widen_value_range_data()
     QTest::newRow("negative by one percent") << -5.0 << -5.0 << -5.05 << -4.95;
     const double largest = std::numeric_limits<double>::max();
     QTest::newRow("largest stays finite") << largest << largest << largest - largest * 0.01 << largest;
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    QTest::newRow("smallest by one") << smallest << smallest << smallest - 1.0 << smallest + 1.0;
+    QTest::newRow("smallest negative by one") << -smallest << -smallest << -smallest - 1.0 << -smallest + 1.0;
 }
 
 void TestTrendChart::pad_value_range_data()

@@ -13,6 +13,10 @@
 #include "components/segmented_bar.h"
 #include "components/vflow_layout.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 using Rects = QList<QRect>;
 
 class TestWidgets : public QObject
@@ -30,6 +34,8 @@ private slots:
     void bar_chart_empty_and_zero();
     void bar_chart_set_data_refuses_bad_values();
     void bar_chart_paints_bars();
+    void bar_chart_extreme_values_data();
+    void bar_chart_extreme_values();
 
     void indicator_clamps_data();
     void indicator_clamps();
@@ -249,6 +255,37 @@ void TestWidgets::bar_chart_paints_bars()
     QCOMPARE(image.pixelColor(chart.bar_rect(1).center().toPoint()), QColor(46, 204, 113));
     QCOMPARE(image.pixelColor(chart.bar_rect(2).center().toPoint() + QPoint(20, 0)), QColor(149, 165, 166));
     QCOMPARE(image.pixelColor(2, 2), QColor(3, 28, 32));
+}
+
+// Values near the largest double keep a finite scale: the tallest bar fills its half of the plot
+// and is painted in its colour.
+void TestWidgets::bar_chart_extreme_values_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("largest of both signs") << QVariantList{largest, -largest};
+    QTest::newRow("flat 1e308") << QVariantList{1e308, 1e308};
+    QTest::newRow("flat 1e20 as text") << QVariantList{QStringLiteral("1e20"), QStringLiteral("1e20")};
+}
+
+void TestWidgets::bar_chart_extreme_values()
+{
+    QFETCH(QVariantList, values);
+    CustomBarChart chart;
+    chart.resize(400, 300);
+    QList<QPair<QString, QVariant>> data;
+    for (const QVariant &value : values)
+        data.append({QString::number(data.size()), value});
+    QVERIFY(chart.set_data(data));
+    QVERIFY(std::isfinite(chart.value_range()) && chart.value_range() > 0);
+    double tallest = 0;
+    for (int i = 0; i < data.size(); ++i) {
+        QVERIFY(std::isfinite(chart.bar_rect(i).height()) && chart.bar_rect(i).height() > 0);
+        tallest = std::max(tallest, chart.bar_rect(i).height());
+    }
+    QVERIFY(tallest > 0.8 * chart.chart_rect().height() / 2);
+    const QImage image = chart.grab().toImage();
+    QCOMPARE(image.pixelColor(chart.bar_rect(0).center().toPoint()), QColor(231, 76, 60));
 }
 
 // ---- gauge --------------------------------------------------------------------------------

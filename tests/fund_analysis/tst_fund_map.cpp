@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -534,6 +535,46 @@ private slots:
         map.resize(400, 300);
         const QImage image = map.grab().toImage();
         QCOMPARE(image.pixelColor(5, 5), QColor("#FFFFFF"));
+    }
+
+    // Sizes at the ends of what a double holds: every company and fund keeps a block of its own
+    // inside the map, laid out by size (not as the grid of a map too small), and the map paints.
+    void extreme_sizes_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("funds summing past the largest double") << QByteArray(
+            R"([{"company":"甲","company_size":null,"funds":[{"name":"a","size":1e308},)"
+            R"({"name":"b","size":1e308}]},{"company":"乙","company_size":1,"funds":[{"name":"c","size":1}]}])");
+        QTest::newRow("companies summing past the largest double") << QByteArray(
+            R"([{"company":"甲","company_size":1.7976931348623157e308,"funds":[{"name":"a","size":1}]},)"
+            R"({"company":"乙","company_size":1.7976931348623157e308,"funds":[{"name":"b","size":1}]}])");
+    }
+    void extreme_sizes()
+    {
+        QFETCH(QByteArray, rows);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("laid out as a grid")));
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(QStringLiteral("/fund/fund_company_scale"), 200,
+                           "{\"code\":200,\"result\":" + rows + "}");
+        MsgBox::Recorder boxes;
+        FundMapWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.tree_map()->companies().size(), 2);
+        QCOMPARE(boxes.count(), 0);
+        TreemapWidgetV2 &map = *page.tree_map();
+        map.resize(600, 400);
+        map.ensure_layout();
+        QVERIFY(!map.grab().isNull());
+        const QRectF widget_rect(0, 0, 600, 400);
+        for (const CompanyBlock &block : map.companies()) {
+            QVERIFY2(widget_rect.contains(block_rect(block)) && block.width > 0 && block.height > 0,
+                     qPrintable(block.name));
+            for (const FundItem &fund : block.funds) {
+                QVERIFY2(block_rect(block).contains(fund_rect(fund)) && fund.width > 0 && fund.height > 0,
+                         qPrintable(fund.name));
+            }
+        }
     }
 
     void page_against_service()

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -76,6 +78,8 @@ private slots:
     void empty_reply_empties_the_page();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
+    void extreme_shares_drawn_data();
+    void extreme_shares_drawn();
 };
 
 void TestAssetAllocation::init()
@@ -253,6 +257,69 @@ void TestAssetAllocation::failures_show_one_box_and_keep_the_page()
     QCOMPARE(page.table()->topLevelItemCount(), 4);
     QCOMPARE(page.legend_values(), legend);
     QCOMPARE(column(page.table(), 3), QStringList(4, QStringLiteral("2025-09-30")));
+}
+
+void TestAssetAllocation::extreme_shares_drawn_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    // Which of the bar's four segments (stock, bond, cash, other) are drawn, and whether alike.
+    QTest::addColumn<QList<bool>>("drawn");
+    QTest::addColumn<bool>("equal");
+    const std::string largest = "1.7976931348623157e308";
+    const auto rows = [](const std::string &list) { return QByteArray::fromStdString(list); };
+    QTest::newRow("four at the largest double")
+        << rows("[{\"资产类型\":\"股票\",\"仓位占比\":" + largest + "},{\"资产类型\":\"债券\",\"仓位占比\":" +
+                largest + "},{\"资产类型\":\"现金\",\"仓位占比\":" + largest +
+                "},{\"资产类型\":\"其他\",\"仓位占比\":" + largest + "}]")
+        << QList<bool>{true, true, true, true} << true;
+    QTest::newRow("other types past the largest double")
+        << rows("[{\"资产类型\":\"股票\",\"仓位占比\":1e308},{\"资产类型\":\"权证\",\"仓位占比\":\"1e308\"},"
+                "{\"资产类型\":\"基金\",\"仓位占比\":1e308}]")
+        << QList<bool>{true, false, false, true} << false;
+    QTest::newRow("flat 1e20 as text") << rows("[{\"资产类型\":\"股票\",\"仓位占比\":\"1e20\"},{\"资产类型\":"
+                                               "\"债券\",\"仓位占比\":\"1e20\"}]")
+                                       << QList<bool>{true, true, false, false} << true;
+}
+
+// Shares at the ends of what a double holds: the page opens and draws, the bar chart's axis is
+// finite and non-empty, and the segments that have a share tile the whole bar.
+void TestAssetAllocation::extreme_shares_drawn()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QList<bool>, drawn);
+    QFETCH(bool, equal);
+    service->service().set_reply(PATH, 200, "{\"code\":200,\"data\":" + rows + "}");
+    MsgBox::Recorder boxes;
+    FundIndividualHoldWidget page(code);
+    page.resize(1000, 700);
+    page.show();
+    page.query_data();
+    QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+    QTest::qWait(100); // the series animation runs
+    QVERIFY(!page.grab().isNull());
+    QCOMPARE(boxes.count(), 0);
+
+    const QValueAxis *axis = page.bar_chart().axis_y();
+    QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < axis->max());
+
+    const QList<QRectF> rects = page.percent_bar()->segment_rects();
+    QCOMPARE(rects.size(), 4);
+    double right = 0;
+    QList<double> widths;
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(!rects[i].isNull(), drawn[i]);
+        if (!drawn[i])
+            continue;
+        QVERIFY2(std::isfinite(rects[i].width()), qPrintable(QString::number(i)));
+        QCOMPARE(rects[i].left(), right);
+        right = rects[i].right();
+        widths.append(rects[i].width());
+    }
+    QCOMPARE(right, double(page.percent_bar()->width()));
+    if (equal) {
+        for (const double width : std::as_const(widths))
+            QCOMPARE(width, widths.first());
+    }
 }
 
 QTEST_MAIN(TestAssetAllocation)

@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace {
 
 const QString open_code = QStringLiteral("000001");     // open-end sample fund
@@ -140,6 +142,8 @@ private slots:
     void long_comparison_redrawn_in_place();
     void day_text_read_as_qt_reads_it_data();
     void day_text_read_as_qt_reads_it();
+    void extreme_figures_drawn_data();
+    void extreme_figures_drawn();
 
 private:
     std::unique_ptr<TestDatabase> db_;
@@ -716,6 +720,80 @@ void TestNetValueTrend::day_text_read_as_qt_reads_it()
 {
     QFETCH(QString, text);
     QCOMPARE(trend_tab::parse_day(text), QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
+}
+
+void TestNetValueTrend::extreme_figures_drawn_data()
+{
+    // Three days' net values (both histories) and index closes, as JSON.
+    QTest::addColumn<QByteArrayList>("values");
+    QTest::addColumn<QByteArrayList>("closes");
+    QTest::newRow("flat 3e15") << QByteArrayList{"3e15", "3e15", "3e15"}
+                               << QByteArrayList{"3e15", "3e15", "3e15"};
+    QTest::newRow("flat 1e20 as text") << QByteArrayList{"\"1e20\"", "\"1e20\"", "\"1e20\""}
+                                       << QByteArrayList{"\"1e20\"", "\"1e20\"", "\"1e20\""};
+    QTest::newRow("flat largest double")
+        << QByteArrayList{"1.7976931348623157e308", "1.7976931348623157e308", "1.7976931348623157e308"}
+        << QByteArrayList{"1e308", "1e308", "1e308"};
+    QTest::newRow("flat smallest double")
+        << QByteArrayList{"5e-324", "5e-324", "5e-324"} << QByteArrayList{"5e-324", "5e-324", "5e-324"};
+    // Growths beyond the largest double, and a span between them that has no finite width.
+    QTest::newRow("growth past the largest double")
+        << QByteArrayList{"1", "1.7976931348623157e308", "1"} << QByteArrayList{"1", "1e306", "1"};
+    QTest::newRow("growths of opposite sign")
+        << QByteArrayList{"1", "1e306", "-1e306"} << QByteArrayList{"1", "-1e300", "1e300"};
+    QTest::newRow("largest of both signs")
+        << QByteArrayList{"-1.7976931348623157e308", "1.7976931348623157e308", "1"}
+        << QByteArrayList{"1", "1", "1"};
+}
+
+void TestNetValueTrend::extreme_figures_drawn()
+{
+    QFETCH(QByteArrayList, values);
+    QFETCH(QByteArrayList, closes);
+    // Qt Charts says so when it is given a range or a point it cannot take.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("invalid range|NaN, Inf")));
+    QByteArray history;
+    QByteArray index;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray day = "2024-01-0" + QByteArray::number(i + 2);
+        history += QByteArray(i ? "," : "") + R"({"净值日期":")" + day + R"(","单位净值":)" + values.at(i) +
+                   R"(,"累计净值":)" + values.at(i) + R"(,"日增长率":null})";
+        index += QByteArray(i ? "," : "") + R"({"date":")" + day + R"(","close":)" + closes.at(i) + "}";
+    }
+    (*service_)->set_reply(history_path, 200, R"({"code":200,"data":[)" + history + "]}");
+    (*service_)->set_reply(index_path, 200, R"({"code":200,"data":[)" + index + "]}");
+
+    // The value axis has a finite, non-empty range that holds every point drawn.
+    const auto check_axis = [](QChart *chart, const QList<QPointF> &points) {
+        auto *axis = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+        QVERIFY(axis);
+        const QString range = QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max());
+        QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < axis->max(),
+                 qPrintable(range));
+        QVERIFY(!points.isEmpty());
+        for (const QPointF &point : points)
+            QVERIFY2(axis->min() <= point.y() && point.y() <= axis->max(),
+                     qPrintable(QString::number(point.y()) + QStringLiteral(" outside ") + range));
+    };
+    FundDetailWidget window(open_code);
+    window.resize(1200, 700);
+    window.show();
+    window.query_data();
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_COMPARE(unit->table_net_value->topLevelItemCount(), 3);
+    QVERIFY(unit->_area_series);
+    check_axis(unit->chart, unit->_area_series->upperSeries()->points());
+    QTest::qWait(100); // the series animation runs
+    QVERIFY(!window.grab().isNull());
+
+    window.tabs_view->setCurrentIndex(1);
+    auto *cumulative = page<FundCumulativeNetValueTrendWidget>(window, 1);
+    QTRY_VERIFY(cumulative->_compare_series);
+    check_axis(cumulative->chart,
+               cumulative->_upper_series->points() + cumulative->_compare_series->points());
+    QTest::qWait(100);
+    QVERIFY(!window.grab().isNull());
+    QCOMPARE(boxes_->texts(), QStringList());
 }
 
 QTEST_MAIN(TestNetValueTrend)

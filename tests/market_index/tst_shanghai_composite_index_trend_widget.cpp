@@ -4,6 +4,7 @@
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
 
 #include "common/clock.h"
+#include "common/service_client.h"
 #include "services/market_rows.h"
 
 #include "local_service_fixture.h"
@@ -16,11 +17,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QValueAxis>
 #include <QtTest>
 
+#include <QNetworkAccessManager>
+
+#include <cmath>
 #include <ctime>
 
 using json = nlohmann::ordered_json;
@@ -404,6 +409,74 @@ private slots:
         QCOMPARE(widget.sh_index_date, QDateTime(QDate(2026, 5, 25), QTime(9, 30)));
         auto *area = qobject_cast<QAreaSeries *>(widget.chart->series().first());
         QCOMPARE(area->upperSeries()->count(), 242);
+    }
+
+    // Prices and volumes at the ends of what a double holds, as both routes send them: the page
+    // opens, draws, and both value axes have a finite, non-empty range over every point and bar.
+    void extreme_figures_drawn_data()
+    {
+        QTest::addColumn<QByteArrayList>("prices");
+        QTest::addColumn<QByteArrayList>("volumes");
+        const QByteArray largest = "1.7976931348623157e308";
+        QTest::newRow("flat largest double")
+            << QByteArrayList{largest, largest, largest} << QByteArrayList{"5", "5", "5"};
+        QTest::newRow("flat 1e20 as text")
+            << QByteArrayList{"\"1e20\"", "\"1e20\"", "\"1e20\""} << QByteArrayList{"1e20", "1e20", "1e20"};
+        QTest::newRow("largest of both signs")
+            << QByteArrayList{"-" + largest, largest, "1"} << QByteArrayList{"1", "-1e308", "1e308"};
+        QTest::newRow("flat -1e308") << QByteArrayList{"-1e308", "-1e308", "-1e308"}
+                                     << QByteArrayList{largest, "-" + largest, largest};
+    }
+    void extreme_figures_drawn()
+    {
+        QFETCH(QByteArrayList, prices);
+        QFETCH(QByteArrayList, volumes);
+        // Qt Charts says so when it is given a range or a point it cannot take.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("invalid range|NaN, Inf")));
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(10, 0)));
+        service->service().set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        QByteArray route1;
+        QByteArray route2;
+        for (int i = 0; i < prices.size(); ++i) {
+            const QByteArray time = "10:0" + QByteArray::number(i) + ":00";
+            const QByteArray comma = i ? "," : "";
+            route1 += comma + q("{'时间':'2026-05-26 ") + time + q("','收盘':") + prices.at(i) +
+                      q(",'成交量':") + volumes.at(i) + "}";
+            route2 += comma + q("{'price_date':'2026-05-26','price_time':'") + time + q("','price':") +
+                      prices.at(i) + q(",'volume':") + volumes.at(i) + "}";
+        }
+        service->service().set_reply(R1, 200, "{\"code\":200,\"data\":[" + route1 + "]}");
+        service->service().set_reply(R2, 200, "{\"code\":200,\"data\":[" + route2 + "]}");
+        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+        W widget;
+        widget.resize(900, 600);
+        widget.show();
+        widget.refresh();
+        QTRY_COMPARE(finished.count(), 3);
+        QTest::qWait(100); // the series animation runs
+        QVERIFY(!widget.grab().isNull());
+
+        const auto check = [](QChart *chart, const QList<double> &values) {
+            QValueAxis *axis = vertical_axis(chart);
+            QVERIFY(axis);
+            const QString range = QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max());
+            QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < axis->max(),
+                     qPrintable(range));
+            for (const double value : values)
+                QVERIFY2(axis->min() <= value && value <= axis->max(),
+                         qPrintable(QString::number(value) + QStringLiteral(" outside ") + range));
+        };
+        auto *area = qobject_cast<QAreaSeries *>(widget.chart->series().value(0));
+        QVERIFY(area);
+        check(widget.chart, ys(area->upperSeries()->points()));
+        auto *bars = qobject_cast<QBarSeries *>(widget.volume_chart->series().value(0));
+        QVERIFY(bars);
+        QList<double> heights;
+        for (const QBarSet *set : bars->barSets()) {
+            for (int i = 0; i < set->count(); ++i)
+                heights.append(set->at(i));
+        }
+        check(widget.volume_chart, heights);
     }
 
     void trade_date_failures_data()

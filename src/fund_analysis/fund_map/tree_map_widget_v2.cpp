@@ -223,7 +223,8 @@ void TreemapWidgetV2::process_data()
         // A stated size that is a number counts (0 when it is not finite); else the funds' sum.
         const double declared =
             row.company_size ? (std::isfinite(*row.company_size) ? *row.company_size : 0.0) : actual;
-        block.total_size = std::max(actual, declared);
+        // Funds whose sizes add up past the largest double count as the largest.
+        block.total_size = std::min(std::max(actual, declared), std::numeric_limits<double>::max());
         block.name = row.company.value_or(QStringLiteral("公司%1").arg(i + 1));
         companies_.append(std::move(block));
         ++i;

@@ -1,6 +1,7 @@
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
 
 #include "common/clock.h"
+#include "components/trend_chart.h"
 #include "market_index/market_feed.h"
 
 #include <QAreaSeries>
@@ -15,6 +16,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using Rows = ShanghaiCompositeIndexTrendWidget::Rows;
 
@@ -359,13 +361,13 @@ void ShanghaiCompositeIndexTrendWidget::setup_axes(const QList<double> &values)
     axis_x->setLabelsFont(axis_font());
 
     const auto [min_it, max_it] = std::minmax_element(values.cbegin(), values.cend());
-    const double min_val = *min_it;
-    const double max_val = *max_it;
-    double span = max_val - min_val;
-    if (!(span > 0))
-        span = std::max(std::abs(max_val) * 0.01, 1.0);
+    double low = *min_it;
+    double high = *max_it;
+    // 5 % of the span each way; a flat line takes 1 % of its value (at least 1) as its span. The
+    // ends stay finite for prices near the largest double.
+    trend_chart::pad_value_range(low, high, 0.05, std::max(std::abs(high) * 0.01, 1.0));
     auto *axis_y = new QValueAxis;
-    axis_y->setRange(min_val - 0.05 * span, max_val + 0.05 * span);
+    axis_y->setRange(low, high);
     axis_y->setLabelFormat(QStringLiteral("%.3f"));
     axis_y->setLabelsColor(QColor(AXIS_LABEL_COLOR));
     axis_y->setLabelsFont(axis_font());
@@ -393,12 +395,17 @@ void ShanghaiCompositeIndexTrendWidget::render_volume_chart(const QList<QPointF>
         const int x = int(entry.x());
         if (x < 0 || x >= MINUTE_SLOTS)
             continue;
-        const double diff = entry.y();
+        // A change between two volumes near the largest double has no finite height: the bar
+        // stands at the largest.
+        const double diff =
+            std::clamp(entry.y(), -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
         positive_values[x] = diff >= 0 ? diff : 0.0;
         negative_values[x] = diff >= 0 ? 0.0 : -diff;
     }
-    const qreal highest = std::max(*std::max_element(positive_values.cbegin(), positive_values.cend()),
+    // A day without any change keeps an axis of 0 to 1 rather than an empty one.
+    const qreal tallest = std::max(*std::max_element(positive_values.cbegin(), positive_values.cend()),
                                    *std::max_element(negative_values.cbegin(), negative_values.cend()));
+    const qreal highest = tallest > 0 ? tallest : 1.0;
     if (rising_set_ && falling_set_) {
         // The bars stay; only their heights change.
         replace_values(rising_set_, positive_values);
