@@ -234,8 +234,10 @@ void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValu
     set_date_range(asset_date_axis, first, last);
     // 5 % below the smallest and above the largest value, measured on their size, so negative
     // values widen outwards too; a zero-width range is widened before it is set.
-    double bottom = low - 0.05 * std::abs(low);
-    double top = high + 0.05 * std::abs(high);
+    // Next to the largest double the twentieth would overflow: the ends stay finite.
+    constexpr double largest = std::numeric_limits<double>::max();
+    double bottom = std::max(low - 0.05 * std::abs(low), -largest);
+    double top = std::min(high + 0.05 * std::abs(high), largest);
     trend_chart::widen_value_range(bottom, top);
     asset_value_axis->setRange(bottom, top);
 }

@@ -458,6 +458,14 @@ void TestProfitStatisticsWidget::trend_axes_data()
     QTest::newRow("flat -1e20") << false << QByteArray(R"([{"date":"2026-01-02","profit_rate":-1e20},
                                                   {"date":"2026-01-05","profit_rate":-1e20}])")
                                 << any << any << 2;
+    QTest::newRow("market at the largest double")
+        << true << QByteArray(R"([{"date":"2026-01-02","total_market_value":1.7976931348623157e308},
+                          {"date":"2026-01-05","total_market_value":1.7976931348623157e308}])")
+        << any << any << 2;
+    QTest::newRow("market at both largest doubles")
+        << true << QByteArray(R"([{"date":"2026-01-02","total_market_value":-1.7976931348623157e308},
+                          {"date":"2026-01-05","total_market_value":1.7976931348623157e308}])")
+        << any << any << 2;
 }
 
 void TestProfitStatisticsWidget::trend_axes()
@@ -479,7 +487,7 @@ void TestProfitStatisticsWidget::trend_axes()
     QVERIFY(values->min() < values->max());
     if (std::isnan(low)) {
         const double rate = series->at(0).y();
-        QVERIFY(values->min() < rate && rate < values->max());
+        QVERIFY(values->min() <= rate && rate <= values->max());
     } else {
         QVERIFY(qFuzzyCompare(values->min(), low));
         QVERIFY(qFuzzyCompare(values->max(), high));
