@@ -303,8 +303,9 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
     switch (outcome.kind) {
     case services::UnfollowOutcome::Kind::Unknown:
         // The reply may or may not have removed the follow (it could not be read, or it names
-        // another fund): the service's list decides, the local list follows it and the page shows it. Where
-        // the service still lists the fund, the unreadable reply is what the user is told about.
+        // another fund): the service's list decides, the local list follows it and the page shows
+        // it. Where the service still lists the fund, the unreadable reply is what the user is told
+        // about.
         settle_followed_funds(
             QStringLiteral("取消关注基金结果未知:"), this,
             [this, fund_code, body = outcome.body_text](const services::FollowedFunds &list, bool stored) {
