@@ -4,15 +4,85 @@
 #include <QHostAddress>
 #include <QUrl>
 #include <QUrlQuery>
+
+// Only the types and constants of libcurl's header are used here; its functions are looked up in
+// the library when the first call needs them. The type-checking macros of the header would wrap
+// curl_easy_setopt and curl_easy_getinfo, which are called through pointers instead.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+
+#include <dlfcn.h>
+
+#include <map>
+#include <memory>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
-void global_init()
+// The few libcurl functions the client calls. The library is loaded on the first blocking call
+// rather than linked, so the program does not map it and the thirty-odd libraries it brings at
+// every start; only the password reset and the installer download use it. Once loaded it stays.
+struct CurlApi
 {
-    static std::once_flag once;
-    std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    QString error; // why the library cannot be used; empty when it can
+};
+
+std::mutex library_mutex;
+QString library_file = QString::fromLatin1(BlockingHttpClient::default_library_file);
+
+// Loads `file` and looks up the functions: an API whose `error` says what went wrong when the
+// library or one of its functions is missing.
+std::unique_ptr<CurlApi> load_api(const QString &file)
+{
+    auto api = std::make_unique<CurlApi>();
+    void *library = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char *reason = dlerror();
+        api->error =
+            QStringLiteral("libcurl cannot be loaded (%1): %2")
+                .arg(file, reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown reason"));
+        return api;
+    }
+    const auto bind = [&](auto &function, const char *name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (!function && api->error.isEmpty())
+            api->error =
+                QStringLiteral("libcurl cannot be used (%1): %2 is missing").arg(file, QLatin1String(name));
+    };
+    bind(api->global_init, "curl_global_init");
+    bind(api->easy_init, "curl_easy_init");
+    bind(api->easy_setopt, "curl_easy_setopt");
+    bind(api->easy_perform, "curl_easy_perform");
+    bind(api->easy_getinfo, "curl_easy_getinfo");
+    bind(api->easy_cleanup, "curl_easy_cleanup");
+    bind(api->easy_strerror, "curl_easy_strerror");
+    bind(api->slist_append, "curl_slist_append");
+    bind(api->slist_free_all, "curl_slist_free_all");
+    if (api->error.isEmpty() && api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        api->error = QStringLiteral("libcurl cannot be used (%1): its initialisation failed").arg(file);
+    // The library stays loaded for the rest of the run: nothing calls dlclose.
+    return api;
+}
+
+// The API of the library file in use, loaded on first use (each file at most once per run).
+const CurlApi &curl()
+{
+    static std::map<QString, std::unique_ptr<CurlApi>> loaded;
+    const std::lock_guard<std::mutex> lock(library_mutex);
+    std::unique_ptr<CurlApi> &api = loaded[library_file];
+    if (!api)
+        api = load_api(library_file);
+    return *api;
 }
 
 QByteArray form_body(const BlockingHttpClient::Items &fields)
@@ -39,6 +109,7 @@ struct DownloadState
     const BlockingHttpClient::Progress *progress = nullptr;
     const std::atomic_bool *cancel = nullptr;
     bool write_failed = false;
+    const CurlApi *api = nullptr;
     CURL *handle = nullptr;
     const BlockingHttpClient::HeadersCheck *headers_check = nullptr;
     bool headers_checked = false;
@@ -55,8 +126,8 @@ bool headers_accepted(DownloadState *state)
         return true;
     long status = 0;
     curl_off_t length = -1;
-    curl_easy_getinfo(state->handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(state->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    state->api->easy_getinfo(state->handle, CURLINFO_RESPONSE_CODE, &status);
+    state->api->easy_getinfo(state->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     state->headers_error = (*state->headers_check)(status, static_cast<qint64>(length));
     return state->headers_error.isEmpty();
 }
@@ -85,43 +156,49 @@ int download_progress(void *user, curl_off_t total, curl_off_t received, curl_of
 }
 
 // The handle with what it points at; the error buffer lives exactly as long as the handle
-// (libcurl may still write into it while cleaning up).
+// (libcurl may still write into it while cleaning up). Without a usable library there is no handle.
 struct Easy
 {
+    const CurlApi &api = curl();
     char error_buffer[CURL_ERROR_SIZE] = {0};
-    CURL *handle = curl_easy_init();
+    CURL *handle = api.error.isEmpty() ? api.easy_init() : nullptr;
     curl_slist *headers = nullptr;
     ~Easy()
     {
         if (headers)
-            curl_slist_free_all(headers);
+            api.slist_free_all(headers);
         if (handle)
-            curl_easy_cleanup(handle);
+            api.easy_cleanup(handle);
     }
+
+    template <typename Value> void set(CURLoption option, Value value)
+    {
+        api.easy_setopt(handle, option, value);
+    }
+    template <typename Value> void get(CURLINFO info, Value *value) { api.easy_getinfo(handle, info, value); }
 
     // The options every call shares: address, error buffer, protocols, connect time-out and the
     // extra headers (after `content_type` when one is given).
     void set_common(const QByteArray &url, int connect_timeout_ms, const BlockingHttpClient::Items &extra,
                     const QByteArray &content_type = {})
     {
-        curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms));
+        set(CURLOPT_URL, url.constData());
+        set(CURLOPT_ERRORBUFFER, error_buffer);
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_ms));
         if (!content_type.isEmpty())
-            headers = curl_slist_append(headers, ("Content-Type: " + content_type).constData());
+            headers = api.slist_append(headers, ("Content-Type: " + content_type).constData());
         for (const auto &[name, value] : extra)
-            headers = curl_slist_append(headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
+            headers = api.slist_append(headers, (name + QStringLiteral(": ") + value).toUtf8().constData());
         if (headers)
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+            set(CURLOPT_HTTPHEADER, headers);
     }
 
     // The transfer's failure text: libcurl's detailed message, or its short one for `code`.
     QString error_text(CURLcode code) const
     {
-        return error_buffer[0] ? QString::fromUtf8(error_buffer)
-                               : QString::fromUtf8(curl_easy_strerror(code));
+        return error_buffer[0] ? QString::fromUtf8(error_buffer) : QString::fromUtf8(api.easy_strerror(code));
     }
 };
 
@@ -130,6 +207,8 @@ QString refusal(const QString &url, const Easy &easy)
 {
     if (!BlockingHttpClient::is_allowed_url(url))
         return QStringLiteral("address not allowed: only https (or a loopback http) address");
+    if (!easy.api.error.isEmpty())
+        return easy.api.error;
     if (!easy.handle)
         return QStringLiteral("curl initialisation failed");
     return {};
@@ -137,9 +216,12 @@ QString refusal(const QString &url, const Easy &easy)
 
 } // namespace
 
-BlockingHttpClient::BlockingHttpClient()
+BlockingHttpClient::BlockingHttpClient() = default;
+
+void BlockingHttpClient::set_library_file(const QString &file)
 {
-    global_init();
+    const std::lock_guard<std::mutex> lock(library_mutex);
+    library_file = file;
 }
 
 bool BlockingHttpClient::is_allowed_url(const QString &url)
@@ -188,20 +270,29 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
         return response;
     const QByteArray url_bytes = QUrl(url).toEncoded();
     easy.set_common(url_bytes, connect_timeout_ms_, headers_, content_type);
-    curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy.handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms_));
-    curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_to_buffer);
-    curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &response.body);
+    easy.set(CURLOPT_FOLLOWLOCATION, 0L);
+    easy.set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms_));
+    easy.set(CURLOPT_WRITEFUNCTION, write_to_buffer);
+    easy.set(CURLOPT_WRITEDATA, &response.body);
     if (!method.isEmpty()) {
-        curl_easy_setopt(easy.handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDS, body.constData());
-        curl_easy_setopt(easy.handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        easy.set(CURLOPT_POST, 1L);
+        easy.set(CURLOPT_POSTFIELDS, body.constData());
+        easy.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         if (method != "POST")
-            curl_easy_setopt(easy.handle, CURLOPT_CUSTOMREQUEST, method.constData());
+            easy.set(CURLOPT_CUSTOMREQUEST, method.constData());
     }
 
-    const CURLcode code = curl_easy_perform(easy.handle);
-    curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
+    const CURLcode code = easy.api.easy_perform(easy.handle);
+    easy.get(CURLINFO_RESPONSE_CODE, &response.status);
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        // Said with the time-out that ran out, not with the milliseconds libcurl counted.
+        curl_off_t connected_us = 0;
+        easy.get(CURLINFO_CONNECT_TIME_T, &connected_us);
+        response.error = connected_us > 0
+                             ? QStringLiteral("no reply within %1 ms").arg(timeout_ms_)
+                             : QStringLiteral("no connection within %1 ms").arg(connect_timeout_ms_);
+        return response;
+    }
     if (code != CURLE_OK) {
         response.error = easy.error_text(code);
         return response;
@@ -231,29 +322,29 @@ BlockingResponse BlockingHttpClient::download(const QString &url, const QString 
     state.file = &file;
     state.progress = &progress;
     state.cancel = cancel;
+    state.api = &easy.api;
     state.handle = easy.handle;
     state.headers_check = &headers_check_;
 
     const QByteArray url_bytes = QUrl(url).toEncoded();
     easy.set_common(url_bytes, connect_timeout_ms_, headers_);
     // Redirects are followed, but only to https addresses.
-    curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy.handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy.handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    easy.set(CURLOPT_FOLLOWLOCATION, 1L);
+    easy.set(CURLOPT_MAXREDIRS, 5L);
+    easy.set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
     // A transfer that stalls (under 1 byte/s for the stall time) fails; a slow but moving one goes on.
-    curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy.handle, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(qMax(1, stall_timeout_ms_ / 1000)));
-    curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, write_to_file);
-    curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(easy.handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy.handle, CURLOPT_XFERINFOFUNCTION, download_progress);
-    curl_easy_setopt(easy.handle, CURLOPT_XFERINFODATA, &state);
+    easy.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    easy.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(qMax(1, stall_timeout_ms_ / 1000)));
+    easy.set(CURLOPT_WRITEFUNCTION, write_to_file);
+    easy.set(CURLOPT_WRITEDATA, &state);
+    easy.set(CURLOPT_NOPROGRESS, 0L);
+    easy.set(CURLOPT_XFERINFOFUNCTION, download_progress);
+    easy.set(CURLOPT_XFERINFODATA, &state);
 
-    const CURLcode code = curl_easy_perform(easy.handle);
-    curl_easy_getinfo(easy.handle, CURLINFO_RESPONSE_CODE, &response.status);
+    const CURLcode code = easy.api.easy_perform(easy.handle);
+    easy.get(CURLINFO_RESPONSE_CODE, &response.status);
     curl_off_t announced = -1;
-    curl_easy_getinfo(easy.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    easy.get(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     response.content_length = static_cast<qint64>(announced);
     file.close();
     if (code == CURLE_OK)

@@ -10,12 +10,17 @@
 // Blocking HTTP calls through libcurl (password reset, installer download). Only https
 // addresses are accepted, and http on a loopback address (local service, tests). Redirects are
 // followed for downloads only, and only to https. Every call has a time-out and checks the status.
+// libcurl is loaded when the first call needs it, not linked: a run that never resets a password
+// or downloads an installer never maps it. Where it cannot be loaded, every call fails with an
+// error that says so.
 struct BlockingResponse
 {
     bool ok = false; // transfer done and status as expected
     long status = 0; // HTTP status (0 when no answer)
     QByteArray body; // the body (empty for downloads)
-    QString error;   // why it failed: transfer error text, "HTTP <status>", "cancelled", ...
+    // Why it failed: transfer error text, "HTTP <status>", "cancelled", "no reply within <N> ms" or
+    // "no connection within <N> ms" (calls), "libcurl cannot be loaded (<file>): <reason>", ...
+    QString error;
     bool cancelled = false;
     qint64 content_length = -1; // downloads: the length the server announced (-1 when none)
 };
@@ -27,7 +32,13 @@ public:
     // Called during a download with bytes received and bytes total (0 when unknown).
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
+    // The library file loaded on first use.
+    static constexpr const char *default_library_file = "libcurl.so.4";
+
     BlockingHttpClient();
+
+    // The library file the calls from now on use (tests: a missing one gives the load failure).
+    static void set_library_file(const QString &file);
 
     // Whole-call time-out in milliseconds (default 15000; downloads use the connect time-out and
     // a low-speed limit instead, see set_download_stall_timeout).

@@ -1,6 +1,5 @@
 #include "components/delegated_table.h"
 
-#include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/failure_box.h"
 #include "components/followed_funds_settle.h"
@@ -290,43 +289,52 @@ void DelegatedTable::_on_action_add_followed()
 
 void DelegatedTable::_follow_fund(const QString &fund_code)
 {
+    // The reply belongs to the sign-in that sends the follow: after a log-out or another sign-in
+    // it changes no local list and shows nothing.
+    const FollowedFundsAsker asker;
     pending_.insert(fund_code);
     services::follow_fund(
         fund_code, this,
-        [this, fund_code](const services::FollowOutcome &outcome) {
-            on_handle_add_followed_fund_success(outcome, fund_code);
+        [this, fund_code, asker](const services::FollowOutcome &outcome) {
+            if (!asker.still_signed_in()) {
+                pending_.remove(fund_code);
+                return;
+            }
+            on_handle_add_followed_fund_success(outcome, fund_code, asker.user_id());
         },
-        [this, fund_code](const services::Failure &failure) {
+        [this, fund_code, asker](const services::Failure &failure) {
             pending_.remove(fund_code);
-            show_failure_box(this, failure);
+            if (asker.still_signed_in())
+                show_failure_box(this, failure);
         });
 }
 
 void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
-                                                         const QString &fund_code)
+                                                         const QString &fund_code, const QVariant &user_id)
 {
     switch (outcome.kind) {
     case services::FollowOutcome::Kind::AlreadyFollowed:
         // The service holds the follow, and so does the local list from now on.
         pending_.remove(fund_code);
-        store_follow(fund_code, QVariant());
+        store_follow(user_id, fund_code, QVariant());
         return;
     case services::FollowOutcome::Kind::Unknown:
-        // The reply may or may not have stored the follow: the service's list decides.
+        // The reply may or may not have stored the follow (it could not be read, or it names
+        // another fund): the service's list decides.
         settle_follow_from_service(fund_code);
         return;
     case services::FollowOutcome::Kind::Followed:
-        // The local list takes the code the service confirms.
         pending_.remove(fund_code);
-        store_follow(outcome.fund_code,
+        store_follow(user_id, outcome.fund_code,
                      outcome.followed_at.isNull() ? QVariant() : QVariant(outcome.followed_at));
         return;
     }
 }
 
-void DelegatedTable::store_follow(const QString &fund_code, const QVariant &followed_at)
+void DelegatedTable::store_follow(const QVariant &user_id, const QString &fund_code,
+                                  const QVariant &followed_at)
 {
-    if (!OptionConfig::insert_my_follow_funds(TokenManager::instance().user_id(), fund_code, followed_at))
+    if (!OptionConfig::insert_my_follow_funds(user_id, fund_code, followed_at))
         MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
     if (refresh_)
         refresh_();
@@ -363,25 +371,33 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     texts.expected_status = 200;
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("error");
+    // The reply belongs to the sign-in that sends the unfollow, as a follow's does.
+    const FollowedFundsAsker asker;
     pending_.insert(fund_code);
     services::unfollow_fund(
         fund_code, texts, this,
-        [this, fund_code](const services::UnfollowOutcome &outcome) {
-            on_handle_unfollowed_fund_success(outcome, fund_code);
+        [this, fund_code, asker](const services::UnfollowOutcome &outcome) {
+            if (!asker.still_signed_in()) {
+                pending_.remove(fund_code);
+                return;
+            }
+            on_handle_unfollowed_fund_success(outcome, fund_code, asker.user_id());
         },
-        [this, fund_code](const services::Failure &failure) {
+        [this, fund_code, asker](const services::Failure &failure) {
             pending_.remove(fund_code);
-            show_failure_box(this, failure);
+            if (asker.still_signed_in())
+                show_failure_box(this, failure);
         });
 }
 
 void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
-                                                       const QString &fund_code)
+                                                       const QString &fund_code, const QVariant &user_id)
 {
     switch (outcome.kind) {
     case services::UnfollowOutcome::Kind::Unknown:
-        // The reply may or may not have removed the follow: the service's list decides. Where the
-        // service still lists the fund, the unreadable reply is what the user is told about.
+        // The reply may or may not have removed the follow (it could not be read, or it names
+        // another fund): the service's list decides. Where the service still lists the fund, the
+        // unreadable reply is what the user is told about.
         settle_followed_funds(
             QStringLiteral("取消关注基金结果未知:"), this,
             [this, fund_code, reason = outcome.reason](const services::FollowedFunds &list, bool stored) {
@@ -402,19 +418,18 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.
         pending_.remove(fund_code);
-        remove_follow(fund_code);
+        remove_follow(user_id, fund_code);
         return;
     case services::UnfollowOutcome::Kind::Unfollowed:
-        // The local list drops the code the service confirms.
         pending_.remove(fund_code);
-        remove_follow(outcome.fund_code);
+        remove_follow(user_id, outcome.fund_code);
         return;
     }
 }
 
-void DelegatedTable::remove_follow(const QString &fund_code)
+void DelegatedTable::remove_follow(const QVariant &user_id, const QString &fund_code)
 {
-    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), fund_code))
+    if (!OptionConfig::delete_my_followed_fund(user_id, fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     if (refresh_)
         refresh_();

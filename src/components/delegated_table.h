@@ -26,7 +26,8 @@ struct UnfollowOutcome;
 // carries the row's record under Qt::UserRole (a QVariantMap with "fund_code" or "基金代码", or a
 // record with a `fund_code` field registered with QMetaType) and the follow state ("followed" or
 // "unfollowed") under Qt::UserRole + 1. After a follow or unfollow the service accepted, the local
-// followed-funds list is brought in step and the page's refresh runs.
+// followed-funds list is brought in step and the page's refresh runs. A reply belongs to the
+// sign-in that sent the request: after a log-out or another sign-in it is dropped unseen.
 //
 // Pages add rows with append_rows(): with sorting on, every single insert would re-sort the table.
 // Its columns fit the widest text of all rows (FittedListTable).
@@ -70,22 +71,23 @@ protected:
     void _unfollow_fund(const QString &fund_code);
 
 private:
-    // Takes what a follow came to: an open outcome asks the service's list again
-    // (settle_follow_from_service); a refusal "already_followed" marks the fund followed.
-    void on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
-                                             const QString &fund_code);
-    // Stores a follow in the local list (reporting a failure), then the page reloads.
-    void store_follow(const QString &fund_code, const QVariant &followed_at);
+    // Takes what a follow of `fund_code` by `user_id` (still signed in) came to: an open outcome
+    // asks the service's list again (settle_follow_from_service); a refusal "already_followed"
+    // marks the fund followed.
+    void on_handle_add_followed_fund_success(const services::FollowOutcome &outcome, const QString &fund_code,
+                                             const QVariant &user_id);
+    // Stores a follow in the user's local list (reporting a failure), then the page reloads.
+    void store_follow(const QVariant &user_id, const QString &fund_code, const QVariant &followed_at);
     // Asks the service for the followed funds, brings the local list in line with them and
     // reloads the page; says so when `fund_code` is not among them.
     void settle_follow_from_service(const QString &fund_code);
-    // Takes what an unfollow came to: an open outcome asks the service's list again; a refusal
-    // because the fund is not followed removes it from the local list, as a confirmed unfollow
-    // removes the code the service confirms.
-    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
-                                           const QString &fund_code);
-    // Removes a follow from the local list (reporting a failure), then the page reloads.
-    void remove_follow(const QString &fund_code);
+    // Takes what an unfollow by `user_id` (still signed in) came to: an open outcome asks the
+    // service's list again; a refusal because the fund is not followed removes it from the local
+    // list, as a confirmed unfollow does.
+    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome, const QString &fund_code,
+                                           const QVariant &user_id);
+    // Removes a follow from the user's local list (reporting a failure), then the page reloads.
+    void remove_follow(const QVariant &user_id, const QString &fund_code);
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met

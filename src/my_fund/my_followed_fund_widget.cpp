@@ -1,6 +1,5 @@
 #include "my_fund/my_followed_fund_widget.h"
 
-#include "common/token_manager.h"
 #include "components/control_style.h"
 #include "components/failure_box.h"
 #include "components/followed_funds_settle.h"
@@ -277,26 +276,36 @@ void MyFollowedFundWidget::on_action_add_followed()
     texts.network = QStringLiteral("取消我关注的基金失败:");
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("message");
+    // The reply belongs to the sign-in that sends the unfollow: after a log-out or another sign-in
+    // it changes no local list and shows nothing.
+    const FollowedFundsAsker asker;
     pending_.insert(fund_code);
     services::unfollow_fund(
         fund_code, texts, this,
-        [this, fund_code](const services::UnfollowOutcome &outcome) {
-            on_handle_unfollowed_fund_success(outcome, fund_code);
+        [this, fund_code, asker](const services::UnfollowOutcome &outcome) {
+            if (!asker.still_signed_in()) {
+                pending_.remove(fund_code);
+                return;
+            }
+            on_handle_unfollowed_fund_success(outcome, fund_code, asker.user_id());
         },
-        [this, fund_code](const services::Failure &failure) {
+        [this, fund_code, asker](const services::Failure &failure) {
             pending_.remove(fund_code);
-            on_handle_unfollowed_fund_error(failure);
+            if (asker.still_signed_in())
+                on_handle_unfollowed_fund_error(failure);
         });
 }
 
 void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
-                                                             const QString &fund_code)
+                                                             const QString &fund_code,
+                                                             const QVariant &user_id)
 {
     switch (outcome.kind) {
     case services::UnfollowOutcome::Kind::Unknown:
-        // The reply may or may not have removed the follow: the service's list decides, the local
-        // list follows it and the page shows it. Where the service still lists the fund, the
-        // unreadable reply is what the user is told about.
+        // The reply may or may not have removed the follow (it could not be read, or it names
+        // another fund): the service's list decides, the local list follows it and the page shows
+        // it. Where the service still lists the fund, the unreadable reply is what the user is told
+        // about.
         settle_followed_funds(
             QStringLiteral("取消关注基金结果未知:"), this,
             [this, fund_code, body = outcome.body_text](const services::FollowedFunds &list, bool stored) {
@@ -318,19 +327,18 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.
         pending_.remove(fund_code);
-        remove_follow(fund_code);
+        remove_follow(user_id, fund_code);
         return;
     case services::UnfollowOutcome::Kind::Unfollowed:
-        // The local list drops the code the service names.
         pending_.remove(fund_code);
-        remove_follow(outcome.fund_code);
+        remove_follow(user_id, outcome.fund_code);
         return;
     }
 }
 
-void MyFollowedFundWidget::remove_follow(const QString &fund_code)
+void MyFollowedFundWidget::remove_follow(const QVariant &user_id, const QString &fund_code)
 {
-    if (!OptionConfig::delete_my_followed_fund(TokenManager::instance().user_id(), fund_code))
+    if (!OptionConfig::delete_my_followed_fund(user_id, fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     refresh();
 }

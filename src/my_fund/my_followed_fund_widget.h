@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -61,12 +62,13 @@ private:
     QTreeWidget *build_fund_list_table();
     void set_table_data_v2(const QList<services::FollowedFund> &fund_list);
     void on_fund_list_table_right_click(const QPoint &position);
-    // Takes what an unfollow came to: an open outcome asks the service's list again and shows it;
-    // a refusal because the fund is not followed removes it locally, as a confirmed unfollow does.
-    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
-                                           const QString &fund_code);
-    // Removes a follow from the local list (reporting a failure), then reloads.
-    void remove_follow(const QString &fund_code);
+    // Takes what an unfollow by `user_id` (still signed in) came to: an open outcome asks the
+    // service's list again and shows it; a refusal because the fund is not followed removes it
+    // locally, as a confirmed unfollow does.
+    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome, const QString &fund_code,
+                                           const QVariant &user_id);
+    // Removes a follow from the user's local list (reporting a failure), then reloads.
+    void remove_follow(const QVariant &user_id, const QString &fund_code);
     void on_handle_unfollowed_fund_error(const services::Failure &failure);
     void show_fund_detail_dialog(const QString &fund_code);
     void apply_checked_filter();

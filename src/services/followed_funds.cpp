@@ -55,8 +55,10 @@ FollowedFund followed_fund(const json &record, const QString &code)
     fund.fund_abbr = text_member(record, "fund_abbr");
     fund.fund_type = text_member(record, "fund_type");
     fund.followed_at = text_member(record, "followed_at");
+    // An object or a list is no figure: it shows as an absent one.
     const auto rate = record.find("since_follow_return_rate");
-    if (rate != record.end() && !rate->is_null() && !(rate->is_number() && rate->get<double>() == 0.0) &&
+    if (rate != record.end() && !rate->is_null() && !rate->is_structured() &&
+        !(rate->is_number() && rate->get<double>() == 0.0) &&
         !(rate->is_string() && rate->get<std::string>().empty()))
         fund.since_follow_return_rate = json_text(*rate);
     for (auto it = record.begin(); it != record.end(); ++it) {
@@ -174,8 +176,8 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
         net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token);
     return call_judged<FollowOutcome>(
         endpoint, context,
-        [](const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal) {
-            return readers::follow_outcome(result, outcome, refusal);
+        [fund_code](const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal) {
+            return readers::follow_outcome(result, outcome, refusal, fund_code);
         },
         std::move(done), std::move(failed));
 }
@@ -196,8 +198,8 @@ QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &text
     endpoint.timeout_ms = change_timeout_ms;
     return call_judged<UnfollowOutcome>(
         endpoint, context,
-        [texts](const net::ReplyResult &result, UnfollowOutcome &outcome, Failure &refusal) {
-            return readers::unfollow_outcome(result, texts, outcome, refusal);
+        [texts, fund_code](const net::ReplyResult &result, UnfollowOutcome &outcome, Failure &refusal) {
+            return readers::unfollow_outcome(result, texts, outcome, refusal, fund_code);
         },
         std::move(done), std::move(failed));
 }
@@ -244,7 +246,8 @@ std::optional<FollowedFunds> followed_funds(const json &body, QString &error, bo
     return list;
 }
 
-bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal)
+bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal,
+                    const QString &asked_code)
 {
     const QString failed_text = QStringLiteral("添加关注基金失败.");
     const int status = result.http_status;
@@ -278,8 +281,11 @@ bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Fail
                           status);
         return false;
     }
+    // A reply that names no fund, or another fund than the one asked for, leaves open what the
+    // service stored.
     outcome.fund_code = six_digit_code(body);
-    if (outcome.fund_code.isEmpty()) {
+    if (outcome.fund_code.isEmpty() || (!asked_code.isEmpty() && outcome.fund_code != asked_code)) {
+        outcome.fund_code.clear();
         outcome.kind = FollowOutcome::Kind::Unknown;
         return true;
     }
@@ -289,7 +295,7 @@ bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Fail
 }
 
 bool unfollow_outcome(const net::ReplyResult &result, const UnfollowTexts &texts, UnfollowOutcome &outcome,
-                      Failure &refusal)
+                      Failure &refusal, const QString &asked_code)
 {
     const int status = result.http_status;
     const json &body = result.body;
@@ -335,9 +341,13 @@ bool unfollow_outcome(const net::ReplyResult &result, const UnfollowTexts &texts
                           status);
         return false;
     }
-    outcome.fund_code = six_digit_code(body);
-    if (outcome.fund_code.isEmpty())
+    const QString confirmed = six_digit_code(body);
+    if (confirmed.isEmpty())
         return unknown(QStringLiteral("返回数据缺少基金代码"));
+    // Another fund than the one asked for leaves open what the service removed.
+    if (!asked_code.isEmpty() && confirmed != asked_code)
+        return unknown(QStringLiteral("返回的基金代码 %1 不是所取消关注的 %2").arg(confirmed, asked_code));
+    outcome.fund_code = confirmed;
     outcome.kind = UnfollowOutcome::Kind::Unfollowed;
     return true;
 }

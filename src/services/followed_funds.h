@@ -21,7 +21,8 @@ struct FollowedFund
     QString fund_code; // six digits
     QString fund_abbr; // empty when it is no text
     QString fund_type; // empty when it is no text
-    // The return since following as received, without "%"; absent when missing, null, zero or "".
+    // The return since following as received, without "%"; absent when missing, null, zero, "",
+    // an object or a list.
     std::optional<QString> since_follow_return_rate;
     QString followed_at; // the service's stamp when it is a text, else a null text
     // Every member of the service's record: texts as received, null as a null QVariant, any other
@@ -68,9 +69,9 @@ QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *con
 struct FollowOutcome
 {
     enum class Kind {
-        Followed,        // the service confirms `fund_code` (and maybe `followed_at`)
+        Followed,        // the service confirms the fund asked for (and maybe `followed_at`)
         AlreadyFollowed, // refused because the fund is followed already: it is followed
-        Unknown,         // a 2xx reply that cannot be read: ask the list again
+        Unknown,         // a 2xx reply that cannot be read or names another fund: ask the list again
     };
     Kind kind = Kind::Unknown;
     QString fund_code;   // with Followed: the six-digit code the service confirms
@@ -81,7 +82,7 @@ struct FollowOutcome
 // fails ("添加关注基金失败."); a refusal "already_followed" is AlreadyFollowed, any other status
 // outside 2xx fails ("添加关注基金失败."); a 2xx body that is no object is Unknown; a status other
 // than 201 fails; an `error` member fails ("添加我关注的基金失败:" + its `message`); a reply without
-// a six-digit `fund_code` is Unknown.
+// a six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown.
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
                            FailureHandler failed);
 
@@ -105,9 +106,9 @@ struct UnfollowTexts
 struct UnfollowOutcome
 {
     enum class Kind {
-        Unfollowed,  // the service confirms `fund_code`
+        Unfollowed,  // the service confirms the fund asked for
         NotFollowed, // refused with 404 and its error body: the fund is not followed (any more)
-        Unknown,     // a 2xx reply that cannot be read: ask the list again
+        Unknown,     // a 2xx reply that cannot be read or names another fund: ask the list again
     };
     Kind kind = Kind::Unknown;
     QString fund_code; // with Unfollowed: the six-digit code the service confirms
@@ -119,8 +120,8 @@ struct UnfollowOutcome
 // DELETE /user/follow_fund/<code>. Fails on a failed transfer or a failure status (texts.network +
 // the readable reason; texts.parse + the reason for a body that is no JSON, with
 // body_before_status), on a 2xx status other than texts.expected_status, and on a 2xx body with
-// an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object
-// or names no six-digit `fund_code` is Unknown.
+// an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object,
+// names no six-digit `fund_code` or names another fund than `fund_code` is Unknown.
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
                              Handler<UnfollowOutcome> done, FailureHandler failed);
 

@@ -7,6 +7,7 @@
 #include "components/simple_message_box.h"
 #include "services/account.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -156,8 +157,14 @@ void LoginBySmsWidget::request_get_sms_code(const QString &mobile_num)
                             [this](const services::Failure &failure) { handle_send_sms_response(failure); });
 }
 
-void LoginBySmsWidget::handle_send_sms_response(const services::Failure &)
+void LoginBySmsWidget::handle_send_sms_response(const services::Failure &failure)
 {
+    // A status other than 200 is shown; a request that got no status at all (no connection, a
+    // dropped or timed-out transfer) goes to the log only, and the countdown runs on.
+    if (failure.http_status == 0) {
+        qWarning().noquote() << QStringLiteral("Send sms failed: %1").arg(failure.detail);
+        return;
+    }
     MsgBox::error_box(this, tr("Send sms failed, please try again after a while."));
 }
 

@@ -13,6 +13,7 @@
 #include "services/updates.h"
 #include "updater/help_dialogs.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -124,11 +125,12 @@ void StartWidget::request_query_version(const QString &os_name)
         os_name, failure, this,
         [this](const services::VersionInfo &info) { handle_query_version_response(info); },
         [this](const services::Failure &failure) {
-            if (failure.stage == services::Stage::Records)
-                MsgBox::error_box(this, tr("Check Version,Remote request Failed:%1")
-                                            .arg(tr("the version reply could not be read")));
-            else
+            // A failed transfer or a failure status is shown; a reply that came but cannot be read
+            // ends the check with a line in the log.
+            if (failure.stage == services::Stage::Network || failure.stage == services::Stage::Status)
                 show_failure_box(this, failure);
+            else
+                qWarning().noquote() << tr("Check Version,Remote request Failed:%1").arg(failure.detail);
         });
 }
 
@@ -154,7 +156,8 @@ void StartWidget::handle_query_version_response(const services::VersionInfo &inf
         return;
     }
     if (!info.release_note) {
-        MsgBox::error_box(this, failure(tr("the version reply has no release notes")));
+        // A newer build without its notes cannot be offered: the check ends with a line in the log.
+        qWarning().noquote() << failure(tr("the version reply has no release notes"));
         return;
     }
 

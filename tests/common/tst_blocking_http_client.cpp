@@ -28,6 +28,13 @@ template <class F> static BlockingResponse run_blocking(F call)
     return response;
 }
 
+// Whether libcurl is mapped into this process.
+static bool curl_mapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
+}
+
 class TestBlockingHttpClient : public QObject
 {
     Q_OBJECT
@@ -36,6 +43,39 @@ private slots:
     // The tests here send requests of their own making, to paths of their own: the stand-in's notes
     // fail none of them.
     void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
+
+    // libcurl is mapped only once a call needs it: a process that makes none never loads it.
+    void library_loaded_on_first_use()
+    {
+        QVERIFY(!curl_mapped());
+        LocalServiceFixture service;
+        service->set_reply("/t/ok", 200, "{}");
+        BlockingHttpClient client;
+        const BlockingResponse r = run_blocking([&]() { return client.get(service.url("/t/ok")); });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(curl_mapped());
+    }
+
+    // A library that cannot be loaded fails every call with a text that says so; nothing is sent.
+    void library_missing_fails_clearly()
+    {
+        LocalServiceFixture service;
+        service->set_reply("/t/ok", 200, "{}");
+        BlockingHttpClient::set_library_file(QStringLiteral("libcurl-absent.so.4"));
+        BlockingHttpClient client;
+        const BlockingResponse r = client.get(service.url("/t/ok"));
+        BlockingHttpClient::set_library_file(QString::fromLatin1(BlockingHttpClient::default_library_file));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.status, 0L);
+        QCOMPARE(r.error,
+                 QStringLiteral("libcurl cannot be loaded (libcurl-absent.so.4): libcurl-absent.so.4: "
+                                "cannot open shared object file: No such file or directory"));
+        QCOMPARE(service->request_count("/t/ok"), 0);
+        // The usual library serves the next call.
+        const BlockingResponse again = run_blocking([&]() { return client.get(service.url("/t/ok")); });
+        QVERIFY2(again.ok, qPrintable(again.error));
+    }
+
     void calls_and_status()
     {
         LocalServiceFixture service;

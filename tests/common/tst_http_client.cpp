@@ -59,17 +59,20 @@ private slots:
     void errors_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("expected_prefix");
+        // The one event, whole; "%1" stands for the address asked for.
+        QTest::addColumn<QString>("expected");
         QTest::newRow("201 empty body is success") << 201 << "finished:";
         QTest::newRow("204 is success") << 204 << "finished:";
-        QTest::newRow("400 is an error") << 400 << "error:";
-        QTest::newRow("500 is an error") << 500 << "error:";
+        QTest::newRow("400 is an error")
+            << 400 << "error:Error transferring %1 - server replied: Bad Request";
+        QTest::newRow("500 is an error")
+            << 500 << "error:Error transferring %1 - server replied: Internal Server Error";
     }
 
     void errors()
     {
         QFETCH(int, status);
-        QFETCH(QString, expected_prefix);
+        QFETCH(QString, expected);
         LocalServiceFixture service;
         service->set_reply("/t/s", status, QByteArray());
         HttpClient client;
@@ -77,10 +80,7 @@ private slots:
         watch(&client, &out);
         client.post(service.url("/t/s"), json{{"a", 1}});
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 5000);
-        if (expected_prefix == "finished:")
-            QCOMPARE(out.events.first(), expected_prefix); // empty body
-        else
-            QVERIFY(out.events.first().startsWith(expected_prefix));
+        QCOMPARE(out.events.first(), QString(expected).replace("%1", service.url("/t/s")));
         QTest::qWait(20); // short bounded wait: proves that no second report follows
         QCOMPARE(out.events.size(), 1);
     }
@@ -98,8 +98,7 @@ private slots:
         watch(&client, &out);
         client.delete_(QStringLiteral("http://127.0.0.1:%1/x").arg(port));
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 5000);
-        QVERIFY(out.events.first().startsWith("error:"));
-        QVERIFY(out.events.first().size() > 6);
+        QCOMPARE(out.events.first(), QStringLiteral("error:Connection refused"));
         QCOMPARE(client.active_reply_count(), 0);
     }
 
@@ -135,7 +134,7 @@ private slots:
         since_request.start();
         client.get(service.url("/t/slow"));
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 3000);
-        QVERIFY(out.events.first().startsWith("finished:"));
+        QCOMPARE(out.events.first(), QStringLiteral(R"(finished:{"ok":1})"));
         // Proves that the time-out, once due, finds nothing to do: wait only until it is due.
         QTest::qWait(std::max<qint64>(0, 450 - since_request.elapsed()));
         QCOMPARE(out.events.size(), 1);

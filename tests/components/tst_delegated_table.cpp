@@ -143,17 +143,6 @@ private slots:
         QCOMPARE(service->service().last_request("/user/follow_fund/000008").method, QByteArray("DELETE"));
     }
 
-    void local_list_takes_the_confirmed_code()
-    {
-        MsgBox::Recorder boxes;
-        service->service().set_reply("/user/follow_fund", 201,
-                                     q("{'fund_code':'000015','followed_at':'2025-01-02T03:04:05.6+00:00'}"));
-        table->setCurrentItem(add_row(QVariantMap{{"fund_code", "000008"}}, "unfollowed"));
-        table->_on_action_add_followed();
-        QTRY_COMPARE(refreshes, 1);
-        QCOMPARE(local_codes(), QStringList{"000015"});
-    }
-
     void failures_data()
     {
         QTest::addColumn<bool>("follow");

@@ -9,10 +9,12 @@
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
 #include "my_fund/my_followed_fund_widget.h"
+#include "options/followed_funds_store.h"
 #include "options/option_config.h"
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
+#include "service_fault.h"
 #include "service_state.h"
 #include "temp_home.h"
 
@@ -57,12 +59,50 @@ class TestFollowOutcome : public QObject
         return nullptr;
     }
 
-    QStringList local_codes() const
+    QStringList local_codes() const { return local_codes_of(user.id); }
+
+    static QStringList local_codes_of(int user_id)
     {
         QStringList codes;
-        for (const QVariantMap &row : OptionConfig::query_my_fund_list(user.id))
+        for (const QVariantMap &row : OptionConfig::query_my_fund_list(user_id))
             codes.append(row.value("fund_code").toString());
+        codes.sort();
         return codes;
+    }
+
+    // The service's and the local followed funds of `user_id` become `codes`.
+    void set_followed(int user_id, const QStringList &codes, bool local = true)
+    {
+        service->service().with_state([&](ServiceState &state) {
+            state.followed(user_id).clear();
+            for (const QString &code : codes)
+                state.followed(user_id).append({code, "2025-05-05 10:00:00"});
+        });
+        if (!local)
+            return;
+        QList<FollowedFundsStore::Entry> entries;
+        for (const QString &code : codes)
+            entries.append({code, "2025-05-05T10:00:00.000000+00:00"});
+        QVERIFY(FollowedFundsStore::reconcile(user_id, entries));
+    }
+
+    // Opens the followed-funds page from the menu with the user's followed funds shown.
+    MyFollowedFundWidget *open_followed_page(int rows)
+    {
+        window->act_my_followed_fund->trigger();
+        auto *page = qobject_cast<MyFollowedFundWidget *>(window->tabs_view->currentWidget());
+        if (page && !QTest::qWaitFor([&] { return page->table()->topLevelItemCount() == rows && settled(); }))
+            return nullptr;
+        return page;
+    }
+
+    static QTreeWidgetItem *page_row_of(MyFollowedFundWidget *page, const QString &code)
+    {
+        for (int i = 0; i < page->table()->topLevelItemCount(); ++i) {
+            if (page->table()->topLevelItem(i)->text(1) == code)
+                return page->table()->topLevelItem(i);
+        }
+        return nullptr;
     }
 
     // Follows `code` from the table's context menu, as the user does, and waits for the page's
@@ -338,6 +378,160 @@ private slots:
         for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
             shown.append(page->table()->topLevelItem(i)->text(1));
         QCOMPARE(shown, kept ? (QStringList{code, other}) : QStringList{other});
+    }
+
+    // A follow or unfollow answered after another user has signed in belongs to the sign-in that
+    // sent it: whatever it says, neither user's local list changes and no box is shown.
+    void reply_after_another_sign_in_data()
+    {
+        QTest::addColumn<bool>("on_page"); // the followed-funds page, else the ranking table
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<bool>("followed"); // the service holds the follow before the request
+        QTest::addColumn<int>("status");    // 0: the service's own reply
+
+        QTest::newRow("table follow confirmed") << false << true << false << 0;
+        QTest::newRow("table already followed") << false << true << true << 0;
+        QTest::newRow("table follow refused") << false << true << false << 500;
+        QTest::newRow("table unfollow confirmed") << false << false << true << 0;
+        QTest::newRow("table not followed") << false << false << false << 0;
+        QTest::newRow("page unfollow confirmed") << true << false << true << 0;
+        QTest::newRow("page not followed") << true << false << false << 0;
+        QTest::newRow("page unfollow refused") << true << false << true << 500;
+    }
+
+    void reply_after_another_sign_in()
+    {
+        QFETCH(bool, on_page);
+        QFETCH(bool, follow);
+        QFETCH(bool, followed);
+        QFETCH(int, status);
+
+        const QString code =
+            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        // Before the request: an unfollow starts from a fund the user follows; the other user
+        // follows the same fund where it is unfollowed, so a change under the wrong user shows.
+        const QStringList mine = follow ? QStringList() : QStringList{code};
+        const LocalServiceFixture::User other = service->add_signed_in_user(QStringLiteral("13800000002"));
+        const QStringList others = follow ? QStringList() : QStringList{code};
+        set_followed(other.id, others);
+        MyFollowedFundWidget *page = nullptr;
+        if (on_page) {
+            set_followed(user.id, mine);
+            page = open_followed_page(int(mine.size()));
+            QVERIFY(page);
+        } else if (!follow) {
+            follow_from_menu(code);
+        }
+        QCOMPARE(local_codes(), mine);
+        set_followed(user.id, followed ? QStringList{code} : QStringList(), false);
+        ServiceFault fault;
+        fault.status = status;
+        fault.body = q("{'error':'internal','message':'boom'}");
+        fault.delay_ms = 300;
+        service->service().set_fault(path, fault);
+
+        if (page)
+            trigger_first_entry(page, page_row_of(page, code));
+        else
+            trigger_first_entry(table(), row_of(code));
+        QVERIFY(service->wait_for_requests(1, 5000, path));
+        window->set_userinfo(services::UserInfo::from_fields({{"access_token", other.token},
+                                                              {"token_type", "bearer"},
+                                                              {"user_id", other.id},
+                                                              {"username", other.username}}));
+        QTRY_VERIFY(settled() && (page ? !page->is_pending(code) : !table()->is_pending(code)));
+        QTest::qWait(50);
+
+        QCOMPARE(boxes->texts(), QStringList());
+        QCOMPARE(local_codes(), mine);
+        QCOMPARE(local_codes_of(other.id), others);
+    }
+
+    // A confirmation that names another fund than the one asked for leaves open what the service
+    // changed: its followed funds decide, as for a reply that cannot be read, and the local list
+    // and the page follow them.
+    void reply_naming_another_fund_data()
+    {
+        QTest::addColumn<bool>("on_page"); // the followed-funds page, else the ranking table
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<bool>("done");   // the service made the change asked for
+        QTest::addColumn<QString>("box"); // %1 the fund asked for, %2 the fund the reply names
+
+        QTest::newRow("table follow, stored") << false << true << true << "";
+        QTest::newRow("table follow, not stored") << false << true << false << "添加关注基金失败.";
+        QTest::newRow("table unfollow, removed") << false << false << true << "";
+        QTest::newRow("table unfollow, kept")
+            << false << false << false << "解析关注基金结果失败:返回的基金代码 %2 不是所取消关注的 %1";
+        QTest::newRow("page unfollow, removed") << true << false << true << "";
+        QTest::newRow("page unfollow, kept")
+            << true << false << false << "解析取消关注基金数据错误:{\"fund_code\":\"%2\"}";
+    }
+
+    void reply_naming_another_fund()
+    {
+        QFETCH(bool, on_page);
+        QFETCH(bool, follow);
+        QFETCH(bool, done);
+        QFETCH(QString, box);
+
+        const QString code =
+            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        const QString named =
+            on_page ? QStringLiteral("000015") : DelegatedTable::row_fund_code(table()->topLevelItem(1));
+        QVERIFY(code != named);
+        // The user follows the fund the reply names, and the one asked for where it is unfollowed.
+        QStringList before{named};
+        if (!follow)
+            before.append(code);
+        before.sort();
+        MyFollowedFundWidget *page = nullptr;
+        if (on_page) {
+            set_followed(user.id, before);
+            page = open_followed_page(int(before.size()));
+            QVERIFY(page);
+        } else {
+            if (!follow)
+                follow_from_menu(code);
+            set_followed(user.id, before);
+        }
+        QStringList after = before;
+        if (done && follow)
+            after.append(code);
+        if (done && !follow)
+            after.removeAll(code);
+        after.sort();
+        set_followed(user.id, after, false);
+        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        service->service().set_reply(path, follow ? 201 : 200,
+                                     follow ? "{\"fund_code\":\"" + named.toUtf8() +
+                                                  "\",\"followed_at\":\"2025-01-02T03:04:05.6+00:00\"}"
+                                            : "{\"fund_code\":\"" + named.toUtf8() + "\"}");
+        const int lists = service->service().request_count(list_path);
+
+        if (page)
+            trigger_first_entry(page, page_row_of(page, code));
+        else
+            trigger_first_entry(table(), row_of(code));
+        QVERIFY(service->wait_for_requests(1, 5000, path));
+        QTRY_VERIFY(settled() && (page ? !page->is_pending(code) : !table()->is_pending(code)));
+
+        QCOMPARE(boxes->texts(), box.isEmpty()
+                                     ? QStringList()
+                                     : QStringList{QString(box).replace("%1", code).replace("%2", named)});
+        // The service's list was asked for, and the local list is that list.
+        QVERIFY(service->service().request_count(list_path) > lists);
+        QCOMPARE(local_codes(), after);
+        if (page) {
+            QStringList shown;
+            for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
+                shown.append(page->table()->topLevelItem(i)->text(1));
+            shown.sort();
+            QCOMPARE(shown, after);
+        } else {
+            QTRY_VERIFY(row_of(code) && row_of(named));
+            QCOMPARE(DelegatedTable::row_followed(row_of(code)), after.contains(code));
+        }
     }
 };
 

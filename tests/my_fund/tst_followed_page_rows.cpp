@@ -1,5 +1,6 @@
 // The followed-funds page as the main window opens it (menu "我的基金(&M)" > "我关注的基金"): records
-// without a readable fund code are left out, the others shown, and one status line says how many.
+// without a readable fund code are left out, the others shown, and one status line says how many;
+// a figure of the wrong kind shows "--".
 #include "main_interface/main_window.h"
 
 #include "my_fund/my_followed_fund_widget.h"
@@ -25,7 +26,62 @@ class TestFollowedPageRows : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<MsgBox::Recorder> boxes;
+    std::unique_ptr<MainWindow> window;
+
+    // Opens the page from the menu with the service listing `funds` (a JSON list), and waits for
+    // the reply to be handled.
+    MyFollowedFundWidget *open_page(const QByteArray &funds)
+    {
+        const QByteArray body = "{\"count\":" + QByteArray::number(nlohmann::json::parse(funds).size()) +
+                                ",\"funds\":" + funds + "}";
+        (*service)->set_reply("/user/my_followed_funds", 200, body);
+        window->act_my_followed_fund->trigger();
+        auto *page = qobject_cast<MyFollowedFundWidget *>(window->tabs_view->currentWidget());
+        if (!page || !service->wait_for_requests(1, 5000, "/user/my_followed_funds"))
+            return nullptr;
+        // The reply handled and released.
+        if (!QTest::qWaitFor(
+                [] { return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty(); }))
+            return nullptr;
+        return page;
+    }
+
+    // With TAMREL_SHOT_DIR set, a picture of the window with the page.
+    void picture(const QString &name)
+    {
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty()) {
+            window->resize(1100, 500);
+            window->grab().save(dir + "/followed_" + name + "_" +
+                                QString(QTest::currentDataTag()).replace(' ', '_') + ".png");
+        }
+    }
+
 private slots:
+    void init()
+    {
+        home = std::make_unique<TempHome>();
+        service = std::make_unique<LocalServiceFixture>();
+        QVERIFY(service->isValid());
+        boxes = std::make_unique<MsgBox::Recorder>();
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        window = std::make_unique<MainWindow>();
+        const LocalServiceFixture::User user = service->add_signed_in_user();
+        window->set_userinfo(
+            services::UserInfo::from_fields({{"access_token", user.token}, {"user_id", user.id}}));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        MainWindow::set_start_window_factory({});
+        boxes.reset();
+        service.reset();
+        home.reset();
+    }
+
     void unreadable_codes_left_out_data()
     {
         QTest::addColumn<QByteArray>("funds");
@@ -56,45 +112,54 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QString, status);
 
-        TempHome home;
-        LocalServiceFixture service;
-        QVERIFY(service.isValid());
-        MsgBox::Recorder boxes;
-        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
-        auto window = std::make_unique<MainWindow>();
-        const LocalServiceFixture::User user = service.add_signed_in_user();
-        window->set_userinfo(
-            services::UserInfo::from_fields({{"access_token", user.token}, {"user_id", user.id}}));
-        const QByteArray body = "{\"count\":" + QByteArray::number(nlohmann::json::parse(funds).size()) +
-                                ",\"funds\":" + funds + "}";
-        service->set_reply("/user/my_followed_funds", 200, body);
         const QString before = window->notify_status_text->text();
-
-        window->act_my_followed_fund->trigger();
-        auto *page = qobject_cast<MyFollowedFundWidget *>(window->tabs_view->currentWidget());
+        MyFollowedFundWidget *page = open_page(funds);
         QVERIFY(page);
-        QVERIFY(service.wait_for_requests(1, 5000, "/user/my_followed_funds"));
-        // The reply handled and released.
-        QTRY_VERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
         QCOMPARE(page->table()->topLevelItemCount(), int(shown.size()));
         QStringList codes;
         for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
             codes.append(page->table()->topLevelItem(i)->text(1));
         QCOMPARE(codes, shown);
         QCOMPARE(window->notify_status_text->text(), status.isEmpty() ? before : status);
-        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(boxes->count(), 0);
         if (!shown.isEmpty()) // a loss in the named colour "green"
             QCOMPARE(page->table()->topLevelItem(0)->foreground(4).color(), QColor(0x00, 0x80, 0x00));
+        picture("codes");
+    }
 
-        // With TAMREL_SHOT_DIR set, a picture of the window with the page.
-        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty()) {
-            window->resize(1100, 500);
-            window->grab().save(dir + "/followed_" + QString(QTest::currentDataTag()).replace(' ', '_') +
-                                ".png");
-        }
+    // The return since following: a number or a text shows as received with "%"; a figure of the
+    // wrong kind (an object or a list) shows "--" in white, as an absent one.
+    void return_since_following_data()
+    {
+        QTest::addColumn<QByteArray>("rate");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("colour");
 
-        window.reset();
-        MainWindow::set_start_window_factory({});
+        const QColor green(0x00, 0x80, 0x00); // the named colour "green"
+        QTest::newRow("object") << q("{'value':-0.04}") << "--" << QColor(Qt::white);
+        QTest::newRow("empty object") << QByteArray("{}") << "--" << QColor(Qt::white);
+        QTest::newRow("list") << QByteArray("[-0.04]") << "--" << QColor(Qt::white);
+        QTest::newRow("number") << QByteArray("-0.04") << "-0.04%" << green;
+        QTest::newRow("text") << QByteArray("\"1.5\"") << "1.5%" << QColor(Qt::red);
+    }
+
+    void return_since_following()
+    {
+        QFETCH(QByteArray, rate);
+        QFETCH(QString, shown);
+        QFETCH(QColor, colour);
+
+        MyFollowedFundWidget *page = open_page(
+            q("[{'fund_code':'000001','fund_abbr':'甲','fund_type':'股票型','since_follow_return_rate':") +
+            rate + q(",'followed_at':'2024-01-31T23:30:00.5+00:00'}]"));
+        QVERIFY(page);
+        QCOMPARE(page->table()->topLevelItemCount(), 1);
+        const QTreeWidgetItem *row = page->table()->topLevelItem(0);
+        QCOMPARE(row->text(1), QStringLiteral("000001"));
+        QCOMPARE(row->text(4), shown);
+        QCOMPARE(row->foreground(4).color(), colour);
+        QCOMPARE(boxes->count(), 0);
+        picture("return");
     }
 };
 

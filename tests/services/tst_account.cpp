@@ -55,7 +55,8 @@ private slots:
     void dropped_with_its_context();
 
 private:
-    void add_cases(bool created);
+    // The cases every change shares; `dropped` is the whole text of a dropped connection.
+    void add_cases(bool created, const QString &dropped = QString());
     // Columns of the sign-in tables; stage -1: an answer with a token.
     static void add_sign_in_columns();
     void check_sign_in(const ServiceOutcome<services::UserInfo> &outcome);
@@ -65,13 +66,13 @@ private:
 };
 
 // status 0: the stand-in's own reply; stage -1: done.
-void TestAccount::add_cases(bool created)
+void TestAccount::add_cases(bool created, const QString &dropped)
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("drop");
     QTest::addColumn<int>("stage");
-    QTest::addColumn<QString>("text"); // the failure's text begins with it
+    QTest::addColumn<QString>("text"); // the failure's whole text
 
     const int done = -1;
     const int success = created ? 201 : 200;
@@ -79,7 +80,7 @@ void TestAccount::add_cases(bool created)
     QTest::newRow("success, not JSON") << success << QByteArray("<html>") << false << done << QString();
     QTest::newRow("success, code as text")
         << success << QByteArray(R"({"code":"500"})") << false << done << QString();
-    QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network) << QString();
+    QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network) << dropped;
 }
 
 void TestAccount::add_sign_in_columns()
@@ -88,7 +89,7 @@ void TestAccount::add_sign_in_columns()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("drop");
     QTest::addColumn<int>("stage");
-    QTest::addColumn<QString>("text"); // the failure's text begins with it
+    QTest::addColumn<QString>("text"); // the failure's whole text
 }
 
 void TestAccount::check_sign_in(const ServiceOutcome<services::UserInfo> &outcome)
@@ -103,7 +104,7 @@ void TestAccount::check_sign_in(const ServiceOutcome<services::UserInfo> &outcom
     }
     QVERIFY(outcome.failure);
     QCOMPARE(int(outcome.failure->stage), stage);
-    QVERIFY2(outcome.failure->text.startsWith(text), qPrintable(outcome.failure->text));
+    QCOMPARE(outcome.failure->text, text);
 }
 
 void TestAccount::sign_in_data()
@@ -116,16 +117,20 @@ void TestAccount::sign_in_data()
     const int network = int(services::Stage::Network);
     const int records = int(services::Stage::Records);
     QTest::newRow("stand-in reply") << 0 << QByteArray() << false << done << QString();
-    QTest::newRow("wrong password") << 401 << QByteArray(R"({"error":"x"})") << false << network << refused;
-    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << false << network << refused;
-    QTest::newRow("dropped") << 0 << QByteArray() << true << network << refused;
+    QTest::newRow("wrong password") << 401 << QByteArray(R"({"error":"x"})") << false << network
+                                    << refused + QStringLiteral("身份验证未通过（HTTP 401）");
+    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << false << network
+                                  << refused + QStringLiteral("服务器内部错误（HTTP 500）");
+    QTest::newRow("dropped") << 0 << QByteArray() << true << network
+                             << refused + QStringLiteral("连接在应答前被关闭");
     QTest::newRow("status 201") << 201 << QByteArray(R"({"access_token":"t"})") << false
                                 << int(services::Stage::Status)
                                 << QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << int(services::Stage::Body)
-                              << unreadable;
+                              << unreadable + QStringLiteral("返回内容不是有效的 JSON");
     QTest::newRow("too deep") << 200 << deeply_nested(R"("access_token":"t")") << false
-                              << int(services::Stage::Body) << unreadable;
+                              << int(services::Stage::Body)
+                              << unreadable + QStringLiteral("返回内容嵌套过深");
     QTest::newRow("no token") << 200 << QByteArray(R"({"token_type":"bearer"})") << false << records
                               << no_token;
     QTest::newRow("empty token") << 200 << QByteArray(R"({"access_token":""})") << false << records
@@ -209,18 +214,20 @@ void TestAccount::sign_in_by_sms_data()
                                          << QStringLiteral("短信验证码登录失败。");
     QTest::newRow("list body") << 200 << QByteArray("[]") << false << envelope
                                << QStringLiteral("短信验证码登录失败。");
-    QTest::newRow("success without result") << 200 << QByteArray(R"({"code":"0","msg":"ok"})") << false
-                                            << int(services::Stage::Payload) << unreadable;
+    QTest::newRow("success without result")
+        << 200 << QByteArray(R"({"code":"0","msg":"ok"})") << false << int(services::Stage::Payload)
+        << unreadable + QStringLiteral("返回数据缺少字段 result");
     QTest::newRow("result not an object")
         << 200 << QByteArray(R"({"code":"0","msg":"ok","result":"x"})") << false
         << int(services::Stage::Records) << unreadable + QStringLiteral("result 不是对象");
     QTest::newRow("not JSON") << 200 << QByteArray("oops") << false << int(services::Stage::Body)
-                              << unreadable;
+                              << unreadable + QStringLiteral("返回内容不是有效的 JSON");
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":"0"})") << false
                                   << int(services::Stage::Network) << status_text;
     QTest::newRow("status 204") << 204 << QByteArray() << false << int(services::Stage::Status)
                                 << status_text;
-    QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network) << unreadable;
+    QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network)
+                             << unreadable + QStringLiteral("连接在应答前被关闭");
 }
 
 void TestAccount::sign_in_by_sms()
@@ -368,21 +375,21 @@ void TestAccount::blocking_calls_time_out()
     for (const std::optional<services::Failure> &failure : {code, reset}) {
         QVERIFY(failure);
         QCOMPARE(failure->stage, services::Stage::Network);
-        QVERIFY(!failure->detail.isEmpty());
+        QCOMPARE(failure->detail, QStringLiteral("no reply within 300 ms"));
         QCOMPARE(failure->http_status, 0);
     }
 }
 
 void TestAccount::registration_data()
 {
-    add_cases(true);
+    add_cases(true, QStringLiteral("网络:连接在应答前被关闭"));
     QTest::newRow("refused with a text")
         << 400 << QByteArray(R"({"error":"用户已存在"})") << false << int(services::Stage::Network)
-        << QStringLiteral("网络:用户已存在");
+        << QStringLiteral("网络:用户已存在（HTTP 400）");
     QTest::newRow("refused without one") << 400 << QByteArray("{}") << false << int(services::Stage::Network)
-                                         << QStringLiteral("网络:请求参数错误");
+                                         << QStringLiteral("网络:请求参数错误（HTTP 400）");
     QTest::newRow("200 is no account")
-        << 200 << QByteArray("{}") << false << int(services::Stage::Status) << QString();
+        << 200 << QByteArray("{}") << false << int(services::Stage::Status) << QStringLiteral("注册失败");
 }
 
 void TestAccount::registration()
@@ -408,8 +415,7 @@ void TestAccount::registration()
     QCOMPARE(outcome.finished, stage < 0);
     if (stage >= 0) {
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(drop ? QStringLiteral("网络:") : text),
-                 qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
     }
     QCOMPARE(service_->last_request(REGISTER).body,
              QByteArray(R"({"username":"13800000009","password":"secret-9"})"));
@@ -447,7 +453,7 @@ void TestAccount::sms_code()
 
 void TestAccount::feedback_data()
 {
-    add_cases(true);
+    add_cases(true, QStringLiteral("提交失败:连接在应答前被关闭"));
     QTest::newRow("refused with a text") << 400 << QByteArray(R"({"error":"太长"})") << false
                                          << int(services::Stage::Status) << QStringLiteral("提交失败:太长");
     QTest::newRow("refused without one") << 500 << QByteArray("<html>") << false
@@ -480,8 +486,7 @@ void TestAccount::feedback()
     QCOMPARE(outcome.finished, stage < 0);
     if (stage >= 0) {
         QCOMPARE(int(outcome.failure->stage), stage);
-        QVERIFY2(outcome.failure->text.startsWith(drop ? QStringLiteral("提交失败:") : text),
-                 qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, text);
     }
     const ServiceRequest request = service_->last_request(FEEDBACK);
     QCOMPARE(request.body, QByteArray(R"({"app_name":"zoduru-roze","content":"好","mobile":"138",)"

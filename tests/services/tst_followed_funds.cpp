@@ -185,6 +185,8 @@ void TestFollowedFundsService::follow_data()
     QTest::newRow("201 not JSON") << 201 << QByteArray("<html>") << false << int(Kind::Unknown) << "";
     QTest::newRow("200 empty") << 200 << QByteArray() << false << int(Kind::Unknown) << "";
     QTest::newRow("201 code as number") << 201 << q("{'fund_code':8}") << false << int(Kind::Unknown) << "";
+    QTest::newRow("201 another fund")
+        << 201 << q("{'fund_code':'000015'}") << false << int(Kind::Unknown) << "";
     QTest::newRow("200 with code") << 200 << q("{'fund_code':'000008'}") << false << -1
                                    << "添加关注基金失败.";
     QTest::newRow("server error") << 500 << q("{'error':'boom'}") << false << -1 << "添加关注基金失败.";
@@ -272,6 +274,8 @@ void TestFollowedFundsService::unfollow_data()
                              << "返回数据缺少基金代码";
     QTest::newRow("code cut short") << 200 << q("{'fund_code':'00008'}") << true << false
                                     << int(Kind::Unknown) << "返回数据缺少基金代码";
+    QTest::newRow("another fund") << 200 << q("{'fund_code':'000015'}") << true << true << int(Kind::Unknown)
+                                  << "返回的基金代码 000015 不是所取消关注的 000008";
 }
 
 void TestFollowedFundsService::unfollow()

@@ -38,7 +38,7 @@ void TestUpdates::version_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("stage"); // -1: a version
     QTest::addColumn<qlonglong>("internal_num");
-    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("note"); // the release notes read, or the failure's whole text
 
     const int ok = -1;
     QTest::newRow("stand-in reply") << 0 << QByteArray() << ok << qlonglong(-1) << QString();
@@ -56,15 +56,16 @@ void TestUpdates::version_data()
     QTest::newRow("absent number") << 200 << QByteArray(R"({"release_note":7})") << ok << qlonglong(0)
                                    << QString();
     QTest::newRow("bad number") << 200 << QByteArray(R"({"internal_num":"abc"})")
-                                << int(services::Stage::Records) << qlonglong(0) << QString();
+                                << int(services::Stage::Records) << qlonglong(0)
+                                << QStringLiteral("the version information cannot be read");
     QTest::newRow("a list") << 200 << QByteArray("[1,2]") << int(services::Stage::Records) << qlonglong(0)
-                            << QString();
+                            << QStringLiteral("the version information cannot be read");
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << int(services::Stage::Body) << qlonglong(0)
-                              << QString();
+                              << QStringLiteral("前缀:返回内容不是有效的 JSON");
     QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << int(services::Stage::Network)
-                                  << qlonglong(0) << QString();
+                                  << qlonglong(0) << QStringLiteral("前缀:服务器内部错误（HTTP 500）");
     QTest::newRow("not found") << 404 << QByteArray("<html>") << int(services::Stage::Network) << qlonglong(0)
-                               << QString();
+                               << QStringLiteral("前缀:请求的内容不存在（HTTP 404）");
 }
 
 void TestUpdates::version()
@@ -97,9 +98,7 @@ void TestUpdates::version()
             QVERIFY(!outcome.records->release_note);
     } else {
         QCOMPARE(int(outcome.failure->stage), stage);
-        if (stage == int(services::Stage::Network))
-            QVERIFY2(outcome.failure->text.startsWith(QStringLiteral("前缀:")),
-                     qPrintable(outcome.failure->text));
+        QCOMPARE(outcome.failure->text, note);
     }
     const ServiceRequest request = service_->last_request(PATH);
     QCOMPARE(request.query_value("app_name"), QStringLiteral("zodururoze"));

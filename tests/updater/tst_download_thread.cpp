@@ -158,14 +158,21 @@ private slots:
     void failed_download_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("status"); // > 0: the path answers with this status and a body
-        QTest::addColumn<QString>("cause");
-        QTest::newRow("missing length")
-            << "/download/installer_no_length.exe" << 0 << "the server did not announce the file size";
-        QTest::newRow("404 with a body") << "/download/installer.exe" << 404 << "status 404";
-        QTest::newRow("500 with a body") << "/download/installer_error.exe" << 0 << "status 500";
-        QTest::newRow("truncated body") << "/download/installer_truncated.exe" << 0 << "";
-        QTest::newRow("plain http elsewhere") << "http://example.com/installer.exe" << 0 << "https";
+        QTest::addColumn<int>("status");    // > 0: the path answers with this status and a body
+        QTest::addColumn<QString>("cause"); // the last tip, whole
+        const QString failed = QStringLiteral("Failed to update file:");
+        QTest::newRow("missing length") << "/download/installer_no_length.exe" << 0
+                                        << failed + "the server did not announce the file size";
+        QTest::newRow("404 with a body")
+            << "/download/installer.exe" << 404 << failed + "the server answered with status 404";
+        QTest::newRow("500 with a body")
+            << "/download/installer_error.exe" << 0 << failed + "the server answered with status 500";
+        QTest::newRow("truncated body") << "/download/installer_truncated.exe" << 0
+                                        << failed + "transfer closed with 2500 bytes remaining to read";
+        QTest::newRow("plain http elsewhere")
+            << "http://example.com/installer.exe" << 0
+            << failed +
+                   "the download address is not a secure (https) address: http://example.com/installer.exe";
     }
     void failed_download()
     {
@@ -187,8 +194,7 @@ private slots:
 
         const QStringList tips = run.tip_texts();
         QCOMPARE(tips.first(), QStringLiteral("Downloading update files..."));
-        QVERIFY2(tips.last().startsWith(QStringLiteral("Failed to update file:")), qPrintable(tips.last()));
-        QVERIFY2(tips.last().contains(cause), qPrintable(tips.last()));
+        QCOMPARE(tips.last(), cause);
         QVERIFY(!run.value_list().contains(100));
         QCOMPARE(read_file(target), QByteArray("an older installer"));
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));

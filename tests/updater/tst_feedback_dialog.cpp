@@ -128,7 +128,7 @@ private slots:
     {
         QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: connection dropped
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("text"); // the whole text, or its start when it ends in "*"
+        QTest::addColumn<QString>("text"); // the whole text
         QTest::newRow("200 with error") << 200 << QByteArray("{\"error\":\"内容过长\"}")
                                         << QStringLiteral("Failed to submit feedback:内容过长");
         QTest::newRow("422 with error") << 422 << QByteArray("{\"error\":\"content is required\"}")
@@ -136,7 +136,8 @@ private slots:
         QTest::newRow("error without member")
             << 500 << QByteArray("{\"detail\":\"x\"}")
             << QStringLiteral("Failed to submit feedback:the service answered with status 500");
-        QTest::newRow("dropped") << -1 << QByteArray() << QStringLiteral("Failed to submit feedback:*");
+        QTest::newRow("dropped") << -1 << QByteArray()
+                                 << QStringLiteral("Failed to submit feedback:连接在应答前被关闭");
     }
     void submit_fails()
     {
@@ -159,11 +160,7 @@ private slots:
         dialog.btn_ok->click();
         QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 5000);
         QCOMPARE(boxes.titles(), QStringList{QStringLiteral("错误:")});
-        const QString shown = boxes.texts().first();
-        if (text.endsWith(QLatin1Char('*')))
-            QVERIFY2(shown.startsWith(text.chopped(1)) && shown.size() > text.size(), qPrintable(shown));
-        else
-            QCOMPARE(shown, text);
+        QCOMPARE(boxes.texts().first(), text);
         // The dialog stays with its inputs, ready for another try.
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.btn_ok->isEnabled());

@@ -56,7 +56,7 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("text"); // the whole text, or its start when it ends in "*"
+        QTest::addColumn<QString>("text"); // the whole text
         QTest::addColumn<bool>("offered");
         const QString latest = QStringLiteral("Congratulations! You are now using the latest version.");
         QTest::newRow("equal") << 200 << QByteArray("{\"internal_num\":202605261,\"version\":\"0.12.0\"}")
@@ -77,17 +77,26 @@ private slots:
                               "修复问题\n提升速度\n界面优化\n"
                               "    ")
             << true;
-        QTest::newRow("status 204") << 204 << QByteArray()
-                                    << QStringLiteral("Check version - data request failed:*") << false;
+        QTest::newRow("status 204")
+            << 204 << QByteArray()
+            << QStringLiteral("Check version - data request failed:服务返回了意外的状态（HTTP 204）")
+            << false;
         QTest::newRow("status 500") << 500 << QByteArray("{\"error\":\"x\"}")
-                                    << QStringLiteral("Check version - data request failed:*") << false;
+                                    << QStringLiteral(
+                                           "Check version - data request failed:服务器内部错误（HTTP 500）")
+                                    << false;
         QTest::newRow("not json") << 200 << QByteArray("<html>")
-                                  << QStringLiteral("Check version - data request failed:*") << false;
-        QTest::newRow("bad number") << 200 << QByteArray("{\"internal_num\":[1]}")
-                                    << QStringLiteral("Check version - data request failed:*") << false;
+                                  << QStringLiteral(
+                                         "Check version - data request failed:返回内容不是有效的 JSON")
+                                  << false;
+        QTest::newRow("bad number")
+            << 200 << QByteArray("{\"internal_num\":[1]}")
+            << QStringLiteral("Check version - data request failed:the version information cannot be read")
+            << false;
         QTest::newRow("newer without note")
             << 200 << QByteArray("{\"internal_num\":202605262,\"package_url\":\"https://x.example/a.exe\"}")
-            << QStringLiteral("Check version - data request failed:*") << false;
+            << QStringLiteral("Check version - data request failed:the version information cannot be read")
+            << false;
     }
     void version_reply()
     {
@@ -102,11 +111,7 @@ private slots:
         UpdateDialog dialog;
         dialog.btn_check->click();
         QVERIFY(wait_for_text(dialog));
-        const QString shown = dialog.text_info->toPlainText();
-        if (text.endsWith(QLatin1Char('*')))
-            QVERIFY2(shown.startsWith(text.chopped(1)), qPrintable(shown));
-        else
-            QCOMPARE(shown, text);
+        QCOMPARE(dialog.text_info->toPlainText(), text);
         QCOMPARE(dialog.btn_update->isEnabled(), offered);
         QVERIFY(!dialog.btn_restart->isEnabled());
         QCOMPARE(dialog.download_url.isEmpty(), !offered);
@@ -173,8 +178,10 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Error"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
-        QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("Failed to run the installer:")));
-        QVERIFY(boxes.shown().first().text.size() > QStringLiteral("Failed to run the installer:").size());
+        QCOMPARE(
+            boxes.shown().first().text,
+            QStringLiteral("Failed to run the installer:the installer's signature cannot be checked on this "
+                           "system"));
     }
 
     void restart_without_download()

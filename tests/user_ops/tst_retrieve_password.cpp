@@ -213,10 +213,10 @@ void TestRetrievePassword::code_request_failure()
     QCOMPARE(boxes->count(), 1);
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
-    const QString text = boxes->shown().first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("Send sms failed, please try again after a while.{")),
-             qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("手机号码格式不正确")));
+    // The service's own body follows the text.
+    QCOMPARE(boxes->shown().first().text,
+             QStringLiteral("Send sms failed, please try again after a while."
+                            R"({"code":"1","msg":"手机号码格式不正确","result":null})"));
     QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
     QVERIFY(!dialog->countdown_timer()->isActive());
 
@@ -248,10 +248,8 @@ void TestRetrievePassword::calls_time_out()
     set("edit_username", QStringLiteral("13600000001"));
     click("btn_get_verify_code");
     QCOMPARE(boxes->count(), 1);
-    QVERIFY(boxes->shown().at(0).text.startsWith(
-        QStringLiteral("Send sms failed, please try again after a while.")));
-    QVERIFY(boxes->shown().at(0).text.size() >
-            QStringLiteral("Send sms failed, please try again after a while.").size());
+    QCOMPARE(boxes->shown().at(0).text,
+             QStringLiteral("Send sms failed, please try again after a while.no reply within 300 ms"));
     QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
 
     set("edit_verify_code", QStringLiteral("123456"));
@@ -260,7 +258,7 @@ void TestRetrievePassword::calls_time_out()
     click("btn_modify");
     QCOMPARE(boxes->count(), 2);
     QCOMPARE(boxes->shown().at(1).title, QStringLiteral("Error"));
-    QVERIFY(boxes->shown().at(1).text.startsWith(QStringLiteral("Password change failed:")));
+    QCOMPARE(boxes->shown().at(1).text, QStringLiteral("Password change failed:no reply within 300 ms"));
     QVERIFY(dialog->isVisible());
     QVERIFY(elapsed.elapsed() < 3000);
 }

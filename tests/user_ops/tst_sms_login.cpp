@@ -5,6 +5,7 @@
 #include "local_service_fixture.h"
 #include "temp_home.h"
 
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "user_ops/login_by_sms_widget.h"
 #include "user_ops/signup_widget.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -114,31 +117,45 @@ void TestSmsLogin::code_request_failure_keeps_lock_data()
 {
     QTest::addColumn<QString>("mobile");
     QTest::addColumn<QString>("fault");
+    // A status other than 200 shows the box; a request without any status only writes this line
+    // to the log.
+    QTest::addColumn<QString>("logged");
     QTest::newRow("number refused (400)") << ""
-                                          << "";
+                                          << "" << QString();
     QTest::newRow("status 500") << "13800000001"
-                                << "500";
+                                << "500" << QString();
     QTest::newRow("status 201") << "13800000001"
-                                << "201";
+                                << "201" << QString();
     QTest::newRow("connection dropped") << "13800000001"
-                                        << "drop";
+                                        << "drop" << QStringLiteral("Send sms failed: 连接在应答前被关闭");
 }
 
 void TestSmsLogin::code_request_failure_keeps_lock()
 {
     QFETCH(QString, mobile);
     QFETCH(QString, fault);
+    QFETCH(QString, logged);
     if (fault == QLatin1String("drop"))
         service->service().set_drop(QStringLiteral("/sms_code/"));
     else if (!fault.isEmpty())
         service->service().set_reply(QStringLiteral("/sms_code/"), fault.toInt(),
                                      R"({"code":"1","msg":"x"})");
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
 
     child<QLineEdit>("edit_username")->setText(mobile);
     QTest::mouseClick(child<QPushButton>("btn_get_code"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
-    QCOMPARE(boxes->shown().first().title, QStringLiteral("错误:"));
-    QCOMPARE(boxes->shown().first().text, QStringLiteral("Send sms failed, please try again after a while."));
+    QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/sms_code/")));
+    // The reply handled and released.
+    QTRY_VERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
+    if (logged.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+        QCOMPARE(boxes->shown().first().title, QStringLiteral("错误:"));
+        QCOMPARE(boxes->shown().first().text,
+                 QStringLiteral("Send sms failed, please try again after a while."));
+    } else {
+        QCOMPARE(boxes->count(), 0);
+    }
     // The button stays locked for the rest of its countdown.
     QVERIFY(!child<QPushButton>("btn_get_code")->isEnabled());
     QVERIFY(page()->countdown_timer()->isActive());
@@ -176,18 +193,19 @@ void TestSmsLogin::sign_in_failure_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("text_start");
+    QTest::addColumn<QString>("text"); // the box's whole text
 
+    const QString unreadable = QStringLiteral("解析短信验证码登录信息失败:");
     QTest::newRow("wrong code") << 0 << QByteArray() << "验证码错误或已过期";
     QTest::newRow("code as number") << 200 << QByteArray(R"({"code":0,"msg":"success","result":{}})")
                                     << "返回的 code 类型不正确";
     QTest::newRow("refused without msg") << 200 << QByteArray(R"({"code":"3"})") << "短信验证码登录失败。";
     QTest::newRow("success without result")
-        << 200 << QByteArray(R"({"code":"0","msg":"ok"})") << "解析短信验证码登录信息失败:";
+        << 200 << QByteArray(R"({"code":"0","msg":"ok"})") << unreadable + "返回数据缺少字段 result";
     QTest::newRow("result not an object")
-        << 200 << QByteArray(R"({"code":"0","msg":"ok","result":"x"})") << "解析短信验证码登录信息失败:";
+        << 200 << QByteArray(R"({"code":"0","msg":"ok","result":"x"})") << unreadable + "result 不是对象";
     QTest::newRow("list body") << 200 << QByteArray("[]") << "短信验证码登录失败。";
-    QTest::newRow("not json") << 200 << QByteArray("oops") << "解析短信验证码登录信息失败:";
+    QTest::newRow("not json") << 200 << QByteArray("oops") << unreadable + "返回内容不是有效的 JSON";
     QTest::newRow("status 500") << 500 << QByteArray(R"({"code":"0"})")
                                 << "Remote request Failed,please check network";
     QTest::newRow("status 204") << 204 << QByteArray() << "Remote request Failed,please check network";
@@ -197,7 +215,7 @@ void TestSmsLogin::sign_in_failure()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, text_start);
+    QFETCH(QString, text);
 
     const auto user = service->add_signed_in_user(QStringLiteral("13800000009"), QStringLiteral("pw"));
     if (status != 0)
@@ -208,7 +226,7 @@ void TestSmsLogin::sign_in_failure()
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
     QCOMPARE(boxes->shown().first().title, QStringLiteral("错误:"));
-    QVERIFY2(boxes->shown().first().text.startsWith(text_start), qPrintable(boxes->shown().first().text));
+    QCOMPARE(boxes->shown().first().text, text);
     QVERIFY(target->calls.isEmpty());
     QVERIFY(start->isVisible());
     QVERIFY(child<QPushButton>("btn_login")->isEnabled());

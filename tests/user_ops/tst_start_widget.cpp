@@ -6,6 +6,7 @@
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "common/service_client.h"
 #include "common/settings.h"
 #include "components/simple_message_box.h"
 #include "components/site_links.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
@@ -298,32 +301,50 @@ void TestStartWidget::version_check_failures_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("text_start");
+    // A failed transfer or a failure status shows the box; a reply that came but cannot be read
+    // shows nothing and writes the line to the log.
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("logged");
 
     const QString failed = QStringLiteral("Check Version,Remote request Failed:");
-    QTest::newRow("status 204") << 204 << QByteArray() << failed;
-    QTest::newRow("status 404 html") << 404 << QByteArray("<html>") << failed;
-    QTest::newRow("dropped") << -1 << QByteArray() << failed;
-    QTest::newRow("not json") << 200 << QByteArray("<html>") << failed;
-    QTest::newRow("list") << 200 << QByteArray("[1]") << failed;
-    QTest::newRow("build number not whole") << 200 << QByteArray(R"({"internal_num":"12a"})") << failed;
-    QTest::newRow("newer without notes") << 200 << QByteArray(R"({"internal_num":999999999999})") << failed;
+    QTest::newRow("status 204") << 204 << QByteArray() << failed + "服务返回了意外的状态（HTTP 204）"
+                                << QString();
+    QTest::newRow("status 404 html") << 404 << QByteArray("<html>") << failed + "请求的内容不存在（HTTP 404）"
+                                     << QString();
+    QTest::newRow("dropped") << -1 << QByteArray() << failed + "连接在应答前被关闭" << QString();
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << QString()
+                              << failed + "返回内容不是有效的 JSON";
+    QTest::newRow("list") << 200 << QByteArray("[1]") << QString()
+                          << failed + "the version information cannot be read";
+    QTest::newRow("build number not whole") << 200 << QByteArray(R"({"internal_num":"12a"})") << QString()
+                                            << failed + "the version information cannot be read";
+    QTest::newRow("newer without notes") << 200 << QByteArray(R"({"internal_num":999999999999})") << QString()
+                                         << failed + "the version reply has no release notes";
 }
 
 void TestStartWidget::version_check_failures()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(QString, text_start);
+    QFETCH(QString, box);
+    QFETCH(QString, logged);
     if (status < 0)
         service->service().set_drop(QStringLiteral("/common/version"));
     else
         service->service().set_reply(QStringLiteral("/common/version"), status, body);
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
     check_update();
-    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
-    QCOMPARE(boxes->shown().first().title, QStringLiteral("错误:"));
-    QVERIFY2(boxes->shown().first().text.startsWith(text_start), qPrintable(boxes->shown().first().text));
-    QVERIFY(boxes->shown().first().text.size() > text_start.size());
+    QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/common/version")));
+    // The reply handled and released.
+    QTRY_VERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
+    if (box.isEmpty()) {
+        QCOMPARE(boxes->count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+        QCOMPARE(boxes->shown().first().title, QStringLiteral("错误:"));
+        QCOMPARE(boxes->shown().first().text, box);
+    }
     QVERIFY(catcher->urls.isEmpty());
 }
 

@@ -19,10 +19,13 @@ std::optional<FollowedFunds> followed_funds(const nlohmann::ordered_json &body, 
                                             bool whole = false);
 
 // A follow reply judged by its status and body; false with `refusal` set when the service refused.
-bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal);
+// A confirmation that names another fund than `asked_code` (when given) is Unknown.
+bool follow_outcome(const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal,
+                    const QString &asked_code = QString());
 
-// An unfollow reply judged by its status and body; false with `refusal` set when it failed.
+// An unfollow reply judged by its status and body; false with `refusal` set when it failed. A
+// confirmation that names another fund than `asked_code` (when given) is Unknown.
 bool unfollow_outcome(const net::ReplyResult &result, const UnfollowTexts &texts, UnfollowOutcome &outcome,
-                      Failure &refusal);
+                      Failure &refusal, const QString &asked_code = QString());
 
 } // namespace services::readers
