@@ -15,7 +15,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

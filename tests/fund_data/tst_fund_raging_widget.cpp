@@ -14,7 +14,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 

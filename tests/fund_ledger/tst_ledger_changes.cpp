@@ -250,7 +250,9 @@ void TestLedgerChanges::reply_outcome_data()
     const QByteArray stored = R"({"code":200,"message":"success","data":{"id":%GROUP%}})";
     for (const auto &[name, opener] : openers()) {
         Q_UNUSED(opener);
-        auto row = [name](const char *reply) -> QTestData & { return QTest::addRow("%s, %s", name, reply); };
+        auto row = [name = name](const char *reply) -> QTestData & {
+            return QTest::addRow("%s, %s", name, reply);
+        };
         row("200") << QString::fromLatin1(name) << 200 << stored << false << QString() << "done";
         row("201") << QString::fromLatin1(name) << 201 << stored << false << QString() << "done";
         row("204 with code") << QString::fromLatin1(name) << 204 << stored << false << QString() << "unknown";

@@ -24,7 +24,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

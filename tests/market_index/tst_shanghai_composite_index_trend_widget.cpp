@@ -18,8 +18,8 @@
 #include <QLineSeries>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTest>
 #include <QValueAxis>
-#include <QtTest>
 
 #include <ctime>
 
