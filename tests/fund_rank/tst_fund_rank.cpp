@@ -21,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
