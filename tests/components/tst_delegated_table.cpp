@@ -17,7 +17,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

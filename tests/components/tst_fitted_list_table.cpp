@@ -7,7 +7,7 @@
 #include "components/fund_list_cells.h"
 
 #include <QHeaderView>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

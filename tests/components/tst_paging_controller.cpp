@@ -1,6 +1,6 @@
 #include "components/paging_controller.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "components/star_rating.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -15,7 +15,7 @@
 #include "fund_data_test_env.h"
 #include "service_fault.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

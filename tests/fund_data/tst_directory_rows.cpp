@@ -2,7 +2,7 @@
 // had come in one call, and rows that land below the view repaint nothing of it.
 #include "fund_data/directory_list.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QScrollBar>
 #include <QTreeWidget>

@@ -15,7 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString path = QStringLiteral("/fund/fund_report_asset_allocation_cninfo");

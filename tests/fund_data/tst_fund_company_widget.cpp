@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString page_path = QStringLiteral("/fund/fund_company_list_pagination");

@@ -24,7 +24,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 

@@ -10,7 +10,7 @@
 
 #include <QComboBox>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString path = QStringLiteral("/fund/fund_report_stock_cninfo");

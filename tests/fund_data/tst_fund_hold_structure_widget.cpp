@@ -8,7 +8,7 @@
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString path = QStringLiteral("/fund/fund_hold_structure_em");

@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString path = QStringLiteral("/fund/fund_report_industry_allocation_cninfo");

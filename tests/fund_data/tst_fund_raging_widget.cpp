@@ -15,7 +15,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 

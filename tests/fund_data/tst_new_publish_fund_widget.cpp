@@ -12,7 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString path = QStringLiteral("/fund/fund_new_found_ths");

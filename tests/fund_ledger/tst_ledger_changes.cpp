@@ -267,7 +267,9 @@ void TestLedgerChanges::reply_outcome_data()
     for (const auto &[name, opener] : openers()) {
         Q_UNUSED(opener);
         const auto [refused, transfer] = prefixes.value(QString::fromLatin1(name));
-        auto row = [name](const char *reply) -> QTestData & { return QTest::addRow("%s, %s", name, reply); };
+        auto row = [name = name](const char *reply) -> QTestData & {
+            return QTest::addRow("%s, %s", name, reply);
+        };
         row("200") << QString::fromLatin1(name) << 200 << stored << false << QString() << "done" << 0;
         row("201") << QString::fromLatin1(name) << 201 << stored << false << QString() << "done" << 0;
         row("204 with code") << QString::fromLatin1(name) << 204 << stored << false

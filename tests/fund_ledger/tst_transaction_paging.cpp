@@ -8,8 +8,8 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include <memory>
 

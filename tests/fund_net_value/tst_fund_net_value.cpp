@@ -25,7 +25,8 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

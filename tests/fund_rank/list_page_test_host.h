@@ -15,8 +15,8 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include <memory>
 #include <nlohmann/json.hpp>

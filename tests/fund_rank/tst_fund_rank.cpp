@@ -22,7 +22,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QScrollBar>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

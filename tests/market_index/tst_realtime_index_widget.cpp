@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTest>
 #include <QValueAxis>
-#include <QtTest>
 
 #include <QNetworkAccessManager>
 

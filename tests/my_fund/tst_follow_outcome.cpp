@@ -23,7 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 

@@ -17,8 +17,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include <nlohmann/json.hpp>
 

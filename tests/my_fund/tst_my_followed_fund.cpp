@@ -16,8 +16,8 @@
 #include <QButtonGroup>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 namespace {
 
