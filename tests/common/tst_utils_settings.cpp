@@ -102,7 +102,8 @@ private slots:
         boxes.clear();
         QCOMPARE(Utils::build_logger_path("fund_archive_sync"), QString(""));
         QCOMPARE(boxes.count(), 1);
-        QVERIFY(boxes.texts().first().endsWith("/zodururoze/log/"));
+        QCOMPARE(boxes.texts().first(), QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") +
+                                            home->path() + "/zodururoze/log/");
 
         boxes.clear();
         QVERIFY(!Utils::save_editor_font_config("u", "k", "Consolas", 12, 20));

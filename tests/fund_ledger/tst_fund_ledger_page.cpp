@@ -648,7 +648,8 @@ void TestFundLedgerPage::delete_record()
     page->on_delete(record);
     QTest::qWait(50);
     QCOMPARE(env->service->request_count(path), 0);
-    QVERIFY(env->boxes.texts().at(0).contains(QStringLiteral("000001")));
+    QCOMPARE(env->boxes.texts().at(0),
+             QStringLiteral("确定要删除这条交易记录吗？\n000001 甲基金  申购  2026-05-01  ¥102.00"));
 
     env->service->set_delay(path, 200, 1);
     page->on_delete(record);

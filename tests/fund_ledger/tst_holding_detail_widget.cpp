@@ -1074,8 +1074,8 @@ void TestHoldingDetailWidget::delete_transaction_asks_and_sends_once()
     env->boxes.answer(QMessageBox::Cancel);
     page->on_delete_transaction();
     QCOMPARE(env->boxes.count(), 1);
-    QVERIFY(env->boxes.texts().first().startsWith(QStringLiteral("确定要删除这条交易记录吗？")));
-    QVERIFY(env->boxes.texts().first().contains(QStringLiteral("000001")));
+    QCOMPARE(env->boxes.texts().first(),
+             QStringLiteral("确定要删除这条交易记录吗？\n000001  申购  2026-05-01  ¥100.00"));
     QCOMPARE(env->service->requests_to(delete_path).size(), 0);
 
     env->boxes.clear();
