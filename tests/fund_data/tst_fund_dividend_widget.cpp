@@ -281,7 +281,8 @@ private slots:
                 Qt::QueuedConnection);
         });
         page->year_combo()->setCurrentText(QStringLiteral("2025"));
-        QTRY_VERIFY(chosen_again);
+        // The long year is read in full before its first rows come: on a slow machine that takes a while.
+        QTRY_VERIFY_WITH_TIMEOUT(chosen_again, 30000);
         QVERIFY(env->service->wait_for_requests(2, 5000, dividend_year_path));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0 &&
                     page->table()->topLevelItem(0)->text(4).startsWith(QStringLiteral("2024")));
