@@ -289,24 +289,14 @@ void DelegatedTable::_on_action_add_followed()
 
 void DelegatedTable::_follow_fund(const QString &fund_code)
 {
-    // The reply belongs to the sign-in that sends the follow: after a log-out or another sign-in
-    // it changes no local list and shows nothing.
-    const FollowedFundsAsker asker;
-    pending_.insert(fund_code);
-    services::follow_fund(
-        fund_code, this,
-        [this, fund_code, asker](const services::FollowOutcome &outcome) {
-            if (!asker.still_signed_in()) {
-                pending_.remove(fund_code);
-                return;
-            }
-            on_handle_add_followed_fund_success(outcome, fund_code, asker.user_id());
+    // The reply belongs to the sign-in that sends the follow.
+    auto [done, failed] = bound_to_sign_in<services::FollowOutcome>(
+        pending_, fund_code,
+        [this, fund_code](const services::FollowOutcome &outcome, const QVariant &user_id) {
+            on_handle_add_followed_fund_success(outcome, fund_code, user_id);
         },
-        [this, fund_code, asker](const services::Failure &failure) {
-            pending_.remove(fund_code);
-            if (asker.still_signed_in())
-                show_failure_box(this, failure);
-        });
+        [this](const services::Failure &failure) { show_failure_box(this, failure); });
+    services::follow_fund(fund_code, this, std::move(done), std::move(failed));
 }
 
 void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
@@ -372,22 +362,13 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("error");
     // The reply belongs to the sign-in that sends the unfollow, as a follow's does.
-    const FollowedFundsAsker asker;
-    pending_.insert(fund_code);
-    services::unfollow_fund(
-        fund_code, texts, this,
-        [this, fund_code, asker](const services::UnfollowOutcome &outcome) {
-            if (!asker.still_signed_in()) {
-                pending_.remove(fund_code);
-                return;
-            }
-            on_handle_unfollowed_fund_success(outcome, fund_code, asker.user_id());
+    auto [done, failed] = bound_to_sign_in<services::UnfollowOutcome>(
+        pending_, fund_code,
+        [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
+            on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
         },
-        [this, fund_code, asker](const services::Failure &failure) {
-            pending_.remove(fund_code);
-            if (asker.still_signed_in())
-                show_failure_box(this, failure);
-        });
+        [this](const services::Failure &failure) { show_failure_box(this, failure); });
+    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed));
 }
 
 void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,

@@ -3,10 +3,12 @@
 #include "services/failure.h"
 #include "services/followed_funds.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 class QObject;
 
@@ -24,6 +26,32 @@ private:
     QString token_;
     QVariant user_id_;
 };
+
+// The handlers of a follow or unfollow of `fund_code`, bound to the sign-in of now: `fund_code` is
+// pending in `pending` until the reply comes; after a log-out or another sign-in the reply changes
+// no local list and shows nothing. `done` gets the outcome and the user who sent the request,
+// `failed` the failure. `pending` belongs to the request's context object, which outlives the reply.
+template <class Outcome, class Done, class Failed>
+std::pair<services::Handler<Outcome>, services::FailureHandler>
+bound_to_sign_in(QSet<QString> &pending, const QString &fund_code, Done done, Failed failed)
+{
+    const FollowedFundsAsker asker;
+    pending.insert(fund_code);
+    services::Handler<Outcome> on_done = [&pending, fund_code, asker, done](const Outcome &outcome) {
+        if (!asker.still_signed_in()) {
+            pending.remove(fund_code);
+            return;
+        }
+        done(outcome, asker.user_id());
+    };
+    services::FailureHandler on_failed = [&pending, fund_code, asker,
+                                          failed](const services::Failure &failure) {
+        pending.remove(fund_code);
+        if (asker.still_signed_in())
+            failed(failure);
+    };
+    return {std::move(on_done), std::move(on_failed)};
+}
 
 // After a follow or an unfollow whose reply left open whether the service changed anything: asks
 // the service for the signed-in user's followed funds and brings the local list in line with them

@@ -278,22 +278,13 @@ void MyFollowedFundWidget::on_action_add_followed()
     texts.detail_key = QStringLiteral("message");
     // The reply belongs to the sign-in that sends the unfollow: after a log-out or another sign-in
     // it changes no local list and shows nothing.
-    const FollowedFundsAsker asker;
-    pending_.insert(fund_code);
-    services::unfollow_fund(
-        fund_code, texts, this,
-        [this, fund_code, asker](const services::UnfollowOutcome &outcome) {
-            if (!asker.still_signed_in()) {
-                pending_.remove(fund_code);
-                return;
-            }
-            on_handle_unfollowed_fund_success(outcome, fund_code, asker.user_id());
+    auto [done, failed] = bound_to_sign_in<services::UnfollowOutcome>(
+        pending_, fund_code,
+        [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
+            on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
         },
-        [this, fund_code, asker](const services::Failure &failure) {
-            pending_.remove(fund_code);
-            if (asker.still_signed_in())
-                on_handle_unfollowed_fund_error(failure);
-        });
+        [this](const services::Failure &failure) { on_handle_unfollowed_fund_error(failure); });
+    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed));
 }
 
 void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
