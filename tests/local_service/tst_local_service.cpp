@@ -334,20 +334,6 @@ void TestLocalService::row_edits_data()
     QTest::newRow("inner rows dropped with their outer member")
         << nested_rows << QStringList{"holdings", "c"} << QStringList{"id"} << QByteArray("aa")
         << QByteArray("[1]") << -1 << q("{'data':[{'id':null,'aa':[1]},{'id':null,'aa':[1]}]}");
-    // Rows inside rows (ledgers with their holdings): the outer row changes after its inner rows,
-    // which are counted after it.
-    const QByteArray nested =
-        q("{'data':[{'id':1,'holdings':[{'c':'a'},{'c':'b'}]},{'id':2,'holdings':[{'c':'d'}]}]}");
-    QTest::newRow("key added to every row of nested rows")
-        << nested_rows << QStringList{} << QStringList{} << QByteArray("zz") << QByteArray("\"--\"") << -1
-        << q("{'data':[{'id':1,'holdings':[{'c':'a','zz':'--'},{'c':'b','zz':'--'}],'zz':'--'},"
-             "{'id':2,'holdings':[{'c':'d','zz':'--'}],'zz':'--'}]}");
-    QTest::newRow("inner row counted after its outer row")
-        << nested_rows << QStringList{} << QStringList{} << QByteArray("zz") << QByteArray("0") << 2
-        << q("{'data':[{'id':1,'holdings':[{'c':'a'},{'c':'b','zz':0}]},{'id':2,'holdings':[{'c':'d'}]}]}");
-    QTest::newRow("inner rows dropped with their outer member")
-        << nested_rows << QStringList{"holdings", "c"} << QStringList{"id"} << QByteArray("aa")
-        << QByteArray("[1]") << -1 << q("{'data':[{'id':null,'aa':[1]},{'id':null,'aa':[1]}]}");
     QTest::newRow("not json") << QByteArray("down") << QStringList{"a"} << QStringList{} << QByteArray()
                               << QByteArray() << -1 << QByteArray("down");
 }
