@@ -37,8 +37,8 @@ QList<services::LedgerHolding> holdings(int count)
         services::LedgerHolding row;
         row.fund_code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
         row.fund_abbr = QStringLiteral("基金%1").arg(i);
-        row.market_value = {true, 1000.0 + double((i * 7919) % 100000)};
-        row.yesterday_profit = {true, double((i * 31) % 21) - 10.0};
+        row.market_value = {true, 1000.0 + double((i * 7919) % 100000), {}};
+        row.yesterday_profit = {true, double((i * 31) % 21) - 10.0, {}};
         rows.append(row);
     }
     return rows;

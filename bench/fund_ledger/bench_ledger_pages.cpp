@@ -94,7 +94,7 @@ QList<services::LedgerHoldings> make_ledgers()
         ledger.ledger_name = QStringLiteral("账本%1").arg(l);
         for (const json &h : make_holdings(100, l)) {
             const auto figure = [&h](const char *key) {
-                return services::LedgerFigure{true, h[key].get<double>()};
+                return services::LedgerFigure{true, h[key].get<double>(), {}};
             };
             services::LedgerHolding row;
             row.fund_code = QString::fromStdString(h["fund_code"].get<std::string>());
