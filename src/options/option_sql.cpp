@@ -1,6 +1,7 @@
 #include "options/option_sql.h"
 
 #include "common/json_text.h"
+#include "common/utf8_check.h"
 
 #include <QAtomicInteger>
 #include <QMutex>
@@ -435,54 +436,6 @@ bool OptionSql::run_cell_batch(const QString &sql, qsizetype row_count, const QL
     return false;
 }
 
-namespace {
-
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): such bytes read as a
-// text and written back are the same bytes.
-bool is_valid_utf8(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        if (p[1] < low || p[1] > high)
-            return false;
-        for (int k = 2; k <= extra; ++k) {
-            if (p[k] < 0x80 || p[k] > 0xBF)
-                return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
-
-} // namespace
-
 bool OptionSql::run_native_cells(sqlite3 *handle, const QString &sql, qsizetype row_count,
                                  const QList<Kind> &kinds, const CellFill &fill)
 {
@@ -506,7 +459,8 @@ bool OptionSql::run_native_cells(sqlite3 *handle, const QString &sql, qsizetype 
             const Cell &cell = cells[size_t(i)];
             const Kind kind = kinds.at(i);
             if (!cell.text.isEmpty()) {
-                if ((kind == Kind::Raw || kind == Kind::Text) && is_valid_utf8(cell.text)) {
+                if ((kind == Kind::Raw || kind == Kind::Text) &&
+                    net::is_utf8(cell.text.data(), cell.text.size())) {
                     sqlite3_bind_text(statement, int(i) + 1, cell.text.data(), int(cell.text.size()),
                                       SQLITE_STATIC);
                     continue;
