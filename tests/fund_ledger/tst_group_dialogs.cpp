@@ -70,6 +70,18 @@ private:
     {
         return QStringLiteral("/fund_ledger/holdings/%1/group").arg(holding_id);
     }
+    QString groups_path() const
+    {
+        return QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    }
+    // How often the list of groups has been read.
+    int group_list_loads() const
+    {
+        int count = 0;
+        for (const ServiceRequest &request : env->service->requests_to(groups_path()))
+            count += request.method == "GET" ? 1 : 0;
+        return count;
+    }
 
     std::unique_ptr<LedgerTestEnv> env;
     int h1 = 0, h2 = 0, h3 = 0;
@@ -473,12 +485,7 @@ void TestGroupDialogs::add_asset_one_box_per_failure()
 void TestGroupDialogs::new_group_closed_while_assigning()
 {
     const QString groups = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
-    auto list_loads = [&] {
-        int count = 0;
-        for (const ServiceRequest &request : env->service->requests_to(groups))
-            count += request.method == "GET" ? 1 : 0;
-        return count;
-    };
+    auto list_loads = [&] { return group_list_loads(); };
     std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
     QVERIFY(page);
     for (const int holding : {h1, h3})
@@ -548,12 +555,7 @@ void TestGroupDialogs::new_group_closed_while_assigning()
 void TestGroupDialogs::new_group_closed_while_creating()
 {
     const QString groups = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
-    auto list_loads = [&] {
-        int count = 0;
-        for (const ServiceRequest &request : env->service->requests_to(groups))
-            count += request.method == "GET" ? 1 : 0;
-        return count;
-    };
+    auto list_loads = [&] { return group_list_loads(); };
     std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
     QVERIFY(page);
 
