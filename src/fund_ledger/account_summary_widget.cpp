@@ -453,7 +453,9 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
             const double yesterday_rate = h.yesterday_profit_rate.or_zero();
             const QString fund_name = h.fund_abbr.value_or(QString());
             const QString fund_type = h.fund_type.value_or(QString());
-            // All texts in one go: one store per row rather than one per cell.
+            // All texts in one go: one store per row rather than one per cell. A holding without a
+            // net-value date reads "--" there, as on the holdings list, never a "0" standing for no
+            // date.
             auto *row = new QTreeWidgetItem(
                 ledger_row,
                 QStringList{h.fund_code, fund_name, fund_type, figure_text(h.market_value, money_text),
@@ -467,19 +469,19 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
             row->setData(0, Qt::UserRole, h.code_unreadable() ? QString() : h.fund_code);
             // "--" keeps the tree's colour.
             const auto paint = [row](int column, const services::LedgerFigure &figure, const QBrush &brush) {
-                if (!figure.unreadable())
+                if (!reads_dashes(figure))
                     row->setForeground(column, brush);
             };
             paint(3, h.market_value, yellow_brush);
             paint(4, h.total_cost, yellow_brush);
             paint(5, h.total_shares, yellow_brush);
             const QBrush &total_brush = total_profit >= 0 ? gain_brush : loss_brush;
-            if (!h.total_profit.unreadable()) {
+            if (!reads_dashes(h.total_profit)) {
                 paint(6, h.total_profit, total_brush);
                 paint(7, h.profit_rate, total_brush);
             }
             const QBrush &yesterday_brush = yesterday_profit >= 0 ? gain_brush : loss_brush;
-            if (!h.yesterday_profit.unreadable()) {
+            if (!reads_dashes(h.yesterday_profit)) {
                 paint(8, h.yesterday_profit, yesterday_brush);
                 paint(9, h.yesterday_profit_rate, yesterday_brush);
             }

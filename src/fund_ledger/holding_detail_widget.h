@@ -105,6 +105,10 @@ private:
     std::optional<services::LedgerHolding> current_holding() const;
     std::optional<services::LedgerTransaction> current_transaction() const;
     void clear_views();
+    // The holdings a view shows, in its order.
+    using ShownHoldings = QList<std::reference_wrapper<const services::LedgerHolding>>;
+    // The four figures of the summary bar, from the holdings the tree shows.
+    void show_totals(const ShownHoldings &shown);
 
     void show_fund_detail_dialog(const QString &fund_code);
 

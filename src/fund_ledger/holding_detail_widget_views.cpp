@@ -60,14 +60,14 @@ void report_unreadable(HoldingDetailWidget *page, qsizetype rows)
         emit page->status_bar_text_changed(unreadable_rows_text(rows));
 }
 
-// A figure cell: its text and, unless the value is of the wrong kind ("--" in the tree's colour),
+// A figure cell: its text and, unless it reads "--" (kept in the tree's colour),
 // `colour(cell value)`.
 template <class Colour>
 void figure_cell(QTreeWidgetItem *item, int column, const services::LedgerFigure &figure,
                  QString (*format)(double), Colour colour)
 {
     item->setText(column, figure_text(figure, format));
-    if (!figure.unreadable())
+    if (!reads_dashes(figure))
         colour(figure.or_zero());
 }
 
@@ -93,9 +93,9 @@ void fill_holding_cells(QTreeWidgetItem *item, const services::LedgerHolding &h,
     figure_cell(item, first + 8, h.yesterday_profit, money_text, tinted(first + 8, zero));
     figure_cell(item, first + 9, h.yesterday_profit_rate, rate_text, tinted(first + 9, zero));
     const services::LedgerFigure &nav = h.latest_net_value;
-    item->setText(first + 10, nav.unreadable() ? QStringLiteral("--")
-                              : nav.present    ? nav.shown
-                                               : QStringLiteral("0"));
+    item->setText(first + 10, reads_dashes(nav) ? QStringLiteral("--")
+                              : nav.present     ? nav.shown
+                                                : QStringLiteral("0"));
     item->setText(first + 11, h.last_day_date.value_or(QStringLiteral("--")));
 }
 
@@ -210,6 +210,7 @@ void HoldingDetailWidget::fetch_holdings()
             if (holding_list.isEmpty()) {
                 holding_tree->clear();
                 transaction_tree->hide();
+                show_totals({});
             } else {
                 display_holdings_by_type();
             }
@@ -238,14 +239,9 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
          QStringLiteral("持有份额"), QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),
          QStringLiteral("日盈亏"), QStringLiteral("日盈亏率"), QStringLiteral("最新净值"),
          QStringLiteral("净值日期"), QStringLiteral("操作")});
-    // The ledger's market value as every ledger total counts it (a holding's share too).
-    const double total_asset = services::holdings_market_value(holdings);
-    double total_cost = 0;
-    double total_profit = 0;
-    double daily_profit = 0;
-
     QList<QTreeWidgetItem *> rows;
     QList<const services::LedgerHolding *> row_holdings;
+    ShownHoldings shown;
     int position = 0;
     for (const services::LedgerHolding &h : holdings) {
         ++position;
@@ -257,10 +253,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
         fill_holding_cells(item, h, 1, true);
         rows.append(item);
         row_holdings.append(&h);
-        // A figure that cannot be read adds nothing to its own total; the row's other figures count.
-        total_cost += h.total_cost.or_zero();
-        total_profit += h.total_profit.or_zero();
-        daily_profit += h.yesterday_profit.or_zero();
+        shown.append(std::cref(h));
     }
     holding_tree->addTopLevelItems(rows);
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -272,18 +265,16 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
         holding_tree->setItemWidget(rows[i], 13, button);
     }
 
-    total_asset_widget->set_value(money_text(total_asset));
-    total_profit_widget->set_value(money_text(total_profit), total_profit > 0);
-    if (total_cost > 0) {
-        const double rate = total_profit / total_cost * 100.0;
-        total_profit_rate_widget->set_value(rate_text(rate), rate > 0);
-    } else {
-        total_profit_rate_widget->set_value(QStringLiteral("0.00%"));
-    }
-    daily_profit_widget->set_value(money_text(daily_profit), daily_profit > 0);
+    show_totals(shown);
 
     resize_columns(holding_tree);
     holding_tree->setUpdatesEnabled(true);
+}
+
+void HoldingDetailWidget::show_totals(const ShownHoldings &shown)
+{
+    ledger_view::show_totals(holding_totals(shown), total_asset_widget, total_profit_widget,
+                             total_profit_rate_widget, daily_profit_widget);
 }
 
 // ---- Category view -------------------------------------------------------------------------
@@ -309,9 +300,11 @@ void HoldingDetailWidget::display_holdings_by_type()
     };
     QStringList order;
     QHash<QString, Category> categories;
+    ShownHoldings shown;
     for (const services::LedgerHolding &h : std::as_const(holding_list)) {
         if (h.entry != services::LedgerHolding::Entry::Holding)
             continue;
+        shown.append(std::cref(h));
         const QString key = h.fund_type.value_or(QString()).section(QLatin1Char('-'), 0, 0);
         auto it = categories.find(key);
         if (it == categories.end()) {
@@ -339,6 +332,7 @@ void HoldingDetailWidget::display_holdings_by_type()
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
+    show_totals(shown);
 }
 
 // ---- Group view ----------------------------------------------------------------------------
@@ -370,6 +364,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
                         QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"), QStringLiteral("日盈亏"),
                         QStringLiteral("日盈亏率"), QStringLiteral("最新净值"), QStringLiteral("净值日期")});
     QList<QTreeWidgetItem *> rows;
+    ShownHoldings shown;
     for (const services::LedgerGroupView &group : groups) {
         auto *row = new QTreeWidgetItem();
         row->setText(0, group.group_name);
@@ -389,6 +384,8 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
             yesterday_sum += yesterday_profit;
             profit_sum += h.total_profit.or_zero();
 
+            if (h.entry == services::LedgerHolding::Entry::Holding)
+                shown.append(std::cref(h));
             auto *child = new QTreeWidgetItem(row);
             set_row_holding(child, h);
             child->setText(4, h.fund_code);
@@ -402,8 +399,9 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
             figure_cell(child, 6, h.market_value, money_text, in_yellow(6));
             figure_cell(child, 7, h.total_cost, money_text, in_yellow(7));
             figure_cell(child, 8, h.total_shares, share_text, in_yellow(8));
-            // The holding profit and its rate come from the market value and the cost.
-            if (h.market_value.unreadable() || h.total_cost.unreadable()) {
+            // The holding profit and its rate come from the market value and the cost: "--" when
+            // either reads "--".
+            if (reads_dashes(h.market_value) || reads_dashes(h.total_cost)) {
                 child->setText(9, QStringLiteral("--"));
                 child->setText(10, QStringLiteral("--"));
             } else {
@@ -419,7 +417,8 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
                 }
             }
             figure_cell(child, 11, h.yesterday_profit, money_text, gain_or_loss(11));
-            if (h.yesterday_profit.unreadable())
+            // The rate takes the colour of the day's profit, none when that reads "--".
+            if (reads_dashes(h.yesterday_profit))
                 child->setText(12, figure_text(h.yesterday_profit_rate, rate_text));
             else
                 figure_cell(child, 12, h.yesterday_profit_rate, rate_text,
@@ -431,6 +430,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
+    show_totals(shown);
 }
 
 // ---- Transactions of one fund --------------------------------------------------------------
@@ -472,16 +472,13 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
 
 void HoldingDetailWidget::display_fund_transactions(const QList<services::LedgerTransaction> &transactions)
 {
-    // "-" (or "0.0" for the fee) stands for a figure that is missing, empty or 0; "--" for one of
-    // the wrong kind.
-    auto missing_or_zero = [](const services::LedgerFigure &figure) {
-        return !figure.present || (figure.as_text && figure.shown.isEmpty()) || figure.number == 0.0;
-    };
+    // "-" (or "0.0" for the fee) stands for a figure that is missing, null or 0; "--" for one of
+    // the wrong kind or a no-value text.
     auto optional_cell = [&](const services::LedgerFigure &figure, QString (*format)(double),
                              const QString &none) {
-        if (figure.unreadable())
+        if (reads_dashes(figure))
             return QStringLiteral("--");
-        return missing_or_zero(figure) ? none : format(figure.or_zero());
+        return !figure.present || figure.number == 0.0 ? none : format(figure.or_zero());
     };
     transaction_tree->setUpdatesEnabled(false);
     transaction_tree->clear();

@@ -1,5 +1,7 @@
 #include "fund_ledger/ledger_view_format.h"
 
+#include "fund_ledger/summary_item_widget.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTreeWidgetItem>
@@ -53,9 +55,29 @@ QString nav_text(double value)
     return fixed(value, 4);
 }
 
+bool reads_dashes(const services::LedgerFigure &figure)
+{
+    // A no-value text is read as absent (not present) but was sent as a text.
+    return figure.unreadable() || (!figure.present && figure.as_text);
+}
+
 QString figure_text(const services::LedgerFigure &figure, QString (*format)(double))
 {
-    return figure.unreadable() ? QStringLiteral("--") : format(figure.or_zero());
+    return reads_dashes(figure) ? QStringLiteral("--") : format(figure.or_zero());
+}
+
+void show_totals(const HoldingTotals &totals, SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
+                 SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit)
+{
+    total_asset->set_value(money_text(totals.market_value));
+    total_profit->set_value(money_text(totals.total_profit), totals.total_profit > 0);
+    if (totals.total_cost > 0) {
+        const double rate = totals.total_profit / totals.total_cost * 100.0;
+        total_profit_rate->set_value(rate_text(rate), rate > 0);
+    } else {
+        total_profit_rate->set_value(QStringLiteral("0.00%"));
+    }
+    daily_profit->set_value(money_text(totals.daily_profit), totals.daily_profit > 0);
 }
 
 QString unreadable_rows_text(qsizetype rows)

@@ -11,6 +11,7 @@
 
 class QTreeWidgetItem;
 class QWidget;
+class SummaryItemWidget;
 
 // The records the ledger lists keep on their rows.
 Q_DECLARE_METATYPE(services::LedgerHolding)
@@ -40,9 +41,43 @@ QString share_text(double value);
 // Four decimals (net values).
 QString nav_text(double value);
 
-// The text of a figure cell: "--" for a value of the wrong kind (LedgerFigure::unreadable), else
-// `format` of the figure (a missing one counts as 0).
+// Whether a figure's own cell reads "--": a value of the wrong kind (LedgerFigure::unreadable), or a
+// no-value text ("", blanks, "-", "--"). Such a cell gets no colour. A missing or null figure is not
+// one: it keeps what its list shows for an absent value.
+bool reads_dashes(const services::LedgerFigure &figure);
+
+// The text of a figure cell: "--" where reads_dashes, else `format` of the figure (a missing or
+// null one counts as 0).
 QString figure_text(const services::LedgerFigure &figure, QString (*format)(double));
+
+// The totals of a ledger's holdings: the market value as every ledger total counts it
+// (services::holdings_market_value); each other sum leaves out only its own figures that cannot be
+// read (the holding's other figures still count). Entries that hold no fund add nothing.
+struct HoldingTotals
+{
+    double market_value = 0;
+    double total_cost = 0;
+    double total_profit = 0;
+    double daily_profit = 0;
+};
+template <class Holdings> HoldingTotals holding_totals(const Holdings &holdings)
+{
+    HoldingTotals totals;
+    totals.market_value = services::holdings_market_value(holdings);
+    for (const services::LedgerHolding &h : holdings) {
+        if (h.entry != services::LedgerHolding::Entry::Holding)
+            continue;
+        totals.total_cost += h.total_cost.or_zero();
+        totals.total_profit += h.total_profit.or_zero();
+        totals.daily_profit += h.yesterday_profit.or_zero();
+    }
+    return totals;
+}
+
+// Shows `totals` on a ledger's four tiles: 总资产 (uncoloured), 总收益, 总收益率 (the profit over
+// the cost; "0.00%" uncoloured without a cost) and 日收益, each red above 0, else green.
+void show_totals(const HoldingTotals &totals, SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
+                 SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit);
 
 // The status line of a list whose reply held rows with values of the wrong kind:
 // "3条记录含无法读取的数值"; empty for none.

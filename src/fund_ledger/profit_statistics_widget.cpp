@@ -69,11 +69,6 @@ private:
 
 namespace {
 
-QString money(double value)
-{
-    return QStringLiteral("¥") + QString::number(value, 'f', 2);
-}
-
 const QColor slice_palette[] = {QColor(42, 130, 218), QColor(46, 204, 113), QColor(241, 196, 15),
                                 QColor(231, 76, 60),  QColor(155, 89, 182), QColor(52, 73, 94),
                                 QColor(22, 160, 133), QColor(142, 68, 173), QColor(243, 156, 18),
@@ -384,24 +379,8 @@ void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHol
                  [](const services::AnalysisHolding &row) {
                      return row.entry == services::LedgerHolding::Entry::Holding;
                  });
-    const double total_assets = services::holdings_market_value(holdings);
-    double total_cost = 0;
-    double total_profit = 0;
-    double daily_profit = 0;
-    for (const services::AnalysisHolding &row : holdings) {
-        total_cost += row.total_cost.or_zero();
-        total_profit += row.total_profit.or_zero();
-        daily_profit += row.yesterday_profit.or_zero();
-    }
-    total_asset_widget->set_value(money(total_assets));
-    total_profit_widget->set_value(money(total_profit), total_profit > 0);
-    if (total_cost > 0) {
-        const double rate = total_profit / total_cost * 100;
-        total_profit_rate_widget->set_value(QString::number(rate, 'f', 2) + QLatin1Char('%'), rate > 0);
-    } else {
-        total_profit_rate_widget->set_value(QStringLiteral("0.00%"));
-    }
-    daily_profit_widget->set_value(money(daily_profit), daily_profit > 0);
+    ledger_view::show_totals(ledger_view::holding_totals(holdings), total_asset_widget, total_profit_widget,
+                             total_profit_rate_widget, daily_profit_widget);
 
     std::vector<std::pair<double, QString>> ranking;
     ranking.reserve(size_t(holdings.size()));

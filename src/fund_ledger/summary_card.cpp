@@ -25,16 +25,34 @@ QFrame *separator()
     return line;
 }
 
-QString figure_style(double amount)
+QString value_style(const char *colour)
 {
-    return QStringLiteral("color: ") + QString::fromLatin1(amount >= 0 ? "#ff4444" : "#4caf50") +
+    return QStringLiteral("color: ") + QString::fromLatin1(colour) +
            QStringLiteral("; font-size: 16px; font-weight: bold;");
+}
+
+// Red at 0 and above, green below; white for an amount that reads "--".
+QString figure_style(const services::LedgerFigure &amount)
+{
+    if (ledger_view::reads_dashes(amount))
+        return value_style("#ffffff");
+    return value_style(amount.or_zero() >= 0 ? "#ff4444" : "#4caf50");
+}
+
+// An amount and its rate: "¥12.30 (1.50%)".
+QString amount_and_rate(const services::LedgerFigure &amount, const services::LedgerFigure &rate)
+{
+    using namespace ledger_view;
+    return figure_text(amount, money_text) + QStringLiteral(" (") + figure_text(rate, rate_text) +
+           QLatin1Char(')');
 }
 
 } // namespace
 
-SummaryCard::SummaryCard(const QString &ledger_name, double market_value, double profit, double profit_rate,
-                         double yesterday_profit, double yesterday_profit_rate, long long positive_funds,
+SummaryCard::SummaryCard(const QString &ledger_name, const services::LedgerFigure &market_value,
+                         const services::LedgerFigure &profit, const services::LedgerFigure &profit_rate,
+                         const services::LedgerFigure &yesterday_profit,
+                         const services::LedgerFigure &yesterday_profit_rate, long long positive_funds,
                          long long negative_funds, QWidget *parent)
     : QWidget(parent)
 {
@@ -42,8 +60,10 @@ SummaryCard::SummaryCard(const QString &ledger_name, double market_value, double
             positive_funds, negative_funds);
 }
 
-void SummaryCard::init_ui(const QString &ledger_name, double market_value, double profit, double profit_rate,
-                          double yesterday_profit, double yesterday_profit_rate, long long positive_funds,
+void SummaryCard::init_ui(const QString &ledger_name, const services::LedgerFigure &market_value,
+                          const services::LedgerFigure &profit, const services::LedgerFigure &profit_rate,
+                          const services::LedgerFigure &yesterday_profit,
+                          const services::LedgerFigure &yesterday_profit_rate, long long positive_funds,
                           long long negative_funds)
 {
     using namespace ledger_view;
@@ -60,26 +80,23 @@ void SummaryCard::init_ui(const QString &ledger_name, double market_value, doubl
 
     auto *market_value_layout = new QHBoxLayout();
     market_value_layout->addWidget(plain_label(QStringLiteral("市值: "), caption_style));
-    market_value_label = plain_label(money_text(market_value),
-                                     QStringLiteral("color: #ffff00; font-size: 16px; font-weight: bold;"));
+    market_value_label = plain_label(figure_text(market_value, money_text),
+                                     value_style(reads_dashes(market_value) ? "#ffffff" : "#ffff00"));
     market_value_layout->addWidget(market_value_label);
     market_value_layout->addStretch();
     layout->addLayout(market_value_layout);
 
     auto *profit_layout = new QHBoxLayout();
     profit_layout->addWidget(plain_label(QStringLiteral("收益: "), caption_style));
-    profit_label =
-        plain_label(money_text(profit) + QStringLiteral(" (") + rate_text(profit_rate) + QLatin1Char(')'),
-                    figure_style(profit));
+    profit_label = plain_label(amount_and_rate(profit, profit_rate), figure_style(profit));
     profit_layout->addWidget(profit_label);
     profit_layout->addStretch();
     layout->addLayout(profit_layout);
 
     auto *yesterday_layout = new QHBoxLayout();
     yesterday_layout->addWidget(plain_label(QStringLiteral("昨日收益: "), caption_style));
-    yesterday_label = plain_label(money_text(yesterday_profit) + QStringLiteral(" (") +
-                                      rate_text(yesterday_profit_rate) + QLatin1Char(')'),
-                                  figure_style(yesterday_profit));
+    yesterday_label =
+        plain_label(amount_and_rate(yesterday_profit, yesterday_profit_rate), figure_style(yesterday_profit));
     yesterday_layout->addWidget(yesterday_label);
     yesterday_layout->addStretch();
     layout->addLayout(yesterday_layout);

@@ -28,16 +28,16 @@ using services::LedgerTransaction;
 
 namespace {
 
-// "--" for a value of the wrong kind; a missing or null amount counts as 0.
+// "--" for a value of the wrong kind or a no-value text; a missing or null amount counts as 0.
 QString money(const services::LedgerFigure &figure)
 {
     return figure_text(figure, money_text);
 }
 
-// "--" for a value of the wrong kind; "-" for a missing, null, empty or zero share count.
+// "--" for a value of the wrong kind or a no-value text; "-" for a missing, null or zero share count.
 QString shares(const services::LedgerFigure &figure)
 {
-    if (figure.unreadable())
+    if (reads_dashes(figure))
         return QStringLiteral("--");
     const double value = figure.number.value_or(0.0);
     return value == 0.0 ? QStringLiteral("-") : share_text(value);

@@ -86,16 +86,6 @@ std::optional<QString> text_member(const json &object, const char *key, bool *un
     return QStringLiteral("--");
 }
 
-// A member as a number: missing, null and anything that reads as no finite number give 0.
-double number_member(const json &object, const char *key)
-{
-    const json *value = json_read::member(object, key);
-    if (!value)
-        return 0.0;
-    const std::optional<double> number = json_read::number(*value);
-    return number && std::isfinite(*number) ? *number : 0.0;
-}
-
 // The holdings of a list: null and empty objects are left out, entries that are no object kept as
 // unreadable.
 QList<LedgerHolding> holding_rows(const json &holdings)
@@ -355,9 +345,9 @@ std::optional<LedgerStatistics> ledger_statistics(const json &data, QString &err
                 continue;
             statistics.ledgers.append(
                 {text_member(ledger, "ledger_name").value_or(QString()),
-                 number_member(ledger, "market_value"), number_member(ledger, "total_profit"),
-                 number_member(ledger, "profit_rate"), number_member(ledger, "yesterday_profit"),
-                 number_member(ledger, "yesterday_profit_rate"),
+                 read_ledger_figure(ledger, "market_value"), read_ledger_figure(ledger, "total_profit"),
+                 read_ledger_figure(ledger, "profit_rate"), read_ledger_figure(ledger, "yesterday_profit"),
+                 read_ledger_figure(ledger, "yesterday_profit_rate"),
                  json_read::whole(ledger, "positive_funds").value_or(0),
                  json_read::whole(ledger, "negative_funds").value_or(0)});
         }

@@ -121,15 +121,15 @@ struct LedgerTotals
     std::optional<double> total_yesterday_profit_rate;
 };
 
-// One ledger's card. Figures that are missing or no number are 0.
+// One ledger's card. Its figures are read as a holding's are (a missing or null one is absent).
 struct LedgerCard
 {
     QString ledger_name;
-    double market_value = 0;
-    double total_profit = 0;
-    double profit_rate = 0;
-    double yesterday_profit = 0;
-    double yesterday_profit_rate = 0;
+    LedgerFigure market_value;
+    LedgerFigure total_profit;
+    LedgerFigure profit_rate;
+    LedgerFigure yesterday_profit;
+    LedgerFigure yesterday_profit_rate;
     qint64 positive_funds = 0;
     qint64 negative_funds = 0;
 };

@@ -57,6 +57,7 @@ private slots:
     void init();
     void cleanup();
     void summary_item_colours();
+    void summary_card_colours_and_plain_name_data();
     void summary_card_colours_and_plain_name();
     void construction_sends_nothing();
     void statistics_header_data();
@@ -120,18 +121,55 @@ void TestAccountSummaryWidget::summary_item_colours()
     QCOMPARE(item.value_label->text(), QStringLiteral("¥-2.00"));
 }
 
+// A ledger's card as the statistics reply fills it: a figure that cannot be read or was sent as a
+// no-value text reads "--" uncoloured (white); a missing one reads 0.
+void TestAccountSummaryWidget::summary_card_colours_and_plain_name_data()
+{
+    QTest::addColumn<QByteArray>("ledger");
+    QTest::addColumn<QStringList>("texts"); // market value, profit, last day, rising, falling
+    QTest::addColumn<QStringList>("colours");
+    QTest::newRow("numbers") << QByteArray(
+                                    R"({"ledger_name":"<b>家庭</b>","market_value":1234567.891,)"
+                                    R"("total_profit":-0.01,"profit_rate":0.5,"yesterday_profit":-0.001,)"
+                                    R"("yesterday_profit_rate":2,"positive_funds":0,"negative_funds":3})")
+                             << QStringList{"¥1234567.89", "¥-0.01 (0.50%)", "¥-0.00 (2.00%)", "0", "3"}
+                             << QStringList{"#ffff00", "#4caf50", "#4caf50"};
+    QTest::newRow("missing") << QByteArray(R"({"ledger_name":"<b>家庭</b>"})")
+                             << QStringList{"¥0.00", "¥0.00 (0.00%)", "¥0.00 (0.00%)", "0", "0"}
+                             << QStringList{"#ffff00", "#ff4444", "#ff4444"};
+    QTest::newRow("no-value texts")
+        << QByteArray(R"({"ledger_name":"<b>家庭</b>","market_value":"--","total_profit":"",)"
+                      R"("profit_rate":"-","yesterday_profit":"--","yesterday_profit_rate":1})")
+        << QStringList{"--", "-- (--)", "-- (1.00%)", "0", "0"}
+        << QStringList{"#ffffff", "#ffffff", "#ffffff"};
+    QTest::newRow("wrong kinds") << QByteArray(
+                                        R"({"ledger_name":"<b>家庭</b>","market_value":{"v":1},)"
+                                        R"("total_profit":5,"profit_rate":"abc","yesterday_profit":[1]})")
+                                 << QStringList{"--", "¥5.00 (--)", "-- (0.00%)", "0", "0"}
+                                 << QStringList{"#ffffff", "#ff4444", "#ffffff"};
+}
+
 void TestAccountSummaryWidget::summary_card_colours_and_plain_name()
 {
-    SummaryCard card(QStringLiteral("<b>家庭</b>"), 1234567.891, -0.01, 0.5, -0.001, 2, 0, 3);
-    QCOMPARE(card.name_label->textFormat(), Qt::PlainText);
-    QCOMPARE(card.market_value_label->text(), QStringLiteral("¥1234567.89"));
-    QCOMPARE(card.profit_label->text(), QStringLiteral("¥-0.01 (0.50%)"));
-    QVERIFY(card.profit_label->styleSheet().contains(QStringLiteral("#4caf50")));
-    QCOMPARE(card.yesterday_label->text(), QStringLiteral("¥-0.00 (2.00%)"));
-    QVERIFY(card.yesterday_label->styleSheet().contains(QStringLiteral("#4caf50")));
-    SummaryCard zero(QString(), 0, 0, 0, 0, 0, 0, 0);
-    QVERIFY(zero.profit_label->styleSheet().contains(QStringLiteral("#ff4444")));
-    QCOMPARE(zero.positive_label->text(), QStringLiteral("0"));
+    QFETCH(QByteArray, ledger);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, colours);
+    env->service->set_reply(user_path(QStringLiteral("ledger/statistics")), 200,
+                            envelope(json{{"ledgers", json::array({json::parse(ledger.toStdString())})}}));
+    refresh_until(QStringLiteral("查询汇总统计信息完成."));
+    QCOMPARE(page->grid_layout->count(), 1);
+    auto *card = qobject_cast<SummaryCard *>(page->grid_layout->itemAt(0)->widget());
+    QVERIFY(card);
+    QCOMPARE(card->name_label->textFormat(), Qt::PlainText);
+    QCOMPARE(card->name_label->text(), QStringLiteral("<b>家庭</b>"));
+    QCOMPARE((QStringList{card->market_value_label->text(), card->profit_label->text(),
+                          card->yesterday_label->text(), card->positive_label->text(),
+                          card->negative_label->text()}),
+             texts);
+    const QList<QLabel *> coloured{card->market_value_label, card->profit_label, card->yesterday_label};
+    for (int i = 0; i < coloured.size(); ++i)
+        QVERIFY2(coloured[i]->styleSheet().contains(colours[i]), qPrintable(coloured[i]->styleSheet()));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestAccountSummaryWidget::construction_sends_nothing()
@@ -212,7 +250,8 @@ void TestAccountSummaryWidget::ledger_cards_two_per_row_replaced_whole()
         for (int i = 0; i < count; ++i) {
             services::LedgerCard card;
             card.ledger_name = QStringLiteral("账本%1").arg(i);
-            card.market_value = i;
+            card.market_value.present = true;
+            card.market_value.number = i;
             list.append(card);
         }
         return list;
@@ -487,6 +526,14 @@ void TestAccountSummaryWidget::every_fund_shown_data()
                                         << "fund_code" << QByteArray(R"("2")") << 0 << "--" << 1 << 2;
     QTest::newRow("day profit null") << "null"
                                      << "yesterday_profit" << QByteArray() << 8 << "¥0.00" << 0 << 2;
+    QTest::newRow("day profit no-value mark")
+        << "value"
+        << "yesterday_profit" << QByteArray(R"("--")") << 8 << "--" << 0 << 2;
+    QTest::newRow("net value empty text")
+        << "value"
+        << "latest_net_value" << QByteArray(R"("")") << 10 << "--" << 0 << 2;
+    QTest::newRow("no date") << "drop"
+                             << "last_day_date" << QByteArray() << 11 << "--" << 0 << 2;
     QTest::newRow("no cost") << "drop"
                              << "total_cost" << QByteArray() << 4 << "¥0.00" << 0 << 2;
 }
@@ -522,6 +569,12 @@ void TestAccountSummaryWidget::every_fund_shown()
     QTreeWidgetItem *ledger = tree->topLevelItem(0);
     QCOMPARE(ledger->childCount(), 2);
     QCOMPARE(ledger->child(1)->text(column), shown);
+    // "--" keeps the tree's colour, and so does the rate beside an amount that reads "--".
+    if (shown == QStringLiteral("--")) {
+        QVERIFY(!ledger->child(1)->data(column, Qt::ForegroundRole).isValid());
+        if (column == 6 || column == 8)
+            QVERIFY(!ledger->child(1)->data(column + 1, Qt::ForegroundRole).isValid());
+    }
     QCOMPARE(ledger_page.account_summary_widget->asset_map_holdings.size(), on_map);
 
     QStringList texts;

@@ -522,9 +522,10 @@ void TestFundLedgerPage::records_cells()
 }
 
 // Every row of a page is listed, whatever its values: one of the wrong kind reads "--" and one
-// status line counts such rows; an absent or null value shows what the list shows for it; no box.
-// A fund code that is no text of six digits reads "--" and is never used: it is no filter of the
-// fund list, and its row offers no menu (no edit, no deletion).
+// status line counts such rows; a no-value text reads "--" without a status line; an absent or
+// null value shows what the list shows for it; no box. A fund code that is no text of six digits
+// reads "--" and is never used: it is no filter of the fund list, and its row offers no menu (no
+// edit, no deletion).
 void TestFundLedgerPage::records_every_row_shown_data()
 {
     QTest::addColumn<QString>("fault"); // how the stand-in changes the page's first row
@@ -537,6 +538,10 @@ void TestFundLedgerPage::records_every_row_shown_data()
                                       << "trade_amount" << QByteArray(R"({"v":1})") << 5 << "--" << true;
     QTest::newRow("amount null") << "null"
                                  << "trade_amount" << QByteArray() << 5 << "¥0.00" << false;
+    QTest::newRow("amount a no-value mark") << "value"
+                                            << "trade_amount" << QByteArray(R"("--")") << 5 << "--" << false;
+    QTest::newRow("shares empty text") << "value"
+                                       << "trade_shares" << QByteArray(R"("")") << 6 << "--" << false;
     QTest::newRow("shares a text") << "value"
                                    << "trade_shares" << QByteArray(R"("abc")") << 6 << "--" << true;
     QTest::newRow("code a list") << "value"

@@ -76,11 +76,14 @@ private slots:
     void archive_status_other_than_200_data();
     void archive_status_other_than_200();
     void category_view_groups_by_type();
+    void figures_of_every_view_data();
+    void figures_of_every_view();
     void group_view_profit_and_rate();
     void detail_button_opens_its_own_row();
     void detail_dialog_from_a_row_loads_everything();
     void detail_dialog_share_leaves_out_unreadable_rows_data();
     void detail_dialog_share_leaves_out_unreadable_rows();
+    void detail_dialog_trade_no_value_figures();
     void stale_holdings_reply_dropped_after_mode_switch();
     void ledger_switch_clears_and_drops_old_ledger();
     void conversion_shares_never_rounded_up_data();
@@ -309,9 +312,10 @@ std::unique_ptr<FundLedgerWidget> TestHoldingDetailWidget::open_ledger_page()
 
 // Every holding of a reply is listed, whatever its values: one that cannot be read reads "--" and
 // is left out of its own column's sums only (the row stays in every other sum), and one status
-// line counts the rows holding such values; an absent or null value, or a no-value text ("--",
-// ""), shows what the page shows for an absent one; a fund code that is no text of six digits
-// reads "--"; no box.
+// line counts the rows holding such values; a no-value text ("--", "") reads "--" in its own
+// uncoloured cell and adds nothing to the sums, without a status line; an absent or null value
+// shows what the page shows for an absent one; a fund code that is no text of six digits reads
+// "--"; no box. The summary bar of every view sums what that view shows.
 void TestHoldingDetailWidget::every_holding_shown_data()
 {
     QTest::addColumn<int>("mode");      // 0 list, 1 groups, 2 categories
@@ -330,10 +334,13 @@ void TestHoldingDetailWidget::every_holding_shown_data()
         << "total_profit" << QByteArray(R"("abc")") << 7 << "--" << 1 << true;
     QTest::newRow("list: day profit no-value mark")
         << 0 << "value"
-        << "yesterday_profit" << QByteArray(R"("--")") << 9 << "¥0.00" << 0 << true;
+        << "yesterday_profit" << QByteArray(R"("--")") << 9 << "--" << 0 << true;
     QTest::newRow("list: day profit empty text")
         << 0 << "value"
-        << "yesterday_profit" << QByteArray(R"("")") << 9 << "¥0.00" << 0 << true;
+        << "yesterday_profit" << QByteArray(R"("")") << 9 << "--" << 0 << true;
+    QTest::newRow("list: net value no-value mark")
+        << 0 << "value"
+        << "latest_net_value" << QByteArray(R"("-")") << 11 << "--" << 0 << true;
     QTest::newRow("list: day profit an object")
         << 0 << "value"
         << "yesterday_profit" << QByteArray(R"({"v":1})") << 9 << "--" << 1 << true;
@@ -361,7 +368,10 @@ void TestHoldingDetailWidget::every_holding_shown_data()
         << "market_value" << QByteArray(R"({"value":5})") << 6 << "--" << 1 << false;
     QTest::newRow("groups: day profit no-value mark")
         << 1 << "value"
-        << "yesterday_profit" << QByteArray(R"("--")") << 11 << "¥0.00" << 0 << true;
+        << "yesterday_profit" << QByteArray(R"("--")") << 11 << "--" << 0 << true;
+    QTest::newRow("groups: value no-value mark")
+        << 1 << "value"
+        << "market_value" << QByteArray(R"("--")") << 9 << "--" << 0 << false;
     QTest::newRow("groups: day profit an object")
         << 1 << "value"
         << "yesterday_profit" << QByteArray(R"({"v":1})") << 11 << "--" << 1 << true;
@@ -377,7 +387,7 @@ void TestHoldingDetailWidget::every_holding_shown_data()
         << "total_profit" << QByteArray(R"("abc")") << 10 << "--" << 1 << true;
     QTest::newRow("categories: day profit no-value mark")
         << 2 << "value"
-        << "yesterday_profit" << QByteArray(R"("--")") << 12 << "¥0.00" << 0 << true;
+        << "yesterday_profit" << QByteArray(R"("--")") << 12 << "--" << 0 << true;
 }
 
 void TestHoldingDetailWidget::every_holding_shown()
@@ -449,6 +459,8 @@ void TestHoldingDetailWidget::every_holding_shown()
         bad = rows.at(0);
     if (column >= 0)
         QCOMPARE(bad->text(column), shown);
+    if (shown == QStringLiteral("--"))
+        QVERIFY(!fg(bad, column).isValid());
     if (mode == 0 && key == QStringLiteral("yesterday_profit"))
         save_shot(ledger_page.get(),
                   QStringLiteral("ledger_holdings_day_profit_") +
@@ -466,15 +478,14 @@ void TestHoldingDetailWidget::every_holding_shown()
                 expected += row->text(value_column).mid(1).toDouble();
         }
     }
-    if (mode == 0) {
-        QCOMPARE(holdings->total_asset_widget->value, ledger_view::money_text(expected));
-        // So does the day's profit: a no-value mark or a value that cannot be read adds nothing.
-        if (fault != QStringLiteral("wrong types")) {
-            const double day =
-                day_profits[0] + (key == QStringLiteral("yesterday_profit") ? 0.0 : day_profits[1]);
-            QCOMPARE(holdings->daily_profit_widget->value, ledger_view::money_text(day));
-        }
-    } else {
+    QCOMPARE(holdings->total_asset_widget->value, ledger_view::money_text(expected));
+    // So does the day's profit: a no-value mark or a value that cannot be read adds nothing.
+    if (fault != QStringLiteral("wrong types")) {
+        const double day =
+            day_profits[0] + (key == QStringLiteral("yesterday_profit") ? 0.0 : day_profits[1]);
+        QCOMPARE(holdings->daily_profit_widget->value, ledger_view::money_text(day));
+    }
+    if (mode != 0) {
         double sum = 0;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             sum += tree->topLevelItem(i)->text(1).mid(1).toDouble();
@@ -509,6 +520,8 @@ void TestHoldingDetailWidget::fund_transactions_values_data()
                                       << "trade_amount" << QByteArray(R"({"v":1})") << 3 << "--" << one;
     QTest::newRow("fee a text") << "value"
                                 << "fee" << QByteArray(R"("abc")") << 6 << "--" << one;
+    QTest::newRow("fee a no-value mark") << "value"
+                                         << "fee" << QByteArray(R"("--")") << 6 << "--" << QStringList();
     QTest::newRow("type a list") << "value"
                                  << "trade_type" << QByteArray(R"(["申购"])") << 0 << "--" << one;
     QTest::newRow("shares null") << "null"
@@ -714,6 +727,99 @@ void TestHoldingDetailWidget::category_view_groups_by_type()
     QTRY_COMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("货币型"));
     QCOMPARE(tree->columnCount(), 16);
+}
+
+// The four figures of the summary bar sum the holdings the tree shows, in every view: after the
+// user picks another ledger in that view, and after a purchase reloads it.
+void TestHoldingDetailWidget::figures_of_every_view_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("列表显示") << 0;
+    QTest::newRow("分组显示") << 1;
+    QTest::newRow("分类显示") << 2;
+}
+
+void TestHoldingDetailWidget::figures_of_every_view()
+{
+    QFETCH(int, mode);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    int other = 0;
+    // A holding of `code` in the other ledger, bought at net value 1.
+    const auto buy_in_other = [&](const char *code, double shares) {
+        env->service->with_state([&](ServiceState &state) {
+            ServiceState::Holding *holding =
+                state.holding_for_fund(env->user.id, other, QString::fromLatin1(code), QStringLiteral("乙"));
+            state.add_transaction(*holding, json{{"fund_code", code},
+                                                 {"trade_type", "申购"},
+                                                 {"trade_date", "2026-05-01"},
+                                                 {"trade_amount", shares},
+                                                 {"trade_shares", shares},
+                                                 {"trade_net_value", 1.0}});
+        });
+    };
+    env->service->with_state([&](ServiceState &state) {
+        other = state.add_ledger(env->user.id, json{{"ledger_name", "第二账本"}, {"description", ""}}).id;
+    });
+    buy_in_other("000002", 200);
+    buy_in_other("000003", 300);
+    // The figures the other ledger's holdings give, as the list view shows them.
+    const auto expected = [&]() {
+        double market_value = 0, cost = 0, profit = 0, day = 0;
+        env->service->with_state([&](ServiceState &state) {
+            for (ServiceState::Holding *h : state.holdings_of(env->user.id, other)) {
+                const json row = state.holding_json(*h);
+                market_value += row["market_value"].get<double>();
+                cost += row["total_cost"].get<double>();
+                profit += row["total_profit"].get<double>();
+                day += row["yesterday_profit"].get<double>();
+            }
+        });
+        return QStringList{ledger_view::money_text(market_value), ledger_view::money_text(profit),
+                           cost > 0 ? ledger_view::rate_text(profit / cost * 100) : QStringLiteral("0.00%"),
+                           ledger_view::money_text(day)};
+    };
+    // The codes of the holding rows of the tree, in every view.
+    const auto codes_shown = [](const QTreeWidget *tree) {
+        QStringList codes;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *top = tree->topLevelItem(i);
+            if (const auto holding = ledger_view::row_holding(top))
+                codes << holding->fund_code;
+            for (int j = 0; j < top->childCount(); ++j)
+                codes << ledger_view::row_holding(top->child(j))->fund_code;
+        }
+        codes.sort();
+        return codes;
+    };
+
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    QComboBox *ledgers = ledger_page->ledger_selector->ledger_combo;
+    const int first_index = ledgers->findData(QVariant::fromValue(services::LedgerId(env->ledger_id)));
+    const int other_index = ledgers->findData(QVariant::fromValue(services::LedgerId(other)));
+    QVERIFY(first_index > 0 && other_index > 0);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    ledgers->setCurrentIndex(first_index);
+    QTRY_COMPARE(codes_shown(tree), QStringList{QStringLiteral("000001")});
+    holdings->mode_combo->setCurrentIndex(mode);
+    QTRY_COMPARE(tree->columnCount(), mode == 0 ? 14 : mode == 1 ? 15 : 16);
+
+    ledgers->setCurrentIndex(other_index);
+    QTRY_COMPARE(codes_shown(tree), (QStringList{QStringLiteral("000002"), QStringLiteral("000003")}));
+    const auto figures = [holdings]() {
+        return QStringList{holdings->total_asset_widget->value, holdings->total_profit_widget->value,
+                           holdings->total_profit_rate_widget->value, holdings->daily_profit_widget->value};
+    };
+    QCOMPARE(figures(), expected());
+    QVERIFY(holdings->total_asset_widget->value != QStringLiteral("¥0.00"));
+
+    // A purchase, then the reload the entry dialog's opener runs.
+    buy_in_other("000004", 400);
+    holdings->refresh();
+    QTRY_COMPARE(codes_shown(tree).size(), 3);
+    QCOMPARE(figures(), expected());
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestHoldingDetailWidget::group_view_profit_and_rate()
@@ -949,6 +1055,35 @@ void TestHoldingDetailWidget::detail_dialog_share_leaves_out_unreadable_rows()
     QVERIFY(opened);
     QCOMPARE(env->boxes.texts(), QStringList());
     QCOMPARE(seen, share);
+}
+
+// The trades of the holding detail dialog opened by a row's "详情" button: an amount or a fee sent
+// as a no-value text reads "--", the trade is listed and no box is shown.
+void TestHoldingDetailWidget::detail_dialog_trade_no_value_figures()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
+    env->service->set_row_values(path(QStringLiteral("transactions/fund/000001")),
+                                 {{QStringLiteral("trade_amount"), QByteArray(R"("--")")},
+                                  {QStringLiteral("fee"), QByteArray(R"("")")}},
+                                 0);
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 1);
+    page->show();
+    auto *button =
+        qobject_cast<QPushButton *>(page->holding_tree->itemWidget(page->holding_tree->topLevelItem(0), 13));
+    QVERIFY(button);
+    QStringList cells;
+    when_modal<AssetDetailDialog>([&cells](AssetDetailDialog *dialog) {
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        if (!QTest::qWaitFor([dialog]() { return dialog->transaction_tree->topLevelItemCount() == 1; }, 5000))
+            return;
+        const QTreeWidgetItem *trade = dialog->transaction_tree->topLevelItem(0);
+        cells = QStringList{trade->text(3), trade->text(6)};
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(cells, (QStringList{QStringLiteral("--"), QStringLiteral("--")}));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestHoldingDetailWidget::stale_holdings_reply_dropped_after_mode_switch()

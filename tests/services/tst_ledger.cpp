@@ -287,7 +287,7 @@ void TestLedger::statistics()
             for (const services::LedgerCard &card : statistics.ledgers)
                 parts << QStringLiteral("%1/%2/%3/%4")
                              .arg(card.ledger_name)
-                             .arg(card.market_value)
+                             .arg(card.market_value.or_zero())
                              .arg(card.positive_funds)
                              .arg(card.negative_funds);
             return parts.join(QLatin1Char(' '));

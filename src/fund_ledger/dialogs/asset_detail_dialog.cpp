@@ -7,6 +7,7 @@
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 #include "services/fund_history.h"
 #include "services/ledger.h"
@@ -515,12 +516,18 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
             ++unusable;
             continue;
         }
-        rows.append(new QTreeWidgetItem(QStringList{
-            type, date, trade.trade.confirm_date, QStringLiteral("¥") + QString::number(*amount, 'f', 2),
-            *shares != 0 ? QString::number(*shares, 'f', 2) : QStringLiteral("-"),
-            *net_value != 0 ? QString::number(*net_value, 'f', 4) : QStringLiteral("-"),
-            *fee != 0 ? QStringLiteral("¥") + QString::number(*fee, 'f', 2) : QStringLiteral("0.0"),
-            QStringLiteral("已确认")}));
+        // A no-value text reads "--" in its own cell, never a 0 it does not hold.
+        const auto cell = [](const LedgerFigure &figure, const QString &text) {
+            return ledger_view::reads_dashes(figure) ? QStringLiteral("--") : text;
+        };
+        rows.append(new QTreeWidgetItem(
+            QStringList{type, date, trade.trade.confirm_date,
+                        cell(trade.trade_amount, QStringLiteral("¥") + QString::number(*amount, 'f', 2)),
+                        *shares != 0 ? QString::number(*shares, 'f', 2) : QStringLiteral("-"),
+                        *net_value != 0 ? QString::number(*net_value, 'f', 4) : QStringLiteral("-"),
+                        cell(trade.fee, *fee != 0 ? QStringLiteral("¥") + QString::number(*fee, 'f', 2)
+                                                  : QStringLiteral("0.0")),
+                        QStringLiteral("已确认")}));
     }
     buy_date_list = buys;
     sell_date_list = sells;
