@@ -101,8 +101,11 @@ private:
     void on_context_menu(const QPoint &pos);
     void on_btn_holding_detail_clicked(const services::LedgerHolding &holding);
     void open_detail(const services::LedgerHolding &holding);
-    // The holding of the tree's current row; nothing for no row or a heading row.
+    // The holding of the tree's current row; nothing for no row or a heading row. The deletion needs
+    // only its id; every other action also needs a usable fund code (current_holding).
+    std::optional<services::LedgerHolding> selected_holding() const;
     std::optional<services::LedgerHolding> current_holding() const;
+    // The record of the selected transaction row.
     std::optional<services::LedgerTransaction> current_transaction() const;
     void clear_views();
     // The holdings a view shows, in its order.

@@ -30,11 +30,20 @@ using namespace ledger_view;
 
 using transaction_actions::record_id;
 
-std::optional<services::LedgerHolding> HoldingDetailWidget::current_holding() const
+std::optional<services::LedgerHolding> HoldingDetailWidget::selected_holding() const
 {
     std::optional<services::LedgerHolding> holding = row_holding(holding_tree->currentItem());
-    // A row whose fund code reads "--" is shown, but no action opens or sends anything for it.
-    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding || holding->code_unreadable())
+    if (!holding || holding->entry != services::LedgerHolding::Entry::Holding)
+        return std::nullopt;
+    return holding;
+}
+
+std::optional<services::LedgerHolding> HoldingDetailWidget::current_holding() const
+{
+    std::optional<services::LedgerHolding> holding = selected_holding();
+    // A row whose fund code reads "--" is shown and can be deleted, but nothing that needs the code
+    // opens or sends anything for it.
+    if (!holding || holding->code_unreadable())
         return std::nullopt;
     return holding;
 }
@@ -45,7 +54,7 @@ std::optional<services::LedgerTransaction> HoldingDetailWidget::current_transact
     if (selected.isEmpty())
         return std::nullopt;
     std::optional<services::LedgerTransaction> transaction = row_transaction(selected.first());
-    if (!transaction || !transaction->trade.is_record || transaction->empty || transaction->code_unreadable())
+    if (!transaction || !transaction->trade.is_record || transaction->empty)
         return std::nullopt;
     return transaction;
 }
@@ -58,23 +67,24 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
     QTreeWidgetItem *item = holding_tree->itemAt(pos);
     if (item) {
         // Heading rows (groups, categories) carry no holding, and a row whose fund code reads "--"
-        // cannot be acted on: their row actions are shown disabled rather than left out, so the
-        // menu keeps one shape and nothing in it runs silently to no effect.
+        // can only be deleted: the actions a row cannot take are shown disabled rather than left
+        // out, so the menu keeps one shape and nothing in it runs silently to no effect.
         const std::optional<services::LedgerHolding> holding = row_holding(item);
-        const bool has_holding = holding && !holding->code_unreadable();
-        auto add = [&](const QString &text, void (HoldingDetailWidget::*slot)()) {
+        const bool has_holding = holding && holding->entry == services::LedgerHolding::Entry::Holding;
+        const bool has_code = has_holding && !holding->code_unreadable();
+        auto add = [&](const QString &text, void (HoldingDetailWidget::*slot)(), bool enabled) {
             QAction *action = menu.addAction(text);
-            action->setEnabled(has_holding);
+            action->setEnabled(enabled);
             connect(action, &QAction::triggered, this, slot);
         };
-        add(QStringLiteral("加仓"), &HoldingDetailWidget::on_increase);
+        add(QStringLiteral("加仓"), &HoldingDetailWidget::on_increase, has_code);
         menu.addSeparator();
-        add(QStringLiteral("赎回"), &HoldingDetailWidget::on_redeem);
+        add(QStringLiteral("赎回"), &HoldingDetailWidget::on_redeem, has_code);
         menu.addSeparator();
-        add(QStringLiteral("删除"), &HoldingDetailWidget::on_delete);
+        add(QStringLiteral("删除"), &HoldingDetailWidget::on_delete, has_holding);
         menu.addSeparator();
-        add(QStringLiteral("查看资产详情"), &HoldingDetailWidget::on_detail);
-        add(QStringLiteral("查看基金档案"), &HoldingDetailWidget::on_view);
+        add(QStringLiteral("查看资产详情"), &HoldingDetailWidget::on_detail, has_code);
+        add(QStringLiteral("查看基金档案"), &HoldingDetailWidget::on_view, has_code);
     } else {
         QAction *action = menu.addAction(QStringLiteral("添加基金"));
         connect(action, &QAction::triggered, this, &HoldingDetailWidget::on_add);
@@ -162,7 +172,8 @@ void HoldingDetailWidget::on_dividend()
 
 void HoldingDetailWidget::on_delete()
 {
-    const std::optional<services::LedgerHolding> holding = current_holding();
+    // Deleting needs only the holding's id: a row whose fund code reads "--" is deleted too.
+    const std::optional<services::LedgerHolding> holding = selected_holding();
     if (!holding)
         return;
     const std::optional<qlonglong> holding_id = record_id(holding->id);
@@ -253,6 +264,8 @@ void HoldingDetailWidget::show_context_menu(const QPoint &position)
     transaction_tree->setCurrentItem(item);
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
+    const std::optional<services::LedgerTransaction> transaction = row_transaction(item);
+    modify->setEnabled(transaction && transaction_actions::editable(*transaction));
     connect(modify, &QAction::triggered, this, &HoldingDetailWidget::on_modify_transaction);
     QAction *remove = menu.addAction(QStringLiteral("删除"));
     connect(remove, &QAction::triggered, this, &HoldingDetailWidget::on_delete_transaction);

@@ -20,11 +20,16 @@ std::optional<qlonglong> record_id(const std::optional<qint64> &id)
     return qlonglong(*id);
 }
 
+bool editable(const services::LedgerTransaction &transaction)
+{
+    return record_id(transaction.id) && !transaction.code_unreadable();
+}
+
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
                                      services::OptionalLedgerId ledger_id, QWidget *parent,
                                      std::function<void()> reload)
 {
-    if (!record_id(transaction.id))
+    if (!editable(transaction))
         return nullptr;
     const services::LedgerTrade &record = transaction.trade;
     const QString &trade_type = record.trade_type;

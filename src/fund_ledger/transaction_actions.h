@@ -18,10 +18,14 @@ namespace transaction_actions {
 // A record's id when it is a positive whole number.
 std::optional<qlonglong> record_id(const std::optional<qint64> &id);
 
+// Whether `transaction` can be edited: it has an id and a usable fund code (the edit sends the
+// code). Deleting needs only the id.
+bool editable(const services::LedgerTransaction &transaction);
+
 // The edit dialog of a transaction of `ledger_id`, chosen by its trade type (purchase,
 // subscription, redemption, transfer out, dividend), on `parent`; a problem with the record's
-// fields is shown in an error box on `parent` and the dialog still given. Null for a record without
-// an id or of another type; a transfer in is refused with a warning box. `reload` is the opener's
+// fields is shown in an error box on `parent` and the dialog still given. Null for a record that is
+// not editable or of another type; a transfer in is refused with a warning box. `reload` is the opener's
 // reload after a change left in flight by closing the dialog (set_reload_after_close).
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
                                      services::OptionalLedgerId ledger_id, QWidget *parent,

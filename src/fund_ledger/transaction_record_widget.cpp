@@ -340,11 +340,12 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
         return; // empty space acts on nothing
     transaction_tree->setCurrentItem(item);
     const std::optional<services::LedgerTransaction> record = row_transaction(item);
-    // A record whose fund code reads "--" is shown, but neither edited nor deleted from here.
-    if (!record || record->code_unreadable())
+    if (!record)
         return;
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
+    // A record whose fund code reads "--" is shown and can be deleted, but not edited.
+    modify->setEnabled(transaction_actions::editable(*record));
     QAction *remove = menu.addAction(QStringLiteral("删除"));
     QAction *chosen = menu.exec(transaction_tree->viewport()->mapToGlobal(pos));
     if (chosen == modify)

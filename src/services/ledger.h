@@ -88,7 +88,8 @@ struct LedgerHolding
     LedgerFigure latest_net_value;
 
     // The fund code was sent but is no text of six digits (it reads "--"): the row is never used
-    // in a request, a filter or an action. A missing code reads as the empty text.
+    // in a request, a filter or an action that needs the code; it can be deleted by its id. A
+    // missing code reads as the empty text.
     bool code_unreadable() const { return fund_code == QStringLiteral("--"); }
 };
 

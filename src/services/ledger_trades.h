@@ -37,8 +37,8 @@ struct LedgerTransaction
     LedgerFigure target_amount;
     LedgerFigure target_shares;
 
-    // The fund code was sent but is no text of six digits (it reads "--"): the trade is shown, but
-    // never edited, deleted or filtered on.
+    // The fund code was sent but is no text of six digits (it reads "--"): the trade is shown and
+    // can be deleted (by its id), but never edited or filtered on.
     bool code_unreadable() const { return trade.fund_code == QStringLiteral("--"); }
 };
 

@@ -40,12 +40,13 @@ template <typename D> void when_modal(std::function<void(D *)> act, bool *done =
     timer->start(10);
 }
 
-// Chooses `entry` in the popup menu that opens next (within a second).
-inline void choose_in_next_menu(const QString &entry)
+// Chooses `entry` in the popup menu that opens next (within a second); a menu without it is closed.
+// `enabled`, when given, receives the texts of the menu's enabled entries.
+inline void choose_in_next_menu(const QString &entry, QStringList *enabled = nullptr)
 {
     auto *timer = new QTimer;
     auto *left = new int(100);
-    QObject::connect(timer, &QTimer::timeout, [timer, left, entry] {
+    QObject::connect(timer, &QTimer::timeout, [timer, left, entry, enabled] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu && --*left > 0)
             return;
@@ -54,6 +55,11 @@ inline void choose_in_next_menu(const QString &entry)
         delete left;
         if (!menu)
             return;
+        if (enabled) {
+            for (const QAction *action : menu->actions())
+                if (!action->isSeparator() && action->isEnabled())
+                    *enabled << action->text();
+        }
         for (QAction *action : menu->actions()) {
             if (action->text() == entry) {
                 menu->setActiveAction(action);

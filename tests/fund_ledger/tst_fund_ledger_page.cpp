@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -524,8 +525,8 @@ void TestFundLedgerPage::records_cells()
 // Every row of a page is listed, whatever its values: one of the wrong kind reads "--" and one
 // status line counts such rows; a no-value text reads "--" without a status line; an absent or
 // null value shows what the list shows for it; no box. A fund code that is no text of six digits
-// reads "--" and is never used: it is no filter of the fund list, and its row offers no menu (no
-// edit, no deletion).
+// reads "--" and is never used where the code is needed: it is no filter of the fund list, and its
+// row's menu offers "删除" (by the record's id) but not "修改".
 void TestFundLedgerPage::records_every_row_shown_data()
 {
     QTest::addColumn<QString>("fault"); // how the stand-in changes the page's first row
@@ -605,17 +606,21 @@ void TestFundLedgerPage::records_every_row_shown()
     for (int i = 1; i < funds->count(); ++i)
         QVERIFY2(services::is_usable_fund_code(funds->itemData(i).toString()),
                  qPrintable(funds->itemText(i)));
-    // The menu opens on the row only while its code reads.
-    QString menu;
-    QTimer::singleShot(100, &page, [&menu] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            menu = QStringLiteral("shown");
-            popup->close();
+    // The row's menu: "修改" only while its code reads.
+    QStringList enabled;
+    QTimer::singleShot(100, &page, [&enabled] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *action : menu->actions())
+                if (action->isEnabled())
+                    enabled << action->text();
+            menu->close();
         }
     });
     page.transaction_widget->show_context_menu(tree->visualItemRect(tree->topLevelItem(0)).center());
     QTest::qWait(150);
-    QCOMPARE(menu, key == QStringLiteral("fund_code") ? QString() : QStringLiteral("shown"));
+    QCOMPARE(enabled, key == QStringLiteral("fund_code")
+                          ? QStringList{QStringLiteral("删除")}
+                          : (QStringList{QStringLiteral("修改"), QStringLiteral("删除")}));
 }
 
 void TestFundLedgerPage::records_measured_again_after_a_new_style()

@@ -10,6 +10,7 @@
 #include "components/fund_detail_opener.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
+#include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
@@ -25,6 +26,7 @@
 #include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -71,8 +73,8 @@ private slots:
     void every_holding_shown();
     void fund_transactions_values_data();
     void fund_transactions_values();
-    void row_without_usable_code_opens_nothing_data();
-    void row_without_usable_code_opens_nothing();
+    void row_without_usable_code_only_deleted_data();
+    void row_without_usable_code_only_deleted();
     void archive_status_other_than_200_data();
     void archive_status_other_than_200();
     void category_view_groups_by_type();
@@ -565,9 +567,10 @@ void TestHoldingDetailWidget::fund_transactions_values()
 }
 
 // A holding whose fund code is no text of six digits (a number that lost its leading zeros, a
-// no-value mark, a list) reads "--", is counted on the status line, and is never used: a click on
-// its row, its "详情" button and every row action open nothing and send nothing.
-void TestHoldingDetailWidget::row_without_usable_code_opens_nothing_data()
+// no-value mark, a list) reads "--", is counted on the status line, and is never used where the
+// code is needed: a click on its row, its "详情" button and every row action but the deletion open
+// nothing and send nothing. "删除" needs only its id: it asks and deletes the holding.
+void TestHoldingDetailWidget::row_without_usable_code_only_deleted_data()
 {
     QTest::addColumn<QByteArray>("code");
     QTest::newRow("a number") << QByteArray("19865");
@@ -576,7 +579,7 @@ void TestHoldingDetailWidget::row_without_usable_code_opens_nothing_data()
     QTest::newRow("a list") << QByteArray(R"(["019865"])");
 }
 
-void TestHoldingDetailWidget::row_without_usable_code_opens_nothing()
+void TestHoldingDetailWidget::row_without_usable_code_only_deleted()
 {
     QFETCH(QByteArray, code);
     env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
@@ -614,7 +617,7 @@ void TestHoldingDetailWidget::row_without_usable_code_opens_nothing()
     QVERIFY(detail);
     QTest::mouseClick(detail, Qt::LeftButton);
     for (QPushButton *button :
-         {page->btn_increase, page->btn_redeem, page->btn_convert, page->btn_dividend, page->btn_delete}) {
+         {page->btn_increase, page->btn_redeem, page->btn_convert, page->btn_dividend}) {
         tree->setCurrentItem(row);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -632,6 +635,36 @@ void TestHoldingDetailWidget::row_without_usable_code_opens_nothing()
                       tree->visualItemRect(tree->topLevelItem(0)).center());
     QVERIFY(env->service.wait_for_requests(1, 5000, path(QStringLiteral("transactions/fund/000001"))));
     QCOMPARE(env->service->requests().size(), 1);
+
+    // Its menu offers only "删除"; the button deletes it by its id once the user confirms.
+    tree->setCurrentItem(row);
+    QStringList enabled;
+    choose_in_next_menu(QStringLiteral("不选"), &enabled);
+    emit tree->customContextMenuRequested(tree->visualItemRect(row).center());
+    QTRY_COMPARE(enabled, QStringList{QStringLiteral("删除")});
+    const qint64 id = *ledger_view::row_holding(row)->id;
+    const int loads = holdings_loads(*env);
+    QString question;
+    bool asked = false;
+    when_modal<DeleteDialog>(
+        [&question](DeleteDialog *dialog) {
+            question = dialog->question_label->text();
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            end_later(dialog);
+        },
+        &asked);
+    tree->setCurrentItem(row);
+    QTest::mouseClick(page->btn_delete, Qt::LeftButton);
+    QVERIFY(asked);
+    QCOMPARE(question,
+             QStringLiteral(
+                 "确定要删除基金 '乙' (--) 的持仓记录吗？\n\n删除后，该基金的所有交易记录也将被清除。"));
+    const QString delete_path = QStringLiteral("/fund_ledger/holdings/%1").arg(id);
+    QCOMPARE(env->service->requests_to(delete_path).size(), 1);
+    QCOMPARE(env->service->requests_to(delete_path).first().method, QByteArray("DELETE"));
+    QTRY_COMPARE(holdings_loads(*env), loads + 1); // accepted: the page reloads
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 // "查看基金档案" on the holdings page: an archive reply whose HTTP status is not 200 opens nothing

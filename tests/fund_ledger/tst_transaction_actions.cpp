@@ -99,6 +99,32 @@ QStringList field_texts(const QDialog &dialog)
     return texts;
 }
 
+// Shows the ledger page with the environment's ledger chosen in its selector and opens the list of
+// transactions of a ledger holding one: "交易记录" (`records`), or the transactions of the clicked
+// holding. The list once it shows its one transaction; null when it does not.
+QTreeWidget *open_transactions(FundLedgerWidget &ledger_page, bool records)
+{
+    ledger_page.resize(1400, 800);
+    ledger_page.show();
+    ledger_page.refresh();
+    QComboBox *ledgers = ledger_page.ledger_selector->ledger_combo;
+    if (!QTest::qWaitFor([ledgers] { return ledgers->count() >= 2; }, 5000))
+        return nullptr;
+    ledgers->setCurrentIndex(1);
+    QTreeWidget *list = ledger_page.transaction_widget->transaction_tree;
+    if (records) {
+        ledger_page.nav_button_group->button(2)->click();
+    } else {
+        QTreeWidget *holdings = ledger_page.holding_widget->holding_tree;
+        if (!QTest::qWaitFor([holdings] { return holdings->topLevelItemCount() == 1; }, 5000))
+            return nullptr;
+        QTest::mouseClick(holdings->viewport(), Qt::LeftButton, {},
+                          holdings->visualItemRect(holdings->topLevelItem(0)).center());
+        list = ledger_page.holding_widget->transaction_tree;
+    }
+    return QTest::qWaitFor([list] { return list->topLevelItemCount() == 1; }, 5000) ? list : nullptr;
+}
+
 QPushButton *ok_of(const QDialog &dialog)
 {
     for (QPushButton *button : dialog.findChildren<QPushButton *>())
@@ -124,8 +150,14 @@ private slots:
     void id_as_text_saves_data();
     void id_as_text_saves();
     void deletion_answered_late_reloads();
+    void unusable_code_deleted_not_edited_data();
+    void unusable_code_deleted_not_edited();
 
 private:
+    // One purchase of "000001" stored in the environment's ledger; its id. `list_path` receives the
+    // path of the list the test opens: "交易记录" (`records`), or the holding's transactions.
+    int store_purchase(bool records, QString *list_path);
+
     std::unique_ptr<LedgerTestEnv> env;
     std::unique_ptr<QWidget> page;
 };
@@ -146,6 +178,17 @@ void TestTransactionActions::cleanup()
 {
     page.reset();
     env.reset();
+}
+
+int TestTransactionActions::store_purchase(bool records, QString *list_path)
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
+    int id = 0;
+    env->service->with_state(
+        [&](ServiceState &state) { id = state.transactions_of(env->user.id, env->ledger_id).first()->id; });
+    *list_path = records ? QStringLiteral("/fund_ledger/%1/transactions_pagination").arg(env->ledger_id)
+                         : QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env->ledger_id);
+    return id;
 }
 
 // Month and day of one or two digits are read; any other form leaves the date fields empty and
@@ -317,39 +360,17 @@ void TestTransactionActions::id_as_text_saves_data()
 void TestTransactionActions::id_as_text_saves()
 {
     QFETCH(bool, records);
-    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
-    int id = 0;
-    env->service->with_state(
-        [&](ServiceState &state) { id = state.transactions_of(env->user.id, env->ledger_id).first()->id; });
-    const QString list_path =
-        records ? QStringLiteral("/fund_ledger/%1/transactions_pagination").arg(env->ledger_id)
-                : QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env->ledger_id);
+    QString list_path;
+    const int id = store_purchase(records, &list_path);
     env->service->set_row_values(list_path,
                                  {{QStringLiteral("id"), QByteArray("\"") + QByteArray::number(id) + '"'},
                                   {QStringLiteral("fund_abbr"), QByteArray(R"("青岚成长")")},
                                   {QStringLiteral("confirm_date"), QByteArray(R"("2026-05-05")")}},
                                  0);
 
-    // The ledger page, the ledger chosen in its selector.
     FundLedgerWidget ledger_page(nullptr);
-    ledger_page.resize(1400, 800);
-    ledger_page.show();
-    ledger_page.refresh();
-    QComboBox *ledgers = ledger_page.ledger_selector->ledger_combo;
-    QTRY_VERIFY(ledgers->count() >= 2);
-    ledgers->setCurrentIndex(1);
-    QTreeWidget *list = nullptr;
-    if (records) {
-        ledger_page.nav_button_group->button(2)->click();
-        list = ledger_page.transaction_widget->transaction_tree;
-    } else {
-        QTreeWidget *holdings = ledger_page.holding_widget->holding_tree;
-        QTRY_COMPARE(holdings->topLevelItemCount(), 1);
-        QTest::mouseClick(holdings->viewport(), Qt::LeftButton, {},
-                          holdings->visualItemRect(holdings->topLevelItem(0)).center());
-        list = ledger_page.holding_widget->transaction_tree;
-    }
-    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QTreeWidget *list = open_transactions(ledger_page, records);
+    QVERIFY(list);
     list->setCurrentItem(list->topLevelItem(0));
 
     bool opened = false;
@@ -405,6 +426,49 @@ void TestTransactionActions::deletion_answered_late_reloads()
     QTest::qWait(1200); // past the late answer
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(env->service->requests_to(path).size(), 1);
+}
+
+// A stored transaction whose fund code is no text of six digits reads "--" on either list: its menu
+// offers "修改" disabled (the edit sends the code), and "删除", which needs only its id, asks and
+// deletes it.
+void TestTransactionActions::unusable_code_deleted_not_edited_data()
+{
+    QTest::addColumn<bool>("records"); // "交易记录", else the transactions of a clicked holding
+    QTest::addColumn<QByteArray>("code");
+    QTest::newRow("transaction records, a number") << true << QByteArray("19865");
+    QTest::newRow("transaction records, a no-value mark") << true << QByteArray(R"("--")");
+    QTest::newRow("transactions of a holding, a number") << false << QByteArray("19865");
+}
+
+void TestTransactionActions::unusable_code_deleted_not_edited()
+{
+    QFETCH(bool, records);
+    QFETCH(QByteArray, code);
+    QString list_path;
+    const int id = store_purchase(records, &list_path);
+    env->service->set_row_values(list_path, {{QStringLiteral("fund_code"), code}}, 0);
+
+    FundLedgerWidget ledger_page(nullptr);
+    QTreeWidget *list = open_transactions(ledger_page, records);
+    QVERIFY(list);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    QVERIFY(ledger_view::row_transaction(row)->code_unreadable());
+    list->setCurrentItem(row);
+    const QPoint at = list->visualItemRect(row).center();
+
+    QStringList enabled;
+    choose_in_next_menu(QStringLiteral("不选"), &enabled);
+    emit list->customContextMenuRequested(at);
+    QCOMPARE(enabled, QStringList{QStringLiteral("删除")});
+
+    env->boxes.answer(QMessageBox::Ok);
+    choose_in_next_menu(QStringLiteral("删除"));
+    emit list->customContextMenuRequested(at);
+    const QString delete_path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+    QTRY_VERIFY(env->boxes.texts().contains(QStringLiteral("交易记录删除成功")));
+    QCOMPARE(env->boxes.count(), 2); // the question, then the done box
+    QCOMPARE(env->service->requests_to(delete_path).size(), 1);
+    QCOMPARE(env->service->requests_to(delete_path).first().method, QByteArray("DELETE"));
 }
 
 QTEST_MAIN(TestTransactionActions)
