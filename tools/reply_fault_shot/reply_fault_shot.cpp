@@ -4,8 +4,10 @@
 // -1, 6 and 7.5), reits_without_codes.png (a quote without its code) and ranking_codes_as_numbers.png
 // (an open-end ranking whose codes came as numbers), search_no_match.png (a search that finds nothing),
 // ledger_all_funds_unreadable.png and ledger_holdings_unreadable.png (a holding with a figure of the wrong
-// kind) and boxes.txt (every message box). Run under a display (xvfb-run). Usage: reply_fault_shot <out
-// folder>
+// kind), ledger_all_funds_day_profit_no_value.png and ledger_holdings_day_profit_no_value.png (a yesterday's
+// profit sent as "--"), ledger_switch_list.png, ledger_switch_groups.png and ledger_switch_categories.png
+// (the holdings page after another ledger is chosen in each view) and boxes.txt (every message box). Run
+// under a display (xvfb-run). Usage: reply_fault_shot <out folder>
 #include "main_interface/main_window.h"
 #include "main_interface/start_up.h"
 
@@ -16,6 +18,7 @@
 #include "shot_support/signed_in.h"
 
 #include "components/simple_message_box.h"
+#include "fund_ledger/holding_detail_widget.h"
 #include "options/option_config.h"
 #include "services/account.h"
 
@@ -64,9 +67,15 @@ int main(int argc, char *argv[])
             state
                 .add_ledger(user_id, nlohmann::ordered_json{{"ledger_name", "默认账本"}, {"description", ""}})
                 .id;
-        for (int i = 0; i < 4; ++i) {
-            ServiceState::Holding *holding = state.holding_for_fund(
-                user_id, ledger_id, SampleData::fund_code(i), SampleData::fund_abbr(i));
+        const int other_ledger =
+            state
+                .add_ledger(user_id, nlohmann::ordered_json{{"ledger_name", "第二账本"}, {"description", ""}})
+                .id;
+        // Four holdings in the first ledger, three in the second.
+        for (int i = 0; i < 7; ++i) {
+            ServiceState::Holding *holding =
+                state.holding_for_fund(user_id, i < 4 ? ledger_id : other_ledger, SampleData::fund_code(i),
+                                       SampleData::fund_abbr(i));
             state.add_transaction(
                 *holding, nlohmann::ordered_json{{"fund_code", SampleData::fund_code(i).toStdString()},
                                                  {"trade_type", "申购"},
@@ -151,6 +160,41 @@ int main(int argc, char *argv[])
         selector->setCurrentIndex(1);
     settle(2500);
     ok &= grab(QDir(out).filePath(QStringLiteral("ledger_holdings_unreadable.png")));
+
+    {
+        // A yesterday's profit sent as "--": the first holding of the first ledger.
+        ServiceFault day;
+        day.set_values = {{QStringLiteral("yesterday_profit"), "\"--\""}};
+        day.only_row = 0;
+        service.set_fault(QStringLiteral("/fund_ledger/%1/holdings").arg(ledger_id), day);
+        day.only_row = 1; // after the ledger's own row
+        service.set_fault(QStringLiteral("/fund_ledger/user/%1/ledgers-with-holdings").arg(user_id), day);
+    }
+    auto *selector = ledger_page->findChild<QComboBox *>();
+    auto *holdings = ledger_page->findChild<HoldingDetailWidget *>();
+    if (!selector || selector->count() < 3 || !holdings) {
+        std::fprintf(stderr, "ledger page without its two ledgers\n");
+        return 1;
+    }
+    selector->setCurrentIndex(0); // 账户汇总, on its "所有基金" tab
+    settle(2500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("ledger_all_funds_day_profit_no_value.png")));
+    selector->setCurrentIndex(1);
+    settle(2500);
+    ok &= grab(QDir(out).filePath(QStringLiteral("ledger_holdings_day_profit_no_value.png")));
+
+    // Each view of the holdings page, then the second ledger chosen in it.
+    const char *views[] = {"list", "groups", "categories"};
+    for (int mode = 0; mode < 3; ++mode) {
+        selector->setCurrentIndex(1);
+        settle(1500);
+        holdings->mode_combo->setCurrentIndex(mode);
+        settle(1500);
+        selector->setCurrentIndex(2);
+        settle(2500);
+        ok &=
+            grab(QDir(out).filePath(QStringLiteral("ledger_switch_%1.png").arg(QLatin1String(views[mode]))));
+    }
 
     window.edit_search->setText(QStringLiteral("没有这样的基金"));
     window.on_edit_search_return_pressed();
