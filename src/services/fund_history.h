@@ -27,7 +27,7 @@ struct HistoryFigure
     enum class Kind { Absent, Number, Text, Other }; // Absent: missing or null
 
     Kind kind = Kind::Absent;
-    QString text;                 // the display text of the value; empty when absent
+    QString text;                 // the display text of the value ("--" for Other); empty when absent
     std::optional<double> number; // a number, or a text that reads whole as one
 
     bool present() const { return kind != Kind::Absent; }

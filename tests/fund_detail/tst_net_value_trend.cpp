@@ -129,6 +129,7 @@ private slots:
     void reply_after_trend_switch_is_dropped();
     void download_failures_data();
     void download_failures();
+    void wrong_kind_figures_show_dashes();
     void range_button_reads_stored_days();
     void exchange_fund_needs_overview();
     void cumulative_chain_draws_fund_and_index();
@@ -363,6 +364,35 @@ void TestNetValueTrend::download_failures()
     QCOMPARE(tab.table_net_value->topLevelItemCount() > 0, shown);
     if (shown && tab.table_net_value->topLevelItemCount() == 2)
         QCOMPARE(tab.table_net_value->topLevelItem(0)->text(1), QStringLiteral("--"));
+}
+
+// A day, a net value or a daily growth of the wrong kind (an object or a list) shows "--" in its own
+// cell and leaves the chart; the day cannot be stored, so nothing of the history is.
+void TestNetValueTrend::wrong_kind_figures_show_dashes()
+{
+    (*service_)->set_reply(
+        history_path, 200,
+        R"({"code":200,"data":[{"净值日期":"2024-01-02","单位净值":1.0,"累计净值":1.5,"日增长率":0.5},)"
+        R"({"净值日期":"2024-01-03","单位净值":{"value":1.01},"累计净值":[1.51],"日增长率":[0.2]},)"
+        R"({"净值日期":{"value":"2024-01-04"},"单位净值":1.02,"累计净值":1.52,"日增长率":0.3}]})");
+    FundDetailWidget window(open_code);
+    window.query_data();
+    auto *tab = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_COMPARE(tab->table_net_value->topLevelItemCount(), 3);
+    QCOMPARE(column(tab->table_net_value, 0), QStringList({"2024-01-03", "2024-01-02", "--"}));
+    QCOMPARE(column(tab->table_net_value, 1), QStringList({"--", "1.0", "1.02"}));
+    QCOMPARE(column(tab->table_net_value, 2), QStringList({"--", "0.5%", "0.3%"}));
+    QVERIFY(tab->_area_series);
+    QCOMPARE(tab->_area_series->upperSeries()->count(), 1);
+    QCOMPARE(boxes_->texts(), QStringList({"批量插入开放式基金历史净值数据失败。"}));
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
+
+    tab->combo_trend->setCurrentIndex(1);
+    QTRY_COMPARE(boxes_->count(), 2);
+    QCOMPARE(boxes_->texts().last(), QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    QCOMPARE(header(tab->table_net_value), QStringList({"净值日期", "累计净值"}));
+    QCOMPARE(column(tab->table_net_value, 1), QStringList({"--", "1.5", "1.52"}));
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")), 0);
 }
 
 void TestNetValueTrend::range_button_reads_stored_days()

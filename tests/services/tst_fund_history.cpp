@@ -235,8 +235,25 @@ void TestFundHistory::history_download()
     }
     if (null_growth >= 0)
         QCOMPARE(stored_count(table, QStringLiteral("WHERE daily_growth_rate IS NULL")), null_growth);
-    if (wrong_types)
+    if (wrong_types) {
+        // A figure of the wrong kind (an object) shows "--", never its JSON; so do the figures the
+        // rows lack.
         QVERIFY(!history.days.isEmpty());
+        int objects = 0;
+        for (const services::HistoryDay &day : history.days) {
+            for (const services::HistoryFigure *figure :
+                 {&day.date, &day.unit, &day.cumulative, &day.daily_growth, &day.purchase_state,
+                  &day.redemption_state}) {
+                QVERIFY2(!figure->shown().contains(QLatin1Char('{')), qPrintable(figure->shown()));
+                if (figure->kind == services::HistoryFigure::Kind::Other) {
+                    ++objects;
+                    QCOMPARE(figure->shown(), QStringLiteral("--"));
+                    QVERIFY(!figure->number);
+                }
+            }
+        }
+        QVERIFY(objects > 0);
+    }
     if (QByteArray(QTest::currentDataTag()) == "numbers as text") {
         const services::HistoryDay &day = history.days.first();
         QCOMPARE(day.unit.shown(), QStringLiteral("1.0100"));
