@@ -508,6 +508,11 @@ void TestFundHistory::money_fund_earnings_data()
         << rows(R"([{"净值日期":"2024-03-31","每万份收益":0,"7日年化收益率":0.0},{"每万份收益":1.2},)"
                 R"({"净值日期":"2024-13-01","每万份收益":1.2},{"净值日期":"2024-03-30","每万份收益":null}])")
         << false << none << QString() << 2;
+    QTest::newRow("figures of the wrong kind")
+        << 200
+        << rows(R"([{"净值日期":"2024-03-31","每万份收益":{"value":0.5},"7日年化收益率":[1.8],)"
+                R"("申购状态":"开放申购","赎回状态":{"value":"开放赎回"}}])")
+        << false << none << QString() << 1;
 }
 
 void TestFundHistory::money_fund_earnings()
@@ -539,6 +544,16 @@ void TestFundHistory::money_fund_earnings()
         QVERIFY(count > 1);
     else
         QCOMPARE(count, stored);
+    if (QByteArray(QTest::currentDataTag()) == "figures of the wrong kind") {
+        // Stored as the figures a row lacks are: empty, never as their JSON.
+        QCOMPARE(
+            TestDatabase::scalar(
+                QStringLiteral("SELECT earnings_per_ten_thousand_units || '|' || seven_day_annualized_yield "
+                               "|| '|' || purchase_status || '|' || redeem_status FROM "
+                               "money_fund_history_earnings"))
+                .toString(),
+            QStringLiteral("||开放申购|"));
+    }
     if (stored == 2) {
         QCOMPARE(TestDatabase::scalar(
                      QStringLiteral("SELECT earnings_per_ten_thousand_units FROM "
