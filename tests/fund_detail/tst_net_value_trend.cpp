@@ -282,9 +282,11 @@ void TestNetValueTrend::day_without_daily_growth()
     QCOMPARE(unit->table_net_value->topLevelItemCount(), days);
     check_growth(unit->table_net_value, 2);
 
-    // The cumulative tab lists the day and draws the fund.
+    // The cumulative tab lists the day and draws the fund; its table keeps the default look.
     window.tabs_view->setCurrentIndex(1);
     auto *cumulative = page<FundCumulativeNetValueTrendWidget>(window, 1);
+    QCOMPARE(unit->table_net_value->styleSheet(), trend_tab::table_style());
+    QCOMPARE(cumulative->table_net_value->styleSheet(), QString());
     QCOMPARE(cumulative->table_net_value->topLevelItemCount(), days);
     check_growth(cumulative->table_net_value, 1);
     QTRY_VERIFY(cumulative->_upper_series && cumulative->_upper_series->count() > 0);
