@@ -158,7 +158,8 @@ void fill_numbered_table(QTreeWidget *table, const QList<QStringList> &rows)
         items.append(new QTreeWidgetItem(cells));
     }
     table->addTopLevelItems(items);
-    // Long names (industry categories) would be cut at the default width.
+    // The columns are fitted to their contents rather than left at their default widths: long
+    // names (industry categories, bond names) would be cut there.
     table->header()->resizeSections(QHeaderView::ResizeToContents);
     table->setUpdatesEnabled(true);
 }
