@@ -503,8 +503,6 @@ void TestHoldings::failures_show_one_box_and_keep_the_page()
         QCOMPARE(boxes.titles().first(), QStringLiteral("错误:"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
         QCOMPARE(boxes.texts().first(), text);
-        if (!text.endsWith(QLatin1Char(':')))
-            QCOMPARE(boxes.texts().first(), text);
     }
     QCOMPARE(widget->hold_list().size(), rows);
     QCOMPARE(widget->table()->topLevelItemCount(), 10);
