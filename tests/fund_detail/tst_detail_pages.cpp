@@ -725,11 +725,13 @@ void TestDetailPages::wrong_kind_figures_show_dashes_data()
         << QByteArray(R"([{"业绩类型":"年度业绩","周期":{"value":"2025年度"},"本产品区间收益":2.5,)"
                       R"("本产品最大回撒":[1],"周期收益同类排名":{"value":"3/100"}}])")
         << "周期" << QStringList{"--", "2.50%", "--", "--"} << QStringList();
+    // A probability of the wrong kind is no probability: the summary names the highest readable one.
     QTest::newRow("analysis probability and return")
         << 3 << profit_path
-        << QByteArray(R"([{"持有时长":"满1年","平均收益":{"value":2.8},"盈利概率":{"value":66.91}},)"
-                      R"({"持有时长":"满3年","平均收益":[6.4],"盈利概率":[70]}])")
-        << "持有时长" << QStringList{"满1年", "--%", "--%", ""} << QStringList{"1", "--%"};
+        << QByteArray(R"([{"持有时长":"满1年","平均收益":{"value":2.8},"盈利概率":40},)"
+                      R"({"持有时长":"满3年","平均收益":[6.4],"盈利概率":{"value":66.91}},)"
+                      R"({"持有时长":"满5年","平均收益":1.5,"盈利概率":[70]}])")
+        << "持有时长" << QStringList{"满1年", "--%", "40%", ""} << QStringList{"1", "40%"};
     QTest::newRow("overview texts") << 4 << basic_path
                                     << QByteArray(R"({"投资目标":{"value":"稳健"},"投资策略":["精选"],)"
                                                   R"("业绩比较基准":"沪深300"})")
@@ -790,6 +792,9 @@ void TestDetailPages::wrong_kind_figures_show_dashes()
     for (const QString &text : shown + cell_texts(page))
         QVERIFY2(!text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('[')), qPrintable(text));
     QCOMPARE(boxes_->count(), 0);
+    detail_test::save_shot(window, tab,
+                           QStringLiteral("wrong_kind_") +
+                               QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), '_'));
 }
 
 QTEST_MAIN(TestDetailPages)

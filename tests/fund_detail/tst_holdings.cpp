@@ -268,6 +268,7 @@ void TestHoldings::every_bar_keeps_its_own_name()
     for (QString category : categories)
         shown << category.remove(QChar(0x200B));
     QCOMPARE(shown, (QStringList{"平安", "平安", "", "", "&lt;b&gt;乙&lt;/b&gt;", "平安", "--"}));
+    detail_test::save_shot(window, 5, QStringLiteral("holding_bars_shared_names"));
 }
 
 void TestHoldings::industry_page_matches_the_quarter_end_date()

@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "test_database.h"
 
@@ -45,13 +46,7 @@ int count_rows(const QString &table, const QString &extra = QString())
         .toInt();
 }
 
-QStringList column(QTreeWidget *tree, int column_index)
-{
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(column_index);
-    return texts;
-}
+using detail_test::column;
 
 QStringList header(QTreeWidget *tree)
 {
@@ -68,24 +63,6 @@ QAbstractButton *range_button(QButtonGroup *group, const QString &text)
             return button;
     }
     return nullptr;
-}
-
-// With TAMREL_SHOT_DIR set, leaves a picture of the window showing page `index` there as `name`.png
-// (for looking at by eye; nothing is checked). The page's table is scrolled to `bottom` or not.
-void save_shot(FundDetailWidget &window, int index, const QString &name, bool bottom = false)
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    window.resize(1400, 800);
-    window.show();
-    window.tabs_view->setCurrentIndex(index);
-    QTest::qWait(1500); // a reload and the chart animations
-    if (bottom) {
-        for (QTreeWidget *tree : window.tabs_view->widget(index)->findChildren<QTreeWidget *>())
-            tree->scrollToBottom();
-    }
-    window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // The page at `index` of the detail window.
@@ -295,8 +272,8 @@ void TestNetValueTrend::day_without_daily_growth()
 
     const QString shot =
         QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_");
-    save_shot(window, 1, shot + QStringLiteral("_cumulative"), true);
-    save_shot(window, 0, shot + QStringLiteral("_unit"), true);
+    detail_test::save_shot(window, 1, shot + QStringLiteral("_cumulative"), true);
+    detail_test::save_shot(window, 0, shot + QStringLiteral("_unit"), true);
 }
 
 void TestNetValueTrend::reply_after_trend_switch_is_dropped()
@@ -395,6 +372,7 @@ void TestNetValueTrend::wrong_kind_figures_show_dashes()
     QCOMPARE(header(tab->table_net_value), QStringList({"净值日期", "累计净值"}));
     QCOMPARE(column(tab->table_net_value, 1), QStringList({"--", "1.5", "1.52"}));
     QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")), 0);
+    detail_test::save_shot(window, 0, QStringLiteral("net_value_wrong_kinds"));
 }
 
 void TestNetValueTrend::range_button_reads_stored_days()
@@ -562,7 +540,7 @@ void TestNetValueTrend::return_to_cumulative_tab_keeps_range()
     QCOMPARE(tab->_upper_series->count(), points);
     QCOMPARE(tab->group_fund_type->checkedButton(), one_year);
     QCOMPARE(boxes_->texts(), QStringList());
-    save_shot(window, 1, QStringLiteral("cumulative_return_one_year"));
+    detail_test::save_shot(window, 1, QStringLiteral("cumulative_return_one_year"));
 }
 
 void TestNetValueTrend::fund_line_drawn_without_index_data()
@@ -595,8 +573,9 @@ void TestNetValueTrend::fund_line_drawn_without_index()
         QTRY_COMPARE(boxes_->texts(), QStringList({QStringLiteral("查询沪深300指数失败。")}));
     else
         QCOMPARE(boxes_->texts(), QStringList());
-    save_shot(window, 1,
-              hangs ? QStringLiteral("cumulative_index_hangs") : QStringLiteral("cumulative_index_fails"));
+    detail_test::save_shot(window, 1,
+                           hangs ? QStringLiteral("cumulative_index_hangs")
+                                 : QStringLiteral("cumulative_index_fails"));
 }
 
 void TestNetValueTrend::comparison_values_and_axis()
