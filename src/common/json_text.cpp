@@ -74,7 +74,7 @@ QString json_text(const nlohmann::ordered_json &value)
     case json::value_t::object:
     case json::value_t::array:
     case json::value_t::binary:
-        return QString::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
+        return QStringLiteral("--");
     }
     return QStringLiteral("None");
 }

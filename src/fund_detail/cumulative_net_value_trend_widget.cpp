@@ -133,7 +133,6 @@ void FundCumulativeNetValueTrendWidget::init_ui()
     table_net_value->setAlternatingRowColors(true);
     table_net_value->setColumnWidth(0, 120);
     table_net_value->setColumnWidth(1, 120);
-    table_net_value->setStyleSheet(trend_tab::table_style());
 
     build_empty_trend_chart();
 

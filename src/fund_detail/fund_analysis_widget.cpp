@@ -173,7 +173,9 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
                 return;
             for (int i = 0; i < 3; ++i)
                 period_button(i)->setEnabled(risk_row(periods[i]) != nullptr);
-            // The checked period's row; when the reply lacks it, the first period it has.
+            // A reply shows the row of the checked period rather than its first row, so the table
+            // always matches the checked button; when the reply lacks that period, the check moves
+            // to the first period it has.
             int shown = 0;
             for (int i = 0; i < 3; ++i) {
                 if (period_button(i)->isChecked())

@@ -1,6 +1,7 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
+#include "components/bar_category_labels.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "services/failure.h"
@@ -137,6 +138,9 @@ QString cell_text(const QVariant &value)
         return services::number_display(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantList:
+        return QStringLiteral("--"); // an object or a list has no text to show
     default:
         return value.toString();
     }
@@ -154,7 +158,8 @@ void fill_numbered_table(QTreeWidget *table, const QList<QStringList> &rows)
         items.append(new QTreeWidgetItem(cells));
     }
     table->addTopLevelItems(items);
-    // Long names (industry categories) would be cut at the default width.
+    // The columns are fitted to their contents rather than left at their default widths: long
+    // names (industry categories, bond names) would be cut there.
     table->header()->resizeSections(QHeaderView::ResizeToContents);
     table->setUpdatesEnabled(true);
 }
@@ -204,13 +209,8 @@ void ShareBarChart::draw(const QStringList &categories, const QList<double> &val
     series_->append(set);
     chart_->addSeries(series_);
 
-    // Category labels are drawn as rich text: names from the service are escaped.
-    QStringList labels;
-    labels.reserve(categories.size());
-    for (const QString &category : categories)
-        labels << category.toHtmlEscaped();
     axis_x_ = new QBarCategoryAxis();
-    axis_x_->append(labels);
+    axis_x_->append(bar_category_labels(categories));
     axis_x_->setTitleText(category_title);
     axis_x_->setLabelsAngle(-45);
 

@@ -60,7 +60,8 @@ std::optional<double> share_value(const QVariant &value);
 // The share used for ordering and bar heights: an unreadable share counts as 0.
 double share_or_zero(const QVariant &value);
 
-// A record field as received: a text unchanged, a number in its shortest form, nothing as "".
+// A record field as received: a text unchanged, a number in its shortest form, nothing as "", an
+// object or a list (of the wrong kind for every field) as "--".
 QString cell_text(const QVariant &value);
 
 // Replaces the rows of a flat table in one call, with updates off while it fills. Each row's

@@ -28,7 +28,8 @@ QString range_key(const QString &text);
 // exclusive group on `owner` with their position as id.
 QButtonGroup *add_range_buttons(QWidget *owner, QHBoxLayout *row);
 
-// The table's style sheet.
+// The style sheet of the net-value tab's table and the money-market tabs' tables. The cumulative
+// tab's table has none of its own: it keeps the default look.
 QString table_style();
 
 // An empty chart titled `title` (series animations, no legend) in an antialiased view on `owner`.

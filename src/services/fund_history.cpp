@@ -371,9 +371,11 @@ std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const json &data)
 {
     if (!rows_of_objects(data))
         return std::nullopt;
+    // A value of the wrong kind (an object or a list) has nothing to store: the day keeps it empty,
+    // as it does a value the row lacks.
     auto text = [](const json &row, const char *key) {
         const json *value = json_read::member(row, key);
-        return value ? json_text(*value) : QString();
+        return value && !value->is_structured() ? json_text(*value) : QString();
     };
     QList<MoneyFundEarningsDay> days;
     days.reserve(qsizetype(data.size()));

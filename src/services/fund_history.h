@@ -27,7 +27,7 @@ struct HistoryFigure
     enum class Kind { Absent, Number, Text, Other }; // Absent: missing or null
 
     Kind kind = Kind::Absent;
-    QString text;                 // the display text of the value; empty when absent
+    QString text;                 // the display text of the value ("--" for Other); empty when absent
     std::optional<double> number; // a number, or a text that reads whole as one
 
     bool present() const { return kind != Kind::Absent; }
@@ -103,7 +103,7 @@ QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *c
                                             ContentType content_type = ContentType::Json);
 
 // One day of a money-market fund's earnings history with a valid date, its figures as texts (an absent
-// or null value as the empty text; a real zero as "0").
+// or null value, an object and a list as the empty text; a real zero as "0").
 struct MoneyFundEarningsDay
 {
     QString date;

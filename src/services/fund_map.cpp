@@ -13,7 +13,8 @@ using detail::json;
 
 namespace {
 
-// A member as text: a text as it is, another value's JSON text; nothing when missing or null.
+// A member as text: a text as it is, a number or true/false its JSON text, an object or a list
+// "--" (never its JSON); nothing when missing or null.
 std::optional<QString> text_of(const json &row, const char *key, bool *is_text = nullptr)
 {
     if (!row.is_object())
@@ -25,6 +26,8 @@ std::optional<QString> text_of(const json &row, const char *key, bool *is_text =
         *is_text = it->is_string();
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>());
+    if (it->is_structured())
+        return QStringLiteral("--");
     return QString::fromStdString(it->dump());
 }
 

@@ -27,7 +27,7 @@ struct Value
     Kind kind = Kind::Absent;
     // The display text of a present value: the text itself; a number by the display rule of numbers
     // (digits, or the shortest form that keeps ".0" for whole floating values); "True"/"False";
-    // the compact text of an object or list. Empty when absent or null.
+    // "--" for an object or a list, which has no text to show. Empty when absent or null.
     QString text;
     // The value as a number: a JSON number, or a text that reads whole as a decimal number.
     std::optional<double> number;
@@ -42,7 +42,7 @@ struct Value
         return kind == Kind::Text ? std::optional<QString>(text) : std::nullopt;
     }
     // The value kept in item data: a text, a 64-bit whole number, a double or a bool; an invalid
-    // QVariant for absent or null; the display text of an object or a list.
+    // QVariant for absent or null; "--" for an object or a list.
     QVariant variant() const;
 };
 

@@ -62,8 +62,13 @@ private slots:
                                << "False";
         QTest::newRow("null") << "null"
                               << "None";
-        QTest::newRow("object compact") << R"({"a": 1, "b": [1, 2.0]})"
-                                        << R"({"a":1,"b":[1,2.0]})";
+        // An object or a list is no figure and no text: it never shows as JSON.
+        QTest::newRow("object") << R"({"value": 66.91})"
+                                << "--";
+        QTest::newRow("empty object") << "{}"
+                                      << "--";
+        QTest::newRow("list") << "[1, 2.0]"
+                              << "--";
     }
 
     void value_text()
@@ -76,9 +81,10 @@ private slots:
 
     void member_text()
     {
-        const json object = json::parse(R"({"nav": 1.0, "name": null})");
+        const json object = json::parse(R"({"nav": 1.0, "name": null, "date": {"value": "2024-01-02"}})");
         QCOMPARE(json_text(object, "nav"), QStringLiteral("1.0"));
         QCOMPARE(json_text(object, "name"), QStringLiteral("None"));
+        QCOMPARE(json_text(object, "date"), QStringLiteral("--"));
         QCOMPARE(json_text(object, "absent"), QStringLiteral("None"));
         QCOMPARE(json_text(json::array(), "nav"), QStringLiteral("None"));
     }

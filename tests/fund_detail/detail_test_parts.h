@@ -1,21 +1,43 @@
 #pragma once
 
-// What the tests of the detail tabs share: the texts of a list column, and the setting of the
-// holdings and asset allocation tests (a temporary home, the stand-in service, the first sample
-// fund and a fixed date).
+// What the tests of the detail tabs share: a picture of the detail window for looking at, the texts
+// of a list column, and the setting of the holdings and asset allocation tests (a temporary home, the
+// stand-in service, the first sample fund and a fixed date).
 
 #include "common/clock.h"
+#include "fund_detail/fund_detail_widget.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "temp_home.h"
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
 
 namespace detail_test {
+
+// With TAMREL_SHOT_DIR set, leaves a picture of the window showing page `index` there as `name`.png
+// (for looking at by eye; nothing is checked). The page's table is scrolled to `bottom` or not.
+inline void save_shot(FundDetailWidget &window, int index, const QString &name, bool bottom = false)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    window.resize(1400, 800);
+    window.show();
+    window.tabs_view->setCurrentIndex(index);
+    QTest::qWait(1500); // a reload and the chart animations
+    if (bottom) {
+        for (QTreeWidget *tree : window.tabs_view->widget(index)->findChildren<QTreeWidget *>())
+            tree->scrollToBottom();
+    }
+    window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 // The texts of column `column_index`, top to bottom.
 inline QStringList column(QTreeWidget *tree, int column_index)

@@ -4,6 +4,7 @@
 #include "fund_detail/fund_analysis_widget.h"
 #include "fund_detail/fund_announcement_widget.h"
 #include "fund_detail/fund_bond_hold_widget.h"
+#include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/fund_dividend_widget.h"
 #include "fund_detail/fund_individual_hold_widget.h"
 #include "fund_detail/fund_industry_hold_widget.h"
@@ -13,6 +14,7 @@
 #include "fund_detail/fund_split_widget.h"
 #include "fund_detail/fund_stock_hold_widget.h"
 
+#include "common/service_client.h"
 #include "components/custom_indicator.h"
 #include "components/simple_message_box.h"
 #include "detail_test_parts.h"
@@ -22,6 +24,9 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +65,43 @@ FundOverView stored_overview(const QString &code)
     record->performance_benchmark = QStringLiteral("沪深300指数收益率×80%+中债综合指数收益率×20%");
     record->tracked_target = QStringLiteral("该基金无跟踪标的");
     return *record;
+}
+
+// The texts of every label of `page`.
+QStringList label_texts(const QWidget *page)
+{
+    QStringList texts;
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+// The texts of every cell of the top-level rows of every tree of `page`.
+QStringList cell_texts(const QWidget *page)
+{
+    QStringList texts;
+    for (const QTreeWidget *tree : page->findChildren<QTreeWidget *>()) {
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            for (int column = 0; column < tree->columnCount(); ++column)
+                texts << tree->topLevelItem(row)->text(column);
+        }
+    }
+    return texts;
+}
+
+// The cells of the first row of the tree of `page` whose first header is `header`; empty when it
+// has no row.
+QStringList first_row(const QWidget *page, const QString &header)
+{
+    for (const QTreeWidget *tree : page->findChildren<QTreeWidget *>()) {
+        if (tree->headerItem()->text(0) != header || tree->topLevelItemCount() == 0)
+            continue;
+        QStringList cells;
+        for (int column = 0; column < tree->columnCount(); ++column)
+            cells << tree->topLevelItem(0)->text(column);
+        return cells;
+    }
+    return {};
 }
 
 } // namespace
@@ -104,6 +146,8 @@ private slots:
     void announcements_drop_other_category();
     void list_columns_data();
     void list_columns();
+    void wrong_kind_figures_show_dashes_data();
+    void wrong_kind_figures_show_dashes();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -665,6 +709,92 @@ void TestDetailPages::list_columns()
     QCOMPARE(shown, headers);
     for (int column = 0; column < widths.size(); ++column)
         QCOMPARE(tree->columnWidth(column), widths.at(column));
+}
+
+void TestDetailPages::wrong_kind_figures_show_dashes_data()
+{
+    QTest::addColumn<int>("tab"); // of the detail window
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("data"); // the reply's `data`
+    QTest::addColumn<QString>("header");  // the first header of the tree whose first row is checked
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QStringList>("labels"); // texts some labels of the page show
+
+    QTest::newRow("performance period and rank")
+        << 2 << performance_path
+        << QByteArray(R"([{"业绩类型":"年度业绩","周期":{"value":"2025年度"},"本产品区间收益":2.5,)"
+                      R"("本产品最大回撒":[1],"周期收益同类排名":{"value":"3/100"}}])")
+        << "周期" << QStringList{"--", "2.50%", "--", "--"} << QStringList();
+    // A probability of the wrong kind is no probability: the summary names the highest readable one.
+    QTest::newRow("analysis probability and return")
+        << 3 << profit_path
+        << QByteArray(R"([{"持有时长":"满1年","平均收益":{"value":2.8},"盈利概率":40},)"
+                      R"({"持有时长":"满3年","平均收益":[6.4],"盈利概率":{"value":66.91}},)"
+                      R"({"持有时长":"满5年","平均收益":1.5,"盈利概率":[70]}])")
+        << "持有时长" << QStringList{"满1年", "--%", "40%", ""} << QStringList{"1", "40%"};
+    QTest::newRow("overview texts") << 4 << basic_path
+                                    << QByteArray(R"({"投资目标":{"value":"稳健"},"投资策略":["精选"],)"
+                                                  R"("业绩比较基准":"沪深300"})")
+                                    << QString() << QStringList() << QStringList{"--", "--", "沪深300"};
+    QTest::newRow("dividend dates and amount")
+        << 9 << QStringLiteral("/fund/fund_dividend_by_fund_code")
+        << QByteArray(R"([{"record_date":{"value":"2024-01-02"},"ex_dividend_date":["2024-01-03"],)"
+                      R"("dividend":{"value":0.1},"dividend_payment_date":"2024-01-05"}])")
+        << "年份" << QStringList{"--", "--", "--", "每份派现金--元", "2024-01-05"} << QStringList();
+    QTest::newRow("split cells")
+        << 10 << QStringLiteral("/fund/fund_split_by_fund_code")
+        << QByteArray(R"([{"fund_code":{"value":"000001"},"fund_abbr":["青岚"],)"
+                      R"("split_conversion_date":{"value":"2024-01-02"},"split_type":["份额分拆"],)"
+                      R"("split_conversion":{"value":1.2}}])")
+        << "序号" << QStringList{"0", "--", "--", "--", "--", "--"} << QStringList();
+    QTest::newRow("manager facts")
+        << 11 << manager_path
+        << QByteArray(R"([{"total_years_of_experience":400,"company":{"value":"青岚基金"},)"
+                      R"("current_total_assets":[12.5],"best_returns":{"value":2.5}}])")
+        << QString() << QStringList() << QStringList{"1年又35天", "--", "--亿元", "--%"};
+    QTest::newRow("manager name and résumé")
+        << 11 << profile_path << QByteArray(R"({"avatar":"","name":{"value":"张三"},"resume":["简历"]})")
+        << QString() << QStringList() << QStringList{"--", "--"};
+    QTest::newRow("managed funds")
+        << 11 << funds_path
+        << QByteArray(
+               R"([{"fund_code":{"value":"000001"},"fund_abbr":["青岚"],"ranks":[{"past_3_month":)"
+               R"({"value":1},"past_6_month":[2],"past_year":1.5,"past_2_year":"2","this_year":null}]}])")
+        << "序号" << QStringList{"0", "--", "--", "--%", "--%", "1.5%", "2%", "None%"} << QStringList();
+}
+
+// A figure or a text of the wrong kind (an object or a list) shows "--" where its value would,
+// never its JSON; the rest of its row shows as usual.
+void TestDetailPages::wrong_kind_figures_show_dashes()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, header);
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, labels);
+    QVERIFY(OptionConfig::insert_fund_overview(stored_overview(code_)));
+    service_->service().set_reply(path, 200, R"({"code":200,"message":"success","data":)" + data + '}');
+    // The reply is handled when the process's network access manager reports it finished.
+    bool answered = false;
+    QObject watch;
+    connect(net::ServiceClient::manager(), &QNetworkAccessManager::finished, &watch,
+            [&answered, path](QNetworkReply *reply) { answered = answered || reply->url().path() == path; });
+    FundDetailWidget window(code_);
+    window.tabs_view->setCurrentIndex(tab);
+    QWidget *page = window.tabs_view->widget(tab);
+    QTRY_VERIFY(answered);
+    if (!cells.isEmpty())
+        QCOMPARE(first_row(page, header), cells);
+    const QStringList shown = label_texts(page);
+    for (const QString &label : std::as_const(labels))
+        QVERIFY2(shown.count(label) >= labels.count(label), qPrintable(label));
+    for (const QString &text : shown + cell_texts(page))
+        QVERIFY2(!text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('[')), qPrintable(text));
+    QCOMPARE(boxes_->count(), 0);
+    detail_test::save_shot(window, tab,
+                           QStringLiteral("wrong_kind_") +
+                               QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), '_'));
 }
 
 QTEST_MAIN(TestDetailPages)

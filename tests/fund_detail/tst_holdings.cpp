@@ -107,6 +107,7 @@ private slots:
     void year_and_quarter_lists_data();
     void year_and_quarter_lists();
     void stock_page_shows_the_ten_largest_of_the_quarter();
+    void every_bar_keeps_its_own_name();
     void industry_page_matches_the_quarter_end_date();
     void each_page_loads_the_year_from_the_service_data();
     void each_page_loads_the_year_from_the_service();
@@ -226,6 +227,48 @@ void TestHoldings::stock_page_shows_the_ten_largest_of_the_quarter()
     QCOMPARE(page.bar_chart().axis_y()->min(), 0.0);
     QCOMPARE(page.bar_chart().axis_y()->max(), 1.0);
     QCOMPARE(service->service().request_count(STOCK_PATH), requests);
+}
+
+// Two holdings of one short name (an A and an H share) and holdings without a name: the category
+// axis drops repeated and empty names, which would move every later bar onto another holding's name.
+// A name of the wrong kind shows "--", in the table and under its bar.
+void TestHoldings::every_bar_keeps_its_own_name()
+{
+    const QString q3 = QStringLiteral("2025年3季度股票投资明细");
+    json data = json::array();
+    data.push_back(stock_row("平安", "9.00", q3));
+    data.push_back(stock_row("平安", "6.00", q3));
+    data.push_back(stock_row("", "5.00", q3));
+    json nameless = stock_row("无名", "4.00", q3);
+    nameless.erase("股票名称");
+    data.push_back(nameless);
+    data.push_back(stock_row("<b>乙</b>", "3.00", q3));
+    data.push_back(stock_row("平安", "2.00", q3));
+    json wrong_kind = stock_row("对象", "1.00", q3);
+    wrong_kind["股票名称"] = {{"value", "丙"}};
+    data.push_back(wrong_kind);
+    service->service().set_reply(STOCK_PATH, 200, envelope(data));
+
+    TestDatabase database;
+    QVERIFY(database.isValid());
+    FundDetailWidget window(code);
+    window.tabs_view->setCurrentIndex(5);
+    auto *page = qobject_cast<FundStockHoldWidget *>(window.tabs_view->widget(5));
+    QVERIFY(page);
+    QTRY_COMPARE(page->table()->topLevelItemCount(), 7);
+
+    // A name of the wrong kind (an object) shows "--".
+    const QStringList names{"平安", "平安", "", "", "<b>乙</b>", "平安", "--"};
+    QCOMPARE(column(page->table(), 2), names);
+    QCOMPARE(bar_values(*page), (QList<double>{9.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0}));
+    // One category per bar, each reading its own holding's name (escaped for the axis's rich text).
+    const QStringList categories = page->bar_chart().axis_x()->categories();
+    QCOMPARE(categories.size(), 7);
+    QStringList shown;
+    for (QString category : categories)
+        shown << category.remove(QChar(0x200B));
+    QCOMPARE(shown, (QStringList{"平安", "平安", "", "", "&lt;b&gt;乙&lt;/b&gt;", "平安", "--"}));
+    detail_test::save_shot(window, 5, QStringLiteral("holding_bars_shared_names"));
 }
 
 void TestHoldings::industry_page_matches_the_quarter_end_date()
@@ -461,8 +504,6 @@ void TestHoldings::failures_show_one_box_and_keep_the_page()
         QCOMPARE(boxes.titles().first(), QStringLiteral("错误:"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
         QCOMPARE(boxes.texts().first(), text);
-        if (!text.endsWith(QLatin1Char(':')))
-            QCOMPARE(boxes.texts().first(), text);
     }
     QCOMPARE(widget->hold_list().size(), rows);
     QCOMPARE(widget->table()->topLevelItemCount(), 10);

@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "test_database.h"
 
@@ -45,13 +46,7 @@ int count_rows(const QString &table, const QString &extra = QString())
         .toInt();
 }
 
-QStringList column(QTreeWidget *tree, int column_index)
-{
-    QStringList texts;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(column_index);
-    return texts;
-}
+using detail_test::column;
 
 QStringList header(QTreeWidget *tree)
 {
@@ -68,24 +63,6 @@ QAbstractButton *range_button(QButtonGroup *group, const QString &text)
             return button;
     }
     return nullptr;
-}
-
-// With TAMREL_SHOT_DIR set, leaves a picture of the window showing page `index` there as `name`.png
-// (for looking at by eye; nothing is checked). The page's table is scrolled to `bottom` or not.
-void save_shot(FundDetailWidget &window, int index, const QString &name, bool bottom = false)
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    window.resize(1400, 800);
-    window.show();
-    window.tabs_view->setCurrentIndex(index);
-    QTest::qWait(1500); // a reload and the chart animations
-    if (bottom) {
-        for (QTreeWidget *tree : window.tabs_view->widget(index)->findChildren<QTreeWidget *>())
-            tree->scrollToBottom();
-    }
-    window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // The page at `index` of the detail window.
@@ -129,6 +106,7 @@ private slots:
     void reply_after_trend_switch_is_dropped();
     void download_failures_data();
     void download_failures();
+    void wrong_kind_figures_show_dashes();
     void range_button_reads_stored_days();
     void exchange_fund_needs_overview();
     void cumulative_chain_draws_fund_and_index();
@@ -281,9 +259,11 @@ void TestNetValueTrend::day_without_daily_growth()
     QCOMPARE(unit->table_net_value->topLevelItemCount(), days);
     check_growth(unit->table_net_value, 2);
 
-    // The cumulative tab lists the day and draws the fund.
+    // The cumulative tab lists the day and draws the fund; its table keeps the default look.
     window.tabs_view->setCurrentIndex(1);
     auto *cumulative = page<FundCumulativeNetValueTrendWidget>(window, 1);
+    QCOMPARE(unit->table_net_value->styleSheet(), trend_tab::table_style());
+    QCOMPARE(cumulative->table_net_value->styleSheet(), QString());
     QCOMPARE(cumulative->table_net_value->topLevelItemCount(), days);
     check_growth(cumulative->table_net_value, 1);
     QTRY_VERIFY(cumulative->_upper_series && cumulative->_upper_series->count() > 0);
@@ -292,8 +272,8 @@ void TestNetValueTrend::day_without_daily_growth()
 
     const QString shot =
         QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_");
-    save_shot(window, 1, shot + QStringLiteral("_cumulative"), true);
-    save_shot(window, 0, shot + QStringLiteral("_unit"), true);
+    detail_test::save_shot(window, 1, shot + QStringLiteral("_cumulative"), true);
+    detail_test::save_shot(window, 0, shot + QStringLiteral("_unit"), true);
 }
 
 void TestNetValueTrend::reply_after_trend_switch_is_dropped()
@@ -363,6 +343,36 @@ void TestNetValueTrend::download_failures()
     QCOMPARE(tab.table_net_value->topLevelItemCount() > 0, shown);
     if (shown && tab.table_net_value->topLevelItemCount() == 2)
         QCOMPARE(tab.table_net_value->topLevelItem(0)->text(1), QStringLiteral("--"));
+}
+
+// A day, a net value or a daily growth of the wrong kind (an object or a list) shows "--" in its own
+// cell and leaves the chart; the day cannot be stored, so nothing of the history is.
+void TestNetValueTrend::wrong_kind_figures_show_dashes()
+{
+    (*service_)->set_reply(
+        history_path, 200,
+        R"({"code":200,"data":[{"净值日期":"2024-01-02","单位净值":1.0,"累计净值":1.5,"日增长率":0.5},)"
+        R"({"净值日期":"2024-01-03","单位净值":{"value":1.01},"累计净值":[1.51],"日增长率":[0.2]},)"
+        R"({"净值日期":{"value":"2024-01-04"},"单位净值":1.02,"累计净值":1.52,"日增长率":0.3}]})");
+    FundDetailWidget window(open_code);
+    window.query_data();
+    auto *tab = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_COMPARE(tab->table_net_value->topLevelItemCount(), 3);
+    QCOMPARE(column(tab->table_net_value, 0), QStringList({"2024-01-03", "2024-01-02", "--"}));
+    QCOMPARE(column(tab->table_net_value, 1), QStringList({"--", "1.0", "1.02"}));
+    QCOMPARE(column(tab->table_net_value, 2), QStringList({"--", "0.5%", "0.3%"}));
+    QVERIFY(tab->_area_series);
+    QCOMPARE(tab->_area_series->upperSeries()->count(), 1);
+    QCOMPARE(boxes_->texts(), QStringList({"批量插入开放式基金历史净值数据失败。"}));
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
+
+    tab->combo_trend->setCurrentIndex(1);
+    QTRY_COMPARE(boxes_->count(), 2);
+    QCOMPARE(boxes_->texts().last(), QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    QCOMPARE(header(tab->table_net_value), QStringList({"净值日期", "累计净值"}));
+    QCOMPARE(column(tab->table_net_value, 1), QStringList({"--", "1.5", "1.52"}));
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")), 0);
+    detail_test::save_shot(window, 0, QStringLiteral("net_value_wrong_kinds"));
 }
 
 void TestNetValueTrend::range_button_reads_stored_days()
@@ -530,7 +540,7 @@ void TestNetValueTrend::return_to_cumulative_tab_keeps_range()
     QCOMPARE(tab->_upper_series->count(), points);
     QCOMPARE(tab->group_fund_type->checkedButton(), one_year);
     QCOMPARE(boxes_->texts(), QStringList());
-    save_shot(window, 1, QStringLiteral("cumulative_return_one_year"));
+    detail_test::save_shot(window, 1, QStringLiteral("cumulative_return_one_year"));
 }
 
 void TestNetValueTrend::fund_line_drawn_without_index_data()
@@ -563,8 +573,9 @@ void TestNetValueTrend::fund_line_drawn_without_index()
         QTRY_COMPARE(boxes_->texts(), QStringList({QStringLiteral("查询沪深300指数失败。")}));
     else
         QCOMPARE(boxes_->texts(), QStringList());
-    save_shot(window, 1,
-              hangs ? QStringLiteral("cumulative_index_hangs") : QStringLiteral("cumulative_index_fails"));
+    detail_test::save_shot(window, 1,
+                           hangs ? QStringLiteral("cumulative_index_hangs")
+                                 : QStringLiteral("cumulative_index_fails"));
 }
 
 void TestNetValueTrend::comparison_values_and_axis()

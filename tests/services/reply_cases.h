@@ -7,6 +7,8 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include <functional>
@@ -21,6 +23,7 @@ namespace reply_cases {
 struct Outcome : CallAnswers
 {
     int records = -1;
+    QStringList shown; // the texts its records hold for showing, where the endpoint names them
 };
 
 template <class T> int count_of(const QList<T> &records)
@@ -44,6 +47,19 @@ template <class T> services::Handler<T> done(Outcome &outcome)
         ++outcome.answers;
     };
 }
+// The same, keeping the texts `texts(records)` gives: what the records would show.
+template <class T, class Texts> services::Handler<T> done(Outcome &outcome, Texts texts)
+{
+    return [&outcome, texts](const T &records) {
+        outcome.records = count_of(records);
+        outcome.shown = texts(records);
+        ++outcome.answers;
+    };
+}
+
+// The JSON text of an object the wrong types put in a row ({"value": ...}).
+inline const QString WRONG_TYPE_OBJECT = QStringLiteral("{\"value\"");
+
 inline services::FailureHandler failed(Outcome &outcome)
 {
     return outcome.failed();
@@ -153,8 +169,13 @@ inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &end
     QTest::qWait(10);
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(service->request_count(under_test.path), 1);
-    if (status == WRONG_TYPES)
-        return; // records or a Failure, once, without a crash
+    if (status == WRONG_TYPES) {
+        // Records or a Failure, once, without a crash; the records show no object as its JSON
+        // (a text or figure of the wrong kind reads "--").
+        for (const QString &text : std::as_const(outcome.shown))
+            QVERIFY2(!text.contains(WRONG_TYPE_OBJECT), qPrintable(text));
+        return;
+    }
     if (stage == SUCCESS) {
         QVERIFY2(!outcome.failure, outcome.failure ? qPrintable(outcome.failure->text) : "");
         if (records != ANY)

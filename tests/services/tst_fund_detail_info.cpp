@@ -104,22 +104,82 @@ namespace {
 
 const QString code = QStringLiteral("000001");
 
+// The texts each record holds for the pages to show.
+QString text_of(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
+QStringList texts_of(const services::FundManagerProfile &profile)
+{
+    return {profile.avatar, profile.name, profile.resume};
+}
+QStringList texts_of(const services::FundManagerFacts &facts)
+{
+    return {facts.company, facts.total_assets, facts.best_returns};
+}
+QStringList texts_of(const services::ManagedFund &fund)
+{
+    return QStringList{fund.fund_code, fund.fund_abbr} + fund.ranks;
+}
+QStringList texts_of(const services::FundDividend &dividend)
+{
+    return {dividend.record_date, dividend.ex_dividend_date, text_of(dividend.dividend),
+            dividend.payment_date};
+}
+QStringList texts_of(const services::FundSplit &split)
+{
+    return {split.fund_code, split.fund_abbr, split.split_conversion_date, split.split_type};
+}
+QStringList texts_of(const services::FundAnnouncement &announcement)
+{
+    return {text_of(announcement.title), text_of(announcement.date), text_of(announcement.report_id)};
+}
+QStringList texts_of(const services::FundRiskAnalysis &risk)
+{
+    return {text_of(risk.period)};
+}
+QStringList texts_of(const services::FundProfitProbability &profit)
+{
+    return {text_of(profit.holding_period), text_of(profit.average_income), text_of(profit.probability)};
+}
+QStringList texts_of(const services::FundAchievement &achievement)
+{
+    return {text_of(achievement.kind), achievement.period, text_of(achievement.peer_rank)};
+}
+template <class T> QStringList texts_of(const QList<T> &rows)
+{
+    QStringList texts;
+    for (const T &row : rows)
+        texts << texts_of(row);
+    return texts;
+}
+template <class T> QStringList texts_of(const std::optional<T> &row)
+{
+    return row ? texts_of(*row) : QStringList();
+}
+
+// The handler of a call that keeps what its records show.
+template <class T> services::Handler<T> showing(reply_cases::Outcome &outcome)
+{
+    return reply_cases::done<T>(outcome, [](const T &records) { return texts_of(records); });
+}
+
 template <class T>
 reply_cases::Endpoint endpoint(const char *path,
                                QNetworkReply *(*fetch)(const QString &, QObject *, services::Handler<T>,
                                                        services::FailureHandler))
 {
     return {QString::fromUtf8(path), [fetch](QObject *context, reply_cases::Outcome &outcome) {
-                fetch(code, context, reply_cases::done<T>(outcome), reply_cases::failed(outcome));
+                fetch(code, context, showing<T>(outcome), reply_cases::failed(outcome));
             }};
 }
 
 reply_cases::Endpoint announcements(services::AnnouncementCategory category, const char *path)
 {
     return {QString::fromUtf8(path), [category](QObject *context, reply_cases::Outcome &outcome) {
-                services::fetch_fund_announcements(
-                    category, code, context, reply_cases::done<QList<services::FundAnnouncement>>(outcome),
-                    reply_cases::failed(outcome));
+                services::fetch_fund_announcements(category, code, context,
+                                                   showing<QList<services::FundAnnouncement>>(outcome),
+                                                   reply_cases::failed(outcome));
             }};
 }
 

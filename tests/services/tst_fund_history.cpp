@@ -235,8 +235,25 @@ void TestFundHistory::history_download()
     }
     if (null_growth >= 0)
         QCOMPARE(stored_count(table, QStringLiteral("WHERE daily_growth_rate IS NULL")), null_growth);
-    if (wrong_types)
+    if (wrong_types) {
+        // A figure of the wrong kind (an object) shows "--", never its JSON; so do the figures the
+        // rows lack.
         QVERIFY(!history.days.isEmpty());
+        int objects = 0;
+        for (const services::HistoryDay &day : history.days) {
+            for (const services::HistoryFigure *figure :
+                 {&day.date, &day.unit, &day.cumulative, &day.daily_growth, &day.purchase_state,
+                  &day.redemption_state}) {
+                QVERIFY2(!figure->shown().contains(QLatin1Char('{')), qPrintable(figure->shown()));
+                if (figure->kind == services::HistoryFigure::Kind::Other) {
+                    ++objects;
+                    QCOMPARE(figure->shown(), QStringLiteral("--"));
+                    QVERIFY(!figure->number);
+                }
+            }
+        }
+        QVERIFY(objects > 0);
+    }
     if (QByteArray(QTest::currentDataTag()) == "numbers as text") {
         const services::HistoryDay &day = history.days.first();
         QCOMPARE(day.unit.shown(), QStringLiteral("1.0100"));
@@ -491,6 +508,11 @@ void TestFundHistory::money_fund_earnings_data()
         << rows(R"([{"净值日期":"2024-03-31","每万份收益":0,"7日年化收益率":0.0},{"每万份收益":1.2},)"
                 R"({"净值日期":"2024-13-01","每万份收益":1.2},{"净值日期":"2024-03-30","每万份收益":null}])")
         << false << none << QString() << 2;
+    QTest::newRow("figures of the wrong kind")
+        << 200
+        << rows(R"([{"净值日期":"2024-03-31","每万份收益":{"value":0.5},"7日年化收益率":[1.8],)"
+                R"("申购状态":"开放申购","赎回状态":{"value":"开放赎回"}}])")
+        << false << none << QString() << 1;
 }
 
 void TestFundHistory::money_fund_earnings()
@@ -522,6 +544,16 @@ void TestFundHistory::money_fund_earnings()
         QVERIFY(count > 1);
     else
         QCOMPARE(count, stored);
+    if (QByteArray(QTest::currentDataTag()) == "figures of the wrong kind") {
+        // Stored as the figures a row lacks are: empty, never as their JSON.
+        QCOMPARE(
+            TestDatabase::scalar(
+                QStringLiteral("SELECT earnings_per_ten_thousand_units || '|' || seven_day_annualized_yield "
+                               "|| '|' || purchase_status || '|' || redeem_status FROM "
+                               "money_fund_history_earnings"))
+                .toString(),
+            QStringLiteral("||开放申购|"));
+    }
     if (stored == 2) {
         QCOMPARE(TestDatabase::scalar(
                      QStringLiteral("SELECT earnings_per_ten_thousand_units FROM "

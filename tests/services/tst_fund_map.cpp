@@ -92,14 +92,15 @@ void TestFundMap::rows()
     service_->set_reply(
         PATH, 200,
         R"({"code":200,"result":[{"company":"甲","company_size":"12.5","funds":)"
-        R"([{"name":"a","size":"2"},{"name":3,"size":"abc"},7]},{"company":5,"funds":"none"},1]})");
+        R"([{"name":"a","size":"2"},{"name":3,"size":"abc"},7]},{"company":5,"funds":"none"},1,)"
+        R"({"company":{"value":"乙"},"funds":[{"name":["b"],"size":1}]}]})");
     QObject context;
     ServiceOutcome<QList<services::CompanyScale>> outcome;
     services::fetch_fund_company_scale(&context, outcome.done(), outcome.failed());
     QVERIFY(outcome.wait());
     QVERIFY(outcome.records);
     const QList<services::CompanyScale> &rows = *outcome.records;
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 4);
     QCOMPARE(rows[0].company, std::optional<QString>(QStringLiteral("甲")));
     QVERIFY(rows[0].company_is_text);
     QCOMPARE(rows[0].company_size.value_or(0), 12.5);
@@ -114,6 +115,10 @@ void TestFundMap::rows()
     QVERIFY(rows[1].funds.isEmpty());
     QVERIFY(!rows[2].record);
     QVERIFY(!rows[2].company);
+    // A name of the wrong kind (an object or a list) reads "--", never its JSON.
+    QCOMPARE(rows[3].company, std::optional<QString>(QStringLiteral("--")));
+    QVERIFY(!rows[3].company_is_text);
+    QCOMPARE(rows[3].funds[0].name, std::optional<QString>(QStringLiteral("--")));
 }
 
 void TestFundMap::dropped_with_its_context()

@@ -1,5 +1,6 @@
 #include "stock_portfolio_widget.h"
 
+#include "components/bar_category_labels.h"
 #include "components/control_style.h"
 #include "components/trend_chart.h"
 
@@ -222,8 +223,7 @@ void StockPortfolioWidget::update_stock_chart()
     names.reserve(stock_data.size());
     values.reserve(stock_data.size());
     for (const Stock &stock : std::as_const(stock_data)) {
-        // Category labels are rich text: the service's names are escaped.
-        names.append(stock.name.toHtmlEscaped());
+        names.append(stock.name);
         values.append(stock.value);
     }
     auto *set = new QBarSet(QStringLiteral("市值"));
@@ -233,7 +233,7 @@ void StockPortfolioWidget::update_stock_chart()
     series->append(set);
     stock_chart->addSeries(series);
     auto *axis_x = new QBarCategoryAxis();
-    axis_x->append(names);
+    axis_x->append(bar_category_labels(names));
     axis_x->setLabelsColor(QColor(QStringLiteral("#ffffff")));
     axis_x->setTitleText(QStringLiteral("股票名称"));
     auto *axis_y = new QValueAxis();
