@@ -235,13 +235,18 @@ void MainWindow::set_page_status_text(QWidget *page, const QString &text)
         notify_status_text->setText(text);
 }
 
-void MainWindow::on_current_tab_changed(int index)
+QString MainWindow::current_page_status_text() const
 {
     // The status bar speaks for the page in view: its own last text, or the welcome for a page
-    // that has said nothing yet.
-    QWidget *page = index >= 0 ? tabs_view->widget(index) : nullptr;
+    // that has said nothing yet (or when no page is open).
+    const QWidget *page = tabs_view->currentWidget();
     const QVariant own = page ? page->property(page_status_property) : QVariant();
-    notify_status_text->setText(own.isValid() ? own.toString() : welcome_text());
+    return own.isValid() ? own.toString() : welcome_text();
+}
+
+void MainWindow::on_current_tab_changed(int)
+{
+    notify_status_text->setText(current_page_status_text());
 }
 
 void MainWindow::open_page(const QString &tab_key, const QString &tab_title)

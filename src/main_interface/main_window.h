@@ -225,6 +225,8 @@ private:
     // A page's status text: kept for the page and shown while the page is the current tab.
     void set_page_status_text(QWidget *page, const QString &text);
     void on_current_tab_changed(int index);
+    // The text the status bar shows for the page in view.
+    QString current_page_status_text() const;
     void on_tab_close(int index);
     void tab_widget_right_click(const QPoint &pos);
     void clear_login_state();
