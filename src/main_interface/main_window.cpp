@@ -351,6 +351,9 @@ void MainWindow::bring_to_front()
 {
     const bool signed_in = !TokenManager::instance().token().isEmpty();
     QWidget *target = this;
+    // Nobody signed in: the start window comes forward, not the main window. Shown without a
+    // sign-in, the main window would offer pages that need one, and its start checks would ask
+    // their questions before anybody has signed in.
     if (!signed_in) {
         if (!start_window) {
             start_as_signup();
