@@ -24,6 +24,31 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+namespace {
+
+// A main window in a temporary home against the stand-in service, with a stand-in start window and
+// recorded message boxes.
+struct SyncWindow
+{
+    TempHome home;
+    LocalServiceFixture service{40};
+    MsgBox::Recorder boxes;
+    std::unique_ptr<MainWindow> window;
+
+    SyncWindow()
+    {
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        window = std::make_unique<MainWindow>();
+    }
+    ~SyncWindow()
+    {
+        window.reset();
+        MainWindow::set_start_window_factory({});
+    }
+};
+
+} // namespace
+
 class TestMainWindowSync : public QObject
 {
     Q_OBJECT
@@ -119,16 +144,12 @@ void TestMainWindowSync::interrupted_sync_is_noticed()
     QFETCH(QString, empty_list);
     QFETCH(QString, after);
     QFETCH(bool, asked);
-    TempHome home;
-    LocalServiceFixture service(40);
-    QVERIFY(service.isValid());
+    SyncWindow f;
+    QVERIFY(f.service.isValid());
     if (!empty_list.isEmpty())
-        service->set_reply(empty_list, 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
-    MsgBox::Recorder boxes;
-    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
-    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
-    auto window = std::make_unique<MainWindow>();
-    MainWindow &w = *window;
+        f.service->set_reply(empty_list, 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
+    MsgBox::Recorder &boxes = f.boxes;
+    MainWindow &w = *f.window;
     FundDataSync *sync = w.fund_data_sync();
     QSignalSpy finished(sync, &FundDataSync::sync_finished);
     bool cut_off = after == QLatin1String("cut off");
@@ -195,14 +216,10 @@ void TestMainWindowSync::no_question_while_a_run_goes_data()
 void TestMainWindowSync::no_question_while_a_run_goes()
 {
     QFETCH(QString, moment);
-    TempHome home;
-    LocalServiceFixture service(40);
-    QVERIFY(service.isValid());
-    MsgBox::Recorder boxes;
-    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
-    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
-    auto window = std::make_unique<MainWindow>();
-    MainWindow &w = *window;
+    SyncWindow f;
+    QVERIFY(f.service.isValid());
+    MsgBox::Recorder &boxes = f.boxes;
+    MainWindow &w = *f.window;
     FundDataSync *sync = w.fund_data_sync();
     QSignalSpy finished(sync, &FundDataSync::sync_finished);
     const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
@@ -243,14 +260,10 @@ void TestMainWindowSync::no_question_while_a_run_goes()
 // a Yes starts a run only when the data still wants one when it is given.
 void TestMainWindowSync::question_judged_again_when_answered()
 {
-    TempHome home;
-    LocalServiceFixture service(40);
-    QVERIFY(service.isValid());
-    MsgBox::Recorder boxes;
-    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
-    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
-    auto window = std::make_unique<MainWindow>();
-    MainWindow &w = *window;
+    SyncWindow f;
+    QVERIFY(f.service.isValid());
+    MsgBox::Recorder &boxes = f.boxes;
+    MainWindow &w = *f.window;
     const auto row = [](const char *code, int columns) {
         QVariantList values{QString::fromLatin1(code), QStringLiteral("name")};
         while (values.size() < columns)
@@ -270,7 +283,7 @@ void TestMainWindowSync::question_judged_again_when_answered()
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("本地数据库为空，请确认是否立即同步数据？")});
     QVERIFY(!w.fund_data_sync()->is_running());
     QTest::qWait(100);
-    QCOMPARE(service->request_count(QStringLiteral("/fund/fund_archive_list")), 0);
+    QCOMPARE(f.service->request_count(QStringLiteral("/fund/fund_archive_list")), 0);
 }
 
 QTEST_MAIN(TestMainWindowSync)
