@@ -135,6 +135,10 @@
         <source>Thank you for your feedback. We will take your comments seriously and respond accordingly. Thanks again!</source>
         <translation>感谢您的反馈，我们会认真对待您的意见并及时回复，再次感谢!</translation>
     </message>
+    <message>
+        <source>The request timed out and its outcome is unknown: the service may have received your feedback. Please do not send it again.</source>
+        <translation>请求超时, 结果未知: 服务可能已收到您的反馈, 请勿重复提交。</translation>
+    </message>
 </context>
 <context>
     <name>FundArchiveSyncWorker</name>

@@ -133,6 +133,10 @@
         <source>Data request failed. If you are registered, please log in:</source>
         <translation>数据请求失败。如您已注册，请直接登录:</translation>
     </message>
+    <message>
+        <source>The registration request timed out and its outcome is unknown: the account may have been created. Please try to log in with this mobile number before registering again.</source>
+        <translation>注册请求超时, 结果未知: 账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
+    </message>
 </context>
 <context>
     <name>RetrievePasswordDialog</name>
@@ -234,10 +238,6 @@
     <message>
         <source>About</source>
         <translation>关于</translation>
-    </message>
-    <message>
-        <source>the version reply could not be read</source>
-        <translation>无法读取版本信息</translation>
     </message>
     <message>
         <source>the version reply has no release notes</source>

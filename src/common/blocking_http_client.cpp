@@ -5,13 +5,16 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-// Only the types and constants of libcurl's header are used here; its functions are looked up in
-// the library when the first call needs them. The type-checking macros of the header would wrap
-// curl_easy_setopt and curl_easy_getinfo, which are called through pointers instead.
+// The client calls libcurl's functions through the pointers of CurlApi. The type-checking macros of
+// the header would wrap curl_easy_setopt and curl_easy_getinfo, which are called that way.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
+#include <QtGlobal>
+
+#ifndef Q_OS_WIN
 #include <dlfcn.h>
+#endif
 
 #include <map>
 #include <memory>
@@ -20,25 +23,54 @@
 
 namespace {
 
-// The few libcurl functions the client calls. The library is loaded on the first blocking call
-// rather than linked, so the program does not map it and the thirty-odd libraries it brings at
-// every start; only the password reset and the installer download use it. Once loaded it stays.
+// The few libcurl functions the client calls, with their members in CurlApi.
+#define TAMREL_CURL_FUNCTIONS(X)                                                                             \
+    X(global_init, curl_global_init)                                                                         \
+    X(easy_init, curl_easy_init)                                                                             \
+    X(easy_setopt, curl_easy_setopt)                                                                         \
+    X(easy_perform, curl_easy_perform)                                                                       \
+    X(easy_getinfo, curl_easy_getinfo)                                                                       \
+    X(easy_cleanup, curl_easy_cleanup)                                                                       \
+    X(easy_strerror, curl_easy_strerror)                                                                     \
+    X(slist_append, curl_slist_append)                                                                       \
+    X(slist_free_all, curl_slist_free_all)
+
+// Where the system loads libraries at run time (dlopen), the library is loaded on the first
+// blocking call rather than linked, so the program does not map it and the thirty-odd libraries it
+// brings at every start; only the password reset and the installer download use it. Once loaded it
+// stays. On Windows, where the installer download runs, the library is linked.
 struct CurlApi
 {
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_perform) easy_perform = nullptr;
-    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_easy_strerror) easy_strerror = nullptr;
-    decltype(&curl_slist_append) slist_append = nullptr;
-    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+#define TAMREL_CURL_MEMBER(member, function) decltype(&function) member = nullptr;
+    TAMREL_CURL_FUNCTIONS(TAMREL_CURL_MEMBER)
+#undef TAMREL_CURL_MEMBER
     QString error; // why the library cannot be used; empty when it can
 };
 
 std::mutex library_mutex;
 QString library_file = QString::fromLatin1(BlockingHttpClient::default_library_file);
+
+// Initialises the library of a bound API, unless a function was missing.
+void initialise(CurlApi &api, const QString &file)
+{
+    if (api.error.isEmpty() && api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        api.error = QStringLiteral("libcurl cannot be used (%1): its initialisation failed").arg(file);
+}
+
+#ifdef Q_OS_WIN
+
+// The linked library's functions; `file` only names it in a failure.
+std::unique_ptr<CurlApi> load_api(const QString &file)
+{
+    auto api = std::make_unique<CurlApi>();
+#define TAMREL_CURL_LINK(member, function) api->member = &function;
+    TAMREL_CURL_FUNCTIONS(TAMREL_CURL_LINK)
+#undef TAMREL_CURL_LINK
+    initialise(*api, file);
+    return api;
+}
+
+#else
 
 // Loads `file` and looks up the functions: an API whose `error` says what went wrong when the
 // library or one of its functions is missing.
@@ -59,20 +91,17 @@ std::unique_ptr<CurlApi> load_api(const QString &file)
             api->error =
                 QStringLiteral("libcurl cannot be used (%1): %2 is missing").arg(file, QLatin1String(name));
     };
-    bind(api->global_init, "curl_global_init");
-    bind(api->easy_init, "curl_easy_init");
-    bind(api->easy_setopt, "curl_easy_setopt");
-    bind(api->easy_perform, "curl_easy_perform");
-    bind(api->easy_getinfo, "curl_easy_getinfo");
-    bind(api->easy_cleanup, "curl_easy_cleanup");
-    bind(api->easy_strerror, "curl_easy_strerror");
-    bind(api->slist_append, "curl_slist_append");
-    bind(api->slist_free_all, "curl_slist_free_all");
-    if (api->error.isEmpty() && api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        api->error = QStringLiteral("libcurl cannot be used (%1): its initialisation failed").arg(file);
+#define TAMREL_CURL_LOOK_UP(member, function) bind(api->member, #function);
+    TAMREL_CURL_FUNCTIONS(TAMREL_CURL_LOOK_UP)
+#undef TAMREL_CURL_LOOK_UP
+    initialise(*api, file);
     // The library stays loaded for the rest of the run: nothing calls dlclose.
     return api;
 }
+
+#endif
+
+#undef TAMREL_CURL_FUNCTIONS
 
 // The API of the library file in use, loaded on first use (each file at most once per run).
 const CurlApi &curl()

@@ -10,9 +10,10 @@
 // Blocking HTTP calls through libcurl (password reset, installer download). Only https
 // addresses are accepted, and http on a loopback address (local service, tests). Redirects are
 // followed for downloads only, and only to https. Every call has a time-out and checks the status.
-// libcurl is loaded when the first call needs it, not linked: a run that never resets a password
-// or downloads an installer never maps it. Where it cannot be loaded, every call fails with an
-// error that says so.
+// Where the system loads libraries at run time (dlopen), libcurl is loaded when the first call
+// needs it, not linked: a run that never resets a password or downloads an installer never maps
+// it. Where it cannot be loaded, every call fails with an error that says so. On Windows, where the
+// installer download runs, it is linked.
 struct BlockingResponse
 {
     bool ok = false; // transfer done and status as expected
@@ -32,12 +33,13 @@ public:
     // Called during a download with bytes received and bytes total (0 when unknown).
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
-    // The library file loaded on first use.
+    // The library file loaded on first use (where it is loaded at run time).
     static constexpr const char *default_library_file = "libcurl.so.4";
 
     BlockingHttpClient();
 
     // The library file the calls from now on use (tests: a missing one gives the load failure).
+    // Where libcurl is linked, the file only names the library in a failure.
     static void set_library_file(const QString &file);
 
     // Whole-call time-out in milliseconds (default 15000; downloads use the connect time-out and

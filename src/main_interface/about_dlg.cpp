@@ -95,9 +95,10 @@ AboutBasicWidget::AboutBasicWidget()
 {
     auto *lbl_logo = new QLabel();
     lbl_logo->setObjectName(QStringLiteral("lbl_logo"));
-    const QPixmap logo(QStringLiteral(":/assets/icons/logo.png"));
+    // The logo comes at the width the box shows it (150 pixels).
+    const QPixmap logo(QStringLiteral(":/assets/icons/logo_about.png"));
     if (!logo.isNull())
-        lbl_logo->setPixmap(logo.scaledToWidth(150, Qt::SmoothTransformation));
+        lbl_logo->setPixmap(logo);
     lbl_logo->setAlignment(Qt::AlignHCenter);
 
     auto *edit_info = new QPlainTextEdit();

@@ -114,6 +114,20 @@ void FeedbackDialog::on_btn_cancel_clicked()
     close();
 }
 
+void FeedbackDialog::reject()
+{
+    if (sending_)
+        return;
+    QDialog::reject();
+}
+
+void FeedbackDialog::set_sending(bool sending)
+{
+    sending_ = sending;
+    btn_ok->setEnabled(!sending);
+    btn_cancel->setEnabled(!sending);
+}
+
 void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile,
                                           const QString &app_platform, const QString &version,
                                           const QString &app_name, const QString &content)
@@ -127,16 +141,25 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     const QString prefix = tr("Failed to submit feedback:");
     // Judged by the status: 201 is accepted whatever the body; any other status shows the body's
     // `error`. Only a reply without any status is a transfer failure.
-    btn_ok->setEnabled(false);
+    set_sending(true);
     services::send_feedback(
         *id, mobile, app_platform, version, app_name, content, prefix, this,
-        [this] { handle_add_feedback_response(std::nullopt); },
+        [this] { handle_add_feedback_response(std::nullopt); }, [this] { handle_add_feedback_unknown(); },
         [this](const services::Failure &failure) { handle_add_feedback_response(failure); });
+}
+
+void FeedbackDialog::handle_add_feedback_unknown()
+{
+    // The service may have stored the note: sending it again could store it twice.
+    set_sending(false);
+    MsgBox::information_box(this, tr("The request timed out and its outcome is unknown: the service may "
+                                     "have received your feedback. Please do not send it again."));
+    close();
 }
 
 void FeedbackDialog::handle_add_feedback_response(const std::optional<services::Failure> &failure)
 {
-    btn_ok->setEnabled(true);
+    set_sending(false);
     if (!failure) {
         MsgBox::information_box(this,
                                 tr("Thank you for your feedback. We will take your comments seriously and "

@@ -14,9 +14,11 @@ class QPushButton;
 class QTextEdit;
 
 // The signed-in user's message to the service's operators, with an optional phone number, sent as
-// one request to the service. "Submit" is disabled while the request runs, so one press sends
-// once; a network failure, an unreadable reply or a refusal is shown, and the dialog stays open
-// with the inputs as they were. A 201 reply thanks the user and closes the dialog.
+// one request to the service. While the request runs, "Submit" and "Cancel" are disabled and the
+// dialog cannot be closed, so one press sends once and a note under way is not abandoned; a
+// network failure, an unreadable reply or a refusal is shown, and the dialog stays open with the
+// inputs as they were. A 201 reply thanks the user and closes the dialog. A note without a reply
+// before the time-out may have been stored: the dialog says so and closes, offering no resend.
 class FeedbackDialog : public QDialog
 {
     Q_OBJECT
@@ -38,8 +40,14 @@ public:
 public slots:
     void on_btn_ok_clicked();
     void on_btn_cancel_clicked();
+    // Escape and the window's close button: ignored while a note is under way.
+    void reject() override;
 
 private:
+    // Submit and Cancel enabled, and the dialog closable, only while no note is under way.
+    void set_sending(bool sending);
+    void handle_add_feedback_unknown();
+    bool sending_ = false;
     void request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
                               const QString &version, const QString &app_name, const QString &content);
     // Sent when `failure` is nothing.

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -235,13 +236,18 @@ void MainWindow::set_page_status_text(QWidget *page, const QString &text)
         notify_status_text->setText(text);
 }
 
-void MainWindow::on_current_tab_changed(int index)
+QString MainWindow::current_page_status_text() const
 {
     // The status bar speaks for the page in view: its own last text, or the welcome for a page
-    // that has said nothing yet.
-    QWidget *page = index >= 0 ? tabs_view->widget(index) : nullptr;
+    // that has said nothing yet (or when no page is open).
+    const QWidget *page = tabs_view->currentWidget();
     const QVariant own = page ? page->property(page_status_property) : QVariant();
-    notify_status_text->setText(own.isValid() ? own.toString() : welcome_text());
+    return own.isValid() ? own.toString() : welcome_text();
+}
+
+void MainWindow::on_current_tab_changed(int)
+{
+    notify_status_text->setText(current_page_status_text());
 }
 
 void MainWindow::open_page(const QString &tab_key, const QString &tab_title)
@@ -346,6 +352,9 @@ void MainWindow::bring_to_front()
 {
     const bool signed_in = !TokenManager::instance().token().isEmpty();
     QWidget *target = this;
+    // Nobody signed in: the start window comes forward, not the main window. Shown without a
+    // sign-in, the main window would offer pages that need one, and its start checks would ask
+    // their questions before anybody has signed in.
     if (!signed_in) {
         if (!start_window) {
             start_as_signup();
@@ -445,12 +454,19 @@ bool MainWindow::init_database()
 
 void MainWindow::showEvent(QShowEvent *)
 {
+    // Every show runs the start checks, restoring a minimised window included; a show that comes
+    // while one of their questions is open asks nothing, so boxes never pile up.
+    if (start_question_open_ || version_box_open_)
+        return;
     check_app_version();
     check_local_fund_data();
 }
 
 void MainWindow::check_app_version()
 {
+    if (version_check_running_)
+        return;
+    version_check_running_ = true;
     request_query_version(Utils::version_platform());
 }
 
@@ -486,17 +502,27 @@ bool MainWindow::local_fund_data_incomplete()
     return false;
 }
 
-void MainWindow::check_local_fund_data()
+bool MainWindow::sync_wanted() const
 {
     // A run of this window is going (downloading, or its workers writing under the mark): the data
     // is on its way and a second run cannot start, so there is nothing to ask.
     if (fund_data_sync_ && fund_data_sync_->is_running())
+        return false;
+    return local_fund_data_incomplete();
+}
+
+void MainWindow::check_local_fund_data()
+{
+    if (start_question_open_ || !sync_wanted())
         return;
-    if (!local_fund_data_incomplete())
-        return;
-    const auto answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"),
-                                         QStringLiteral("本地数据库为空，请确认是否立即同步数据？"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    {
+        const QScopedValueRollback<bool> question_open(start_question_open_, true);
+        answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"),
+                                  QStringLiteral("本地数据库为空，请确认是否立即同步数据？"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    }
+    // The box ran an event loop of its own: what it asked about is judged again before a run starts.
+    if (answer == QMessageBox::Yes && sync_wanted())
         start_sync_data();
 }

@@ -225,6 +225,8 @@ private:
     // A page's status text: kept for the page and shown while the page is the current tab.
     void set_page_status_text(QWidget *page, const QString &text);
     void on_current_tab_changed(int index);
+    // The text the status bar shows for the page in view.
+    QString current_page_status_text() const;
     void on_tab_close(int index);
     void tab_widget_right_click(const QPoint &pos);
     void clear_login_state();
@@ -233,16 +235,25 @@ private:
     void load_theme();
 
     // start checks
+    // Asks the service for a newer version; does nothing while a check of this window is under way
+    // (its request, or the box its reply brought).
     void check_app_version();
     // Asks whether to synchronise when the local fund data wants it; asks nothing while a run of
-    // this window is going.
+    // this window is going or the question is already open, and judges again once it is answered.
     void check_local_fund_data();
+    // Whether the local fund data wants a run and none of this window's is going.
+    bool sync_wanted() const;
     // Whether the local fund data wants a synchronisation: the archive is empty, or a run was cut off
     // while writing (its FundDataSyncMark is still set; in a database whose runs kept no mark, a
     // table that a synchronisation fills is empty while the archive is not).
     static bool local_fund_data_incomplete();
     void request_query_version(const QString &os_name);
     void handle_query_version_response(const services::VersionInfo &version);
+    // Each start check has at most one question on the screen: a show event that comes while one is
+    // open (restoring the window, or the box itself bringing the window up) asks nothing more.
+    bool start_question_open_ = false;
+    bool version_check_running_ = false; // from the request until its reply and box are done
+    bool version_box_open_ = false;      // the update prompt (and what it opens) or the failure box
 
     // followed funds
     void request_query_my_followed_funds();

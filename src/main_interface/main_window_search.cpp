@@ -18,12 +18,13 @@ void MainWindow::on_edit_search_return_pressed()
     const QString kind = Utils::check_string_type(text);
     // Every kind searches: the empty text and mixed text list the whole archive.
     query_fund_search_tree(kind, text);
-    // Nothing found: the list opens empty, under its header, and the status bar says so.
+    // Nothing found: the list opens empty, under its header, and the status bar says so. The next
+    // search that finds funds gives the status bar back to the page in view.
     const QString no_match = QStringLiteral("未找到匹配的基金");
     if (fund_tree_popup->topLevelItemCount() == 0)
         notify_status_text->setText(no_match);
     else if (notify_status_text->text() == no_match)
-        notify_status_text->clear();
+        notify_status_text->setText(current_page_status_text());
     position_fund_tree_popup();
     fund_tree_popup->show();
     fund_tree_popup->raise();

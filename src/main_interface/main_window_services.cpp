@@ -16,6 +16,7 @@
 #include "services/updates.h"
 
 #include <QList>
+#include <QScopedValueRollback>
 #include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
@@ -26,13 +27,20 @@
 void MainWindow::request_query_version(const QString &os_name)
 {
     // Any failure before the body shows the box; an unreadable body ends the check in silence.
+    // The check ends when its reply has been handled, the user's answer to its box included.
     const QString failure = tr("Check version - data request failed:");
     services::fetch_version(
         os_name, failure, this,
-        [this](const services::VersionInfo &info) { handle_query_version_response(info); },
+        [this](const services::VersionInfo &info) {
+            handle_query_version_response(info);
+            version_check_running_ = false;
+        },
         [this](const services::Failure &failure) {
-            if (failure.stage != services::Stage::Body && failure.stage != services::Stage::Records)
+            if (failure.stage != services::Stage::Body && failure.stage != services::Stage::Records) {
+                const QScopedValueRollback<bool> box_open(version_box_open_, true);
                 MsgBox::error_box(this, failure.text);
+            }
+            version_check_running_ = false;
         });
 }
 
@@ -41,6 +49,7 @@ void MainWindow::handle_query_version_response(const services::VersionInfo &vers
     const services::VersionInfo *info = &version;
     if (internal_version >= info->internal_num || !info->release_note)
         return;
+    const QScopedValueRollback<bool> box_open(version_box_open_, true);
 
     // %1 version, %2 internal version number, %3 release notes.
     const QString text = tr("The current software version is not the latest version!\n"

@@ -4,13 +4,16 @@
 #include "common/data_class.h"
 #include "common/json_text.h"
 #include "common/reply_check.h"
+#include "common/service_client.h"
 #include "common/settings.h"
 #include "services/readers/account_readers.h"
 #include "services/service_request.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
+#include <memory>
 #include <utility>
 
 namespace services {
@@ -70,20 +73,30 @@ Failure no_reply(const BlockingResponse &response)
     return failure;
 }
 
-// Sends `endpoint`; a passed check is done.
+// Sends `endpoint`; a passed check is done. A change cut by its time-out was under way: the service
+// may still store it, so its outcome is unknown, never a failure (a retry could store it twice).
 QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, DoneHandler done,
-                           FailureHandler failed)
+                           DoneHandler unknown, FailureHandler failed)
 {
-    return net::call(
+    // The reply the call hands out, to tell a time-out from another transfer failure (it lives
+    // until the handler has run).
+    auto sent = std::make_shared<QPointer<QNetworkReply>>();
+    QNetworkReply *reply = net::call(
         endpoint, context,
         [done](const net::ReplyResult &) {
             if (done)
                 done();
         },
-        [failed](const net::ReplyResult &result) {
-            if (failed)
+        [unknown, failed, sent](const net::ReplyResult &result) {
+            if (net::timed_out(*sent)) {
+                if (unknown)
+                    unknown();
+            } else if (failed) {
                 failed(detail::failure_of(result));
+            }
         });
+    *sent = reply;
+    return reply;
 }
 
 } // namespace
@@ -185,7 +198,7 @@ QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, co
 }
 
 QNetworkReply *register_user(const QString &username, const QString &password, const RegistrationTexts &texts,
-                             QObject *context, DoneHandler done, FailureHandler failed)
+                             QObject *context, DoneHandler done, DoneHandler unknown, FailureHandler failed)
 {
     json body;
     body["username"] = username.toStdString();
@@ -194,7 +207,7 @@ QNetworkReply *register_user(const QString &username, const QString &password, c
     check.network_prefix = texts.network_prefix;
     check.missing_detail = texts.missing_detail;
     return send_change(net::Endpoint::post(QStringLiteral("/user/register"), body, check), context,
-                       std::move(done), std::move(failed));
+                       std::move(done), std::move(unknown), std::move(failed));
 }
 
 QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandler done, FailureHandler failed)
@@ -301,7 +314,8 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
-                             const QString &prefix, QObject *context, DoneHandler done, FailureHandler failed)
+                             const QString &prefix, QObject *context, DoneHandler done, DoneHandler unknown,
+                             FailureHandler failed)
 {
     net::Endpoint endpoint;
     endpoint.method = "POST";
@@ -311,7 +325,7 @@ QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QSt
     endpoint.check = net::ReplyCheck::created(prefix);
     endpoint.check.status_before_network = true;
     endpoint.check.missing_detail.clear();
-    return send_change(endpoint, context, std::move(done), std::move(failed));
+    return send_change(endpoint, context, std::move(done), std::move(unknown), std::move(failed));
 }
 
 } // namespace services

@@ -53,9 +53,10 @@ struct RegistrationTexts
 };
 
 // Registers `username` with `password`. Done when the service answers 201 (the account exists),
-// whatever the body says.
+// whatever the body says. No reply before the time-out once the request was under way: `unknown`
+// (the service may have created the account), never `failed`.
 QNetworkReply *register_user(const QString &username, const QString &password, const RegistrationTexts &texts,
-                             QObject *context, DoneHandler done, FailureHandler failed);
+                             QObject *context, DoneHandler done, DoneHandler unknown, FailureHandler failed);
 
 // Asks the service to send a sign-in code to `mobile`. Only the status counts: a 200 sent the
 // code whatever its body (an unreadable body is no failure). A redirect is refused at once.
@@ -84,10 +85,12 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 
 // Sends a feedback note with the sign-in token. Judged by the status: 201 is done whatever the
 // body; any other status fails with the body's `error` behind `prefix` (Status stage, an empty
-// detail when the body has none); only a reply without any status is a transfer failure.
+// detail when the body has none); only a reply without any status is a transfer failure. No reply
+// before the time-out once the request was under way: `unknown` (the service may have stored the
+// note), never `failed`.
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
-                             const QString &prefix, QObject *context, DoneHandler done,
+                             const QString &prefix, QObject *context, DoneHandler done, DoneHandler unknown,
                              FailureHandler failed);
 
 } // namespace services

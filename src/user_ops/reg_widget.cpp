@@ -115,13 +115,32 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
                                             tr("Registration failed")};
     services::register_user(
         username, password, texts, this, [this] { handle_registry_response(std::nullopt); },
+        [this] { handle_registry_unknown(); },
         [this](const services::Failure &failure) { handle_registry_response(failure); });
+}
+
+void RegWidget::restore_reg_button()
+{
+    btn_reg->setEnabled(true);
+    btn_reg->setText(tr("Sign up"));
+}
+
+void RegWidget::handle_registry_unknown()
+{
+    // The service may have created the account: a second registration is no way to find out, a
+    // sign-in is.
+    restore_reg_button();
+    MsgBox::simple_message_box(this, tr("Information"),
+                               tr("The registration request timed out and its outcome is unknown: the "
+                                  "account may have been created. Please try to log in with this mobile "
+                                  "number before registering again."),
+                               MsgBoxType::Information);
+    switch_page(0);
 }
 
 void RegWidget::handle_registry_response(const std::optional<services::Failure> &failure)
 {
-    btn_reg->setEnabled(true);
-    btn_reg->setText(tr("Sign up"));
+    restore_reg_button();
 
     if (failure) {
         MsgBox::simple_message_box(this, tr("Error"), failure->text, MsgBoxType::Critical);

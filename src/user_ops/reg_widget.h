@@ -28,6 +28,9 @@ private:
     void request_registry(const QString &username, const QString &password);
     // Done when `failure` is nothing.
     void handle_registry_response(const std::optional<services::Failure> &failure);
+    // No reply before the time-out: the account may exist.
+    void handle_registry_unknown();
+    void restore_reg_button();
     void switch_page(int index);
 
     QLineEdit *edit_username = nullptr;

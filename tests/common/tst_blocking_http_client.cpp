@@ -47,6 +47,9 @@ private slots:
     // libcurl is mapped only once a call needs it: a process that makes none never loads it.
     void library_loaded_on_first_use()
     {
+#ifdef Q_OS_WIN
+        QSKIP("libcurl is linked on Windows");
+#endif
         QVERIFY(!curl_mapped());
         LocalServiceFixture service;
         service->set_reply("/t/ok", 200, "{}");
@@ -59,6 +62,9 @@ private slots:
     // A library that cannot be loaded fails every call with a text that says so; nothing is sent.
     void library_missing_fails_clearly()
     {
+#ifdef Q_OS_WIN
+        QSKIP("libcurl is linked on Windows");
+#endif
         LocalServiceFixture service;
         service->set_reply("/t/ok", 200, "{}");
         BlockingHttpClient::set_library_file(QStringLiteral("libcurl-absent.so.4"));

@@ -1,7 +1,9 @@
 // The fund search over the local archive, the choice of the detail window and the overview fetch.
 #include "main_window_harness.h"
 
+#include "components/basic_widget.h"
 #include "components/fund_detail_opener.h"
+#include "components/page_host.h"
 
 #include "local_service_fixture.h"
 #include "options/option_config.h"
@@ -223,6 +225,42 @@ private slots:
         QVERIFY(w.fund_tree_popup->isVisible());
         QCOMPARE(popup_codes(), (QStringList{"000001", "000011"}));
         QVERIFY(w.notify_status_text->text() != QStringLiteral("未找到匹配的基金"));
+    }
+
+    // After a search without a match, the next search that finds funds gives the status bar back to
+    // the page in view: its own last text, or the welcome when no page has spoken.
+    void found_search_gives_the_status_bar_back_data()
+    {
+        QTest::addColumn<bool>("page_open");
+        QTest::addColumn<QString>("page_text"); // what the page said; empty: nothing
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no page") << false << QString() << QStringLiteral("欢迎使用塔梅基金!");
+        QTest::newRow("page that spoke")
+            << true << QStringLiteral("请求基金排行数据完毕.") << QStringLiteral("请求基金排行数据完毕.");
+        QTest::newRow("quiet page") << true << QString() << QStringLiteral("欢迎使用塔梅基金!");
+    }
+    void found_search_gives_the_status_bar_back()
+    {
+        QFETCH(bool, page_open);
+        QFETCH(QString, page_text);
+        QFETCH(QString, status);
+        MainWindow &w = *show_window();
+        if (page_open) {
+            MainWindow::PageFactory factory{[](PageHost *) { return new BasicWidget(); },
+                                            [page_text](BasicWidget *page) {
+                                                if (!page_text.isEmpty())
+                                                    emit page->status_bar_text_changed(page_text);
+                                            }};
+            QVERIFY(w.show_fund_tab(QStringLiteral("test_page"), QStringLiteral("测试"), factory));
+        }
+        w.edit_search->setText(QStringLiteral("999999"));
+        w.on_edit_search_return_pressed();
+        QCOMPARE(w.notify_status_text->text(), QStringLiteral("未找到匹配的基金"));
+        w.edit_search->setText(QStringLiteral("hx"));
+        w.on_edit_search_return_pressed();
+        QCOMPARE(popup_codes(), (QStringList{"000001", "000011"}));
+        QCOMPARE(w.notify_status_text->text(), status);
+        w.fund_tree_popup->hide();
     }
 
     void popup_leaves_keyboard_with_search_box_and_closes_on_escape()

@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QSettings>
+#include <QSize>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,12 +125,29 @@ private slots:
     void resources_and_program_folder()
     {
         QCOMPARE(basedir(), QCoreApplication::applicationDirPath());
-        QCOMPARE(QPixmap(":/assets/icons/logo.png").size(), QSize(478, 456));
         QCOMPARE(QPixmap(":/assets/images/" + QStringLiteral("hold_detail") + ".png").size(), QSize(64, 64));
         QVERIFY(QFile::exists(":/assets/images/close_small.svg"));
         QVERIFY(QFile::exists(":/assets/translator/qt_zh_CN.qm"));
         QVERIFY(QPixmap(":/assets/images/Home.png").isNull());
         QVERIFY(QPixmap("/assets/images/home.png").isNull());
+    }
+
+    // Pictures come at the size their windows show them: none is decoded larger or scaled at start.
+    void pictures_at_the_size_shown_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("window icon") << ":/assets/icons/logo.png" << QSize(64, 61);
+        QTest::newRow("about logo") << ":/assets/icons/logo_about.png" << QSize(150, 143);
+        QTest::newRow("start banner") << ":/assets/images/start_banner.png" << QSize(416, 140);
+        QTest::newRow("password reset picture") << ":/assets/images/find_password.png" << QSize(80, 80);
+        QTest::newRow("splash") << ":/assets/images/splash.png" << QSize(640, 359);
+    }
+    void pictures_at_the_size_shown()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        QCOMPARE(QPixmap(path).size(), size);
     }
 
     void template_copy()

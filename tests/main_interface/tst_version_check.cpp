@@ -1,4 +1,5 @@
-// The version check against the stand-in service: newer, equal, older and malformed replies.
+// The version check against the stand-in service: newer, equal, older and malformed replies; and
+// the start checks of a show while one of their boxes is open.
 #include "main_window_harness.h"
 
 #include "local_service_fixture.h"
@@ -7,11 +8,14 @@
 
 #include "common/service_client.h"
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QUrl>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QShowEvent>
 #include <QTest>
 
 namespace {
@@ -142,6 +146,67 @@ private slots:
         MainWindowHarness h;
         check_and_wait(h, service);
         QCOMPARE(h.boxes.count(), 0);
+    }
+
+    // Restoring the window (or a box bringing it up) delivers show events while a start check's box
+    // is open: they ask nothing and send nothing, so one show gives at most one question and one
+    // version box. Once the box is answered, the next show checks again.
+    void show_while_a_start_box_is_open_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("open_box");   // the title of the box during which the shows come
+        QTest::addColumn<QStringList>("titles"); // every box of the first show, in order
+        const QString question = QStringLiteral("本地数据检查");
+        const QString prompt = QStringLiteral("ZoduruRoze - Friendly Reminder:");
+        const QByteArray current = q("{'internal_num':202605261,'release_note':'x'}");
+        const QByteArray newer = q("{'internal_num':202605262,'version':'0.13.0','release_note':'a;b'}");
+        QTest::newRow("start question") << 200 << current << question << QStringList{question};
+        QTest::newRow("update prompt") << 200 << newer << prompt << QStringList{question, prompt};
+        QTest::newRow("version failure box")
+            << 500 << QByteArray("{}") << QStringLiteral("错误:") << QStringList{question, "错误:"};
+    }
+    void show_while_a_start_box_is_open()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, open_box);
+        QFETCH(QStringList, titles);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply("/common/version", status, body);
+        MainWindowHarness h; // a fresh home: the archive is empty, so a show asks the start question
+        MainWindow &w = *h.window;
+        for (int i = 0; i < 20; ++i)
+            h.boxes.answer(QMessageBox::No); // every question and prompt answered "No"
+        bool shows_sent = false;
+        h.boxes.on_box([&](QMessageBox &box) {
+            if (shows_sent || box.windowTitle() != open_box)
+                return;
+            shows_sent = true;
+            // While the box is open the window is shown three times, and replies may arrive.
+            for (int i = 0; i < 3; ++i) {
+                QShowEvent show;
+                QApplication::sendEvent(&w, &show);
+            }
+            QTest::qWait(300);
+        });
+
+        w.show();
+        QTRY_COMPARE(h.boxes.titles(), titles);
+        QTest::qWait(300); // nothing more comes
+        QVERIFY(shows_sent);
+        QCOMPARE(h.boxes.titles(), titles);
+        QCOMPARE(service->request_count("/common/version"), 1);
+
+        // The boxes are answered: the next show checks again.
+        h.boxes.clear();
+        for (int i = 0; i < 20; ++i)
+            h.boxes.answer(QMessageBox::No);
+        w.hide();
+        w.show();
+        QVERIFY(service.wait_for_requests(2, 5000, "/common/version"));
+        QTRY_COMPARE(h.boxes.titles(), titles);
     }
 
     void http_failure_is_reported()

@@ -409,7 +409,7 @@ void TestAccount::registration()
     DoneOutcome outcome;
     services::register_user(QStringLiteral("13800000009"), QStringLiteral("secret-9"),
                             {QStringLiteral("网络:"), QStringLiteral("注册失败")}, &context, outcome.done(),
-                            outcome.failed());
+                            {}, outcome.failed());
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(outcome.finished, stage < 0);
@@ -480,7 +480,7 @@ void TestAccount::feedback()
     DoneOutcome outcome;
     services::send_feedback(7, QStringLiteral("138"), QStringLiteral("Linux"), QStringLiteral("1.0.0"),
                             QStringLiteral("zoduru-roze"), QStringLiteral("好"), QStringLiteral("提交失败:"),
-                            &context, outcome.done(), outcome.failed());
+                            &context, outcome.done(), {}, outcome.failed());
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(outcome.finished, stage < 0);
@@ -501,7 +501,7 @@ void TestAccount::dropped_with_its_context()
     DoneOutcome outcome;
     {
         QObject context;
-        services::register_user(QStringLiteral("a"), QStringLiteral("b"), {}, &context, outcome.done(),
+        services::register_user(QStringLiteral("a"), QStringLiteral("b"), {}, &context, outcome.done(), {},
                                 outcome.failed());
     }
     QVERIFY(!outcome.wait(600));

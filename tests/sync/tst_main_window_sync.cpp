@@ -15,12 +15,39 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QVariant>
+
+namespace {
+
+// A main window in a temporary home against the stand-in service, with a stand-in start window and
+// recorded message boxes.
+struct SyncWindow
+{
+    TempHome home;
+    LocalServiceFixture service{40};
+    MsgBox::Recorder boxes;
+    std::unique_ptr<MainWindow> window;
+
+    SyncWindow()
+    {
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        window = std::make_unique<MainWindow>();
+    }
+    ~SyncWindow()
+    {
+        window.reset();
+        MainWindow::set_start_window_factory({});
+    }
+};
+
+} // namespace
 
 class TestMainWindowSync : public QObject
 {
@@ -32,6 +59,7 @@ private slots:
     void interrupted_sync_is_noticed();
     void no_question_while_a_run_goes_data();
     void no_question_while_a_run_goes();
+    void question_judged_again_when_answered();
 };
 
 void TestMainWindowSync::prompt_then_toolbar()
@@ -116,16 +144,12 @@ void TestMainWindowSync::interrupted_sync_is_noticed()
     QFETCH(QString, empty_list);
     QFETCH(QString, after);
     QFETCH(bool, asked);
-    TempHome home;
-    LocalServiceFixture service(40);
-    QVERIFY(service.isValid());
+    SyncWindow f;
+    QVERIFY(f.service.isValid());
     if (!empty_list.isEmpty())
-        service->set_reply(empty_list, 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
-    MsgBox::Recorder boxes;
-    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
-    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
-    auto window = std::make_unique<MainWindow>();
-    MainWindow &w = *window;
+        f.service->set_reply(empty_list, 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
+    MsgBox::Recorder &boxes = f.boxes;
+    MainWindow &w = *f.window;
     FundDataSync *sync = w.fund_data_sync();
     QSignalSpy finished(sync, &FundDataSync::sync_finished);
     bool cut_off = after == QLatin1String("cut off");
@@ -192,14 +216,10 @@ void TestMainWindowSync::no_question_while_a_run_goes_data()
 void TestMainWindowSync::no_question_while_a_run_goes()
 {
     QFETCH(QString, moment);
-    TempHome home;
-    LocalServiceFixture service(40);
-    QVERIFY(service.isValid());
-    MsgBox::Recorder boxes;
-    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
-    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
-    auto window = std::make_unique<MainWindow>();
-    MainWindow &w = *window;
+    SyncWindow f;
+    QVERIFY(f.service.isValid());
+    MsgBox::Recorder &boxes = f.boxes;
+    MainWindow &w = *f.window;
     FundDataSync *sync = w.fund_data_sync();
     QSignalSpy finished(sync, &FundDataSync::sync_finished);
     const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
@@ -234,6 +254,36 @@ void TestMainWindowSync::no_question_while_a_run_goes()
     w.show();
     QCOMPARE(boxes.texts(), QStringList());
     QVERIFY(!sync->is_running());
+}
+
+// The question waits for its answer in an event loop of its own, in which the local data can change:
+// a Yes starts a run only when the data still wants one when it is given.
+void TestMainWindowSync::question_judged_again_when_answered()
+{
+    SyncWindow f;
+    QVERIFY(f.service.isValid());
+    MsgBox::Recorder &boxes = f.boxes;
+    MainWindow &w = *f.window;
+    const auto row = [](const char *code, int columns) {
+        QVariantList values{QString::fromLatin1(code), QStringLiteral("name")};
+        while (values.size() < columns)
+            values.append(QStringLiteral("1.0"));
+        return values;
+    };
+    boxes.on_box([&](QMessageBox &) {
+        // Every list arrives while the question is open.
+        QVERIFY(OptionConfig::batch_insert_fund_archive({{"000001", "HXCZ", "华夏成长", "混合型", "HX"}}));
+        QVERIFY(OptionConfig::batch_insert_fund_net_value({row("000001", 13)}));
+        QVERIFY(OptionConfig::batch_insert_money_fund_real_time_earnings({row("000198", 15)}));
+        QVERIFY(OptionConfig::batch_insert_exchange_traded_fund_net_value({row("510300", 13)}));
+        QVERIFY(OptionConfig::batch_insert_fund_rating_all({row("000001", 13)}));
+    });
+    boxes.answer(QMessageBox::Yes);
+    w.show();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("本地数据库为空，请确认是否立即同步数据？")});
+    QVERIFY(!w.fund_data_sync()->is_running());
+    QTest::qWait(100);
+    QCOMPARE(f.service->request_count(QStringLiteral("/fund/fund_archive_list")), 0);
 }
 
 QTEST_MAIN(TestMainWindowSync)

@@ -1,14 +1,21 @@
+#include "../main_interface/main_window_harness.h"
 #include "local_service_fixture.h"
 
 #include "common/app_version.h"
+#include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
 #include "main_interface/feedback.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -182,6 +189,56 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(service->request_count(), 0);
         QVERIFY(dialog.btn_ok->isEnabled());
+    }
+
+    // A note without a reply before the time-out may have been stored: while it is under way the
+    // dialog cannot be left or sent again, and afterwards it says so and closes, inviting no resend.
+    // Opened from the Help menu as the program opens it.
+    void timed_out_note_is_not_sent_again()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer(QStringLiteral("/common/feedback"));
+        net::ServiceClient::set_default_timeout(500);
+        const auto restore = qScopeGuard(
+            [] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+        MainWindowHarness h;
+        const auto user = service.add_signed_in_user();
+        sign_in(user.id, user.token);
+
+        bool opened = false;
+        bool left_while_sending = false;
+        bool told = false;
+        bool closed_by_itself = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<FeedbackDialog> dialog =
+                qobject_cast<FeedbackDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened = true;
+            dialog->edit_content->setPlainText(QStringLiteral("意见"));
+            dialog->btn_ok->click();
+            // Cancel, Escape and the close button while the note is under way.
+            dialog->btn_cancel->click();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            dialog->close();
+            left_while_sending = !dialog->isVisible() || dialog->btn_ok->isEnabled();
+            told = QTest::qWaitFor([&] { return h.boxes.count() > 0; }, 5000);
+            closed_by_itself = QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 1000);
+            if (dialog && dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        });
+        h.window->act_feedback->trigger();
+
+        QVERIFY(opened);
+        QVERIFY(!left_while_sending);
+        QVERIFY(told);
+        QCOMPARE(h.boxes.titles(), QStringList{QStringLiteral("提示:")});
+        QCOMPARE(h.boxes.texts(), QStringList{QStringLiteral(
+                                      "The request timed out and its outcome is unknown: the service may "
+                                      "have received your feedback. Please do not send it again.")});
+        QVERIFY(closed_by_itself);
+        QCOMPARE(service->request_count(QStringLiteral("/common/feedback")), 1);
     }
 
     void cancel_sends_nothing()

@@ -4,12 +4,15 @@
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "user_ops/reg_widget.h"
 #include "user_ops/signup_widget.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -28,6 +31,7 @@ private slots:
     void refused_by_service();
     void checked_before_sending_data();
     void checked_before_sending();
+    void timed_out_leads_to_sign_in();
 
 private:
     RegWidget *page() const { return stack->findChild<RegWidget *>(); }
@@ -190,6 +194,37 @@ void TestRegistration::checked_before_sending()
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QTest::qWait(50); // short bounded wait: proves that no request reaches the service
     QCOMPARE(service->service().request_count(), 0);
+}
+
+// No reply before the time-out: the account may exist, so the page says so and leads to the sign-in
+// instead of inviting a second registration. The page is reached as the user reaches it, from the
+// sign-in page.
+void TestRegistration::timed_out_leads_to_sign_in()
+{
+    net::ServiceClient::set_default_timeout(300);
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    service->service().set_no_answer(QStringLiteral("/user/register"));
+    stack->setCurrentIndex(SignupWidget::PasswordLoginPage);
+    auto *nav = stack->findChild<QPushButton *>(QStringLiteral("btn_nav_reg"));
+    QVERIFY(nav);
+    nav->click();
+    QCOMPARE(stack->currentIndex(), int(SignupWidget::RegistrationPage));
+
+    fill(QStringLiteral("13700000001"), QStringLiteral("secret"), QStringLiteral("secret"));
+    QTest::mouseClick(child<QPushButton>("btn_reg"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Information"));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Information);
+    QCOMPARE(
+        boxes->shown().first().text,
+        QStringLiteral("The registration request timed out and its outcome is unknown: the account may have "
+                       "been created. Please try to log in with this mobile number before registering "
+                       "again."));
+    QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+    QCOMPARE(service->service().request_count(QStringLiteral("/user/register")), 1);
+    QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
+    QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
 }
 
 QTEST_MAIN(TestRegistration)
