@@ -176,6 +176,46 @@ public:
 
     void refit()
     {
+        if (busy)
+            return;
+        busy = true;
+        fit_ticks();
+        fit_format();
+        busy = false;
+    }
+
+    void format_changed(const QString &format)
+    {
+        if (format == applied)
+            return;
+        own = format;
+        applied = format;
+        refit();
+    }
+
+private:
+    // Qt Charts works the values of fixed ticks out as min + i * (max - min) / (count - 1), which
+    // runs past the largest double (and is labelled "inf") on a range wider than about a quarter
+    // of it. Such a range takes its ticks at the same places from an anchor and an interval.
+    void fit_ticks()
+    {
+        const double min = axis->min();
+        const double max = axis->max();
+        const int steps = std::max(axis->tickCount(), 2) - 1;
+        const bool overflows = std::isfinite(max - min) && !std::isfinite(steps * (max - min));
+        if (overflows && (ticks_set || axis->tickType() == QValueAxis::TicksFixed)) {
+            axis->setTickAnchor(min);
+            axis->setTickInterval(max / steps - min / steps);
+            axis->setTickType(QValueAxis::TicksDynamic);
+            ticks_set = true;
+        } else if (!overflows && ticks_set) {
+            axis->setTickType(QValueAxis::TicksFixed);
+            ticks_set = false;
+        }
+    }
+
+    void fit_format()
+    {
         QString shown = own;
         if (longest_label(axis, own) > max_chars) {
             const QRegularExpressionMatch match = label_conversion().match(own);
@@ -189,20 +229,12 @@ public:
         axis->setLabelFormat(shown);
     }
 
-    void format_changed(const QString &format)
-    {
-        if (format == applied)
-            return;
-        own = format;
-        applied = format;
-        refit();
-    }
-
-private:
     QValueAxis *axis;
     int max_chars;
     QString own;
     QString applied;
+    bool ticks_set = false; // the ticks are laid out from an anchor here, not as the axis had them
+    bool busy = false;
 };
 
 } // namespace

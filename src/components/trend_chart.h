@@ -60,7 +60,9 @@ QString figure_text(double value, int decimals, int max_chars = figure_chars);
 // fixed-point default, when it has none) would write longer labels, a "%.3g" format stands in for
 // its number, and the axis's own format comes back once its range allows it. A format set later
 // becomes the axis's own. Without this a range near 1e308 is labelled with 300 digits, and an
-// integer format ("%d") past 64 bits cannot be labelled at all. Calling it again changes nothing.
+// integer format ("%d") past 64 bits cannot be labelled at all. A range too wide for Qt Charts to
+// work its fixed ticks out (past about 4e307) gets the same ticks from an anchor and an interval,
+// so that no label reads "inf". Calling it again changes nothing.
 void keep_labels_short(QValueAxis *axis, int max_chars = figure_chars);
 
 // Removes every series and axis from `chart` and deletes them (deferred: the chart's own items

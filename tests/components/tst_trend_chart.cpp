@@ -15,6 +15,22 @@
 
 #include <cmath>
 
+namespace {
+
+// The texts a chart view shows: titles and axis labels.
+QStringList shown_texts(const QChartView &view)
+{
+    QStringList texts;
+    const auto items = view.scene()->items();
+    for (QGraphicsItem *item : items) {
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+
+} // namespace
+
 class TestTrendChart : public QObject
 {
     Q_OBJECT
@@ -168,15 +184,7 @@ void TestTrendChart::date_labels_stay_whole()
     }
     QVERIFY(trend_chart::draw_daily_area_trend(view.chart(), dates, values, QStringLiteral("单位净值")));
     QStringList labels;
-    QTRY_VERIFY(([&]() {
-        labels.clear();
-        const auto items = view.scene()->items();
-        for (QGraphicsItem *item : items) {
-            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
-                labels << text->toPlainText();
-        }
-        return labels.contains(QStringLiteral("日期"));
-    }()));
+    QTRY_VERIFY((labels = shown_texts(view)).contains(QStringLiteral("日期")));
     for (const QString &label : std::as_const(labels))
         QVERIFY2(!label.contains(QChar(0x2026)) && !label.contains(QStringLiteral("...")), qPrintable(label));
     if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
@@ -400,7 +408,8 @@ void TestTrendChart::drawn_axis_labels_stay_short_data()
     QTest::newRow("line ranged by Qt Charts") << QList<double>{0.0, 1e308, 5e307} << true;
 }
 
-// A chart of values near the largest double is labelled in a few characters, not in 300 digits.
+// A chart of values near the largest double is labelled in a few characters, not in 300 digits,
+// and with the values of its ticks, not "inf".
 void TestTrendChart::drawn_axis_labels_stay_short()
 {
     QFETCH(QList<double>, values);
@@ -429,18 +438,11 @@ void TestTrendChart::drawn_axis_labels_stay_short()
         QVERIFY(trend_chart::draw_daily_area_trend(view.chart(), days, values, QStringLiteral("单位净值")));
     }
     QStringList labels;
-    QTRY_VERIFY(([&]() {
-        labels.clear();
-        const auto items = view.scene()->items();
-        for (QGraphicsItem *item : items) {
-            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
-                labels << text->toPlainText();
-        }
-        return labels.size() > 4;
-    }()));
+    QTRY_VERIFY((labels = shown_texts(view)).size() > 4);
     bool exponent = false;
     for (const QString &label : std::as_const(labels)) {
         QVERIFY2(label.size() <= trend_chart::figure_chars, qPrintable(label.left(40)));
+        QVERIFY2(!label.contains(QStringLiteral("inf")), qPrintable(labels.join(QLatin1Char(' '))));
         exponent = exponent || label.contains(QStringLiteral("e+30"));
     }
     QVERIFY2(exponent, qPrintable(labels.join(QLatin1Char(' '))));
