@@ -1,5 +1,7 @@
 #include "components/custom_bar_chart.h"
 
+#include "components/trend_chart.h"
+
 #include <QFont>
 #include <QLocale>
 #include <QPainter>
@@ -12,6 +14,8 @@ namespace {
 
 constexpr double MARGIN = 50;
 constexpr double BOTTOM_MARGIN = 100;
+// As many characters as the left margin holds at the axis's font.
+constexpr int AXIS_LABEL_CHARS = 7;
 
 const QColor BACKGROUND(3, 28, 32);
 const QColor RISE(231, 76, 60);
@@ -135,6 +139,13 @@ QRectF CustomBarChart::bar_rect(int index) const
     return QRectF(x, cy - 2, w, 4);
 }
 
+QString CustomBarChart::value_label(int index) const
+{
+    if (index < 0 || index >= data.size())
+        return {};
+    return trend_chart::figure_text(data[index].second, 2);
+}
+
 void CustomBarChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -168,7 +179,9 @@ void CustomBarChart::paintEvent(QPaintEvent *)
             const double level = i / 10.0 * range;
             const double y = cy - (level / range) * (area.height() / 2);
             painter.drawLine(QPoint(int(area.left() - 5), int(y)), QPoint(int(area.left()), int(y)));
-            painter.drawText(QPoint(int(area.left() - 40), int(y + 4)), QString::number(level, 'f', 1));
+            // Right-aligned in the margin, the label never runs into the plot.
+            painter.drawText(QRectF(0, y - 10, area.left() - 6, 20), Qt::AlignRight | Qt::AlignVCenter,
+                             trend_chart::figure_text(level, 1, AXIS_LABEL_CHARS));
             painter.setPen(QPen(QColor(46, 204, 113, 100), 1, Qt::DashLine));
             painter.drawLine(QPoint(int(area.left()), int(y)), QPoint(int(area.right()), int(y)));
             painter.setPen(white_pen);
@@ -203,8 +216,7 @@ void CustomBarChart::paintEvent(QPaintEvent *)
         if (value != 0) {
             const double h = bar.height();
             const int top = value > 0 ? int(cy - h - 5) : int(cy + h + 15);
-            painter.drawText(QRect(int(x), top, int(bar_width), 20), Qt::AlignCenter,
-                             QString::number(value, 'f', 2));
+            painter.drawText(QRect(int(x), top, int(bar_width), 20), Qt::AlignCenter, value_label(i));
         }
     }
 }

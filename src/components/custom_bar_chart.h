@@ -29,6 +29,9 @@ public:
     double value_range() const;
     // Rectangle of bar `index` (bar layout of the current size; empty for an invalid index).
     QRectF bar_rect(int index) const;
+    // The value written at bar `index`: two decimals, or exponent form where those would not fit
+    // above a bar (empty for an invalid index).
+    QString value_label(int index) const;
 
     QList<QPair<QString, double>> data;
     double bar_width = 40;

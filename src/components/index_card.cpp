@@ -1,5 +1,7 @@
 #include "components/index_card.h"
 
+#include "components/trend_chart.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,9 +12,13 @@
 
 namespace {
 
+// The widest figure a card writes: a level such as 1234567.89. Past that a figure is written in
+// exponent form ("1.00e+20"), so that it cannot widen its card, and with it the board's column.
+constexpr int FIGURE_CHARS = 10;
+
 QString number_text(double value)
 {
-    return QString::number(value, 'f', 2);
+    return trend_chart::figure_text(value, 2, FIGURE_CHARS);
 }
 
 QString signed_text(double value)

@@ -6,6 +6,7 @@
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QPen>
+#include <QRegularExpression>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -88,6 +89,168 @@ void pad_value_range(double &min, double &max, double share, double flat_width)
     }
     min = low;
     max = high;
+}
+
+QString figure_text(double value, int decimals, int max_chars)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("--");
+    decimals = std::max(decimals, 0);
+    const QString fixed = QString::number(value, 'f', decimals);
+    if (fixed.size() <= max_chars)
+        return fixed;
+    QString exponent = QString::number(value, 'e', decimals);
+    while (exponent.size() > max_chars && decimals > 0)
+        exponent = QString::number(value, 'e', --decimals);
+    return exponent;
+}
+
+namespace {
+
+// The number of a label format as Qt Charts finds it: the first printf conversion.
+const QRegularExpression &label_conversion()
+{
+    static const QRegularExpression conversion(
+        QStringLiteral("%[\\-\\+#\\s\\d\\.'lhjztL]*([dicuoxXfFeEgGaA])"));
+    return conversion;
+}
+
+// Digits before the point of |value| in fixed point (at least 1).
+int integer_digits(double value)
+{
+    const double magnitude = std::abs(value);
+    return magnitude < 10 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+}
+
+// About how many characters the longest label of `axis` takes with `format` (the number only), or
+// INT_MAX where the format cannot write it (an integer conversion past 64 bits).
+int longest_label(const QValueAxis *axis, const QString &format)
+{
+    const double min = axis->min();
+    const double max = axis->max();
+    const double extreme = std::max(std::abs(min), std::abs(max));
+    const int sign = min < 0 ? 1 : 0;
+    if (format.isEmpty()) {
+        // Qt Charts' default: fixed point, one decimal more than the tick interval needs.
+        const double interval = axis->tickType() == QValueAxis::TicksDynamic
+                                    ? axis->tickInterval()
+                                    : (max - min) / std::max(axis->tickCount() - 1, 1);
+        const int decimals = interval > 0 && std::isfinite(interval)
+                                 ? std::max(-int(std::floor(std::log10(interval))), 0) + 1
+                                 : 1;
+        return sign + integer_digits(extreme) + 1 + decimals;
+    }
+    const QRegularExpressionMatch match = label_conversion().match(format);
+    if (!match.hasMatch())
+        return 0;
+    const QString spec = match.captured(0);
+    switch (spec.back().toLatin1()) {
+    case 'f':
+    case 'F': {
+        const qsizetype point = spec.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 6 : QStringView(spec).mid(point + 1).chopped(1).toInt();
+        return sign + integer_digits(extreme) + (decimals > 0 ? decimals + 1 : 0);
+    }
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+        return 0;
+    default:
+        // Qt Charts converts the value to a 64-bit integer for these.
+        return extreme < 9e18 ? sign + integer_digits(extreme) : std::numeric_limits<int>::max();
+    }
+}
+
+// The state of an axis kept short: its own format and the one last set here.
+class LabelFit : public QObject
+{
+public:
+    LabelFit(QValueAxis *axis, int max_chars)
+        : QObject(axis), axis(axis), max_chars(max_chars), own(axis->labelFormat()), applied(own)
+    {
+        setObjectName(QStringLiteral("trend_chart_label_fit"));
+    }
+
+    void refit()
+    {
+        if (busy)
+            return;
+        busy = true;
+        fit_ticks();
+        fit_format();
+        busy = false;
+    }
+
+    void format_changed(const QString &format)
+    {
+        if (format == applied)
+            return;
+        own = format;
+        applied = format;
+        refit();
+    }
+
+private:
+    // Qt Charts works the values of fixed ticks out as min + i * (max - min) / (count - 1), which
+    // runs past the largest double (and is labelled "inf") on a range wider than about a quarter
+    // of it. Such a range takes its ticks at the same places from an anchor and an interval.
+    void fit_ticks()
+    {
+        const double min = axis->min();
+        const double max = axis->max();
+        const int steps = std::max(axis->tickCount(), 2) - 1;
+        const bool overflows = std::isfinite(max - min) && !std::isfinite(steps * (max - min));
+        if (overflows && (ticks_set || axis->tickType() == QValueAxis::TicksFixed)) {
+            axis->setTickAnchor(min);
+            axis->setTickInterval(max / steps - min / steps);
+            axis->setTickType(QValueAxis::TicksDynamic);
+            ticks_set = true;
+        } else if (!overflows && ticks_set) {
+            axis->setTickType(QValueAxis::TicksFixed);
+            ticks_set = false;
+        }
+    }
+
+    void fit_format()
+    {
+        QString shown = own;
+        if (longest_label(axis, own) > max_chars) {
+            const QRegularExpressionMatch match = label_conversion().match(own);
+            shown = match.hasMatch() ? QString(own).replace(match.capturedStart(0), match.capturedLength(0),
+                                                            QStringLiteral("%.3g"))
+                                     : QStringLiteral("%.3g");
+        }
+        if (axis->labelFormat() == shown)
+            return;
+        applied = shown;
+        axis->setLabelFormat(shown);
+    }
+
+    QValueAxis *axis;
+    int max_chars;
+    QString own;
+    QString applied;
+    bool ticks_set = false; // the ticks are laid out from an anchor here, not as the axis had them
+    bool busy = false;
+};
+
+} // namespace
+
+void keep_labels_short(QValueAxis *axis, int max_chars)
+{
+    if (!axis ||
+        axis->findChild<QObject *>(QStringLiteral("trend_chart_label_fit"), Qt::FindDirectChildrenOnly))
+        return;
+    auto *fit = new LabelFit(axis, max_chars);
+    QObject::connect(axis, &QValueAxis::labelFormatChanged, fit, &LabelFit::format_changed);
+    QObject::connect(axis, &QValueAxis::rangeChanged, fit, &LabelFit::refit);
+    QObject::connect(axis, &QValueAxis::tickCountChanged, fit, &LabelFit::refit);
+    QObject::connect(axis, &QValueAxis::tickIntervalChanged, fit, &LabelFit::refit);
+    QObject::connect(axis, &QValueAxis::tickTypeChanged, fit, &LabelFit::refit);
+    fit->refit();
 }
 
 void clear_chart(QChart *chart)
@@ -230,6 +393,7 @@ QAreaSeries *draw_area(QChart *chart, const QList<Day> &days, const QList<double
     QDateTimeAxis *date_axis = create_trend_date_axis({start(*earliest), start(*latest)});
     auto *value_axis = new QValueAxis;
     value_axis->setLabelFormat(value_format);
+    keep_labels_short(value_axis);
     value_axis->setTitleText(value_title);
     double low = std::min(baseline, *smallest);
     double high = std::max(baseline, *largest);

@@ -48,6 +48,23 @@ void widen_value_range(double &min, double &max);
 // animating): it is then widened as above, by a share of the value. The ends stay finite.
 void pad_value_range(double &min, double &max, double share, double flat_width);
 
+// Figures in a place of limited width (a card, a tile, a chart label) are written in fixed point
+// with `decimals` decimals while that takes at most `max_chars` characters, sign included, and in
+// exponent form past that ("1.00e+20"), with fewer decimals where needed to stay within
+// `max_chars` (at least 7 always fit: "-1e+308"). A value that is not finite shows "--".
+inline constexpr int figure_chars = 12;
+QString figure_text(double value, int decimals, int max_chars = figure_chars);
+
+// Keeps every label of `axis` within about `max_chars` characters, whatever range it gets (set by
+// a caller or by Qt Charts from the series): while the axis's own label format (or Qt Charts'
+// fixed-point default, when it has none) would write longer labels, a "%.3g" format stands in for
+// its number, and the axis's own format comes back once its range allows it. A format set later
+// becomes the axis's own. Without this a range near 1e308 is labelled with 300 digits, and an
+// integer format ("%d") past 64 bits cannot be labelled at all. A range too wide for Qt Charts to
+// work its fixed ticks out (past about 4e307) gets the same ticks from an anchor and an interval,
+// so that no label reads "inf". Calling it again changes nothing.
+void keep_labels_short(QValueAxis *axis, int max_chars = figure_chars);
+
 // Removes every series and axis from `chart` and deletes them (deferred: the chart's own items
 // for them go with the next event loop pass).
 void clear_chart(QChart *chart);

@@ -378,6 +378,7 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
         date_axis = new QDateTimeAxis;
         value_axis = new QValueAxis;
         value_axis->setLabelFormat(QStringLiteral("%.2f%%"));
+        trend_chart::keep_labels_short(value_axis);
         value_axis->setTitleText(QStringLiteral("日增长率"));
         chart->addAxis(date_axis, Qt::AlignBottom);
         chart->addAxis(value_axis, Qt::AlignLeft);

@@ -218,6 +218,7 @@ void ShareBarChart::draw(const QStringList &categories, const QList<double> &val
     axis_y_->setRange(0.0, maximum > 0.0 ? maximum : 1.0);
     axis_y_->setTitleText(QStringLiteral("占比 (%)"));
     axis_y_->setLabelFormat(QStringLiteral("%.2f%%"));
+    trend_chart::keep_labels_short(axis_y_);
 
     chart_->addAxis(axis_x_, Qt::AlignBottom);
     chart_->addAxis(axis_y_, Qt::AlignLeft);

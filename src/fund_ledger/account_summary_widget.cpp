@@ -193,6 +193,7 @@ void AccountSummaryWidget::init_profit_trend_tab()
     line_series->attachAxis(date_axis);
 
     value_axis = new QValueAxis();
+    trend_chart::keep_labels_short(value_axis);
     value_axis->setTitleText(QStringLiteral("收益率 (%)"));
     value_axis->setTitleBrush(QBrush(Qt::white));
     value_axis->setLabelsBrush(QBrush(Qt::white));

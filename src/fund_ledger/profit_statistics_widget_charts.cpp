@@ -78,6 +78,7 @@ TrendChart build_trend_chart(QWidget *tab, const QString &title, const QString &
     chart->addAxis(date_axis, Qt::AlignBottom);
     series->attachAxis(date_axis);
     auto *value_axis = new QValueAxis;
+    trend_chart::keep_labels_short(value_axis);
     value_axis->setTitleText(value_title);
     value_axis->setTitleBrush(QBrush(Qt::white));
     value_axis->setLabelsBrush(QBrush(Qt::white));

@@ -14,8 +14,10 @@
 MarketDistributionWidget::MarketDistributionWidget(PageHost *host, QWidget *parent)
     : BasicWidget(parent), parent_widget(host)
 {
-    init_ui();
+    // The page's style sheet comes first, before the cards: a sheet set later restyles all 270
+    // cards (each with four labels) once more.
     load_style();
+    init_ui();
 }
 
 void MarketDistributionWidget::init_ui()
@@ -31,23 +33,24 @@ void MarketDistributionWidget::init_ui()
     {
         QString tab_text;
         QString title;
-        QGridLayout *grid;
+        QGridLayout *(MarketDistributionWidget::*build)();
         QLabel **route;
     };
     const Tab tabs[] = {
-        {QStringLiteral("涨跌幅"), QStringLiteral("板块涨跌幅"), build_industry_cards(), &label_industry_src},
-        {QStringLiteral("主力净流入"), QStringLiteral("主力净流入"), build_industry_capital_inflow_cards(),
-         &label_industry_capital_src},
-        {QStringLiteral("概念"), QStringLiteral("概念资金流入"), build_concept_cards(), &label_concept_src},
+        {QStringLiteral("涨跌幅"), QStringLiteral("板块涨跌幅"),
+         &MarketDistributionWidget::build_industry_cards, &label_industry_src},
+        {QStringLiteral("主力净流入"), QStringLiteral("主力净流入"),
+         &MarketDistributionWidget::build_industry_capital_inflow_cards, &label_industry_capital_src},
+        {QStringLiteral("概念"), QStringLiteral("概念资金流入"),
+         &MarketDistributionWidget::build_concept_cards, &label_concept_src},
     };
     for (const Tab &tab : tabs) {
         auto *title = new QLabel(tab.title);
         title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color:yellow;"));
         auto *container = new QWidget(this);
-        container->setLayout(tab.grid);
         auto *scroll = new QScrollArea;
         // No border, drawn as a frame shape rather than a style sheet of its own: a style sheet here
-        // would restyle the 90 cards once more when the page's own sheet is set.
+        // would restyle the 90 cards once more.
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,6 +64,10 @@ void MarketDistributionWidget::init_ui()
         layout->addWidget(scroll, 99);
         layout->addWidget(*tab.route, 1, Qt::AlignRight);
         tabs_industry->addTab(page, tab.tab_text);
+        // The cards go in last, straight into their place on the styled page: every step above
+        // that moves a widget into the page restyles all that it holds, and would restyle the 90
+        // cards each time.
+        container->setLayout((this->*tab.build)());
     }
     tabs_industry->setCurrentIndex(0);
 

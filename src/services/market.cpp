@@ -581,6 +581,10 @@ QNetworkReply *fetch_index_minutes(const QString &symbol, const QString &period,
                                    const QString &end_date, QObject *context,
                                    Handler<QList<IntradayRow>> done, FailureHandler failed)
 {
+    // The times go out like every other query value, with everything but the unreserved characters
+    // percent-encoded: the blank as %20 and the colons as %3A too ("09:30:00" -> "09%3A30%3A00").
+    // A server decodes both alike, and one rule for all values keeps a "+" or "&" from changing
+    // what the service reads.
     QUrlQuery query;
     net::add_query_item(query, QStringLiteral("symbol"), symbol);
     net::add_query_item(query, QStringLiteral("period"), period);

@@ -15,6 +15,22 @@
 
 #include <cmath>
 
+namespace {
+
+// The texts a chart view shows: titles and axis labels.
+QStringList shown_texts(const QChartView &view)
+{
+    QStringList texts;
+    const auto items = view.scene()->items();
+    for (QGraphicsItem *item : items) {
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+
+} // namespace
+
 class TestTrendChart : public QObject
 {
     Q_OBJECT
@@ -35,6 +51,12 @@ private slots:
     void thinning_keeps_shape();
     void daily_area_trend_as_timestamps_data();
     void daily_area_trend_as_timestamps();
+    void figure_text_data();
+    void figure_text();
+    void axis_labels_follow_the_range_data();
+    void axis_labels_follow_the_range();
+    void drawn_axis_labels_stay_short_data();
+    void drawn_axis_labels_stay_short();
 };
 
 void TestTrendChart::thinning_keeps_shape_data()
@@ -162,15 +184,7 @@ void TestTrendChart::date_labels_stay_whole()
     }
     QVERIFY(trend_chart::draw_daily_area_trend(view.chart(), dates, values, QStringLiteral("单位净值")));
     QStringList labels;
-    QTRY_VERIFY(([&]() {
-        labels.clear();
-        const auto items = view.scene()->items();
-        for (QGraphicsItem *item : items) {
-            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
-                labels << text->toPlainText();
-        }
-        return labels.contains(QStringLiteral("日期"));
-    }()));
+    QTRY_VERIFY((labels = shown_texts(view)).contains(QStringLiteral("日期")));
     for (const QString &label : std::as_const(labels))
         QVERIFY2(!label.contains(QChar(0x2026)) && !label.contains(QStringLiteral("...")), qPrintable(label));
     if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
@@ -307,6 +321,133 @@ void TestTrendChart::daily_area_trend_as_timestamps()
         QCOMPARE(axis->property("max"), expected_axis->property("max"));
     }
     QCOMPARE(area->attachedAxes().size(), 2);
+}
+
+void TestTrendChart::figure_text_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("max_chars");
+    QTest::addColumn<QString>("text");
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("level") << 3250.123 << 2 << 12 << "3250.12";
+    QTest::newRow("large level whole") << 1234567.891 << 2 << 12 << "1234567.89";
+    QTest::newRow("just fits") << -12345678.9 << 2 << 12 << "-12345678.90";
+    QTest::newRow("one past") << 123456789012.0 << 2 << 12 << "1.23e+11";
+    QTest::newRow("1e20") << 1e20 << 2 << 12 << "1.00e+20";
+    QTest::newRow("largest negative") << -largest << 2 << 12 << "-1.80e+308";
+    QTest::newRow("narrow place: fewer decimals") << 1.2e308 << 1 << 7 << "1e+308";
+    QTest::newRow("narrow place, negative") << -6e307 << 1 << 7 << "-6e+307";
+    QTest::newRow("tiny") << 1e-300 << 2 << 12 << "0.00";
+    QTest::newRow("not a number") << std::nan("") << 2 << 12 << "--";
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 2 << 12 << "--";
+}
+
+void TestTrendChart::figure_text()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(int, max_chars);
+    QFETCH(QString, text);
+    QCOMPARE(trend_chart::figure_text(value, decimals, max_chars), text);
+}
+
+void TestTrendChart::axis_labels_follow_the_range_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<bool>("range_first");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("net values stay") << "%.4f" << 0.9 << 1.3 << true << "%.4f";
+    QTest::newRow("1e308 net values") << "%.4f" << 0.0 << 1e308 << true << "%.3g";
+    QTest::newRow("kept before the range") << "%.4f" << 0.0 << 1e308 << false << "%.3g";
+    QTest::newRow("percent keeps its sign") << "%.2f%%" << -1e20 << 1e20 << true << "%.3g%%";
+    QTest::newRow("integer past 64 bits") << "%d" << 0.0 << 1e19 << true << "%.3g";
+    QTest::newRow("minutes stay") << "%d" << 0.0 << 240.0 << true << "%d";
+    QTest::newRow("default format, huge") << "" << 0.0 << 1e308 << true << "%.3g";
+    QTest::newRow("default format, tiny steps") << "" << 1e-300 << 2e-300 << true << "%.3g";
+    QTest::newRow("default format stays") << "" << 0.0 << 100.0 << true << "";
+    QTest::newRow("exponent format stays") << "%.2e" << 0.0 << 1e308 << true << "%.2e";
+}
+
+// Labels past the axis's room take a short exponent format; the axis's own format comes back
+// with a range that allows it, and a format set meanwhile becomes its own.
+void TestTrendChart::axis_labels_follow_the_range()
+{
+    QFETCH(QString, format);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(bool, range_first);
+    QFETCH(QString, shown);
+    QValueAxis axis;
+    axis.setLabelFormat(format);
+    if (range_first)
+        axis.setRange(min, max);
+    trend_chart::keep_labels_short(&axis);
+    trend_chart::keep_labels_short(&axis); // once is enough
+    if (!range_first)
+        axis.setRange(min, max);
+    QCOMPARE(axis.labelFormat(), shown);
+
+    axis.setRange(0, 10);
+    QCOMPARE(axis.labelFormat(), format);
+    axis.setRange(0, 1e308);
+    axis.setLabelFormat(QStringLiteral("%.1f"));
+    QCOMPARE(axis.labelFormat(), QStringLiteral("%.3g"));
+    axis.setRange(0, 10);
+    QCOMPARE(axis.labelFormat(), QStringLiteral("%.1f"));
+}
+
+void TestTrendChart::drawn_axis_labels_stay_short_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<bool>("own_axis");
+    QTest::newRow("area trend near the largest double") << QList<double>{1e308, 1.7e308, 1.2e308} << false;
+    QTest::newRow("area trend of huge losses") << QList<double>{-1e300, -3e300, -2e300} << false;
+    QTest::newRow("line ranged by Qt Charts") << QList<double>{0.0, 1e308, 5e307} << true;
+}
+
+// A chart of values near the largest double is labelled in a few characters, not in 300 digits,
+// and with the values of its ticks, not "inf".
+void TestTrendChart::drawn_axis_labels_stay_short()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(bool, own_axis);
+    QChartView view;
+    view.resize(560, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QList<QDate> days;
+    for (int i = 0; i < values.size(); ++i)
+        days << QDate(2024, 3, 1).addDays(i);
+    if (own_axis) {
+        // A value axis without a format or a range of its own, as Qt Charts ranges it.
+        auto *line = new QLineSeries;
+        for (int i = 0; i < values.size(); ++i)
+            line->append(i, values.at(i));
+        view.chart()->addSeries(line);
+        auto *x_axis = new QValueAxis;
+        auto *y_axis = new QValueAxis;
+        trend_chart::keep_labels_short(y_axis);
+        view.chart()->addAxis(x_axis, Qt::AlignBottom);
+        view.chart()->addAxis(y_axis, Qt::AlignLeft);
+        line->attachAxis(x_axis);
+        line->attachAxis(y_axis);
+    } else {
+        QVERIFY(trend_chart::draw_daily_area_trend(view.chart(), days, values, QStringLiteral("单位净值")));
+    }
+    QStringList labels;
+    QTRY_VERIFY((labels = shown_texts(view)).size() > 4);
+    bool exponent = false;
+    for (const QString &label : std::as_const(labels)) {
+        QVERIFY2(label.size() <= trend_chart::figure_chars, qPrintable(label.left(40)));
+        QVERIFY2(!label.contains(QStringLiteral("inf")), qPrintable(labels.join(QLatin1Char(' '))));
+        exponent = exponent || label.contains(QStringLiteral("e+30"));
+    }
+    QVERIFY2(exponent, qPrintable(labels.join(QLatin1Char(' '))));
+    if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+        view.grab().save(dir + QStringLiteral("/huge_axis_%1.png").arg(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(TestTrendChart)

@@ -36,6 +36,7 @@ private slots:
     void bar_chart_paints_bars();
     void bar_chart_extreme_values_data();
     void bar_chart_extreme_values();
+    void bar_chart_labels_keep_their_place();
 
     void indicator_clamps_data();
     void indicator_clamps();
@@ -288,6 +289,31 @@ void TestWidgets::bar_chart_extreme_values()
     QCOMPARE(image.pixelColor(chart.bar_rect(0).center().toPoint()), QColor(231, 76, 60));
 }
 
+// Labels of huge values stay short: the value above a bar in exponent form, the axis levels
+// within the left margin rather than across the plot.
+void TestWidgets::bar_chart_labels_keep_their_place()
+{
+    CustomBarChart chart;
+    chart.resize(400, 300);
+    QVERIFY(chart.set_data({{"A", 1e308}, {"B", -1e20}, {"C", 12.345}}));
+    QCOMPARE(chart.value_label(0), QStringLiteral("1.00e+308"));
+    QCOMPARE(chart.value_label(1), QStringLiteral("-1.00e+20"));
+    QCOMPARE(chart.value_label(2), QStringLiteral("12.35"));
+    QCOMPARE(chart.value_label(3), QString());
+
+    // The top level's label stands at the top edge of the plot, left of the title: nothing white
+    // may be drawn there inside the plot.
+    const QImage image = chart.grab().toImage();
+    const QRectF area = chart.chart_rect();
+    for (int y = int(area.top()) - 6; y <= int(area.top()) + 6; ++y) {
+        for (int x = int(area.left()) + 2; x < int(area.left()) + 90; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            QVERIFY2(c.red() < 200 || c.green() < 200 || c.blue() < 200,
+                     qPrintable(QStringLiteral("label ink at %1,%2").arg(x).arg(y)));
+        }
+    }
+}
+
 // ---- gauge --------------------------------------------------------------------------------
 
 void TestWidgets::indicator_clamps_data()
@@ -511,6 +537,18 @@ void TestWidgets::index_card_data()
                                  << "red"
                                  << "+1.00"
                                  << "+0.10%";
+    // Past the digits a card has room for, in exponent form: the card (and the board's column)
+    // keeps its width.
+    QTest::newRow("plain huge") << false << 1e20 << QVariant(-1e20) << QVariant(-1e300) << "fall"
+                                << "1.00e+20"
+                                << "green"
+                                << "-1.00e+20"
+                                << "-1.00e+300%";
+    QTest::newRow("rate huge") << true << 1.7976931348623157e308 << QVariant() << QVariant() << "rise"
+                               << "+1.80e+308%"
+                               << "red"
+                               << ""
+                               << "";
     QTest::newRow("rate rise") << true << 1.234 << QVariant() << QVariant() << "rise"
                                << "+1.23%"
                                << "red"

@@ -264,6 +264,9 @@ private slots:
         QTest::newRow("one") << 1.0 << "1.00亿";
         QTest::newRow("above") << 12.345678 << "12.35亿";
         QTest::newRow("large") << 2500.0 << "2500.00亿";
+        // Past the digits a label has room for: exponent form, never hundreds of digits.
+        QTest::newRow("huge") << 1e20 << "1.00e+20亿";
+        QTest::newRow("largest") << 1.7976931348623157e308 << "1.80e+308亿";
     }
 
     void size_text()
@@ -312,6 +315,45 @@ private slots:
     {
         QCOMPARE(TreemapWidgetV2::fixed_text(2.5, 0), QStringLiteral("2"));
         QCOMPARE(TreemapWidgetV2::fixed_text(3.5, 0), QStringLiteral("4"));
+        // A company scale past what a title band holds is written in exponent form.
+        QCOMPARE(TreemapWidgetV2::fixed_text(1e20, 0), QStringLiteral("1e+20"));
+    }
+
+    // The stand-in fund of a company without funds has no size: its label and tool tip show none.
+    void placeholder_shows_no_size()
+    {
+        TreemapWidgetV2 map(rows_of(json::parse(R"([{"company": "丙", "company_size": 100}])")));
+        map.resize(400, 300);
+        map.ensure_layout();
+        const FundItem &fund = map.companies().at(0).funds.at(0);
+        QCOMPARE(fund.name, QStringLiteral("无数据"));
+        const TreemapWidgetV2::FundLabel label = map.fund_label(fund);
+        QCOMPARE(label.name, QStringLiteral("无数据"));
+        QCOMPARE(label.size, QString());
+        QCOMPARE(map.tooltip_text({0, 0}),
+                 QStringLiteral("<b>无数据</b><br/>规模: --<br/>所属: 丙<br/>占公司: 100.0%"));
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+            map.grab().save(dir + QStringLiteral("/fund_map_placeholder.png"));
+    }
+
+    // The kept picture stays at the largest size the map has had, and each size still paints what
+    // a new map of that size paints.
+    void kept_picture_keeps_the_largest_size()
+    {
+        const json rows = json::array({company("甲", 40, 6), company("乙", 20, 3)});
+        TreemapWidgetV2 map(rows_of(rows));
+        map.resize(600, 400);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const qreal ratio = map.devicePixelRatioF();
+        for (const QSize size : {QSize(560, 380), QSize(700, 420), QSize(600, 400)}) {
+            map.resize(size);
+            const QImage shown = map.grab().toImage();
+            TreemapWidgetV2 fresh(rows_of(rows));
+            fresh.resize(size);
+            QCOMPARE(shown, fresh.grab().toImage());
+        }
+        QCOMPARE(map.kept_picture_size(), (QSizeF(700, 420) * ratio).toSize());
     }
 
     void tooltip_data()

@@ -10,11 +10,15 @@
 
 #include "common/service_client.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
 
@@ -24,6 +28,21 @@ const QString B1 = QStringLiteral("/stock_index/stock_board_industry_summary_ths
 const QString B2 = QStringLiteral("/stock_index/stock_board_industry_name_em");
 const QString FLOW = QStringLiteral("/stock_index/stock_fund_flow_industry");
 const QString CONCEPT = QStringLiteral("/stock_index/stock_fund_flow_concept");
+
+// The application's style, counting how often each widget is polished (a style sheet polishes
+// through the style beneath it).
+class PolishCounter : public QProxyStyle
+{
+public:
+    explicit PolishCounter(QStyle *base) : QProxyStyle(base) {}
+    void polish(QWidget *widget) override
+    {
+        ++polishes[widget];
+        QProxyStyle::polish(widget);
+    }
+    using QProxyStyle::polish;
+    QHash<const QWidget *, int> polishes;
+};
 
 QList<double> values(const QList<IndexCardWidget *> &cards)
 {
@@ -76,6 +95,41 @@ private slots:
         }
         QCOMPARE(page.label_concept_src->text(), QStringLiteral("线路"));
         QCOMPARE(service->service().request_count(), 0);
+    }
+
+    // The page's style sheet is in place before its 270 cards are put in: building the page
+    // polishes each card and each of its labels at most once (not once more for every step that
+    // moves the cards into the page and again for the page's own sheet), and showing it at most
+    // once more.
+    void cards_are_polished_once_while_built()
+    {
+        const QString style_name = QApplication::style()->name();
+        auto *counter = new PolishCounter(QStyleFactory::create(style_name));
+        QApplication::setStyle(counter);
+        {
+            MarketDistributionWidget page(nullptr);
+            auto polishes = [&page, counter](int most) {
+                for (const auto *cards :
+                     {&page.industry_cards, &page.industry_capital_inflow_cards, &page.concept_cards}) {
+                    for (IndexCardWidget *card : *cards) {
+                        for (QWidget *widget :
+                             QList<QWidget *>{card, card->lb_name, card->lb_value, card->lb_increase_value,
+                                              card->lb_increase_percent})
+                            if (counter->polishes.value(widget) > most)
+                                return QStringLiteral("%1 %2: %3 polishes")
+                                    .arg(card->name, QString::fromLatin1(widget->metaObject()->className()))
+                                    .arg(counter->polishes.value(widget));
+                    }
+                }
+                return QString();
+            };
+            QCOMPARE(polishes(1), QString());
+            page.resize(1200, 800);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QCOMPARE(polishes(2), QString());
+        }
+        QApplication::setStyle(QStyleFactory::create(style_name));
     }
 
     void refresh_sends_four_requests()

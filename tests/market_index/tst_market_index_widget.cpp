@@ -189,6 +189,66 @@ private slots:
         }
     }
 
+    // A huge index figure is written in exponent form within its card: the board's column keeps
+    // the width it has with ordinary figures.
+    void huge_figure_keeps_the_board_column_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("percent");
+        QTest::newRow("level 1e20") << q("{'名称':'上证指数','最新价':1e20,'涨跌额':12.35,'涨跌幅':0.4}")
+                                    << "1.00e+20"
+                                    << "+12.35"
+                                    << "+0.40%";
+        QTest::newRow("change and percent near the largest double")
+            << q("{'名称':'上证指数','最新价':3128.46,'涨跌额':-1.7e308,'涨跌幅':-1e300}") << "3128.46"
+            << "-1.70e+308"
+            << "-1.00e+300%";
+    }
+    void huge_figure_keeps_the_board_column()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, value);
+        QFETCH(QString, change);
+        QFETCH(QString, percent);
+        // The board as the stand-in fills it, but for its first card, whose figures route 1 alone
+        // brings.
+        const QString a1 = BOARD_PATHS.at(0);
+        service->service().set_reply(BOARD_PATHS.at(1), 500, q("{}"));
+        service->service().set_reply(
+            a1, 200,
+            q("{'code':200,'data':[{'名称':'上证指数','最新价':3128.46,'涨跌额':12.35,'涨跌幅':0.4}]}"));
+        RecordingHost host;
+        MarketIndexWidget page(&host);
+        page.resize(1632, 850);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QScrollArea *column = page.findChild<QScrollArea *>();
+        IndexCardWidget *card = page.widget_market_index->card_szzs;
+        auto shows = [card](const QString &v, const QString &c, const QString &p) {
+            return card->lb_value->text() == v && card->lb_increase_value->text() == c &&
+                   card->lb_increase_percent->text() == p;
+        };
+        page.refresh();
+        for (const QString &path : BOARD_PATHS)
+            QVERIFY(service->wait_for_requests(1, 5000, path));
+        QTRY_VERIFY(shows(QStringLiteral("3128.46"), QStringLiteral("+12.35"), QStringLiteral("+0.40%")));
+        QTest::qWait(100); // every reply in, the board laid out and its column fitted
+        const int ordinary = column->width();
+
+        service->service().set_reply(a1, 200, "{\"code\":200,\"data\":[" + row + "]}");
+        page.refresh();
+        QTRY_VERIFY(shows(value, change, percent));
+        QTest::qWait(100);
+        QCOMPARE(column->width(), ordinary);
+        // Each figure is shown whole in its card.
+        for (QLabel *label : {card->lb_value, card->lb_increase_value, card->lb_increase_percent})
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+            page.grab().save(dir + QStringLiteral("/board_huge_figure_%1.png").arg(QTest::currentDataTag()));
+    }
+
     // The board's three tabs are all in sight at the window sizes the program opens with: none is
     // hidden behind scroll arrows or cut off by the column.
     void board_tabs_in_sight_data()

@@ -1,6 +1,7 @@
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 
 #include "components/squarified_layout.h"
+#include "components/trend_chart.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,7 +69,9 @@ double thinnest_cell(std::span<const double> weights, const std::vector<QRectF> 
 // the area holds that. Laid out in the given order, a small cell in a row beside a large one can
 // come out as a thin strip; where a cell is thinner than `min_side`, the weights are laid out
 // again largest first (as the squarified layout is meant to run), and the layout whose thinnest
-// cell is the thicker is taken.
+// cell is the thicker is taken. This is on purpose: a fund drawn as a sliver a pixel wide can be
+// neither read nor hovered, and the cells still come back in the items' order, so the rest of
+// the map pairs items and cells by position as before.
 std::optional<std::vector<QRectF>> cells_of(std::span<const double> weights, const QRectF &area,
                                             double min_area, double min_side)
 {
@@ -216,7 +219,7 @@ void TreemapWidgetV2::process_data()
             block.funds.append(item);
         }
         if (block.funds.isEmpty())
-            block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color});
+            block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color, true});
         double actual = 0.0;
         for (const FundItem &item : std::as_const(block.funds))
             actual = finite_sum(actual, item.size);
@@ -496,12 +499,13 @@ QString TreemapWidgetV2::fixed_text(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
     if (!std::isfinite(value * scale))
-        return QString::number(value, 'f', decimals); // far beyond any fraction: nothing to round
+        return trend_chart::figure_text(value, decimals); // far beyond any fraction: nothing to round
     const int old_mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value * scale) / scale; // an exact half goes to even
     std::fesetround(old_mode);
-    return QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', decimals);
+    const QString fixed = QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', decimals);
+    return fixed.size() <= trend_chart::figure_chars ? fixed : trend_chart::figure_text(value, decimals);
 }
 
 QString TreemapWidgetV2::size_text(double size)
@@ -526,7 +530,8 @@ void TreemapWidgetV2::paintEvent(QPaintEvent *)
         return;
     }
     ensure_layout();
-    painter.drawPixmap(0, 0, static_map());
+    const QPixmap &map = static_map();
+    painter.drawPixmap(QPointF(0, 0), map, QRectF(QPointF(0, 0), QSizeF(size()) * map.devicePixelRatio()));
     if (!show_funds_status)
         return;
     // The hovered and the selected fund: their place is drawn again, clipped, in paint order, so
@@ -557,10 +562,14 @@ const QPixmap &TreemapWidgetV2::static_map()
                             static_map_fonts_[2] == small_font;
     if (static_map_valid_ && static_map_size_ == size() && static_map_ratio_ == ratio && fonts_same)
         return static_map_;
-    // The picture is drawn again into the same pixmap while the size stays.
+    // The picture is kept at the largest size the map has had and drawn again into its top left
+    // corner: a window dragged narrower and wider again reuses it, where a new pixmap at every
+    // size would pay for its fresh memory page by page at its first drawing.
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (static_map_.size() != pixels || static_map_.devicePixelRatio() != ratio) {
-        static_map_ = QPixmap(pixels);
+    if (static_map_.devicePixelRatio() != ratio || static_map_.width() < pixels.width() ||
+        static_map_.height() < pixels.height()) {
+        const QSize kept = static_map_.devicePixelRatio() == ratio ? static_map_.size() : QSize();
+        static_map_ = QPixmap(pixels.expandedTo(kept));
         static_map_.setDevicePixelRatio(ratio);
     }
     {
@@ -750,8 +759,8 @@ TreemapWidgetV2::FundLabel TreemapWidgetV2::fund_label(const FundItem &fund) con
             label.name_rect = upper;
             label.size_rect =
                 QRectF(rect.x() + 3, rect.y() + rect.height() / 2, rect.width() - 6, rect.height() / 2 - 3);
-            const QString size = size_text(fund.size);
-            if (fits(size_metrics, size, label.size_rect))
+            const QString size = fund.placeholder ? QString() : size_text(fund.size);
+            if (!size.isEmpty() && fits(size_metrics, size, label.size_rect))
                 label.size = size;
             return label;
         }
@@ -820,8 +829,9 @@ QString TreemapWidgetV2::tooltip_text(const ItemRef &ref) const
                               ? fixed_text(fund->size / largest / total * 100.0, 1) + QStringLiteral("%")
                               : QStringLiteral("--");
     return QStringLiteral("<b>") + fund->name.toHtmlEscaped() + QStringLiteral("</b><br/>规模: ") +
-           size_text(fund->size) + QStringLiteral("<br/>所属: ") + fund->company.toHtmlEscaped() +
-           QStringLiteral("<br/>占公司: ") + share;
+           (fund->placeholder ? QStringLiteral("--") : size_text(fund->size)) +
+           QStringLiteral("<br/>所属: ") + fund->company.toHtmlEscaped() + QStringLiteral("<br/>占公司: ") +
+           share;
 }
 
 void TreemapWidgetV2::mouseMoveEvent(QMouseEvent *event)

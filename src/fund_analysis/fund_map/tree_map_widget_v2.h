@@ -23,6 +23,8 @@ struct FundItem
     double size = 0.01; // never below 0.01
     QString company;    // the owning row's `company`, "未知公司" when it has none
     QColor company_color;
+    // Stands in for a company without funds ("无数据"): it has no size of its own to show.
+    bool placeholder = false;
     double x = 0;
     double y = 0;
     double width = 0;
@@ -135,10 +137,13 @@ public:
     int layout_count() const { return layout_count_; }
     // How many times the whole map was drawn into its kept picture (for tests: a hover must not).
     int static_paint_count() const { return static_paint_count_; }
+    // The kept picture's size in device pixels: the largest the map has had (for tests).
+    QSize kept_picture_size() const { return static_map_.size(); }
 
     // A fund size in 亿元 as shown: two decimals and "亿" from 1 on, else whole 万.
     static QString size_text(double size);
-    // `value` with `decimals` decimals, an exact half to the even neighbour.
+    // `value` with `decimals` decimals, an exact half to the even neighbour; in exponent form past
+    // the digits a title or a label has room for.
     static QString fixed_text(double value, int decimals);
     // The near-square grid fallback: `count` cells of (x, y, w, h), each inset by `gap`.
     static QList<LayoutRect> grid_layout(int count, double x, double y, double w, double h, double gap = 4);

@@ -640,6 +640,7 @@ void AssetDetailDialog::set_profit_chart_data(const QList<services::DailyProfitP
     QDateTimeAxis *axis_x = create_x_axis(dates);
     auto *axis_y = new QValueAxis();
     axis_y->setLabelFormat(QStringLiteral("%.2f"));
+    trend_chart::keep_labels_short(axis_y);
     axis_y->setTitleText(QStringLiteral("收益金额"));
     axis_y->setRange(min_y, max_y);
     profit_chart->addAxis(axis_x, Qt::AlignBottom);
@@ -980,6 +981,7 @@ void AssetDetailDialog::draw_performance(const QList<ChartPoint> &fund, const QL
     auto *axis_y = new QValueAxis();
     axis_y->setTitleText(QStringLiteral("日增长率"));
     axis_y->setLabelFormat(QStringLiteral("%.2f%%"));
+    trend_chart::keep_labels_short(axis_y);
     axis_y->setRange(low, high);
     chart->addAxis(axis_x, Qt::AlignBottom);
     chart->addAxis(axis_y, Qt::AlignLeft);

@@ -1,6 +1,7 @@
 #include "asset_map_layout.h"
 
 #include "components/squarified_layout.h"
+#include "components/trend_chart.h"
 
 #include <QFont>
 #include <QPen>
@@ -81,15 +82,16 @@ std::vector<QRectF> block_rects(std::span<const double> values, const QSizeF &si
 QString format_market_value(double value)
 {
     if (value >= 1e8)
-        return QString::number(value / 1e8, 'f', 2) + QStringLiteral("亿");
+        return trend_chart::figure_text(value / 1e8, 2) + QStringLiteral("亿");
     if (value >= 1e4)
-        return QString::number(value / 1e4, 'f', 2) + QStringLiteral("万");
-    return QString::number(value, 'f', 2);
+        return trend_chart::figure_text(value / 1e4, 2) + QStringLiteral("万");
+    return trend_chart::figure_text(value, 2);
 }
 
 QString format_profit(double value)
 {
-    return value > 0 ? QStringLiteral("+") + QString::number(value, 'f', 2) : QString::number(value, 'f', 2);
+    return value > 0 ? QStringLiteral("+") + trend_chart::figure_text(value, 2)
+                     : trend_chart::figure_text(value, 2);
 }
 
 QColor block_colour(double yesterday_profit)

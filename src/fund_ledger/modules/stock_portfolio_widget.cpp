@@ -238,6 +238,7 @@ void StockPortfolioWidget::update_stock_chart()
     axis_x->setTitleText(QStringLiteral("股票名称"));
     auto *axis_y = new QValueAxis();
     axis_y->setLabelFormat(QStringLiteral("%.0f"));
+    trend_chart::keep_labels_short(axis_y);
     axis_y->setLabelsColor(QColor(QStringLiteral("#ffffff")));
     axis_y->setTitleText(QStringLiteral("市值（元）"));
     stock_chart->addAxis(axis_x, Qt::AlignBottom);

@@ -369,6 +369,7 @@ void ShanghaiCompositeIndexTrendWidget::setup_axes(const QList<double> &values)
     auto *axis_y = new QValueAxis;
     axis_y->setRange(low, high);
     axis_y->setLabelFormat(QStringLiteral("%.3f"));
+    trend_chart::keep_labels_short(axis_y);
     axis_y->setLabelsColor(QColor(AXIS_LABEL_COLOR));
     axis_y->setLabelsFont(axis_font());
 
