@@ -8,7 +8,6 @@
 #include "services/fund_map_rows.h"
 
 #include "../fund_data/market_stats_test_support.h"
-#include "../fund_ledger/widget_shot.h"
 #include "local_service_fixture.h"
 #include "stub_page_host.h"
 
@@ -638,24 +637,6 @@ private slots:
         QTRY_COMPARE(page.filter_combo()->currentIndex(), 0);
         QCOMPARE(companies->count(), entries);
         QCOMPARE(page.filter_combo()->count(), 3);
-    }
-
-    // Pictures of the map (all companies, then one company's funds) for a look by eye (only with
-    // TAMREL_SHOT_DIR set).
-    void screenshots()
-    {
-        if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-            QSKIP("TAMREL_SHOT_DIR not set");
-        QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), {QStringLiteral("Noto Sans CJK SC")});
-        LocalServiceFixture service(400);
-        QVERIFY(service.isValid());
-        FundMapWidget page(&host);
-        page.resize(1060, 760);
-        page.refresh();
-        QTRY_VERIFY(page.company_combo()->count() > 100);
-        save_shot(&page, QStringLiteral("fund_map_companies"));
-        page.company_combo()->setCurrentIndex(1);
-        save_shot(&page, QStringLiteral("fund_map_funds"));
     }
 
     void top_companies_rank()

@@ -127,23 +127,19 @@ int main(int argc, char *argv[])
     // The detail window runs modally: its tabs are grabbed and it is closed from a timer inside its run.
     FundDetailWindows::install();
     QStringList detail_failed;
-    QTimer::singleShot(1500, [&detail_failed, out] {
-        const QList<std::pair<QString, QString>> shots = {
-            {QStringLiteral("单位净值"), QStringLiteral("fund_detail_trend")},
-            {QStringLiteral("基金概况"), QStringLiteral("detail_overview")},
-            {QStringLiteral("基金持仓"), QStringLiteral("detail_holdings")},
-            {QStringLiteral("债券持仓"), QStringLiteral("detail_holdings_bond")},
-            {QStringLiteral("行业配置"), QStringLiteral("detail_holdings_industry")},
-            {QStringLiteral("资产配置"), QStringLiteral("detail_asset_allocation")}};
-        for (const auto &shot : shots)
-            detail_failed.append(shot.second);
-        QWidget *detail = QApplication::activeModalWidget();
-        auto *tabs = detail ? detail->findChild<QTabWidget *>() : nullptr;
-        if (!tabs) {
-            if (detail)
-                detail->close();
+    const QList<std::pair<QString, QString>> shots = {
+        {QStringLiteral("单位净值"), QStringLiteral("fund_detail_trend")},
+        {QStringLiteral("基金概况"), QStringLiteral("detail_overview")},
+        {QStringLiteral("基金持仓"), QStringLiteral("detail_holdings")},
+        {QStringLiteral("债券持仓"), QStringLiteral("detail_holdings_bond")},
+        {QStringLiteral("行业配置"), QStringLiteral("detail_holdings_industry")},
+        {QStringLiteral("资产配置"), QStringLiteral("detail_asset_allocation")}};
+    for (const auto &shot : shots)
+        detail_failed.append(shot.second);
+    shot_support::on_next_modal(1500, [&detail_failed, &shots, out](QWidget *detail) {
+        auto *tabs = detail->findChild<QTabWidget *>();
+        if (!tabs)
             return;
-        }
         detail->resize(1400, 860);
         for (const auto &[tab, name] : shots) {
             for (int i = 0; i < tabs->count(); ++i) {
@@ -156,7 +152,6 @@ int main(int argc, char *argv[])
                 }
             }
         }
-        detail->close();
     });
     FundDetailOpener::open(detail_code, FundPrimaryClassification::OpenEndFund);
     Clock::reset();

@@ -1,5 +1,7 @@
 // Opens each market statistics page and the fund map in the main window against an in-process
-// stand-in service and writes <out>/<tab key>.png for each. Run under a display (xvfb-run).
+// stand-in service and writes <out>/<tab key>.png for each, then the fund map of the ten largest
+// companies (fund_map_top10.png) and of the first company alone (fund_map_funds.png). Run under a
+// display (xvfb-run).
 // Usage: market_stats_shot <out folder>
 #include "main_interface/main_window.h"
 #include "main_interface/start_up.h"
@@ -86,6 +88,11 @@ int main(int argc, char *argv[])
         page->filter_combo()->setCurrentIndex(2);
         settle(800);
         ok = grab(QDir(out).filePath(QStringLiteral("fund_map_top10.png"))) && ok;
+        page->company_combo()->setCurrentIndex(1); // the first company's funds
+        settle(800);
+        ok = grab(QDir(out).filePath(QStringLiteral("fund_map_funds.png"))) && ok;
+    } else {
+        ok = false;
     }
     for (const QString &text : boxes.texts())
         std::printf("box: %s\n", qPrintable(text));
