@@ -62,9 +62,6 @@ int main(int argc, char *argv[])
     }
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
 
-    // The archive, for the search pop-up.
-    shot_support::fill_archive(300);
-
     // The other synchronised tables stay empty: the window's question at start is answered "No".
     QTimer::singleShot(500, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
@@ -72,6 +69,7 @@ int main(int argc, char *argv[])
     });
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     MainWindow window;
+    shot_support::fill_archive(300); // for the search pop-up, once the window has opened the database
 
     const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
     shot_support::sign_in(window, service, user_id);

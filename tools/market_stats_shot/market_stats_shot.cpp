@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
         ok = grab(QDir(out).filePath(key + QStringLiteral(".png"))) && ok;
     }
     if (auto *page = window.findChild<FundMapWidget *>()) {
+        QToolTip::hideText(); // the pointer leaves the map for the choosers
         page->filter_combo()->setCurrentIndex(2);
         settle(800);
         ok = grab(QDir(out).filePath(QStringLiteral("fund_map_top10.png"))) && ok;

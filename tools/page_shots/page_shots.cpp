@@ -47,6 +47,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -198,7 +199,11 @@ void home_page(MainWindow &window, LocalService &service, Shots &shots)
     }
     home->findChild<QPushButton *>(QStringLiteral("btn_refresh"))->click();
     settle(2500);
-    home->widget_market_index->tabs_industry->setCurrentIndex(2);
+    // The board's tabs are at the foot of its column: scrolled into view, the concept tab chosen.
+    QTabWidget *boards = home->widget_market_index->tabs_industry;
+    if (auto *column = home->findChild<QScrollArea *>())
+        column->ensureWidgetVisible(boards);
+    boards->setCurrentIndex(2);
     settle(500);
     shots.screen(QStringLiteral("market_overview_concept_tab"));
 }
@@ -304,7 +309,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
-    shot_support::fill_archive(300); // the transaction form finds its fund's name here
 
     const QString username = QStringLiteral("13800000001");
     const QString password = QStringLiteral("secret-1");
@@ -315,7 +319,8 @@ int main(int argc, char *argv[])
         service.set_reply(path, 500, QByteArrayLiteral("{}"));
 
     Shots shots(out);
-    MainWindow window; // shows the start window
+    MainWindow window;               // opens the local database and shows the start window
+    shot_support::fill_archive(300); // the transaction form finds its fund's name here
     settle(1000);
     sign_in_windows(shots, username, password);
     settle(3000);

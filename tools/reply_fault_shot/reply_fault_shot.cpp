@@ -53,10 +53,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
-    shot_support::fill_archive(300);
-
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     MainWindow window;
+    shot_support::fill_archive(300); // once the window has opened the database
     const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
     int ledger_id = 0;
     service.with_state([&](ServiceState &state) {
