@@ -10,10 +10,10 @@
 #include "components/fund_detail_opener.h"
 #include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
-#include "main_interface/start_up.h"
 
 #include "local_service.h"
 #include "sample_data.h"
+#include "shot_support/shot_run.h"
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVariant>
@@ -47,20 +46,12 @@ using shot_support::settle;
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    const QString locale = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("zh_CN");
-    start_up::install_font_substitutions();
-    const auto translators = start_up::setup_translators(app, locale);
+    shot_support::ShotRun run(argc, argv);
+    const QString &out = run.out;
 
     LocalService service(300);
-    if (!service.start(0)) {
-        std::fprintf(stderr, "stand-in service did not start\n");
+    if (!shot_support::ShotRun::serve(service))
         return 1;
-    }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
 
     // The other synchronised tables stay empty: the window's question at start is answered "No".
     QTimer::singleShot(500, [] {

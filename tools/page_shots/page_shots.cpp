@@ -2,7 +2,7 @@
 // opens pages and dialogs the way a user does, writing screenshots to <out>:
 // - the start window as it opens (sign_in_password.png), its SMS code page (sign_in_sms.png) and the
 //   password reset window (retrieve_password.png);
-// - the main window just after the sign-in, the home page's first load of its boards failed
+// - the main window just after the sign-in, the home page's first load of its market feeds failed
 //   (market_overview_failed.png), then refreshed through its button, on the concept tab of its board
 //   (market_overview_concept_tab.png);
 // - through their menus: the three rankings (rank_open.png, rank_money.png, rank_exchange.png), the
@@ -16,7 +16,6 @@
 // - boxes.txt: every message box the run showed.
 // Run under a display (xvfb-run). Usage: page_shots <out folder> [locale]
 #include "main_interface/main_window.h"
-#include "main_interface/start_up.h"
 
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
@@ -33,6 +32,7 @@
 #include "local_service.h"
 #include "sample_data.h"
 #include "service_state.h"
+#include "shot_support/shot_run.h"
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
@@ -50,7 +50,6 @@
 #include <QScrollArea>
 #include <QStringList>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTextStream>
 #include <QWidget>
@@ -58,6 +57,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 using shot_support::grab;
@@ -65,20 +65,6 @@ using shot_support::on_next_modal;
 using shot_support::settle;
 
 namespace {
-
-// The ten feeds of the home page's real-time board.
-const QStringList BOARD_PATHS{
-    QStringLiteral("/stock_index/stock_zh_index_spot_sina"),
-    QStringLiteral("/stock_index/a_stock_index_from_sina"),
-    QStringLiteral("/stock_index/stock_hk_index_spot_sina"),
-    QStringLiteral("/stock_index/hk_stock_index_from_em"),
-    QStringLiteral("/stock_index/index_global_spot_em"),
-    QStringLiteral("/stock_index/usa_stock_index_from_em"),
-    QStringLiteral("/stock_index/stock_board_industry_summary_ths"),
-    QStringLiteral("/stock_index/stock_board_industry_name_em"),
-    QStringLiteral("/stock_index/stock_fund_flow_industry"),
-    QStringLiteral("/stock_index/stock_fund_flow_concept"),
-};
 
 // The pictures asked for and the ones that failed, for the closing line and the exit status.
 class Shots
@@ -128,6 +114,25 @@ void open_by_menu(QAction *action, Shots &shots, const QString &name)
     action->trigger();
     settle(1800);
     shots.screen(name);
+}
+
+// Clicks `opener`, whose dialog runs modally, and grabs the dialog as `name` once `fill` (when given)
+// has filled it in; the dialog is then closed.
+void dialog_by_button(QAbstractButton *opener, Shots &shots, const QString &name,
+                      const std::function<void(QWidget *)> &fill = {})
+{
+    bool grabbed = false;
+    on_next_modal(1000, [&](QWidget *dialog) {
+        if (fill)
+            fill(dialog);
+        settle(300);
+        shots.window(dialog, name);
+        grabbed = true;
+    });
+    opener->click();
+    if (!grabbed)
+        shots.missing(name);
+    settle(800);
 }
 
 // A ledger "默认账本" of three holdings of user `user_id`, the first two in the group "稳健组合" and the
@@ -246,33 +251,16 @@ void ledger(MainWindow &window, Shots &shots)
     settle(1500);
     auto *holdings = page->findChild<HoldingDetailWidget *>();
 
-    bool grabbed = false;
-    on_next_modal(1000, [&shots, &grabbed](QWidget *dialog) {
-        shots.window(dialog, QStringLiteral("group_management_dialog"));
-        grabbed = true;
-    });
-    holdings->btn_manage_group->click();
-    if (!grabbed)
-        shots.missing(QStringLiteral("group_management_dialog"));
-    settle(800);
-
-    grabbed = false;
-    on_next_modal(500, [&shots, &grabbed](QWidget *modal) {
+    dialog_by_button(holdings->btn_manage_group, shots, QStringLiteral("group_management_dialog"));
+    dialog_by_button(holdings->btn_add, shots, QStringLiteral("transaction_dialog"), [](QWidget *modal) {
         if (auto *dialog = qobject_cast<TransactionDialog *>(modal)) {
             dialog->code_edit->setText(SampleData::fund_code(5));
             emit dialog->code_edit->editingFinished();
             dialog->amount_edit->setText(QStringLiteral("1000"));
             dialog->nav_edit->setText(QStringLiteral("1.2345"));
             dialog->remark_edit->setPlainText(QStringLiteral("定投"));
-            settle(300);
-            shots.window(dialog, QStringLiteral("transaction_dialog"));
-            grabbed = true;
         }
     });
-    holdings->btn_add->click();
-    if (!grabbed)
-        shots.missing(QStringLiteral("transaction_dialog"));
-    settle(800);
 
     page->nav_button_group->button(1)->click(); // "收益分析"
     settle(2000);
@@ -292,31 +280,22 @@ void ledger(MainWindow &window, Shots &shots)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    const QString locale = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("zh_CN");
-    start_up::install_font_substitutions();
-    const auto translators = start_up::setup_translators(app, locale);
+    shot_support::ShotRun run(argc, argv);
+    const QString &out = run.out;
     MsgBox::Recorder boxes; // no box blocks the run; every box is kept for boxes.txt
     // The question at the first show of the main window: the synchronised tables stay empty.
     boxes.answer(QMessageBox::No);
 
     LocalService service(300);
-    if (!service.start(0)) {
-        std::fprintf(stderr, "stand-in service did not start\n");
+    if (!shot_support::ShotRun::serve(service))
         return 1;
-    }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
 
     const QString username = QStringLiteral("13800000001");
     const QString password = QStringLiteral("secret-1");
     const int user_id = service.add_user(username, password);
     add_ledger(service, user_id);
-    // The home page's first load after the sign-in fails on every feed of its board.
-    for (const QString &path : BOARD_PATHS)
-        service.set_reply(path, 500, QByteArrayLiteral("{}"));
+    // The home page's first load after the sign-in fails on every market feed.
+    service.set_reply(QStringLiteral("/stock_index/*"), 500, QByteArrayLiteral("{}"));
 
     Shots shots(out);
     MainWindow window;               // opens the local database and shows the start window

@@ -5,13 +5,13 @@
 // (an open-end ranking whose codes came as numbers), search_no_match.png (a search that finds nothing),
 // ledger_all_funds_unreadable.png and ledger_holdings_unreadable.png (a holding with a figure of the wrong
 // kind) and boxes.txt (every message box). Run under a display (xvfb-run). Usage: reply_fault_shot <out
-// folder>
+// folder> [locale]
 #include "main_interface/main_window.h"
-#include "main_interface/start_up.h"
 
 #include "local_service.h"
 #include "sample_data.h"
 #include "service_state.h"
+#include "shot_support/shot_run.h"
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <nlohmann/json.hpp>
@@ -39,20 +38,13 @@ using shot_support::settle;
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    start_up::install_font_substitutions();
-    const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
+    shot_support::ShotRun run(argc, argv);
+    const QString &out = run.out;
     MsgBox::Recorder boxes; // no box blocks the run; every box is kept for boxes.txt
 
     LocalService service(300);
-    if (!service.start(0)) {
-        std::fprintf(stderr, "stand-in service did not start\n");
+    if (!shot_support::ShotRun::serve(service))
         return 1;
-    }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     MainWindow window;
     shot_support::fill_archive(300); // once the window has opened the database
