@@ -269,7 +269,7 @@ int main(int argc, char **argv)
         const auto b = reporter.seconds.find(raw);
         if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0)
             return;
-        std::printf("%-34s %.2fx the raw SQLite API (target: at most 1.5x)\n", what, a->second / b->second);
+        std::printf("%-34s %.2fx the raw SQLite API (target: at most 1.2x)\n", what, a->second / b->second);
     };
     std::printf("\n");
     ratio("BM_ArchiveBatch_OptionConfig/iterations:5", "BM_ArchiveBatch_Raw/iterations:5",

@@ -170,10 +170,10 @@ int main(int argc, char *argv[])
 
     std::printf("Fund data synchronisation of %d funds from the stand-in service\n", funds);
     std::printf(
-        "  whole run            %8.1f ms  (downloads %.1f ms, writes %.1f ms)  target < 2000 ms: %s\n",
-        wall_ms, downloads_done_ns / 1e6, wall_ms - downloads_done_ns / 1e6, verdict(wall_ms < 2000));
-    std::printf("  longest UI stall     %8.1f ms  target <= 100 ms: %s\n", longest_gap_ns / 1e6,
-                verdict(longest_gap_ns <= 100 * 1000000LL));
+        "  whole run            %8.1f ms  (downloads %.1f ms, writes %.1f ms)  target < 1000 ms: %s\n",
+        wall_ms, downloads_done_ns / 1e6, wall_ms - downloads_done_ns / 1e6, verdict(wall_ms < 1000));
+    std::printf("  longest UI stall     %8.1f ms  target <= 16 ms: %s\n", longest_gap_ns / 1e6,
+                verdict(longest_gap_ns <= 16 * 1000000LL));
     std::printf("  peak memory          %8.1f MB  (%.1f MB before the run)\n", rss_peak / 1024.0,
                 rss_before / 1024.0);
     for (const ListDef &list_def : lists()) {

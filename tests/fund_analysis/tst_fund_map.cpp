@@ -8,7 +8,6 @@
 #include "services/fund_map_rows.h"
 
 #include "../fund_data/market_stats_test_support.h"
-#include "../fund_ledger/widget_shot.h"
 #include "local_service_fixture.h"
 #include "stub_page_host.h"
 
@@ -463,9 +462,16 @@ private slots:
         const FundItem &b = big.funds.at(1);
         QVERIFY(a.width > 0 && a.height > 0);
         QVERIFY(std::abs(a.width * a.height - b.width * b.height) < 1e-6 * a.width * a.height);
-        QCOMPARE(map.tooltip_text({0, 1}), QStringLiteral("<b>b</b><br/>规模: ") +
-                                               TreemapWidgetV2::size_text(1e308) +
-                                               QStringLiteral("<br/>所属: 甲<br/>占公司: 50.0%"));
+        // The size of 1e308 in 亿, every digit of the double written out.
+        QCOMPARE(
+            map.tooltip_text({0, 1}),
+            QStringLiteral(
+                "<b>b</b><br/>规模: "
+                "100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328"
+                "978494688899061249669721172515611590283743140088328307009198146046031271664502933027185697"
+                "489699588559043338384466165001178426897626212945177628091195786707458122783970171784415105"
+                "291802893207873272974885715430223118336.00"
+                "亿<br/>所属: 甲<br/>占公司: 50.0%"));
     }
 
     void hover_and_selection()
@@ -673,24 +679,6 @@ private slots:
         QTRY_COMPARE(page.filter_combo()->currentIndex(), 0);
         QCOMPARE(companies->count(), entries);
         QCOMPARE(page.filter_combo()->count(), 3);
-    }
-
-    // Pictures of the map (all companies, then one company's funds) for a look by eye (only with
-    // TAMREL_SHOT_DIR set).
-    void screenshots()
-    {
-        if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-            QSKIP("TAMREL_SHOT_DIR not set");
-        QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), {QStringLiteral("Noto Sans CJK SC")});
-        LocalServiceFixture service(400);
-        QVERIFY(service.isValid());
-        FundMapWidget page(&host);
-        page.resize(1060, 760);
-        page.refresh();
-        QTRY_VERIFY(page.company_combo()->count() > 100);
-        save_shot(&page, QStringLiteral("fund_map_companies"));
-        page.company_combo()->setCurrentIndex(1);
-        save_shot(&page, QStringLiteral("fund_map_funds"));
     }
 
     void top_companies_rank()

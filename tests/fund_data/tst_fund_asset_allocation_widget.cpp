@@ -9,8 +9,6 @@
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"
 
-#include "../fund_ledger/widget_shot.h"
-
 #include <QHeaderView>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -77,18 +75,6 @@ private slots:
                                     .arg(table->headerItem()->text(c))
                                     .arg(header->sectionSizeHint(c))
                                     .arg(table->columnWidth(c))));
-    }
-
-    // A picture of the page for a look by eye (only with TAMREL_SHOT_DIR set).
-    void screenshot()
-    {
-        if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-            QSKIP("TAMREL_SHOT_DIR not set");
-        ServedPage<FundAssetAllocationWidget> served(&host);
-        served.page.resize(1200, 500);
-        served.page.refresh();
-        QTRY_VERIFY(served.page.stock_table()->topLevelItemCount() > 0);
-        save_shot(&served.page, QStringLiteral("fund_asset_allocation"));
     }
 
     void fill_progress_per_percent()

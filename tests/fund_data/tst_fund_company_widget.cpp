@@ -213,20 +213,6 @@ private slots:
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         QVERIFY(!page->list()->paging().in_flight());
     }
-
-    // A picture of the page loaded from the stand-in service, for a look by eye (only with
-    // TAMREL_SHOT_DIR set).
-    void screenshot()
-    {
-        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("TAMREL_SHOT_DIR not set");
-        page->resize(1200, 500);
-        page->refresh();
-        QVERIFY(wait_rows(100));
-        QTest::qWait(100);
-        QVERIFY(page->grab().save(dir + QStringLiteral("/fund_company.png")));
-    }
 };
 
 QTEST_MAIN(TestFundCompanyWidget)

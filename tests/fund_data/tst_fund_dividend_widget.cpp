@@ -623,26 +623,6 @@ private slots:
         }
         QCOMPARE(table->topLevelItemCount(), 0);
     }
-
-    // Pictures of the three pages loaded from the stand-in service, for a look by eye (only with
-    // TAMREL_SHOT_DIR set).
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("TAMREL_SHOT_DIR not set");
-        const QString names[] = {QStringLiteral("dividend_rank"), QStringLiteral("dividend"),
-                                 QStringLiteral("split")};
-        for (int which = 0; which < 3; ++which) {
-            QTreeWidget *table = nullptr;
-            auto page = open_which(which, &table);
-            page->resize(1200, 500);
-            load(page.get(), which);
-            QTRY_VERIFY(table->topLevelItemCount() > 0);
-            QTest::qWait(100);
-            QVERIFY(page->grab().save(QStringLiteral("%1/%2.png").arg(dir, names[which])));
-        }
-    }
 };
 
 QTEST_MAIN(TestFundDividendWidget)

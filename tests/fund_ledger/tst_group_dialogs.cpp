@@ -2,7 +2,6 @@
 
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
-#include "widget_shot.h"
 
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
@@ -17,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWidget>
 
 using json = nlohmann::ordered_json;
 
@@ -44,7 +45,6 @@ private slots:
     void add_asset_one_box_per_failure();
     void new_group_closed_while_assigning();
     void new_group_closed_while_creating();
-    void shot();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -618,18 +618,6 @@ void TestGroupDialogs::new_group_closed_while_creating()
             last_assignment = i;
     }
     QVERIFY(last_assignment >= 0 && last_load > last_assignment);
-}
-
-// A picture of the group list (with TAMREL_SHOT_DIR).
-void TestGroupDialogs::shot()
-{
-    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-        QSKIP("pictures only with TAMREL_SHOT_DIR");
-    add_group(QStringLiteral("稳健组合"), {h1, h2});
-    add_group(QStringLiteral("货币"), {h3});
-    GroupManagementDialog dialog(env->ledger_id);
-    QTRY_COMPARE(dialog.group_list->count(), 2);
-    save_shot(&dialog, QStringLiteral("group_management_dialog"));
 }
 
 QTEST_MAIN(TestGroupDialogs)

@@ -2,7 +2,6 @@
 // profit calendar and the allocation pie, against the stand-in service.
 
 #include "ledger_test_env.h"
-#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "components/custom_bar_chart.h"
@@ -25,7 +24,9 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QValueAxis>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -60,7 +61,6 @@ private slots:
     void calendar_step_repaints_untinted();
     void allocation_pie();
     void asset_map_sub_tabs_and_pie_animation();
-    void picture();
 
 private:
     QString ledger_path(const QString &tail) const
@@ -678,34 +678,6 @@ void TestProfitStatisticsWidget::asset_map_sub_tabs_and_pie_animation()
         }
     QVERIFY2(blue > 0 && green > 0 && teal == 0,
              qPrintable(QStringLiteral("blue %1, green %2, teal %3").arg(blue).arg(green).arg(teal)));
-}
-
-void TestProfitStatisticsWidget::picture()
-{
-    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-        QSKIP("pictures only with TAMREL_SHOT_DIR");
-    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 1000);
-    env->add_holding(QStringLiteral("000011"), QStringLiteral("远帆价值"), 500);
-    page->set_ledger_id(env->ledger_id);
-    page->refresh();
-    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
-    QTest::qWait(300);
-    save_shot(page.get(), QStringLiteral("profit_statistics"));
-    const struct
-    {
-        int tab;
-        const char *tail;
-        const char *name;
-    } tabs[] = {{1, "/holdings/profit-trend", "profit_statistics_trend"},
-                {2, "/holdings/market-value-trend", "profit_statistics_asset_trend"},
-                {6, "/holdings/daily-profit", "profit_statistics_calendar"}};
-    for (const auto &tab : tabs) {
-        page->tab_widget->setCurrentIndex(tab.tab);
-        QTRY_COMPARE(env->service->request_count(ledger_path(QLatin1String(tab.tail))), 1);
-        QTest::qWait(300);
-        save_shot(page.get(), QLatin1String(tab.name));
-    }
-    QCOMPARE(env->boxes.count(), 0);
 }
 
 QTEST_MAIN(TestProfitStatisticsWidget)

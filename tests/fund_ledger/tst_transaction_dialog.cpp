@@ -2,7 +2,6 @@
 
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
-#include "widget_shot.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
@@ -16,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 
 using json = nlohmann::ordered_json;
@@ -55,7 +55,6 @@ private slots:
     void edit_mode_fills_without_lookup();
     void closed_while_saving_data();
     void closed_while_saving();
-    void shot();
 
 private:
     void fill(const QString &code, const QString &amount);
@@ -517,17 +516,6 @@ void TestTransactionDialog::closed_while_saving()
         QCOMPARE(env->boxes.shown().first().parent, page.get());
     QCOMPARE(holdings_loads(*env), loads + (reloads ? 1 : 0));
     QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
-}
-
-// A picture of the filled form (with TAMREL_SHOT_DIR).
-void TestTransactionDialog::shot()
-{
-    if (qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR"))
-        QSKIP("pictures only with TAMREL_SHOT_DIR");
-    fill("000001", "1000");
-    dialog->nav_edit->setText(QStringLiteral("1.2345"));
-    dialog->remark_edit->setPlainText(QStringLiteral("定投"));
-    save_shot(dialog.get(), QStringLiteral("transaction_dialog"));
 }
 
 QTEST_MAIN(TestTransactionDialog)

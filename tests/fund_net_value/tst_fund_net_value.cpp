@@ -551,23 +551,6 @@ private slots:
         QTRY_COMPARE(page.table()->topLevelItemCount(), 12);
         QCOMPARE(page.table()->topLevelItem(5)->text(3), QStringLiteral("--"));
     }
-
-    // Pictures of the four pages for a look by eye (only with TAMREL_SHOT_DIR set).
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("TAMREL_SHOT_DIR not set");
-        list_page_test::save_pictures(make_page, &host, dir, QStringLiteral("net_value"));
-        if (QTest::currentTestFailed())
-            return;
-        ReitsRealtimeDataWidget reits(&host);
-        reits.resize(1200, 500);
-        reits.show();
-        reits.refresh();
-        QTRY_COMPARE(reits.table()->topLevelItemCount(), 12);
-        QVERIFY(reits.grab().save(dir + QStringLiteral("/reits.png")));
-    }
 };
 
 QTEST_MAIN(TestFundNetValue)

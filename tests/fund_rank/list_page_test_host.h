@@ -2,8 +2,7 @@
 
 // What the tests of the paged fund list pages (rankings, net values) share: a host that gives the
 // signed-in user's token and otherwise does nothing, the setting of each case (a database, the
-// stand-in service, no one signed in), the page of a kind, the texts of a table column and pictures
-// of the pages.
+// stand-in service, no one signed in), the page of a kind and the texts of a table column.
 
 #include "common/clock.h"
 #include "common/token_manager.h"
@@ -116,21 +115,6 @@ inline QStringList column(QTreeWidget *table, int c)
     for (int i = 0; i < table->topLevelItemCount(); ++i)
         texts.append(table->topLevelItem(i)->text(c));
     return texts;
-}
-
-// Pictures of the three kinds of page made by `make`, each loaded: `dir`/`prefix`_<kind>.png.
-template <typename Make>
-void save_pictures(const Make &make, PageHost *host, const QString &dir, const QString &prefix)
-{
-    for (const QString &kind :
-         {QStringLiteral("open"), QStringLiteral("money"), QStringLiteral("exchange")}) {
-        auto page = make(kind, host);
-        page->resize(1500, 700);
-        page->show();
-        page->refresh();
-        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-        QVERIFY(page->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, prefix, kind)));
-    }
 }
 
 } // namespace list_page_test

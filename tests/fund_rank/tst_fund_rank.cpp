@@ -712,15 +712,6 @@ private slots:
         QTRY_COMPARE(page->table()->topLevelItemCount(), 1);
         QCOMPARE(page->table()->topLevelItem(0)->text(column), text);
     }
-
-    // Pictures of the three pages for a look by eye (only with TAMREL_SHOT_DIR set).
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("TAMREL_SHOT_DIR not set");
-        list_page_test::save_pictures(make_page, &host, dir, QStringLiteral("rank"));
-    }
 };
 
 QTEST_MAIN(TestFundRank)

@@ -382,19 +382,6 @@ private slots:
         QCOMPARE(w.edit_search->size(), QSize(350, 30));
         QCOMPARE(w.edit_search->placeholderText(), QStringLiteral("基金代码/名称/拼音"));
     }
-
-    void picture()
-    {
-        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
-        MainWindowHarness h;
-        MainWindow &w = *h.window;
-        w.resize(1200, 800);
-        w.show_main_window();
-        QTest::qWait(200);
-        QVERIFY(w.grab().save(dir + QStringLiteral("/main_window.png")));
-    }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -1,7 +1,6 @@
 // The market overview page and its news list: the date line, what a refresh asks, the children's
 // reports on the page's signals, ">>" through the host, the news sources and their fallback,
 // the 20-item cap, link safety and a superseded refresh.
-#include "market_index/market_distribution_widget.h"
 #include "market_index/market_index_widget.h"
 #include "market_index/modules/market_news_widget.h"
 #include "market_index/modules/realtime_index_widget.h"
@@ -282,44 +281,6 @@ private slots:
         // The cards are not cut by the column either.
         const QWidget *card = page.widget_market_index->card_cybz;
         QVERIFY(across(card, card->rect()));
-    }
-
-    // Pictures of the overview (a failed first load, then with data) and the distribution page
-    // at the main window's first size on a 1280 x 1024 screen, for a look by eye (only with
-    // TAMREL_SHOT_DIR set).
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("TAMREL_SHOT_DIR not set");
-        const QStringList cjk{QStringLiteral("Noto Sans CJK SC")};
-        QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), cjk);
-        QFont::insertSubstitutions(QStringLiteral("微软雅黑"), cjk);
-        for (const QString &path : BOARD_PATHS)
-            service->service().set_reply(path, 500, q("{}"));
-        RecordingHost host;
-        MarketIndexWidget page(&host);
-        page.resize(1060, 760);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.refresh();
-        QTest::qWait(1500);
-        page.grab().save(dir + QStringLiteral("/market_overview_failed.png"));
-
-        service->service().clear_faults();
-        page.refresh();
-        QTest::qWait(2500);
-        page.grab().save(dir + QStringLiteral("/market_overview.png"));
-        page.widget_market_index->tabs_industry->setCurrentIndex(2);
-        QTest::qWait(300);
-        page.widget_market_index->grab().save(dir + QStringLiteral("/market_overview_concept_tab.png"));
-
-        MarketDistributionWidget distribution(&host);
-        distribution.resize(1060, 760);
-        distribution.show();
-        distribution.refresh();
-        QTest::qWait(2500);
-        distribution.grab().save(dir + QStringLiteral("/market_distribution.png"));
     }
 
     // The primary source fills the list (first 20 in order); without news from it the secondary.

@@ -29,7 +29,6 @@ private slots:
     void failure_keeps_start_window_data();
     void failure_keeps_start_window();
     void return_while_pending_sends_nothing_more();
-    void picture();
 
 private:
     LoginWidget *form() const { return start->findChild<LoginWidget *>(); }
@@ -197,15 +196,6 @@ void TestLogin::return_while_pending_sends_nothing_more()
     QCOMPARE(entry->username, user.username);
     QVERIFY(entry->password.isEmpty());
     QVERIFY(!entry->remember);
-}
-
-void TestLogin::picture()
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
-    QTest::qWait(200);
-    QVERIFY(start->grab().save(dir + QStringLiteral("/sign_in_password.png")));
 }
 
 QTEST_MAIN(TestLogin)

@@ -31,7 +31,6 @@ private slots:
     void checked_before_sending();
     void code_request_failure();
     void calls_time_out();
-    void picture();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -261,15 +260,6 @@ void TestRetrievePassword::calls_time_out()
     QCOMPARE(boxes->shown().at(1).text, QStringLiteral("Password change failed:no reply within 300 ms"));
     QVERIFY(dialog->isVisible());
     QVERIFY(elapsed.elapsed() < 3000);
-}
-
-void TestRetrievePassword::picture()
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
-    QTest::qWait(200);
-    QVERIFY(dialog->grab().save(dir + QStringLiteral("/retrieve_password.png")));
 }
 
 QTEST_MAIN(TestRetrievePassword)

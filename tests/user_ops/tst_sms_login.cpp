@@ -11,7 +11,6 @@
 #include "user_ops/signup_widget.h"
 #include "user_ops/start_widget.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -37,7 +36,6 @@ private slots:
     void sign_in_failure_data();
     void sign_in_failure();
     void return_while_pending_sends_nothing_more();
-    void picture();
 
 private:
     LoginBySmsWidget *page() const { return start->findChild<LoginBySmsWidget *>(); }
@@ -247,15 +245,6 @@ void TestSmsLogin::return_while_pending_sends_nothing_more()
     // short bounded wait only lets one that is still under way arrive.
     QTest::qWait(50);
     QCOMPARE(service->service().request_count(QStringLiteral("/mobile_login/")), 1);
-}
-
-void TestSmsLogin::picture()
-{
-    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("pictures are taken with TAMREL_SHOT_DIR set");
-    QTest::qWait(200);
-    QVERIFY(start->grab().save(dir + QStringLiteral("/sign_in_sms.png")));
 }
 
 QTEST_MAIN(TestSmsLogin)

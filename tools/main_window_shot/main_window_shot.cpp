@@ -10,10 +10,10 @@
 #include "components/fund_detail_opener.h"
 #include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
-#include "main_interface/start_up.h"
 
 #include "local_service.h"
 #include "sample_data.h"
+#include "shot_support/shot_run.h"
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVariant>
@@ -47,23 +46,12 @@ using shot_support::settle;
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    const QString locale = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("zh_CN");
-    start_up::install_font_substitutions();
-    const auto translators = start_up::setup_translators(app, locale);
+    shot_support::ShotRun run(argc, argv);
+    const QString &out = run.out;
 
     LocalService service(300);
-    if (!service.start(0)) {
-        std::fprintf(stderr, "stand-in service did not start\n");
+    if (!shot_support::ShotRun::serve(service))
         return 1;
-    }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
-
-    // The archive, for the search pop-up.
-    shot_support::fill_archive(300);
 
     // The other synchronised tables stay empty: the window's question at start is answered "No".
     QTimer::singleShot(500, [] {
@@ -72,6 +60,7 @@ int main(int argc, char *argv[])
     });
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     MainWindow window;
+    shot_support::fill_archive(300); // for the search pop-up, once the window has opened the database
 
     const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
     shot_support::sign_in(window, service, user_id);
@@ -127,23 +116,19 @@ int main(int argc, char *argv[])
     // The detail window runs modally: its tabs are grabbed and it is closed from a timer inside its run.
     FundDetailWindows::install();
     QStringList detail_failed;
-    QTimer::singleShot(1500, [&detail_failed, out] {
-        const QList<std::pair<QString, QString>> shots = {
-            {QStringLiteral("单位净值"), QStringLiteral("fund_detail_trend")},
-            {QStringLiteral("基金概况"), QStringLiteral("detail_overview")},
-            {QStringLiteral("基金持仓"), QStringLiteral("detail_holdings")},
-            {QStringLiteral("债券持仓"), QStringLiteral("detail_holdings_bond")},
-            {QStringLiteral("行业配置"), QStringLiteral("detail_holdings_industry")},
-            {QStringLiteral("资产配置"), QStringLiteral("detail_asset_allocation")}};
-        for (const auto &shot : shots)
-            detail_failed.append(shot.second);
-        QWidget *detail = QApplication::activeModalWidget();
-        auto *tabs = detail ? detail->findChild<QTabWidget *>() : nullptr;
-        if (!tabs) {
-            if (detail)
-                detail->close();
+    const QList<std::pair<QString, QString>> shots = {
+        {QStringLiteral("单位净值"), QStringLiteral("fund_detail_trend")},
+        {QStringLiteral("基金概况"), QStringLiteral("detail_overview")},
+        {QStringLiteral("基金持仓"), QStringLiteral("detail_holdings")},
+        {QStringLiteral("债券持仓"), QStringLiteral("detail_holdings_bond")},
+        {QStringLiteral("行业配置"), QStringLiteral("detail_holdings_industry")},
+        {QStringLiteral("资产配置"), QStringLiteral("detail_asset_allocation")}};
+    for (const auto &shot : shots)
+        detail_failed.append(shot.second);
+    shot_support::on_next_modal(1500, [&detail_failed, &shots, out](QWidget *detail) {
+        auto *tabs = detail->findChild<QTabWidget *>();
+        if (!tabs)
             return;
-        }
         detail->resize(1400, 860);
         for (const auto &[tab, name] : shots) {
             for (int i = 0; i < tabs->count(); ++i) {
@@ -156,7 +141,6 @@ int main(int argc, char *argv[])
                 }
             }
         }
-        detail->close();
     });
     FundDetailOpener::open(detail_code, FundPrimaryClassification::OpenEndFund);
     Clock::reset();

@@ -1,8 +1,9 @@
 // Opens each market statistics page and the fund map in the main window against an in-process
-// stand-in service and writes <out>/<tab key>.png for each. Run under a display (xvfb-run).
-// Usage: market_stats_shot <out folder>
+// stand-in service and writes <out>/<tab key>.png for each, then the fund map of the ten largest
+// companies (fund_map_top10.png) and of the first company alone (fund_map_funds.png). Run under a
+// display (xvfb-run).
+// Usage: market_stats_shot <out folder> [locale]
 #include "main_interface/main_window.h"
-#include "main_interface/start_up.h"
 
 #include "components/simple_message_box.h"
 #include "fund_analysis/fund_map/fund_map_widget.h"
@@ -10,6 +11,7 @@
 #include "fund_data/fund_heavily_held_stock_widget.h"
 
 #include "local_service.h"
+#include "shot_support/shot_run.h"
 #include "shot_support/shot_support.h"
 
 #include <QApplication>
@@ -17,8 +19,8 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -27,19 +29,12 @@ using shot_support::settle;
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    start_up::install_font_substitutions();
-    const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
+    shot_support::ShotRun run(argc, argv);
+    const QString &out = run.out;
 
     LocalService service(20000);
-    if (!service.start(0)) {
-        std::fprintf(stderr, "stand-in service did not start\n");
+    if (!shot_support::ShotRun::serve(service))
         return 1;
-    }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
     MsgBox::Recorder boxes; // a box never blocks the run; its texts are printed below
 
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
@@ -83,9 +78,15 @@ int main(int argc, char *argv[])
         ok = grab(QDir(out).filePath(key + QStringLiteral(".png"))) && ok;
     }
     if (auto *page = window.findChild<FundMapWidget *>()) {
+        QToolTip::hideText(); // the pointer leaves the map for the choosers
         page->filter_combo()->setCurrentIndex(2);
         settle(800);
         ok = grab(QDir(out).filePath(QStringLiteral("fund_map_top10.png"))) && ok;
+        page->company_combo()->setCurrentIndex(1); // the first company's funds
+        settle(800);
+        ok = grab(QDir(out).filePath(QStringLiteral("fund_map_funds.png"))) && ok;
+    } else {
+        ok = false;
     }
     for (const QString &text : boxes.texts())
         std::printf("box: %s\n", qPrintable(text));

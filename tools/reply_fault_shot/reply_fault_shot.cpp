@@ -7,13 +7,13 @@
 // kind), ledger_all_funds_day_profit_no_value.png and ledger_holdings_day_profit_no_value.png (a yesterday's
 // profit sent as "--"), ledger_switch_list.png, ledger_switch_groups.png and ledger_switch_categories.png
 // (the holdings page after another ledger is chosen in each view) and boxes.txt (every message box). Run
-// under a display (xvfb-run). Usage: reply_fault_shot <out folder>
+// under a display (xvfb-run). Usage: reply_fault_shot <out folder> [locale]
 #include "main_interface/main_window.h"
-#include "main_interface/start_up.h"
 
 #include "local_service.h"
 #include "sample_data.h"
 #include "service_state.h"
+#include "shot_support/shot_run.h"
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <nlohmann/json.hpp>
@@ -42,24 +41,16 @@ using shot_support::settle;
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    start_up::install_font_substitutions();
-    const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
+    shot_support::ShotRun run(argc, argv);
+    const QString &out = run.out;
     MsgBox::Recorder boxes; // no box blocks the run; every box is kept for boxes.txt
 
     LocalService service(300);
-    if (!service.start(0)) {
-        std::fprintf(stderr, "stand-in service did not start\n");
+    if (!shot_support::ShotRun::serve(service))
         return 1;
-    }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
-    shot_support::fill_archive(300);
-
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     MainWindow window;
+    shot_support::fill_archive(300); // once the window has opened the database
     const int user_id = service.add_user(QStringLiteral("13800000001"), QStringLiteral("secret-1"));
     int ledger_id = 0;
     service.with_state([&](ServiceState &state) {

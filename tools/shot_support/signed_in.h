@@ -12,7 +12,8 @@
 
 namespace shot_support {
 
-// The first `count` sample funds into the local fund archive.
+// The first `count` sample funds into the local fund archive: after the main window is built, which
+// opens the local database.
 inline void fill_archive(int count)
 {
     OptionConfig::DataList archive;
