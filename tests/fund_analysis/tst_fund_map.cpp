@@ -462,16 +462,9 @@ private slots:
         const FundItem &b = big.funds.at(1);
         QVERIFY(a.width > 0 && a.height > 0);
         QVERIFY(std::abs(a.width * a.height - b.width * b.height) < 1e-6 * a.width * a.height);
-        // The size of 1e308 in 亿, every digit of the double written out.
-        QCOMPARE(
-            map.tooltip_text({0, 1}),
-            QStringLiteral(
-                "<b>b</b><br/>规模: "
-                "100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328"
-                "978494688899061249669721172515611590283743140088328307009198146046031271664502933027185697"
-                "489699588559043338384466165001178426897626212945177628091195786707458122783970171784415105"
-                "291802893207873272974885715430223118336.00"
-                "亿<br/>所属: 甲<br/>占公司: 50.0%"));
+        // The size of 1e308 in 亿, in exponent form: its fixed digits would fill the tip.
+        QCOMPARE(map.tooltip_text({0, 1}),
+                 QStringLiteral("<b>b</b><br/>规模: 1.00e+308亿<br/>所属: 甲<br/>占公司: 50.0%"));
     }
 
     void hover_and_selection()
