@@ -76,11 +76,13 @@ void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglo
 {
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
-        watch, group_id_, selected_funds, [this, watch](const group_assignment::Assigned &result) {
+        watch, group_id_, selected_funds,
+        [this, watch](const group_assignment::Assigned &result) {
             const Outcome outcome{!result.assigned.isEmpty(), result.unknown_text, result.failures};
             if (!settle(watch, outcome))
                 return; // closed meanwhile: the opener has reloaded
             finish_batch(
                 outcome, [this](const QString &text) { warn(text); }, QStringLiteral("添加基金到组合成功"));
-        });
+        },
+        follower(watch));
 }
