@@ -29,6 +29,8 @@ void AddAssetDialog::init_ui()
     fund_list = new QListWidget;
     fund_list->setSelectionMode(QAbstractItemView::MultiSelection);
     layout->addWidget(fund_list);
+    // The standard OK and Cancel buttons read "确定" and "取消" whatever the language the program
+    // runs in, like every other text of this dialog, which shows its Chinese texts directly.
     button_box = add_ok_cancel(layout, [this] { on_accept(); });
 }
 

@@ -44,6 +44,8 @@ void NewGroupDialog::init_ui()
     fund_list->setColumnWidth(0, 40);
     fund_list->setRootIsDecorated(false);
     layout->addWidget(fund_list);
+    // The standard OK and Cancel buttons read "确定" and "取消" whatever the language the program
+    // runs in, like every other text of this dialog, which shows its Chinese texts directly.
     button_box = add_ok_cancel(layout, [this] { on_accept(); });
 }
 
