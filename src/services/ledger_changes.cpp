@@ -172,10 +172,11 @@ QString text_of(const json &object, const char *key)
 }
 
 enum class IdRule { IdOrHoldingId, IdOnly };
-enum class Figures { Read, Skip };
 
-// One holding entry; false with `error` set when it is no object or a figure is no number.
-bool read_holding(const json &entry, IdRule id_rule, Figures figures, GroupHolding &holding, QString &error)
+// One holding entry; false with `error` set when it is no object. A figure that does not read as a
+// number (a no-value text such as "--" before the day's net value is out, a word, an object) is left
+// absent: it costs only its own sum, never the list.
+bool read_holding(const json &entry, IdRule id_rule, GroupHolding &holding, QString &error)
 {
     if (!entry.is_object()) {
         error = QStringLiteral("持仓数据格式错误");
@@ -198,21 +199,13 @@ bool read_holding(const json &entry, IdRule id_rule, Figures figures, GroupHoldi
         if (id_rule == IdRule::IdOnly)
             break;
     }
-    if (figures == Figures::Skip)
-        return true;
     for (const auto &[key, figure] :
          {std::pair{"market_value", &holding.market_value},
           std::pair{"yesterday_profit", &holding.yesterday_profit},
           std::pair{"total_cost", &holding.total_cost}, std::pair{"total_profit", &holding.total_profit}}) {
-        auto it = entry.find(key);
-        if (it == entry.end() || it->is_null())
-            continue;
-        const std::optional<double> value = json_read::number(*it);
-        if (!value) {
-            error = QStringLiteral("%1 不是数字: %2").arg(QString::fromLatin1(key), json_text(*it));
-            return false;
-        }
-        *figure = *value;
+        const std::optional<double> number = json_read::number(entry, key);
+        if (number && std::isfinite(*number))
+            *figure = *number;
     }
     return true;
 }
@@ -234,7 +227,7 @@ bool read_group(const json &data, HoldingGroup &group, QString &error)
     }
     for (const json &entry : *it) {
         GroupHolding holding;
-        if (!read_holding(entry, IdRule::IdOrHoldingId, Figures::Read, holding, error))
+        if (!read_holding(entry, IdRule::IdOrHoldingId, holding, error))
             return false;
         group.holdings.append(holding);
     }
@@ -385,7 +378,7 @@ std::optional<QList<GroupHolding>> ungrouped_holdings(const json &payload, const
     for (const json &row : rows) {
         GroupHolding holding;
         QString detail;
-        if (!read_holding(row, IdRule::IdOnly, Figures::Skip, holding, detail)) {
+        if (!read_holding(row, IdRule::IdOnly, holding, detail)) {
             error = prefix + detail;
             return std::nullopt;
         }

@@ -245,7 +245,8 @@ struct GroupHolding
     QString fund_code; // texts and numbers as their text, anything else empty
     QString fund_abbr;
     QString last_day_date;
-    // Absent when missing or null; a figure of another kind refuses the reply.
+    // Absent when missing, null, a no-value text ("", "--") or anything that reads as no number:
+    // such a figure counts in none of its group's sums, and the holding and its other figures stay.
     std::optional<double> market_value;
     std::optional<double> yesterday_profit;
     std::optional<double> total_cost;
@@ -263,8 +264,7 @@ struct HoldingGroup
 
 // GET /fund_ledger/<ledger>/holding-groups: the ledger's groups, without the one the service names
 // "未分组" (the holdings without a group). A null `data` is no group. Failure texts begin
-// "加载分组失败: " ("data 不是列表", "分组数据格式错误", "holdings 不是列表", "持仓数据格式错误",
-// "<figure> 不是数字: <value>").
+// "加载分组失败: " ("data 不是列表", "分组数据格式错误", "holdings 不是列表", "持仓数据格式错误").
 QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handler<QList<HoldingGroup>> done,
                                     FailureHandler failed);
 

@@ -194,6 +194,8 @@ private slots:
     void holding_groups();
     void holding_group_data();
     void holding_group();
+    void unreadable_figure_data();
+    void unreadable_figure();
     void ungrouped_data();
     void ungrouped();
     void dropped_with_its_context();
@@ -658,9 +660,6 @@ void TestLedgerChanges::holding_groups_data()
                                       << "加载分组失败: holdings 不是列表" << false;
     QTest::newRow("holding no object") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":["x"]}]})")
                                        << "加载分组失败: 持仓数据格式错误" << false;
-    QTest::newRow("figure no number")
-        << 200 << QByteArray(R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})")
-        << "加载分组失败: total_profit 不是数字: --" << false;
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "加载分组失败: 未知错误" << false;
     QTest::newRow("server error") << 500 << QByteArray("x") << "加载分组失败: 服务器内部错误（HTTP 500）"
                                   << false;
@@ -720,9 +719,58 @@ void TestLedgerChanges::holding_group_data()
                                << "";
     QTest::newRow("data a list") << QByteArray(R"({"code":200,"data":[]})") << ""
                                  << "加载分组详情失败: data 不是对象";
-    QTest::newRow("figure no number")
-        << QByteArray(R"({"code":200,"data":{"holdings":[{"market_value":true}]}})") << ""
-        << "加载分组详情失败: market_value 不是数字: True";
+    QTest::newRow("holdings no list") << QByteArray(R"({"code":200,"data":{"holdings":"x"}})") << ""
+                                      << "加载分组详情失败: holdings 不是列表";
+}
+
+// A group figure that does not read (a no-value text before the day's net value is out, a word, an
+// object, a list, a flag) is absent: the group list and the group still load, the holding stays and
+// its other figures count.
+void TestLedgerChanges::unreadable_figure_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("--") << QByteArray(R"("--")");
+    QTest::newRow("-") << QByteArray(R"("-")");
+    QTest::newRow("empty") << QByteArray(R"("")");
+    QTest::newRow("blanks") << QByteArray(R"("  ")");
+    QTest::newRow("word") << QByteArray(R"("abc")");
+    QTest::newRow("percent") << QByteArray(R"("1.2%")");
+    QTest::newRow("object") << QByteArray("{}");
+    QTest::newRow("list") << QByteArray("[1]");
+    QTest::newRow("flag") << QByteArray("true");
+}
+
+void TestLedgerChanges::unreadable_figure()
+{
+    QFETCH(QByteArray, value);
+    const QByteArray group = R"({"id":2,"group_name":"A","holdings":[{"id":7,"market_value":"1.5",)"
+                             R"("yesterday_profit":)" +
+                             value + R"(,"total_cost":2,"total_profit":-1}]})";
+    const auto check = [](const services::HoldingGroup &read) {
+        QCOMPARE(read.group_name, std::optional<QString>(QStringLiteral("A")));
+        QCOMPARE(read.holdings.size(), 1);
+        const services::GroupHolding &holding = read.holdings.first();
+        QCOMPARE(holding.id, std::optional<qint64>(7));
+        QCOMPARE(holding.yesterday_profit, std::nullopt);
+        QCOMPARE(holding.market_value, std::optional<double>(1.5));
+        QCOMPARE(holding.total_cost, std::optional<double>(2));
+        QCOMPARE(holding.total_profit, std::optional<double>(-1));
+    };
+    service_->set_reply(QStringLiteral("/fund_ledger/%1/holding-groups").arg(ledger_), 200,
+                        R"({"code":200,"data":[)" + group + "]}");
+    service_->set_reply(QStringLiteral("/fund_ledger/holding-groups/2"), 200,
+                        R"({"code":200,"data":)" + group + "}");
+    QObject context;
+    ServiceOutcome<QList<services::HoldingGroup>> groups;
+    services::fetch_holding_groups(ledger_, &context, groups.done(), groups.failed());
+    ServiceOutcome<services::HoldingGroup> one;
+    services::fetch_holding_group(2, &context, one.done(), one.failed());
+    QVERIFY(groups.wait() && one.wait());
+    QVERIFY2(groups.records, qPrintable(groups.failure ? groups.failure->text : QString()));
+    QCOMPARE(groups.records->size(), 1);
+    check(groups.records->first());
+    QVERIFY2(one.records, qPrintable(one.failure ? one.failure->text : QString()));
+    check(*one.records);
 }
 
 void TestLedgerChanges::holding_group()
