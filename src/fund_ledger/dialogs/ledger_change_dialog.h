@@ -44,7 +44,8 @@ class LedgerChangeDialog : public QDialog
     Q_OBJECT
 
 public:
-    // The transfer time-out of every change and look-up these dialogs send (tests shorten it).
+    // The time-out of every change these dialogs send (after it the outcome is unknown) and of
+    // their look-ups (services::ledger_timeout_ms; tests shorten it).
     static int request_timeout_ms();
     static void set_request_timeout_ms(int timeout_ms);
 
