@@ -408,20 +408,24 @@ void TestLedgerChanges::late_purchase_shows_when_answered()
         dialog->code_edit->setText("000003");
         dialog->name_edit->setText(QStringLiteral("青岚货币"));
         dialog->amount_edit->setText("500");
+        dialog->nav_edit->setText("1.0000");
+        dialog->shares_edit->setText("500.00");
         QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
         sent = true;
         end_later(dialog);
     });
     QTest::mouseClick(holdings->btn_add, Qt::LeftButton); // returns when the dialog has closed
     QVERIFY(sent);
-    const int loads = holdings_loads(*env);
     QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
     QCOMPARE(env->boxes.shown().first().parent, holdings.get());
+    QTRY_COMPARE(holdings_loads(*env), 2);
+    QTest::qWait(100);
     QCOMPARE(holding_row(*holdings, "000003"), nullptr);
+    QCOMPARE(holdings->holding_tree->topLevelItemCount(), 2);
 
     QTRY_VERIFY_WITH_TIMEOUT(holding_row(*holdings, "000003"), 5000);
     save_shot(holdings.get(), "late_purchase_listed");
-    QCOMPARE(holdings_loads(*env), loads + 1);
+    QCOMPARE(holdings_loads(*env), 3);
     QCOMPARE(env->boxes.count(), 1);
     QCOMPARE(changes_sent(*env, path), 1);
 }

@@ -34,13 +34,14 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// The calendar as drawn: a day cell's background at its top (above its texts) for each tint, and
-// the colour of a profit's text.
+// The calendar as drawn: a day cell's background at its top (above its texts) for each tint, as a
+// picture of the cell alone gives it (a translucent tint keeps its transparency there), and the
+// colour of a profit's text.
 const QColor UNTINTED(0x08, 0x31, 0x33);
-const QColor TODAY_TINT(0x01, 0x02, 0x03);
-const QColor GAIN_TINT(0x01, 0x02, 0x03);
-const QColor LOSS_TINT(0x01, 0x02, 0x03);
-const QColor TODAY_PROFIT_TINT(0x01, 0x02, 0x03);
+const QColor TODAY_TINT = QColor::fromRgba(0x5a0000ff);
+const QColor GAIN_TINT = QColor::fromRgba(0x38ff0000);
+const QColor LOSS_TINT = QColor::fromRgba(0x3800ff00);
+const QColor TODAY_PROFIT_TINT = QColor::fromRgba(0x5a00ff00);
 
 QColor tint_of(QWidget *cell)
 {
