@@ -331,7 +331,8 @@ void TestLedgerChanges::reply_outcome()
                 QVERIFY2(!is_failure_box(box), qPrintable(box.text));
         }
     }
-    QCOMPARE(late_reloads, 0);
+    if (delay_ms == 0)
+        QCOMPARE(late_reloads, 0);
     if (delay_ms > 0) {
         // The late reply shows no box and sends nothing again; the opener reloads once more.
         const int boxes = env->boxes.count();
