@@ -53,25 +53,18 @@ private:
     qint64 position_ = 0;
 };
 
-// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire: the count starts when
-// the request's connection begins to connect or the request is written, not while the request
-// waits for a free connection, and any progress restarts it.
+// A single-shot timer of `interval_ms` that counts how long `reply` stays idle once it is on the
+// wire: the count starts when the request's connection begins to connect or the request is written,
+// not while the request waits for a free connection, any progress restarts it, and the end of the
+// reply stops it.
 //
 // A change without a body (DELETE) is written with an empty upload device, for which the network
 // layer signals neither the write nor any upload progress: its count starts at once (`now`).
-void arm_timeout(QNetworkReply *reply, int timeout_ms, bool now = false)
+QTimer *idle_timer(QNetworkReply *reply, int interval_ms, bool now)
 {
-    if (timeout_ms <= 0)
-        return;
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
-    timer->setInterval(timeout_ms);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply]() {
-        if (reply->isFinished())
-            return;
-        reply->setProperty(timed_out_property, true);
-        reply->abort();
-    });
+    timer->setInterval(interval_ms);
     auto start = [timer]() { timer->start(); };
     auto restart = [timer](qint64, qint64) { timer->start(); };
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, timer, start);
@@ -81,6 +74,27 @@ void arm_timeout(QNetworkReply *reply, int timeout_ms, bool now = false)
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
     if (now)
         timer->start();
+    return timer;
+}
+
+// Whether the idle count of a request starts at once (see idle_timer).
+bool counts_at_once(const QByteArray &method, const QByteArray &body)
+{
+    return ServiceClient::is_changing(method) && body.isEmpty();
+}
+
+// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire (see idle_timer).
+void arm_timeout(QNetworkReply *reply, int timeout_ms, bool now)
+{
+    if (timeout_ms <= 0)
+        return;
+    QTimer *timer = idle_timer(reply, timeout_ms, now);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply]() {
+        if (reply->isFinished())
+            return;
+        reply->setProperty(timed_out_property, true);
+        reply->abort();
+    });
 }
 
 QNetworkAccessManager::Operation operation_of(const QByteArray &method)
@@ -107,7 +121,7 @@ class CallReply : public QNetworkReply
 public:
     CallReply(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
               int timeout_ms)
-        : method_(method), body_(body), timeout_ms_(timeout_ms)
+        : method_(method), body_(body), timeout_ms_(timeout_ms), at_once_(counts_at_once(method, body))
     {
         setRequest(request);
         setUrl(request.url());
@@ -154,6 +168,21 @@ public:
             emit uploadProgress(sent, total);
         });
         connect(inner, &QNetworkReply::finished, this, [this]() { take_end(); });
+        for (const Overdue &overdue : std::as_const(overdue_))
+            arm_overdue(overdue);
+        overdue_.clear();
+    }
+
+    // See net::when_overdue.
+    void add_overdue(int after_ms, QObject *context, std::function<void()> fire)
+    {
+        if (after_ms <= 0 || !context || isFinished())
+            return;
+        const Overdue overdue{after_ms, context, std::move(fire)};
+        if (inner_)
+            arm_overdue(overdue);
+        else
+            overdue_.append(overdue);
     }
 
     void abort() override
@@ -225,6 +254,27 @@ private:
         end(inner_->error(), inner_->errorString());
     }
 
+    struct Overdue
+    {
+        int after_ms;
+        QPointer<QObject> context;
+        std::function<void()> fire;
+    };
+
+    // Counted on the network reply like its time-out; bound to the context, so nothing runs once it
+    // is gone.
+    void arm_overdue(const Overdue &overdue)
+    {
+        if (!overdue.context)
+            return;
+        QTimer *timer = idle_timer(inner_, overdue.after_ms, at_once_);
+        QPointer<CallReply> self(this);
+        QObject::connect(timer, &QTimer::timeout, overdue.context, [self, fire = overdue.fire]() {
+            if (self && !self->isFinished())
+                fire();
+        });
+    }
+
     void end(NetworkError error, const QString &text)
     {
         if (error != NoError)
@@ -238,6 +288,8 @@ private:
     QByteArray method_;
     QByteArray body_;
     int timeout_ms_ = -1;
+    bool at_once_ = false;
+    QList<Overdue> overdue_; // armed when the request goes out
     QPointer<QNetworkReply> inner_;
     bool started_ = false;
     QByteArray data_;
@@ -420,8 +472,7 @@ QNetworkReply *ServiceClient::send(const QByteArray &method, QNetworkRequest req
     } else {
         reply = nam->head(request);
     }
-    arm_timeout(reply, timeout_ms < 0 ? default_timeout() : timeout_ms,
-                is_changing(method) && body.isEmpty());
+    arm_timeout(reply, timeout_ms < 0 ? default_timeout() : timeout_ms, counts_at_once(method, body));
     return reply;
 }
 
@@ -523,6 +574,12 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
     else
         reply->start();
     return reply;
+}
+
+void when_overdue(QNetworkReply *reply, int after_ms, QObject *context, std::function<void()> on_overdue)
+{
+    if (auto *call = dynamic_cast<CallReply *>(reply))
+        call->add_overdue(after_ms, context, std::move(on_overdue));
 }
 
 int abort_calls(QObject *context, const QNetworkReply *except)

@@ -99,6 +99,12 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
                     int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
+// Runs `on_overdue` once when the call `reply` (as call() returned it) has been on the wire for
+// `after_ms` without ending, counted as its time-out is (from the moment it is on the wire, any
+// progress starting the count again). The call goes on: its handlers still run when it ends or its
+// own time-out cuts it. Nothing runs once `context` is gone; `after_ms` <= 0 arms nothing.
+void when_overdue(QNetworkReply *reply, int after_ms, QObject *context, std::function<void()> on_overdue);
+
 // Aborts every call of `context` still waiting or on the wire, but `except` (a page that refreshes
 // drops what it asked before). Their handlers run with the cancellation as usual. Returns how many
 // were aborted.

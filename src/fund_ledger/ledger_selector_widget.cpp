@@ -111,6 +111,12 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
     });
 }
 
+void LedgerSelectorWidget::reload_lists()
+{
+    reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger is gone
+    load_ledgers_to_list();
+}
+
 void LedgerSelectorWidget::on_ledger_selected(int index)
 {
     if (index < 0) {
@@ -196,14 +202,9 @@ void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)
 void LedgerSelectorWidget::on_new_ledger()
 {
     LedgerEditDialog dialog(QStringLiteral("create"), std::nullopt, this);
-    dialog.set_reload_after_close([this] {
-        reload_keeping(current_ledger_id);
-        load_ledgers_to_list();
-    });
-    if (dialog.exec() == QDialog::Accepted) {
-        reload_keeping(current_ledger_id);
-        load_ledgers_to_list();
-    }
+    dialog.set_reload_after_close([this] { reload_lists(); });
+    if (dialog.exec() == QDialog::Accepted)
+        reload_lists();
 }
 
 void LedgerSelectorWidget::on_edit_ledger()
@@ -215,14 +216,9 @@ void LedgerSelectorWidget::on_edit_ledger()
         return;
     }
     LedgerEditDialog dialog(QStringLiteral("edit"), ledger_of(item->data(Qt::UserRole)), this);
-    dialog.set_reload_after_close([this] {
-        reload_keeping(current_ledger_id);
-        load_ledgers_to_list();
-    });
-    if (dialog.exec() == QDialog::Accepted) {
-        reload_keeping(current_ledger_id);
-        load_ledgers_to_list();
-    }
+    dialog.set_reload_after_close([this] { reload_lists(); });
+    if (dialog.exec() == QDialog::Accepted)
+        reload_lists();
 }
 
 void LedgerSelectorWidget::on_delete_ledger()
@@ -254,15 +250,15 @@ void LedgerSelectorWidget::on_delete_ledger()
         deleting_.remove(id);
         MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
                          QStringLiteral("账本删除成功"));
-        reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger was deleted
-        load_ledgers_to_list();
+        reload_lists();
     };
-    handlers.unknown = [this, id](const QString &text) {
+    handlers.unknown = [this, id](const services::Unknown &unknown) {
         deleting_.remove(id);
-        reload_keeping(current_ledger_id);
-        load_ledgers_to_list();
-        LedgerChangeDialog::report_unknown(this, text);
+        reload_lists();
+        LedgerChangeDialog::report_unknown(this, unknown.text);
     };
+    // A deletion told as timed out may still land: its end, whatever it says, reloads again.
+    handlers.late = [this] { reload_lists(); };
     handlers.failed = [this, id](const services::Failure &failure) {
         deleting_.remove(id);
         MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);

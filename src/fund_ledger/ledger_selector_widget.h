@@ -62,6 +62,8 @@ private:
     void load_ledgers_to_list();
     // load_ledgers() that ends on the ledger `keep` when the reply still lists it.
     void reload_keeping(services::OptionalLedgerId keep);
+    // The combo (keeping the chosen ledger while it exists) and the management list, after a change.
+    void reload_lists();
     void on_ledger_item_clicked(QListWidgetItem *item);
     // Sends the list request; `apply` receives the checked rows.
     void request_ledgers(RequestGeneration &generation,

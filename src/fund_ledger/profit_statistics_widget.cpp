@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPair>
 #include <QPieSeries>
 #include <QPieSlice>

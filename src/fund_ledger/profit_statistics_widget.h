@@ -7,7 +7,6 @@
 #include "services/ledger_id.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -110,9 +109,6 @@ public:
     // The day cell of `date` in the grid shown (null when that day is not in the month shown).
     QWidget *day_cell(const QDate &date) const;
 
-    static const QString day_style;
-    static const QString today_style;
-
 private:
     void init_ui();
     void init_profit_rank_tab();
@@ -144,8 +140,9 @@ private:
     QWidget *new_day_cell(int day);
 
     services::OptionalLedgerId tiles_ledger_;
-    QHash<QString, QWidget *> cells_by_date_;
-    // The calendar's cells, kept across months: the day cells by day of month, the blank ones.
+    // The calendar's cells, kept across months: the day cells by day of month (the first
+    // shown_days_ of them in the grid), the blank ones.
+    int shown_days_ = 0;
     QList<QWidget *> day_cells_;
     QList<QWidget *> blank_cells_;
     RequestGeneration holdings_generation_;

@@ -11,40 +11,56 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineSeries>
 #include <QList>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 namespace {
 
-// A day cell's tint. The declarations are scoped to the cell, so its two labels do not draw the
-// tint again as boxes of their own.
-QString cell_style(const char *declarations)
+// The calendar's look, set once on its tab. A day cell is tinted by its "tint" property and its
+// profit coloured by its label's "sign" property, so a new profit only restyles the cell and the
+// label it changes, never parses a style sheet. The labels are transparent over the cell's tint
+// (the tab's own background would otherwise reach them).
+const char calendar_style[] = R"(
+* { background-color: #031C20; }
+#day_cell { background-color: #083133; border-radius: 4px; }
+#day_cell[tint="today"] { background-color: rgba(0, 0, 255, 50); }
+#day_cell[tint="gain"] { background-color: rgba(255, 0, 0, 30); }
+#day_cell[tint="loss"] { background-color: rgba(0, 255, 0, 30); }
+#day_cell[tint="today_profit"] { background-color: rgba(0, 255, 0, 50); }
+#day_cell QLabel { background: transparent; }
+QLabel#day_number { color: #ffffff; font-size: 14px; font-weight: bold; }
+QLabel#day_profit { color: #ffffff; font-size: 10px; }
+QLabel#day_profit[sign="gain"] { color: #ff0000; }
+QLabel#day_profit[sign="loss"] { color: #00ff00; }
+)";
+
+// Sets a property the calendar's style sheet selects on; the widget is styled again only when the
+// value changed.
+void set_style_property(QWidget *widget, const char *name, const char *value)
 {
-    return QStringLiteral("#day_cell { %1 }").arg(QLatin1String(declarations));
+    const QString text = QString::fromLatin1(value);
+    if (widget->property(name).toString() == text)
+        return;
+    widget->setProperty(name, text);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
 
-// A label of a day cell: transparent over the cell's tint (the tab's own background would
-// otherwise reach it).
-QString label_style(const char *declarations)
+// The profit label of a day cell.
+QLabel *profit_label_of(QWidget *cell)
 {
-    return QLatin1String(declarations) + QStringLiteral(" background: transparent;");
-}
-
-// Sets a style sheet that differs from the widget's own: setting one, even the same, polishes the
-// widget and its children again.
-void set_style_sheet(QWidget *widget, const QString &sheet)
-{
-    if (widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
+    return qobject_cast<QLabel *>(cell->layout()->itemAt(1)->widget());
 }
 
 struct TrendChart
@@ -102,11 +118,6 @@ void set_date_range(QDateTimeAxis *axis, QDateTime first, QDateTime last)
 }
 
 } // namespace
-
-const QString ProfitStatisticsWidget::day_style =
-    cell_style("background-color: #083133; border-radius: 4px;");
-const QString ProfitStatisticsWidget::today_style =
-    cell_style("background-color: rgba(0, 0, 255, 50); border-radius: 4px;");
 
 void ProfitStatisticsWidget::init_profit_trend_tab()
 {
@@ -249,7 +260,7 @@ void ProfitStatisticsWidget::init_profit_calendar_tab()
 {
     auto *layout = new QVBoxLayout(profit_calendar_tab);
     layout->setContentsMargins(5, 10, 5, 5);
-    profit_calendar_tab->setStyleSheet(QStringLiteral("background-color: #031C20;"));
+    profit_calendar_tab->setStyleSheet(QLatin1String(calendar_style));
     auto *nav_layout = new QHBoxLayout;
     const QString button_style = QStringLiteral("QPushButton { background-color: #083133; color: #ffffff; "
                                                 "border: 1px solid #027E86; border-radius: 4px; }"
@@ -319,7 +330,6 @@ void ProfitStatisticsWidget::update_calendar()
     // no widget is built, polished or deleted again.
     while (calendar_grid->count() > 0)
         delete calendar_grid->takeAt(0);
-    cells_by_date_.clear();
 
     const QDate first(year, month, 1);
     const int first_day_weekday = first.dayOfWeek() % 7; // Sunday 0
@@ -343,18 +353,17 @@ void ProfitStatisticsWidget::update_calendar()
                 day_cells_.append(new_day_cell(day));
             QWidget *cell = day_cells_[day - 1];
             const QDate date(year, month, day);
-            const QString key = date.toString(QStringLiteral("yyyy-MM-dd"));
-            cell->setProperty("date", key);
-            set_style_sheet(cell, date == today ? today_style : day_style);
-            auto *profit_label = qobject_cast<QLabel *>(cell->layout()->itemAt(1)->widget());
+            cell->setProperty("date", date.toString(QStringLiteral("yyyy-MM-dd")));
+            QLabel *profit_label = profit_label_of(cell);
+            set_style_property(cell, "tint", date == today ? "today" : "");
+            set_style_property(profit_label, "sign", "");
             profit_label->setText(QStringLiteral("0.00"));
-            set_style_sheet(profit_label, label_style("color: #ffffff; font-size: 10px;"));
             calendar_grid->addWidget(cell, row, column);
             cell->show();
-            cells_by_date_.insert(key, cell);
             ++day;
         }
     }
+    shown_days_ = days_in_month;
     // The cells this month has no use for wait hidden, out of the grid.
     for (qsizetype i = blanks; i < blank_cells_.size(); ++i)
         blank_cells_[i]->hide();
@@ -371,21 +380,23 @@ QWidget *ProfitStatisticsWidget::new_day_cell(int day)
     cell_layout->setContentsMargins(2, 2, 2, 2);
     cell_layout->setSpacing(0);
     auto *day_label = new QLabel(QString::number(day), cell);
-    day_label->setStyleSheet(label_style("color: #ffffff; font-size: 14px; font-weight: bold;"));
+    day_label->setObjectName(QStringLiteral("day_number"));
     day_label->setAlignment(Qt::AlignCenter);
     auto *profit_label = new QLabel(QStringLiteral("0.00"), cell);
-    profit_label->setStyleSheet(label_style("color: #ffffff; font-size: 10px;"));
+    profit_label->setObjectName(QStringLiteral("day_profit"));
     profit_label->setAlignment(Qt::AlignCenter);
     cell_layout->addWidget(day_label);
     cell_layout->addWidget(profit_label);
     cell->setAttribute(Qt::WA_StyledBackground, true);
-    cell->setStyleSheet(day_style);
     return cell;
 }
 
 QWidget *ProfitStatisticsWidget::day_cell(const QDate &date) const
 {
-    return cells_by_date_.value(date.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!date.isValid() || date.year() != current_date.year() || date.month() != current_date.month() ||
+        date.day() > shown_days_)
+        return nullptr;
+    return day_cells_.value(date.day() - 1);
 }
 
 void ProfitStatisticsWidget::fetch_daily_profit()
@@ -408,45 +419,30 @@ void ProfitStatisticsWidget::fetch_daily_profit()
 
 void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProfit> &daily_profit_data)
 {
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    // Only the rows of the month shown reach a cell; a later row of a day replaces an earlier one.
-    QHash<QString, double> profit_dict;
+    // Only the rows of the month shown reach a cell, picked before anything is formatted; a later
+    // row of a day replaces an earlier one.
+    const int year = current_date.year();
+    const int month = current_date.month();
+    std::array<std::optional<double>, 31> profits;
     for (const services::DailyProfit &row : daily_profit_data) {
-        if (!row.date.isValid())
-            continue;
-        const QString date = row.date.toString(QStringLiteral("yyyy-MM-dd"));
-        if (!cells_by_date_.contains(date))
-            continue;
-        profit_dict.insert(date, row.day_profit);
+        if (row.date.isValid() && row.date.year() == year && row.date.month() == month)
+            profits[size_t(row.date.day() - 1)] = row.day_profit;
     }
-    for (auto it = profit_dict.cbegin(); it != profit_dict.cend(); ++it) {
-        QWidget *cell = cells_by_date_.value(it.key());
-        QLayout *layout = cell ? cell->layout() : nullptr;
-        if (!layout || layout->count() < 2)
+    const QDate today = Clock::today();
+    const int today_day = today.year() == year && today.month() == month ? today.day() : 0;
+    for (int day = 1; day <= shown_days_ && day <= day_cells_.size(); ++day) {
+        const std::optional<double> &profit = profits[size_t(day - 1)];
+        if (!profit)
             continue;
-        auto *label = qobject_cast<QLabel *>(layout->itemAt(1)->widget());
-        if (!label)
-            continue;
-        const double profit = it.value();
-        const bool is_today = it.key() == today;
-        const QString today_tint = cell_style("background-color: rgba(0, 255, 0, 50); border-radius: 4px;");
-        const QString amount = QString::number(profit, 'f', 2);
-        if (profit > 0) {
-            label->setText(QLatin1Char('+') + amount);
-            set_style_sheet(label, label_style("color: #ff0000; font-size: 10px;"));
-            set_style_sheet(
-                cell, is_today ? today_tint
-                               : cell_style("background-color: rgba(255, 0, 0, 30); border-radius: 4px;"));
-        } else if (profit < 0) {
-            label->setText(amount);
-            set_style_sheet(label, label_style("color: #00ff00; font-size: 10px;"));
-            set_style_sheet(
-                cell, is_today ? today_tint
-                               : cell_style("background-color: rgba(0, 255, 0, 30); border-radius: 4px;"));
-        } else {
-            label->setText(QStringLiteral("0.00"));
-            set_style_sheet(label, label_style("color: #ffffff; font-size: 10px;"));
-            set_style_sheet(cell, is_today ? today_tint : day_style);
-        }
+        QWidget *cell = day_cells_[day - 1];
+        QLabel *label = profit_label_of(cell);
+        // Styled first, then filled: the new text is laid out once, in its new look.
+        const char *sign = *profit > 0 ? "gain" : *profit < 0 ? "loss" : "";
+        set_style_property(cell, "tint", day == today_day ? "today_profit" : sign);
+        set_style_property(label, "sign", sign);
+        const QString amount = QString::number(*profit, 'f', 2);
+        label->setText(*profit > 0   ? QLatin1Char('+') + amount
+                       : *profit < 0 ? amount
+                                     : QStringLiteral("0.00"));
     }
 }

@@ -85,12 +85,13 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
         MsgBox::information_box(page, QStringLiteral("交易记录删除成功"));
         deleted();
     };
-    handlers.unknown = [page, &deleting, transaction_id, deleted](const QString &text) {
+    handlers.unknown = [page, &deleting, transaction_id, deleted](const services::Unknown &unknown) {
         deleting.remove(transaction_id);
         // The page reloads first, then says so.
         deleted();
-        LedgerChangeDialog::report_unknown(page, text);
+        LedgerChangeDialog::report_unknown(page, unknown.text);
     };
+    handlers.late = deleted; // still heard after the time-out: its end reloads again, silently
     handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
         deleting.remove(transaction_id);
         show_failure_box(page, failure);

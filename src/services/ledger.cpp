@@ -136,13 +136,11 @@ net::Endpoint ledger_get(LedgerId ledger, const QString &tail, const net::ReplyC
     return detail::ledger_read(detail::ledger_path(ledger, tail), check);
 }
 
-// An amount: missing or null counts as 0; anything else must read as a number.
+// An amount: missing, null or a no-value text counts as 0; anything else that reads as no number is
+// empty.
 std::optional<double> amount_member(const json &row, const char *key)
 {
-    const json *value = json_read::member(row, key);
-    if (!value)
-        return 0.0;
-    return json_read::number(*value);
+    return read_ledger_figure(row, key).amount();
 }
 
 // A text that shows "--" when it is missing, null or empty; any other value its display text.
@@ -175,17 +173,11 @@ std::optional<QList<PortfolioStock>> read_stocks(const json &data, QString &erro
             error = QStringLiteral("股票不是对象");
             return std::nullopt;
         }
-        const std::optional<double> total = amount_member(row, "total_value");
-        const std::optional<double> ratio = amount_member(row, "ratio");
-        if (!total || !ratio) {
-            error = QStringLiteral("持仓市值或占比不是数字");
-            return std::nullopt;
-        }
         PortfolioStock stock;
         stock.stock_name = json_read::text(row, "stock_name").value_or(QString());
         stock.stock_code = json_read::text(row, "stock_code").value_or(QString());
-        stock.total_value = *total;
-        stock.ratio = *ratio;
+        stock.total_value = amount_member(row, "total_value");
+        stock.ratio = amount_member(row, "ratio");
         if (const json *price = json_read::member(row, "current_price"))
             stock.current_price = json_read::number(*price);
         stock.industry = shown_text_member(row, "industry");
@@ -196,14 +188,13 @@ std::optional<QList<PortfolioStock>> read_stocks(const json &data, QString &erro
                 return std::nullopt;
             }
             for (const json &fund : *funds) {
-                const std::optional<double> hold =
-                    fund.is_object() ? amount_member(fund, "hold_value") : std::nullopt;
-                if (!hold) {
-                    error = QStringLiteral("持仓金额不是数字");
+                if (!fund.is_object()) {
+                    error = QStringLiteral("基金不是对象");
                     return std::nullopt;
                 }
                 stock.funds.append({json_read::text(fund, "fund_code").value_or(QString()),
-                                    json_read::text(fund, "fund_abbr").value_or(QString()), *hold});
+                                    json_read::text(fund, "fund_abbr").value_or(QString()),
+                                    amount_member(fund, "hold_value")});
             }
         }
         stocks.append(std::move(stock));

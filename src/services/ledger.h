@@ -182,17 +182,19 @@ struct PortfolioFund
 {
     QString fund_code;
     QString fund_abbr;
-    double hold_value = 0;
+    std::optional<double> hold_value; // as the stock's figures below
 };
 
 // A stock held through the ledger's funds. Texts the service left out are empty; `industry` and
 // `listed_date` are empty also when sent empty; `current_price` is empty when it is no number.
+// A figure that is missing, null or a no-value text ("", "--") counts as 0; one that does not read
+// as a number (a word, an object, a list) is empty: it costs only itself.
 struct PortfolioStock
 {
     QString stock_name;
     QString stock_code;
-    double total_value = 0;
-    double ratio = 0;
+    std::optional<double> total_value;
+    std::optional<double> ratio;
     std::optional<double> current_price;
     std::optional<QString> industry;
     std::optional<QString> listed_date;
@@ -201,8 +203,8 @@ struct PortfolioStock
 
 // The stocks held through the funds of `ledger` (GET /fund_ledger/<ledger>/holdings/stock-portfolio).
 // A missing `data` or `stocks` is no stock. Refused ("解析重仓股票数据响应失败: ...") when `data`
-// is not an object, `stocks` or a stock's `funds` is not a list, an entry is not an object, or a
-// value, ratio or fund's holding is not a number (a missing one counts as 0).
+// is not an object, `stocks` or a stock's `funds` is not a list, or an entry is not an object; a
+// figure that does not read never refuses the list (see PortfolioStock).
 QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<QList<PortfolioStock>> done,
                                      FailureHandler failed);
 

@@ -4,6 +4,7 @@
 
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "common/service_client.h"
 #include "services/ledger_paths.h"
 #include "services/readers/ledger_readers.h"
 #include "services/service_request.h"
@@ -12,6 +13,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -79,32 +81,40 @@ std::optional<qint64> created_id(const json &payload)
     return qint64(*id);
 }
 
-enum class Timeout { Ledger, ClientDefault };
-
 // Sends one change and answers it by the rules of the header.
 QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QObject *context,
-                           ChangeHandlers handlers, Timeout timeout = Timeout::Ledger)
+                           ChangeHandlers handlers)
 {
     endpoint.check = change_check(texts);
-    if (timeout == Timeout::Ledger)
-        endpoint.timeout_ms = ledger_timeout_ms();
-    // The reply the call hands out, to tell a time-out from another transfer failure (it lives
-    // until the handler has run).
-    auto sent = std::make_shared<QPointer<QNetworkReply>>();
-    auto handle = [texts, handlers = std::move(handlers), sent](const net::ReplyResult &reply) {
+    // The transfer keeps the client's own limit; the ledger's time-out only tells the caller.
+    endpoint.timeout_ms = -1;
+    struct Heard
+    {
+        QPointer<QNetworkReply> reply; // to tell a cut by the limit from another transfer failure
+        bool told = false;             // the caller was told of the time-out
+    };
+    auto heard = std::make_shared<Heard>();
+    auto shared = std::make_shared<ChangeHandlers>(std::move(handlers));
+    auto handle = [texts, shared, heard](const net::ReplyResult &reply) {
+        const ChangeHandlers &handlers = *shared;
+        if (heard->told) {
+            if (handlers.late)
+                handlers.late();
+            return;
+        }
         net::ReplyResult result = reply;
-        switch (judge(result, texts, net::timed_out(*sent))) {
+        switch (judge(result, texts, net::timed_out(heard->reply))) {
         case Outcome::Done:
             if (handlers.done)
                 handlers.done(Changed{created_id(result.payload)});
             break;
         case Outcome::Unknown:
             if (handlers.unknown)
-                handlers.unknown(unknown_change_text());
+                handlers.unknown(Unknown{unknown_change_text(), false});
             break;
         case Outcome::TimedOut:
             if (handlers.unknown)
-                handlers.unknown(timed_out_change_text());
+                handlers.unknown(Unknown{timed_out_change_text(), false});
             break;
         case Outcome::Failed: {
             Failure failure = detail::failure_of(result);
@@ -120,7 +130,17 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
         }
     };
     QNetworkReply *reply = net::call(endpoint, context, handle, handle);
-    *sent = reply;
+    heard->reply = reply;
+    // Told only while the transfer's own limit is still ahead; at the limit the cut itself tells.
+    const int told_after = ledger_timeout_ms();
+    const int limit = net::ServiceClient::default_timeout();
+    if (limit <= 0 || told_after < limit) {
+        net::when_overdue(reply, told_after, context, [shared, heard]() {
+            heard->told = true;
+            if (shared->unknown)
+                shared->unknown(Unknown{timed_out_change_text(), true});
+        });
+    }
     return reply;
 }
 
@@ -152,10 +172,11 @@ QString text_of(const json &object, const char *key)
 }
 
 enum class IdRule { IdOrHoldingId, IdOnly };
-enum class Figures { Read, Skip };
 
-// One holding entry; false with `error` set when it is no object or a figure is no number.
-bool read_holding(const json &entry, IdRule id_rule, Figures figures, GroupHolding &holding, QString &error)
+// One holding entry; false with `error` set when it is no object. A figure that does not read as a
+// number (a no-value text such as "--" before the day's net value is out, a word, an object) is left
+// absent: it costs only its own sum, never the list.
+bool read_holding(const json &entry, IdRule id_rule, GroupHolding &holding, QString &error)
 {
     if (!entry.is_object()) {
         error = QStringLiteral("持仓数据格式错误");
@@ -178,21 +199,13 @@ bool read_holding(const json &entry, IdRule id_rule, Figures figures, GroupHoldi
         if (id_rule == IdRule::IdOnly)
             break;
     }
-    if (figures == Figures::Skip)
-        return true;
     for (const auto &[key, figure] :
          {std::pair{"market_value", &holding.market_value},
           std::pair{"yesterday_profit", &holding.yesterday_profit},
           std::pair{"total_cost", &holding.total_cost}, std::pair{"total_profit", &holding.total_profit}}) {
-        auto it = entry.find(key);
-        if (it == entry.end() || it->is_null())
-            continue;
-        const std::optional<double> value = json_read::number(*it);
-        if (!value) {
-            error = QStringLiteral("%1 不是数字: %2").arg(QString::fromLatin1(key), json_text(*it));
-            return false;
-        }
-        *figure = *value;
+        const std::optional<double> number = json_read::number(entry, key);
+        if (number && std::isfinite(*number))
+            *figure = *number;
     }
     return true;
 }
@@ -214,7 +227,7 @@ bool read_group(const json &data, HoldingGroup &group, QString &error)
     }
     for (const json &entry : *it) {
         GroupHolding holding;
-        if (!read_holding(entry, IdRule::IdOrHoldingId, Figures::Read, holding, error))
+        if (!read_holding(entry, IdRule::IdOrHoldingId, holding, error))
             return false;
         group.holdings.append(holding);
     }
@@ -365,7 +378,7 @@ std::optional<QList<GroupHolding>> ungrouped_holdings(const json &payload, const
     for (const json &row : rows) {
         GroupHolding holding;
         QString detail;
-        if (!read_holding(row, IdRule::IdOnly, Figures::Skip, holding, detail)) {
+        if (!read_holding(row, IdRule::IdOnly, holding, detail)) {
             error = prefix + detail;
             return std::nullopt;
         }
@@ -529,7 +542,7 @@ QNetworkReply *delete_transaction(qint64 transaction_id, const ChangeTexts &text
         QStringLiteral("/fund_ledger/transactions/%1").arg(net::path_segment(transaction_id)),
         net::ReplyCheck(), net::Auth::Token);
     endpoint.content_type.clear();
-    return send_change(std::move(endpoint), texts, context, std::move(handlers), Timeout::ClientDefault);
+    return send_change(std::move(endpoint), texts, context, std::move(handlers));
 }
 
 QNetworkReply *add_dividend(LedgerId ledger_id, const DividendFields &fields, const ChangeTexts &texts,

@@ -22,11 +22,14 @@ class QObject;
 //    status outside 2xx, or a readable body that does not say success (another `code`, a list,
 //    ...): the change did not happen;
 //  - unknown: a 2xx status whose body cannot be read (an empty 204, an HTML page), or no reply
-//    before the time-out once the request was under way. The service may have stored it; sending
-//    again would risk a duplicate, so the caller reloads and says so (the text the handler gets:
-//    unknown_change_text() or timed_out_change_text()).
-// Every change goes out once (the network layer never re-sends it) and has the time-out of
-// ledger_timeout_ms(), as have the reads below.
+//    within ledger_timeout_ms() once the request was under way. The service may have stored it;
+//    sending again would risk a duplicate, so the caller reloads and says so (the text the handler
+//    gets: unknown_change_text() or timed_out_change_text()).
+// Every change goes out once (the network layer never re-sends it). Its time-out does not end it:
+// the request is still heard up to the transfer's own limit (the service client's default time-out),
+// and when it ends, whatever it says, the caller hears of it once more (ChangeHandlers::late) and
+// reloads again, so a change the service stored after the time-out shows. The dialogs' reads
+// below are cut at ledger_timeout_ms().
 namespace services {
 
 // "服务已接收请求, 但应答无法读取; 已重新载入, 请核对"
@@ -34,7 +37,8 @@ QString unknown_change_text();
 // "请求超时, 结果未知; 已重新载入, 请核对"
 QString timed_out_change_text();
 
-// The time-out of the ledger's changes and of the dialogs' reads (tests shorten it).
+// The time-out of the ledger's changes (after which their outcome is unknown) and of the dialogs'
+// reads (tests shorten it).
 int ledger_timeout_ms();
 void set_ledger_timeout_ms(int timeout_ms);
 
@@ -60,13 +64,25 @@ struct Changed
     std::optional<qint64> id;
 };
 
-// The three ends of a change; exactly one runs, unless the context goes first. `unknown` gets the
-// whole text that tells the user (unknown_change_text() or timed_out_change_text()).
+// A change whose outcome is unknown.
+struct Unknown
+{
+    QString text; // what tells the user: unknown_change_text() or timed_out_change_text()
+    // The time-out passed with the request still open: it is still heard, and `late` follows when
+    // it ends.
+    bool still_open = false;
+};
+
+// The ends of a change: exactly one of `done`, `unknown` and `failed` runs, unless the context goes
+// first; after an `unknown` that is `still_open`, `late` runs once when the request ends, whatever
+// its reply says (done, failed, unreadable, or none until the transfer's own limit), unless the
+// context has gone by then.
 struct ChangeHandlers
 {
     Handler<Changed> done;
-    Handler<QString> unknown;
+    Handler<Unknown> unknown;
     FailureHandler failed;
+    DoneHandler late;
 };
 
 // ---- Ledgers ------------------------------------------------------------------------------
@@ -229,7 +245,8 @@ struct GroupHolding
     QString fund_code; // texts and numbers as their text, anything else empty
     QString fund_abbr;
     QString last_day_date;
-    // Absent when missing or null; a figure of another kind refuses the reply.
+    // Absent when missing, null, a no-value text ("", "--") or anything that reads as no number:
+    // such a figure counts in none of its group's sums, and the holding and its other figures stay.
     std::optional<double> market_value;
     std::optional<double> yesterday_profit;
     std::optional<double> total_cost;
@@ -247,8 +264,7 @@ struct HoldingGroup
 
 // GET /fund_ledger/<ledger>/holding-groups: the ledger's groups, without the one the service names
 // "未分组" (the holdings without a group). A null `data` is no group. Failure texts begin
-// "加载分组失败: " ("data 不是列表", "分组数据格式错误", "holdings 不是列表", "持仓数据格式错误",
-// "<figure> 不是数字: <value>").
+// "加载分组失败: " ("data 不是列表", "分组数据格式错误", "holdings 不是列表", "持仓数据格式错误").
 QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handler<QList<HoldingGroup>> done,
                                     FailureHandler failed);
 

@@ -284,6 +284,73 @@ private slots:
         QCOMPARE(hung.last.detail, QStringLiteral("请求超时"));
     }
 
+    // A call told it is overdue goes on: the note comes once, after the given time on the wire (not
+    // while the call waits for its turn behind others of its context), and the reply still reaches
+    // its handler; a call answered in time hears no note.
+    void overdue_call_goes_on_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("delay_ms");
+        QTest::addColumn<int>("queued_ms"); // the call waits this long for a free place first
+        QTest::addColumn<int>("notes");
+        QTest::newRow("GET late") << QByteArray("GET") << 700 << 0 << 1;
+        QTest::newRow("POST late") << QByteArray("POST") << 700 << 0 << 1;
+        QTest::newRow("DELETE late") << QByteArray("DELETE") << 700 << 0 << 1;
+        QTest::newRow("POST late, after waiting") << QByteArray("POST") << 700 << 500 << 1;
+        QTest::newRow("POST in time") << QByteArray("POST") << 0 << 0 << 0;
+    }
+    void overdue_call_goes_on()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, delay_ms);
+        QFETCH(int, queued_ms);
+        QFETCH(int, notes);
+        const int overdue_ms = 250;
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        ServiceFault late;
+        late.status = 200;
+        late.body = R"({"code":200,"data":1})";
+        late.delay_ms = delay_ms;
+        service->set_fault("/t/late", late);
+        net::ServiceClient::set_default_timeout(3000);
+        QObject context;
+        // The context's places on the wire, held until their own time-out.
+        Outcome hung;
+        for (int i = 0; queued_ms > 0 && i < net::ServiceClient::MAX_IN_FLIGHT; ++i) {
+            net::Endpoint e = endpoint("GET", "/t/hung");
+            e.timeout_ms = queued_ms;
+            start(e, &context, &hung);
+        }
+        Outcome out;
+        int noted = 0;
+        qint64 noted_at = -1;
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = net::call(
+            endpoint(method, "/t/late"), &context, [&out](const net::ReplyResult &) { ++out.successes; },
+            [&out](const net::ReplyResult &r) {
+                ++out.failures;
+                out.last = r;
+            });
+        net::when_overdue(reply, overdue_ms, &context, [&]() {
+            ++noted;
+            noted_at = clock.elapsed();
+            QCOMPARE(out.successes + out.failures, 0);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 5000);
+        QVERIFY2(out.successes == 1, qPrintable(out.last.error));
+        QCOMPARE(noted, notes);
+        // Timers may fire up to 5 % early.
+        if (notes > 0)
+            QVERIFY2(noted_at >= (queued_ms + overdue_ms) * 9 / 10 && noted_at < queued_ms + delay_ms,
+                     QByteArray::number(noted_at));
+        QTest::qWait(2 * overdue_ms);
+        QCOMPARE(noted, notes);
+        QCOMPARE(service->request_count("/t/late"), 1);
+    }
+
     // HttpClient shares the thread's manager and sends a change once as well.
     void http_client_change_is_sent_once()
     {

@@ -34,7 +34,9 @@ private slots:
     void management_lists_and_opens();
     void management_failed_reload_keeps_rows();
     void detail_shows_group();
-    void detail_bad_figure_keeps_state();
+    void detail_bad_reply_keeps_state();
+    void group_with_unreadable_figures_opens();
+    void detail_rename_answered_late();
     void detail_remove_rename_dissolve();
     void detail_refusal_texts_data();
     void detail_refusal_texts();
@@ -121,6 +123,13 @@ void TestGroupDialogs::group_row_data()
     QTest::newRow("-0.004") << QByteArray(R"({"id":1,"holdings":[{"yesterday_profit":-0.004}]})")
                             << "资产汇总: ¥0.00"
                             << "昨日收益: ¥-0.00" << false << "更新日期: ";
+    // A figure that does not read leaves only its own sum.
+    QTest::newRow("unreadable figures")
+        << QByteArray(
+               R"({"id":1,"holdings":[{"market_value":"1000","yesterday_profit":"--"},)"
+               R"({"market_value":{},"yesterday_profit":-2.5},{"market_value":"abc","yesterday_profit":[1]}]})")
+        << "资产汇总: ¥1000.00"
+        << "昨日收益: ¥-2.50" << false << "更新日期: ";
 }
 
 void TestGroupDialogs::group_row()
@@ -142,13 +151,6 @@ void TestGroupDialogs::group_row()
     QVERIFY(row->yesterday_label->styleSheet().contains(yesterday_red ? "#ff4444" : "#4caf50"));
     QCOMPARE(row->date_label->text(), date);
     QCOMPARE(env->boxes.count(), 0);
-
-    // A figure that is no number refuses the whole list, naming the value.
-    env->service->set_reply(path, 200, R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})");
-    dialog.load_groups();
-    QTRY_COMPARE(env->boxes.count(), 1);
-    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组失败: total_profit 不是数字: --"));
-    QCOMPARE(dialog.group_list->count(), 1);
 }
 
 void TestGroupDialogs::management_lists_and_opens()
@@ -190,12 +192,11 @@ void TestGroupDialogs::management_failed_reload_keeps_rows()
     GroupManagementDialog dialog(env->ledger_id);
     QTRY_COMPARE(dialog.group_list->count(), 1);
     const QString path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
-    env->service->set_reply(
-        path, 200,
-        R"({"code":200,"data":[{"id":9,"group_name":"B"},{"id":8,"holdings":[{"market_value":"--"}]}]})");
+    env->service->set_reply(path, 200,
+                            R"({"code":200,"data":[{"id":9,"group_name":"B"},{"id":8,"holdings":{}}]})");
     dialog.load_groups();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组失败: market_value 不是数字: --"));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组失败: holdings 不是列表"));
     QCOMPARE(env->boxes.titles().first(), QStringLiteral("提示"));
     QCOMPARE(dialog.group_list->count(), 1);
     env->service->set_reply(path, 200, R"({"code":500})");
@@ -237,20 +238,103 @@ void TestGroupDialogs::detail_shows_group()
     QTRY_VERIFY(env->boxes.texts().contains("资产删除成功"));
 }
 
-void TestGroupDialogs::detail_bad_figure_keeps_state()
+void TestGroupDialogs::detail_bad_reply_keeps_state()
 {
     const int g = add_group(QStringLiteral("G"), {h1});
     GroupDetailDialog dialog(env->ledger_id, g);
     QTRY_COMPARE(dialog.fund_list->count(), 1);
     const QString path = QStringLiteral("/fund_ledger/holding-groups/%1").arg(g);
-    env->service->set_reply(path, 200,
-                            R"({"code":200,"data":{"group_name":"X","holdings":[{"market_value":"--"}]}})");
+    env->service->set_reply(path, 200, R"({"code":200,"data":{"group_name":"X","holdings":["x"]}})");
     dialog.load_group_detail();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组详情失败: market_value 不是数字: --"));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组详情失败: 持仓数据格式错误"));
     QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
     QCOMPARE(dialog.fund_list->count(), 1);
     QVERIFY(dialog.total_asset_label->text() != QStringLiteral("组合总资产: ¥0.00"));
+}
+
+// Before the day's net value is out the service sends "--" for yesterday's profit: the group is
+// listed and opens from its row, each sum leaving out only the figures of its own column that do
+// not read; the group can still be renamed.
+void TestGroupDialogs::group_with_unreadable_figures_opens()
+{
+    const int g = add_group(QStringLiteral("稳健"), {h1, h2});
+    const QByteArray group =
+        QStringLiteral(
+            R"({"id":%1,"group_name":"稳健","holdings":[)"
+            R"({"id":%2,"fund_code":"000001","fund_abbr":"A","market_value":"1000",)"
+            R"("yesterday_profit":"--","total_cost":900,"total_profit":100,"last_day_date":"2026-05-22"},)"
+            R"({"id":%3,"fund_code":"000002","fund_abbr":"B","market_value":{},)"
+            R"("yesterday_profit":-2.5,"total_cost":"abc","total_profit":[1]}]})")
+            .arg(g)
+            .arg(h1)
+            .arg(h2)
+            .toUtf8();
+    env->service->set_reply(groups_path(), 200, R"({"code":200,"data":[)" + group + "]}");
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/%1").arg(g);
+    env->service->set_reply(path, 200, R"({"code":200,"data":)" + group + "}");
+    GroupManagementDialog dialog(env->ledger_id);
+    dialog.resize(800, 600);
+    dialog.show();
+    QTRY_COMPARE(dialog.group_list->count(), 1);
+    auto *row = qobject_cast<GroupItemWidget *>(dialog.group_list->itemWidget(dialog.group_list->item(0)));
+    QVERIFY(row);
+    QCOMPARE(row->asset_label->text(), QStringLiteral("资产汇总: ¥1000.00"));
+    QCOMPARE(row->yesterday_label->text(), QStringLiteral("昨日收益: ¥-2.50"));
+    QCOMPARE(row->profit_label->text(), QStringLiteral("累计收益: ¥100.00"));
+    save_shot(&dialog, "group_management_unreadable_figures");
+
+    QStringList shown;
+    bool opened = false;
+    when_modal<GroupDetailDialog>(
+        [&shown](GroupDetailDialog *detail) {
+            QTRY_COMPARE(detail->fund_list->count(), 2);
+            shown = QStringList{detail->group_name_label->text(), detail->total_asset_label->text(),
+                                detail->yesterday_profit_label->text(), detail->total_profit_label->text()};
+            save_shot(detail, "group_detail_unreadable_figures");
+            TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
+                return std::optional<QString>(QStringLiteral("稳健二"));
+            });
+            QTest::mouseClick(detail->btn_manage_group, Qt::LeftButton);
+            end_later(detail, 1000);
+        },
+        &opened);
+    emit dialog.group_list->itemClicked(dialog.group_list->item(0));
+    QVERIFY(opened);
+    QCOMPARE(shown,
+             (QStringList{"稳健", "组合总资产: ¥1000.00", "昨日收益: ¥-2.50 (-0.28%)", "累计收益: ¥100.00"}));
+    QTRY_VERIFY(env->boxes.texts().contains(QStringLiteral("组合名称修改成功")));
+    QCOMPARE(env->boxes.texts(), QStringList{"组合名称修改成功"});
+}
+
+// A rename answered only after its time-out, the group dialog still open: one box at the time-out,
+// the dialog reloads (still the old name, the service has not stored it yet) and, when the reply
+// comes, reloads again without a word and shows the new name; nothing is sent twice.
+void TestGroupDialogs::detail_rename_answered_late()
+{
+    const int g = add_group(QStringLiteral("G"), {h1});
+    GroupDetailDialog dialog(env->ledger_id, g);
+    dialog.show();
+    QTRY_COMPARE(dialog.fund_list->count(), 1);
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/%1").arg(g);
+    ServiceFault slow;
+    slow.delay_ms = 1500;
+    slow.route_after_delay = true;
+    slow.times = 1;
+    env->service->set_fault(path, slow);
+    TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
+        return std::optional<QString>(QStringLiteral("新名字"));
+    });
+    QTest::mouseClick(dialog.btn_manage_group, Qt::LeftButton);
+    QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.group_name_label->text(), QStringLiteral("新名字"), 3000);
+    QCOMPARE(env->boxes.count(), 1);
+    int puts = 0;
+    for (const ServiceRequest &request : env->service->requests_to(path))
+        puts += request.method == "PUT" ? 1 : 0;
+    QCOMPARE(puts, 1);
 }
 
 void TestGroupDialogs::detail_remove_rename_dissolve()

@@ -272,7 +272,8 @@ void TestLedgerAnalysis::stock_rows_formatting()
         {"stock_name":"<i>甲</i>","stock_code":"600001","total_value":1234567.891,"ratio":5,"current_price":"23.4",
          "industry":"","listed_date":null,"funds":[{"fund_code":"000001","fund_abbr":"A","hold_value":12345.6}]},
         {"stock_name":"乙","current_price":0},
-        {"stock_name":"丙","total_value":-1234,"current_price":23.4,"industry":"金融","listed_date":20010101}]})");
+        {"stock_name":"丙","total_value":-1234,"current_price":23.4,"industry":"金融","listed_date":20010101},
+        {"stock_name":"丁","total_value":"abc","ratio":{},"funds":[{"fund_code":"000002","fund_abbr":"B","hold_value":[1]}]}]})");
     QCOMPARE(StockPortfolioWidget::money_text(12345.6), QStringLiteral("¥12,345.60"));
     LedgerTestEnv env;
     QVERIFY(env.isValid());
@@ -281,21 +282,32 @@ void TestLedgerAnalysis::stock_rows_formatting()
     StockPortfolioWidget widget;
     widget.set_ledger_id(env.ledger_id);
     widget.refresh();
-    QTRY_COMPARE(widget.stock_tree->topLevelItemCount(), 3);
+    QTRY_COMPARE(widget.stock_tree->topLevelItemCount(), 4);
     const QList<StockPortfolioWidget::Stock> &stocks = widget.stock_data;
-    QCOMPARE(stocks.size(), 3);
+    QCOMPARE(stocks.size(), 4);
     QCOMPARE(stocks.at(0).cells,
              (QStringList{"<i>甲</i>", "600001", "¥1,234,567.89", "5.00%", "¥23.40", "--", "--"}));
     QCOMPARE(stocks.at(1).cells, (QStringList{"乙", "", "¥0.00", "0.00%", "--", "--", "--"}));
     QCOMPARE(stocks.at(2).cells,
              (QStringList{"丙", "", "¥-1,234.00", "0.00%", "¥23.40", "金融", "20010101"}));
+    // Figures that do not read show "--"; the stock stays listed, without a bar.
+    QCOMPARE(stocks.at(3).cells, (QStringList{"丁", "", "--", "--", "--", "--", "--"}));
     QCOMPARE(widget.stock_tree->topLevelItem(0)->text(6), QStringLiteral("--"));
     QCOMPARE(stocks.at(0).funds.size(), 1);
+    widget.stock_tree->topLevelItem(3)->setSelected(true);
+    emit widget.stock_tree->itemClicked(widget.stock_tree->topLevelItem(3), 0);
+    QCOMPARE(widget.fund_tree->topLevelItemCount(), 1);
+    QCOMPARE(widget.fund_tree->topLevelItem(0)->text(2), QStringLiteral("--"));
+    emit widget.stock_tree->itemClicked(widget.stock_tree->topLevelItem(0), 0);
+    QCOMPARE(widget.fund_tree->topLevelItem(0)->text(2), QStringLiteral("¥12,345.60"));
 
     // Category labels are escaped.
     auto *axis = qobject_cast<QBarCategoryAxis *>(widget.stock_chart->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
-    QCOMPARE(axis->categories().first(), QStringLiteral("&lt;i&gt;甲&lt;/i&gt;"));
+    QCOMPARE(axis->categories(), (QStringList{"&lt;i&gt;甲&lt;/i&gt;", "乙", "丙"}));
+    auto *bars = qobject_cast<QBarSeries *>(widget.stock_chart->series().first());
+    QCOMPARE(bars->barSets().first()->count(), 3);
+    QCOMPARE(widget.stock_tool_tip(2), QStringLiteral("<span>丙<br/>¥-1,234.00</span>"));
 }
 
 void TestLedgerAnalysis::failures_data()
@@ -311,7 +323,7 @@ void TestLedgerAnalysis::failures_data()
     const char *names[] = {"donut", "ranking", "stocks"};
     // What each list finds wrong with the values of its "bad value" row.
     const QString bad_values[] = {QStringLiteral("data 不是列表"), QStringLiteral("分组不是对象"),
-                                  QStringLiteral("持仓市值或占比不是数字")};
+                                  QStringLiteral("股票不是对象")};
     for (int w = 0; w < 3; ++w) {
         QTest::addRow("%s http 500", names[w])
             << w << 500 << QByteArray(R"({"message":"x"})")
@@ -325,7 +337,7 @@ void TestLedgerAnalysis::failures_data()
             << prefixes[w][2] + QStringLiteral("返回的 code 类型不正确");
         QTest::addRow("%s bad value", names[w])
             << w << 200
-            << QByteArray(w == 2   ? R"({"code":200,"data":{"stocks":[{"ratio":"x"}]}})"
+            << QByteArray(w == 2   ? R"({"code":200,"data":{"stocks":[7]}})"
                           : w == 1 ? R"({"code":200,"data":[7]})"
                                    : R"({"code":200,"data":{"fund_code":"000001"}})")
             << prefixes[w][1] + bad_values[w];

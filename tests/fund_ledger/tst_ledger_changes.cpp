@@ -2,6 +2,7 @@
 // judged (done, failed, unknown outcome) and that Return in a field sends nothing.
 
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "widget_shot.h"
 
 #include "common/clock.h"
@@ -197,6 +198,7 @@ private slots:
     void reply_outcome();
     void closed_then_answered_late_data();
     void closed_then_answered_late();
+    void late_purchase_shows_when_answered();
     void return_in_field_sends_nothing_data();
     void return_in_field_sends_nothing();
 
@@ -297,6 +299,10 @@ void TestLedgerChanges::reply_outcome()
     QFETCH(int, delay_ms);
     Change change = open_change(dialog);
     QVERIFY(change.dialog);
+    int late_reloads = 0;
+    qobject_cast<LedgerChangeDialog *>(change.dialog.get())->set_reload_after_close([&late_reloads] {
+        ++late_reloads;
+    });
     ServiceFault fault = failure_of_row();
     fault.body.replace("%GROUP%", QByteArray::number(group));
     fault.delay_ms = delay_ms;
@@ -325,30 +331,38 @@ void TestLedgerChanges::reply_outcome()
                 QVERIFY2(!is_failure_box(box), qPrintable(box.text));
         }
     }
+    if (delay_ms == 0)
+        QCOMPARE(late_reloads, 0);
     if (delay_ms > 0) {
-        // The late reply changes nothing more, and nothing is sent again.
+        // The late reply shows no box and sends nothing again; the opener reloads once more.
         const int boxes = env->boxes.count();
-        QTest::qWait(delay_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(late_reloads, 1, 3000);
+        QTest::qWait(100);
         QCOMPARE(env->boxes.count(), boxes);
+        QCOMPARE(late_reloads, 1);
     }
     QCOMPARE(changes_sent(*env, change.path), 1);
 }
 
 // Each dialog closed while its change is in flight, the change answered only after its time-out:
-// no failure box; the opener reloads and says once that the outcome is not known; nothing is sent
-// again.
+// no failure box; the opener reloads and says once that the outcome is not known, and reloads again
+// without a word when the late reply comes; nothing is sent again. An opener closed before the
+// late reply hears nothing of it.
 void TestLedgerChanges::closed_then_answered_late_data()
 {
     QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("page_closes");
     for (const auto &[name, opener] : openers()) {
         Q_UNUSED(opener);
-        QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+        QTest::addRow("%s, page closed", name) << QString::fromLatin1(name) << true;
     }
 }
 
 void TestLedgerChanges::closed_then_answered_late()
 {
     QFETCH(QString, dialog);
+    QFETCH(bool, page_closes);
     Change change = open_change(dialog);
     QVERIFY(change.dialog);
     auto *changing = qobject_cast<LedgerChangeDialog *>(change.dialog.get());
@@ -367,10 +381,54 @@ void TestLedgerChanges::closed_then_answered_late()
     QCOMPARE(env->boxes.texts().mid(asked), QStringList{services::timed_out_change_text()});
     QCOMPARE(env->boxes.shown().last().parent, page.get());
     QCOMPARE(reloads, 1);
+    if (page_closes) {
+        change.dialog.reset();
+        page.reset();
+    }
     QTest::qWait(1200); // past the late reply
     QCOMPARE(env->boxes.count(), asked + 1);
-    QCOMPARE(reloads, 1);
+    QCOMPARE(reloads, page_closes ? 1 : 2);
     QCOMPARE(changes_sent(*env, change.path), 1);
+}
+
+// A purchase added from the holdings page that the service stores only when it answers, after the
+// time-out: at the time-out the dialog closes, the page reloads (without the fund yet) and one box
+// says so; when the reply comes the page reloads again, silently, and lists the fund.
+void TestLedgerChanges::late_purchase_shows_when_answered()
+{
+    std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 2);
+    QVERIFY(holdings);
+    const QString path = QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
+    ServiceFault slow;
+    slow.delay_ms = 1500;
+    slow.route_after_delay = true;
+    env->service->set_fault(path, slow);
+    env->boxes.clear();
+    bool sent = false;
+    when_modal<TransactionDialog>([&sent](TransactionDialog *dialog) {
+        dialog->code_edit->setText("000003");
+        dialog->name_edit->setText(QStringLiteral("青岚货币"));
+        dialog->amount_edit->setText("500");
+        dialog->nav_edit->setText("1.0000");
+        dialog->shares_edit->setText("500.00");
+        QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        sent = true;
+        end_later(dialog);
+    });
+    QTest::mouseClick(holdings->btn_add, Qt::LeftButton); // returns when the dialog has closed
+    QVERIFY(sent);
+    QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
+    QCOMPARE(env->boxes.shown().first().parent, holdings.get());
+    QTRY_COMPARE(holdings_loads(*env), 2);
+    QTest::qWait(100);
+    QCOMPARE(holding_row(*holdings, "000003"), nullptr);
+    QCOMPARE(holdings->holding_tree->topLevelItemCount(), 2);
+
+    QTRY_VERIFY_WITH_TIMEOUT(holding_row(*holdings, "000003"), 5000);
+    save_shot(holdings.get(), "late_purchase_listed");
+    QCOMPARE(holdings_loads(*env), 3);
+    QCOMPARE(env->boxes.count(), 1);
+    QCOMPARE(changes_sent(*env, path), 1);
 }
 
 // Return in a field of the form moves on and sends nothing; Return on OK sends.

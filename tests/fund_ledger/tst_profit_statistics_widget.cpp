@@ -33,6 +33,29 @@
 
 using json = nlohmann::ordered_json;
 
+namespace {
+
+// The calendar as drawn: a day cell's background at its top (above its texts) for each tint, as a
+// picture of the cell alone gives it (a translucent tint keeps its transparency there), and the
+// colour of a profit's text.
+const QColor UNTINTED(0x08, 0x31, 0x33);
+const QColor TODAY_TINT = QColor::fromRgba(0x5a0000ff);
+const QColor GAIN_TINT = QColor::fromRgba(0x38ff0000);
+const QColor LOSS_TINT = QColor::fromRgba(0x3800ff00);
+const QColor TODAY_PROFIT_TINT = QColor::fromRgba(0x5a00ff00);
+
+QColor tint_of(QWidget *cell)
+{
+    return cell->grab().toImage().pixelColor(cell->width() / 2, 6);
+}
+
+QColor text_colour_of(QLabel *label)
+{
+    return label->palette().color(label->foregroundRole());
+}
+
+} // namespace
+
 class TestProfitStatisticsWidget : public QObject
 {
     Q_OBJECT
@@ -544,9 +567,13 @@ void TestProfitStatisticsWidget::calendar_layout()
 
 void TestProfitStatisticsWidget::calendar_cells()
 {
+    page->tab_widget->setCurrentWidget(page->profit_calendar_tab);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     QCOMPARE(page->month_label->text(), QStringLiteral("2026年5月"));
     QVERIFY(!page->next_month_btn->isEnabled());
-    QCOMPARE(page->day_cell(QDate(2026, 5, 20))->styleSheet(), ProfitStatisticsWidget::today_style);
+    QCOMPARE(tint_of(page->day_cell(QDate(2026, 5, 20))), TODAY_TINT);
+    QCOMPARE(tint_of(page->day_cell(QDate(2026, 5, 4))), UNTINTED);
     load(QStringLiteral("/holdings/daily-profit"), 6,
          R"({"daily_profit":[{"date":"2026-05-04","day_profit":12.3},
         {"date":"2026-05-05","day_profit":"-5"},{"date":"2026-05-06","day_profit":0},
@@ -555,17 +582,27 @@ void TestProfitStatisticsWidget::calendar_cells()
     const auto label = [&](int day) {
         return qobject_cast<QLabel *>(page->day_cell(QDate(2026, 5, day))->layout()->itemAt(1)->widget());
     };
+    const auto tint = [&](int day) { return tint_of(page->day_cell(QDate(2026, 5, day))); };
     QCOMPARE(label(4)->text(), QStringLiteral("+12.30"));
-    QVERIFY(label(4)->styleSheet().contains("#ff0000"));
-    QVERIFY(page->day_cell(QDate(2026, 5, 4))->styleSheet().contains("rgba(255, 0, 0, 30)"));
+    QCOMPARE(text_colour_of(label(4)), QColor(0xff, 0, 0));
+    QCOMPARE(tint(4), GAIN_TINT);
     QCOMPARE(label(5)->text(), QStringLiteral("-5.00"));
-    QVERIFY(page->day_cell(QDate(2026, 5, 5))->styleSheet().contains("rgba(0, 255, 0, 30)"));
+    QCOMPARE(text_colour_of(label(5)), QColor(0, 0xff, 0));
+    QCOMPARE(tint(5), LOSS_TINT);
     QCOMPARE(label(6)->text(), QStringLiteral("0.00"));
-    QCOMPARE(page->day_cell(QDate(2026, 5, 6))->styleSheet(), ProfitStatisticsWidget::day_style);
+    QCOMPARE(text_colour_of(label(6)), QColor(0xff, 0xff, 0xff));
+    QCOMPARE(tint(6), UNTINTED);
     QCOMPARE(label(7)->text(), QStringLiteral("-1.00")); // the later row wins
-    QCOMPARE(label(8)->text(), QStringLiteral("0.00"));  // not exactly YYYY-MM-DD
+    QCOMPARE(tint(7), LOSS_TINT);
+    QCOMPARE(label(8)->text(), QStringLiteral("0.00")); // not exactly YYYY-MM-DD
+    QCOMPARE(tint(8), UNTINTED);
     QCOMPARE(label(20)->text(), QStringLiteral("+7.00"));
-    QVERIFY(page->day_cell(QDate(2026, 5, 20))->styleSheet().contains("rgba(0, 255, 0, 50)"));
+    QCOMPARE(text_colour_of(label(20)), QColor(0xff, 0, 0));
+    QCOMPARE(tint(20), TODAY_PROFIT_TINT);
+    // The day number keeps its white, whatever the profit.
+    auto *number = qobject_cast<QLabel *>(page->day_cell(QDate(2026, 5, 4))->layout()->itemAt(0)->widget());
+    QCOMPARE(number->text(), QStringLiteral("4"));
+    QCOMPARE(text_colour_of(number), QColor(0xff, 0xff, 0xff));
 
     // Month steps fetch once each for the ledger.
     env->service->clear();
@@ -591,13 +628,11 @@ void TestProfitStatisticsWidget::calendar_step_repaints_untinted()
     const auto profit_label = [&](const QDate &date) {
         return qobject_cast<QLabel *>(page->day_cell(date)->layout()->itemAt(1)->widget());
     };
-    const auto background = [&](const QDate &date) {
-        QWidget *cell = page->day_cell(date);
-        return cell->grab().toImage().pixelColor(cell->width() / 2, 6);
-    };
+    const auto background = [&](const QDate &date) { return tint_of(page->day_cell(date)); };
     QCOMPARE(profit_label(QDate(2026, 5, 4))->text(), QStringLiteral("-10.00"));
-    const QColor untinted = QColor(0x08, 0x31, 0x33);
-    QVERIFY(background(QDate(2026, 5, 4)) != untinted);
+    const QColor untinted = UNTINTED;
+    QCOMPARE(background(QDate(2026, 5, 4)), LOSS_TINT);
+    QCOMPARE(background(QDate(2026, 5, 5)), GAIN_TINT);
 
     // A month step shows every day of the new month untinted at "0.00", whatever the cell showed.
     page->prev_month_btn->click();
@@ -605,15 +640,14 @@ void TestProfitStatisticsWidget::calendar_step_repaints_untinted()
     for (int day = 1; day <= 30; ++day) {
         const QDate date(2026, 4, day);
         QCOMPARE(profit_label(date)->text(), QStringLiteral("0.00"));
-        QCOMPARE(page->day_cell(date)->styleSheet(), ProfitStatisticsWidget::day_style);
-        QVERIFY(!profit_label(date)->styleSheet().contains(QStringLiteral("#00ff00")));
+        QCOMPARE(text_colour_of(profit_label(date)), QColor(0xff, 0xff, 0xff));
     }
     QCOMPARE(background(QDate(2026, 4, 4)), untinted);
     QCOMPARE(background(QDate(2026, 4, 5)), untinted);
 
     // Back in the current month: today keeps its own tint, the rest none until profits come.
     page->next_month_btn->click();
-    QCOMPARE(page->day_cell(QDate(2026, 5, 20))->styleSheet(), ProfitStatisticsWidget::today_style);
+    QCOMPARE(background(QDate(2026, 5, 20)), TODAY_TINT);
     QCOMPARE(profit_label(QDate(2026, 5, 31))->text(), QStringLiteral("0.00"));
     QCOMPARE(background(QDate(2026, 5, 4)), untinted);
     int grid_days = 0;

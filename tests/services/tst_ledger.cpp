@@ -37,6 +37,8 @@ private slots:
     void yield_trend();
     void stock_portfolio_data();
     void stock_portfolio();
+    void stock_figure_data();
+    void stock_figure();
     void ledger_reads_data();
     void ledger_reads();
     void ledger_reads_dropped_with_their_context();
@@ -429,16 +431,64 @@ void TestLedger::stock_portfolio_data()
                                       << records << parse + QStringLiteral("stocks 不是列表");
     QTest::newRow("stock not an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":[7]}})") << 0
                                          << records << parse + QStringLiteral("股票不是对象");
-    QTest::newRow("value not a number")
-        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"total_value":"x"}]}})") << 0 << records
-        << parse + QStringLiteral("持仓市值或占比不是数字");
     QTest::newRow("funds an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":{}}]}})")
                                      << 0 << records << parse + QStringLiteral("funds 不是列表");
-    QTest::newRow("holding not a number")
-        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":[{"hold_value":"x"}]}]}})") << 0
-        << records << parse + QStringLiteral("持仓金额不是数字");
-    QTest::newRow("wrong types") << -1 << QByteArray() << 0 << records
-                                 << parse + QStringLiteral("持仓市值或占比不是数字");
+    QTest::newRow("fund not an object")
+        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":[7]}]}})") << 0 << records
+        << parse + QStringLiteral("基金不是对象");
+    // Figures of the wrong kind cost only themselves (stock_figure).
+    QTest::newRow("wrong types") << -1 << QByteArray() << -1 << none << QString();
+}
+
+// A stock's value and share and a fund's holding: a number or a numeric text reads; missing, null
+// and a no-value text count 0; anything else does not read and costs only itself, the stock and its
+// fund are listed.
+void TestLedger::stock_figure_data()
+{
+    QTest::addColumn<QByteArray>("value"); // JSON; empty: the members are missing
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<double>("number");
+    QTest::newRow("number") << QByteArray("3") << true << 3.0;
+    QTest::newRow("text") << QByteArray(R"("12.5")") << true << 12.5;
+    QTest::newRow("missing") << QByteArray() << true << 0.0;
+    QTest::newRow("null") << QByteArray("null") << true << 0.0;
+    QTest::newRow("--") << QByteArray(R"("--")") << true << 0.0;
+    QTest::newRow("empty text") << QByteArray(R"("")") << true << 0.0;
+    QTest::newRow("word") << QByteArray(R"("x")") << false << 0.0;
+    QTest::newRow("object") << QByteArray("{}") << false << 0.0;
+    QTest::newRow("list") << QByteArray("[1]") << false << 0.0;
+    QTest::newRow("flag") << QByteArray("true") << false << 0.0;
+}
+
+void TestLedger::stock_figure()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, reads);
+    QFETCH(double, number);
+    const auto figure = [&value](const char *key) {
+        return value.isEmpty() ? QByteArray() : QByteArray(",\"") + key + "\":" + value;
+    };
+    const QByteArray body = R"({"code":200,"data":{"stocks":[{"stock_name":"甲")" + figure("total_value") +
+                            figure("ratio") + R"(,"funds":[{"fund_code":"000001")" + figure("hold_value") +
+                            "}]}]}}";
+    ensure_held_ledger();
+    const services::LedgerId ledger = held_ledger_;
+    const QString path = QStringLiteral("/fund_ledger/%1/holdings/stock-portfolio").arg(ledger);
+    service_->set_reply(path, 200, body);
+    QObject context;
+    ServiceOutcome<QList<services::PortfolioStock>> outcome;
+    services::fetch_stock_portfolio(ledger, &context, outcome.done(), outcome.failed());
+    QVERIFY(outcome.wait());
+    QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
+    QCOMPARE(outcome.records->size(), 1);
+    const services::PortfolioStock &stock = outcome.records->first();
+    const std::optional<double> expected = reads ? std::optional<double>(number) : std::nullopt;
+    QCOMPARE(stock.stock_name, QStringLiteral("甲"));
+    QCOMPARE(stock.total_value, expected);
+    QCOMPARE(stock.ratio, expected);
+    QCOMPARE(stock.funds.size(), 1);
+    QCOMPARE(stock.funds.first().fund_code, QStringLiteral("000001"));
+    QCOMPARE(stock.funds.first().hold_value, expected);
 }
 
 void TestLedger::stock_portfolio()
@@ -482,8 +532,8 @@ void TestLedger::stock_portfolio()
             QVERIFY(!outcome.records->isEmpty());
         if (stocks == 1) {
             QCOMPARE(outcome.records->first().stock_name, QStringLiteral("甲"));
-            QCOMPARE(outcome.records->first().total_value, 12.5);
-            QCOMPARE(outcome.records->first().ratio, 0.0);
+            QCOMPARE(outcome.records->first().total_value, std::optional<double>(12.5));
+            QCOMPARE(outcome.records->first().ratio, std::optional<double>(0.0));
             QVERIFY(!outcome.records->first().current_price);
             QVERIFY(!outcome.records->first().industry);
         }

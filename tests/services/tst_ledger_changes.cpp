@@ -7,10 +7,12 @@
 #include "common/token_manager.h"
 #include "services/ledger_changes.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 using services::ChangeHandlers;
@@ -19,14 +21,17 @@ using services::Stage;
 
 namespace {
 
-// What one change answered: done (with what it tells), unknown, or a Failure.
+// What one change answered: done (with what it tells), unknown, or a Failure; and how often its end
+// was heard after a time-out.
 struct ChangeOutcome
 {
     std::optional<services::Changed> changed;
     bool unknown = false;
     QString unknown_text;
+    bool still_open = false;
     std::optional<services::Failure> failure;
     int answers = 0;
+    int late = 0;
 
     ChangeHandlers handlers()
     {
@@ -35,15 +40,17 @@ struct ChangeOutcome
             changed = value;
             ++answers;
         };
-        handlers.unknown = [this](const QString &text) {
+        handlers.unknown = [this](const services::Unknown &value) {
             unknown = true;
-            unknown_text = text;
+            unknown_text = value.text;
+            still_open = value.still_open;
             ++answers;
         };
         handlers.failed = [this](const services::Failure &value) {
             failure = value;
             ++answers;
         };
+        handlers.late = [this] { ++late; };
         return handlers;
     }
     bool wait(int timeout_ms = 5000)
@@ -174,6 +181,8 @@ private slots:
     void judgement();
     void late_reply_is_unknown_data();
     void late_reply_is_unknown();
+    void heard_until_it_ends_data();
+    void heard_until_it_ends();
     void not_object_text();
     void created_id_data();
     void created_id();
@@ -185,6 +194,8 @@ private slots:
     void holding_groups();
     void holding_group_data();
     void holding_group();
+    void unreadable_figure_data();
+    void unreadable_figure();
     void ungrouped_data();
     void ungrouped();
     void dropped_with_its_context();
@@ -287,8 +298,9 @@ void TestLedgerChanges::judgement()
     QCOMPARE(service_->request_count(path), 1);
 }
 
-// Every change answered with success only after its time-out: an unknown outcome with the time-out's text,
-// never a failure, and the change is not sent again.
+// Every change answered with success only after its time-out: an unknown outcome with the time-out's
+// text, never a failure; the request is still heard, its late reply is told once more (so the caller
+// reloads again), and the change is not sent again.
 void TestLedgerChanges::late_reply_is_unknown_data()
 {
     QTest::addColumn<QString>("call");
@@ -333,14 +345,13 @@ void TestLedgerChanges::late_reply_is_unknown()
 {
     QFETCH(QString, call);
     QFETCH(QString, path);
-    // The deletion of a transaction has the client's own time-out (30 s), shortened here like the
-    // ledger's (600 ms); the reply comes 900 ms after either.
+    // The ledger's time-out is 600 ms, the transfer's own limit 3 s; the reply comes at 1.2 s.
     const int client_timeout = net::ServiceClient::default_timeout();
-    net::ServiceClient::set_default_timeout(600);
+    net::ServiceClient::set_default_timeout(3000);
     ServiceFault late;
     late.status = 200;
     late.body = R"({"code":200})";
-    late.delay_ms = 1500;
+    late.delay_ms = 1200;
     service_->set_fault(path, late);
     QObject context;
     ChangeOutcome answer;
@@ -348,13 +359,71 @@ void TestLedgerChanges::late_reply_is_unknown()
     clock.start();
     QVERIFY(change_calls().value(call)(&context, answer.handlers()));
     QVERIFY(answer.wait());
-    net::ServiceClient::set_default_timeout(client_timeout);
-    QVERIFY2(clock.elapsed() < 1500, "answered by the time-out, not by the late reply");
+    QVERIFY2(clock.elapsed() < 1200, "answered by the time-out, not by the late reply");
     QCOMPARE(answer.answers, 1);
     QCOMPARE(answer.kind(), QStringLiteral("unknown"));
     QCOMPARE(answer.unknown_text, services::timed_out_change_text());
-    QVERIFY(!answer.failure);
-    QTest::qWait(1200); // past the late reply
+    QVERIFY(answer.still_open);
+    QCOMPARE(answer.late, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.late, 1, 3000);
+    net::ServiceClient::set_default_timeout(client_timeout);
+    QVERIFY(clock.elapsed() >= 1200);
+    QCOMPARE(answer.answers, 1);
+    QVERIFY(!answer.failure && !answer.changed);
+    QCOMPARE(service_->request_count(path), 1);
+}
+
+// After its time-out a change is heard until it ends, whatever it says, and only while its context
+// lives; a transfer cut by its own limit before the ledger's time-out tells the unknown outcome once,
+// with nothing after it.
+void TestLedgerChanges::heard_until_it_ends_data()
+{
+    QTest::addColumn<int>("status"); // 0: no answer at all
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("limit_ms"); // the transfer's own limit
+    QTest::addColumn<bool>("context_goes");
+    QTest::addColumn<bool>("still_open");
+    QTest::addColumn<int>("late");
+
+    QTest::newRow("done") << 200 << QByteArray(R"({"code":200})") << 3000 << false << true << 1;
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":400,"message":"名称重复"})") << 3000 << false
+                             << true << 1;
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})") << 3000 << false << true << 1;
+    QTest::newRow("unreadable") << 204 << QByteArray() << 3000 << false << true << 1;
+    QTest::newRow("cut by its limit") << 0 << QByteArray() << 1200 << false << true << 1;
+    QTest::newRow("context gone first") << 200 << QByteArray(R"({"code":200})") << 3000 << true << true << 0;
+    QTest::newRow("limit before the time-out") << 0 << QByteArray() << 300 << false << false << 0;
+}
+
+void TestLedgerChanges::heard_until_it_ends()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, limit_ms);
+    QFETCH(bool, context_goes);
+    QFETCH(bool, still_open);
+    QFETCH(int, late);
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/5");
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.no_answer = status == 0;
+    fault.delay_ms = status == 0 ? 0 : 1200;
+    service_->set_fault(path, fault);
+    const int client_timeout = net::ServiceClient::default_timeout();
+    net::ServiceClient::set_default_timeout(limit_ms);
+    auto context = std::make_unique<QObject>();
+    ChangeOutcome answer;
+    services::rename_holding_group(5, QStringLiteral("G"), TEXTS, context.get(), answer.handlers());
+    QVERIFY(answer.wait());
+    QCOMPARE(answer.kind(), QStringLiteral("unknown"));
+    QCOMPARE(answer.unknown_text, services::timed_out_change_text());
+    QCOMPARE(answer.still_open, still_open);
+    if (context_goes)
+        context.reset();
+    QTest::qWait(1800); // past the late reply and the cut
+    net::ServiceClient::set_default_timeout(client_timeout);
+    QCOMPARE(answer.late, late);
     QCOMPARE(answer.answers, 1);
     QCOMPARE(service_->request_count(path), 1);
 }
@@ -591,9 +660,6 @@ void TestLedgerChanges::holding_groups_data()
                                       << "加载分组失败: holdings 不是列表" << false;
     QTest::newRow("holding no object") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":["x"]}]})")
                                        << "加载分组失败: 持仓数据格式错误" << false;
-    QTest::newRow("figure no number")
-        << 200 << QByteArray(R"({"code":200,"data":[{"holdings":[{"total_profit":"--"}]}]})")
-        << "加载分组失败: total_profit 不是数字: --" << false;
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "加载分组失败: 未知错误" << false;
     QTest::newRow("server error") << 500 << QByteArray("x") << "加载分组失败: 服务器内部错误（HTTP 500）"
                                   << false;
@@ -653,9 +719,58 @@ void TestLedgerChanges::holding_group_data()
                                << "";
     QTest::newRow("data a list") << QByteArray(R"({"code":200,"data":[]})") << ""
                                  << "加载分组详情失败: data 不是对象";
-    QTest::newRow("figure no number")
-        << QByteArray(R"({"code":200,"data":{"holdings":[{"market_value":true}]}})") << ""
-        << "加载分组详情失败: market_value 不是数字: True";
+    QTest::newRow("holdings no list") << QByteArray(R"({"code":200,"data":{"holdings":"x"}})") << ""
+                                      << "加载分组详情失败: holdings 不是列表";
+}
+
+// A group figure that does not read (a no-value text before the day's net value is out, a word, an
+// object, a list, a flag) is absent: the group list and the group still load, the holding stays and
+// its other figures count.
+void TestLedgerChanges::unreadable_figure_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("--") << QByteArray(R"("--")");
+    QTest::newRow("-") << QByteArray(R"("-")");
+    QTest::newRow("empty") << QByteArray(R"("")");
+    QTest::newRow("blanks") << QByteArray(R"("  ")");
+    QTest::newRow("word") << QByteArray(R"("abc")");
+    QTest::newRow("percent") << QByteArray(R"("1.2%")");
+    QTest::newRow("object") << QByteArray("{}");
+    QTest::newRow("list") << QByteArray("[1]");
+    QTest::newRow("flag") << QByteArray("true");
+}
+
+void TestLedgerChanges::unreadable_figure()
+{
+    QFETCH(QByteArray, value);
+    const QByteArray group = R"({"id":2,"group_name":"A","holdings":[{"id":7,"market_value":"1.5",)"
+                             R"("yesterday_profit":)" +
+                             value + R"(,"total_cost":2,"total_profit":-1}]})";
+    const auto check = [](const services::HoldingGroup &read) {
+        QCOMPARE(read.group_name, std::optional<QString>(QStringLiteral("A")));
+        QCOMPARE(read.holdings.size(), 1);
+        const services::GroupHolding &holding = read.holdings.first();
+        QCOMPARE(holding.id, std::optional<qint64>(7));
+        QCOMPARE(holding.yesterday_profit, std::nullopt);
+        QCOMPARE(holding.market_value, std::optional<double>(1.5));
+        QCOMPARE(holding.total_cost, std::optional<double>(2));
+        QCOMPARE(holding.total_profit, std::optional<double>(-1));
+    };
+    service_->set_reply(QStringLiteral("/fund_ledger/%1/holding-groups").arg(ledger_), 200,
+                        R"({"code":200,"data":[)" + group + "]}");
+    service_->set_reply(QStringLiteral("/fund_ledger/holding-groups/2"), 200,
+                        R"({"code":200,"data":)" + group + "}");
+    QObject context;
+    ServiceOutcome<QList<services::HoldingGroup>> groups;
+    services::fetch_holding_groups(ledger_, &context, groups.done(), groups.failed());
+    ServiceOutcome<services::HoldingGroup> one;
+    services::fetch_holding_group(2, &context, one.done(), one.failed());
+    QVERIFY(groups.wait() && one.wait());
+    QVERIFY2(groups.records, qPrintable(groups.failure ? groups.failure->text : QString()));
+    QCOMPARE(groups.records->size(), 1);
+    check(groups.records->first());
+    QVERIFY2(one.records, qPrintable(one.failure ? one.failure->text : QString()));
+    check(*one.records);
 }
 
 void TestLedgerChanges::holding_group()

@@ -419,28 +419,10 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
             if (it->times > 0 && --it->times == 0)
                 faults_.erase(it);
         }
-        if (has_fault && (fault.no_answer || fault.drop)) {
+        if (has_fault && (fault.no_answer || fault.drop || (fault.delay_ms > 0 && fault.route_after_delay))) {
             // answered below, outside the lock
-        } else if (has_fault && fault.status > 0) {
-            reply.status = fault.status;
-            reply.body = fault.body;
-            reply.content_type = fault.content_type;
         } else {
-            bool path_known = false;
-            const RouteHandler *handler =
-                routes_->find(record.method, record.path, &record.tail, &path_known);
-            if (handler)
-                reply = (*handler)(record, *state_);
-            else if (path_known)
-                reply = ServiceReply::json(405, R"({"error":"Method Not Allowed"})");
-            else
-                reply = ServiceReply::not_found();
-            if (has_fault && fault.wrong_types)
-                reply.body = reply_helpers::with_wrong_types(reply.body);
-            if (has_fault &&
-                (!fault.drop_keys.isEmpty() || !fault.null_keys.isEmpty() || !fault.set_values.isEmpty()))
-                reply.body = reply_helpers::with_row_edits(reply.body, fault.drop_keys, fault.null_keys,
-                                                           fault.set_values, fault.only_row);
+            reply = answer(record, has_fault ? &fault : nullptr);
         }
     }
     // Told before the reply goes out, so a watcher hears of it before the client has its answer.
@@ -455,13 +437,44 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     }
     if (has_fault && fault.delay_ms > 0) {
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(fault.delay_ms, socket, [guarded, reply] {
-            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
-                write_reply(guarded, reply);
+        QTimer::singleShot(fault.delay_ms, socket, [this, guarded, reply, record, fault]() mutable {
+            if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
+                return;
+            if (fault.route_after_delay) {
+                QMutexLocker lock(&mutex_);
+                reply = answer(record, &fault);
+            }
+            write_reply(guarded, reply);
         });
         return;
     }
     write_reply(socket, reply);
+}
+
+ServiceReply LocalService::answer(ServiceRequest &record, const ServiceFault *fault)
+{
+    if (fault && fault->status > 0) {
+        ServiceReply reply;
+        reply.status = fault->status;
+        reply.body = fault->body;
+        reply.content_type = fault->content_type;
+        return reply;
+    }
+    ServiceReply reply;
+    bool path_known = false;
+    const RouteHandler *handler = routes_->find(record.method, record.path, &record.tail, &path_known);
+    if (handler)
+        reply = (*handler)(record, *state_);
+    else if (path_known)
+        reply = ServiceReply::json(405, R"({"error":"Method Not Allowed"})");
+    else
+        reply = ServiceReply::not_found();
+    if (fault && fault->wrong_types)
+        reply.body = reply_helpers::with_wrong_types(reply.body);
+    if (fault && (!fault->drop_keys.isEmpty() || !fault->null_keys.isEmpty() || !fault->set_values.isEmpty()))
+        reply.body = reply_helpers::with_row_edits(reply.body, fault->drop_keys, fault->null_keys,
+                                                   fault->set_values, fault->only_row);
+    return reply;
 }
 
 void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)

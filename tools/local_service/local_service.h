@@ -112,6 +112,9 @@ signals:
 private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
     static void write_reply(QTcpSocket *socket, const ServiceReply &reply);
+    // The reply to `record`: the fault's own status and body, or the route's answer (with the
+    // fault's rewrites). Called with mutex_ held.
+    ServiceReply answer(ServiceRequest &record, const ServiceFault *fault);
     // The fault that applies to path (exact, else the longest "*" prefix), or faults_.end().
     QHash<QString, ServiceFault>::iterator fault_for(const QString &path);
 

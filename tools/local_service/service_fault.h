@@ -13,7 +13,10 @@ struct ServiceFault
     int status = 0; // > 0: answer with this status and body instead of the route
     QByteArray body;
     QByteArray content_type = "application/json";
-    int delay_ms = 0;       // wait this long before answering (with the route or the status above)
+    int delay_ms = 0; // wait this long before answering (with the route or the status above)
+    // With delay_ms: run the route only when the answer goes out, as a service that is slow to
+    // store a change (else it runs at once and only the answer waits).
+    bool route_after_delay = false;
     bool no_answer = false; // keep the connection open and never answer
     bool drop = false;      // close the connection without answering
     // Answer with the normal route, then give the rows of its body values of the wrong type

@@ -29,6 +29,8 @@ void AddAssetDialog::init_ui()
     fund_list = new QListWidget;
     fund_list->setSelectionMode(QAbstractItemView::MultiSelection);
     layout->addWidget(fund_list);
+    // The standard OK and Cancel buttons read "确定" and "取消" whatever the language the program
+    // runs in, like every other text of this dialog, which shows its Chinese texts directly.
     button_box = add_ok_cancel(layout, [this] { on_accept(); });
 }
 
@@ -76,11 +78,13 @@ void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglo
 {
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
-        watch, group_id_, selected_funds, [this, watch](const group_assignment::Assigned &result) {
+        watch, group_id_, selected_funds,
+        [this, watch](const group_assignment::Assigned &result) {
             const Outcome outcome{!result.assigned.isEmpty(), result.unknown_text, result.failures};
             if (!settle(watch, outcome))
                 return; // closed meanwhile: the opener has reloaded
             finish_batch(
                 outcome, [this](const QString &text) { warn(text); }, QStringLiteral("添加基金到组合成功"));
-        });
+        },
+        follower(watch));
 }

@@ -1,7 +1,6 @@
 #include "fund_ledger/dialogs/group_assignment.h"
 
 #include "components/simple_message_box.h"
-#include "services/ledger_changes.h"
 
 #include <memory>
 
@@ -13,7 +12,7 @@ void warn(QWidget *parent, const QString &text)
 }
 
 void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holding_ids,
-            std::function<void(const Assigned &result)> done)
+            std::function<void(const Assigned &result)> done, const Follow &follow)
 {
     struct Batch
     {
@@ -37,17 +36,18 @@ void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holdin
             batch->result.assigned.append(id);
             answered();
         };
-        handlers.unknown = [batch, id, answered](const QString &text) {
+        handlers.unknown = [batch, id, answered](const services::Unknown &unknown) {
             batch->result.uncertain.append(id);
             if (batch->result.unknown_text.isEmpty())
-                batch->result.unknown_text = text;
+                batch->result.unknown_text = unknown.text;
             answered();
         };
         handlers.failed = [batch, answered](const services::Failure &failure) {
             batch->result.failures.append(failure.text);
             answered();
         };
-        services::assign_holding_group(id, group_id, texts, context, std::move(handlers));
+        services::assign_holding_group(id, group_id, texts, context,
+                                       follow ? follow(std::move(handlers)) : std::move(handlers));
     }
 }
 

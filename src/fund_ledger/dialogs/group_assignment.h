@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ledger_changes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,9 +25,13 @@ struct Assigned
     QString unknown_text;       // the text that tells the first of those, empty without one
 };
 
+// What a sender does to the handlers of each request before it goes (LedgerChangeDialog::follow).
+using Follow = std::function<services::ChangeHandlers(services::ChangeHandlers)>;
+
 // One assignment (services::assign_holding_group) per holding, all at once; each reply is judged
-// as a ledger change. `done` runs once, after the last reply.
+// as a ledger change. `done` runs once, after the last reply (one told as timed out counts as
+// answered); each request's handlers go through `follow` first.
 void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holding_ids,
-            std::function<void(const Assigned &result)> done);
+            std::function<void(const Assigned &result)> done, const Follow &follow);
 
 } // namespace group_assignment

@@ -26,6 +26,8 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
     : LedgerChangeDialog(parent), ledger_id(ledger_id_), group_id(group_id_)
 {
     set_failure_box(&group_assignment::warn);
+    // A removal or rename told as timed out leaves the dialog open: its late end shows here.
+    set_late_reload([this] { load_group_detail(); });
     init_ui();
     load_group_detail();
 }

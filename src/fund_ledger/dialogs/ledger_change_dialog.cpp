@@ -43,6 +43,11 @@ void LedgerChangeDialog::set_reload_after_close(std::function<void()> reload)
     reload_after_close_ = std::move(reload);
 }
 
+void LedgerChangeDialog::set_late_reload(std::function<void()> reload)
+{
+    late_reload_ = std::move(reload);
+}
+
 void LedgerChangeDialog::set_failure_box(FailureBox box)
 {
     failure_box_ = std::move(box);
@@ -132,9 +137,45 @@ LedgerChangeDialog::ChangeWatch *LedgerChangeDialog::begin_change()
     return new ChangeWatch(this);
 }
 
+services::ChangeHandlers LedgerChangeDialog::follow(ChangeWatch *watch, services::ChangeHandlers handlers)
+{
+    handlers.unknown = [watch, unknown = std::move(handlers.unknown)](const services::Unknown &told) {
+        if (told.still_open)
+            ++watch->still_open; // before the handler settles the change
+        if (unknown)
+            unknown(told);
+    };
+    handlers.late = [watch] { heard_late(watch); };
+    return handlers;
+}
+
+std::function<services::ChangeHandlers(services::ChangeHandlers)>
+LedgerChangeDialog::follower(ChangeWatch *watch)
+{
+    return [watch](services::ChangeHandlers handlers) { return follow(watch, std::move(handlers)); };
+}
+
+void LedgerChangeDialog::heard_late(ChangeWatch *watch)
+{
+    --watch->still_open;
+    // Whatever it says, the change may have been stored meanwhile: the view the user checks is
+    // loaded again, silently (the box was shown at the time-out).
+    LedgerChangeDialog *dialog = watch->dialog;
+    if (dialog && dialog->isVisible()) {
+        if (dialog->late_reload_)
+            dialog->late_reload_();
+    } else if (watch->reload) {
+        watch->reload();
+    }
+    if (watch->settled && watch->still_open == 0)
+        watch->deleteLater();
+}
+
 LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome &outcome)
 {
-    watch->deleteLater();
+    watch->settled = true;
+    if (watch->still_open == 0)
+        watch->deleteLater();
     LedgerChangeDialog *dialog = watch->dialog;
     if (dialog)
         dialog->set_submitting(false);
@@ -189,14 +230,14 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
         else
             dialog->accept();
     };
-    handlers.unknown = [watch, on_unknown](const QString &text) {
-        LedgerChangeDialog *dialog = settle(watch, Outcome{false, text, {}});
+    handlers.unknown = [watch, on_unknown](const services::Unknown &unknown) {
+        LedgerChangeDialog *dialog = settle(watch, Outcome{false, unknown.text, {}});
         if (!dialog)
             return;
         if (on_unknown)
-            on_unknown(text);
+            on_unknown(unknown.text);
         else
-            dialog->close_after_unknown(text);
+            dialog->close_after_unknown(unknown.text);
     };
     handlers.failed = [watch, on_failure](const services::Failure &failure) {
         LedgerChangeDialog *dialog = settle(watch, Outcome{false, {}, {failure.text}});
@@ -207,7 +248,7 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
         else
             dialog->show_failure(failure.text);
     };
-    call(watch, std::move(handlers));
+    call(watch, follow(watch, std::move(handlers)));
     return true;
 }
 

@@ -25,6 +25,11 @@ class QNetworkReply;
 // (set_reload_after_close) when the change was stored or its outcome is unknown, and shows a failure
 // in one box on the opener.
 //
+// A change told as timed out is still heard until the transfer's own limit: when it ends, whatever
+// it says, the view is loaded again without a word (the dialog's own, set_late_reload, while it is
+// still open; else the opener's), so a change the service stored late shows where the user is sent
+// to check it.
+//
 // The reply is judged by services/ledger_changes: the change counts as done only when the reply
 // says so (the default is then accept()); a reply whose outcome is unknown (an unreadable 2xx, or
 // none before the time-out) closes the dialog too, so the opener reloads, and says so in one box.
@@ -39,7 +44,8 @@ class LedgerChangeDialog : public QDialog
     Q_OBJECT
 
 public:
-    // The transfer time-out of every change and look-up these dialogs send (tests shorten it).
+    // The time-out of every change these dialogs send (after it the outcome is unknown) and of
+    // their look-ups (services::ledger_timeout_ms; tests shorten it).
     static int request_timeout_ms();
     static void set_request_timeout_ms(int timeout_ms);
 
@@ -49,8 +55,8 @@ public:
     void reject() override;
 
     // What the opener does when a change left in flight by closing the dialog turns out stored, or
-    // of unknown outcome: usually its reload. Set before exec(); it runs only while the dialog's
-    // parent lives.
+    // of unknown outcome, and when a change told as timed out ends after the dialog has closed:
+    // usually its reload. Set before exec(); it runs only while the dialog's parent lives.
     void set_reload_after_close(std::function<void()> reload);
 
 protected:
@@ -97,6 +103,10 @@ protected:
     void set_failure_box(FailureBox box);
     void show_failure(const QString &text);
 
+    // What the dialog reloads itself when a change told as timed out ends while it is still open
+    // (by default nothing: the opener reloads once it closes).
+    void set_late_reload(std::function<void()> reload);
+
     // The keeper of one change (or batch of changes) in flight. It outlives the dialog: a child of
     // the opener (the dialog's parent), or of nothing for a dialog without one; deleted once its
     // change has ended. It is the context of the change's requests, so the replies are still
@@ -110,7 +120,16 @@ protected:
         QPointer<QWidget> opener;
         std::function<void()> reload;
         FailureBox failure_box;
+        // Requests told as timed out that are still heard: the watch stays until they end.
+        int still_open = 0;
+        bool settled = false;
     };
+
+    // `handlers` of a request sent under `watch`: a request told as timed out keeps the watch until
+    // it ends, and its end reloads (see the class comment).
+    static services::ChangeHandlers follow(ChangeWatch *watch, services::ChangeHandlers handlers);
+    // The same as a function, for senders of several requests (group_assignment::assign).
+    static std::function<services::ChangeHandlers(services::ChangeHandlers)> follower(ChangeWatch *watch);
 
     // How a change (or a batch) ended.
     struct Outcome
@@ -127,7 +146,7 @@ protected:
     // Ends the change of `watch`: the dialog when it still waits for it (OK unlocked again; the
     // caller goes on), else null: the dialog was closed meanwhile (or is gone), and the opener's
     // part is done here: its reload when something was stored or is unknown, the failure boxes,
-    // then the box of an unknown outcome.
+    // then the box of an unknown outcome. The watch goes once no request of it is still heard.
     static LedgerChangeDialog *settle(ChangeWatch *watch, const Outcome &outcome);
 
     // The end of a batch the dialog still waits for (after settle() returned it): each failure in
@@ -151,8 +170,12 @@ private:
     bool submitting_ = false;
     bool closed_in_flight_ = false; // closed by the user while the change was in flight
     std::function<void()> reload_after_close_;
+    std::function<void()> late_reload_;
     FailureBox failure_box_;
 
     // Locks or unlocks OK.
     void set_submitting(bool submitting);
+
+    // The end of a request of `watch` told as timed out.
+    static void heard_late(ChangeWatch *watch);
 };

@@ -44,6 +44,8 @@ void NewGroupDialog::init_ui()
     fund_list->setColumnWidth(0, 40);
     fund_list->setRootIsDecorated(false);
     layout->addWidget(fund_list);
+    // The standard OK and Cancel buttons read "确定" and "取消" whatever the language the program
+    // runs in, like every other text of this dialog, which shows its Chinese texts directly.
     button_box = add_ok_cancel(layout, [this] { on_accept(); });
 }
 
@@ -133,13 +135,14 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
             dialog->created_group_id_ = group_id;
         group_assignment::assign(
             watch, group_id, selected_funds,
-            [watch](const group_assignment::Assigned &result) { end_assignment(watch, true, result); });
+            [watch](const group_assignment::Assigned &result) { end_assignment(watch, true, result); },
+            follower(watch));
     };
     // Whether the group was made is not known (nor its id): nothing is assigned; the list of groups
     // reloads and shows what was stored.
-    handlers.unknown = [watch](const QString &text) {
-        if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, text, {}})))
-            dialog->close_after_unknown(text);
+    handlers.unknown = [watch](const services::Unknown &unknown) {
+        if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, unknown.text, {}})))
+            dialog->close_after_unknown(unknown.text);
     };
     handlers.failed = [watch](const services::Failure &failure) {
         if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, {}, {failure.text}})))
@@ -147,7 +150,7 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
     };
     services::create_holding_group(ledger, group_name,
                                    services::ChangeTexts::one(QStringLiteral("创建组合失败: ")), watch,
-                                   std::move(handlers));
+                                   follow(watch, std::move(handlers)));
 }
 
 void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds)
@@ -155,7 +158,8 @@ void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglon
     ChangeWatch *watch = begin_change();
     group_assignment::assign(
         watch, group_id, selected_funds,
-        [watch](const group_assignment::Assigned &result) { end_assignment(watch, false, result); });
+        [watch](const group_assignment::Assigned &result) { end_assignment(watch, false, result); },
+        follower(watch));
 }
 
 void NewGroupDialog::end_assignment(ChangeWatch *watch, bool group_made,

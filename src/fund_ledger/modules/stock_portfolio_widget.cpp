@@ -163,6 +163,11 @@ QString StockPortfolioWidget::money_text(double value)
     return QStringLiteral("¥") + QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
 }
 
+QString StockPortfolioWidget::money_text(const std::optional<double> &value)
+{
+    return value ? money_text(*value) : QStringLiteral("--");
+}
+
 QList<StockPortfolioWidget::Stock>
 StockPortfolioWidget::stocks_for(const QList<services::PortfolioStock> &records)
 {
@@ -178,14 +183,16 @@ StockPortfolioWidget::stocks_for(const QList<services::PortfolioStock> &records)
         stock.cells = {stock.name,
                        record.stock_code,
                        money_text(record.total_value),
-                       QString::number(record.ratio, 'f', 2) + QStringLiteral("%"),
+                       record.ratio ? QString::number(*record.ratio, 'f', 2) + QStringLiteral("%")
+                                    : QStringLiteral("--"),
                        price,
                        record.industry.value_or(QStringLiteral("--")),
                        record.listed_date.value_or(QStringLiteral("--"))};
         for (const services::PortfolioFund &fund : record.funds)
-            stock.funds.append(QVariantMap{{QStringLiteral("fund_code"), fund.fund_code},
-                                           {QStringLiteral("fund_abbr"), fund.fund_abbr},
-                                           {QStringLiteral("hold_value"), fund.hold_value}});
+            stock.funds.append(QVariantMap{
+                {QStringLiteral("fund_code"), fund.fund_code},
+                {QStringLiteral("fund_abbr"), fund.fund_abbr},
+                {QStringLiteral("hold_value"), fund.hold_value ? QVariant(*fund.hold_value) : QVariant()}});
         stocks.append(std::move(stock));
     }
     return stocks;
@@ -216,15 +223,20 @@ void StockPortfolioWidget::update_stock_chart()
 {
     // The chart's items for the old series may still be animated: they go later, with them.
     trend_chart::clear_chart(stock_chart);
-    if (stock_data.isEmpty())
+    // A stock whose value does not read has no bar; it stays in the list.
+    charted_.clear();
+    for (qsizetype i = 0; i < stock_data.size(); ++i)
+        if (stock_data.at(i).value)
+            charted_.append(int(i));
+    if (charted_.isEmpty())
         return;
     QStringList names;
     QList<qreal> values;
-    names.reserve(stock_data.size());
-    values.reserve(stock_data.size());
-    for (const Stock &stock : std::as_const(stock_data)) {
-        names.append(stock.name);
-        values.append(stock.value);
+    names.reserve(charted_.size());
+    values.reserve(charted_.size());
+    for (const int i : std::as_const(charted_)) {
+        names.append(stock_data.at(i).name);
+        values.append(*stock_data.at(i).value);
     }
     auto *set = new QBarSet(QStringLiteral("市值"));
     set->append(values);
@@ -253,16 +265,16 @@ void StockPortfolioWidget::update_stock_chart()
 void StockPortfolioWidget::fit_stock_labels()
 {
     auto *axis = qobject_cast<QBarCategoryAxis *>(stock_chart->axes(Qt::Horizontal).value(0));
-    if (!axis || stock_data.isEmpty())
+    if (!axis || charted_.isEmpty())
         return;
     // The room of one category and the widest name. The room is reckoned from the chart's width
     // less what its margins and value axis take, not from the plot area: the plot area changes
     // with the angle of the labels, and the choice must not swing back and forth with it.
-    const qreal room = (stock_chart->size().width() - 140) / qreal(stock_data.size()) - 12;
+    const qreal room = (stock_chart->size().width() - 140) / qreal(charted_.size()) - 12;
     const QFontMetricsF metrics(axis->labelsFont());
     qreal widest = 0;
-    for (const Stock &stock : std::as_const(stock_data))
-        widest = std::max(widest, metrics.horizontalAdvance(stock.name));
+    for (const int i : std::as_const(charted_))
+        widest = std::max(widest, metrics.horizontalAdvance(stock_data.at(i).name));
     // Side by side when they fit; upright otherwise, where only a very narrow category (many
     // stocks in a small chart) still cuts them. The full name is always in the bar's tool tip.
     const int angle = widest <= room ? 0 : -90;
@@ -272,9 +284,9 @@ void StockPortfolioWidget::fit_stock_labels()
 
 QString StockPortfolioWidget::stock_tool_tip(int index) const
 {
-    if (index < 0 || index >= stock_data.size())
+    if (index < 0 || index >= charted_.size())
         return QString();
-    const Stock &stock = stock_data.at(index);
+    const Stock &stock = stock_data.at(charted_.at(index));
     return tip_text({stock.name, money_text(stock.value)});
 }
 
@@ -301,10 +313,11 @@ void StockPortfolioWidget::display_fund_list(const QVariantList &funds)
     QList<QTreeWidgetItem *> items;
     for (const QVariant &entry : funds) {
         const QVariantMap fund = entry.toMap();
-        auto *item =
-            new QTreeWidgetItem(QStringList{fund.value(QStringLiteral("fund_code")).toString(),
-                                            fund.value(QStringLiteral("fund_abbr")).toString(),
-                                            money_text(fund.value(QStringLiteral("hold_value")).toDouble())});
+        const QVariant hold = fund.value(QStringLiteral("hold_value"));
+        auto *item = new QTreeWidgetItem(
+            QStringList{fund.value(QStringLiteral("fund_code")).toString(),
+                        fund.value(QStringLiteral("fund_abbr")).toString(),
+                        money_text(hold.isValid() ? std::optional<double>(hold.toDouble()) : std::nullopt)});
         item->setForeground(0, yellow);
         item->setForeground(1, yellow);
         items.append(item);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class QChart;
 class QChartView;
 class QTabWidget;
@@ -27,18 +29,21 @@ public:
     // Asks for the ledger's stock look-through (nothing without a ledger id other than 0).
     void refresh();
 
-    // One stock as listed: the seven cell texts, its bar (name and value) and its funds (each a
-    // map of fund_code, fund_abbr, hold_value).
+    // One stock as listed: the seven cell texts, its bar (name and value; no bar for a value that
+    // does not read) and its funds (each a map of fund_code, fund_abbr, hold_value; an invalid
+    // hold_value did not read).
     struct Stock
     {
         QStringList cells;
         QString name;
-        double value = 0;
+        std::optional<double> value;
         QVariantList funds;
     };
     // The stocks as listed, from the service's records.
     static QList<Stock> stocks_for(const QList<services::PortfolioStock> &records);
     static QString money_text(double value); // "¥1,234,567.89"
+    // The same for a figure that may not have read: "--" then.
+    static QString money_text(const std::optional<double> &value);
 
     QList<Stock> stock_data;
     QTabWidget *bottom_tab = nullptr;
@@ -49,7 +54,8 @@ public:
     QChart *stock_chart = nullptr;
     QChartView *stock_chart_view = nullptr;
 
-    // The tool tip of a stock's bar: its full name and its value.
+    // The tool tip of the bar `index` (counted over the stocks that have a bar): its stock's full
+    // name and value.
     QString stock_tool_tip(int index) const;
 
 private:
@@ -65,4 +71,7 @@ private:
     void on_bar_hovered(bool status, int index);
     void on_stock_item_clicked(QTreeWidgetItem *item, int column);
     void display_fund_list(const QVariantList &funds);
+
+    // The stocks of stock_data that have a bar, in bar order.
+    QList<int> charted_;
 };
