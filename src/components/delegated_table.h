@@ -88,6 +88,8 @@ private:
                                            const QVariant &user_id);
     // Removes a follow from the user's local list (reporting a failure), then the page reloads.
     void remove_follow(const QVariant &user_id, const QString &fund_code);
+    // The page shows its rows again, with the follow marks of the local list.
+    void reload_page();
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met
