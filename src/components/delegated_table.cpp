@@ -222,6 +222,9 @@ QString DelegatedTable::row_fund_code(const QTreeWidgetItem *item, bool archive)
     if (!item)
         return {};
     const QVariant record = item->data(0, Qt::UserRole);
+    // The fund code alone, as the paged fund lists keep it.
+    if (record.typeId() == QMetaType::QString)
+        return readable_code(record);
     if (record.typeId() == QMetaType::QVariantMap || record.typeId() == QMetaType::QVariantHash) {
         const QVariantMap map = record.toMap();
         if (map.contains(QStringLiteral("fund_code")) || !archive)

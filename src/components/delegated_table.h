@@ -23,11 +23,12 @@ struct UnfollowOutcome;
 // that follows or unfollows the row's fund or opens its detail window.
 //
 // The page defines the columns and fills the rows (CustomTreeWidgetItem). Column 0 of each row
-// carries the row's record under Qt::UserRole (a QVariantMap with "fund_code" or "基金代码", or a
-// record with a `fund_code` field registered with QMetaType) and the follow state ("followed" or
-// "unfollowed") under Qt::UserRole + 1. After a follow or unfollow the service accepted, the local
-// followed-funds list is brought in step and the page's refresh runs. A reply belongs to the
-// sign-in that sent the request: after a log-out or another sign-in it is dropped unseen.
+// carries the row's record under Qt::UserRole (the fund code text alone, a QVariantMap with
+// "fund_code" or "基金代码", or a record with a `fund_code` field registered with QMetaType) and the
+// follow state ("followed" or "unfollowed") under Qt::UserRole + 1. After a follow or unfollow the
+// service accepted, the local followed-funds list is brought in step and the page's refresh runs.
+// A reply belongs to the sign-in that sent the request: after a log-out or another sign-in it is
+// dropped unseen.
 //
 // Pages add rows with append_rows(): with sorting on, every single insert would re-sort the table.
 // Its columns fit the widest text of all rows (FittedListTable).
