@@ -26,15 +26,15 @@ public:
         fonts_.emplace_back(table_font_);
     }
 
-    int icon_width() const { return icon_width_; }
-
     // The cell as its row holds it.
     qreal cell(const QTreeWidgetItem *item, int column)
     {
         const QVariant font = item->data(column, Qt::FontRole);
-        const QFont own = font.isValid() ? qvariant_cast<QFont>(font) : QFont();
-        return text(item->text(column), font.isValid() ? &own : nullptr,
-                    item->data(column, Qt::DecorationRole).isValid());
+        const bool icon = item->data(column, Qt::DecorationRole).isValid();
+        if (!font.isValid())
+            return text(item->text(column), nullptr, icon);
+        const QFont own = qvariant_cast<QFont>(font);
+        return text(item->text(column), &own, icon);
     }
 
     // `text` in the cell's own `font` (nullptr: the table's), after an icon where `icon` is true.
@@ -247,15 +247,13 @@ FittedListTable::RowWidths FittedListTable::row_widths() const
 
 void FittedListTable::take_widths(RowWidths &widths)
 {
-    const QStyleOptionViewItem option = view_option();
-    if (widths.table_font_ != option.font ||
-        widths.estimator_->icon_width() != option.decorationSize.width() + 4 ||
-        widths.columns_.size() != columnCount()) {
-        // Made for another look: the rows are estimated again at the next fit.
+    // The delegate draws in the table's own font (view_option()).
+    if (widths.table_font_ != font() || widths.columns_.size() != columnCount()) {
+        // Made for another font: the rows are estimated again at the next fit.
         forget_all();
         return;
     }
-    fit_font(option.font);
+    fit_font(widths.table_font_);
     // Where the table holds only the rows just made, their widest are the table's.
     const bool every_row = widths.rows_ == topLevelItemCount();
     for (int column = 0; column < columns_.size(); ++column) {
