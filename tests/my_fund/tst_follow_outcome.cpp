@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTabWidget>
@@ -495,6 +496,15 @@ private slots:
         services::set_follow_change_timeout_ms(300);
         const int loads = service->service().request_count(rank_path);
         const int lists = service->service().request_count(list_path);
+        // With TAMREL_SHOT_DIR set, pictures of the box and of the window after the outcome.
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
+        if (!dir.isEmpty()) {
+            boxes->on_box([dir, tag](QMessageBox &box) {
+                box.adjustSize();
+                box.grab().save(dir + "/timed_out_box_" + tag + ".png");
+            });
+        }
 
         if (page)
             trigger_first_entry(page, page_row_of(page, code));
@@ -519,11 +529,9 @@ private slots:
             QCOMPARE(DelegatedTable::row_followed(row_of(code)), followed);
         }
 
-        // With TAMREL_SHOT_DIR set, a picture of the page after the outcome.
-        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty()) {
+        if (!dir.isEmpty()) {
             window->resize(1100, 400);
-            window->grab().save(dir + "/timed_out_" + QString(QTest::currentDataTag()).replace(' ', '_') +
-                                ".png");
+            window->grab().save(dir + "/timed_out_" + tag + ".png");
         }
     }
 
