@@ -264,7 +264,7 @@ private slots:
             fit();
         }
         long_row = widest;
-        const int count = widest < 0 || widest >= 300 ? 600 : 100;
+        const int count = before == 0 ? 1000 : 100;
         const fund_list::PageRows page(before, 0, table.get());
         const QList<QTreeWidgetItem *> rows =
             fund_list::make_rows(made_columns(), QList<services::ListRecord>(count), page);
