@@ -2,9 +2,9 @@
 // result, everything it shows built inside the timing. Targets:
 // - fill 10,000 rows <= 50 ms: from the rows' values to the painted table, as a list page fills it
 //   in one call: the records (each value with its kind and text, as the list reader makes them),
-//   the cell texts and items made by the list columns, the rows added, the columns fitted to their
-//   widest text, then painted (`records_ms` is the part spent making the records, `items_ms` the
-//   items, `fit_ms` the column fit);
+//   the cell texts and items made by the list columns (each cell's width estimated as it is made),
+//   the rows added, the columns fitted to their widest text, then painted (`records_ms` is the part
+//   spent making the records, `items_ms` the items, `fit_ms` the column fit);
 // - sort them by a number column (a click on its header) <= 100 ms, until painted;
 // - append a 100-row page to 10,000 rows <= 20 ms, the page's records and items made, added and the
 //   columns fitted inside the timing, until painted.
@@ -104,16 +104,19 @@ QList<services::ListRecord> make_records(int count, int start)
     return records;
 }
 
+// The rows of a page of the list for `table`, numbered from `first_index`, as a list page starts them.
+fund_list::PageRows page_of(const DelegatedTable *table, int first_index)
+{
+    return fund_list::PageRows(first_index, rows_total + page_rows, table);
+}
+
 // What a list page's fill runs in one call: a row per record, added in one call, then the
 // columns fitted.
-QList<QTreeWidgetItem *> make_items(const QList<services::ListRecord> &records, int first_index)
+void add_page(DelegatedTable *table, const QList<services::ListRecord> &records, int first_index)
 {
-    const fund_list::PageRows page(first_index, rows_total + page_rows);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(records.size());
-    for (qsizetype i = 0; i < records.size(); ++i)
-        items.append(fund_list::make_row(columns(), records.at(i), {page, i}));
-    return items;
+    const fund_list::PageRows page = page_of(table, first_index);
+    const QList<QTreeWidgetItem *> items = fund_list::make_rows(columns(), records, page);
+    fund_list::add_fitted(table, page, [table, &items] { table->append_rows(items); });
 }
 
 // Handles events until the view has painted (at least once after `before` paints) and nothing is
@@ -159,9 +162,10 @@ void BM_fill_10000(benchmark::State &state)
         clock.start();
         const QList<services::ListRecord> records = make_records(rows_total, 0);
         const qint64 read = clock.nsecsElapsed();
-        const QList<QTreeWidgetItem *> items = make_items(records, 0);
+        const fund_list::PageRows page = page_of(table, 0);
+        const QList<QTreeWidgetItem *> items = fund_list::make_rows(columns(), records, page);
         const qint64 built = clock.nsecsElapsed();
-        table->append_rows(items);
+        table->add_measured_rows(*page.widths(), [table, &items] { table->append_rows(items); });
         const qint64 added = clock.nsecsElapsed();
         fund_list::resize_columns(table);
         const qint64 fitted = clock.nsecsElapsed();
@@ -183,8 +187,7 @@ void BM_fill_10000(benchmark::State &state)
 void BM_sort_10000(benchmark::State &state)
 {
     DelegatedTable *table = make_table();
-    table->append_rows(make_items(make_records(rows_total, 0), 0));
-    fund_list::resize_columns(table);
+    add_page(table, make_records(rows_total, 0), 0);
     WidgetPaints counter(table->viewport());
     QApplication::processEvents();
     bool ascending = true;
@@ -205,16 +208,14 @@ void BM_append_100_to_10000(benchmark::State &state)
         state.PauseTiming();
         DelegatedTable *table = make_table();
         table->sortByColumn(7, Qt::DescendingOrder);
-        table->append_rows(make_items(make_records(rows_total, 0), 0));
-        fund_list::resize_columns(table);
+        add_page(table, make_records(rows_total, 0), 0);
         // A next page is asked for when the view is scrolled to the end.
         table->scrollToBottom();
         WidgetPaints counter(table->viewport());
         QApplication::processEvents();
         const int before = counter.paints;
         state.ResumeTiming();
-        table->append_rows(make_items(make_records(page_rows, rows_total), rows_total));
-        fund_list::resize_columns(table);
+        add_page(table, make_records(page_rows, rows_total), rows_total);
         const bool shown = painted(counter, before);
         state.PauseTiming();
         if (!shown || table->topLevelItemCount() != rows_total + page_rows)

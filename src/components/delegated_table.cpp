@@ -222,6 +222,9 @@ QString DelegatedTable::row_fund_code(const QTreeWidgetItem *item, bool archive)
     if (!item)
         return {};
     const QVariant record = item->data(0, Qt::UserRole);
+    // The fund code alone, as the paged fund lists keep it.
+    if (record.typeId() == QMetaType::QString)
+        return readable_code(record);
     if (record.typeId() == QMetaType::QVariantMap || record.typeId() == QMetaType::QVariantHash) {
         const QVariantMap map = record.toMap();
         if (map.contains(QStringLiteral("fund_code")) || !archive)
@@ -313,6 +316,11 @@ void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowO
         // another fund): the service's list decides.
         settle_follow_from_service(fund_code);
         return;
+    case services::FollowOutcome::Kind::TimedOut:
+        settle_timed_out_change(QStringLiteral("添加关注基金结果未知:"),
+                                QStringLiteral("插入本地我关注的基金数据失败。"), this, pending_, fund_code,
+                                [this](const services::FollowedFunds &) { reload_page(); });
+        return;
     case services::FollowOutcome::Kind::Followed:
         pending_.remove(fund_code);
         store_follow(user_id, outcome.fund_code,
@@ -326,8 +334,7 @@ void DelegatedTable::store_follow(const QVariant &user_id, const QString &fund_c
 {
     if (!OptionConfig::insert_my_follow_funds(user_id, fund_code, followed_at))
         MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
-    if (refresh_)
-        refresh_();
+    reload_page();
 }
 
 void DelegatedTable::settle_follow_from_service(const QString &fund_code)
@@ -342,8 +349,7 @@ void DelegatedTable::settle_follow_from_service(const QString &fund_code)
                 MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
             else if (!list.contains(fund_code))
                 MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
-            if (refresh_)
-                refresh_();
+            reload_page();
         },
         [this, fund_code](const services::Failure &failure) {
             pending_.remove(fund_code);
@@ -387,14 +393,18 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
                     MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
                 else if (list.contains(fund_code))
                     MsgBox::error_box(this, QStringLiteral("解析关注基金结果失败:") + reason);
-                if (refresh_)
-                    refresh_();
+                reload_page();
             },
             [this, fund_code](const services::Failure &failure) {
                 pending_.remove(fund_code);
                 show_failure_box(this, failure);
             },
             [this, fund_code] { pending_.remove(fund_code); });
+        return;
+    case services::UnfollowOutcome::Kind::TimedOut:
+        settle_timed_out_change(QStringLiteral("取消关注基金结果未知:"),
+                                QStringLiteral("删除本地我关注的基金数据失败。"), this, pending_, fund_code,
+                                [this](const services::FollowedFunds &) { reload_page(); });
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.
@@ -408,12 +418,17 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
     }
 }
 
+void DelegatedTable::reload_page()
+{
+    if (refresh_)
+        refresh_();
+}
+
 void DelegatedTable::remove_follow(const QVariant &user_id, const QString &fund_code)
 {
     if (!OptionConfig::delete_my_followed_fund(user_id, fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
-    if (refresh_)
-        refresh_();
+    reload_page();
 }
 
 void DelegatedTable::on_action_view_archive()

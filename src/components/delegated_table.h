@@ -23,11 +23,12 @@ struct UnfollowOutcome;
 // that follows or unfollows the row's fund or opens its detail window.
 //
 // The page defines the columns and fills the rows (CustomTreeWidgetItem). Column 0 of each row
-// carries the row's record under Qt::UserRole (a QVariantMap with "fund_code" or "基金代码", or a
-// record with a `fund_code` field registered with QMetaType) and the follow state ("followed" or
-// "unfollowed") under Qt::UserRole + 1. After a follow or unfollow the service accepted, the local
-// followed-funds list is brought in step and the page's refresh runs. A reply belongs to the
-// sign-in that sent the request: after a log-out or another sign-in it is dropped unseen.
+// carries the row's record under Qt::UserRole (the fund code text alone, a QVariantMap with
+// "fund_code" or "基金代码", or a record with a `fund_code` field registered with QMetaType) and the
+// follow state ("followed" or "unfollowed") under Qt::UserRole + 1. After a follow or unfollow the
+// service accepted, the local followed-funds list is brought in step and the page's refresh runs.
+// A reply belongs to the sign-in that sent the request: after a log-out or another sign-in it is
+// dropped unseen.
 //
 // Pages add rows with append_rows(): with sorting on, every single insert would re-sort the table.
 // Its columns fit the widest text of all rows (FittedListTable).
@@ -88,6 +89,8 @@ private:
                                            const QVariant &user_id);
     // Removes a follow from the user's local list (reporting a failure), then the page reloads.
     void remove_follow(const QVariant &user_id, const QString &fund_code);
+    // The page shows its rows again, with the follow marks of the local list.
+    void reload_page();
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met

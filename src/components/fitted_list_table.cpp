@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <utility>
 #include <vector>
 
 // The estimated width of a cell's text: the advances of its characters in the cell's font, each
@@ -19,39 +21,88 @@
 class FittedListTable::Estimator
 {
 public:
-    Estimator(const QFont &table_font, int icon_width) : table_font_(table_font), icon_width_(icon_width) {}
+    Estimator(const QFont &table_font, int icon_width) : table_font_(table_font), icon_width_(icon_width)
+    {
+        fonts_.emplace_back(table_font_);
+    }
 
+    // The cell as its row holds it.
     qreal cell(const QTreeWidgetItem *item, int column)
     {
         const QVariant font = item->data(column, Qt::FontRole);
-        Advances &advances = font.isValid() ? advances_for(qvariant_cast<QFont>(font).resolve(table_font_))
-                                            : advances_for(table_font_);
-        qreal width = 0;
-        for (const QChar c : item->text(column))
-            width += advances.of(c);
-        if (item->data(column, Qt::DecorationRole).isValid())
-            width += icon_width_;
-        return width;
+        const bool icon = item->data(column, Qt::DecorationRole).isValid();
+        if (!font.isValid())
+            return text(item->text(column), nullptr, icon);
+        const QFont own = qvariant_cast<QFont>(font);
+        return text(item->text(column), &own, icon);
+    }
+
+    // `text` in the cell's own `font` (nullptr: the table's), after an icon where `icon` is true.
+    qreal text(const QString &text, const QFont *font, bool icon)
+    {
+        const qreal width = (font ? advances_for_own(*font) : fonts_.front()).text_width(text);
+        return icon ? width + icon_width_ : width;
     }
 
 private:
     using Advances = CharacterAdvances;
 
-    Advances &advances_for(const QFont &font)
+    // A cell's own font takes what it leaves unset from the table's.
+    Advances &advances_for_own(const QFont &own)
     {
-        // A table uses few fonts (its own, a bold one): a short list is enough.
-        for (Advances &advances : fonts_) {
-            if (advances.font() == font)
-                return advances;
+        // The cells of a table share their few fonts: the same font is found at once.
+        for (const auto &[font, index] : own_) {
+            if (font == own)
+                return fonts_[index];
         }
-        fonts_.emplace_back(font);
-        return fonts_.back();
+        const QFont resolved = own.resolve(table_font_);
+        std::size_t index = 0;
+        while (index < fonts_.size() && fonts_[index].font() != resolved)
+            ++index;
+        if (index == fonts_.size())
+            fonts_.emplace_back(resolved);
+        own_.emplace_back(own, index);
+        return fonts_[index];
     }
 
     QFont table_font_;
     int icon_width_;
-    std::vector<Advances> fonts_;
+    std::deque<Advances> fonts_; // the table's first
+    std::vector<std::pair<QFont, std::size_t>> own_;
 };
+
+FittedListTable::RowWidths::RowWidths(const QFont &table_font, int icon_width, int columns)
+    : estimator_(std::make_unique<Estimator>(table_font, icon_width)), table_font_(table_font),
+      columns_(columns)
+{
+}
+
+FittedListTable::RowWidths::RowWidths(RowWidths &&) noexcept = default;
+FittedListTable::RowWidths::~RowWidths() = default;
+
+bool FittedListTable::RowWidths::next_cell(const QTreeWidgetItem *item, int column)
+{
+    if (item != last_item_)
+        ++rows_;
+    last_item_ = item;
+    last_column_ = column;
+    return column >= 0 && column < columns_.size();
+}
+
+void FittedListTable::RowWidths::text(QTreeWidgetItem *item, int column, const QString &text,
+                                      const QFont *font, bool icon)
+{
+    if (next_cell(item, column))
+        consider(columns_[column], item, estimator_->text(text, font, icon));
+}
+
+void FittedListTable::RowWidths::read(QTreeWidgetItem *item, int column)
+{
+    if (item == last_item_ && column == last_column_)
+        return;
+    if (next_cell(item, column))
+        consider(columns_[column], item, estimator_->cell(item, column));
+}
 
 FittedListTable::FittedListTable(QWidget *parent) : QTreeWidget(parent)
 {
@@ -99,6 +150,9 @@ void FittedListTable::rows_inserted(const QModelIndex &parent, int first, int la
         forget_all();
         return;
     }
+    // Rows estimated as they were made come with their estimates (take_widths).
+    if (adding_measured_)
+        return;
     // Columns that estimate every row at their next fit need not hear of single rows.
     if (std::all_of(columns_.cbegin(), columns_.cend(), [](const Column &column) { return column.stale; }))
         return;
@@ -167,19 +221,60 @@ void FittedListTable::estimate_all(int column, Estimator &estimator) const
     fit.stale = false;
 }
 
+QStyleOptionViewItem FittedListTable::view_option() const
+{
+    ensurePolished();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return option;
+}
+
+void FittedListTable::fit_font(const QFont &font) const
+{
+    if (columns_.size() == columnCount() && font == estimate_font_)
+        return;
+    // Other columns or another table font: every estimate is made again.
+    columns_ = QList<Column>(columnCount());
+    added_.clear();
+    estimate_font_ = font;
+}
+
+FittedListTable::RowWidths FittedListTable::row_widths() const
+{
+    const QStyleOptionViewItem option = view_option();
+    return RowWidths(option.font, option.decorationSize.width() + 4, columnCount());
+}
+
+void FittedListTable::take_widths(RowWidths &widths)
+{
+    // The delegate draws in the table's own font (view_option()).
+    if (widths.table_font_ != font() || widths.columns_.size() != columnCount()) {
+        // Made for another font: the rows are estimated again at the next fit.
+        forget_all();
+        return;
+    }
+    fit_font(widths.table_font_);
+    // Where the table holds only the rows just made, their widest are the table's.
+    const bool every_row = widths.rows_ == topLevelItemCount();
+    for (int column = 0; column < columns_.size(); ++column) {
+        Column &fit = columns_[column];
+        const Column &made = widths.columns_[column];
+        if (!fit.stale) {
+            for (int i = 0; i < made.count; ++i)
+                consider(fit, made.widest[i].item, made.widest[i].estimate);
+        } else if (every_row) {
+            fit = made;
+            fit.stale = false;
+        }
+    }
+}
+
 int FittedListTable::sizeHintForColumn(int column) const
 {
     if (column < 0 || column >= columnCount())
         return -1;
-    ensurePolished();
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    if (columns_.size() != columnCount() || option.font != estimate_font_) {
-        // Other columns or another table font: every estimate is made again.
-        columns_ = QList<Column>(columnCount());
-        added_.clear();
-        estimate_font_ = option.font;
-    }
+    const QStyleOptionViewItem option = view_option();
+    fit_font(option.font);
     Estimator estimator(option.font, option.decorationSize.width() + 4);
     take_added_rows(estimator);
     if (columns_[column].stale)

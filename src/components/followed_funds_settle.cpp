@@ -1,9 +1,13 @@
 #include "components/followed_funds_settle.h"
 
 #include "common/token_manager.h"
+#include "components/failure_box.h"
+#include "components/simple_message_box.h"
 #include "options/followed_funds_store.h"
+#include "services/ledger_changes.h"
 
 #include <QList>
+#include <QWidget>
 
 #include <utility>
 
@@ -54,4 +58,27 @@ void settle_followed_funds(const QString &prefix, QObject *context,
                 failed(failure);
             }
         });
+}
+
+void settle_timed_out_change(const QString &prefix, const QString &local_failure, QWidget *parent,
+                             QSet<QString> &pending, const QString &fund_code,
+                             std::function<void(const services::FollowedFunds &list)> reload)
+{
+    settle_followed_funds(
+        prefix, parent,
+        [parent, &pending, fund_code, local_failure,
+         reload = std::move(reload)](const services::FollowedFunds &list, bool stored) {
+            pending.remove(fund_code);
+            if (reload)
+                reload(list);
+            if (!stored)
+                MsgBox::error_box(parent, local_failure);
+            else
+                MsgBox::warning_box(parent, services::timed_out_change_text());
+        },
+        [parent, &pending, fund_code](const services::Failure &failure) {
+            pending.remove(fund_code);
+            show_failure_box(parent, failure);
+        },
+        [&pending, fund_code] { pending.remove(fund_code); });
 }

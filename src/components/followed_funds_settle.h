@@ -11,6 +11,7 @@
 #include <utility>
 
 class QObject;
+class QWidget;
 
 // The sign-in that sends a request for the user's followed funds: its reply belongs to that
 // sign-in and is dropped when the user has logged out or another sign-in has come meanwhile.
@@ -61,3 +62,14 @@ bound_to_sign_in(QSet<QString> &pending, const QString &fund_code, Done done, Fa
 void settle_followed_funds(const QString &prefix, QObject *context,
                            std::function<void(const services::FollowedFunds &list, bool stored)> done,
                            services::FailureHandler failed, std::function<void()> dropped);
+
+// After a follow or an unfollow of `fund_code` that got no reply before its time-out: the service may
+// have made the change, or may still make it, so it is never reported as failed (a second try could
+// store it twice). The service's list is asked for and the local list brought in line with it, as
+// settle_followed_funds() does; then `reload` shows the list (the page reloads) and a warning box on
+// `parent` says plainly that the outcome is unknown and the list was reloaded. Where the local list
+// could not be stored, the box says that (`local_failure`) instead. `fund_code` stays in `pending`
+// until the list has come, so no second change of it goes out meanwhile.
+void settle_timed_out_change(const QString &prefix, const QString &local_failure, QWidget *parent,
+                             QSet<QString> &pending, const QString &fund_code,
+                             std::function<void(const services::FollowedFunds &list)> reload);

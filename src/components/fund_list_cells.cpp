@@ -27,10 +27,11 @@ QSet<QString> followed_codes()
     return codes;
 }
 
-void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, const QSet<QString> &followed)
+bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, const QSet<QString> &followed)
 {
-    item->setData(0, Qt::UserRole, record.map());
     const services::ListValue &code = record.value("fund_code");
+    if (code.is_text())
+        item->setData(0, Qt::UserRole, code.text);
     const bool is_followed = code.is_text() && followed.contains(code.text);
     if (is_followed) {
         static const QIcon star(QStringLiteral(":/assets/images/star.png"));
@@ -39,6 +40,7 @@ void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, 
     }
     item->setData(0, Qt::UserRole + 1,
                   is_followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
+    return is_followed;
 }
 
 QString left_out_text(qsizetype count)
@@ -190,11 +192,13 @@ void resize_columns(QTreeWidget *table)
         table->resizeColumnToContents(column);
 }
 
-PageRows::PageRows(int first_index, long long total)
+PageRows::PageRows(int first_index, long long total, const FittedListTable *table)
     : followed_(followed_codes()), first_index_(first_index), total_(QString::number(total)),
       yellow_(fund_list::yellow())
 {
     bold_.setBold(true);
+    if (table)
+        widths_ = std::make_unique<FittedListTable::RowWidths>(table->row_widths());
 }
 
 QString PageRows::number(qsizetype index) const
@@ -207,10 +211,19 @@ QString PageRows::rank(qsizetype index) const
     return number(index) + u'/' + total_;
 }
 
+void PageRows::set_text(QTreeWidgetItem *item, int column, const QString &text) const
+{
+    item->setText(column, text);
+    if (widths_)
+        widths_->text(item, column, text);
+}
+
 void PageRows::set_bold(QTreeWidgetItem *item, int column, const QString &text) const
 {
     item->setText(column, text);
     item->setFont(column, bold_);
+    if (widths_)
+        widths_->text(item, column, text, &bold_);
 }
 
 QStringList headers(const Columns &columns, const QString &newer, const QString &older)
@@ -238,46 +251,63 @@ QList<int> widths(const Columns &columns)
 QTreeWidgetItem *make_row(const Columns &columns, const services::ListRecord &record, const RowContext &row)
 {
     auto *item = new CustomTreeWidgetItem();
-    for (int i = 0; i < columns.size(); ++i)
+    FittedListTable::RowWidths *widths = row.page.widths();
+    for (int i = 0; i < columns.size(); ++i) {
         columns.at(i).fill(item, i, record, columns.at(i).field, row);
+        // A fill that set the cell itself: its width is read from the row.
+        if (widths)
+            widths->read(item, i);
+    }
     return item;
 }
 
-void fill_follow_mark(QTreeWidgetItem *item, int, const services::ListRecord &record, const char *,
+QList<QTreeWidgetItem *> make_rows(const Columns &columns, const QList<services::ListRecord> &records,
+                                   const PageRows &page)
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        items.append(make_row(columns, records.at(i), {page, i}));
+    return items;
+}
+
+void fill_follow_mark(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *,
                       const RowContext &row)
 {
-    set_follow_mark(item, record, row.page.followed());
+    const bool followed = set_follow_mark(item, record, row.page.followed());
+    if (FittedListTable::RowWidths *widths = row.page.widths())
+        widths->text(item, column, QString(), nullptr, followed);
 }
 
 void fill_number(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
                  const RowContext &row)
 {
-    item->setText(column, row.page.number(row.index));
+    row.page.set_text(item, column, row.page.number(row.index));
 }
 
 void fill_rank(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
                const RowContext &row)
 {
-    item->setText(column, row.page.rank(row.index));
+    row.page.set_text(item, column, row.page.rank(row.index));
 }
 
 void fill_yellow(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
                  const RowContext &row)
 {
-    item->setText(column, plain_text(record, field));
+    row.page.set_text(item, column, plain_text(record, field));
     item->setForeground(column, row.page.yellow());
 }
 
 void fill_plain(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
-                const RowContext &)
+                const RowContext &row)
 {
-    item->setText(column, plain_text(record, field));
+    row.page.set_text(item, column, plain_text(record, field));
 }
 
 void fill_rating(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
-                 const RowContext &)
+                 const RowContext &row)
 {
-    item->setText(column, rating_stars().at(parse_rating(record.value(field))));
+    row.page.set_text(item, column, rating_stars().at(parse_rating(record.value(field))));
     item->setForeground(column, rating_colour());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/fitted_list_table.h"
 #include "services/fund_lists.h"
 
 #include <QBrush>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -25,9 +27,11 @@ namespace fund_list {
 // The fund codes the signed-in user follows, read once from the local database (empty without a user).
 QSet<QString> followed_codes();
 
-// Column 0 of a row: the record at Qt::UserRole, "followed"/"unfollowed" at Qt::UserRole + 1, and for a
-// followed fund the star icon, centred. A row without a fund code text (null, a number) is unfollowed.
-void set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record,
+// Column 0 of a row: the record's fund code text at Qt::UserRole (all the fund list table reads of
+// the record), "followed"/"unfollowed" at Qt::UserRole + 1, and for a followed fund the star icon,
+// centred. A row without a fund code text (null, a number) keeps nothing at Qt::UserRole and is
+// unfollowed. Whether the fund is followed.
+bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record,
                      const QSet<QString> &followed);
 
 // The status line after `count` elements of a list that are no rows (no objects, so without a
@@ -70,22 +74,28 @@ void resize_columns(QTreeWidget *table);
 
 // Starts the rows of one page of a list whose first four columns are the follow mark, the row
 // number, the fund code and the fund's short name (both yellow), and makes its bold cells. The
-// followed funds are read once per page, brush and font made once.
+// followed funds are read once per page, brush and font made once. For a FittedListTable, the
+// width of every cell is estimated as the row is made (widths()), so the column fit after the rows
+// are added reads none of them again.
 class PageRows
 {
 public:
     // `first_index`: how many rows come before the page's first row. `total`: the number of funds of
-    // the whole list.
-    explicit PageRows(int first_index, long long total = 0);
+    // the whole list. `table`: the table the rows are for, when the fit is to take their widths.
+    explicit PageRows(int first_index, long long total = 0, const FittedListTable *table = nullptr);
 
     // The number of the `index`-th row of the page, as shown in column 1: its place in the list.
     QString number(qsizetype index) const;
     // "<number>/<total>": the rank of the `index`-th row.
     QString rank(qsizetype index) const;
-    // set_bold() for a new row.
+    // Sets the text of a cell of a new row (its width noted).
+    void set_text(QTreeWidgetItem *item, int column, const QString &text) const;
+    // set_bold() for a new row (its width noted).
     void set_bold(QTreeWidgetItem *item, int column, const QString &text) const;
     const QSet<QString> &followed() const { return followed_; }
     const QBrush &yellow() const { return yellow_; }
+    // The widths of the cells made so far (nullptr without a table).
+    FittedListTable::RowWidths *widths() const { return widths_.get(); }
 
 private:
     QSet<QString> followed_;
@@ -93,6 +103,7 @@ private:
     QString total_;
     QBrush yellow_;
     QFont bold_;
+    std::unique_ptr<FittedListTable::RowWidths> widths_;
 };
 
 // The row being filled: its page and its place in the page.
@@ -126,8 +137,21 @@ QStringList headers(const Columns &columns, const QString &newer = QString(),
                     const QString &older = QString());
 // The initial widths, in column order.
 QList<int> widths(const Columns &columns);
-// A new row of the record, every column filled.
+// A new row of the record, every column filled (and its widths noted, where the page notes them).
 QTreeWidgetItem *make_row(const Columns &columns, const services::ListRecord &record, const RowContext &row);
+// A new row of each record, in order.
+QList<QTreeWidgetItem *> make_rows(const Columns &columns, const QList<services::ListRecord> &records,
+                                   const PageRows &page);
+// Adds `rows` made by `page` to `table` with `add` and fits the columns to the widest text of all
+// rows, taking the widths noted while the rows were made.
+template <class Add> void add_fitted(FittedListTable *table, const PageRows &page, Add add)
+{
+    if (FittedListTable::RowWidths *widths = page.widths())
+        table->add_measured_rows(*widths, add);
+    else
+        add();
+    resize_columns(table);
+}
 
 // The fills every list shares.
 void fill_follow_mark(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *,

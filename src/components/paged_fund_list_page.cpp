@@ -136,23 +136,10 @@ void PagedFundListPage::_handle_table_header(const Records &) {}
 
 void PagedFundListPage::_set_table_data(const Records &fund_list)
 {
-    const fund_list::PageRows page = page_rows();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(fund_list.size());
-    for (qsizetype i = 0; i < fund_list.size(); ++i)
-        items.append(fund_list::make_row(columns_, fund_list.at(i), {page, i}));
-    append_page(items);
-}
-
-fund_list::PageRows PagedFundListPage::page_rows() const
-{
-    return fund_list::PageRows((page_idx() - 1) * page_size(), total_fund_count());
-}
-
-void PagedFundListPage::append_page(const QList<QTreeWidgetItem *> &rows)
-{
-    fund_table->append_rows(rows);
-    fund_list::resize_columns(fund_table);
+    // Numbered after the pages before it; the cells' widths are noted as the rows are made.
+    const fund_list::PageRows page((page_idx() - 1) * page_size(), total_fund_count(), fund_table);
+    const QList<QTreeWidgetItem *> rows = fund_list::make_rows(columns_, fund_list, page);
+    fund_list::add_fitted(fund_table, page, [this, &rows] { fund_table->append_rows(rows); });
 }
 
 void PagedFundListPage::refresh()

@@ -112,11 +112,6 @@ protected:
     // Fills the records of a reply into the table, a row per record by the columns.
     virtual void _set_table_data(const Records &fund_list);
 
-    // The rows of the page just arrived are started by this (numbered after the pages before it).
-    fund_list::PageRows page_rows() const;
-    // Adds the rows of the page just arrived to the table and fits the columns to them.
-    void append_page(const QList<QTreeWidgetItem *> &rows);
-
     // "true" when the check box is checked, else "false".
     QString only_show_followed() const;
 

@@ -111,7 +111,8 @@ void OpenEndFundNetValueWidget::_set_colored_number(QTreeWidgetItem *item, int c
                                                     bool is_rate)
 {
     QString number = text;
-    // A rate that already carries its "%" does not get a second one.
+    // The service sends a rate now as a number, now as a text that already ends in "%": such a
+    // rate keeps its one "%" (never "1.2%%"), and its colour is read from the number before it.
     if (is_rate && number.endsWith(u'%'))
         number.chop(1);
     item->setText(column, is_rate ? number + u'%' : text);

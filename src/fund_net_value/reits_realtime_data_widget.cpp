@@ -200,11 +200,7 @@ void ReitsRealtimeDataWidget::_set_bold_num(QTreeWidgetItem *item, int column, c
 
 void ReitsRealtimeDataWidget::_set_table_data(const QList<services::ListRecord> &rows)
 {
-    const fund_list::PageRows page(0);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        items.append(fund_list::make_row(COLUMNS, rows.at(i), {page, i}));
+    const QList<QTreeWidgetItem *> items = fund_list::make_rows(COLUMNS, rows, fund_list::PageRows(0));
     fund_table->setUpdatesEnabled(false);
     fund_table->addTopLevelItems(items);
     fund_list::resize_columns(fund_table);

@@ -22,9 +22,9 @@ QString or_dashes(const services::ListValue &value, bool none_too)
 }
 
 void fill_date(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
-               const RowContext &)
+               const RowContext &row)
 {
-    item->setText(column, or_dashes(record.value(field), false));
+    row.page.set_text(item, column, or_dashes(record.value(field), false));
 }
 
 void fill_net_value(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
@@ -34,18 +34,19 @@ void fill_net_value(QTreeWidgetItem *item, int column, const ListRecord &record,
 }
 
 void fill_rate(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
-               const RowContext &)
+               const RowContext &row)
 {
-    OpenFundRankWidget::_set_colored_number(item, column, record.value(field), true);
+    OpenFundRankWidget::_set_colored_number(item, column, record.value(field), true, &row.page);
 }
 
 void fill_fee(QTreeWidgetItem *item, int column, const ListRecord &record, const char *field,
-              const RowContext &)
+              const RowContext &row)
 {
     const services::ListValue &fee = record.value(field);
-    item->setText(column, fee.is_text() && fee.text == QLatin1String("nan")
-                              ? QStringLiteral("--")
-                              : fund_list::plain_text(record, field));
+    row.page.set_text(item, column,
+                      fee.is_text() && fee.text == QLatin1String("nan")
+                          ? QStringLiteral("--")
+                          : fund_list::plain_text(record, field));
 }
 
 } // namespace
@@ -94,13 +95,17 @@ PagedFundListPage::ListCall OpenFundRankWidget::list_call() const
 }
 
 void OpenFundRankWidget::_set_colored_number(QTreeWidgetItem *item, int column,
-                                             const services::ListValue &text, bool is_rate)
+                                             const services::ListValue &text, bool is_rate,
+                                             const fund_list::PageRows *page)
 {
     QString shown = text.display();
     if (is_rate)
         shown += u'%';
     if (shown == QLatin1String("nan%") || shown == QLatin1String("None%") || !text.is_cell_value())
         shown = QStringLiteral("--");
-    item->setText(column, shown);
+    if (page)
+        page->set_text(item, column, shown);
+    else
+        item->setText(column, shown);
     item->setForeground(column, fund_list::sign_colour(text));
 }

@@ -19,9 +19,9 @@ public:
     explicit OpenFundRankWidget(PageHost *host, QWidget *parent = nullptr);
 
     // Rate cell: the value's display text with "%" (is_rate), "--" for nan/None and for a value of the
-    // wrong kind; coloured by the value.
+    // wrong kind; coloured by the value. A new row of `page` has its cell's width noted.
     static void _set_colored_number(QTreeWidgetItem *item, int column, const services::ListValue &text,
-                                    bool is_rate = false);
+                                    bool is_rate = false, const fund_list::PageRows *page = nullptr);
 
 protected:
     ListCall list_call() const override;

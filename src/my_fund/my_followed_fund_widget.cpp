@@ -138,6 +138,13 @@ void MyFollowedFundWidget::handle_response(const services::FollowedFunds &list)
             QStringLiteral("关注的基金中有 %1 条记录无法读取, 已略过.").arg(list.left_out));
 }
 
+void MyFollowedFundWidget::show_newest(const services::FollowedFunds &list)
+{
+    // The list just read is the newest: a refresh still under way is superseded.
+    generation_.next();
+    handle_response(list);
+}
+
 void MyFollowedFundWidget::apply_checked_filter()
 {
     QAbstractButton *checked = group_fund_type->checkedButton();
@@ -305,15 +312,18 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
                     MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
                 else if (list.contains(fund_code))
                     MsgBox::error_box(this, QStringLiteral("解析取消关注基金数据错误:") + body);
-                // The list just read is the newest: a refresh still under way is superseded.
-                generation_.next();
-                handle_response(list);
+                show_newest(list);
             },
             [this, fund_code](const services::Failure &failure) {
                 pending_.remove(fund_code);
                 on_handle_unfollowed_fund_error(failure);
             },
             [this, fund_code] { pending_.remove(fund_code); });
+        return;
+    case services::UnfollowOutcome::Kind::TimedOut:
+        settle_timed_out_change(QStringLiteral("取消关注基金结果未知:"),
+                                QStringLiteral("删除本地我关注的基金数据失败。"), this, pending_, fund_code,
+                                [this](const services::FollowedFunds &list) { show_newest(list); });
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.

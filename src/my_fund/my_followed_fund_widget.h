@@ -58,6 +58,8 @@ private:
     void load_style();
     void fetch_my_followed_funds();
     void handle_response(const services::FollowedFunds &list);
+    // Shows a list read outside a refresh (after an unfollow whose outcome was open) as the newest.
+    void show_newest(const services::FollowedFunds &list);
     void on_fund_type_button_clicked(QAbstractButton *btn);
     QTreeWidget *build_fund_list_table();
     void set_table_data_v2(const QList<services::FollowedFund> &fund_list);

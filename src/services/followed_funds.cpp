@@ -5,9 +5,12 @@
 #include "services/readers/followed_funds_readers.h"
 #include "services/service_request.h"
 
+#include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <memory>
 #include <utility>
 
 namespace services {
@@ -16,7 +19,9 @@ using detail::json;
 
 namespace {
 
-constexpr int change_timeout_ms = 10000;
+constexpr int unfollow_timeout_ms = 10000;
+// < 0: a follow has the client's default time-out and an unfollow unfollow_timeout_ms.
+int g_change_timeout_ms = -1;
 constexpr int shown_body_limit = 500;
 
 // The six-digit fund code text of `object`, or an empty text.
@@ -84,11 +89,17 @@ Failure failure(Stage stage, const QString &text, int http_status = 0)
 }
 
 // Sends a follow change and judges its reply with read (status and body together): a reply whose
-// body is no JSON is judged with its status as well; any other failed check fails the change.
+// body is no JSON is judged with its status as well; a change cut by its time-out is TimedOut (it
+// was under way: the service may still store it); any other failed check fails the change.
 template <typename Outcome, typename Read>
-QNetworkReply *call_judged(const net::Endpoint &endpoint, QObject *context, Read read, Handler<Outcome> done,
+QNetworkReply *call_judged(net::Endpoint endpoint, QObject *context, Read read, Handler<Outcome> done,
                            FailureHandler failed)
 {
+    if (g_change_timeout_ms >= 0)
+        endpoint.timeout_ms = g_change_timeout_ms;
+    // The reply the call hands out, to tell a time-out from another transfer failure (it lives
+    // until the handler has run).
+    auto sent = std::make_shared<QPointer<QNetworkReply>>();
     auto judge = [read, done, failed](const net::ReplyResult &result) {
         Outcome outcome;
         Failure refusal;
@@ -99,12 +110,21 @@ QNetworkReply *call_judged(const net::Endpoint &endpoint, QObject *context, Read
             failed(refusal);
         }
     };
-    return net::call(endpoint, context, judge, [judge, failed](const net::ReplyResult &result) {
-        if (result.failed_at == net::Stage::Body)
-            judge(result);
-        else if (failed)
-            failed(detail::failure_of(result));
-    });
+    QNetworkReply *reply =
+        net::call(endpoint, context, judge, [judge, done, failed, sent](const net::ReplyResult &result) {
+            if (net::timed_out(*sent)) {
+                Outcome outcome;
+                outcome.kind = Outcome::Kind::TimedOut;
+                if (done)
+                    done(outcome);
+            } else if (result.failed_at == net::Stage::Body) {
+                judge(result);
+            } else if (failed) {
+                failed(detail::failure_of(result));
+            }
+        });
+    *sent = reply;
+    return reply;
 }
 
 } // namespace
@@ -195,13 +215,18 @@ QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &text
     check.payload_key.clear();
     net::Endpoint endpoint = net::Endpoint::delete_(
         QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
-    endpoint.timeout_ms = change_timeout_ms;
+    endpoint.timeout_ms = unfollow_timeout_ms;
     return call_judged<UnfollowOutcome>(
         endpoint, context,
         [texts, fund_code](const net::ReplyResult &result, UnfollowOutcome &outcome, Failure &refusal) {
             return readers::unfollow_outcome(result, texts, outcome, refusal, fund_code);
         },
         std::move(done), std::move(failed));
+}
+
+void set_follow_change_timeout_ms(int timeout_ms)
+{
+    g_change_timeout_ms = timeout_ms;
 }
 
 namespace readers {

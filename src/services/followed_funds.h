@@ -72,6 +72,7 @@ struct FollowOutcome
         Followed,        // the service confirms the fund asked for (and maybe `followed_at`)
         AlreadyFollowed, // refused because the fund is followed already: it is followed
         Unknown,         // a 2xx reply that cannot be read or names another fund: ask the list again
+        TimedOut,        // no reply before the time-out: the service may have stored it, or still may
     };
     Kind kind = Kind::Unknown;
     QString fund_code;   // with Followed: the six-digit code the service confirms
@@ -82,7 +83,8 @@ struct FollowOutcome
 // fails ("添加关注基金失败."); a refusal "already_followed" is AlreadyFollowed, any other status
 // outside 2xx fails ("添加关注基金失败."); a 2xx body that is no object is Unknown; a status other
 // than 201 fails; an `error` member fails ("添加我关注的基金失败:" + its `message`); a reply without
-// a six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown.
+// a six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow cut by its
+// time-out is TimedOut, never a failure: a second follow could otherwise store it twice.
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
                            FailureHandler failed);
 
@@ -109,6 +111,7 @@ struct UnfollowOutcome
         Unfollowed,  // the service confirms the fund asked for
         NotFollowed, // refused with 404 and its error body: the fund is not followed (any more)
         Unknown,     // a 2xx reply that cannot be read or names another fund: ask the list again
+        TimedOut,    // no reply before the time-out: the service may have removed it, or still may
     };
     Kind kind = Kind::Unknown;
     QString fund_code; // with Unfollowed: the six-digit code the service confirms
@@ -121,8 +124,13 @@ struct UnfollowOutcome
 // the readable reason; texts.parse + the reason for a body that is no JSON, with
 // body_before_status), on a 2xx status other than texts.expected_status, and on a 2xx body with
 // an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object,
-// names no six-digit `fund_code` or names another fund than `fund_code` is Unknown.
+// names no six-digit `fund_code` or names another fund than `fund_code` is Unknown. An unfollow cut
+// by its time-out is TimedOut.
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
                              Handler<UnfollowOutcome> done, FailureHandler failed);
+
+// The time-out of a follow (the client's default) and of an unfollow (10 s); the time runs once the
+// request is on the wire. Tests shorten both with one value (< 0: the usual ones again).
+void set_follow_change_timeout_ms(int timeout_ms);
 
 } // namespace services

@@ -226,6 +226,8 @@ private slots:
         QTest::addColumn<QVariant>("record");
         QTest::newRow("open-end, fund_code")
             << int(FundPrimaryClassification::OpenEndFund) << QVariant(QVariantMap{{"fund_code", "000008"}});
+        QTest::newRow("exchange table, the code alone")
+            << int(FundPrimaryClassification::ExchangeTradedFund) << QVariant(QStringLiteral("000008"));
         QTest::newRow("money table, 基金代码") << int(FundPrimaryClassification::MoneyMarketFund)
                                                << QVariant(QVariantMap{{"基金代码", "000008"}});
     }

@@ -5,25 +5,87 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
+#include "services/fund_lists.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace {
 
 // Row `i` of a list: a number, a name whose length and script vary from row to row (wide Chinese
 // characters and narrow Latin ones, so a longer text is not always a wider one), a bold figure.
+QString sample_name(int i)
+{
+    const int length = 2 + (i * 7) % 11;
+    return i % 3 == 0 ? QString(length, QChar(0x57FA)) : QString(length * 2, u'i');
+}
+
 QTreeWidgetItem *sample_row(int i)
 {
     auto *item = new CustomTreeWidgetItem();
     item->setText(0, QString::number(i + 1));
-    const int length = 2 + (i * 7) % 11;
-    item->setText(1, i % 3 == 0 ? QString(length, QChar(0x57FA)) : QString(length * 2, u'i'));
+    item->setText(1, sample_name(i));
     item->setText(2, QString::number(i * 1.25, 'f', i % 5));
     QFont bold;
     bold.setBold(true);
     item->setFont(2, bold);
     return item;
+}
+
+// The cells of a row made by list columns that tell its widths as they fill it: the row number, a
+// name as sample_row() makes it (`long_name` for row `long_row`), a bold figure, a mark with a star
+// before it in some rows, and a cell the fill sets itself (read from the row).
+int long_row = -1;
+const QString long_name = QStringLiteral("易方达沪深300交易型开放式指数发起式证券投资基金联接A");
+
+void fill_name(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+               const fund_list::RowContext &row)
+{
+    const int i = row.page.number(row.index).toInt() - 1;
+    row.page.set_text(item, column, i == long_row ? long_name : sample_name(i));
+}
+
+void fill_figure(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+                 const fund_list::RowContext &row)
+{
+    row.page.set_bold(item, column, QString::number(row.index * 3.5, 'f', row.index % 4));
+}
+
+void fill_mark(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+               const fund_list::RowContext &row)
+{
+    const bool star = row.index % 7 == 0;
+    if (star) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::yellow);
+        item->setIcon(column, QIcon(pixmap));
+    }
+    row.page.widths()->text(item, column, QStringLiteral("★"), nullptr, star);
+    item->setText(column, QStringLiteral("★"));
+}
+
+void fill_own(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
+              const fund_list::RowContext &row)
+{
+    item->setText(column, QString(1 + row.index % 9, u'M'));
+    QFont italic;
+    italic.setItalic(true);
+    item->setFont(column, italic);
+}
+
+const fund_list::Columns &made_columns()
+{
+    static const fund_list::Columns columns{{"序号", 0, nullptr, fund_list::fill_number},
+                                            {"名称", 0, nullptr, fill_name},
+                                            {"数值", 0, nullptr, fill_figure},
+                                            {"关注", 0, nullptr, fill_mark},
+                                            {"其他", 0, nullptr, fill_own}};
+    return columns;
 }
 
 QList<QTreeWidgetItem *> sample_rows(int first, int count)
@@ -39,7 +101,8 @@ QList<int> measured_by_qt(const QTreeWidget &fitted)
 {
     QTreeWidget plain;
     plain.setColumnCount(fitted.columnCount());
-    plain.setHeaderLabels({QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("数值")});
+    plain.setHeaderItem(fitted.headerItem()->clone());
+    plain.setFont(fitted.font());
     plain.resize(fitted.size());
     QList<QTreeWidgetItem *> copies;
     for (int i = 0; i < fitted.topLevelItemCount(); ++i)
@@ -170,6 +233,58 @@ private slots:
         table->sortItems(2, Qt::DescendingOrder);
         table->addTopLevelItems(sample_rows(300, 50));
         fit();
+        QCOMPARE(widths_of(*table), measured_by_qt(*table));
+    }
+
+    void rows_measured_as_made_data()
+    {
+        QTest::addColumn<int>("before");    // rows the table holds already, fitted as usual
+        QTest::addColumn<int>("widest");    // the made row with the long name, counted from the first
+        QTest::addColumn<bool>("new_font"); // the table's font changes while the rows are made
+        QTest::newRow("first fill, widest far below") << 0 << 870 << false;
+        QTest::newRow("page appended, widest in it") << 300 << 340 << false;
+        QTest::newRow("page appended, widest before it") << 300 << -1 << false;
+        QTest::newRow("table font changed meanwhile") << 300 << 380 << true;
+    }
+
+    // Rows whose cells were estimated as they were made fit the columns as if every row were
+    // measured; the fit reads none of them again (a cell changed behind the table's back stays
+    // unseen), unless the table's font changed meanwhile.
+    void rows_measured_as_made()
+    {
+        QFETCH(int, before);
+        QFETCH(int, widest);
+        QFETCH(bool, new_font);
+        table->setColumnCount(int(made_columns().size()));
+        table->setHeaderLabels(fund_list::headers(made_columns()));
+        if (before > 0) {
+            table->addTopLevelItems(sample_rows(0, before));
+            if (widest < 0)
+                table->topLevelItem(before / 2)->setText(1, long_name);
+            fit();
+        }
+        long_row = widest;
+        const int count = before == 0 ? 1000 : 100;
+        const fund_list::PageRows page(before, 0, table.get());
+        const QList<QTreeWidgetItem *> rows =
+            fund_list::make_rows(made_columns(), QList<services::ListRecord>(count), page);
+        long_row = -1;
+        if (new_font) {
+            QFont font = table->font();
+            font.setPointSize(font.pointSize() + 3);
+            table->setFont(font);
+        }
+        table->add_measured_rows(*page.widths(), [&] { table->addTopLevelItems(rows); });
+        {
+            const QSignalBlocker unseen(table->model());
+            rows.at(count / 2 + 1)->setText(4, QString(80, u'M'));
+        }
+        fit();
+        QCOMPARE(table->columnWidth(4) > 300, new_font);
+
+        rows.at(count / 2 + 1)->setText(4, QString(81, u'M'));
+        fit();
+        QVERIFY(table->columnWidth(1) > QFontMetrics(table->font()).horizontalAdvance(long_name));
         QCOMPARE(widths_of(*table), measured_by_qt(*table));
     }
 

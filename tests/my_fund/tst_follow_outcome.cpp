@@ -11,6 +11,8 @@
 #include "my_fund/my_followed_fund_widget.h"
 #include "options/followed_funds_store.h"
 #include "options/option_config.h"
+#include "services/followed_funds.h"
+#include "services/ledger_changes.h"
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTabWidget>
@@ -152,6 +155,7 @@ private slots:
 
     void cleanup()
     {
+        services::set_follow_change_timeout_ms(-1);
         window.reset();
         MainWindow::set_start_window_factory({});
         boxes.reset();
@@ -446,6 +450,89 @@ private slots:
         QCOMPARE(boxes->texts(), QStringList());
         QCOMPARE(local_codes(), mine);
         QCOMPARE(local_codes_of(other.id), others);
+    }
+
+    // A follow or unfollow without a reply before its time-out has an open outcome, never a failure:
+    // the service's list is asked for, the local list and the page follow it, and one warning says
+    // so. A reply that comes after the time-out shows nothing more and changes nothing more.
+    void change_timed_out_data()
+    {
+        QTest::addColumn<bool>("on_page"); // the followed-funds page, else the ranking table
+        QTest::addColumn<bool>("follow");
+        // The service makes the change and answers after the time-out; else it never answers (and
+        // makes no change).
+        QTest::addColumn<bool>("late");
+
+        QTest::newRow("table follow, no answer") << false << true << false;
+        QTest::newRow("table follow, late answer") << false << true << true;
+        QTest::newRow("table unfollow, no answer") << false << false << false;
+        QTest::newRow("table unfollow, late answer") << false << false << true;
+        QTest::newRow("page unfollow, no answer") << true << false << false;
+        QTest::newRow("page unfollow, late answer") << true << false << true;
+    }
+
+    void change_timed_out()
+    {
+        QFETCH(bool, on_page);
+        QFETCH(bool, follow);
+        QFETCH(bool, late);
+
+        const QString code =
+            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        MyFollowedFundWidget *page = nullptr;
+        if (on_page) {
+            set_followed(user.id, {code});
+            page = open_followed_page(1);
+            QVERIFY(page);
+        } else if (!follow) {
+            follow_from_menu(code);
+        }
+        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        const int answer_ms = 900;
+        if (late)
+            service->service().set_delay(path, answer_ms);
+        else
+            service->service().set_no_answer(path);
+        services::set_follow_change_timeout_ms(300);
+        const int loads = service->service().request_count(rank_path);
+        const int lists = service->service().request_count(list_path);
+        // With TAMREL_SHOT_DIR set, pictures of the box and of the window after the outcome.
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
+        if (!dir.isEmpty()) {
+            boxes->on_box([dir, tag](QMessageBox &box) {
+                box.adjustSize();
+                box.grab().save(dir + "/timed_out_box_" + tag + ".png");
+            });
+        }
+
+        if (page)
+            trigger_first_entry(page, page_row_of(page, code));
+        else
+            trigger_first_entry(table(), row_of(code));
+        QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
+        QTRY_VERIFY(page ? !page->is_pending(code) : !table()->is_pending(code));
+        QTest::qWait(answer_ms);
+        QTRY_VERIFY(settled());
+
+        // Followed afterwards: what the service holds.
+        const bool followed = follow == late;
+        QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
+        QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
+        QCOMPARE(service->service().request_count(path), 1);
+        QCOMPARE(local_codes(), followed ? QStringList{code} : QStringList());
+        if (page) {
+            QCOMPARE(page->table()->topLevelItemCount(), followed ? 1 : 0);
+        } else {
+            QCOMPARE(service->service().request_count(rank_path), loads + 1);
+            QTRY_VERIFY(row_of(code));
+            QCOMPARE(DelegatedTable::row_followed(row_of(code)), followed);
+        }
+
+        if (!dir.isEmpty()) {
+            window->resize(1100, 400);
+            window->grab().save(dir + "/timed_out_" + tag + ".png");
+        }
     }
 
     // A confirmation that names another fund than the one asked for leaves open what the service

@@ -63,6 +63,8 @@ private slots:
     void follow();
     void unfollow_data();
     void unfollow();
+    void timed_out_data();
+    void timed_out();
     void dropped_with_its_context();
 
 private:
@@ -314,6 +316,60 @@ void TestFollowedFundsService::unfollow()
         QCOMPARE(outcome.records->fund_code, text);
     if (kind == int(services::UnfollowOutcome::Kind::Unknown))
         QCOMPARE(outcome.records->reason, text);
+}
+
+void TestFollowedFundsService::timed_out_data()
+{
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<bool>("table"); // an unfollow asked as a list table (else as the followed-funds page)
+    QTest::addColumn<int>("delay");  // the reply comes this late (ms), after the time-out; 0: never
+
+    QTest::newRow("follow, no answer") << true << false << 0;
+    QTest::newRow("follow, late answer") << true << false << 600;
+    QTest::newRow("table unfollow, no answer") << false << true << 0;
+    QTest::newRow("page unfollow, late answer") << false << false << 600;
+}
+
+// A change that gets no reply before its time-out was under way: its outcome is open, never a
+// failure, and a reply that comes later is not taken as a second answer.
+void TestFollowedFundsService::timed_out()
+{
+    QFETCH(bool, follow);
+    QFETCH(bool, table);
+    QFETCH(int, delay);
+    service_->with_state([this, follow](ServiceState &state) {
+        state.followed(user_.id).clear();
+        if (!follow)
+            state.followed(user_.id).append(ServiceState::FollowedFund{"000008", "2025-05-05 10:00:00"});
+    });
+    const QString path = follow ? follow_path : unfollow_path;
+    if (delay > 0)
+        service_->set_delay(path, delay);
+    else
+        service_->set_no_answer(path);
+    services::set_follow_change_timeout_ms(200);
+
+    QObject context;
+    ServiceOutcome<services::FollowOutcome> followed;
+    ServiceOutcome<services::UnfollowOutcome> unfollowed;
+    if (follow)
+        services::follow_fund(QStringLiteral("000008"), &context, followed.done(), followed.failed());
+    else
+        services::unfollow_fund(QStringLiteral("000008"), unfollow_texts(table), &context, unfollowed.done(),
+                                unfollowed.failed());
+    CallAnswers &answers = follow ? static_cast<CallAnswers &>(followed) : unfollowed;
+    const bool answered = answers.wait();
+    services::set_follow_change_timeout_ms(-1);
+    QVERIFY(answered);
+    QTest::qWait(delay + 200);
+
+    QCOMPARE(answers.answers, 1);
+    QVERIFY(!answers.failure);
+    if (follow)
+        QCOMPARE(int(followed.records->kind), int(services::FollowOutcome::Kind::TimedOut));
+    else
+        QCOMPARE(int(unfollowed.records->kind), int(services::UnfollowOutcome::Kind::TimedOut));
+    QCOMPARE(service_->request_count(path), 1);
 }
 
 void TestFollowedFundsService::dropped_with_its_context()
