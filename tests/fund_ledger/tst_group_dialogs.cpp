@@ -2,6 +2,7 @@
 
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
+#include "widget_shot.h"
 
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
