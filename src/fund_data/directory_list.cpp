@@ -105,6 +105,19 @@ void DirectoryList::clear()
     table_->verticalScrollBar()->setValue(0);
 }
 
+void DirectoryList::show_download(QNetworkReply *reply)
+{
+    if (reply)
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this](qint64 received, qint64 total) { download_.report(received, total); });
+}
+
+void DirectoryList::show_nothing()
+{
+    pages_.supersede();
+    clear();
+}
+
 void DirectoryList::feed(int count, RowFeeder::Make make, RowFeeder::Add add)
 {
     feeder_.feed(count, std::move(make), std::move(add));
@@ -188,8 +201,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                     QMetaObject::invokeMethod(
                         this, [failed, error = failure.text]() { failed(error); }, Qt::QueuedConnection);
                 });
-            connect(reply, &QNetworkReply::downloadProgress, this,
-                    [this](qint64 received, qint64 total) { download_.report(received, total); });
+            show_download(reply);
         },
         Qt::QueuedConnection);
 }

@@ -90,6 +90,14 @@ public:
                      std::function<void(services::RecordList records)> draw,
                      std::function<void()> on_reply = {});
 
+    // Shows the download progress of `reply` under the list's label, for a request of the page
+    // that is no load of the list (the names a filter offers).
+    void show_download(QNetworkReply *reply);
+
+    // Shows no list: the table is emptied and every load still on its way is dropped, so nothing
+    // fills the table until the next load.
+    void show_nothing();
+
     // Empties the table at once (its rows are deleted bit by bit afterwards) and drops the rows of
     // any list still being filled.
     void clear();

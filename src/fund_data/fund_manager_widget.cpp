@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -228,8 +229,9 @@ void FundManagerWidget::on_edit_search_return_pressed()
     else if (search_type == QStringLiteral("alpha"))
         flag = QStringLiteral("pinyin");
     if (flag.isEmpty()) {
-        // Neither a name nor initials: nothing to search for; the table empties.
-        list_->clear();
+        // Neither a name nor initials: nothing to search for; the table empties, and a load still
+        // on its way does not fill it again.
+        list_->show_nothing();
         return;
     }
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
@@ -247,7 +249,7 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
 {
     const int generation = companies_generation_.next();
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司数据..."));
-    services::fetch_fund_company_names_for_manager(
+    QNetworkReply *reply = services::fetch_fund_company_names_for_manager(
         this,
         [this, generation](const services::NameList &names) {
             if (!companies_generation_.is_current(generation))
@@ -261,6 +263,7 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
             emit status_bar_text_changed(QStringLiteral("请求基金经理对应公司完毕."));
             show_list_failure(this, company_texts(), failure.text);
         });
+    list_->show_download(reply);
 }
 
 void FundManagerWidget::handle_fund_company_name_list(const services::NameList &names)
