@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class BasicWidget;
 class QNetworkReply;
@@ -76,6 +77,10 @@ public:
         // Status texts: at each reload, at each page reply (before any test).
         QString reload_text;
         QString reply_text;
+        // A filter result longer than a screenful is drawn from its first rows on, while the rest is
+        // still being read: the page fills the table with feed_rows() or feed_groups(), which go on
+        // with the rest as it comes. Otherwise the page gets each result whole.
+        bool rows_as_they_come = false;
     };
 
     DirectoryList(BasicWidget *page, QTreeWidget *table, Options options);
@@ -103,6 +108,12 @@ public:
     void clear();
     // Fills the table with a list of `count` rows (after any list still being filled): see RowFeeder.
     void feed(int count, RowFeeder::Make make, RowFeeder::Add add);
+    // The same for the rows (groups) of `records`: `make` makes the table row of each in turn. The
+    // first part of a filter result fills as far as its rows go and waits for the rest.
+    using MakeRow = std::function<QTreeWidgetItem *(services::Record &record, int index)>;
+    using MakeGroupRow = std::function<QTreeWidgetItem *(QList<services::Record> &group, int index)>;
+    void feed_rows(services::RecordList records, MakeRow make, RowFeeder::Add add);
+    void feed_groups(services::RecordList records, MakeGroupRow make, RowFeeder::Add add);
 
     // Draws a page's rows; `start` is the number of rows before this page ((page - 1) x page size).
     std::function<void(const services::RecordList &records, int start)> draw_page;
@@ -123,6 +134,11 @@ private:
     void handle_page(int generation, const services::RecordList &records);
     // The object that filter requests are made from, living in the loader thread.
     QObject *loader();
+    template <class Item>
+    void feed_records(services::RecordList records, QList<Item> services::RecordList::*items,
+                      std::function<QTreeWidgetItem *(Item &item, int index)> make, RowFeeder::Add add);
+    // The rest of the filter result being filled.
+    void rest_arrived(services::RecordList rest);
 
     BasicWidget *page_;
     QTreeWidget *table_;
@@ -133,6 +149,8 @@ private:
     RowFeeder feeder_;
     QThread *loader_thread_ = nullptr;
     QObject *loader_ = nullptr;
+    // The first part of the filter result being filled, while its rest is read.
+    std::shared_ptr<services::RecordList> filling_;
 };
 
 // The rows of one page with equal `fund_code` merged: the row stands where its code first occurs

@@ -112,6 +112,7 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
     options.download_label = QStringLiteral("查询基金经理:");
     options.page_size = manager_page_size;
     options.reply_text = QStringLiteral("基金经理数据请求完毕.");
+    options.rows_as_they_come = true;
     list_ = new DirectoryList(this, manager_table, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
@@ -292,11 +293,10 @@ QString FundManagerWidget::experience_text(const services::Value &days)
 void FundManagerWidget::set_table_data(const services::RecordList &manager_dict)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金经理表格..."));
-    auto managers = std::make_shared<QList<QList<services::Record>>>(manager_dict.groups);
-    list_->feed(
-        int(managers->size()),
-        [managers](int index) -> QTreeWidgetItem * {
-            QList<services::Record> manager_list = std::move((*managers)[index]);
+    list_->feed_groups(
+        manager_dict,
+        [](QList<services::Record> &group, int) -> QTreeWidgetItem * {
+            QList<services::Record> manager_list = std::move(group);
             // The manager row keeps the first record, its fund rows one record each.
             auto *item = new RecordRow<CustomTreeWidgetItem>(manager_list.front());
             fill_columns(item, columns(), item->record(), 0, first_fund_column - 1);

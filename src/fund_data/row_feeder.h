@@ -40,8 +40,11 @@ public:
     // Rows not handed over yet and rows still to be deleted are deleted here.
     ~RowFeeder() override;
 
-    // Queues a list of `count` rows.
-    void feed(int count, Make make, Add add);
+    // Queues a list of `count` rows, of which the first `ready` can be made now (all of them when
+    // `ready` is -1): the list waits at row `ready` until complete_last() says the rest can be made.
+    void feed(int count, Make make, Add add, int ready = -1);
+    // Every row of the list queued last can be made now; it holds `count` rows.
+    void complete_last(int count);
     // Drops every list not completely filled (a newer list replaces them).
     void stop();
     // Deletes `rows`, detached from any table, while no list is waiting.
@@ -58,9 +61,12 @@ private:
     {
         int count = 0;
         int next = 0;
+        int ready = 0; // rows that can be made now
         Make make;
         Add add;
     };
+    // Whether the first list has rows to make now (or its last slice to give).
+    bool can_fill() const;
     void run();
     void fill_slice();
     void delete_slice();
