@@ -117,6 +117,7 @@ void DirectoryList::show_nothing()
 {
     pages_.supersede();
     clear();
+    feeder_.hold_deleting(false);
 }
 
 void DirectoryList::feed(int count, RowFeeder::Make make, RowFeeder::Add add)
@@ -172,10 +173,23 @@ void DirectoryList::on_scroll(int value)
 QNetworkReply *DirectoryList::request_page(const PagingController::Request &request)
 {
     const int generation = request.generation;
+    feeder_.hold_deleting(true);
     return options_.fetch_page(
         request.page, page_size_, this,
-        [this, generation](const services::RecordList &records) { handle_page(generation, records); },
-        [this, generation](const services::Failure &failure) { pages_.page_failed(generation, failure); });
+        [this, generation](const services::RecordList &records) {
+            loaded(generation);
+            handle_page(generation, records);
+        },
+        [this, generation](const services::Failure &failure) {
+            loaded(generation);
+            pages_.page_failed(generation, failure);
+        });
+}
+
+void DirectoryList::loaded(int generation)
+{
+    if (pages_.is_current(generation))
+        feeder_.hold_deleting(false);
 }
 
 void DirectoryList::handle_page(int generation, const services::RecordList &records)
@@ -205,10 +219,13 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     // A filter result supersedes every page request of the paged list.
     const int generation = pages_.supersede();
     clear();
+    // The rows taken out wait until the result is in: the reply and its reading need the cores.
+    feeder_.hold_deleting(true);
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {
         if (!pages_.is_current(generation))
             return;
+        loaded(generation);
         if (records->part == services::RecordList::Part::Rest) {
             rest_arrived(std::move(*records));
             return;
@@ -221,6 +238,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     auto failed = [this, generation, texts, on_reply](const QString &error) {
         if (!pages_.is_current(generation))
             return;
+        loaded(generation);
         if (on_reply)
             on_reply();
         show_list_failure(page_, texts, error);

@@ -132,6 +132,8 @@ private:
     void on_scroll(int value);
     QNetworkReply *request_page(const PagingController::Request &request);
     void handle_page(int generation, const services::RecordList &records);
+    // A reply of the load of `generation` came: the rows taken out before it may go now.
+    void loaded(int generation);
     // The object that filter requests are made from, living in the loader thread.
     QObject *loader();
     template <class Item>

@@ -79,8 +79,20 @@ void RowFeeder::discard(QList<QTreeWidgetItem *> rows)
     if (rows.isEmpty())
         return;
     discarded_ += rows;
-    if (!timer_.isActive())
+    if (can_delete() && !timer_.isActive())
         timer_.start();
+}
+
+void RowFeeder::hold_deleting(bool held)
+{
+    deleting_held_ = held;
+    if (!held && !discarded_.isEmpty() && !timer_.isActive())
+        timer_.start();
+}
+
+bool RowFeeder::can_delete() const
+{
+    return !deleting_held_ && !discarded_.isEmpty();
 }
 
 void RowFeeder::run()
@@ -88,9 +100,9 @@ void RowFeeder::run()
     // A list waiting for the rest of its rows lets the deleting go on meanwhile.
     if (can_fill())
         fill_slice();
-    else if (!discarded_.isEmpty())
+    else if (can_delete())
         delete_slice();
-    if ((can_fill() || !discarded_.isEmpty()) && !timer_.isActive())
+    if ((can_fill() || can_delete()) && !timer_.isActive())
         timer_.start();
 }
 

@@ -49,6 +49,9 @@ public:
     void stop();
     // Deletes `rows`, detached from any table, while no list is waiting.
     void discard(QList<QTreeWidgetItem *> rows);
+    // Holds the deleting off (while the rows of a new list are on their way and need the cores), or
+    // lets it go on.
+    void hold_deleting(bool held);
 
     bool filling() const { return !lists_.empty(); }
 
@@ -67,13 +70,15 @@ private:
     };
     // Whether the first list has rows to make now (or its last slice to give).
     bool can_fill() const;
+    bool can_delete() const;
     void run();
     void fill_slice();
     void delete_slice();
 
     std::deque<List> lists_;
     QList<QTreeWidgetItem *> discarded_;
-    int generation_ = 0;        // raised by stop(): a slice under way stops handing out rows
+    int generation_ = 0; // raised by stop(): a slice under way stops handing out rows
+    bool deleting_held_ = false;
     qint64 add_ns_per_row_ = 0; // what handing one row to the table cost in the last slice
     QTimer timer_;
 };

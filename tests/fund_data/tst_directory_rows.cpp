@@ -1,6 +1,6 @@
 // Rows handed to a shown directory table a slice at a time: the table looks exactly as if every row
 // had come in one call, and rows that land below the view repaint nothing of it. The feeder of the
-// slices: a list whose rest comes later.
+// slices: a list whose rest comes later, and rows taken out whose deleting is held off.
 #include "fund_data/directory_list.h"
 #include "fund_data/row_feeder.h"
 
@@ -39,6 +39,13 @@ std::unique_ptr<QTreeWidget> shown_table()
         return nullptr;
     return table;
 }
+
+// A row that counts the rows of its kind deleted.
+struct CountedRow : QTreeWidgetItem
+{
+    static inline int deleted = 0;
+    ~CountedRow() override { ++deleted; }
+};
 
 class PaintCount : public QObject
 {
@@ -150,6 +157,19 @@ private slots:
         QVERIFY(slices.first().first);
         QCOMPARE(std::count_if(slices.cbegin(), slices.cend(), [](const auto &s) { return s.first; }), 1);
         QCOMPARE(std::count_if(slices.cbegin(), slices.cend(), [](const auto &s) { return s.second; }), 1);
+    }
+
+    // Rows taken out wait while their deleting is held off, and go once it is let go.
+    void deleting_held_off()
+    {
+        RowFeeder feeder;
+        CountedRow::deleted = 0;
+        feeder.hold_deleting(true);
+        feeder.discard({new CountedRow(), new CountedRow()});
+        QTest::qWait(50);
+        QCOMPARE(CountedRow::deleted, 0);
+        feeder.hold_deleting(false);
+        QTRY_COMPARE(CountedRow::deleted, 2);
     }
 };
 
