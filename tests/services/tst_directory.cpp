@@ -193,6 +193,9 @@ QString value_text(const services::Value &value)
     case services::Value::Kind::Text:
         return QLatin1Char('"') + value.text + QLatin1Char('"') +
                (value.number ? QLatin1Char('=') + QString::number(*value.number) : QString());
+    case services::Value::Kind::Other:
+        // Its text is the display rule's, read from the same value as a tree's.
+        return QStringLiteral("other");
     default:
         return value.text;
     }
@@ -404,7 +407,7 @@ void TestDirectory::read_as_sent_data()
         << page
         << result(R"({"data":[{"fund_code":"000001","a":1,"b":{"x":[1,{"y":null}]},"a":"--","c":[],)"
                   R"("d":true},5,"x",[{"fund_code":"000002"}]]})")
-        << R"(out 3 {fund_code:"000001"=1 a:"--" b:{"x":[1,{"y":null}]} c:[] d:True})";
+        << R"(out 3 {fund_code:"000001"=1 a:"--" b:other c:other d:True})";
     QTest::newRow("members of the wrong kinds")
         << page << result(R"({"data":{"fund_code":"000001"},"page":[1],"page_count":{"n":2}})") << "no data";
     QTest::newRow("result a text") << page << result(R"("abc")")
