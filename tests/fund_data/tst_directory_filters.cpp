@@ -23,8 +23,6 @@ using namespace fund_data;
 
 namespace {
 
-enum class Page { Managers, Ratings, Dividends, Companies };
-
 QByteArray code_of(int i)
 {
     return QByteArray::number(i).rightJustified(6, '0');
@@ -50,6 +48,29 @@ QByteArray managers_reply(int count)
     return "{\"code\":200,\"message\":\"\",\"result\":{\"data\":{" + members.join(',') + "}}}";
 }
 
+// A page opened and refreshed as the main window does, with its table and the chooser of its filter.
+struct Opened
+{
+    std::unique_ptr<BasicWidget> page;
+    QTreeWidget *table = nullptr;
+    QComboBox *combo = nullptr;
+};
+
+using Opener = std::function<Opened(FundDataTestEnv &env)>;
+
+template <typename P> Opener opener(QComboBox *(P::*chooser)() const)
+{
+    return [chooser](FundDataTestEnv &env) {
+        std::unique_ptr<P> page = open_page<P>(env, {1000, 400});
+        page->refresh();
+        Opened opened;
+        opened.table = page->table();
+        opened.combo = (page.get()->*chooser)();
+        opened.page = std::move(page);
+        return opened;
+    };
+}
+
 // The number a text ends with ("经理12", "000012").
 int number_in(const QString &text)
 {
@@ -65,6 +86,8 @@ QByteArray fund_row(int i)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Opener)
 
 class TestDirectoryFilters : public QObject
 {
@@ -83,7 +106,7 @@ private slots:
 
     void long_result_drawn_once_in_order_data()
     {
-        QTest::addColumn<int>("page");
+        QTest::addColumn<Opener>("open");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("rows");
@@ -93,26 +116,29 @@ private slots:
         QTest::addColumn<QStringList>("told");
 
         QTest::newRow("managers of a company")
-            << int(Page::Managers) << "/fund/filter_fund_manager_by_company" << managers_reply(260) << 260
-            << -1 << 0 << 0
+            << opener<FundManagerWidget>(&FundManagerWidget::company_combo)
+            << "/fund/filter_fund_manager_by_company" << managers_reply(260) << 260 << -1 << 0 << 0
             << QStringList{"开始请求基金经理数据...", "请求基金经理数据完毕.", "开始渲染基金经理表格...",
                            "基金经理表格渲染完毕."};
-        QTest::newRow("ratings of a type") << int(Page::Ratings) << "/fund/fund_rating_by_company_and_type"
-                                           << rows_reply(260, 150, fund_row) << 259 << 1 << 0 << 2
-                                           << QStringList{"开始请求基金评级数据...", "请求基金评级数据完毕.",
-                                                          "已略去1条基金代码无效的记录."};
+        QTest::newRow("ratings of a type")
+            << opener<FundRagingWidget>(&FundRagingWidget::type_combo)
+            << "/fund/fund_rating_by_company_and_type" << rows_reply(260, 150, fund_row) << 259 << 1 << 0 << 2
+            << QStringList{"开始请求基金评级数据...", "请求基金评级数据完毕.",
+                           "已略去1条基金代码无效的记录."};
         QTest::newRow("dividends of a year")
-            << int(Page::Dividends) << "/fund/fund_dividend_by_year" << rows_reply(260, 10, fund_row) << 259
-            << 1 << 1 << 2 << QStringList{"已略去1条基金代码无效的记录."};
+            << opener<FundDividendWidget>(&FundDividendWidget::year_combo) << "/fund/fund_dividend_by_year"
+            << rows_reply(260, 10, fund_row) << 259 << 1 << 1 << 2
+            << QStringList{"已略去1条基金代码无效的记录."};
         QTest::newRow("companies of a letter")
-            << int(Page::Companies) << "/fund/filter_fund_company_by_letter"
+            << opener<FundCompanyWidget>(&FundCompanyWidget::letter_combo)
+            << "/fund/filter_fund_company_by_letter"
             << rows_reply(260, -1, [](int i) { return "{\"name\":\"公司" + QByteArray::number(i) + "\"}"; })
             << 260 << 0 << 1 << 1 << QStringList{};
     }
 
     void long_result_drawn_once_in_order()
     {
-        QFETCH(int, page);
+        QFETCH(Opener, open);
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         QFETCH(int, rows);
@@ -121,51 +147,16 @@ private slots:
         QFETCH(int, key_column);
         QFETCH(QStringList, told);
 
-        std::unique_ptr<BasicWidget> shown;
-        QTreeWidget *table = nullptr;
-        QComboBox *combo = nullptr;
-        QString choice;
-        switch (Page(page)) {
-        case Page::Managers: {
-            auto opened = open_page<FundManagerWidget>(*env, {1000, 400});
-            opened->refresh();
-            table = opened->table();
-            combo = opened->company_combo();
-            shown = std::move(opened);
-            break;
-        }
-        case Page::Ratings: {
-            auto opened = open_page<FundRagingWidget>(*env, {1000, 400});
-            opened->refresh();
-            table = opened->table();
-            combo = opened->type_combo();
-            shown = std::move(opened);
-            break;
-        }
-        case Page::Dividends: {
-            auto opened = open_page<FundDividendWidget>(*env, {1000, 400});
-            opened->refresh();
-            table = opened->table();
-            combo = opened->year_combo();
-            shown = std::move(opened);
-            break;
-        }
-        case Page::Companies: {
-            auto opened = open_page<FundCompanyWidget>(*env, {1000, 400});
-            opened->refresh();
-            table = opened->table();
-            combo = opened->letter_combo();
-            shown = std::move(opened);
-            break;
-        }
-        }
+        Opened opened = open(*env);
+        QTreeWidget *table = opened.table;
+        QComboBox *combo = opened.combo;
         // The page's own first load is in, and its choosers are filled.
         QTRY_VERIFY(table->topLevelItemCount() > 0 && combo->count() > 1);
         QTest::qWait(100);
 
         env->svc().set_reply(path, 200, body);
         MsgBox::Recorder boxes;
-        QSignalSpy texts(shown.get(), &BasicWidget::status_bar_text_changed);
+        QSignalSpy texts(opened.page.get(), &BasicWidget::status_bar_text_changed);
         combo->setCurrentIndex(1);
         QTRY_COMPARE(table->topLevelItemCount(), rows);
         QTest::qWait(200);

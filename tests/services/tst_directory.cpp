@@ -276,9 +276,22 @@ private slots:
     void dropped_with_its_context();
 
 private:
+    // The answer of `c` once its path answers `body` (a result in two parts: both parts).
+    Answer answer_of(const Call &c, const QByteArray &body);
+
     TempHome home_;
     LocalServiceFixture service_;
 };
+
+Answer TestDirectory::answer_of(const Call &c, const QByteArray &body)
+{
+    service_->set_reply(c.path, 200, body);
+    QObject context;
+    Answer answer;
+    c.start(&context, answer);
+    answer.wait();
+    return answer;
+}
 
 void TestDirectory::replies_data()
 {
@@ -461,12 +474,8 @@ void TestDirectory::read_as_sent()
     QFETCH(QByteArray, body);
     QFETCH(QString, read);
     QVERIFY(service_.isValid());
-    const Call c = calls().at(call);
-    service_->set_reply(c.path, 200, body);
-    QObject context;
-    Answer answer;
-    c.start(&context, answer);
-    QVERIFY(answer.wait());
+    const Answer answer = answer_of(calls().at(call), body);
+    QVERIFY(answer.answers > 0);
     if (answer.failure) {
         QCOMPARE(answer.failure->text, read);
         return;
@@ -503,13 +512,8 @@ void TestDirectory::long_results_in_two_parts()
     QFETCH(QString, parts);
     QFETCH(int, rows);
     QVERIFY(service_.isValid());
-    const Call c = calls().at(call);
-    service_->set_reply(c.path, 200, enveloped("result", payload));
-    QObject context;
-    Answer answer;
-    c.start(&context, answer);
-    QVERIFY(answer.wait());
-    QTest::qWait(50);
+    const Answer answer = answer_of(calls().at(call), enveloped("result", payload));
+    QVERIFY(answer.answers > 0);
     QVERIFY(!answer.failure);
     QStringList told;
     QStringList read; // the first member of each row (group), in order
