@@ -8,6 +8,7 @@
 #include "services/service_request.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,46 @@ ListTexts texts_about(const QString &subject)
 using readers::DirectoryReader;
 using readers::DirectoryRows;
 using Rows = DirectoryRows;
+
+// Whether `text` is a plain decimal: digits, with a minus sign before them and a fraction after
+// them or not ("000123", "-0.05").
+bool plain_decimal(const std::string &text)
+{
+    auto digits = [](std::string::const_iterator &at, std::string::const_iterator end) {
+        const auto from = at;
+        while (at != end && *at >= '0' && *at <= '9')
+            ++at;
+        return at != from;
+    };
+    auto at = text.cbegin();
+    if (at != text.cend() && *at == '-')
+        ++at;
+    if (!digits(at, text.cend()))
+        return false;
+    if (at != text.cend() && *at == '.')
+        return digits(++at, text.cend()) && at == text.cend();
+    return at == text.cend();
+}
+
+// The number a row's text holds, as a tree's text reads (a decimal that is the whole text, blanks
+// around it aside; "inf" and "nan" are none). `utf8` is the text as received. A plain decimal is
+// read at once (rounded as the full reading rounds it); a text whose first character is a letter
+// holds none; only the others go through the full reading. Most texts are names and codes.
+std::optional<double> text_number(const std::string &utf8, const QString &text)
+{
+    if (plain_decimal(utf8)) {
+        double number = 0;
+        const auto [end, error] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), number);
+        if (error == std::errc() && end == utf8.data() + utf8.size() && std::isfinite(number))
+            return number;
+    }
+    const auto first = std::find_if_not(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+    if (first == text.cend() || first->isLetter())
+        return std::nullopt;
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
 
 // Sends `endpoint`; its payload is read by a DirectoryReader straight from the parser.
 QNetworkReply *fetch_rows(net::Endpoint endpoint, DirectoryReader::Payload payload, Rows rows,
@@ -197,8 +238,6 @@ void DirectoryReader::reset_rows()
 
 bool DirectoryReader::scalar(json &&value)
 {
-    if (skipped_ > 0)
-        return true;
     switch (slot()) {
     case Slot::Payload:
         if (value.is_null()) {
@@ -252,16 +291,7 @@ void DirectoryReader::set_text_field(const string_t &text)
     Value value;
     value.kind = Value::Kind::Text;
     value.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    // A text whose first character (blanks aside) is a letter holds no number ("inf" and "nan" are
-    // none either): most texts are names, and only the others are converted.
-    const auto first =
-        std::find_if_not(value.text.cbegin(), value.text.cend(), [](QChar c) { return c.isSpace(); });
-    if (first != value.text.cend() && !first->isLetter()) {
-        bool ok = false;
-        const double number = value.text.trimmed().toDouble(&ok);
-        if (ok && std::isfinite(number))
-            value.number = number;
-    }
+    value.number = text_number(text, value.text);
     set_field(std::move(value));
 }
 
@@ -403,36 +433,50 @@ void DirectoryReader::end_groups()
     place_of_.clear();
 }
 
+// A scalar goes into the list or object being built for its text, is passed over inside a value
+// passed over (without being made into a JSON value), or is read where it stands.
 bool DirectoryReader::null()
 {
-    return inner_parser_ ? inner_parser_->null() : scalar(json());
+    if (inner_parser_)
+        return inner_parser_->null();
+    return skipped_ > 0 || scalar(json());
 }
 
 bool DirectoryReader::boolean(bool value)
 {
-    return inner_parser_ ? inner_parser_->boolean(value) : scalar(json(value));
+    if (inner_parser_)
+        return inner_parser_->boolean(value);
+    return skipped_ > 0 || scalar(json(value));
 }
 
 bool DirectoryReader::number_integer(number_integer_t value)
 {
-    return inner_parser_ ? inner_parser_->number_integer(value) : scalar(json(value));
+    if (inner_parser_)
+        return inner_parser_->number_integer(value);
+    return skipped_ > 0 || scalar(json(value));
 }
 
 bool DirectoryReader::number_unsigned(number_unsigned_t value)
 {
-    return inner_parser_ ? inner_parser_->number_unsigned(value) : scalar(json(value));
+    if (inner_parser_)
+        return inner_parser_->number_unsigned(value);
+    return skipped_ > 0 || scalar(json(value));
 }
 
 bool DirectoryReader::number_float(number_float_t value, const string_t &text)
 {
-    return inner_parser_ ? inner_parser_->number_float(value, text) : scalar(json(value));
+    if (inner_parser_)
+        return inner_parser_->number_float(value, text);
+    return skipped_ > 0 || scalar(json(value));
 }
 
 bool DirectoryReader::string(string_t &value)
 {
     if (inner_parser_)
         return inner_parser_->string(value);
-    if (skipped_ == 0 && slot() == Slot::Field) {
+    if (skipped_ > 0)
+        return true;
+    if (slot() == Slot::Field) {
         set_text_field(value);
         return true;
     }

@@ -414,6 +414,9 @@ void TestDirectory::read_as_sent_data()
         << result(R"({"page":"2","page_size":" 20 ","page_count":3.0,"data":[{"fund_code":"000001",)"
                   R"("dividend":"0.05"},{"fund_code":"000002","dividend":0.05}]})")
         << R"(page 2/20/3 {fund_code:"000001"=1 dividend:"0.05"=0.05} {fund_code:"000002"=2 dividend:0.05})";
+    QTest::newRow("texts that hold a number or not")
+        << page << result(R"({"data":[{"a":"-0.05","b":" 12 ","c":"1e3","d":"12abc","e":"--","f":"inf"}]})")
+        << R"({a:"-0.05"=-0.05 b:" 12 "=12 c:"1e3"=1000 d:"12abc" e:"--" f:"inf"})";
     QTest::newRow("members named twice")
         << page << result(R"({"data":[{"fund_code":"000001"}],"page":1,"data":[],"page":null})") << "no data";
     QTest::newRow("rows holding lists, objects and flags")

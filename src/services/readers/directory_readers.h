@@ -89,6 +89,7 @@ private:
     // Notes one more value in the open container; returns its place there.
     int count_value(bool object);
     bool in_window(qsizetype place) const;
+    // A scalar read where it stands (not inside a value passed over).
     bool scalar(json &&value);
     bool start(bool object);
     bool end(bool object);
