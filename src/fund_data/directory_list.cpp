@@ -218,9 +218,6 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
 {
     // A filter result supersedes every page request of the paged list.
     const int generation = pages_.supersede();
-    clear();
-    // The rows taken out wait until the result is in: the reply and its reading need the cores.
-    feeder_.hold_deleting(true);
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {
         if (!pages_.is_current(generation))
@@ -276,6 +273,10 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
             show_download(reply);
         },
         Qt::QueuedConnection);
+    // The table empties while the request goes out (nothing of this load is shown before), and the
+    // rows taken out wait until the result is in: the reply and its reading need the cores.
+    clear();
+    feeder_.hold_deleting(true);
 }
 
 QObject *DirectoryList::loader()
