@@ -62,7 +62,10 @@ private:
 // Rows go into the table through feed(), a slice at a time, so a long result never holds the window
 // up; emptying the table drops whatever is still being filled. A filter result can be large: its
 // request, reply checks and records are handled on a thread of the list's own (started with the first
-// filter, stopped and waited for when the list goes), so the window stays free while it arrives.
+// filter, stopped and waited for when the list goes), so the window stays free while it arrives. A
+// result longer than a screenful comes in two parts once its reply has passed every check: a page
+// that draws rows as they come (Options::rows_as_they_come) shows the first screenful while the rest
+// is read. Rows taken out of the table are deleted only once the new rows are in.
 class DirectoryList : public QObject
 {
     Q_OBJECT
