@@ -186,7 +186,13 @@ ReplyResult fail(ReplyResult result, Stage stage, const QString &prefix, const Q
 // and gives nothing.
 QByteArray readable_body(QNetworkReply *reply)
 {
-    return reply->isOpen() ? reply->readAll() : QByteArray();
+    if (!reply->isOpen())
+        return QByteArray();
+    // What the reply holds, in one piece (readAll() gathers it a small piece at a time).
+    QByteArray body = reply->read(reply->bytesAvailable());
+    if (!reply->atEnd())
+        body += reply->readAll();
+    return body;
 }
 
 // A status failure: its fixed text, followed by the detail when there is one.
@@ -206,8 +212,140 @@ QString member_text(const nlohmann::ordered_json &body, const QString &key, cons
     return text.trimmed().isEmpty() ? missing : text;
 }
 
-// Parses `raw` into result.body; false with the parser's text on failure.
-bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text)
+// The parse of a body whose payload member goes to a reader (ReplyCheck::payload_reader): the rest
+// of the body is built as a tree, with a null in the payload's place; the events of the payload's
+// value go to a reader made for it.
+class StreamedBody
+{
+public:
+    using json = nlohmann::ordered_json;
+    using Make = std::function<std::unique_ptr<PayloadReader>()>;
+
+    StreamedBody(json &body, const QString &payload_key, const Make &make)
+        : tree_(body, false), key_(payload_key.toStdString()), make_(make)
+    {
+    }
+
+    // The reader of the payload's value; one given a null when the body had no payload member.
+    std::unique_ptr<PayloadReader> take_reader()
+    {
+        if (!reader_) {
+            reader_ = make_();
+            reader_->null();
+        }
+        return std::move(reader_);
+    }
+
+    bool null()
+    {
+        return value([](auto &to) { return to.null(); });
+    }
+    bool boolean(bool v)
+    {
+        return value([v](auto &to) { return to.boolean(v); });
+    }
+    bool number_integer(json::number_integer_t v)
+    {
+        return value([v](auto &to) { return to.number_integer(v); });
+    }
+    bool number_unsigned(json::number_unsigned_t v)
+    {
+        return value([v](auto &to) { return to.number_unsigned(v); });
+    }
+    bool number_float(json::number_float_t v, const json::string_t &text)
+    {
+        return value([v, &text](auto &to) { return to.number_float(v, text); });
+    }
+    bool string(json::string_t &v)
+    {
+        return value([&v](auto &to) { return to.string(v); });
+    }
+    bool binary(json::binary_t &v)
+    {
+        return value([&v](auto &to) { return to.binary(v); });
+    }
+    bool start_object(std::size_t elements)
+    {
+        return open([elements](auto &to) { return to.start_object(elements); });
+    }
+    bool start_array(std::size_t elements)
+    {
+        return open([elements](auto &to) { return to.start_array(elements); });
+    }
+    bool end_object()
+    {
+        return close([](auto &to) { return to.end_object(); });
+    }
+    bool end_array()
+    {
+        return close([](auto &to) { return to.end_array(); });
+    }
+    bool key(json::string_t &name)
+    {
+        if (in_payload_)
+            return reader_->key(name);
+        // A member of the body itself: the payload's value goes to a new reader from here on.
+        const bool payload = depth_ == 1 && name == key_;
+        if (!tree_.key(name))
+            return false;
+        if (payload) {
+            reader_ = make_();
+            in_payload_ = true;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    template <class Event> bool value(Event event)
+    {
+        if (!in_payload_)
+            return event(tree_);
+        const bool ok = event(*reader_);
+        if (nested_ == 0)
+            end_payload();
+        return ok;
+    }
+    template <class Event> bool open(Event event)
+    {
+        if (!in_payload_) {
+            ++depth_;
+            return event(tree_);
+        }
+        ++nested_;
+        return event(*reader_);
+    }
+    template <class Event> bool close(Event event)
+    {
+        if (!in_payload_) {
+            --depth_;
+            return event(tree_);
+        }
+        --nested_;
+        const bool ok = event(*reader_);
+        if (nested_ == 0)
+            end_payload();
+        return ok;
+    }
+    // The payload's value is complete: its place in the tree holds a null.
+    void end_payload()
+    {
+        in_payload_ = false;
+        tree_.null();
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> tree_;
+    std::string key_;
+    const Make &make_;
+    std::unique_ptr<PayloadReader> reader_;
+    bool in_payload_ = false;
+    int depth_ = 0;  // containers of the tree open
+    int nested_ = 0; // containers of the payload open
+};
+
+// Parses `raw` into result.body (and, with a payload reader, its payload into result.reader);
+// false with the parser's text on failure.
+bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text, const ReplyCheck &check)
 {
     // Bounds first: a body beyond them is not parsed.
     if (const QString refused = json_limits::refusal(raw.begin(), raw.end()); !refused.isEmpty()) {
@@ -217,15 +355,26 @@ bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text
     // The parser reads only well-formed UTF-8 (bytes above 0x7f stand only inside texts, and each
     // sequence there is checked), so a body it reads needs no check of its own: the bytes of a
     // body it refuses are checked to tell which fault to name.
-    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw.begin(), raw.end(), nullptr, false);
-    if (parsed.is_discarded()) {
+    bool parsed = false;
+    if (check.payload_reader && !check.payload_key.isEmpty()) {
+        StreamedBody streamed(result.body, check.payload_key, check.payload_reader);
+        parsed = nlohmann::ordered_json::sax_parse(raw.begin(), raw.end(), &streamed);
+        if (parsed)
+            result.reader = streamed.take_reader();
+        else
+            result.body = nullptr;
+    } else {
+        result.body = nlohmann::ordered_json::parse(raw.begin(), raw.end(), nullptr, false);
+        parsed = !result.body.is_discarded();
+        if (!parsed)
+            result.body = nullptr;
+    }
+    if (!parsed) {
         parser_text = !is_utf8(raw.constData(), raw.size()) ? QStringLiteral("返回内容不是有效的 UTF-8 文本")
                       : raw.trimmed().isEmpty()             ? QStringLiteral("返回内容为空")
                                                 : QStringLiteral("返回内容不是有效的 JSON");
-        return false;
     }
-    result.body = std::move(parsed);
-    return true;
+    return parsed;
 }
 
 // Whether `body` passes the envelope test.
@@ -307,7 +456,7 @@ ReplyResult check_body(const QByteArray &raw, const ReplyCheck &check)
     ReplyResult result;
     result.raw = raw;
     QString parser_text;
-    if (!parse_body(raw, result, parser_text))
+    if (!parse_body(raw, result, parser_text, check))
         return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
     return check_parsed(std::move(result), check);
 }
@@ -352,7 +501,7 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
     const QByteArray raw = readable_body(reply);
     result.raw = raw;
     QString parser_text;
-    const bool parsed = parse_body(raw, result, parser_text);
+    const bool parsed = parse_body(raw, result, parser_text, check);
 
     if (status_test && check.status_after_body && result.http_status == check.expected_status && !parsed &&
         !check.success_needs_body) {

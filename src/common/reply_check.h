@@ -7,7 +7,9 @@
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -56,6 +58,21 @@ enum class Envelope {
 
 enum class Stage { None, Network, Status, Body, Envelope, Payload };
 
+// A reader that takes a reply's payload from the parser, event by event as the body is read,
+// instead of from a parsed tree (ReplyCheck::payload_reader). It is handed exactly one value: the
+// payload member's, or a null when the body lacks it.
+class PayloadReader : public nlohmann::json_sax<nlohmann::ordered_json>
+{
+public:
+    // The check sees every parse failure first: a reader is never told of one.
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) final
+    {
+        return false;
+    }
+    // JSON text holds no binary values.
+    bool binary(binary_t &) final { return true; }
+};
+
 // What one handler checks and the texts it shows. Each *_prefix is put before the step's detail.
 struct ReplyCheck
 {
@@ -97,6 +114,13 @@ struct ReplyCheck
     // the service's text) behind `status_text`, as for a network error (the version check).
     bool status_shows_network_detail = false;
 
+    // Reads the payload member (`payload_key`, not empty) straight from the parser: no tree of it
+    // is built. A reader made by this for the reply is handed the member's value as the body is
+    // parsed (a member that occurs again is handed to a new reader: the last one counts, as in a
+    // tree), and a null when the body lacks it. The checks and their texts are those of the tree;
+    // a passed result holds the reader in `reader` and a null `payload`.
+    std::function<std::unique_ptr<PayloadReader>()> payload_reader;
+
     // One prefix for every step (the usual case); the status failure then reads prefix + status.
     static ReplyCheck with_prefix(const QString &prefix);
     // Presets for the call families (statuses and envelopes as each family needs), one prefix.
@@ -118,6 +142,9 @@ struct ReplyResult
     QByteArray raw;                 // the body as received (empty after a network error)
     nlohmann::ordered_json body;    // the parsed body (null before the body step)
     nlohmann::ordered_json payload; // the payload member (or the whole body)
+    // With ReplyCheck::payload_reader: the reader that read the payload (the body holds a null in
+    // the payload's place).
+    std::shared_ptr<PayloadReader> reader;
 
     explicit operator bool() const { return ok; }
 };

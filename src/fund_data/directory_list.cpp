@@ -95,6 +95,7 @@ DirectoryList::~DirectoryList()
 void DirectoryList::clear()
 {
     feeder_.stop();
+    filling_.reset();
     // The rows leave the table in one step; deleting thousands of them would hold the window up,
     // so that waits until the window has nothing else to do.
     table_->selectionModel()->clear();
@@ -105,9 +106,58 @@ void DirectoryList::clear()
     table_->verticalScrollBar()->setValue(0);
 }
 
+void DirectoryList::show_download(QNetworkReply *reply)
+{
+    if (reply)
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this](qint64 received, qint64 total) { download_.report(received, total); });
+}
+
+void DirectoryList::show_nothing()
+{
+    pages_.supersede();
+    clear();
+    feeder_.hold_deleting(false);
+}
+
 void DirectoryList::feed(int count, RowFeeder::Make make, RowFeeder::Add add)
 {
     feeder_.feed(count, std::move(make), std::move(add));
+}
+
+template <class Item>
+void DirectoryList::feed_records(services::RecordList records, QList<Item> services::RecordList::*items,
+                                 std::function<QTreeWidgetItem *(Item &item, int index)> make,
+                                 RowFeeder::Add add)
+{
+    auto source = std::make_shared<services::RecordList>(std::move(records));
+    const int ready = int(((*source).*items).size());
+    const bool rest_follows = source->part == services::RecordList::Part::First;
+    filling_ = rest_follows ? source : nullptr;
+    feeder_.feed(
+        int(source->whole_count()),
+        [source, items, make = std::move(make)](int index) { return make(((*source).*items)[index], index); },
+        std::move(add), ready);
+}
+
+void DirectoryList::feed_rows(services::RecordList records, MakeRow make, RowFeeder::Add add)
+{
+    feed_records(std::move(records), &services::RecordList::rows, std::move(make), std::move(add));
+}
+
+void DirectoryList::feed_groups(services::RecordList records, MakeGroupRow make, RowFeeder::Add add)
+{
+    feed_records(std::move(records), &services::RecordList::groups, std::move(make), std::move(add));
+}
+
+void DirectoryList::rest_arrived(services::RecordList rest)
+{
+    if (!filling_)
+        return;
+    filling_->rows.append(std::move(rest.rows));
+    filling_->groups.append(std::move(rest.groups));
+    feeder_.complete_last(int(filling_->rows.size() + filling_->groups.size()));
+    filling_.reset();
 }
 
 void DirectoryList::reload()
@@ -123,10 +173,23 @@ void DirectoryList::on_scroll(int value)
 QNetworkReply *DirectoryList::request_page(const PagingController::Request &request)
 {
     const int generation = request.generation;
+    feeder_.hold_deleting(true);
     return options_.fetch_page(
         request.page, page_size_, this,
-        [this, generation](const services::RecordList &records) { handle_page(generation, records); },
-        [this, generation](const services::Failure &failure) { pages_.page_failed(generation, failure); });
+        [this, generation](const services::RecordList &records) {
+            loaded(generation);
+            handle_page(generation, records);
+        },
+        [this, generation](const services::Failure &failure) {
+            loaded(generation);
+            pages_.page_failed(generation, failure);
+        });
+}
+
+void DirectoryList::loaded(int generation)
+{
+    if (pages_.is_current(generation))
+        feeder_.hold_deleting(false);
 }
 
 void DirectoryList::handle_page(int generation, const services::RecordList &records)
@@ -155,11 +218,15 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
 {
     // A filter result supersedes every page request of the paged list.
     const int generation = pages_.supersede();
-    clear();
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {
         if (!pages_.is_current(generation))
             return;
+        loaded(generation);
+        if (records->part == services::RecordList::Part::Rest) {
+            rest_arrived(std::move(*records));
+            return;
+        }
         if (on_reply)
             on_reply();
         if (records->has_data && draw)
@@ -168,6 +235,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     auto failed = [this, generation, texts, on_reply](const QString &error) {
         if (!pages_.is_current(generation))
             return;
+        loaded(generation);
         if (on_reply)
             on_reply();
         show_list_failure(page_, texts, error);
@@ -176,11 +244,25 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     QMetaObject::invokeMethod(
         context,
         [this, context, fetch = std::move(fetch), arrived, failed]() {
-            // On the loader thread: the reply is checked and read here, and its records handed over.
+            // On the loader thread: the reply is checked and read here, and its records handed over
+            // (in one piece, unless the page draws the rows as they come).
+            auto first = std::make_shared<services::RecordList>();
             QNetworkReply *reply = fetch(
                 context,
-                [this, arrived](const services::RecordList &records) {
+                [this, arrived, first,
+                 whole = !options_.rows_as_they_come](const services::RecordList &records) {
+                    using Part = services::RecordList::Part;
                     auto kept = std::make_shared<services::RecordList>(records);
+                    if (whole && kept->part == Part::First) {
+                        *first = std::move(*kept);
+                        return;
+                    }
+                    if (whole && kept->part == Part::Rest) {
+                        first->rows.append(std::move(kept->rows));
+                        first->groups.append(std::move(kept->groups));
+                        first->part = Part::Whole;
+                        kept = first;
+                    }
                     QMetaObject::invokeMethod(
                         this, [arrived, kept]() { arrived(kept); }, Qt::QueuedConnection);
                 },
@@ -188,10 +270,13 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                     QMetaObject::invokeMethod(
                         this, [failed, error = failure.text]() { failed(error); }, Qt::QueuedConnection);
                 });
-            connect(reply, &QNetworkReply::downloadProgress, this,
-                    [this](qint64 received, qint64 total) { download_.report(received, total); });
+            show_download(reply);
         },
         Qt::QueuedConnection);
+    // The table empties while the request goes out (nothing of this load is shown before), and the
+    // rows taken out wait until the result is in: the reply and its reading need the cores.
+    clear();
+    feeder_.hold_deleting(true);
 }
 
 QObject *DirectoryList::loader()

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class BasicWidget;
 class QNetworkReply;
@@ -61,7 +62,10 @@ private:
 // Rows go into the table through feed(), a slice at a time, so a long result never holds the window
 // up; emptying the table drops whatever is still being filled. A filter result can be large: its
 // request, reply checks and records are handled on a thread of the list's own (started with the first
-// filter, stopped and waited for when the list goes), so the window stays free while it arrives.
+// filter, stopped and waited for when the list goes), so the window stays free while it arrives. A
+// result longer than a screenful comes in two parts once its reply has passed every check: a page
+// that draws rows as they come (Options::rows_as_they_come) shows the first screenful while the rest
+// is read. Rows taken out of the table are deleted only once the new rows are in.
 class DirectoryList : public QObject
 {
     Q_OBJECT
@@ -76,6 +80,10 @@ public:
         // Status texts: at each reload, at each page reply (before any test).
         QString reload_text;
         QString reply_text;
+        // A filter result longer than a screenful is drawn from its first rows on, while the rest is
+        // still being read: the page fills the table with feed_rows() or feed_groups(), which go on
+        // with the rest as it comes. Otherwise the page gets each result whole.
+        bool rows_as_they_come = false;
     };
 
     DirectoryList(BasicWidget *page, QTreeWidget *table, Options options);
@@ -90,11 +98,25 @@ public:
                      std::function<void(services::RecordList records)> draw,
                      std::function<void()> on_reply = {});
 
+    // Shows the download progress of `reply` under the list's label, for a request of the page
+    // that is no load of the list (the names a filter offers).
+    void show_download(QNetworkReply *reply);
+
+    // Shows no list: the table is emptied and every load still on its way is dropped, so nothing
+    // fills the table until the next load.
+    void show_nothing();
+
     // Empties the table at once (its rows are deleted bit by bit afterwards) and drops the rows of
     // any list still being filled.
     void clear();
     // Fills the table with a list of `count` rows (after any list still being filled): see RowFeeder.
     void feed(int count, RowFeeder::Make make, RowFeeder::Add add);
+    // The same for the rows (groups) of `records`: `make` makes the table row of each in turn. The
+    // first part of a filter result fills as far as its rows go and waits for the rest.
+    using MakeRow = std::function<QTreeWidgetItem *(services::Record &record, int index)>;
+    using MakeGroupRow = std::function<QTreeWidgetItem *(QList<services::Record> &group, int index)>;
+    void feed_rows(services::RecordList records, MakeRow make, RowFeeder::Add add);
+    void feed_groups(services::RecordList records, MakeGroupRow make, RowFeeder::Add add);
 
     // Draws a page's rows; `start` is the number of rows before this page ((page - 1) x page size).
     std::function<void(const services::RecordList &records, int start)> draw_page;
@@ -113,8 +135,15 @@ private:
     void on_scroll(int value);
     QNetworkReply *request_page(const PagingController::Request &request);
     void handle_page(int generation, const services::RecordList &records);
+    // A reply of the load of `generation` came: the rows taken out before it may go now.
+    void loaded(int generation);
     // The object that filter requests are made from, living in the loader thread.
     QObject *loader();
+    template <class Item>
+    void feed_records(services::RecordList records, QList<Item> services::RecordList::*items,
+                      std::function<QTreeWidgetItem *(Item &item, int index)> make, RowFeeder::Add add);
+    // The rest of the filter result being filled.
+    void rest_arrived(services::RecordList rest);
 
     BasicWidget *page_;
     QTreeWidget *table_;
@@ -125,6 +154,8 @@ private:
     RowFeeder feeder_;
     QThread *loader_thread_ = nullptr;
     QObject *loader_ = nullptr;
+    // The first part of the filter result being filled, while its rest is read.
+    std::shared_ptr<services::RecordList> filling_;
 };
 
 // The rows of one page with equal `fund_code` merged: the row stands where its code first occurs

@@ -105,7 +105,6 @@ QTreeWidget *FundCompanyWidget::build_company_list_table()
 {
     auto *table = new QTreeWidget(this);
     set_columns(table, columns());
-    table->setRootIsDecorated(false);
     return table;
 }
 

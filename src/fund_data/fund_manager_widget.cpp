@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -111,6 +112,7 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
     options.download_label = QStringLiteral("查询基金经理:");
     options.page_size = manager_page_size;
     options.reply_text = QStringLiteral("基金经理数据请求完毕.");
+    options.rows_as_they_come = true;
     list_ = new DirectoryList(this, manager_table, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
@@ -228,8 +230,9 @@ void FundManagerWidget::on_edit_search_return_pressed()
     else if (search_type == QStringLiteral("alpha"))
         flag = QStringLiteral("pinyin");
     if (flag.isEmpty()) {
-        // Neither a name nor initials: nothing to search for; the table empties.
-        list_->clear();
+        // Neither a name nor initials: nothing to search for; the table empties, and a load still
+        // on its way does not fill it again.
+        list_->show_nothing();
         return;
     }
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
@@ -247,7 +250,7 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
 {
     const int generation = companies_generation_.next();
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司数据..."));
-    services::fetch_fund_company_names_for_manager(
+    QNetworkReply *reply = services::fetch_fund_company_names_for_manager(
         this,
         [this, generation](const services::NameList &names) {
             if (!companies_generation_.is_current(generation))
@@ -261,6 +264,7 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
             emit status_bar_text_changed(QStringLiteral("请求基金经理对应公司完毕."));
             show_list_failure(this, company_texts(), failure.text);
         });
+    list_->show_download(reply);
 }
 
 void FundManagerWidget::handle_fund_company_name_list(const services::NameList &names)
@@ -289,11 +293,10 @@ QString FundManagerWidget::experience_text(const services::Value &days)
 void FundManagerWidget::set_table_data(const services::RecordList &manager_dict)
 {
     emit status_bar_text_changed(QStringLiteral("开始渲染基金经理表格..."));
-    auto managers = std::make_shared<QList<QList<services::Record>>>(manager_dict.groups);
-    list_->feed(
-        int(managers->size()),
-        [managers](int index) -> QTreeWidgetItem * {
-            QList<services::Record> manager_list = std::move((*managers)[index]);
+    list_->feed_groups(
+        manager_dict,
+        [](QList<services::Record> &group, int) -> QTreeWidgetItem * {
+            QList<services::Record> manager_list = std::move(group);
             // The manager row keeps the first record, its fund rows one record each.
             auto *item = new RecordRow<CustomTreeWidgetItem>(manager_list.front());
             fill_columns(item, columns(), item->record(), 0, first_fund_column - 1);

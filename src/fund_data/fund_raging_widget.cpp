@@ -85,6 +85,7 @@ FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(pa
     options.download_label = QStringLiteral("查询基金评级:");
     options.page_size = Settings::PAGE_SIZE;
     options.reply_text = QStringLiteral("请求基金评级数据完毕.");
+    options.rows_as_they_come = true;
     list_ = new DirectoryList(this, table_, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));
@@ -250,11 +251,10 @@ void FundRagingWidget::set_table_data(const services::RecordList &rating_list)
     auto builder = std::make_shared<FundRowBuilder>(this, QString());
     // Every row is drawn, repeated codes and rows without a readable fund code included.
     const int left_out = rating_list.left_out;
-    auto rows = std::make_shared<QList<services::Record>>(rating_list.rows);
-    list_->feed(
-        int(rows->size()),
-        [this, rows, builder](int index) -> QTreeWidgetItem * {
-            FundRow *item = builder->fund_row(std::move((*rows)[index]));
+    list_->feed_rows(
+        rating_list,
+        [this, builder](services::Record &record, int index) -> QTreeWidgetItem * {
+            FundRow *item = builder->fund_row(std::move(record));
             fill_row(item, item->record(), index); // a filter result counts from 0
             return item;
         },

@@ -113,7 +113,6 @@ QTreeWidget *NewPublishFundWidget::build_fund_list_table()
 {
     auto *table = new QTreeWidget(this);
     set_columns(table, columns());
-    table->setRootIsDecorated(false);
     return table;
 }
 
@@ -141,7 +140,6 @@ void NewPublishFundWidget::on_action_refresh()
 
 void NewPublishFundWidget::on_check_show_followed_stage_changed(int check_status)
 {
-    fund_table->clear();
     set_table_data(fund_list, check_status == Qt::Checked);
 }
 
@@ -183,6 +181,9 @@ void NewPublishFundWidget::handle_query_fund_new_found_ths_response(const servic
 
 void NewPublishFundWidget::set_table_data(const QList<services::Record> &funds, bool show_followed)
 {
+    // The list replaces whatever the table shows: the check box may have drawn the last list while
+    // this answer was on its way.
+    fund_table->clear();
     emit status_bar_text_changed(QStringLiteral("开始渲染新发基金表格..."));
     FundRowBuilder builder(this, QStringLiteral("渲染新发基金:"));
     QList<const services::Record *> kept;

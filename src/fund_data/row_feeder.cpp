@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 namespace fund_data {
 
 namespace {
@@ -40,10 +42,30 @@ void RowFeeder::set_whole_lists(bool whole)
     whole_lists = whole;
 }
 
-void RowFeeder::feed(int count, Make make, Add add)
+void RowFeeder::feed(int count, Make make, Add add, int ready)
 {
-    lists_.push_back({std::max(count, 0), 0, std::move(make), std::move(add)});
+    count = std::max(count, 0);
+    ready = ready < 0 ? count : std::min(ready, count);
+    lists_.push_back({count, 0, ready, std::move(make), std::move(add)});
     timer_.start();
+}
+
+void RowFeeder::complete_last(int count)
+{
+    if (lists_.empty())
+        return;
+    List &list = lists_.back();
+    list.count = std::max(count, list.next);
+    list.ready = list.count;
+    timer_.start();
+}
+
+bool RowFeeder::can_fill() const
+{
+    if (lists_.empty())
+        return false;
+    const List &list = lists_.front();
+    return list.next < list.ready || list.ready == list.count;
 }
 
 void RowFeeder::stop()
@@ -57,17 +79,30 @@ void RowFeeder::discard(QList<QTreeWidgetItem *> rows)
     if (rows.isEmpty())
         return;
     discarded_ += rows;
-    if (!timer_.isActive())
+    if (can_delete() && !timer_.isActive())
         timer_.start();
+}
+
+void RowFeeder::hold_deleting(bool held)
+{
+    deleting_held_ = held;
+    if (!held && !discarded_.isEmpty() && !timer_.isActive())
+        timer_.start();
+}
+
+bool RowFeeder::can_delete() const
+{
+    return !deleting_held_ && !discarded_.isEmpty();
 }
 
 void RowFeeder::run()
 {
-    if (!lists_.empty())
+    // A list waiting for the rest of its rows lets the deleting go on meanwhile.
+    if (can_fill())
         fill_slice();
-    else if (!discarded_.isEmpty())
+    else if (can_delete())
         delete_slice();
-    if ((!lists_.empty() || !discarded_.isEmpty()) && !timer_.isActive())
+    if ((can_fill() || can_delete()) && !timer_.isActive())
         timer_.start();
 }
 
@@ -86,7 +121,7 @@ void RowFeeder::fill_slice()
     const qint64 add_per_row = add_ns_per_row_;
     QElapsedTimer clock;
     clock.start();
-    while (list.next < list.count) {
+    while (list.next < list.ready) {
         QTreeWidgetItem *row = list.make(list.next++);
         if (generation != generation_) {
             delete row;

@@ -40,12 +40,18 @@ public:
     // Rows not handed over yet and rows still to be deleted are deleted here.
     ~RowFeeder() override;
 
-    // Queues a list of `count` rows.
-    void feed(int count, Make make, Add add);
+    // Queues a list of `count` rows, of which the first `ready` can be made now (all of them when
+    // `ready` is -1): the list waits at row `ready` until complete_last() says the rest can be made.
+    void feed(int count, Make make, Add add, int ready = -1);
+    // Every row of the list queued last can be made now; it holds `count` rows.
+    void complete_last(int count);
     // Drops every list not completely filled (a newer list replaces them).
     void stop();
     // Deletes `rows`, detached from any table, while no list is waiting.
     void discard(QList<QTreeWidgetItem *> rows);
+    // Holds the deleting off (while the rows of a new list are on their way and need the cores), or
+    // lets it go on.
+    void hold_deleting(bool held);
 
     bool filling() const { return !lists_.empty(); }
 
@@ -58,16 +64,21 @@ private:
     {
         int count = 0;
         int next = 0;
+        int ready = 0; // rows that can be made now
         Make make;
         Add add;
     };
+    // Whether the first list has rows to make now (or its last slice to give).
+    bool can_fill() const;
+    bool can_delete() const;
     void run();
     void fill_slice();
     void delete_slice();
 
     std::deque<List> lists_;
     QList<QTreeWidgetItem *> discarded_;
-    int generation_ = 0;        // raised by stop(): a slice under way stops handing out rows
+    int generation_ = 0; // raised by stop(): a slice under way stops handing out rows
+    bool deleting_held_ = false;
     qint64 add_ns_per_row_ = 0; // what handing one row to the table cost in the last slice
     QTimer timer_;
 };

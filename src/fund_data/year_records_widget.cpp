@@ -41,6 +41,7 @@ YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
     options.texts = config_.texts;
     options.download_label = config_.download_label;
     options.page_size = Settings::PAGE_SIZE;
+    options.rows_as_they_come = true;
     list_ = new DirectoryList(this, record_table, options);
     list_->draw_page = [this](const services::RecordList &records, int start) {
         set_table_data(records, start);
@@ -129,13 +130,12 @@ void YearRecordsWidget::set_table_data(const services::RecordList &records, int 
     // dividends or splits has a row for each of them, and a record without a readable code has its
     // own row too.
     const int left_out = records.left_out;
-    auto rows = std::make_shared<QList<services::Record>>(records.rows);
     auto builder = std::make_shared<FundRowBuilder>(this, config_.render_label);
-    const int total = int(rows->size());
-    list_->feed(
-        total,
-        [this, rows, builder, start, total](int index) -> QTreeWidgetItem * {
-            FundRow *item = builder->fund_row(std::move((*rows)[index]));
+    const int total = int(records.whole_count());
+    list_->feed_rows(
+        records,
+        [this, builder, start, total](services::Record &record, int index) -> QTreeWidgetItem * {
+            FundRow *item = builder->fund_row(std::move(record));
             item->setText(1, QString::number(start + index + 1));
             fill_columns(item, columns_, item->record());
             builder->row_done(index + 1, total);

@@ -7,6 +7,13 @@
 #include "services/record_reader.h"
 #include "services/service_request.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
 namespace services {
 
 using detail::json;
@@ -23,50 +30,62 @@ ListTexts texts_about(const QString &subject)
             QStringLiteral("解析") + subject + QStringLiteral("数据异常:"), query + QStringLiteral("失败:")};
 }
 
+using readers::DirectoryReader;
 using readers::DirectoryRows;
 using Rows = DirectoryRows;
 
-// `data` of a result: a non-empty list (an object for groups), else null.
-const json *result_data(const json &result, Rows rows)
+// Whether `text` is a plain decimal: digits, with a minus sign before them and a fraction after
+// them or not ("000123", "-0.05").
+bool plain_decimal(const std::string &text)
 {
-    const json *data = json_read::member(result, "data");
-    const bool object = rows == Rows::Groups;
-    if (!data || data->empty() || (object ? !data->is_object() : !data->is_array()))
-        return nullptr;
-    return data;
+    auto digits = [](std::string::const_iterator &at, std::string::const_iterator end) {
+        const auto from = at;
+        while (at != end && *at >= '0' && *at <= '9')
+            ++at;
+        return at != from;
+    };
+    auto at = text.cbegin();
+    if (at != text.cend() && *at == '-')
+        ++at;
+    if (!digits(at, text.cend()))
+        return false;
+    if (at != text.cend() && *at == '.')
+        return digits(++at, text.cend()) && at == text.cend();
+    return at == text.cend();
 }
 
-void read_rows(const json &data, Rows rows, RecordList &list)
+// The number a row's text holds, as a tree's text reads (a decimal that is the whole text, blanks
+// around it aside; "inf" and "nan" are none). `utf8` is the text as received. A plain decimal is
+// read at once (rounded as the full reading rounds it); a text whose first character is a letter
+// holds none; only the others go through the full reading. Most texts are names and codes.
+std::optional<double> text_number(const std::string &utf8, const QString &text)
 {
-    list.has_data = true;
-    if (rows == Rows::Groups) {
-        for (const json &members : data) {
-            if (!members.is_array() || members.empty() || !members.front().is_object())
-                continue;
-            QList<Record> group;
-            for (const json &member : members) {
-                if (member.is_object())
-                    group.append(detail::record_of(member));
-            }
-            list.groups.append(std::move(group));
-        }
-        return;
+    if (plain_decimal(utf8)) {
+        double number = 0;
+        const auto [end, error] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), number);
+        if (error == std::errc() && end == utf8.data() + utf8.size() && std::isfinite(number))
+            return number;
     }
-    for (const json &row : data) {
-        if (!row.is_object()) {
-            if (rows == Rows::Funds)
-                ++list.left_out;
-            continue;
-        }
-        // A row without a readable fund code is kept: the page shows it and neither follows nor opens it.
-        list.rows.append(detail::record_of(row));
-    }
+    const auto first = std::find_if_not(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+    if (first == text.cend() || first->isLetter())
+        return std::nullopt;
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
-// A whole number; absent for anything else.
-std::optional<long long> paging_number(const json &result, const char *key)
+// Sends `endpoint`; its payload is read by a DirectoryReader straight from the parser.
+QNetworkReply *fetch_rows(net::Endpoint endpoint, DirectoryReader::Payload payload, Rows rows,
+                          const QString &prefix, QObject *context, Handler<RecordList> done,
+                          FailureHandler failed)
 {
-    return json_read::whole(result, key);
+    endpoint.check.payload_reader = [payload, rows, prefix]() {
+        return std::make_unique<DirectoryReader>(payload, rows, prefix);
+    };
+    auto read = [](const net::ReplyResult &result, QString &error) {
+        return static_cast<DirectoryReader &>(*result.reader).take(error);
+    };
+    return detail::fetch<RecordList>(endpoint, context, std::move(read), std::move(done), std::move(failed));
 }
 
 // One page of a paged list.
@@ -76,22 +95,52 @@ QNetworkReply *fetch_page(const QString &path, const ListTexts &texts, Rows rows
     QUrlQuery query;
     net::add_query_item(query, QStringLiteral("page"), QString::number(page));
     net::add_query_item(query, QStringLiteral("page_size"), QString::number(page_size));
-    auto read = [rows, prefix = texts.parse](const net::ReplyResult &result, QString &error) {
-        return readers::directory_page(result.payload, rows, prefix, error);
-    };
-    return detail::fetch<RecordList>(net::Endpoint::get(path, query, list_check(texts)), context,
-                                     std::move(read), std::move(done), std::move(failed));
+    return fetch_rows(net::Endpoint::get(path, query, list_check(texts)), DirectoryReader::Payload::Page,
+                      rows, texts.parse, context, std::move(done), std::move(failed));
 }
 
-// One filter result: its `data` whole.
+// The check of a filter result whose rows of the places [first, end) are read.
+net::ReplyCheck filter_check(const ListTexts &texts, Rows rows, int first, int end)
+{
+    net::ReplyCheck check = list_check(texts);
+    check.payload_reader = [rows, prefix = texts.parse, first, end]() {
+        return std::make_unique<DirectoryReader>(DirectoryReader::Payload::Filter, rows, prefix, first, end);
+    };
+    return check;
+}
+
+// One filter result: its `data` whole, in two parts when it is longer than FIRST_ROWS. The reply
+// is checked and its first rows read; the rest is read from the same body again (which passes the
+// same checks).
 QNetworkReply *fetch_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts, Rows rows,
                             QObject *context, Handler<RecordList> done, FailureHandler failed)
 {
-    auto read = [rows](const net::ReplyResult &result, QString &) {
-        return std::optional<RecordList>(readers::directory_filter(result.payload, rows));
-    };
-    return detail::fetch<RecordList>(net::Endpoint::get(path, query, list_check(texts)), context,
-                                     std::move(read), std::move(done), std::move(failed));
+    net::Endpoint endpoint = net::Endpoint::get(path, query, filter_check(texts, rows, 0, FIRST_ROWS));
+    return net::call(
+        endpoint, context,
+        [texts, rows, done, failed](const net::ReplyResult &result) {
+            QString error;
+            std::optional<RecordList> list = static_cast<DirectoryReader &>(*result.reader).take(error);
+            const bool rest_follows = list->part == RecordList::Part::First;
+            if (done)
+                done(*list);
+            if (!rest_follows)
+                return;
+            const net::ReplyResult again = net::check_body(
+                result.raw, filter_check(texts, rows, FIRST_ROWS, std::numeric_limits<int>::max()));
+            if (!again.ok) {
+                if (failed)
+                    failed(detail::failure_of(again));
+                return;
+            }
+            std::optional<RecordList> rest = static_cast<DirectoryReader &>(*again.reader).take(error);
+            if (done)
+                done(*rest);
+        },
+        [failed](const net::ReplyResult &result) {
+            if (failed)
+                failed(detail::failure_of(result));
+        });
 }
 
 QUrlQuery one_item(const QString &name, const QString &value)
@@ -121,32 +170,388 @@ ListTexts manager_texts()
 
 namespace readers {
 
-std::optional<RecordList> directory_page(const json &payload, DirectoryRows rows, const QString &prefix,
-                                         QString &error)
+DirectoryReader::DirectoryReader(Payload payload, DirectoryRows rows, QString failure_prefix, int first,
+                                 int end)
+    : payload_(payload), rows_(rows), failure_prefix_(std::move(failure_prefix)), first_(first), end_(end)
 {
-    RecordList list;
-    if (payload.is_null() || (payload.is_object() && payload.empty())) {
-        list.has_result = false;
-        return list;
-    }
-    if (!payload.is_object()) {
-        error = prefix + QStringLiteral("result 不是对象");
-        return std::nullopt;
-    }
-    if (const json *data = result_data(payload, rows))
-        read_rows(*data, rows, list);
-    list.page = paging_number(payload, "page");
-    list.page_size = paging_number(payload, "page_size");
-    list.page_count = paging_number(payload, "page_count");
-    return list;
 }
 
-RecordList directory_filter(const json &payload, DirectoryRows rows)
+std::optional<RecordList> DirectoryReader::take(QString &error)
 {
-    RecordList list;
-    if (const json *data = result_data(payload, rows))
-        read_rows(*data, rows, list);
-    return list;
+    if (wrong_kind_) {
+        error = failure_prefix_ + (payload_ == Payload::NewFunds ? QStringLiteral("data 不是列表")
+                                                                 : QStringLiteral("result 不是对象"));
+        return std::nullopt;
+    }
+    if (first_ > 0) {
+        list_.part = RecordList::Part::Rest;
+    } else if (positions_ > end_) {
+        list_.part = RecordList::Part::First;
+        list_.total = wholes_;
+    }
+    return std::move(list_);
+}
+
+DirectoryReader::Slot DirectoryReader::slot() const
+{
+    if (open_.empty())
+        return Slot::Payload;
+    switch (open_.back().frame) {
+    case Frame::Result:
+        return data_next_ ? Slot::Data : paging_ ? Slot::Paging : Slot::Other;
+    case Frame::Rows:
+        return Slot::Row;
+    case Frame::Groups:
+        return Slot::Group;
+    case Frame::Group:
+        return Slot::GroupRow;
+    case Frame::Row:
+        break;
+    }
+    return Slot::Field;
+}
+
+int DirectoryReader::count_value(bool object)
+{
+    Open &open = open_.back();
+    if (open.values == 0)
+        open.first_object = object;
+    return open.values++;
+}
+
+bool DirectoryReader::in_window(qsizetype position) const
+{
+    return position >= first_ && position < end_;
+}
+
+void DirectoryReader::reset_rows()
+{
+    list_.has_data = false;
+    list_.rows.clear();
+    list_.groups.clear();
+    list_.left_out = 0;
+    places_.clear();
+    place_of_.clear();
+    positions_ = 0;
+    wholes_ = 0;
+}
+
+bool DirectoryReader::scalar(json &&value)
+{
+    switch (slot()) {
+    case Slot::Payload:
+        if (value.is_null()) {
+            if (payload_ == Payload::Page)
+                list_.has_result = false;
+        } else if (payload_ != Payload::Filter) {
+            wrong_kind_ = true;
+        }
+        break;
+    case Slot::Data:
+        reset_rows();
+        break;
+    case Slot::Paging:
+        *paging_ = json_read::whole(value);
+        break;
+    case Slot::Other:
+        break;
+    case Slot::Row:
+        count_value(false);
+        if (rows_ == Rows::Funds)
+            ++list_.left_out;
+        break;
+    case Slot::Group:
+        count_value(false);
+        places_[place_] = Place();
+        break;
+    case Slot::GroupRow:
+        count_value(false);
+        break;
+    case Slot::Field:
+        set_field(detail::value_of(value));
+        break;
+    }
+    return true;
+}
+
+void DirectoryReader::set_field(Value value)
+{
+    for (auto &[name, kept] : fields_) {
+        if (name == field_) {
+            kept = std::move(value);
+            return;
+        }
+    }
+    fields_.append({field_, std::move(value)});
+}
+
+void DirectoryReader::set_text_field(const string_t &text)
+{
+    // As a tree's text reads: its characters, and the number it holds when it holds one whole.
+    Value value;
+    value.kind = Value::Kind::Text;
+    value.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    value.number = text_number(text, value.text);
+    set_field(std::move(value));
+}
+
+bool DirectoryReader::start(bool object)
+{
+    if (inner_parser_) {
+        ++inner_depth_;
+        return object ? inner_parser_->start_object(std::size_t(-1))
+                      : inner_parser_->start_array(std::size_t(-1));
+    }
+    if (skipped_ > 0) {
+        ++skipped_;
+        return true;
+    }
+    std::optional<Frame> frame;
+    switch (slot()) {
+    case Slot::Payload:
+        if (object ? payload_ != Payload::NewFunds : payload_ == Payload::NewFunds)
+            frame = object ? Frame::Result : Frame::Rows;
+        else if (payload_ != Payload::Filter)
+            wrong_kind_ = true;
+        break;
+    case Slot::Data:
+        reset_rows();
+        if (object == (rows_ == Rows::Groups))
+            frame = object ? Frame::Groups : Frame::Rows;
+        break;
+    case Slot::Paging:
+        paging_->reset();
+        break;
+    case Slot::Other:
+        break;
+    case Slot::Row: {
+        const int position = count_value(object);
+        if (object) {
+            ++wholes_;
+            if (in_window(position))
+                frame = Frame::Row;
+        } else if (rows_ == Rows::Funds) {
+            ++list_.left_out;
+        }
+        break;
+    }
+    case Slot::Group:
+        count_value(object);
+        places_[place_] = Place();
+        if (!object)
+            frame = Frame::Group;
+        break;
+    case Slot::GroupRow:
+        count_value(object);
+        if (object && in_window(place_))
+            frame = Frame::Row;
+        break;
+    case Slot::Field:
+        // A list or an object in a row keeps its text, as a tree gives it.
+        inner_.emplace();
+        inner_parser_.emplace(*inner_, false);
+        inner_depth_ = 1;
+        return object ? inner_parser_->start_object(std::size_t(-1))
+                      : inner_parser_->start_array(std::size_t(-1));
+    }
+    if (!frame) {
+        skipped_ = 1;
+        return true;
+    }
+    open_.push_back({*frame});
+    data_next_ = false;
+    paging_ = nullptr;
+    return true;
+}
+
+bool DirectoryReader::end(bool object)
+{
+    if (inner_parser_) {
+        const bool ok = object ? inner_parser_->end_object() : inner_parser_->end_array();
+        if (--inner_depth_ == 0) {
+            set_field(detail::value_of(*inner_));
+            inner_parser_.reset();
+            inner_.reset();
+        }
+        return ok;
+    }
+    if (skipped_ > 0) {
+        --skipped_;
+        return true;
+    }
+    const Open open = open_.back();
+    open_.pop_back();
+    data_next_ = false;
+    paging_ = nullptr;
+    switch (open.frame) {
+    case Frame::Result:
+        if (open.values == 0 && payload_ == Payload::Page)
+            list_.has_result = false;
+        break;
+    case Frame::Rows:
+        list_.has_data = open.values > 0;
+        positions_ = open.values;
+        break;
+    case Frame::Groups:
+        list_.has_data = open.values > 0;
+        end_groups();
+        break;
+    case Frame::Group:
+        places_[place_].group = open.values > 0 && open.first_object;
+        break;
+    case Frame::Row:
+        end_row();
+        break;
+    }
+    return true;
+}
+
+void DirectoryReader::end_row()
+{
+    Record record;
+    for (auto &[name, value] : fields_)
+        record.append(std::move(name), std::move(value));
+    fields_.clear();
+    if (open_.back().frame == Frame::Group)
+        places_[place_].rows.append(std::move(record));
+    else
+        list_.rows.append(std::move(record));
+}
+
+void DirectoryReader::end_groups()
+{
+    positions_ = qsizetype(places_.size());
+    for (qsizetype place = 0; place < positions_; ++place) {
+        Place &kept = places_[std::size_t(place)];
+        if (!kept.group)
+            continue;
+        ++wholes_;
+        if (in_window(place))
+            list_.groups.append(std::move(kept.rows));
+    }
+    places_.clear();
+    place_of_.clear();
+}
+
+// A scalar goes into the list or object being built for its text, is passed over inside a value
+// passed over (without being made into a JSON value), or is read where it stands.
+bool DirectoryReader::null()
+{
+    if (inner_parser_)
+        return inner_parser_->null();
+    return skipped_ > 0 || scalar(json());
+}
+
+bool DirectoryReader::boolean(bool value)
+{
+    if (inner_parser_)
+        return inner_parser_->boolean(value);
+    return skipped_ > 0 || scalar(json(value));
+}
+
+bool DirectoryReader::number_integer(number_integer_t value)
+{
+    if (inner_parser_)
+        return inner_parser_->number_integer(value);
+    return skipped_ > 0 || scalar(json(value));
+}
+
+bool DirectoryReader::number_unsigned(number_unsigned_t value)
+{
+    if (inner_parser_)
+        return inner_parser_->number_unsigned(value);
+    return skipped_ > 0 || scalar(json(value));
+}
+
+bool DirectoryReader::number_float(number_float_t value, const string_t &text)
+{
+    if (inner_parser_)
+        return inner_parser_->number_float(value, text);
+    return skipped_ > 0 || scalar(json(value));
+}
+
+bool DirectoryReader::string(string_t &value)
+{
+    if (inner_parser_)
+        return inner_parser_->string(value);
+    if (skipped_ > 0)
+        return true;
+    if (slot() == Slot::Field) {
+        set_text_field(value);
+        return true;
+    }
+    return scalar(json(std::move(value)));
+}
+
+bool DirectoryReader::start_object(std::size_t)
+{
+    return start(true);
+}
+
+bool DirectoryReader::start_array(std::size_t)
+{
+    return start(false);
+}
+
+bool DirectoryReader::end_object()
+{
+    return end(true);
+}
+
+bool DirectoryReader::end_array()
+{
+    return end(false);
+}
+
+bool DirectoryReader::key(string_t &name)
+{
+    if (inner_parser_)
+        return inner_parser_->key(name);
+    if (skipped_ > 0)
+        return true;
+    Open &open = open_.back();
+    switch (open.frame) {
+    case Frame::Result:
+        ++open.values;
+        data_next_ = name == "data";
+        paging_ = nullptr;
+        if (payload_ == Payload::Page) {
+            if (name == "page")
+                paging_ = &list_.page;
+            else if (name == "page_size")
+                paging_ = &list_.page_size;
+            else if (name == "page_count")
+                paging_ = &list_.page_count;
+        }
+        break;
+    case Frame::Groups: {
+        // A member named again keeps its first place.
+        const auto [place, added] = place_of_.try_emplace(name, qsizetype(places_.size()));
+        if (added)
+            places_.emplace_back();
+        place_ = place->second;
+        break;
+    }
+    case Frame::Row: {
+        // Rows name their members alike: a name the row before had in the same place is kept once.
+        const qsizetype place = fields_.size();
+        if (place < names_.size() && names_.at(place).size() == qsizetype(name.size()) &&
+            std::memcmp(names_.at(place).constData(), name.data(), name.size()) == 0) {
+            field_ = names_.at(place);
+        } else {
+            field_ = QByteArray::fromStdString(name);
+            if (place < names_.size())
+                names_[place] = field_;
+            else if (place == names_.size())
+                names_.append(field_);
+        }
+        break;
+    }
+    case Frame::Rows:
+    case Frame::Group:
+        break;
+    }
+    return true;
 }
 
 NameList company_names(const json &payload)
@@ -177,19 +582,6 @@ RatingChoices rating_choices(const json &lists)
     choices.companies = names("fund_company");
     choices.types = names("fund_type");
     return choices;
-}
-
-std::optional<RecordList> new_funds(const json &data, QString &error)
-{
-    RecordList list;
-    if (data.is_null() || (data.is_array() && data.empty()))
-        return list;
-    if (!data.is_array()) {
-        error = QStringLiteral("解析新发基金数据异常:data 不是列表");
-        return std::nullopt;
-    }
-    read_rows(data, Rows::Objects, list);
-    return list;
 }
 
 } // namespace readers
@@ -335,13 +727,11 @@ QNetworkReply *fetch_new_funds(const QString &symbol, QObject *context, Handler<
                                FailureHandler failed)
 {
     const ListTexts texts = texts_about(QStringLiteral("新发基金"));
-    auto read = [](const net::ReplyResult &result, QString &error) {
-        return readers::new_funds(result.payload, error);
-    };
-    return detail::fetch<RecordList>(net::Endpoint::get(QStringLiteral("/fund/fund_new_found_ths"),
-                                                        one_item(QStringLiteral("symbol"), symbol),
-                                                        list_check(texts, QStringLiteral("data"))),
-                                     context, std::move(read), std::move(done), std::move(failed));
+    return fetch_rows(net::Endpoint::get(QStringLiteral("/fund/fund_new_found_ths"),
+                                         one_item(QStringLiteral("symbol"), symbol),
+                                         list_check(texts, QStringLiteral("data"))),
+                      DirectoryReader::Payload::NewFunds, Rows::Objects, texts.parse, context,
+                      std::move(done), std::move(failed));
 }
 
 } // namespace services

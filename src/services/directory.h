@@ -37,6 +37,16 @@ struct RecordList
     std::optional<long long> page;
     std::optional<long long> page_size;
     std::optional<long long> page_count;
+
+    // A filter result longer than a screenful comes in two parts (see ListFetch): the first rows
+    // (groups) with everything else the reply tells, then the others alone.
+    enum class Part { Whole, First, Rest };
+    Part part = Part::Whole;
+    // With Part::First: the rows (groups) of both parts.
+    qsizetype total = 0;
+
+    // The rows (groups) of the whole result, those still to come included.
+    qsizetype whole_count() const { return part == Part::First ? total : rows.size() + groups.size(); }
 };
 
 // The lists of names a filter offers.
@@ -58,9 +68,13 @@ struct RatingChoices
 // A request of one page of a paged list.
 using PageFetch = std::function<QNetworkReply *(int page, int page_size, QObject *context,
                                                 Handler<RecordList> done, FailureHandler failed)>;
-// A request of one filter result.
+// A request of one filter result. A result of more rows (groups) than FIRST_ROWS is read in two
+// steps once the whole reply has passed its checks: `done` gets the first FIRST_ROWS places of its
+// `data` as soon as they are read (RecordList::Part::First), then the rest (Part::Rest).
 using ListFetch =
     std::function<QNetworkReply *(QObject *context, Handler<RecordList> done, FailureHandler failed)>;
+// The places of a filter result handed over before the rest: more rows than a window shows.
+inline constexpr int FIRST_ROWS = 100;
 
 // Every list call fails as its page says: a network error "查询<subject>请求失败.", another HTTP
 // status "查询<subject>失败.", a body that is no JSON "解析<subject>数据异常:" + the reason, a `code`

@@ -14,7 +14,62 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <memory>
+
 using json = nlohmann::ordered_json;
+
+namespace {
+
+// A payload reader that builds what it is handed, and counts the values it was handed whole.
+class Echo : public net::PayloadReader
+{
+public:
+    json value;
+    int values = 0;
+
+    bool null() override { return took(tree_.null()); }
+    bool boolean(bool v) override { return took(tree_.boolean(v)); }
+    bool number_integer(number_integer_t v) override { return took(tree_.number_integer(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return took(tree_.number_unsigned(v)); }
+    bool number_float(number_float_t v, const string_t &text) override
+    {
+        return took(tree_.number_float(v, text));
+    }
+    bool string(string_t &v) override { return took(tree_.string(v)); }
+    bool start_object(std::size_t n) override
+    {
+        ++depth_;
+        return tree_.start_object(n);
+    }
+    bool start_array(std::size_t n) override
+    {
+        ++depth_;
+        return tree_.start_array(n);
+    }
+    bool key(string_t &name) override { return tree_.key(name); }
+    bool end_object() override
+    {
+        --depth_;
+        return took(tree_.end_object());
+    }
+    bool end_array() override
+    {
+        --depth_;
+        return took(tree_.end_array());
+    }
+
+private:
+    bool took(bool ok)
+    {
+        if (depth_ == 0)
+            ++values;
+        return ok;
+    }
+    nlohmann::detail::json_sax_dom_parser<json> tree_{value, false};
+    int depth_ = 0;
+};
+
+} // namespace
 
 class TestReplyCheck : public QObject
 {
@@ -226,6 +281,61 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
         QCOMPARE(net::is_utf8(bytes.constData(), bytes.size()), valid);
+    }
+
+    // A payload read straight from the parser: the reader gets the very payload a tree holds, once,
+    // and every check ends as with the tree, with the same text.
+    void payload_read_from_parser_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("optional"); // a body without the payload passes
+
+        QTest::newRow("payload first")
+            << QByteArray(R"({"data":{"x":[1,{"y":null}],"z":"é"},"code":200})") << false;
+        QTest::newRow("payload last")
+            << QByteArray(R"({"code":200,"message":"","data":[1,"a",true,2.50]})") << false;
+        QTest::newRow("payload twice") << QByteArray(R"({"code":200,"data":[1],"data":{"z":2}})") << false;
+        QTest::newRow("payload a number") << QByteArray(R"({"code":200,"data":-0.0})") << false;
+        QTest::newRow("payload null") << QByteArray(R"({"code":200,"data":null})") << false;
+        QTest::newRow("payload absent") << QByteArray(R"({"code":200})") << false;
+        QTest::newRow("payload absent, optional") << QByteArray(R"({"code":200})") << true;
+        QTest::newRow("payload's name inside another member")
+            << QByteArray(R"({"code":200,"message":{"data":5},"data":[]})") << false;
+        QTest::newRow("body a list holding the payload") << QByteArray(R"([{"code":200,"data":1}])") << true;
+        QTest::newRow("code after the payload")
+            << QByteArray(R"({"data":[1],"code":500,"message":"坏了"})") << false;
+        QTest::newRow("code twice") << QByteArray(R"({"code":200,"data":1,"code":500})") << false;
+        QTest::newRow("cut short in the payload") << QByteArray(R"({"code":200,"data":[1,2)") << false;
+        QTest::newRow("cut short after the payload")
+            << QByteArray("{\"code\":200,\"data\":[1],\"message\":\"") << false;
+        QTest::newRow("stray byte in the payload")
+            << QByteArray("{\"code\":200,\"data\":\"a\xff\"}") << false;
+        QTest::newRow("bytes after the body") << QByteArray(R"({"code":200,"data":1} x)") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("payload beyond the depth bound")
+            << QByteArray("{\"code\":200,\"data\":") + QByteArray(json_limits::MAX_DEPTH, '[') +
+                   QByteArray(json_limits::MAX_DEPTH, ']') + "}"
+            << false;
+    }
+
+    void payload_read_from_parser()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, optional);
+        net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("P:"));
+        check.payload_optional = optional;
+        const net::ReplyResult tree = net::check_body(body, check);
+        check.payload_reader = []() { return std::make_unique<Echo>(); };
+        const net::ReplyResult streamed = net::check_body(body, check);
+        QCOMPARE(streamed.ok, tree.ok);
+        QCOMPARE(int(streamed.failed_at), int(tree.failed_at));
+        QCOMPARE(streamed.error, tree.error);
+        if (!tree.ok)
+            return;
+        const auto &echo = static_cast<const Echo &>(*streamed.reader);
+        QCOMPARE(echo.values, 1);
+        QCOMPARE(echo.value.dump(), tree.payload.dump());
+        QVERIFY(streamed.payload.is_null());
     }
 
     void deep_reply_refused()

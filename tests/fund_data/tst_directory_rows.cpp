@@ -1,11 +1,16 @@
 // Rows handed to a shown directory table a slice at a time: the table looks exactly as if every row
-// had come in one call, and rows that land below the view repaint nothing of it.
+// had come in one call, and rows that land below the view repaint nothing of it. The feeder of the
+// slices: a list whose rest comes later, and rows taken out whose deleting is held off.
 #include "fund_data/directory_list.h"
+#include "fund_data/row_feeder.h"
 
 #include <QTest>
 
 #include <QScrollBar>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
 
 using namespace fund_data;
 
@@ -34,6 +39,13 @@ std::unique_ptr<QTreeWidget> shown_table()
         return nullptr;
     return table;
 }
+
+// A row that counts the rows of its kind deleted.
+struct CountedRow : QTreeWidgetItem
+{
+    static inline int deleted = 0;
+    ~CountedRow() override { ++deleted; }
+};
 
 class PaintCount : public QObject
 {
@@ -115,6 +127,49 @@ private slots:
         QCOMPARE(count.paints, 0);
         // The scroll bar still follows the new length.
         QVERIFY(table->verticalScrollBar()->maximum() > maximum);
+    }
+
+    // A list whose rest comes later fills as far as its rows go, waits, and ends once complete; its
+    // slices are told first and last as those of a list given whole.
+    void list_waits_for_its_rest()
+    {
+        RowFeeder feeder;
+        QList<int> made;
+        QList<std::pair<bool, bool>> slices; // first, last
+        feeder.feed(
+            10,
+            [&made](int index) {
+                made.append(index);
+                return new QTreeWidgetItem();
+            },
+            [&slices](const RowFeeder::Slice &slice) {
+                slices.append({slice.first, slice.last});
+                qDeleteAll(slice.rows);
+            },
+            4);
+        QTest::qWait(50);
+        QCOMPARE(made, (QList<int>{0, 1, 2, 3}));
+        QVERIFY(!slices.isEmpty() && !slices.last().second);
+        feeder.complete_last(10);
+        QTRY_COMPARE(made.size(), 10);
+        QCOMPARE(made.last(), 9);
+        QTRY_VERIFY(slices.last().second);
+        QVERIFY(slices.first().first);
+        QCOMPARE(std::count_if(slices.cbegin(), slices.cend(), [](const auto &s) { return s.first; }), 1);
+        QCOMPARE(std::count_if(slices.cbegin(), slices.cend(), [](const auto &s) { return s.second; }), 1);
+    }
+
+    // Rows taken out wait while their deleting is held off, and go once it is let go.
+    void deleting_held_off()
+    {
+        RowFeeder feeder;
+        CountedRow::deleted = 0;
+        feeder.hold_deleting(true);
+        feeder.discard({new CountedRow(), new CountedRow()});
+        QTest::qWait(50);
+        QCOMPARE(CountedRow::deleted, 0);
+        feeder.hold_deleting(false);
+        QTRY_COMPARE(CountedRow::deleted, 2);
     }
 };
 

@@ -72,6 +72,8 @@ private slots:
         QVERIFY(!table->topLevelItem(1)->text(3).contains(QLatin1Char(','))); // as received
         QCOMPARE(table->topLevelItem(0)->data(0, Qt::UserRole).toMap().value("name").toString(),
                  sample_fund_directory::company_name(0));
+        // A plain tree: its rows keep the room of the branch marks.
+        QVERIFY(table->rootIsDecorated());
     }
 
     void scroll_paging()

@@ -211,6 +211,48 @@ private slots:
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
     }
 
+    void search_of_no_name_drops_the_load_data()
+    {
+        QTest::addColumn<QString>("load"); // the load on its way when Return is pressed
+        QTest::newRow("page 1") << "page";
+        QTest::newRow("name search") << "search";
+    }
+
+    // Return on a text that is neither a name nor initials empties the table for good: the load
+    // still on its way does not fill it again.
+    void search_of_no_name_drops_the_load()
+    {
+        QFETCH(QString, load);
+        const QString path = load == QStringLiteral("page") ? page_path : search_path;
+        env->svc().set_delay(path, 300);
+        MsgBox::Recorder boxes;
+        if (load == QStringLiteral("page")) {
+            page->refresh();
+        } else {
+            page->search_edit()->setText(QStringLiteral("李"));
+            QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
+        }
+        QVERIFY(env->service->wait_for_requests(1, 5000, path));
+        page->search_edit()->setText(QStringLiteral("12"));
+        QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
+        QTest::qWait(700);
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The company names download shows its progress under the page's label.
+    void company_names_progress()
+    {
+        env->svc().set_no_answer(page_path);
+        QSignalSpy progress(page.get(), &BasicWidget::status_bar_progress_updated);
+        page->refresh();
+        QTRY_VERIFY(page->company_combo()->count() > 1);
+        QVERIFY(!progress.isEmpty());
+        for (const QList<QVariant> &call : std::as_const(progress))
+            QCOMPARE(call.at(0).toString(), QStringLiteral("查询基金经理:"));
+        QCOMPARE(progress.last().at(1).toInt(), 100);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("path");

@@ -7,6 +7,7 @@
 #include "options/option_config.h"
 
 #include "fund_data_test_env.h"
+#include "service_fault.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -61,6 +62,8 @@ private slots:
         page->refresh();
         QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
         QCOMPARE(env->svc().last_request(path).query_value("symbol"), QStringLiteral("全部"));
+        // A plain tree: its rows keep the room of the branch marks.
+        QVERIFY(page->table()->rootIsDecorated());
         QCOMPARE(column_texts(page->table(), 1), (QStringList{"0", "1", "2"}));
         QCOMPARE(column_texts(page->table(), 5), (QStringList{"2026-05-01", "2026-5-1", "--"}));
         QCOMPARE(column_texts(page->table(), 6), (QStringList{"--", "--", "--"}));
@@ -125,6 +128,49 @@ private slots:
         page->followed_check()->setChecked(false);
         QCOMPARE(column_texts(page->table(), 2), (QStringList{"000001", "000002", "000003"}));
         QCOMPARE(env->svc().request_count(path), sent); // no request
+    }
+
+    void answer_replaces_list_drawn_during_load_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QStringList>("codes"); // shown once the answer is in
+        QTest::newRow("ticked during the load") << false << QStringList{"000005"};
+        QTest::newRow("unticked during the load") << true << QStringList{"000004", "000005"};
+    }
+
+    // The check box changed while a kind is on its way redraws the list received before; the answer
+    // then takes the table over, numbered from 0.
+    void answer_replaces_list_drawn_during_load()
+    {
+        QFETCH(bool, checked);
+        QFETCH(QStringList, codes);
+        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000002", "2026-01-01"));
+        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000005", "2026-01-01"));
+        env->svc().set_reply(path, 200, quoted(three_rows), 1);
+        page->followed_check()->setChecked(checked);
+        page->refresh();
+        QTRY_COMPARE(int(page->funds().size()), 3);
+
+        ServiceFault late;
+        late.status = 200;
+        late.body = quoted("{'code':200,'message':'','data':[{'基金代码':'000004','基金名称':'丁'},"
+                           "{'基金代码':'000005','基金名称':'戊'}]}");
+        late.delay_ms = 300;
+        late.times = 1;
+        env->svc().set_fault(path, late);
+        click_kind(QStringLiteral("将发行"));
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        page->followed_check()->setChecked(!checked);
+        // Meanwhile the list received before is drawn again.
+        const QStringList before =
+            checked ? QStringList{"000001", "000002", "000003"} : QStringList{"000002"};
+        QCOMPARE(column_texts(page->table(), 2), before);
+        QTRY_COMPARE(int(page->funds().size()), 2);
+        QCOMPARE(column_texts(page->table(), 2), codes);
+        QStringList numbers;
+        for (int i = 0; i < codes.size(); ++i)
+            numbers.append(QString::number(i));
+        QCOMPARE(column_texts(page->table(), 1), numbers);
     }
 
     void late_answer_of_another_kind_is_dropped()

@@ -1,5 +1,7 @@
 #include "fuzz_entries.h"
 
+#include "directory_reference.h"
+
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/reply_check.h"
@@ -25,6 +27,10 @@
 #include <QByteArray>
 #include <QVariantList>
 
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace fuzz {
@@ -407,45 +413,91 @@ int holdings(const uint8_t *data, size_t size)
 int directory(const uint8_t *data, size_t size)
 {
     namespace readers = services::readers;
+    using readers::DirectoryReader;
     using readers::DirectoryRows;
-    const int pick = size > 0 ? data[0] % 8 : 0;
-    const auto checked_body =
-        checked_input(data, size, pick == 7 ? QStringLiteral("data") : QStringLiteral("result"));
-    if (!checked_body)
+    if (size == 0)
         return 0;
-    const net::ReplyResult &result = *checked_body;
-    const nlohmann::ordered_json &payload = result.payload;
-    static const DirectoryRows kinds[] = {DirectoryRows::Objects, DirectoryRows::Funds,
-                                          DirectoryRows::Groups};
+    const int pick = data[0] % 8;
+    const QString payload_key = pick == 7 ? QStringLiteral("data") : QStringLiteral("result");
+    const QByteArray body = body_of(data, size);
+    const net::ReplyResult tree = checked(body, payload_key);
+    if (pick == 5 || pick == 6) {
+        if (tree.ok && pick == 5)
+            (void)readers::company_names(tree.payload);
+        else if (tree.ok)
+            (void)readers::rating_choices(tree.payload);
+        return 0;
+    }
+    // The rows read straight from the parser and those read from the tree: the same checks, the
+    // same failure texts, the same records.
+    static const struct
+    {
+        DirectoryReader::Payload payload;
+        DirectoryRows rows;
+    } kinds[] = {{DirectoryReader::Payload::Page, DirectoryRows::Objects},
+                 {DirectoryReader::Payload::Page, DirectoryRows::Funds},
+                 {DirectoryReader::Payload::Page, DirectoryRows::Groups},
+                 {DirectoryReader::Payload::Filter, DirectoryRows::Funds},
+                 {DirectoryReader::Payload::Filter, DirectoryRows::Groups},
+                 {},
+                 {},
+                 {DirectoryReader::Payload::NewFunds, DirectoryRows::Objects}};
+    const auto kind = kinds[pick];
+    const QString prefix = QStringLiteral("P:");
+    // A filter result is read in two parts, split after a few places (1 to 4, by the selector's
+    // high bits), as a long one is.
+    const int split = kind.payload == DirectoryReader::Payload::Filter ? 1 + (data[0] >> 5) % 4
+                                                                       : std::numeric_limits<int>::max();
+    auto read = [&](int first, int end) {
+        net::ReplyCheck check = net::ReplyCheck::api(QString(), false);
+        check.payload_key = payload_key;
+        check.payload_optional = true;
+        check.payload_reader = [kind, prefix, first, end]() {
+            return std::make_unique<DirectoryReader>(kind.payload, kind.rows, prefix, first, end);
+        };
+        return net::check_body(body, check);
+    };
+    auto differ = [](const QString &what) {
+        std::fprintf(stderr, "directory: the rows read from the parser differ from the tree's: %s\n",
+                     qPrintable(what));
+        std::abort();
+    };
+    const net::ReplyResult streamed = read(0, split);
+    if (streamed.ok != tree.ok || streamed.failed_at != tree.failed_at || streamed.error != tree.error)
+        differ(QStringLiteral("check (%1 / %2)").arg(tree.error, streamed.error));
+    if (!tree.ok)
+        return 0;
+    QString tree_error;
+    const std::optional<services::RecordList> expected =
+        reference::directory_rows(tree.payload, kind.payload, kind.rows, prefix, tree_error);
     QString error;
-    std::optional<services::RecordList> list;
-    switch (pick) {
-    case 0:
-    case 1:
-    case 2:
-        list = readers::directory_page(payload, kinds[pick], QStringLiteral("P:"), error);
-        break;
-    case 3:
-        list = readers::directory_filter(payload, DirectoryRows::Funds);
-        break;
-    case 4:
-        list = readers::directory_filter(payload, DirectoryRows::Groups);
-        break;
-    case 5:
-        (void)readers::company_names(payload);
-        break;
-    case 6:
-        (void)readers::rating_choices(payload);
-        break;
-    default:
-        list = readers::new_funds(payload, error);
-        break;
+    std::optional<services::RecordList> list = static_cast<DirectoryReader &>(*streamed.reader).take(error);
+    if (expected.has_value() != list.has_value() || error != tree_error)
+        differ(QStringLiteral("failure (%1 / %2)").arg(tree_error, error));
+    if (!list)
+        return 0;
+    if (list->part == services::RecordList::Part::First) {
+        const qsizetype total = list->total;
+        const net::ReplyResult again = read(split, std::numeric_limits<int>::max());
+        std::optional<services::RecordList> rest =
+            again.ok ? static_cast<DirectoryReader &>(*again.reader).take(error) : std::nullopt;
+        if (!rest || rest->part != services::RecordList::Part::Rest)
+            differ(QStringLiteral("no rest"));
+        list->rows.append(rest->rows);
+        list->groups.append(rest->groups);
+        if (list->rows.size() + list->groups.size() != total)
+            differ(QStringLiteral("total"));
+        list->part = services::RecordList::Part::Whole;
+        list->total = 0;
+    } else if (list->part != services::RecordList::Part::Whole) {
+        differ(QStringLiteral("part"));
     }
-    if (list) {
-        show_records(list->rows);
-        for (const QList<services::Record> &group : list->groups)
-            show_records(group);
-    }
+    QString difference;
+    if (!reference::same_lists(*expected, *list, difference))
+        differ(difference);
+    show_records(list->rows);
+    for (const QList<services::Record> &group : list->groups)
+        show_records(group);
     return 0;
 }
 

@@ -60,6 +60,9 @@ int holdings(const uint8_t *data, size_t size);
 
 // The directories: selector % 8 picks a page (`result`) read as objects, funds or groups, a filter
 // result read as funds or groups, the company names, the rating choices or the new funds (`data`).
+// The pages, filter results (in two parts) and new funds are read straight from the parser, and the
+// checks, their failure texts and the rows must be those read from a parsed tree: a difference
+// aborts.
 int directory(const uint8_t *data, size_t size);
 
 // The ledgers: selector % 10 picks the ledger list (the whole body), the statistics, the ledgers

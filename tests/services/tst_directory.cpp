@@ -14,7 +14,7 @@ namespace {
 
 using services::Stage;
 
-// What a call of the directory answered, whatever its records.
+// What a call of the directory answered, whatever its records (a result in two parts: both).
 struct Answer : CallAnswers
 {
     bool has_result = false;
@@ -24,6 +24,7 @@ struct Answer : CallAnswers
     int left_out = 0;
     std::optional<int> page_count;
     QStringList codes; // fund codes of the rows, as texts
+    QList<services::RecordList> parts;
 };
 
 enum class Shape { Paged, Filter, Names, Choices, NewFunds };
@@ -41,6 +42,14 @@ struct Call
 void take_list(Answer &answer, const services::RecordList &list)
 {
     ++answer.answers;
+    answer.parts.append(list);
+    if (list.part == services::RecordList::Part::Rest) {
+        answer.rows += int(list.rows.size());
+        answer.groups += int(list.groups.size());
+        for (const services::Record &row : list.rows)
+            answer.codes.append(row.value("fund_code").text);
+        return;
+    }
     answer.has_result = list.has_result;
     answer.has_data = list.has_data;
     answer.rows = int(list.rows.size());
@@ -164,6 +173,92 @@ QByteArray with_payload(Shape shape, const QByteArray &payload)
     return "{\"code\":200,\"message\":\"\",\"" + key + "\":" + payload + "}";
 }
 
+int call_named(const char *name)
+{
+    const QList<Call> all = calls();
+    for (int i = 0; i < all.size(); ++i) {
+        if (QByteArray(all.at(i).name) == name)
+            return i;
+    }
+    return -1;
+}
+
+QString value_text(const services::Value &value)
+{
+    switch (value.kind) {
+    case services::Value::Kind::Absent:
+        return QStringLiteral("absent");
+    case services::Value::Kind::Null:
+        return QStringLiteral("null");
+    case services::Value::Kind::Text:
+        return QLatin1Char('"') + value.text + QLatin1Char('"') +
+               (value.number ? QLatin1Char('=') + QString::number(*value.number) : QString());
+    case services::Value::Kind::Other:
+        // Its text is the display rule's, read from the same value as a tree's.
+        return QStringLiteral("other");
+    default:
+        return value.text;
+    }
+}
+
+QString row_text(const services::Record &row)
+{
+    QStringList members;
+    for (const auto &[name, value] : row.fields())
+        members.append(QString::fromUtf8(name) + QLatin1Char(':') + value_text(value));
+    return QLatin1Char('{') + members.join(QLatin1Char(' ')) + QLatin1Char('}');
+}
+
+// What a list holds, in a line: its flags and counts, then its rows (groups in brackets).
+QString list_text(const services::RecordList &list)
+{
+    QStringList parts;
+    if (!list.has_result)
+        parts.append(QStringLiteral("no result"));
+    if (!list.has_data)
+        parts.append(QStringLiteral("no data"));
+    if (list.left_out > 0)
+        parts.append(QStringLiteral("out %1").arg(list.left_out));
+    if (list.page || list.page_size || list.page_count) {
+        auto number = [](const std::optional<long long> &n) {
+            return n ? QString::number(*n) : QStringLiteral("-");
+        };
+        parts.append(QStringLiteral("page %1/%2/%3")
+                         .arg(number(list.page), number(list.page_size), number(list.page_count)));
+    }
+    for (const services::Record &row : list.rows)
+        parts.append(row_text(row));
+    for (const QList<services::Record> &group : list.groups) {
+        QStringList rows;
+        for (const services::Record &row : group)
+            rows.append(row_text(row));
+        parts.append(QLatin1Char('[') + rows.join(QLatin1Char(' ')) + QLatin1Char(']'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QByteArray enveloped(const QByteArray &key, const QByteArray &payload)
+{
+    return "{\"code\":200,\"message\":\"\",\"" + key + "\":" + payload + "}";
+}
+
+// `count` rows of funds ({"fund_code":"000007"}), or of groups ({"m7":[{"name":"7"}]}), the one at
+// `odd` (when >= 0) a number rather than a row.
+QByteArray long_data(int count, bool groups, int odd = -1)
+{
+    QByteArrayList items;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (groups)
+            items.append("\"m" + n + "\":" + (i == odd ? n : "[{\"name\":\"" + n + "\"}]"));
+        else
+            items.append(
+                i == odd ? n : "{\"fund_code\":\"" + QByteArray::number(i).rightJustified(6, '0') + "\"}");
+    }
+    const QByteArray joined = items.join(',');
+    return groups ? "{\"data\":{" + joined + "}}" : "{\"data\":[" + joined + "]}";
+}
+
 } // namespace
 
 class TestDirectory : public QObject
@@ -173,13 +268,30 @@ class TestDirectory : public QObject
 private slots:
     void replies_data();
     void replies();
+    void read_as_sent_data();
+    void read_as_sent();
+    void long_results_in_two_parts_data();
+    void long_results_in_two_parts();
     void dropped_with_its_context_data();
     void dropped_with_its_context();
 
 private:
+    // The answer of `c` once its path answers `body` (a result in two parts: both parts).
+    Answer answer_of(const Call &c, const QByteArray &body);
+
     TempHome home_;
     LocalServiceFixture service_;
 };
+
+Answer TestDirectory::answer_of(const Call &c, const QByteArray &body)
+{
+    service_->set_reply(c.path, 200, body);
+    QObject context;
+    Answer answer;
+    c.start(&context, answer);
+    answer.wait();
+    return answer;
+}
 
 void TestDirectory::replies_data()
 {
@@ -284,6 +396,153 @@ void TestDirectory::replies()
         if (c.shape == Shape::Paged)
             QCOMPARE(answer.page_count, std::nullopt);
     }
+}
+
+// Rows as the service sends them, read as a parsed tree reads them: numbers as texts, members
+// named twice (the last value counts, in the first one's place), lists and objects inside rows,
+// members of the wrong kind, and replies whose checks fail after the rows or that end too soon.
+void TestDirectory::read_as_sent_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("read"); // the rows read, or the whole failure text
+
+    const int page = call_named("dividend page");
+    auto result = [](const QByteArray &payload) { return enveloped("result", payload); };
+    QTest::newRow("numbers as texts")
+        << page
+        << result(R"({"page":"2","page_size":" 20 ","page_count":3.0,"data":[{"fund_code":"000001",)"
+                  R"("dividend":"0.05"},{"fund_code":"000002","dividend":0.05}]})")
+        << R"(page 2/20/3 {fund_code:"000001"=1 dividend:"0.05"=0.05} {fund_code:"000002"=2 dividend:0.05})";
+    QTest::newRow("texts that hold a number or not")
+        << page << result(R"({"data":[{"a":"-0.05","b":" 12 ","c":"1e3","d":"12abc","e":"--","f":"inf"}]})")
+        << R"({a:"-0.05"=-0.05 b:" 12 "=12 c:"1e3"=1000 d:"12abc" e:"--" f:"inf"})";
+    QTest::newRow("members named twice")
+        << page << result(R"({"data":[{"fund_code":"000001"}],"page":1,"data":[],"page":null})") << "no data";
+    QTest::newRow("rows holding lists, objects and flags")
+        << page
+        << result(R"({"data":[{"fund_code":"000001","a":1,"b":{"x":[1,{"y":null}]},"a":"--","c":[],)"
+                  R"("d":true},5,"x",[{"fund_code":"000002"}]]})")
+        << R"(out 3 {fund_code:"000001"=1 a:"--" b:other c:other d:True})";
+    QTest::newRow("members of the wrong kinds")
+        << page << result(R"({"data":{"fund_code":"000001"},"page":[1],"page_count":{"n":2}})") << "no data";
+    QTest::newRow("result a text") << page << result(R"("abc")")
+                                   << QStringLiteral("解析基金分红数据异常:result 不是对象");
+    QTest::newRow("result twice")
+        << page
+        << QByteArray(R"({"code":200,"message":"","result":{"data":[{"fund_code":"000001"}]},"result":{}})")
+        << "no result no data";
+    QTest::newRow("result only inside another member")
+        << page << QByteArray(R"({"code":200,"message":{"result":{"data":[{"fund_code":"000009"}]}}})")
+        << "no result no data";
+    QTest::newRow("code after the result")
+        << page << QByteArray(R"({"result":{"data":[{"fund_code":"000001"}]},"code":500,"message":"坏了"})")
+        << QStringLiteral("查询基金分红失败:坏了");
+    QTest::newRow("cut short in the rows")
+        << page
+        << QByteArray(R"({"code":200,"message":"","result":{"data":[{"fund_code":"000001"},{"fund_co)")
+        << QStringLiteral("解析基金分红数据异常:返回内容不是有效的 JSON");
+    QTest::newRow("body a list") << page << QByteArray(R"([{"code":200,"result":{}}])")
+                                 << QStringLiteral("查询基金分红失败:未知错误");
+
+    const int groups = call_named("managers by company");
+    QTest::newRow("groups named twice")
+        << groups
+        << result(
+               R"({"data":{"a":[{"name":"甲"},{"name":"乙"}],"b":[1,{"name":"丙"}],"c":[],"d":{"name":"丁"},)"
+               R"("a":[{"name":"戊"}],"e":[{"name":"己"},2]}})")
+        << R"([{name:"戊"}] [{name:"己"}])";
+    QTest::newRow("a group named again as no group")
+        << groups << result(R"({"data":{"a":[{"name":"甲"}],"b":[{"name":"乙"}],"a":5}})")
+        << R"([{name:"乙"}])";
+    QTest::newRow("groups in a list") << groups << result(R"({"data":[{"name":"甲"}]})") << "no data";
+
+    const int filter = call_named("dividends by year");
+    QTest::newRow("filter result a list")
+        << filter << result(R"([{"data":[{"fund_code":"000001"}]}])") << "no data";
+    QTest::newRow("rows that are no objects")
+        << call_named("company page") << result(R"({"data":[1,{"name":"甲"}]})") << R"({name:"甲"})";
+
+    const int new_funds = call_named("new funds");
+    QTest::newRow("new funds twice")
+        << new_funds << QByteArray(R"({"code":200,"message":"","data":[{"基金代码":"000001"}],"data":null})")
+        << "no data";
+    QTest::newRow("new funds a text")
+        << new_funds << enveloped("data", R"("x")") << QStringLiteral("解析新发基金数据异常:data 不是列表");
+}
+
+void TestDirectory::read_as_sent()
+{
+    QFETCH(int, call);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, read);
+    QVERIFY(service_.isValid());
+    const Answer answer = answer_of(calls().at(call), body);
+    QVERIFY(answer.answers > 0);
+    if (answer.failure) {
+        QCOMPARE(answer.failure->text, read);
+        return;
+    }
+    QCOMPARE(answer.parts.size(), 1);
+    QCOMPARE(list_text(answer.parts.first()), read);
+}
+
+// A filter result longer than a screenful comes in two parts, the first with the whole result's
+// counts; together they hold every row in order. A page comes whole, however long.
+void TestDirectory::long_results_in_two_parts_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("parts");
+    QTest::addColumn<int>("rows"); // rows (groups) in all
+
+    QTest::newRow("rows") << call_named("dividends by year") << long_data(250, false, 120)
+                          << "first 100 of 249, out 1; rest 149" << 249;
+    QTest::newRow("a row that is no object among the first")
+        << call_named("dividends by year") << long_data(101, false, 3) << "first 99 of 100, out 1; rest 1"
+        << 100;
+    QTest::newRow("just a screenful")
+        << call_named("dividends by year") << long_data(100, false) << "whole 100" << 100;
+    QTest::newRow("groups") << call_named("managers by company") << long_data(250, true, 200)
+                            << "first 100 of 249; rest 149" << 249;
+    QTest::newRow("a page") << call_named("dividend page") << long_data(250, false) << "whole 250" << 250;
+}
+
+void TestDirectory::long_results_in_two_parts()
+{
+    QFETCH(int, call);
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, parts);
+    QFETCH(int, rows);
+    QVERIFY(service_.isValid());
+    const Answer answer = answer_of(calls().at(call), enveloped("result", payload));
+    QVERIFY(answer.answers > 0);
+    QVERIFY(!answer.failure);
+    QStringList told;
+    QStringList read; // the first member of each row (group), in order
+    for (const services::RecordList &part : std::as_const(answer.parts)) {
+        const qsizetype count = part.rows.size() + part.groups.size();
+        switch (part.part) {
+        case services::RecordList::Part::Whole:
+            told.append(QStringLiteral("whole %1").arg(count));
+            break;
+        case services::RecordList::Part::First:
+            told.append(QStringLiteral("first %1 of %2").arg(count).arg(part.total) +
+                        (part.left_out > 0 ? QStringLiteral(", out %1").arg(part.left_out) : QString()));
+            break;
+        case services::RecordList::Part::Rest:
+            told.append(QStringLiteral("rest %1").arg(count));
+            break;
+        }
+        for (const services::Record &row : part.rows)
+            read.append(row.fields().first().second.text);
+        for (const QList<services::Record> &group : part.groups)
+            read.append(group.first().fields().first().second.text);
+    }
+    QCOMPARE(told.join(QStringLiteral("; ")), parts);
+    QCOMPARE(read.size(), rows);
+    for (int i = 1; i < read.size(); ++i)
+        QVERIFY2(read.at(i - 1).toInt() < read.at(i).toInt(), qPrintable(read.at(i)));
 }
 
 void TestDirectory::dropped_with_its_context_data()
