@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -293,13 +294,13 @@ void DelegatedTable::_on_action_add_followed()
 void DelegatedTable::_follow_fund(const QString &fund_code)
 {
     // The reply belongs to the sign-in that sends the follow.
-    auto [done, failed] = bound_to_sign_in<services::FollowOutcome>(
-        pending_, fund_code,
+    auto [done, failed, late] = bound_to_sign_in<services::FollowOutcome>(
+        follow_change(fund_code, true),
         [this, fund_code](const services::FollowOutcome &outcome, const QVariant &user_id) {
             on_handle_add_followed_fund_success(outcome, fund_code, user_id);
         },
         [this](const services::Failure &failure) { show_failure_box(this, failure); });
-    services::follow_fund(fund_code, this, std::move(done), std::move(failed));
+    services::follow_fund(fund_code, this, std::move(done), std::move(failed), std::move(late));
 }
 
 void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
@@ -316,10 +317,7 @@ void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowO
         // another fund): the service's list decides.
         settle_follow_from_service(fund_code);
         return;
-    case services::FollowOutcome::Kind::TimedOut:
-        settle_timed_out_change(QStringLiteral("添加关注基金结果未知:"),
-                                QStringLiteral("插入本地我关注的基金数据失败。"), this, pending_, fund_code,
-                                [this](const services::FollowedFunds &) { reload_page(); });
+    case services::FollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
         return;
     case services::FollowOutcome::Kind::Followed:
         pending_.remove(fund_code);
@@ -368,13 +366,13 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("error");
     // The reply belongs to the sign-in that sends the unfollow, as a follow's does.
-    auto [done, failed] = bound_to_sign_in<services::UnfollowOutcome>(
-        pending_, fund_code,
+    auto [done, failed, late] = bound_to_sign_in<services::UnfollowOutcome>(
+        follow_change(fund_code, false),
         [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
             on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
         },
         [this](const services::Failure &failure) { show_failure_box(this, failure); });
-    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed));
+    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late));
 }
 
 void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
@@ -401,10 +399,7 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
             },
             [this, fund_code] { pending_.remove(fund_code); });
         return;
-    case services::UnfollowOutcome::Kind::TimedOut:
-        settle_timed_out_change(QStringLiteral("取消关注基金结果未知:"),
-                                QStringLiteral("删除本地我关注的基金数据失败。"), this, pending_, fund_code,
-                                [this](const services::FollowedFunds &) { reload_page(); });
+    case services::UnfollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.
@@ -416,6 +411,16 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
         remove_follow(user_id, outcome.fund_code);
         return;
     }
+}
+
+std::shared_ptr<FollowChange> DelegatedTable::follow_change(const QString &fund_code, bool follow)
+{
+    return std::make_shared<FollowChange>(this, pending_, fund_code,
+                                          follow ? QStringLiteral("添加关注基金结果未知:")
+                                                 : QStringLiteral("取消关注基金结果未知:"),
+                                          follow ? QStringLiteral("插入本地我关注的基金数据失败。")
+                                                 : QStringLiteral("删除本地我关注的基金数据失败。"),
+                                          [this](const services::FollowedFunds &) { reload_page(); });
 }
 
 void DelegatedTable::reload_page()

@@ -9,7 +9,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class FollowChange;
 class FundArchiveLookup;
 class QMenu;
 
@@ -87,6 +89,9 @@ private:
     // list, as a confirmed unfollow does.
     void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome, const QString &fund_code,
                                            const QVariant &user_id);
+    // A follow (`follow`) or unfollow of `fund_code` about to be sent: after its time-out the page
+    // reloads with the service's list, and again when the request ends.
+    std::shared_ptr<FollowChange> follow_change(const QString &fund_code, bool follow);
     // Removes a follow from the user's local list (reporting a failure), then the page reloads.
     void remove_follow(const QVariant &user_id, const QString &fund_code);
     // The page shows its rows again, with the follow marks of the local list.

@@ -60,25 +60,64 @@ void settle_followed_funds(const QString &prefix, QObject *context,
         });
 }
 
-void settle_timed_out_change(const QString &prefix, const QString &local_failure, QWidget *parent,
-                             QSet<QString> &pending, const QString &fund_code,
-                             std::function<void(const services::FollowedFunds &list)> reload)
+FollowChange::FollowChange(QWidget *parent, QSet<QString> &pending, const QString &fund_code,
+                           const QString &prefix, const QString &local_failure,
+                           std::function<void(const services::FollowedFunds &list)> reload)
+    : parent_(parent), pending_(pending), fund_code_(fund_code), prefix_(prefix),
+      local_failure_(local_failure), reload_(std::move(reload))
 {
+}
+
+void FollowChange::told(bool still_open)
+{
+    settling_ = true;
+    auto self = shared_from_this();
+    // The list that settles the time-out; a late end waits for it, so the newer list shows last.
+    const auto settled = [self, still_open]() {
+        self->settling_ = false;
+        if (!still_open)
+            self->pending_.remove(self->fund_code_);
+        else if (self->ended_)
+            self->settle_again();
+    };
     settle_followed_funds(
-        prefix, parent,
-        [parent, &pending, fund_code, local_failure,
-         reload = std::move(reload)](const services::FollowedFunds &list, bool stored) {
-            pending.remove(fund_code);
-            if (reload)
-                reload(list);
+        prefix_, parent_,
+        [self, settled](const services::FollowedFunds &list, bool stored) {
+            settled();
+            if (self->reload_)
+                self->reload_(list);
             if (!stored)
-                MsgBox::error_box(parent, local_failure);
+                MsgBox::error_box(self->parent_, self->local_failure_);
             else
-                MsgBox::warning_box(parent, services::timed_out_change_text());
+                MsgBox::warning_box(self->parent_, services::timed_out_change_text());
         },
-        [parent, &pending, fund_code](const services::Failure &failure) {
-            pending.remove(fund_code);
-            show_failure_box(parent, failure);
+        [self, settled](const services::Failure &failure) {
+            settled();
+            show_failure_box(self->parent_, failure);
         },
-        [&pending, fund_code] { pending.remove(fund_code); });
+        [self] {
+            self->settling_ = false;
+            self->pending_.remove(self->fund_code_);
+        });
+}
+
+void FollowChange::late()
+{
+    ended_ = true;
+    if (!settling_)
+        settle_again();
+}
+
+void FollowChange::settle_again()
+{
+    auto self = shared_from_this();
+    const auto end = [self] { self->pending_.remove(self->fund_code_); };
+    settle_followed_funds(
+        prefix_, parent_,
+        [self, end](const services::FollowedFunds &list, bool) {
+            end();
+            if (self->reload_)
+                self->reload_(list);
+        },
+        [end](const services::Failure &) { end(); }, end);
 }

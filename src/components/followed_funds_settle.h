@@ -8,7 +8,7 @@
 #include <QVariant>
 
 #include <functional>
-#include <utility>
+#include <memory>
 
 class QObject;
 class QWidget;
@@ -28,32 +28,6 @@ private:
     QVariant user_id_;
 };
 
-// The handlers of a follow or unfollow of `fund_code`, bound to the sign-in of now: `fund_code` is
-// pending in `pending` until the reply comes; after a log-out or another sign-in the reply changes
-// no local list and shows nothing. `done` gets the outcome and the user who sent the request,
-// `failed` the failure. `pending` belongs to the request's context object, which outlives the reply.
-template <class Outcome, class Done, class Failed>
-std::pair<services::Handler<Outcome>, services::FailureHandler>
-bound_to_sign_in(QSet<QString> &pending, const QString &fund_code, Done done, Failed failed)
-{
-    const FollowedFundsAsker asker;
-    pending.insert(fund_code);
-    services::Handler<Outcome> on_done = [&pending, fund_code, asker, done](const Outcome &outcome) {
-        if (!asker.still_signed_in()) {
-            pending.remove(fund_code);
-            return;
-        }
-        done(outcome, asker.user_id());
-    };
-    services::FailureHandler on_failed = [&pending, fund_code, asker,
-                                          failed](const services::Failure &failure) {
-        pending.remove(fund_code);
-        if (asker.still_signed_in())
-            failed(failure);
-    };
-    return {std::move(on_done), std::move(on_failed)};
-}
-
 // After a follow or an unfollow whose reply left open whether the service changed anything: asks
 // the service for the signed-in user's followed funds and brings the local list in line with them
 // in one transaction. `done` gets the list and whether the local list was stored; a list that
@@ -63,13 +37,87 @@ void settle_followed_funds(const QString &prefix, QObject *context,
                            std::function<void(const services::FollowedFunds &list, bool stored)> done,
                            services::FailureHandler failed, std::function<void()> dropped);
 
-// After a follow or an unfollow of `fund_code` that got no reply before its time-out: the service may
-// have made the change, or may still make it, so it is never reported as failed (a second try could
-// store it twice). The service's list is asked for and the local list brought in line with it, as
-// settle_followed_funds() does; then `reload` shows the list (the page reloads) and a warning box on
-// `parent` says plainly that the outcome is unknown and the list was reloaded. Where the local list
-// could not be stored, the box says that (`local_failure`) instead. `fund_code` stays in `pending`
-// until the list has come, so no second change of it goes out meanwhile.
-void settle_timed_out_change(const QString &prefix, const QString &local_failure, QWidget *parent,
-                             QSet<QString> &pending, const QString &fund_code,
-                             std::function<void(const services::FollowedFunds &list)> reload);
+// One follow or unfollow of `fund_code`, sent on `parent`, and what follows when no reply has come by
+// its time-out. The service may have made the change, or may still make it, so it is never reported
+// as failed (a second try could store it twice):
+//  - told(): the service's list is asked for and the local list brought in line with it, as
+//    settle_followed_funds() does; then `reload` shows the list (the page reloads) and one warning box
+//    on `parent` says plainly that the outcome is unknown and the list was reloaded. Where the local
+//    list could not be stored, the box says `local_failure` instead; a list that cannot be had shows
+//    its failure.
+//  - late(): the request, still heard after told(), has ended, whatever its reply said (done,
+//    refused, unreadable, or cut at the transfer's limit). Once told()'s list has come, the list is
+//    asked for again, the local list brought in line and `reload` shows it, without any box: a change
+//    the service made after the time-out shows, and nothing is sent again.
+// `fund_code` is in `pending` (which belongs to `parent`) from the sending until the request has
+// ended and its last list has come (or a log-out or another sign-in has dropped it), so no second
+// change of the fund goes out meanwhile. Nothing runs once `parent` is gone.
+class FollowChange : public std::enable_shared_from_this<FollowChange>
+{
+public:
+    FollowChange(QWidget *parent, QSet<QString> &pending, const QString &fund_code, const QString &prefix,
+                 const QString &local_failure,
+                 std::function<void(const services::FollowedFunds &list)> reload);
+
+    const QString &fund_code() const { return fund_code_; }
+    QSet<QString> &pending() const { return pending_; }
+
+    // `still_open`: the request is still heard, and late() follows.
+    void told(bool still_open);
+    void late();
+
+private:
+    // Settles the list once more, silently, and ends the change.
+    void settle_again();
+
+    QWidget *parent_;
+    QSet<QString> &pending_;
+    QString fund_code_;
+    QString prefix_;
+    QString local_failure_;
+    std::function<void(const services::FollowedFunds &list)> reload_;
+    bool settling_ = false; // told()'s list has not come yet
+    bool ended_ = false;    // late() has come
+};
+
+// The handlers of a follow or unfollow.
+template <class Outcome> struct FollowChangeHandlers
+{
+    services::Handler<Outcome> done;
+    services::FailureHandler failed;
+    services::DoneHandler late;
+};
+
+// The handlers of `change`, bound to the sign-in of now: its fund is pending until the request has
+// ended; after a log-out or another sign-in a reply changes no local list and shows nothing. A
+// time-out goes to change->told(), the request's late end to change->late(); `done` gets any other
+// outcome and the user who sent the request, `failed` the failure. The handlers are for a request
+// whose context is the change's parent.
+template <class Outcome, class Done, class Failed>
+FollowChangeHandlers<Outcome> bound_to_sign_in(const std::shared_ptr<FollowChange> &change, Done done,
+                                               Failed failed)
+{
+    const FollowedFundsAsker asker;
+    change->pending().insert(change->fund_code());
+    FollowChangeHandlers<Outcome> handlers;
+    handlers.done = [change, asker, done](const Outcome &outcome) {
+        if (!asker.still_signed_in())
+            change->pending().remove(change->fund_code());
+        else if (outcome.kind == Outcome::Kind::TimedOut)
+            change->told(outcome.still_open);
+        else
+            done(outcome, asker.user_id());
+    };
+    handlers.failed = [change, asker, failed](const services::Failure &failure) {
+        change->pending().remove(change->fund_code());
+        if (asker.still_signed_in())
+            failed(failure);
+    };
+    handlers.late = [change, asker]() {
+        if (!asker.still_signed_in())
+            change->pending().remove(change->fund_code());
+        else
+            change->late();
+    };
+    return handlers;
+}

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -284,14 +285,19 @@ void MyFollowedFundWidget::on_action_add_followed()
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("message");
     // The reply belongs to the sign-in that sends the unfollow: after a log-out or another sign-in
-    // it changes no local list and shows nothing.
-    auto [done, failed] = bound_to_sign_in<services::UnfollowOutcome>(
-        pending_, fund_code,
+    // it changes no local list and shows nothing. A time-out shows the service's list, and again
+    // when the request ends.
+    auto change =
+        std::make_shared<FollowChange>(this, pending_, fund_code, QStringLiteral("取消关注基金结果未知:"),
+                                       QStringLiteral("删除本地我关注的基金数据失败。"),
+                                       [this](const services::FollowedFunds &list) { show_newest(list); });
+    auto [done, failed, late] = bound_to_sign_in<services::UnfollowOutcome>(
+        change,
         [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
             on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
         },
         [this](const services::Failure &failure) { on_handle_unfollowed_fund_error(failure); });
-    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed));
+    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late));
 }
 
 void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
@@ -320,10 +326,7 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
             },
             [this, fund_code] { pending_.remove(fund_code); });
         return;
-    case services::UnfollowOutcome::Kind::TimedOut:
-        settle_timed_out_change(QStringLiteral("取消关注基金结果未知:"),
-                                QStringLiteral("删除本地我关注的基金数据失败。"), this, pending_, fund_code,
-                                [this](const services::FollowedFunds &list) { show_newest(list); });
+    case services::UnfollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.

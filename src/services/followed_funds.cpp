@@ -2,15 +2,14 @@
 
 #include "common/json_text.h"
 #include "common/reply_check.h"
+#include "common/service_client.h"
 #include "services/readers/followed_funds_readers.h"
 #include "services/service_request.h"
 
 #include <QNetworkReply>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <memory>
 #include <utility>
 
 namespace services {
@@ -20,7 +19,7 @@ using detail::json;
 namespace {
 
 constexpr int unfollow_timeout_ms = 10000;
-// < 0: a follow has the client's default time-out and an unfollow unfollow_timeout_ms.
+// < 0: a follow is told at the client's default time-out and an unfollow at unfollow_timeout_ms.
 int g_change_timeout_ms = -1;
 constexpr int shown_body_limit = 500;
 
@@ -88,18 +87,22 @@ Failure failure(Stage stage, const QString &text, int http_status = 0)
     return result;
 }
 
-// Sends a follow change and judges its reply with read (status and body together): a reply whose
-// body is no JSON is judged with its status as well; a change cut by its time-out is TimedOut (it
-// was under way: the service may still store it); any other failed check fails the change.
-template <typename Outcome, typename Read>
-QNetworkReply *call_judged(net::Endpoint endpoint, QObject *context, Read read, Handler<Outcome> done,
-                           FailureHandler failed)
+// When the user is told that a follow (`unfollow` false) or an unfollow has an unknown outcome.
+int told_after_ms(bool unfollow)
 {
     if (g_change_timeout_ms >= 0)
-        endpoint.timeout_ms = g_change_timeout_ms;
-    // The reply the call hands out, to tell a time-out from another transfer failure (it lives
-    // until the handler has run).
-    auto sent = std::make_shared<QPointer<QNetworkReply>>();
+        return g_change_timeout_ms;
+    return unfollow ? unfollow_timeout_ms : net::ServiceClient::default_timeout();
+}
+
+// Sends a follow change and judges its reply with read (status and body together): a reply whose
+// body is no JSON is judged with its status as well; any other failed check fails the change. A
+// change without a reply at `told_after` is TimedOut (it was under way: the service may still
+// store it); while the transfer's own limit is ahead, it is still heard and `late` runs when it ends.
+template <typename Outcome, typename Read>
+QNetworkReply *call_judged(const net::Endpoint &endpoint, int told_after, QObject *context, Read read,
+                           Handler<Outcome> done, FailureHandler failed, DoneHandler late)
+{
     auto judge = [read, done, failed](const net::ReplyResult &result) {
         Outcome outcome;
         Failure refusal;
@@ -110,21 +113,26 @@ QNetworkReply *call_judged(net::Endpoint endpoint, QObject *context, Read read, 
             failed(refusal);
         }
     };
-    QNetworkReply *reply =
-        net::call(endpoint, context, judge, [judge, done, failed, sent](const net::ReplyResult &result) {
-            if (net::timed_out(*sent)) {
-                Outcome outcome;
-                outcome.kind = Outcome::Kind::TimedOut;
-                if (done)
-                    done(outcome);
-            } else if (result.failed_at == net::Stage::Body) {
+    auto timed_out = [done](bool still_open) {
+        Outcome outcome;
+        outcome.kind = Outcome::Kind::TimedOut;
+        outcome.still_open = still_open;
+        if (done)
+            done(outcome);
+    };
+    return detail::send_heard_change(
+        endpoint, told_after, context,
+        [judge, timed_out, failed](const net::ReplyResult &result, bool cut) {
+            if (result.ok)
                 judge(result);
-            } else if (failed) {
+            else if (cut)
+                timed_out(false);
+            else if (result.failed_at == net::Stage::Body)
+                judge(result);
+            else if (failed)
                 failed(detail::failure_of(result));
-            }
-        });
-    *sent = reply;
-    return reply;
+        },
+        [timed_out]() { timed_out(true); }, std::move(late));
 }
 
 } // namespace
@@ -180,7 +188,7 @@ QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *con
 }
 
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
-                           FailureHandler failed)
+                           FailureHandler failed, DoneHandler late)
 {
     // The status and the body are judged together below.
     net::ReplyCheck check;
@@ -192,18 +200,18 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
     check.payload_key.clear();
     json body = json::object();
     body["fund_code"] = fund_code.toStdString();
-    net::Endpoint endpoint =
+    const net::Endpoint endpoint =
         net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token);
     return call_judged<FollowOutcome>(
-        endpoint, context,
+        endpoint, told_after_ms(false), context,
         [fund_code](const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal) {
             return readers::follow_outcome(result, outcome, refusal, fund_code);
         },
-        std::move(done), std::move(failed));
+        std::move(done), std::move(failed), std::move(late));
 }
 
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
-                             Handler<UnfollowOutcome> done, FailureHandler failed)
+                             Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late)
 {
     // Every reply that carries a status is judged below, its status first; only a transfer
     // without any status fails in the check.
@@ -213,15 +221,14 @@ QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &text
     check.expected_status = 0;
     check.envelope = net::Envelope::None;
     check.payload_key.clear();
-    net::Endpoint endpoint = net::Endpoint::delete_(
+    const net::Endpoint endpoint = net::Endpoint::delete_(
         QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
-    endpoint.timeout_ms = unfollow_timeout_ms;
     return call_judged<UnfollowOutcome>(
-        endpoint, context,
+        endpoint, told_after_ms(true), context,
         [texts, fund_code](const net::ReplyResult &result, UnfollowOutcome &outcome, Failure &refusal) {
             return readers::unfollow_outcome(result, texts, outcome, refusal, fund_code);
         },
-        std::move(done), std::move(failed));
+        std::move(done), std::move(failed), std::move(late));
 }
 
 void set_follow_change_timeout_ms(int timeout_ms)

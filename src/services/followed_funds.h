@@ -77,16 +77,21 @@ struct FollowOutcome
     Kind kind = Kind::Unknown;
     QString fund_code;   // with Followed: the six-digit code the service confirms
     QString followed_at; // with Followed: the stamp when it is a text
+    // With TimedOut: the request is still heard, and `late` runs when it ends.
+    bool still_open = false;
 };
 
 // POST /user/follow_fund. The status and the body are judged together: a reply without a status
 // fails ("添加关注基金失败."); a refusal "already_followed" is AlreadyFollowed, any other status
 // outside 2xx fails ("添加关注基金失败."); a 2xx body that is no object is Unknown; a status other
 // than 201 fails; an `error` member fails ("添加我关注的基金失败:" + its `message`); a reply without
-// a six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow cut by its
-// time-out is TimedOut, never a failure: a second follow could otherwise store it twice.
+// a six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow without a
+// reply by its time-out is TimedOut, never a failure: a second follow could otherwise store it twice.
+// Where the time-out comes before the transfer's own limit (the client's default time-out), the
+// request is still heard (`still_open`) and `late` runs once when it ends, whatever it says; the
+// follow's own time-out is that limit, so only a shortened one (set_follow_change_timeout_ms) does so.
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
-                           FailureHandler failed);
+                           FailureHandler failed, DoneHandler late);
 
 // The failure texts of an unfollow; they differ by who asks.
 struct UnfollowTexts
@@ -118,19 +123,25 @@ struct UnfollowOutcome
     // With Unknown: why the reply could not be read, and its body as text (cut short).
     QString reason;
     QString body_text;
+    // With TimedOut: the request is still heard, and `late` runs when it ends.
+    bool still_open = false;
 };
 
 // DELETE /user/follow_fund/<code>. Fails on a failed transfer or a failure status (texts.network +
 // the readable reason; texts.parse + the reason for a body that is no JSON, with
 // body_before_status), on a 2xx status other than texts.expected_status, and on a 2xx body with
 // an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object,
-// names no six-digit `fund_code` or names another fund than `fund_code` is Unknown. An unfollow cut
-// by its time-out is TimedOut.
+// names no six-digit `fund_code` or names another fund than `fund_code` is Unknown. An unfollow
+// without a reply by its time-out (10 s) is TimedOut; the request is still heard up to the
+// transfer's own limit (the client's default time-out), and `late` runs once when it ends, whatever
+// it says (done, refused, unreadable, or cut at the limit), so the caller can show what the service
+// did after all. Nothing is sent again.
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
-                             Handler<UnfollowOutcome> done, FailureHandler failed);
+                             Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late);
 
-// The time-out of a follow (the client's default) and of an unfollow (10 s); the time runs once the
-// request is on the wire. Tests shorten both with one value (< 0: the usual ones again).
+// The time-out of a follow (the client's default) and of an unfollow (10 s), after which the caller
+// is told that the outcome is unknown; the time runs once the request is on the wire. Tests shorten
+// both with one value (< 0: the usual ones again).
 void set_follow_change_timeout_ms(int timeout_ms);
 
 } // namespace services

@@ -11,7 +11,6 @@
 
 #include <QMetaType>
 #include <QNetworkReply>
-#include <QPointer>
 
 #include <cmath>
 #include <memory>
@@ -86,24 +85,11 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
                            ChangeHandlers handlers)
 {
     endpoint.check = change_check(texts);
-    // The transfer keeps the client's own limit; the ledger's time-out only tells the caller.
-    endpoint.timeout_ms = -1;
-    struct Heard
-    {
-        QPointer<QNetworkReply> reply; // to tell a cut by the limit from another transfer failure
-        bool told = false;             // the caller was told of the time-out
-    };
-    auto heard = std::make_shared<Heard>();
     auto shared = std::make_shared<ChangeHandlers>(std::move(handlers));
-    auto handle = [texts, shared, heard](const net::ReplyResult &reply) {
+    auto end = [texts, shared](const net::ReplyResult &reply, bool cut) {
         const ChangeHandlers &handlers = *shared;
-        if (heard->told) {
-            if (handlers.late)
-                handlers.late();
-            return;
-        }
         net::ReplyResult result = reply;
-        switch (judge(result, texts, net::timed_out(heard->reply))) {
+        switch (judge(result, texts, cut)) {
         case Outcome::Done:
             if (handlers.done)
                 handlers.done(Changed{created_id(result.payload)});
@@ -129,19 +115,16 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
         }
         }
     };
-    QNetworkReply *reply = net::call(endpoint, context, handle, handle);
-    heard->reply = reply;
-    // Told only while the transfer's own limit is still ahead; at the limit the cut itself tells.
-    const int told_after = ledger_timeout_ms();
-    const int limit = net::ServiceClient::default_timeout();
-    if (limit <= 0 || told_after < limit) {
-        net::when_overdue(reply, told_after, context, [shared, heard]() {
-            heard->told = true;
+    return detail::send_heard_change(
+        std::move(endpoint), ledger_timeout_ms(), context, std::move(end),
+        [shared]() {
             if (shared->unknown)
                 shared->unknown(Unknown{timed_out_change_text(), true});
+        },
+        [shared]() {
+            if (shared->late)
+                shared->late();
         });
-    }
-    return reply;
 }
 
 // The check of the dialogs' reads: the network error and `code`, as for the changes; `data`

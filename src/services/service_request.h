@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -46,6 +47,19 @@ inline net::ReplyCheck list_check(const ListTexts &texts,
 
 // The Failure of a failed checked reply (its stage, whole text and detail).
 Failure failure_of(const net::ReplyResult &result);
+
+// Sends a change (`endpoint`) whose caller is told at `told_after_ms` that its outcome is unknown,
+// while the request is still heard up to the transfer's own limit (the client's default time-out;
+// the endpoint's own time-out is not used). Exactly one of two things happens, unless `context`
+// goes first:
+//  - the request ends before `told_after_ms`: `end` gets its result (passed or failed) and
+//    whether the limit cut it (only possible where told_after_ms is not short of the limit);
+//  - `told` runs at `told_after_ms` (counted as the time-out is), and `late` once when the
+//    request ends, whatever its reply says or when the limit cuts it.
+// The change goes out once: nothing is sent again.
+QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObject *context,
+                                 std::function<void(const net::ReplyResult &result, bool cut)> end,
+                                 DoneHandler told, DoneHandler late);
 
 // Sends `endpoint` and, when its reply passes the endpoint's check, reads it with `read`
 // (records, or std::nullopt with `error` set: a Records failure with `error` as its whole text).

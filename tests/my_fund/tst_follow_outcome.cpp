@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 
@@ -131,6 +132,29 @@ class TestFollowOutcome : public QObject
         menu->actions().first()->trigger();
     }
 
+    // Runs the follow or unfollow entry of the row of `code`: on the followed-funds `page`, or on
+    // the ranking table where `page` is null.
+    void change_from_menu(MyFollowedFundWidget *page, const QString &code)
+    {
+        if (page)
+            trigger_first_entry(page, page_row_of(page, code));
+        else
+            trigger_first_entry(table(), row_of(code));
+    }
+
+    // Opens where `code` is followed or unfollowed from: the followed-funds page showing the fund
+    // followed (`page` set), else the ranking table, where a fund to unfollow is followed first.
+    void open_for_change(bool on_page, bool follow, const QString &code, MyFollowedFundWidget *&page)
+    {
+        if (on_page) {
+            set_followed(user.id, {code});
+            page = open_followed_page(1);
+            QVERIFY(page);
+        } else if (!follow) {
+            follow_from_menu(code);
+        }
+    }
+
     // Every request sent has been answered and its reply handled.
     static bool settled() { return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty(); }
 
@@ -156,6 +180,7 @@ private slots:
     void cleanup()
     {
         services::set_follow_change_timeout_ms(-1);
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
         window.reset();
         MainWindow::set_start_window_factory({});
         boxes.reset();
@@ -435,10 +460,7 @@ private slots:
         fault.delay_ms = 300;
         service->service().set_fault(path, fault);
 
-        if (page)
-            trigger_first_entry(page, page_row_of(page, code));
-        else
-            trigger_first_entry(table(), row_of(code));
+        change_from_menu(page, code);
         QVERIFY(service->wait_for_requests(1, 5000, path));
         window->set_userinfo(services::UserInfo::from_fields({{"access_token", other.token},
                                                               {"token_type", "bearer"},
@@ -454,46 +476,48 @@ private slots:
 
     // A follow or unfollow without a reply before its time-out has an open outcome, never a failure:
     // the service's list is asked for, the local list and the page follow it, and one warning says
-    // so. A reply that comes after the time-out shows nothing more and changes nothing more.
+    // so. The request is still heard up to the transfer's limit: when it ends (answered, or cut at
+    // the limit), the list is asked for again and the page shows it, silently; the fund stays
+    // pending until then, and nothing is sent again.
     void change_timed_out_data()
     {
         QTest::addColumn<bool>("on_page"); // the followed-funds page, else the ranking table
         QTest::addColumn<bool>("follow");
-        // The service makes the change and answers after the time-out; else it never answers (and
-        // makes no change).
-        QTest::addColumn<bool>("late");
+        // 0: the service never answers (and makes no change); 1: it makes the change at once and
+        // answers after the time-out; 2: it makes the change only when it answers, after the time-out.
+        QTest::addColumn<int>("answer");
 
-        QTest::newRow("table follow, no answer") << false << true << false;
-        QTest::newRow("table follow, late answer") << false << true << true;
-        QTest::newRow("table unfollow, no answer") << false << false << false;
-        QTest::newRow("table unfollow, late answer") << false << false << true;
-        QTest::newRow("page unfollow, no answer") << true << false << false;
-        QTest::newRow("page unfollow, late answer") << true << false << true;
+        QTest::newRow("table follow, no answer") << false << true << 0;
+        QTest::newRow("table follow, late answer") << false << true << 1;
+        QTest::newRow("table unfollow, no answer") << false << false << 0;
+        QTest::newRow("table unfollow, late answer") << false << false << 1;
+        QTest::newRow("table unfollow, slow service") << false << false << 2;
+        QTest::newRow("page unfollow, no answer") << true << false << 0;
+        QTest::newRow("page unfollow, late answer") << true << false << 1;
+        QTest::newRow("page unfollow, slow service") << true << false << 2;
     }
 
     void change_timed_out()
     {
         QFETCH(bool, on_page);
         QFETCH(bool, follow);
-        QFETCH(bool, late);
+        QFETCH(int, answer);
 
         const QString code =
             on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
         MyFollowedFundWidget *page = nullptr;
-        if (on_page) {
-            set_followed(user.id, {code});
-            page = open_followed_page(1);
-            QVERIFY(page);
-        } else if (!follow) {
-            follow_from_menu(code);
-        }
+        open_for_change(on_page, follow, code, page);
+        if (QTest::currentTestFailed())
+            return;
         const QString path = follow ? follow_path : "/user/follow_fund/" + code;
         const int answer_ms = 900;
-        if (late)
-            service->service().set_delay(path, answer_ms);
-        else
-            service->service().set_no_answer(path);
+        ServiceFault fault;
+        fault.no_answer = answer == 0;
+        fault.delay_ms = answer == 0 ? 0 : answer_ms;
+        fault.route_after_delay = answer == 2;
+        service->service().set_fault(path, fault);
         services::set_follow_change_timeout_ms(300);
+        net::ServiceClient::set_default_timeout(1500); // the transfer's limit
         const int loads = service->service().request_count(rank_path);
         const int lists = service->service().request_count(list_path);
         // With TAMREL_SHOT_DIR set, pictures of the box and of the window after the outcome.
@@ -505,33 +529,110 @@ private slots:
                 box.grab().save(dir + "/timed_out_box_" + tag + ".png");
             });
         }
+        const auto shows_followed = [&]() {
+            if (page)
+                return page_row_of(page, code) != nullptr;
+            return row_of(code) && DelegatedTable::row_followed(row_of(code));
+        };
 
-        if (page)
-            trigger_first_entry(page, page_row_of(page, code));
-        else
-            trigger_first_entry(table(), row_of(code));
+        change_from_menu(page, code);
         QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
-        QTRY_VERIFY(page ? !page->is_pending(code) : !table()->is_pending(code));
-        QTest::qWait(answer_ms);
+        QTRY_COMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
+        if (answer == 2) {
+            // Told: the service has not removed the follow yet, and the page shows what it holds;
+            // no second unfollow of the fund can go out before the request has ended.
+            QCOMPARE(service->service().request_count(list_path), lists + 1);
+            QTRY_VERIFY(shows_followed());
+            QVERIFY(page ? page->is_pending(code) : table()->is_pending(code));
+            if (!dir.isEmpty()) {
+                window->resize(1100, 400);
+                window->grab().save(dir + "/timed_out_told_" + tag + ".png");
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page ? !page->is_pending(code) : !table()->is_pending(code), 5000);
         QTRY_VERIFY(settled());
 
         // Followed afterwards: what the service holds.
-        const bool followed = follow == late;
+        const bool followed = follow == (answer != 0);
         QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
         QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
         QCOMPARE(service->service().request_count(path), 1);
+        // The list was asked at the time-out and when the request ended.
+        QCOMPARE(service->service().request_count(list_path), lists + 2);
         QCOMPARE(local_codes(), followed ? QStringList{code} : QStringList());
         if (page) {
             QCOMPARE(page->table()->topLevelItemCount(), followed ? 1 : 0);
         } else {
-            QCOMPARE(service->service().request_count(rank_path), loads + 1);
+            QCOMPARE(service->service().request_count(rank_path), loads + 2);
             QTRY_VERIFY(row_of(code));
-            QCOMPARE(DelegatedTable::row_followed(row_of(code)), followed);
         }
+        QCOMPARE(shows_followed(), followed);
 
         if (!dir.isEmpty()) {
             window->resize(1100, 400);
             window->grab().save(dir + "/timed_out_" + tag + ".png");
+        }
+    }
+
+    // An unfollow told of at its time-out whose reply comes after its page has closed or another
+    // user has signed in: nothing is shown, no local list changes, and nothing crashes.
+    void late_reply_meanwhile_data()
+    {
+        QTest::addColumn<bool>("on_page"); // the followed-funds page, else the ranking table
+        QTest::addColumn<bool>("close");   // the page's tab is closed, else another user signs in
+
+        QTest::newRow("table closed") << false << true;
+        QTest::newRow("table, another sign-in") << false << false;
+        QTest::newRow("page closed") << true << true;
+        QTest::newRow("page, another sign-in") << true << false;
+    }
+
+    void late_reply_meanwhile()
+    {
+        QFETCH(bool, on_page);
+        QFETCH(bool, close);
+
+        const QString code =
+            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        MyFollowedFundWidget *page = nullptr;
+        open_for_change(on_page, false, code, page);
+        if (QTest::currentTestFailed())
+            return;
+        const LocalServiceFixture::User other = service->add_signed_in_user(QStringLiteral("13800000002"));
+        set_followed(other.id, {code});
+        const QString path = "/user/follow_fund/" + code;
+        ServiceFault fault;
+        fault.delay_ms = 900;
+        fault.route_after_delay = true;
+        service->service().set_fault(path, fault);
+        services::set_follow_change_timeout_ms(300);
+        net::ServiceClient::set_default_timeout(1500);
+        const int lists = service->service().request_count(list_path);
+        QPointer<QWidget> shown = window->tabs_view->currentWidget();
+
+        change_from_menu(page, code);
+        // The box comes with the list asked at the time-out.
+        QTRY_COMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
+        if (close) {
+            emit window->tabs_view->tabCloseRequested(window->tabs_view->indexOf(shown));
+            QTRY_VERIFY(!shown);
+        } else {
+            window->set_userinfo(services::UserInfo::from_fields({{"access_token", other.token},
+                                                                  {"token_type", "bearer"},
+                                                                  {"user_id", other.id},
+                                                                  {"username", other.username}}));
+        }
+        QTest::qWait(1200); // past the reply
+        QTRY_VERIFY(settled());
+
+        QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
+        QCOMPARE(service->service().request_count(list_path), lists + 1);
+        // The page was told while the service still held the follow; the other user's is theirs.
+        QCOMPARE(local_codes(), QStringList{code});
+        QCOMPARE(local_codes_of(other.id), QStringList{code});
+        if (!close) {
+            QVERIFY(shown);
+            QVERIFY(page ? !page->is_pending(code) : !table()->is_pending(code));
         }
     }
 
@@ -596,10 +697,7 @@ private slots:
                                             : "{\"fund_code\":\"" + named.toUtf8() + "\"}");
         const int lists = service->service().request_count(list_path);
 
-        if (page)
-            trigger_first_entry(page, page_row_of(page, code));
-        else
-            trigger_first_entry(table(), row_of(code));
+        change_from_menu(page, code);
         QVERIFY(service->wait_for_requests(1, 5000, path));
         QTRY_VERIFY(settled() && (page ? !page->is_pending(code) : !table()->is_pending(code)));
 

@@ -4,7 +4,9 @@
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "common/service_client.h"
 #include "common/token_manager.h"
+#include "service_fault.h"
 #include "services/followed_funds.h"
 
 #include <QObject>
@@ -215,7 +217,7 @@ void TestFollowedFundsService::follow()
 
     QObject context;
     ServiceOutcome<services::FollowOutcome> outcome;
-    services::follow_fund(QStringLiteral("000008"), &context, outcome.done(), outcome.failed());
+    services::follow_fund(QStringLiteral("000008"), &context, outcome.done(), outcome.failed(), {});
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(service_->last_request(follow_path).bearer_token(), user_.token);
@@ -299,7 +301,7 @@ void TestFollowedFundsService::unfollow()
     QObject context;
     ServiceOutcome<services::UnfollowOutcome> outcome;
     services::unfollow_fund(QStringLiteral("000008"), unfollow_texts(table), &context, outcome.done(),
-                            outcome.failed());
+                            outcome.failed(), {});
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
     const ServiceRequest request = service_->last_request(unfollow_path);
@@ -322,54 +324,83 @@ void TestFollowedFundsService::timed_out_data()
 {
     QTest::addColumn<bool>("follow");
     QTest::addColumn<bool>("table"); // an unfollow asked as a list table (else as the followed-funds page)
+    QTest::addColumn<int>("told");   // the change's time-out (ms); -1: the usual one
     QTest::addColumn<int>("delay");  // the reply comes this late (ms), after the time-out; 0: never
+    // The service makes the change only when it answers (else at once, only the answer waits).
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<bool>("still_open"); // the request is heard after the time-out, `late` follows
 
-    QTest::newRow("follow, no answer") << true << false << 0;
-    QTest::newRow("follow, late answer") << true << false << 600;
-    QTest::newRow("table unfollow, no answer") << false << true << 0;
-    QTest::newRow("page unfollow, late answer") << false << false << 600;
+    // The limit of every transfer is 800 ms here.
+    QTest::newRow("follow at the limit, no answer") << true << false << -1 << 0 << false << false;
+    QTest::newRow("follow, no answer") << true << false << 200 << 0 << false << true;
+    QTest::newRow("follow, late answer") << true << false << 200 << 600 << false << true;
+    QTest::newRow("table unfollow, no answer") << false << true << 200 << 0 << false << true;
+    QTest::newRow("page unfollow, late answer") << false << false << 200 << 600 << false << true;
+    QTest::newRow("table unfollow, slow service") << false << true << 200 << 600 << true << true;
+    QTest::newRow("page unfollow, slow service") << false << false << 200 << 600 << true << true;
 }
 
 // A change that gets no reply before its time-out was under way: its outcome is open, never a
-// failure, and a reply that comes later is not taken as a second answer.
+// failure. Where the transfer's own limit is still ahead, the request is still heard: when it ends
+// (answered, or cut at the limit) `late` runs once, and a service that answers then has made the
+// change; the reply is not taken as a second answer, and nothing is sent again.
 void TestFollowedFundsService::timed_out()
 {
     QFETCH(bool, follow);
     QFETCH(bool, table);
+    QFETCH(int, told);
     QFETCH(int, delay);
+    QFETCH(bool, slow);
+    QFETCH(bool, still_open);
     service_->with_state([this, follow](ServiceState &state) {
         state.followed(user_.id).clear();
         if (!follow)
             state.followed(user_.id).append(ServiceState::FollowedFund{"000008", "2025-05-05 10:00:00"});
     });
     const QString path = follow ? follow_path : unfollow_path;
-    if (delay > 0)
-        service_->set_delay(path, delay);
-    else
-        service_->set_no_answer(path);
-    services::set_follow_change_timeout_ms(200);
+    ServiceFault fault;
+    fault.delay_ms = delay;
+    fault.route_after_delay = slow;
+    fault.no_answer = delay == 0;
+    service_->set_fault(path, fault);
+    services::set_follow_change_timeout_ms(told);
+    net::ServiceClient::set_default_timeout(800);
 
     QObject context;
     ServiceOutcome<services::FollowOutcome> followed;
     ServiceOutcome<services::UnfollowOutcome> unfollowed;
+    DoneOutcome late;
     if (follow)
-        services::follow_fund(QStringLiteral("000008"), &context, followed.done(), followed.failed());
+        services::follow_fund(QStringLiteral("000008"), &context, followed.done(), followed.failed(),
+                              late.done());
     else
         services::unfollow_fund(QStringLiteral("000008"), unfollow_texts(table), &context, unfollowed.done(),
-                                unfollowed.failed());
+                                unfollowed.failed(), late.done());
     CallAnswers &answers = follow ? static_cast<CallAnswers &>(followed) : unfollowed;
     const bool answered = answers.wait();
+    const bool ended = answered && (!still_open || late.wait());
+    QTest::qWait(200);
     services::set_follow_change_timeout_ms(-1);
+    net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
     QVERIFY(answered);
-    QTest::qWait(delay + 200);
+    QVERIFY(ended);
 
     QCOMPARE(answers.answers, 1);
     QVERIFY(!answers.failure);
-    if (follow)
+    if (follow) {
         QCOMPARE(int(followed.records->kind), int(services::FollowOutcome::Kind::TimedOut));
-    else
+        QCOMPARE(followed.records->still_open, still_open);
+    } else {
         QCOMPARE(int(unfollowed.records->kind), int(services::UnfollowOutcome::Kind::TimedOut));
+        QCOMPARE(unfollowed.records->still_open, still_open);
+    }
+    QCOMPARE(late.answers, still_open ? 1 : 0);
     QCOMPARE(service_->request_count(path), 1);
+    if (delay > 0) {
+        bool holds = false;
+        service_->with_state([&](ServiceState &state) { holds = !state.followed(user_.id).isEmpty(); });
+        QCOMPARE(holds, follow);
+    }
 }
 
 void TestFollowedFundsService::dropped_with_its_context()
@@ -381,7 +412,7 @@ void TestFollowedFundsService::dropped_with_its_context()
     {
         QObject context;
         services::fetch_followed_funds(list_texts(), &context, list.done(), list.failed());
-        services::follow_fund(QStringLiteral("000008"), &context, follow.done(), follow.failed());
+        services::follow_fund(QStringLiteral("000008"), &context, follow.done(), follow.failed(), {});
     }
     QVERIFY(!list.wait(600));
     QCOMPARE(follow.answers, 0);
