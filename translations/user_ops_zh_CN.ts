@@ -217,6 +217,10 @@
         <translation>密码修改失败:%1</translation>
     </message>
     <message>
+        <source>The outcome of the password change is unknown: the service may have changed the password. Sign in with the new password first; change it again only if that fails.</source>
+        <translation>密码修改结果未知: 服务可能已经修改了密码。请先用新密码登录, 登录不了再重新修改。</translation>
+    </message>
+    <message>
         <source>Password change failed (HTTP %1)</source>
         <translation>密码修改失败 (HTTP %1)</translation>
     </message>

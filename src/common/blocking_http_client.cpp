@@ -317,7 +317,8 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
         // Said with the time-out that ran out, not with the milliseconds libcurl counted.
         curl_off_t connected_us = 0;
         easy.get(CURLINFO_CONNECT_TIME_T, &connected_us);
-        response.error = connected_us > 0
+        response.unanswered = connected_us > 0;
+        response.error = response.unanswered
                              ? QStringLiteral("no reply within %1 ms").arg(timeout_ms_)
                              : QStringLiteral("no connection within %1 ms").arg(connect_timeout_ms_);
         return response;

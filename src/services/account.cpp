@@ -258,8 +258,8 @@ std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms)
     return failure;
 }
 
-std::optional<Failure> reset_password(const QString &mobile, const QString &sms_code,
-                                      const QString &new_password, int timeout_ms)
+ResetOutcome reset_password(const QString &mobile, const QString &sms_code, const QString &new_password,
+                            int timeout_ms)
 {
     BlockingHttpClient client = blocking_client(timeout_ms);
     const BlockingResponse response =
@@ -267,36 +267,48 @@ std::optional<Failure> reset_password(const QString &mobile, const QString &sms_
                         {{QStringLiteral("mobile"), mobile},
                          {QStringLiteral("sms_code"), sms_code},
                          {QStringLiteral("new_password"), new_password}});
-    if (response.status == 0)
-        return no_reply(response);
+    ResetOutcome outcome;
+    if (response.status == 0) {
+        if (response.unanswered)
+            outcome.kind = ResetOutcome::Kind::Unknown;
+        else
+            outcome.failure = no_reply(response);
+        return outcome;
+    }
 
     // The body is read whole, whatever its status: success is judged below, not by the check.
     net::ReplyCheck check = net::ReplyCheck::plain(QString());
     check.expected_status = 0;
     const net::ReplyResult result = net::check_body(response.body, check);
 
-    Failure failure;
+    Failure &failure = outcome.failure;
     failure.http_status = int(response.status);
     if (!result) {
-        failure.stage = Stage::Body;
-        return failure;
+        // A 2xx the service sent but nobody can read may still stand for a change.
+        if (response.status >= 200 && response.status < 300)
+            outcome.kind = ResetOutcome::Kind::Unknown;
+        else
+            failure.stage = Stage::Body;
+        return outcome;
     }
     // Only status 200 with the text code "0" is a change.
     const json &answer = result.body;
     const auto code = answer.is_object() ? answer.find("code") : answer.end();
     if (response.status == 200 && code != answer.end() && code->is_string() &&
-        code->get_ref<const std::string &>() == "0")
-        return std::nullopt;
+        code->get_ref<const std::string &>() == "0") {
+        outcome.kind = ResetOutcome::Kind::Changed;
+        return outcome;
+    }
     // Any other reply shows its `msg`.
     const auto message = answer.is_object() ? answer.find("msg") : answer.end();
     if (message == answer.end() || message->is_null()) {
         failure.stage = Stage::Status;
-        return failure;
+        return outcome;
     }
     failure.stage = Stage::Envelope;
     failure.detail = json_text(*message);
     failure.text = failure.detail;
-    return failure;
+    return outcome;
 }
 
 QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString &app_platform,

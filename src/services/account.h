@@ -72,12 +72,23 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
 // body as text as detail.
 std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms);
 
-// Sets `new_password` for `mobile` with the SMS code. Done only on status 200 with the text code
-// "0". Without a reply: the Network stage with the reason as detail. A reply that refuses and
-// carries a `msg`: the Envelope stage with that text (text and detail). Any other refusal: the
-// Status stage (a readable body) or the Body stage (none), without a text; `http_status` is set.
-std::optional<Failure> reset_password(const QString &mobile, const QString &sms_code,
-                                      const QString &new_password, int timeout_ms);
+// What a password reset came to. Unknown: the request went out but no reply came before the
+// time-out, or a 2xx reply cannot be read. The service may have changed the password, so it is never
+// told as a failure (the code may be used up, and a second try would be refused for it).
+struct ResetOutcome
+{
+    enum class Kind { Changed, Failed, Unknown };
+    Kind kind = Kind::Failed;
+    Failure failure; // Failed: why
+};
+
+// Sets `new_password` for `mobile` with the SMS code. Changed only on status 200 with the text code
+// "0". Failed without a connection: the Network stage with the reason as detail. A reply that
+// refuses and carries a `msg`: the Envelope stage with that text (text and detail). Any other
+// refusal: the Status stage (a readable body) or the Body stage (none outside 2xx), without a text;
+// `http_status` is set.
+ResetOutcome reset_password(const QString &mobile, const QString &sms_code, const QString &new_password,
+                            int timeout_ms);
 
 // The body of a feedback note: its members in key order, as the service has always received them.
 QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString &app_platform,

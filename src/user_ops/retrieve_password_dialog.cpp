@@ -159,11 +159,23 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     }
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<services::Failure> failure = services::reset_password(
-        edit_username->text().trimmed(), sms_code, new_password, request_timeout_ms_);
+    const services::ResetOutcome outcome = services::reset_password(edit_username->text().trimmed(), sms_code,
+                                                                    new_password, request_timeout_ms_);
     QGuiApplication::restoreOverrideCursor();
 
-    if (failure) {
+    if (outcome.kind == services::ResetOutcome::Kind::Unknown) {
+        // The service may have changed the password and used up the code: nothing invites a second
+        // try with it; the user signs in with the new password first.
+        MsgBox::simple_message_box(
+            this, tr("Warning"),
+            tr("The outcome of the password change is unknown: the service may have changed the password. "
+               "Sign in with the new password first; change it again only if that fails."),
+            MsgBoxType::Warning);
+        close();
+        return;
+    }
+    if (outcome.kind == services::ResetOutcome::Kind::Failed) {
+        const services::Failure *failure = &outcome.failure;
         // Without a reply, why there was none; a refusal shows the service's `msg`, or else its status.
         QString text;
         if (failure->stage == services::Stage::Network)

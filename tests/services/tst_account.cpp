@@ -296,10 +296,11 @@ void TestAccount::reset_password_data()
 {
     QTest::addColumn<int>("status");      // 0: the stand-in's own reply
     QTest::addColumn<QByteArray>("body"); // with status 0, "wrong" sends a wrong code
-    QTest::addColumn<int>("stage");       // -1: done
+    QTest::addColumn<int>("stage");       // -1: done, -2: unknown
     QTest::addColumn<QString>("text");
 
     const int done = -1;
+    const int unknown = -2;
     const int envelope = int(services::Stage::Envelope);
     QTest::newRow("changed") << 0 << QByteArray() << done << QString();
     QTest::newRow("wrong code") << 0 << QByteArray("wrong") << envelope
@@ -315,6 +316,9 @@ void TestAccount::reset_password_data()
     QTest::newRow("no msg") << 200 << QByteArray(R"({"code":"1"})") << int(services::Stage::Status)
                             << QString();
     QTest::newRow("not JSON") << 500 << QByteArray("<html>") << int(services::Stage::Body) << QString();
+    // A 2xx nobody can read may stand for a change: its outcome is unknown, never a failure.
+    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << unknown << QString();
+    QTest::newRow("204 empty") << 204 << QByteArray() << unknown << QString();
     QTest::newRow("too deep") << 400 << deeply_nested(R"("code":"1","msg":"深")")
                               << int(services::Stage::Body) << QString();
 }
@@ -335,18 +339,20 @@ void TestAccount::reset_password()
     else if (status != 0)
         service_->set_reply(RESET, status, body);
 
-    const std::optional<services::Failure> failure =
+    const services::ResetOutcome outcome =
         services::reset_password(MOBILE, code, QStringLiteral(" 新 pw "), 5000);
     QString password;
     service_->with_state([&](ServiceState &state) { password = state.user_by_name(MOBILE)->password; });
-    if (stage < 0) {
-        QVERIFY2(!failure, failure ? qPrintable(failure->text) : "");
+    if (stage == -1) {
+        QVERIFY2(outcome.kind == services::ResetOutcome::Kind::Changed, qPrintable(outcome.failure.text));
         QCOMPARE(password, QStringLiteral(" 新 pw "));
+    } else if (stage == -2) {
+        QCOMPARE(int(outcome.kind), int(services::ResetOutcome::Kind::Unknown));
     } else {
-        QVERIFY(failure);
-        QCOMPARE(int(failure->stage), stage);
-        QCOMPARE(failure->text, text);
-        QVERIFY(failure->http_status != 0);
+        QCOMPARE(int(outcome.kind), int(services::ResetOutcome::Kind::Failed));
+        QCOMPARE(int(outcome.failure.stage), stage);
+        QCOMPARE(outcome.failure.text, text);
+        QVERIFY(outcome.failure.http_status != 0);
     }
 
     const ServiceRequest request = service_->last_request(RESET);
@@ -369,15 +375,16 @@ void TestAccount::blocking_calls_time_out()
     QElapsedTimer elapsed;
     elapsed.start();
     const std::optional<services::Failure> code = services::request_reset_code(MOBILE, 300);
-    const std::optional<services::Failure> reset =
+    const services::ResetOutcome reset =
         services::reset_password(MOBILE, QStringLiteral("1"), QStringLiteral("p"), 300);
     QVERIFY(elapsed.elapsed() < 3000);
-    for (const std::optional<services::Failure> &failure : {code, reset}) {
-        QVERIFY(failure);
-        QCOMPARE(failure->stage, services::Stage::Network);
-        QCOMPARE(failure->detail, QStringLiteral("no reply within 300 ms"));
-        QCOMPARE(failure->http_status, 0);
-    }
+    // Asking for a code again is harmless: its time-out is a failure.
+    QVERIFY(code);
+    QCOMPARE(code->stage, services::Stage::Network);
+    QCOMPARE(code->detail, QStringLiteral("no reply within 300 ms"));
+    QCOMPARE(code->http_status, 0);
+    // The reset went out: the service may have made it.
+    QCOMPARE(int(reset.kind), int(services::ResetOutcome::Kind::Unknown));
 }
 
 void TestAccount::registration_data()

@@ -31,6 +31,8 @@ private slots:
     void checked_before_sending();
     void code_request_failure();
     void calls_time_out();
+    void change_outcome_unknown_data();
+    void change_outcome_unknown();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -240,8 +242,8 @@ void TestRetrievePassword::calls_time_out()
     QCOMPARE(int(RetrievePasswordDialog::REQUEST_TIMEOUT_MS), 10000);
     dialog->set_request_timeout(300);
     service->service().set_no_answer(QStringLiteral("/sms_code/"));
-    service->service().set_no_answer(QStringLiteral("/mobile_update_pwd/"));
 
+    // Asking for a code again is harmless: a code request without a reply is a failure.
     QElapsedTimer elapsed;
     elapsed.start();
     set("edit_username", QStringLiteral("13600000001"));
@@ -250,15 +252,50 @@ void TestRetrievePassword::calls_time_out()
     QCOMPARE(boxes->shown().at(0).text,
              QStringLiteral("Send sms failed, please try again after a while.no reply within 300 ms"));
     QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
+    QVERIFY(elapsed.elapsed() < 3000);
+}
 
+void TestRetrievePassword::change_outcome_unknown_data()
+{
+    QTest::addColumn<int>("status"); // 0: no answer
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("no reply before the time-out") << 0 << QByteArray();
+    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>");
+    QTest::newRow("204 empty") << 204 << QByteArray();
+}
+
+void TestRetrievePassword::change_outcome_unknown()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    dialog->set_request_timeout(300);
+    const QString path = QStringLiteral("/mobile_update_pwd/");
+    if (status == 0)
+        service->service().set_no_answer(path);
+    else
+        service->service().set_reply(path, status, body);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    set("edit_username", QStringLiteral("13600000001"));
     set("edit_verify_code", QStringLiteral("123456"));
     set("edit_new_password", QStringLiteral("new"));
     set("edit_new_password_confirm", QStringLiteral("new"));
     click("btn_modify");
-    QCOMPARE(boxes->count(), 2);
-    QCOMPARE(boxes->shown().at(1).title, QStringLiteral("Error"));
-    QCOMPARE(boxes->shown().at(1).text, QStringLiteral("Password change failed:no reply within 300 ms"));
-    QVERIFY(dialog->isVisible());
+
+    // The service may have changed the password and used up the code: said plainly, and the window
+    // closes, so the change is not sent again blindly.
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Warning"));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Warning);
+    QCOMPARE(
+        boxes->shown().first().text,
+        QStringLiteral("The outcome of the password change is unknown: the service may have changed the "
+                       "password. Sign in with the new password first; change it again only if that fails."));
+    QVERIFY(!dialog->isVisible());
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(service->service().requests_to(path).size(), 1);
     QVERIFY(elapsed.elapsed() < 3000);
 }
 
