@@ -46,11 +46,13 @@ void FundDetailWidget::init_ui()
     using detail_window::row;
 
     create_header(this, QStringLiteral("--"));
+    // Until a value row fills them, the figures show none: a fund without its row in the local
+    // database has no value of 0.
     lb_net_value_date = plain_label(QStringLiteral("--"));
-    lb_net_value = plain_label(QStringLiteral("0"));
-    lb_cumulative_net_value = plain_label(QStringLiteral("0"));
-    lb_daily_growth_value = plain_label(QStringLiteral("0"));
-    lb_daily_growth_rate = plain_label(QStringLiteral("0"));
+    lb_net_value = plain_label(QStringLiteral("--"));
+    lb_cumulative_net_value = plain_label(QStringLiteral("--"));
+    lb_daily_growth_value = plain_label(QStringLiteral("--"));
+    lb_daily_growth_rate = plain_label(QStringLiteral("--"));
     lb_zhaoshang = detail_window::rating_label(QStringLiteral("--"));
 
     add_pages();

@@ -25,11 +25,13 @@ void MoneyFundDetailWidget::init_ui()
     using detail_window::row;
 
     create_header(this, QString());
+    // Until their rows fill them, the figures show none: a fund without its rows in the local
+    // database has no earnings or yield of 0.
     lb_ten_thousand_income_date = plain_label(QStringLiteral("--"));
-    lb_ten_thousand_income = plain_label(QStringLiteral("0"));
-    lb_7_days_annualized_yield = plain_label(QStringLiteral("0"));
-    lb_14_days_annualized_yield = plain_label(QStringLiteral("0"));
-    lb_28_days_annualized_yield = plain_label(QStringLiteral("0"));
+    lb_ten_thousand_income = plain_label(QStringLiteral("--"));
+    lb_7_days_annualized_yield = plain_label(QStringLiteral("--"));
+    lb_14_days_annualized_yield = plain_label(QStringLiteral("--"));
+    lb_28_days_annualized_yield = plain_label(QStringLiteral("--"));
     lb_jajx = detail_window::rating_label();
 
     auto *earnings = new MoneyFundEarningsPerTenThousandUnitsTrendWidget(fund_code);

@@ -250,8 +250,8 @@ void TestDetailWindow::header_shows_outside_text_plainly()
     QCOMPARE(window.lb_fund_abbr->text(), QStringLiteral("<b>x</b>"));
     QCOMPARE(window.lb_fund_abbr->textFormat(), Qt::PlainText);
     QCOMPARE(window.lb_fund_manager->textFormat(), Qt::PlainText);
-    // A section without its record keeps its initial texts.
-    QCOMPARE(window.lb_net_value->text(), QStringLiteral("0"));
+    // A section without its record keeps its initial texts: no figure, never a 0.
+    QCOMPARE(window.lb_net_value->text(), QStringLiteral("--"));
     QCOMPARE(window.lb_chenxing->text(), QStringLiteral("--"));
 }
 
@@ -268,7 +268,8 @@ void TestDetailWindow::header_query_follows_classification()
     open.query_data();
     QCOMPARE(open.windowTitle(), QStringLiteral("基金详情-青岚混合(000001)"));
     QCOMPARE(open.lb_fund_manager->text(), QStringLiteral("基金经理:李明"));
-    QCOMPARE(open.lb_net_value->text(), QStringLiteral("0"));
+    QCOMPARE(open.lb_net_value->text(), QStringLiteral("--"));
+    QCOMPARE(open.lb_daily_growth_rate->text(), QStringLiteral("--"));
     QCOMPARE(open.lb_net_value_date->text(), QStringLiteral("--"));
 
     // Exchange-traded without its value row: no fallback, the header stays initial.

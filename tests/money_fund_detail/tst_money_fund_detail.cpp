@@ -134,7 +134,8 @@ void TestMoneyFundDetail::header_stays_initial_without_bundle()
     window.query_data();
     QCOMPARE(window.windowTitle(), QStringLiteral("基金详情"));
     QCOMPARE(window.lb_ten_thousand_income_date->text(), QStringLiteral("--"));
-    QCOMPARE(window.lb_7_days_annualized_yield->text(), QStringLiteral("0"));
+    QCOMPARE(window.lb_7_days_annualized_yield->text(), QStringLiteral("--"));
+    QCOMPARE(window.lb_28_days_annualized_yield->text(), QStringLiteral("--"));
     QCOMPARE(window.lb_invest_scale->text(), QStringLiteral("资产规模:"));
     QCOMPARE(window.lb_chenxing->text(), QString());
     QStringList tabs;
