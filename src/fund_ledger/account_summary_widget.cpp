@@ -338,7 +338,7 @@ void AccountSummaryWidget::update_summary(const services::LedgerTotals &summary)
             continue;
         }
         const double value = *figure.value;
-        figure.label->setText(figure.money ? money_text(value) : rate_text(value));
+        figure.label->setText(figure.money ? card_money_text(value) : card_rate_text(value));
         if (figure.coloured)
             figure.label->setStyleSheet(value >= 0 ? gain_style : loss_style);
     }

@@ -1,5 +1,6 @@
 #include "fund_ledger/ledger_view_format.h"
 
+#include "components/trend_chart.h"
 #include "fund_ledger/summary_item_widget.h"
 
 #include <QLinearGradient>
@@ -55,6 +56,18 @@ QString nav_text(double value)
     return fixed(value, 4);
 }
 
+QString card_money_text(double value)
+{
+    return std::isfinite(value) ? QStringLiteral("¥") + trend_chart::figure_text(value, 2)
+                                : QStringLiteral("--");
+}
+
+QString card_rate_text(double value)
+{
+    return std::isfinite(value) ? trend_chart::figure_text(value, 2) + QLatin1Char('%')
+                                : QStringLiteral("--");
+}
+
 bool reads_dashes(const services::LedgerFigure &figure)
 {
     // A no-value text is read as absent (not present) but was sent as a text.
@@ -69,15 +82,15 @@ QString figure_text(const services::LedgerFigure &figure, QString (*format)(doub
 void show_totals(const HoldingTotals &totals, SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
                  SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit)
 {
-    total_asset->set_value(money_text(totals.market_value));
-    total_profit->set_value(money_text(totals.total_profit), totals.total_profit > 0);
+    total_asset->set_value(card_money_text(totals.market_value));
+    total_profit->set_value(card_money_text(totals.total_profit), totals.total_profit > 0);
     if (totals.total_cost > 0) {
         const double rate = totals.total_profit / totals.total_cost * 100.0;
-        total_profit_rate->set_value(rate_text(rate), rate > 0);
+        total_profit_rate->set_value(card_rate_text(rate), rate > 0);
     } else {
         total_profit_rate->set_value(QStringLiteral("0.00%"));
     }
-    daily_profit->set_value(money_text(totals.daily_profit), totals.daily_profit > 0);
+    daily_profit->set_value(card_money_text(totals.daily_profit), totals.daily_profit > 0);
 }
 
 QString unreadable_rows_text(qsizetype rows)

@@ -41,6 +41,12 @@ QString share_text(double value);
 // Four decimals (net values).
 QString nav_text(double value);
 
+// Money and rates on a card or a chart label, places of limited width: as money_text and rate_text
+// while the number takes at most 12 characters, in exponent form past that ("¥1.00e+20"); "--" for
+// a sum that is no longer finite.
+QString card_money_text(double value);
+QString card_rate_text(double value);
+
 // Whether a figure's own cell reads "--": a value of the wrong kind (LedgerFigure::unreadable), or a
 // no-value text ("", blanks, "-", "--"). Such a cell gets no colour. A missing or null figure is not
 // one: it keeps what its list shows for an absent value.

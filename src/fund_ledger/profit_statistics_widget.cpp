@@ -422,7 +422,7 @@ void ProfitStatisticsWidget::update_asset_allocation(const QList<services::Analy
             continue;
         // Slice labels are rich text: the kind comes from the service.
         auto *slice = new QPieSlice(
-            kind.toHtmlEscaped() + QStringLiteral(": ¥") + QString::number(total, 'f', 2), total);
+            kind.toHtmlEscaped() + QStringLiteral(": ") + ledger_view::card_money_text(total), total);
         slice->setBrush(slice_palette[counter % 10]);
         slice->setLabelFont(label_font);
         slice->setLabelColor(Qt::white);

@@ -43,7 +43,7 @@ QString figure_style(const services::LedgerFigure &amount)
 QString amount_and_rate(const services::LedgerFigure &amount, const services::LedgerFigure &rate)
 {
     using namespace ledger_view;
-    return figure_text(amount, money_text) + QStringLiteral(" (") + figure_text(rate, rate_text) +
+    return figure_text(amount, card_money_text) + QStringLiteral(" (") + figure_text(rate, card_rate_text) +
            QLatin1Char(')');
 }
 
@@ -80,7 +80,7 @@ void SummaryCard::init_ui(const QString &ledger_name, const services::LedgerFigu
 
     auto *market_value_layout = new QHBoxLayout();
     market_value_layout->addWidget(plain_label(QStringLiteral("市值: "), caption_style));
-    market_value_label = plain_label(figure_text(market_value, money_text),
+    market_value_label = plain_label(figure_text(market_value, card_money_text),
                                      value_style(reads_dashes(market_value) ? "#ffffff" : "#ffff00"));
     market_value_layout->addWidget(market_value_label);
     market_value_layout->addStretch();

@@ -147,6 +147,13 @@ void TestAccountSummaryWidget::summary_card_colours_and_plain_name_data()
                                         R"("total_profit":5,"profit_rate":"abc","yesterday_profit":[1]})")
                                  << QStringList{"--", "¥5.00 (--)", "-- (0.00%)", "0", "0"}
                                  << QStringList{"#ffffff", "#ff4444", "#ffffff"};
+    // Past 12 characters a figure takes exponent form, so the card keeps its width.
+    QTest::newRow("huge figures")
+        << QByteArray(R"({"ledger_name":"<b>家庭</b>","market_value":1e20,"total_profit":-2.5e18,)"
+                      R"("profit_rate":1e300,"yesterday_profit":123456789.5,)"
+                      R"("yesterday_profit_rate":-1234567890})")
+        << QStringList{"¥1.00e+20", "¥-2.50e+18 (1.00e+300%)", "¥123456789.50 (-1.23e+09%)", "0", "0"}
+        << QStringList{"#ffff00", "#4caf50", "#ff4444"};
 }
 
 void TestAccountSummaryWidget::summary_card_colours_and_plain_name()
@@ -205,6 +212,12 @@ void TestAccountSummaryWidget::statistics_header_data()
                                           R"({"summary":{"total_profit":"12.5","total_profit_rate":null}})")
                                    << QStringList{"¥0.00", "¥12.50", "--", "¥0.00", "0.00%"}
                                    << QStringList{WHITE, RED, WHITE, RED, RED};
+    QTest::newRow("huge figures")
+        << QByteArray(
+               R"({"summary":{"total_market_value":1e20,"total_profit":-1.5e15,"total_profit_rate":1e300,)"
+               R"("total_yesterday_profit":123456789.5,"total_yesterday_profit_rate":-1e-300}})")
+        << QStringList{"¥1.00e+20", "¥-1.50e+15", "1.00e+300%", "¥123456789.50", "-0.00%"}
+        << QStringList{WHITE, GREEN, RED, RED, GREEN};
 }
 
 void TestAccountSummaryWidget::statistics_header()

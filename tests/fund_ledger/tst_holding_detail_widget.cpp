@@ -226,17 +226,22 @@ void TestHoldingDetailWidget::summary_tiles_data()
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("rate_style");
     QTest::addColumn<QString>("profit_style");
+    QTest::addColumn<QString>("asset");
     QTest::newRow("empty") << QByteArray("[]") << "0.00%" << SummaryItemWidget::neutral_style
-                           << SummaryItemWidget::loss_style;
+                           << SummaryItemWidget::loss_style << "¥0.00";
     QTest::newRow("cost 0")
         << QByteArray(R"([{"fund_code":"000001","market_value":5,"total_cost":0,"total_profit":5}])")
-        << "0.00%" << SummaryItemWidget::neutral_style << SummaryItemWidget::gain_style;
+        << "0.00%" << SummaryItemWidget::neutral_style << SummaryItemWidget::gain_style << "¥5.00";
     QTest::newRow("25 on 200")
         << QByteArray(R"([{"fund_code":"000001","market_value":225,"total_cost":200,"total_profit":25}])")
-        << "12.50%" << SummaryItemWidget::gain_style << SummaryItemWidget::gain_style;
+        << "12.50%" << SummaryItemWidget::gain_style << SummaryItemWidget::gain_style << "¥225.00";
     QTest::newRow("loss")
         << QByteArray(R"([{"fund_code":"000001","market_value":90,"total_cost":100,"total_profit":-10}])")
-        << "-10.00%" << SummaryItemWidget::loss_style << SummaryItemWidget::loss_style;
+        << "-10.00%" << SummaryItemWidget::loss_style << SummaryItemWidget::loss_style << "¥90.00";
+    // Past 12 characters a total takes exponent form, so the tiles keep their width.
+    QTest::newRow("huge")
+        << QByteArray(R"([{"fund_code":"000001","market_value":1e20,"total_cost":1,"total_profit":1e20}])")
+        << "1.00e+22%" << SummaryItemWidget::gain_style << SummaryItemWidget::gain_style << "¥1.00e+20";
 }
 
 void TestHoldingDetailWidget::summary_tiles()
@@ -245,10 +250,12 @@ void TestHoldingDetailWidget::summary_tiles()
     QFETCH(QString, rate);
     QFETCH(QString, rate_style);
     QFETCH(QString, profit_style);
+    QFETCH(QString, asset);
     load_holdings(json::parse(holdings.toStdString()));
     QCOMPARE(page->total_profit_rate_widget->value, rate);
     QCOMPARE(page->total_profit_rate_widget->value_label->styleSheet(), rate_style);
     QCOMPARE(page->total_profit_widget->value_label->styleSheet(), profit_style);
+    QCOMPARE(page->total_asset_widget->value, asset);
     QCOMPARE(page->total_asset_widget->value_label->styleSheet(), SummaryItemWidget::neutral_style);
 }
 

@@ -668,11 +668,14 @@ void TestProfitStatisticsWidget::allocation_pie()
     holdings.push_back(json{{"fund_type", "类0"}, {"market_value", "5"}});
     holdings.push_back(json{{"market_value", 1}});
     holdings.push_back(json{{"fund_type", "<b>零</b>"}, {"market_value", 0}});
+    // A sum past the room of a label is written in exponent form.
+    holdings.push_back(json{{"fund_type", "巨"}, {"market_value", 1e20}});
     load(QStringLiteral("/holdings"), 0, QByteArray::fromStdString(holdings.dump()));
     const QList<QPieSlice *> slices = page->pie_series->slices();
-    QCOMPARE(slices.size(), 13);
+    QCOMPARE(slices.size(), 14);
     QCOMPARE(slices[0]->label(), QStringLiteral("类0: ¥15.00"));
     QCOMPARE(slices[12]->label(), QStringLiteral("其他: ¥1.00"));
+    QCOMPARE(slices[13]->label(), QStringLiteral("巨: ¥1.00e+20"));
     QCOMPARE(slices[10]->brush().color(), slices[0]->brush().color()); // the palette wraps at eleven
     QCOMPARE(slices[0]->brush().color(), QColor(42, 130, 218));
 }
