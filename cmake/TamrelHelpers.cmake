@@ -55,12 +55,14 @@ function(tamrel_add_module name)
   endif()
 endfunction()
 
-# tamrel_add_tests(LIBS <libraries...> [ENV <VAR=value>...])
+# tamrel_add_tests(LIBS <libraries...> [ENV <VAR=value>...] [WAITING <tst_name>...])
 # One Qt Test executable, and one CTest test, per tst_*.cpp file of the current folder.
 # Tests run from the program folder with the offscreen platform; each test makes its own
-# temporary HOME (tests/support/temp_home.h).
+# temporary HOME (tests/support/temp_home.h). WAITING names the tests that spend most of their time
+# waiting for time-outs and late replies, with little processor time: CTest starts them first, so
+# their waits pass while the other tests run.
 function(tamrel_add_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;WAITING" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   foreach(test_source IN LISTS tests)
@@ -77,6 +79,9 @@ function(tamrel_add_tests)
     set_tests_properties(${target} PROPERTIES
       TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+    if(test_name IN_LIST ARG_WAITING)
+      set_tests_properties(${target} PROPERTIES COST 1000)
+    endif()
   endforeach()
 endfunction()
 
