@@ -143,12 +143,12 @@ int longest_label(const QValueAxis *axis, const QString &format)
     const QRegularExpressionMatch match = label_conversion().match(format);
     if (!match.hasMatch())
         return 0;
-    const QString spec = match.captured(0);
-    switch (spec.back().toLatin1()) {
+    const QString conversion = match.captured(0);
+    switch (conversion.back().toLatin1()) {
     case 'f':
     case 'F': {
-        const qsizetype point = spec.indexOf(QLatin1Char('.'));
-        const int decimals = point < 0 ? 6 : QStringView(spec).mid(point + 1).chopped(1).toInt();
+        const qsizetype point = conversion.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 6 : QStringView(conversion).mid(point + 1).chopped(1).toInt();
         return sign + integer_digits(extreme) + (decimals > 0 ? decimals + 1 : 0);
     }
     case 'e':
