@@ -269,7 +269,11 @@ private:
             return;
         QTimer *timer = idle_timer(inner_, overdue.after_ms, at_once_);
         QPointer<CallReply> self(this);
-        QObject::connect(timer, &QTimer::timeout, overdue.context, [self, fire = overdue.fire]() {
+        // Told once: progress after the note (a late reply arriving in parts) restarts the idle
+        // count, which must not tell it again.
+        QObject::connect(timer, &QTimer::timeout, overdue.context, [self, timer, fire = overdue.fire]() {
+            QObject::disconnect(timer, nullptr, nullptr, nullptr);
+            timer->stop();
             if (self && !self->isFinished())
                 fire();
         });

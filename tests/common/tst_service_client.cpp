@@ -9,8 +9,11 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -349,6 +352,44 @@ private slots:
         QTest::qWait(2 * overdue_ms);
         QCOMPARE(noted, notes);
         QCOMPARE(service->request_count("/t/late"), 1);
+    }
+
+    // A late reply that comes in parts, stalling between them for longer than the note's time: the
+    // note is told once, and the reply is still heard whole.
+    void overdue_note_told_once()
+    {
+        const int overdue_ms = 200;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QByteArray body = R"({"code":200,"data":1})";
+        QPointer<QTcpSocket> peer;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            peer = server.nextPendingConnection();
+            // Headers and half the body after one stall, the rest after another.
+            QTimer::singleShot(3 * overdue_ms, peer, [&] {
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n" + body.left(5));
+                QTimer::singleShot(3 * overdue_ms, peer, [&] { peer->write(body.mid(5)); });
+            });
+        });
+        const QByteArray saved = qgetenv("TAMREL_FUND_SERVICE_BASE_URL");
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL",
+                QByteArray("http://127.0.0.1:") + QByteArray::number(server.serverPort()));
+        net::ServiceClient::set_default_timeout(5000);
+        QObject context;
+        Outcome out;
+        int noted = 0;
+        QNetworkReply *reply = net::call(
+            endpoint("POST", "/t/parts"), &context, [&out](const net::ReplyResult &) { ++out.successes; },
+            [&out](const net::ReplyResult &r) {
+                ++out.failures;
+                out.last = r;
+            });
+        net::when_overdue(reply, overdue_ms, &context, [&noted]() { ++noted; });
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 5000);
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", saved);
+        QVERIFY2(out.successes == 1, qPrintable(out.last.error));
+        QCOMPARE(noted, 1);
     }
 
     // HttpClient shares the thread's manager and sends a change once as well.
