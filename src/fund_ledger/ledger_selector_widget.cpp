@@ -253,12 +253,17 @@ void LedgerSelectorWidget::on_delete_ledger()
         reload_lists();
     };
     handlers.unknown = [this, id](const services::Unknown &unknown) {
-        deleting_.remove(id);
+        // A deletion still on its way stays the only one until it ends (late).
+        if (!unknown.still_open)
+            deleting_.remove(id);
         reload_lists();
         LedgerChangeDialog::report_unknown(this, unknown.text);
     };
     // A deletion told as timed out may still land: its end, whatever it says, reloads again.
-    handlers.late = [this] { reload_lists(); };
+    handlers.late = [this, id] {
+        deleting_.remove(id);
+        reload_lists();
+    };
     handlers.failed = [this, id](const services::Failure &failure) {
         deleting_.remove(id);
         MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);

@@ -86,12 +86,18 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
         deleted();
     };
     handlers.unknown = [page, &deleting, transaction_id, deleted](const services::Unknown &unknown) {
-        deleting.remove(transaction_id);
+        // A deletion still on its way stays the only one until it ends (late).
+        if (!unknown.still_open)
+            deleting.remove(transaction_id);
         // The page reloads first, then says so.
         deleted();
         LedgerChangeDialog::report_unknown(page, unknown.text);
     };
-    handlers.late = deleted; // still heard after the time-out: its end reloads again, silently
+    // Still heard after the time-out: its end frees the record and reloads again, silently.
+    handlers.late = [&deleting, transaction_id, deleted] {
+        deleting.remove(transaction_id);
+        deleted();
+    };
     handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
         deleting.remove(transaction_id);
         show_failure_box(page, failure);

@@ -57,6 +57,7 @@ private slots:
     void ledger_id_wider_than_int();
     void delete_ledger_data();
     void delete_ledger();
+    void delete_ledger_answered_late();
     void records_page_by_page();
     void records_filters_and_query_order();
     void records_superseded_reply_dropped();
@@ -368,6 +369,43 @@ void TestFundLedgerPage::delete_ledger()
     // Both lists are asked again after a deletion that may have happened.
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/ledgers")) - lists_before,
                  reloaded ? 3 : 1);
+}
+
+// A deletion told as timed out (the page's own time-out) while the service still holds it: the
+// lists reload with the ledger still there, and deleting it again asks nothing and sends nothing until the
+// first has ended.
+void TestFundLedgerPage::delete_ledger_answered_late()
+{
+    const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(env->ledger_id);
+    ServiceFault slow; // stored only when answered
+    slow.delay_ms = 1500;
+    slow.route_after_delay = true;
+    env->service->set_fault(path, slow);
+    LedgerSelectorWidget selector;
+    selector.show();
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 2);
+
+    when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        QVERIFY(
+            QTest::qWaitFor([&]() { return selector.ledger_list && selector.ledger_list->count() == 1; }));
+        selector.ledger_list->setCurrentRow(0);
+        env->boxes.answer(QMessageBox::Yes);
+        selector.btn_delete->click();
+        QVERIFY(QTest::qWaitFor([&]() { return env->boxes.count() == 2; }));
+        QCOMPARE(env->boxes.texts().at(1), services::timed_out_change_text());
+        QTest::qWait(200); // the lists reloaded, the ledger still in them
+        QCOMPARE(selector.ledger_list->count(), 1);
+        selector.ledger_list->setCurrentRow(0);
+        selector.btn_delete->click();
+        QCOMPARE(env->boxes.count(), 2);
+        QTest::qWait(1200); // past the late answer
+    });
+    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
+
+    QCOMPARE(env->service->request_count(path), 1);
+    QCOMPARE(env->boxes.count(), 2);
 }
 
 void TestFundLedgerPage::records_page_by_page()

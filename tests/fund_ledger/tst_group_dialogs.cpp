@@ -330,7 +330,11 @@ void TestGroupDialogs::detail_rename_answered_late()
     QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
+    // The rename is still on its way: nothing more can be sent until it ends.
+    QVERIFY(!dialog.btn_manage_group->isEnabled());
+    QVERIFY(!dialog.btn_dissolve->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(dialog.group_name_label->text(), QStringLiteral("新名字"), 3000);
+    QVERIFY(dialog.btn_manage_group->isEnabled());
     QCOMPARE(env->boxes.count(), 1);
     int puts = 0;
     for (const ServiceRequest &request : env->service->requests_to(path))

@@ -150,6 +150,7 @@ private slots:
     void id_as_text_saves_data();
     void id_as_text_saves();
     void deletion_answered_late_reloads();
+    void deletion_still_heard_not_sent_again();
     void unusable_code_deleted_not_edited_data();
     void unusable_code_deleted_not_edited();
 
@@ -424,6 +425,42 @@ void TestTransactionActions::deletion_answered_late_reloads()
     QCOMPARE(env->boxes.shown().last().parent, holdings.get());
     QTRY_COMPARE(holdings_loads(*env), loads + 1);
     QTest::qWait(1200); // past the late answer
+    QCOMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->service->requests_to(path).size(), 1);
+}
+
+// A deletion told as timed out (the page's own time-out) while the service still holds it: the
+// page reloads with the record still listed, and deleting it again asks nothing and sends nothing
+// until the first has ended; its late end reloads the page again.
+void TestTransactionActions::deletion_still_heard_not_sent_again()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
+    std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 1);
+    QVERIFY(holdings);
+    QTreeWidget *tree = holdings->holding_tree;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    holdings->transaction_tree->setCurrentItem(holdings->transaction_tree->topLevelItem(0));
+    const QString path =
+        QStringLiteral("/fund_ledger/transactions/%1")
+            .arg(*ledger_view::row_transaction(holdings->transaction_tree->topLevelItem(0))->id);
+    ServiceFault slow; // stored only when answered, after the time-out
+    slow.delay_ms = 1500;
+    slow.route_after_delay = true;
+    env->service->set_fault(path, slow);
+    const int loads = holdings_loads(*env);
+    env->boxes.answer(QMessageBox::Ok);
+    holdings->on_delete_transaction();
+    const int asked = env->boxes.count(); // the question
+    QTRY_COMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->boxes.texts().last(), services::timed_out_change_text());
+    QTRY_COMPARE(holdings_loads(*env), loads + 1); // reloaded, the record still there
+    QCOMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    holdings->transaction_tree->setCurrentItem(holdings->transaction_tree->topLevelItem(0));
+    holdings->on_delete_transaction();
+    QCOMPARE(env->boxes.count(), asked + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(holdings_loads(*env), loads + 2, 3000); // its late end reloads again
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(env->service->requests_to(path).size(), 1);
 }

@@ -161,6 +161,9 @@ void LedgerChangeDialog::heard_late(ChangeWatch *watch)
     // Whatever it says, the change may have been stored meanwhile: the view the user checks is
     // loaded again, silently (the box was shown at the time-out).
     LedgerChangeDialog *dialog = watch->dialog;
+    // Its last change has ended: a dialog still open takes the next one.
+    if (dialog && watch->settled && watch->still_open == 0)
+        dialog->set_submitting(false);
     if (dialog && dialog->isVisible()) {
         if (dialog->late_reload_)
             dialog->late_reload_();
@@ -177,7 +180,9 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
     if (watch->still_open == 0)
         watch->deleteLater();
     LedgerChangeDialog *dialog = watch->dialog;
-    if (dialog)
+    // A change told as timed out is still on its way: a dialog that stays open sends nothing more
+    // until it ends (heard_late), so the same change cannot go twice.
+    if (dialog && watch->still_open == 0)
         dialog->set_submitting(false);
     if (dialog && !dialog->closed_in_flight_)
         return dialog;

@@ -143,10 +143,11 @@ protected:
     // send the requests with. Every change begun ends in exactly one settle().
     ChangeWatch *begin_change();
 
-    // Ends the change of `watch`: the dialog when it still waits for it (OK unlocked again; the
-    // caller goes on), else null: the dialog was closed meanwhile (or is gone), and the opener's
-    // part is done here: its reload when something was stored or is unknown, the failure boxes,
-    // then the box of an unknown outcome. The watch goes once no request of it is still heard.
+    // Ends the change of `watch`: the dialog when it still waits for it (OK unlocked again, or, for
+    // a change told as timed out and still heard, once it ends; the caller goes on), else null:
+    // the dialog was closed meanwhile (or is gone), and the opener's part is done here: its reload
+    // when something was stored or is unknown, the failure boxes, then the box of an unknown
+    // outcome. The watch goes once no request of it is still heard.
     static LedgerChangeDialog *settle(ChangeWatch *watch, const Outcome &outcome);
 
     // The end of a batch the dialog still waits for (after settle() returned it): each failure in
