@@ -236,6 +236,8 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
         if (!pages_.is_current(generation))
             return;
         loaded(generation);
+        // A result whose rest could not be read leaves no half of it behind.
+        clear();
         if (on_reply)
             on_reply();
         show_list_failure(page_, texts, error);
