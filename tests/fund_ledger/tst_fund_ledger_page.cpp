@@ -57,7 +57,6 @@ private slots:
     void ledger_id_wider_than_int();
     void delete_ledger_data();
     void delete_ledger();
-    void delete_ledger_answered_late();
     void records_page_by_page();
     void records_filters_and_query_order();
     void records_superseded_reply_dropped();
@@ -321,16 +320,22 @@ void TestFundLedgerPage::delete_ledger_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("title"); // of the one box after the question
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("reloaded");
+    QTest::addColumn<int>("reloads"); // of both lists, after the manager's own list
+    // Told as timed out at the page's time-out, the service storing it only when it answers: the
+    // ledger is still listed, and deleting it again asks nothing and sends nothing meanwhile.
+    QTest::addColumn<bool>("late");
     QTest::newRow("deleted") << 0 << QByteArray() << QStringLiteral("成功") << QStringLiteral("账本删除成功")
-                             << true;
+                             << 1 << false;
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":500,"message":"坏了"})")
-                             << QStringLiteral("错误") << QStringLiteral("账本删除失败: 坏了") << false;
+                             << QStringLiteral("错误") << QStringLiteral("账本删除失败: 坏了") << 0 << false;
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})") << QStringLiteral("错误")
-                                  << QStringLiteral("账本删除失败: 服务器内部错误（HTTP 500）") << false;
+                                  << QStringLiteral("账本删除失败: 服务器内部错误（HTTP 500）") << 0 << false;
     // Taken but unreadable: the ledger may be gone, so the lists reload and the user is told.
-    QTest::newRow("unreadable answer")
-        << 200 << QByteArray("<html>") << QStringLiteral("警告:") << services::unknown_change_text() << true;
+    QTest::newRow("unreadable answer") << 200 << QByteArray("<html>") << QStringLiteral("警告:")
+                                       << services::unknown_change_text() << 1 << false;
+    // Reloaded at the time-out and again at its late end.
+    QTest::newRow("told as timed out, still heard")
+        << 0 << QByteArray() << QStringLiteral("警告:") << services::timed_out_change_text() << 2 << true;
 }
 
 void TestFundLedgerPage::delete_ledger()
@@ -339,10 +344,17 @@ void TestFundLedgerPage::delete_ledger()
     QFETCH(QByteArray, body);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    QFETCH(bool, reloaded);
+    QFETCH(int, reloads);
+    QFETCH(bool, late);
     const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(env->ledger_id);
     if (status != 0)
         env->service->set_reply(path, status, body);
+    if (late) {
+        ServiceFault slow;
+        slow.delay_ms = 1500;
+        slow.route_after_delay = true;
+        env->service->set_fault(path, slow);
+    }
     LedgerSelectorWidget selector;
     selector.show();
     selector.load_ledgers();
@@ -358,6 +370,14 @@ void TestFundLedgerPage::delete_ledger()
         selector.btn_delete->click();
         QVERIFY(QTest::qWaitFor([&]() { return env->boxes.count() == 2; }));
         QTest::qWait(100);
+        if (late) {
+            QTest::qWait(100); // the lists reloaded, the ledger still in them
+            QCOMPARE(selector.ledger_list->count(), 1);
+            selector.ledger_list->setCurrentRow(0);
+            selector.btn_delete->click();
+            QCOMPARE(env->boxes.count(), 2);
+            QTest::qWait(1200); // past the late answer
+        }
     });
     QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
 
@@ -368,44 +388,7 @@ void TestFundLedgerPage::delete_ledger()
     QCOMPARE(env->boxes.texts().at(1), text);
     // Both lists are asked again after a deletion that may have happened.
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/ledgers")) - lists_before,
-                 reloaded ? 3 : 1);
-}
-
-// A deletion told as timed out (the page's own time-out) while the service still holds it: the
-// lists reload with the ledger still there, and deleting it again asks nothing and sends nothing until the
-// first has ended.
-void TestFundLedgerPage::delete_ledger_answered_late()
-{
-    const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(env->ledger_id);
-    ServiceFault slow; // stored only when answered
-    slow.delay_ms = 1500;
-    slow.route_after_delay = true;
-    env->service->set_fault(path, slow);
-    LedgerSelectorWidget selector;
-    selector.show();
-    selector.load_ledgers();
-    QTRY_COMPARE(selector.ledger_combo->count(), 2);
-
-    when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
-        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
-        QVERIFY(
-            QTest::qWaitFor([&]() { return selector.ledger_list && selector.ledger_list->count() == 1; }));
-        selector.ledger_list->setCurrentRow(0);
-        env->boxes.answer(QMessageBox::Yes);
-        selector.btn_delete->click();
-        QVERIFY(QTest::qWaitFor([&]() { return env->boxes.count() == 2; }));
-        QCOMPARE(env->boxes.texts().at(1), services::timed_out_change_text());
-        QTest::qWait(200); // the lists reloaded, the ledger still in them
-        QCOMPARE(selector.ledger_list->count(), 1);
-        selector.ledger_list->setCurrentRow(0);
-        selector.btn_delete->click();
-        QCOMPARE(env->boxes.count(), 2);
-        QTest::qWait(1200); // past the late answer
-    });
-    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
-
-    QCOMPARE(env->service->request_count(path), 1);
-    QCOMPARE(env->boxes.count(), 2);
+                 1 + 2 * reloads);
 }
 
 void TestFundLedgerPage::records_page_by_page()

@@ -149,8 +149,8 @@ private slots:
     void dividend_record_edits();
     void id_as_text_saves_data();
     void id_as_text_saves();
-    void deletion_answered_late_reloads();
-    void deletion_still_heard_not_sent_again();
+    void deletion_answered_late_data();
+    void deletion_answered_late();
     void unusable_code_deleted_not_edited_data();
     void unusable_code_deleted_not_edited();
 
@@ -394,11 +394,21 @@ void TestTransactionActions::id_as_text_saves()
     QCOMPARE(env->boxes.count(), 0);
 }
 
-// The holdings page's deletion of a transaction answered only after its time-out (the client's
-// own, 30 s, shortened here): no failure; the page reloads and says the outcome is not known, and
-// the deletion is not sent again.
-void TestTransactionActions::deletion_answered_late_reloads()
+// The holdings page's deletion of a transaction answered only after its time-out: no failure; the
+// page reloads and says the outcome is not known, and the deletion is not sent again. Cut by the
+// client's own time-out (30 s, shortened here), the late answer is not heard. Told at the page's
+// time-out while the service still holds it, the record stays listed and deleting it again asks
+// nothing and sends nothing until the first has ended; its late end reloads the page again.
+void TestTransactionActions::deletion_answered_late_data()
 {
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("cut by the client's time-out") << true;
+    QTest::newRow("told at the page's time-out, still heard") << false;
+}
+
+void TestTransactionActions::deletion_answered_late()
+{
+    QFETCH(bool, cut);
     env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
     std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 1);
     QVERIFY(holdings);
@@ -410,12 +420,16 @@ void TestTransactionActions::deletion_answered_late_reloads()
     holdings->transaction_tree->setCurrentItem(row);
     const QString path =
         QStringLiteral("/fund_ledger/transactions/%1").arg(*ledger_view::row_transaction(row)->id);
-    env->delay(path, 1500); // the service's own answer: the deletion is stored then
+    ServiceFault slow; // the service's own answer after the time-out; still heard, it stores then
+    slow.delay_ms = 1500;
+    slow.route_after_delay = !cut;
+    env->service->set_fault(path, slow);
 
     const int client_timeout = net::ServiceClient::default_timeout();
     const auto restore =
         qScopeGuard([client_timeout] { net::ServiceClient::set_default_timeout(client_timeout); });
-    net::ServiceClient::set_default_timeout(600);
+    if (cut)
+        net::ServiceClient::set_default_timeout(600);
     const int loads = holdings_loads(*env);
     env->boxes.answer(QMessageBox::Ok);
     holdings->on_delete_transaction();
@@ -424,43 +438,14 @@ void TestTransactionActions::deletion_answered_late_reloads()
     QCOMPARE(env->boxes.texts().last(), services::timed_out_change_text());
     QCOMPARE(env->boxes.shown().last().parent, holdings.get());
     QTRY_COMPARE(holdings_loads(*env), loads + 1);
+    if (!cut) {
+        QCOMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+        holdings->transaction_tree->setCurrentItem(holdings->transaction_tree->topLevelItem(0));
+        holdings->on_delete_transaction();
+        QCOMPARE(env->boxes.count(), asked + 1);
+    }
     QTest::qWait(1200); // past the late answer
-    QCOMPARE(env->boxes.count(), asked + 1);
-    QCOMPARE(env->service->requests_to(path).size(), 1);
-}
-
-// A deletion told as timed out (the page's own time-out) while the service still holds it: the
-// page reloads with the record still listed, and deleting it again asks nothing and sends nothing
-// until the first has ended; its late end reloads the page again.
-void TestTransactionActions::deletion_still_heard_not_sent_again()
-{
-    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
-    std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 1);
-    QVERIFY(holdings);
-    QTreeWidget *tree = holdings->holding_tree;
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualItemRect(tree->topLevelItem(0)).center());
-    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
-    holdings->transaction_tree->setCurrentItem(holdings->transaction_tree->topLevelItem(0));
-    const QString path =
-        QStringLiteral("/fund_ledger/transactions/%1")
-            .arg(*ledger_view::row_transaction(holdings->transaction_tree->topLevelItem(0))->id);
-    ServiceFault slow; // stored only when answered, after the time-out
-    slow.delay_ms = 1500;
-    slow.route_after_delay = true;
-    env->service->set_fault(path, slow);
-    const int loads = holdings_loads(*env);
-    env->boxes.answer(QMessageBox::Ok);
-    holdings->on_delete_transaction();
-    const int asked = env->boxes.count(); // the question
-    QTRY_COMPARE(env->boxes.count(), asked + 1);
-    QCOMPARE(env->boxes.texts().last(), services::timed_out_change_text());
-    QTRY_COMPARE(holdings_loads(*env), loads + 1); // reloaded, the record still there
-    QCOMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
-    holdings->transaction_tree->setCurrentItem(holdings->transaction_tree->topLevelItem(0));
-    holdings->on_delete_transaction();
-    QCOMPARE(env->boxes.count(), asked + 1);
-    QTRY_COMPARE_WITH_TIMEOUT(holdings_loads(*env), loads + 2, 3000); // its late end reloads again
+    QTRY_COMPARE(holdings_loads(*env), loads + (cut ? 1 : 2));
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(env->service->requests_to(path).size(), 1);
 }
