@@ -11,9 +11,8 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 
-#include <memory>
+#include <limits>
 #include <utility>
 
 namespace services {
@@ -75,28 +74,23 @@ Failure no_reply(const BlockingResponse &response)
 
 // Sends `endpoint`; a passed check is done. A change cut by its time-out was under way: the service
 // may still store it, so its outcome is unknown, never a failure (a retry could store it twice).
+// No notice comes before the time-out: the call's own time-out ends it.
 QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, DoneHandler done,
                            DoneHandler unknown, FailureHandler failed)
 {
-    // The reply the call hands out, to tell a time-out from another transfer failure (it lives
-    // until the handler has run).
-    auto sent = std::make_shared<QPointer<QNetworkReply>>();
-    QNetworkReply *reply = net::call(
-        endpoint, context,
-        [done](const net::ReplyResult &) {
-            if (done)
-                done();
-        },
-        [unknown, failed, sent](const net::ReplyResult &result) {
-            if (net::timed_out(*sent)) {
-                if (unknown)
-                    unknown();
-            } else if (failed) {
-                failed(detail::failure_of(result));
-            }
-        });
-    *sent = reply;
-    return reply;
+    return detail::send_heard_change(endpoint, std::numeric_limits<int>::max(), context,
+                                     [done, unknown, failed](const net::ReplyResult &result, bool cut) {
+                                         if (result.ok) {
+                                             if (done)
+                                                 done();
+                                         } else if (cut) {
+                                             if (unknown)
+                                                 unknown();
+                                         } else if (failed) {
+                                             failed(detail::failure_of(result));
+                                         }
+                                     },
+                                     {}, {});
 }
 
 } // namespace
