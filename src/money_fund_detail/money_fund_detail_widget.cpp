@@ -79,7 +79,9 @@ void MoneyFundDetailWidget::handle_fund_basic_info(const FundDetailBundle &fund_
     if (const auto earnings = fund_info.get<MoneyFundRealTimeEarnings>(FundDetailBundle::NET_VALUE_INFO)) {
         lb_ten_thousand_income_date->setText(QStringLiteral("(") + value_text(earnings->today_date) +
                                              QStringLiteral(")"));
-        set_colored_number(lb_ten_thousand_income, earnings->last_day_earnings_per_ten_thousand_units);
+        // Earnings that are no figure are stored as NULL and shown as "--".
+        const QVariant &income = earnings->last_day_earnings_per_ten_thousand_units;
+        set_colored_number(lb_ten_thousand_income, income.isNull() ? QVariant(QStringLiteral("--")) : income);
         set_colored_number(lb_7_days_annualized_yield, earnings->last_day_seven_day_annualized_yield);
     }
     if (const auto rank = fund_info.get<MoneyFundRank>(FundDetailBundle::RANK_INFO)) {

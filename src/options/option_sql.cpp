@@ -2,6 +2,7 @@
 
 #include "common/json_text.h"
 #include "common/utf8_check.h"
+#include "options/row_check.h"
 
 #include <QAtomicInteger>
 #include <QMutex>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -30,6 +32,8 @@ QMutex g_path_mutex;
 QString g_database_path;
 
 QAtomicInteger<quint64> g_connection_counter{0};
+
+std::atomic<bool> g_usable{true};
 
 // A thread's own connection; removed when the thread ends.
 struct ThreadConnection
@@ -163,6 +167,17 @@ void OptionSql::register_default_connection()
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     g_default_thread.store(QThread::currentThread());
     set_database_path(QString());
+    set_usable(true);
+}
+
+void OptionSql::set_usable(bool usable)
+{
+    g_usable.store(usable);
+}
+
+bool OptionSql::usable()
+{
+    return g_usable.load();
 }
 
 void OptionSql::set_database_path(const QString &path)
@@ -624,20 +639,27 @@ bool OptionSql::to_earnings(const QVariant &value, QVariant *out, QString *error
         return true;
     }
     const int type_id = value.typeId();
-    if (value.isValid() && !value.isNull() && is_text_type(type_id)) {
-        const QString text = value.toString();
-        if (text == QLatin1String("---")) {
-            *out = 0;
+    if (is_text_type(type_id)) {
+        // The service's no-value marks ("", "-", "--", "---") are no figure either: NULL, not 0.
+        QString text = value.toString().trimmed();
+        if (RowCheck::is_no_value_text(text)) {
+            *out = QVariant();
             return true;
         }
-        if (const auto number = parse_decimal(text)) {
-            *out = *number;
+        if (RowCheck::is_numeric_text(text)) {
+            if (text.endsWith(QLatin1Char('%')))
+                text.chop(1);
+            if (const auto number = parse_decimal(text)) {
+                *out = *number;
+                return true;
+            }
+        }
+    } else if (is_integer_type(type_id) || is_float_type(type_id)) {
+        const double number = value.toDouble();
+        if (std::isfinite(number)) {
+            *out = number;
             return true;
         }
-    } else if (value.isValid() && !value.isNull() &&
-               (is_integer_type(type_id) || is_float_type(type_id) || type_id == QMetaType::Bool)) {
-        *out = value.toDouble();
-        return true;
     }
     *error = QStringLiteral("cannot convert %1 to a number").arg(describe(value));
     return false;

@@ -65,6 +65,12 @@ public:
     static void set_database_path(const QString &path);
     static QString database_path();
 
+    // Whether the database opened at start can be used: false once the start has found (and reported)
+    // that it takes no writes or lacks its tables, so that later failures of the same cause show no
+    // box of their own. A new default connection makes it usable again.
+    static void set_usable(bool usable);
+    static bool usable();
+
     // The calling thread's connection (possibly invalid before register_default_connection()).
     static QSqlDatabase connection();
     // The open check: true when the calling thread's connection is open or could be opened now.
@@ -107,9 +113,9 @@ public:
     // stays as it is; an integer gives its digits; a floating value its shortest round-trip form
     // ("2.0", "1e-05", "1e+16"); true gives "True".
     static QString to_text(const QVariant &value);
-    // Earnings per 10,000 units: null (a figure the row lacks) stays NULL; the text "---" becomes the
-    // integer 0; a number or a text holding a number becomes a floating value; anything else (empty
-    // or other text) cannot be converted.
+    // Earnings per 10,000 units: null (a figure the row lacks) and the no-value texts ("", "-", "--",
+    // "---") stay NULL; a finite number or a numeric text (RowCheck::is_numeric_text) becomes a
+    // floating value; anything else (other text, a flag) cannot be converted.
     static bool to_earnings(const QVariant &value, QVariant *out, QString *error);
     // Floating column of a history: null, false, zero and the empty text become 0.0; a text holding a
     // number and any other number become that number; other text cannot be converted.

@@ -175,12 +175,20 @@ bool RowCheck::check(const json &element, const Columns &columns, QString *error
                 return fail(error, QStringLiteral("缺少字段 %1").arg(key_text(column.key)));
             continue;
         }
-        if (!value_fits(*it, column.kind)) {
-            return fail(error, QStringLiteral("字段 %1 应为%2, 实为 %3")
-                                   .arg(key_text(column.key), expected_text(column.kind), describe(*it)));
-        }
+        if (!value_fits(*it, column.kind))
+            return fail(error, misfit_text(column.key, *it, column.kind));
     }
     return true;
+}
+
+bool RowCheck::fits(const json &value, Kind kind)
+{
+    return value_fits(value, kind);
+}
+
+QString RowCheck::misfit_text(const char *key, const json &value, Kind kind)
+{
+    return QStringLiteral("字段 %1 应为%2, 实为 %3").arg(key_text(key), expected_text(kind), describe(value));
 }
 
 bool RowCheck::check_fund_overview(const json &element, QString *error)
@@ -213,4 +221,9 @@ bool RowCheck::is_fund_code(const QString &text)
 bool RowCheck::is_numeric_text(const QString &text)
 {
     return numeric_view(text);
+}
+
+bool RowCheck::is_no_value_text(const QString &text)
+{
+    return is_no_value(QStringView(text).trimmed());
 }

@@ -41,8 +41,15 @@ public:
     // cannot be stored is stored as null, see services::readers::fund_overview).
     static bool check_fund_overview(const nlohmann::ordered_json &element, QString *error = nullptr);
 
+    // Whether one value is of the kind a column takes (the test check() makes of each column).
+    static bool fits(const nlohmann::ordered_json &value, Kind kind);
+    // The reason a value does not fit ("字段 service_fee 应为文本或数值, 实为 object {}").
+    static QString misfit_text(const char *key, const nlohmann::ordered_json &value, Kind kind);
+
     // A text of exactly six digits.
     static bool is_fund_code(const QString &text);
     // A decimal number after trimming, optionally followed by "%"; "nan" and "inf" are not numbers.
     static bool is_numeric_text(const QString &text);
+    // A no-value mark after trimming: nothing, or one to three hyphens ("", "-", "--", "---").
+    static bool is_no_value_text(const QString &text);
 };

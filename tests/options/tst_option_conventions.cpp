@@ -249,15 +249,21 @@ void TestOptionConventions::float_and_earnings_conversion_data()
     QTest::addColumn<QVariant>("as_float");
     QTest::addColumn<bool>("earnings_ok");
     QTest::addColumn<QVariant>("as_earnings");
-    QTest::newRow("placeholder") << QVariant("---") << false << QVariant() << true << QVariant(0);
+    // The service's no-value marks are no figure: NULL, never 0, and never a refused batch.
+    QTest::newRow("placeholder") << QVariant("---") << false << QVariant() << true << QVariant();
+    QTest::newRow("two hyphens") << QVariant("--") << false << QVariant() << true << QVariant();
+    QTest::newRow("one hyphen") << QVariant("-") << false << QVariant() << true << QVariant();
+    QTest::newRow("percent text") << QVariant("1.25%") << false << QVariant() << true << QVariant(1.25);
+    QTest::newRow("padded text") << QVariant(" 0.5 ") << true << QVariant(0.5) << true << QVariant(0.5);
     QTest::newRow("text number") << QVariant("0.4512") << true << QVariant(0.4512) << true
                                  << QVariant(0.4512);
     QTest::newRow("number") << QVariant(0.4512) << true << QVariant(0.4512) << true << QVariant(0.4512);
     QTest::newRow("int zero") << QVariant(0) << true << QVariant(0.0) << true << QVariant(0.0);
     // Earnings a row lacks stay NULL, never 0.
     QTest::newRow("null") << QVariant() << true << QVariant(0.0) << true << QVariant();
-    QTest::newRow("empty") << QVariant("") << true << QVariant(0.0) << false << QVariant();
+    QTest::newRow("empty") << QVariant("") << true << QVariant(0.0) << true << QVariant();
     QTest::newRow("words") << QVariant("abc") << false << QVariant() << false << QVariant();
+    QTest::newRow("flag") << QVariant(true) << true << QVariant(1.0) << false << QVariant();
 }
 
 void TestOptionConventions::float_and_earnings_conversion()

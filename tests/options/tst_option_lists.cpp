@@ -176,11 +176,10 @@ void TestOptionLists::money_fund_earnings()
         row("000002", "0.4512", 0, "2.10"),
         row("000003", 0.5, 0.5, ""),
     }));
-    QCOMPARE(
-        db_->scalar("SELECT last_day_earnings_per_ten_thousand_units || '|' || "
-                    "typeof(last_day_earnings_per_ten_thousand_units) FROM money_fund_real_time_earnings "
-                    "WHERE fund_code = '000001'"),
-        QVariant("0.0|real"));
+    // "---" is the service's mark of no figure: stored as no value, not as 0.
+    QCOMPARE(db_->scalar("SELECT typeof(last_day_earnings_per_ten_thousand_units) FROM "
+                         "money_fund_real_time_earnings WHERE fund_code = '000001'"),
+             QVariant("null"));
     QCOMPARE(db_->scalar(
                  "SELECT last_day_before_earnings_per_ten_thousand_units FROM money_fund_real_time_earnings "
                  "WHERE fund_code = '000002'"),
