@@ -206,12 +206,36 @@
         <translation>同步完成,用时:%1秒.</translation>
     </message>
     <message>
+        <source>Synchronization stored nothing, time used: %1 s. See the log.</source>
+        <translation>同步未保存任何数据,用时:%1秒,详见日志。</translation>
+    </message>
+    <message>
+        <source>Synchronization incomplete: %1 of %2 lists stored, time used: %3 s. See the log.</source>
+        <translation>同步未完成:%2 项数据中 %1 项已保存,用时:%3秒,详见日志。</translation>
+    </message>
+    <message>
+        <source>Synchronized completion, time used: %1 s. Rows left out as unreadable: %2.</source>
+        <translation>同步完成,用时:%1秒.略过无法读取的数据 %2 行。</translation>
+    </message>
+    <message>
         <source>Data request failed</source>
         <translation>数据请求失败</translation>
     </message>
     <message>
         <source>Failed to open configuration database:(%1)</source>
         <translation>打开配置数据库失败:(%1)</translation>
+    </message>
+    <message>
+        <source>The local database cannot be written, so synchronized data and followed funds cannot be kept. Please check that this directory can be written:%1 (%2)</source>
+        <translation>本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:%1 (%2)</translation>
+    </message>
+    <message>
+        <source>The local database lacks its tables and they could not be made from the template:%1 (%2)</source>
+        <translation>本地数据库缺少数据表，且无法从模板创建:%1 (%2)</translation>
+    </message>
+    <message>
+        <source>The last data synchronization did not finish. Synchronize the data again now?</source>
+        <translation>上次数据同步未完成，请确认是否立即重新同步数据？</translation>
     </message>
     <message>
         <source>OK</source>

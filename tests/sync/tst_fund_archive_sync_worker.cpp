@@ -179,21 +179,37 @@ void TestFundArchiveSyncWorker::signal_order_data()
     QTest::newRow("cancelled") << "sync_archive" << archive << true << QStringList{"finished"}
                                << "fund_archive" << 0;
 
-    // An empty earnings text passes the row check but cannot be converted: the batch refuses the list.
-    // (A null one is stored as NULL.)
-    json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
-    bad[1]["last_day_earnings_per_ten_thousand_units"] = "";
-    QTest::newRow("refused batch") << "sync_money_fund_real_time_earnings" << bad << false
-                                   << QStringList{"result:开始同步货币基金实时收益...",
-                                                  "error:货币型基金日增长数据同步本地失败。", "finished"}
-                                   << "money_fund_real_time_earnings" << 0;
+    // An empty earnings text is no figure: the list is stored, that figure as NULL.
+    json empty_earnings =
+        json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
+    empty_earnings[1]["last_day_before_earnings_per_ten_thousand_units"] = "";
+    QTest::newRow("empty earnings text")
+        << "sync_money_fund_real_time_earnings" << empty_earnings << false
+        << QStringList{"result:开始同步货币基金实时收益...", "result:货币型基金日增长数据同步本地成功。",
+                       "finished"}
+        << "money_fund_real_time_earnings" << 2;
 
+    // An element that is not an object has no identity: it is left out, and the report says so.
     json not_object = json::array({SampleData::rating_row(0), 5});
-    QTest::newRow("element not an object")
-        << "sync_fund_rating_all" << not_object << false
-        << QStringList{"result:开始同步基金评级数据...",
-                       "error:第 2 行数据格式错误: 列表元素应为对象, 实为 number", "finished"}
-        << "fund_rating_all" << 0;
+    QTest::newRow("element not an object") << "sync_fund_rating_all" << not_object << false
+                                           << QStringList{"result:开始同步基金评级数据...",
+                                                          "result:基金评级数据同步本地成功。略过 1 "
+                                                          "行无法读取的数据(第 2 行: 列表元素应为对象, 实为 "
+                                                          "number)。",
+                                                          "finished"}
+                                           << "fund_rating_all" << 1;
+
+    // No element can be read: nothing to store, and the step fails.
+    json no_code = json::array({SampleData::archive_row(0), SampleData::archive_row(1)});
+    no_code[0]["fund_code"] = 1;
+    no_code[1].erase("fund_code");
+    QTest::newRow("no readable row") << "sync_archive" << no_code << false
+                                     << QStringList{"result:开始同步基金档案...",
+                                                    "error:基金档案同步本地失败。2 行均无法读取(第 1 行: "
+                                                    "字段 fund_code 应为六位数字文本, 实为 "
+                                                    "number 1)。",
+                                                    "finished"}
+                                     << "fund_archive" << 0;
 }
 
 void TestFundArchiveSyncWorker::signal_order()
@@ -390,21 +406,6 @@ void TestFundArchiveSyncWorker::extra_keys_order_and_nulls()
 namespace {
 
 // Every row of a table, each as its values joined, in a fixed order.
-QStringList table_contents(const QString &table)
-{
-    QStringList rows;
-    QSqlQuery query(OptionConfig::get_db());
-    if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY fund_code").arg(table)))
-        return {"select failed"};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.value(i).isNull() ? QStringLiteral("<null>") : query.value(i).toString());
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 json sample_row(const QString &sync_type, int index)
 {
     if (sync_type == "sync_archive")
@@ -500,10 +501,11 @@ void TestFundArchiveSyncWorker::malformed_rows_data()
 {
     QTest::addColumn<QString>("sync_type");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<json>("value"); // discarded: the key is removed
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<json>("value");     // discarded: the key is removed
+    QTest::addColumn<QString>("reason"); // why the row is left out; empty: the row is stored
 
     const json removed = json(json::value_t::discarded);
+    // A row whose fund code cannot be read is left out.
     QTest::newRow("missing code") << "sync_fund_rating_all"
                                   << "fund_code" << removed << "缺少字段 fund_code";
     QTest::newRow("empty fund code") << "sync_archive"
@@ -518,22 +520,20 @@ void TestFundArchiveSyncWorker::malformed_rows_data()
     QTest::newRow("five-digit code") << "sync_fund_rating_all"
                                      << "fund_code" << json("12345")
                                      << "字段 fund_code 应为六位数字文本, 实为 string \"12345\"";
-    QTest::newRow("number as object")
-        << "sync_open_fund_net_value"
-        << "last_day_unit_net_value" << json({{"value", 1.57}})
-        << "字段 last_day_unit_net_value 应为文本或数值, 实为 object {\"value\":1.57}";
+    // A value of the wrong kind is no value: the row is stored, that value as the row's lack of it.
+    QTest::newRow("number as object") << "sync_open_fund_net_value"
+                                      << "last_day_unit_net_value" << json({{"value", 1.57}}) << "";
     QTest::newRow("array value") << "sync_exchange_traded_fund_net_value"
-                                 << "fund_abbr" << json::array({"x"})
-                                 << "字段 fund_abbr 应为文本或数值, 实为 array [\"x\"]";
-    QTest::newRow("nested object")
-        << "sync_fund_rating_all"
-        << "fund_manager" << json({{"name", {{"first", "王"}}}})
-        << "字段 fund_manager 应为文本或数值, 实为 object {\"name\":{\"first\":\"王\"}}";
-    QTest::newRow("word as earnings")
+                                 << "fund_abbr" << json::array({"x"}) << "";
+    QTest::newRow("nested object") << "sync_fund_rating_all"
+                                   << "fund_manager" << json({{"name", {{"first", "王"}}}}) << "";
+    QTest::newRow("fee an object") << "sync_fund_rating_all"
+                                   << "service_fee" << json::object() << "";
+    QTest::newRow("word as earnings") << "sync_money_fund_real_time_earnings"
+                                      << "last_day_earnings_per_ten_thousand_units" << json("abc") << "";
+    QTest::newRow("flag as earnings")
         << "sync_money_fund_real_time_earnings"
-        << "last_day_earnings_per_ten_thousand_units" << json("abc")
-        << "字段 last_day_earnings_per_ten_thousand_units 应为数值或数值文本, 实为 "
-           "string \"abc\"";
+        << "last_day_before_earnings_per_ten_thousand_units" << json(true) << "";
 }
 
 void TestFundArchiveSyncWorker::malformed_rows()
@@ -543,19 +543,25 @@ void TestFundArchiveSyncWorker::malformed_rows()
     QFETCH(json, value);
     QFETCH(QString, reason);
 
-    // Earlier lists and an earlier row of this list are stored.
-    clear_tables();
-    const json archive = json::array({SampleData::archive_row(0), SampleData::archive_row(1)});
-    QCOMPARE(run_worker("sync_archive", list_of(archive)).size(), 3);
-    const json earlier = sample_row(sync_type, 0);
-    QCOMPARE(run_worker(sync_type, list_of(json::array({earlier}))).size(), 3);
-    QCOMPARE(run_worker("sync_fund_rating_all", list_of(json::array({SampleData::rating_row(1)}))).size(), 3);
-    QStringList before;
-    for (const QString &table : TestDatabase::sync_tables())
-        before << table_contents(table);
+    const QString table =
+        sync_type == "sync_archive"                          ? "fund_archive"
+        : sync_type == "sync_open_fund_net_value"            ? "fund_net_value"
+        : sync_type == "sync_money_fund_real_time_earnings"  ? "money_fund_real_time_earnings"
+        : sync_type == "sync_exchange_traded_fund_net_value" ? "exchange_traded_fund_net_value"
+                                                             : "fund_rating_all";
 
-    // A new fund, then the earlier fund again with the bad value: nothing of the list is written,
-    // neither the good row before the bad one nor the bad one over the earlier row.
+    // What the list stores: its good row, and the bad row as it would be stored lacking the key.
+    json lacking = sample_row(sync_type, 0);
+    lacking.erase(key.toStdString());
+    clear_tables();
+    QCOMPARE(run_worker(sync_type, list_of(json::array({sample_row(sync_type, 2), lacking}))).size(), 3);
+    const QStringList lacking_stored = typed_contents(table);
+    clear_tables();
+    QCOMPARE(run_worker(sync_type, list_of(json::array({sample_row(sync_type, 2)}))).size(), 3);
+    const QStringList good_only = typed_contents(table);
+
+    // A new fund, then the earlier fund with the bad value.
+    clear_tables();
     json bad = sample_row(sync_type, 0);
     if (value.is_discarded())
         bad.erase(key.toStdString());
@@ -565,13 +571,16 @@ void TestFundArchiveSyncWorker::malformed_rows()
     const auto events = run_worker(sync_type, list_of(list));
     QCOMPARE(events.size(), 3);
     QCOMPARE(events.at(0), step_reports(sync_type).first());
-    QCOMPARE(events.at(1), QStringLiteral("error:第 2 行数据格式错误: ") + reason);
+    if (reason.isEmpty()) {
+        QCOMPARE(events.at(1), step_reports(sync_type).last());
+        QCOMPARE(typed_contents(table), lacking_stored);
+    } else {
+        QCOMPARE(events.at(1), step_reports(sync_type).last() +
+                                   QStringLiteral("略过 1 行无法读取的数据(第 2 行: ") + reason +
+                                   QStringLiteral(")。"));
+        QCOMPARE(typed_contents(table), good_only);
+    }
     QCOMPARE(events.at(2), QString("finished"));
-
-    QStringList after;
-    for (const QString &table : TestDatabase::sync_tables())
-        after << table_contents(table);
-    QCOMPARE(after, before);
 }
 
 void TestFundArchiveSyncWorker::ranking_steps_data()
@@ -721,16 +730,17 @@ void TestFundArchiveSyncWorker::ranking_steps()
                                       .arg(columns.last(), table)),
              QVariant(QStringLiteral("|text")));
 
-    // A ranking list with an unusable row writes nothing of it.
+    // A value of the wrong kind is no value: the row is written with the empty text there.
     json bad = ranking_row("000003", 4);
     bad[keys.last().toStdString()] = json::array({1});
     log.events.clear();
     run_step(json::array({ranking_row("000004", 5), bad}));
-    QCOMPARE(log.events.size(), 2);
-    QCOMPARE(
-        log.events.at(1),
-        QStringLiteral("error:第 2 行数据格式错误: 字段 %1 应为文本或数值, 实为 array [1]").arg(keys.last()));
-    QCOMPARE(TestDatabase::count(table), 3);
+    QCOMPARE(log.events, step_reports(step));
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT %1 || '|' || typeof(%1) FROM %2 WHERE fund_code = "
+                                                 "'000003'")
+                                      .arg(columns.last(), table)),
+             QVariant(QStringLiteral("|text")));
+    QCOMPARE(TestDatabase::count(table), 5);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
 
@@ -84,6 +85,8 @@ private slots:
     void download_failure();
     void run_after_failure();
     void worker_failure_goes_on();
+    void nothing_stored_data();
+    void nothing_stored();
     void rows_lacking_keys_data();
     void rows_lacking_keys();
     void missing_funds_list();
@@ -360,32 +363,76 @@ void TestFundDataSync::run_after_failure()
 
 void TestFundDataSync::worker_failure_goes_on()
 {
-    // The money-market list carries an earnings value that is no number: nothing of it is written,
-    // the lists before it stay and the lists after it are written.
-    json bad = json::array({SampleData::money_fund_earnings_row(3), SampleData::money_fund_earnings_row(13)});
-    bad[1]["last_day_earnings_per_ten_thousand_units"] = "abc";
+    // No row of the money-market list has a fund code that can be read: nothing of it is written,
+    // the lists before it stay, the lists after it are written, and the status line says that the
+    // run stored four lists of five.
+    service->service().set_row_values(PATHS.at(2), {{"fund_code", "1"}});
     Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30))); // no time passes
-    const json body = {{"code", 200}, {"message", "ok"}, {"data", {{"funds", bad}}}};
-    service->service().set_reply(PATHS.at(2), 200, QByteArray::fromStdString(body.dump()));
 
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), true);
     QTest::qWait(50); // short bounded wait: proves that no second report follows
     QCOMPARE(finished->size(), 0);
 
-    const QString failure = QStringLiteral("同步基金数据异常:第 2 行数据格式错误: 字段 "
-                                           "last_day_earnings_per_ten_thousand_units 应为数值或数值文本, "
-                                           "实为 string \"abc\"");
+    const int rows = service_list_sizes(service->service()).at(2);
+    const QString failure =
+        QStringLiteral("同步基金数据异常:货币型基金日增长数据同步本地失败。%1 行均无法读取"
+                       "(第 1 行: 字段 fund_code 应为六位数字文本, 实为 number 1)。")
+            .arg(rows);
     QVERIFY(notices.contains(failure));
-    QCOMPARE(notices.last(), QStringLiteral("Synchronized completion, time used: 0.0 s."));
+    const QString outcome =
+        QStringLiteral("Synchronization incomplete: 4 of 5 lists stored, time used: 0.0 s. See the log.");
+    QCOMPARE(notices.last(), outcome);
     QStringList levels;
     const QStringList messages = messages_of(file_lines(), &levels);
     QCOMPARE(levels.at(messages.indexOf(failure)), QStringLiteral("INFO"));
-    QCOMPARE(messages.count(notices.last()), 1);
+    QCOMPARE(messages.count(outcome), 1);
+    QCOMPARE(levels.last(), QStringLiteral("ERROR"));
 
     QList<int> expected = service_list_sizes(service->service());
     expected[2] = 0;
     QCOMPARE(table_counts(), expected);
+    QCOMPARE(boxes->count(), 0);
+}
+
+void TestFundDataSync::nothing_stored_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("outcome"); // the status line at the end of the run
+    QTest::newRow("empty archive") << "empty archive"
+                                   << "Synchronization incomplete: 4 of 5 lists stored, time used: 0.0 s. "
+                                      "See the log.";
+    QTest::newRow("every list empty") << "every list empty"
+                                      << "Synchronization stored nothing, time used: 0.0 s. See the log.";
+    QTest::newRow("database without its tables")
+        << "no tables"
+        << "Synchronization stored nothing, time used: 0.0 s. See the log.";
+}
+
+// A run that stored nothing, or not every list, says so at its end rather than that it completed.
+void TestFundDataSync::nothing_stored()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, outcome);
+    Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30))); // no time passes
+    const QByteArray empty = R"({"code":200,"message":"ok","data":{"funds":[]}})";
+    if (fault == QLatin1String("empty archive")) {
+        service->service().set_reply(PATHS.at(0), 200, empty);
+    } else if (fault == QLatin1String("every list empty")) {
+        for (const QString &path : PATHS)
+            service->service().set_reply(path, 200, empty);
+    } else {
+        for (const QString &table : TestDatabase::sync_tables())
+            QVERIFY(QSqlQuery(OptionConfig::get_db()).exec(QStringLiteral("DROP TABLE %1").arg(table)));
+    }
+
+    QVERIFY(run_to_end());
+    QCOMPARE(finished->takeFirst().at(0).toBool(), true);
+    QCOMPARE(notices.last(), outcome);
+    QVERIFY(!notices.contains(QStringLiteral("Synchronized completion, time used: 0.0 s.")));
+    QStringList levels;
+    QCOMPARE(messages_of(file_lines(), &levels).last(), outcome);
+    QCOMPARE(levels.last(), QStringLiteral("ERROR"));
     QCOMPARE(boxes->count(), 0);
 }
 
@@ -394,9 +441,9 @@ void TestFundDataSync::rows_lacking_keys_data()
     QTest::addColumn<int>("list");      // the list's place in the run
     QTest::addColumn<QString>("fault"); // "drop", "null", or a JSON text put under the key
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("column");  // where the key is stored
-    QTest::addColumn<QString>("stored");  // what the second fund's row holds there: "null" or "text:..."
-    QTest::addColumn<QString>("failure"); // the whole report of a refused list; empty: every list stored
+    QTest::addColumn<QString>("column"); // where the key is stored
+    QTest::addColumn<QString>("stored"); // what the second fund's row holds there: "null" or "text:..."
+    QTest::addColumn<QString>("report"); // the step's whole report when it left the row out; empty: kept
 
     QTest::newRow("archive, type missing") << 0 << "drop"
                                            << "fund_type"
@@ -433,23 +480,48 @@ void TestFundDataSync::rows_lacking_keys_data()
                                             << "five_star_rating"
                                             << "text:"
                                             << "";
-    QTest::newRow("ratings, code missing") << 4 << "drop"
-                                           << "fund_code"
-                                           << "fund_code"
-                                           << ""
-                                           << "同步基金数据异常:第 2 行数据格式错误: 缺少字段 fund_code";
+    // A row without its code is left out, and the rest of its list is stored.
+    QTest::newRow("ratings, code missing")
+        << 4 << "drop"
+        << "fund_code"
+        << "fund_code"
+        << ""
+        << "基金评级数据同步本地成功。略过 1 行无法读取的数据(第 2 行: 缺少字段 "
+           "fund_code)。";
+    // A figure of the wrong kind is no figure: the row and the list are kept, the figure stored as the
+    // row's lack of it (NULL where the column keeps values as received, the empty text where the column
+    // keeps text).
     QTest::newRow("open-end, value an object") << 1 << "{}"
                                                << "last_day_unit_net_value"
                                                << "today_net_asset_value"
-                                               << ""
-                                               << "同步基金数据异常:第 2 行数据格式错误: 字段 "
-                                                  "last_day_unit_net_value 应为文本或数值, 实为 object {}";
-    QTest::newRow("exchange-traded, name a list")
-        << 3 << "[1]"
-        << "fund_abbr"
-        << "fund_abbr"
-        << ""
-        << "同步基金数据异常:第 2 行数据格式错误: 字段 fund_abbr 应为文本或数值, 实为 array [1]";
+                                               << "null"
+                                               << "";
+    QTest::newRow("exchange-traded, type a list") << 3 << "[1]"
+                                                  << "fund_type"
+                                                  << "fund_type"
+                                                  << "text:"
+                                                  << "";
+    QTest::newRow("ratings, fee an object") << 4 << "{}"
+                                            << "service_fee"
+                                            << "service_fee"
+                                            << "text:"
+                                            << "";
+    // The service's no-value marks in the earnings are no figure: stored as NULL, never 0.
+    QTest::newRow("money-market, earlier earnings empty") << 2 << "\"\""
+                                                          << "last_day_before_earnings_per_ten_thousand_units"
+                                                          << "last_day_before_earnings_per_ten_thousand_units"
+                                                          << "null"
+                                                          << "";
+    QTest::newRow("money-market, earlier earnings --") << 2 << "\"--\""
+                                                       << "last_day_before_earnings_per_ten_thousand_units"
+                                                       << "last_day_before_earnings_per_ten_thousand_units"
+                                                       << "null"
+                                                       << "";
+    QTest::newRow("money-market, earnings ---") << 2 << "\"---\""
+                                                << "last_day_earnings_per_ten_thousand_units"
+                                                << "last_day_earnings_per_ten_thousand_units"
+                                                << "null"
+                                                << "";
     // A text, number or flag where the other kind is usual is stored as its column keeps it: as
     // received, or as its text.
     QTest::newRow("open-end, fee a word") << 1 << "\"免费\""
@@ -492,28 +564,26 @@ void TestFundDataSync::rows_lacking_keys_data()
                                            << "five_star_rating"
                                            << "text:五星"
                                            << "";
-    // The fund code keeps its check, and the earnings are stored as numbers.
-    QTest::newRow("archive, code a number")
-        << 0 << "1"
-        << "fund_code"
-        << "fund_code"
-        << ""
-        << "同步基金数据异常:第 2 行数据格式错误: 字段 fund_code 应为六位数字文本, 实为 number 1";
-    QTest::newRow("money-market, earnings a word")
-        << 2 << "\"免费\""
-        << "last_day_earnings_per_ten_thousand_units"
-        << "last_day_earnings_per_ten_thousand_units"
-        << ""
-        << "同步基金数据异常:第 2 行数据格式错误: 字段 last_day_earnings_per_ten_thousand_units "
-           "应为数值或数值文本, "
-           "实为 string \"免费\"";
+    // The fund code keeps its check, and the earnings are stored as numbers: a word there is none.
+    QTest::newRow("archive, code a number") << 0 << "1"
+                                            << "fund_code"
+                                            << "fund_code"
+                                            << ""
+                                            << "基金档案同步本地成功。略过 1 行无法读取的数据(第 2 行: 字段 "
+                                               "fund_code 应为六位数字文本, 实为 number "
+                                               "1)。";
+    QTest::newRow("money-market, earnings a word") << 2 << "\"免费\""
+                                                   << "last_day_earnings_per_ten_thousand_units"
+                                                   << "last_day_earnings_per_ten_thousand_units"
+                                                   << "null"
+                                                   << "";
 }
 
 // The service leaves a key out of one element, sends it null, or sends a text, number or flag where
 // the other kind is usual: the list is still written, with null at that place (which the table's
-// batch stores as its empty value) or the value as its column keeps it. An object or a list, a row
-// without its six-digit code, or earnings that are no number refuse the whole list, and the run goes
-// on with the next.
+// batch stores as its empty value) or the value as its column keeps it. An object or a list, or
+// earnings that are no number, are no value: the row is kept with none there. A row without its
+// six-digit code is left out, the rest of its list stored, and the report says so.
 void TestFundDataSync::rows_lacking_keys()
 {
     QFETCH(int, list);
@@ -521,8 +591,9 @@ void TestFundDataSync::rows_lacking_keys()
     QFETCH(QString, key);
     QFETCH(QString, column);
     QFETCH(QString, stored);
-    QFETCH(QString, failure);
+    QFETCH(QString, report);
     const QString &path = PATHS.at(list);
+    Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30))); // no time passes
     if (fault == QLatin1String("drop"))
         service->service().set_dropped_keys(path, {key}, 1);
     else if (fault == QLatin1String("null"))
@@ -533,14 +604,16 @@ void TestFundDataSync::rows_lacking_keys()
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), true);
     QList<int> expected = service_list_sizes(service->service());
-    const QStringList reports = notices.filter(QStringLiteral("同步基金数据异常:"));
-    if (!failure.isEmpty()) {
-        QCOMPARE(reports, QStringList{failure});
-        expected[list] = 0;
+    QCOMPARE(notices.filter(QStringLiteral("同步基金数据异常:")), QStringList());
+    if (!report.isEmpty()) {
+        QVERIFY2(notices.contains(report), qPrintable(notices.join(QLatin1Char('\n'))));
+        expected[list] -= 1;
         QCOMPARE(table_counts(), expected);
+        QCOMPARE(
+            notices.last(),
+            QStringLiteral("Synchronized completion, time used: 0.0 s. Rows left out as unreadable: 1."));
         return;
     }
-    QCOMPARE(reports, QStringList());
     QCOMPARE(table_counts(), expected);
 
     // The second fund of the list, as the service sends it without the fault.
@@ -592,7 +665,10 @@ void TestFundDataSync::missing_funds_list()
     QCOMPARE(dock_lines(), file_lines());
     QVERIFY(messages.indexOf(warnings.first()) >
             messages.indexOf(QStringLiteral("请求远程基金评级数据完成.")));
-    QCOMPARE(messages.last(), QStringLiteral("Synchronized completion, time used: 0.0 s."));
+    // Two lists came without rows: the run did not store them, and says so.
+    QCOMPARE(
+        messages.last(),
+        QStringLiteral("Synchronization incomplete: 3 of 5 lists stored, time used: 0.0 s. See the log."));
 }
 
 void TestFundDataSync::stop_while_downloading()

@@ -292,8 +292,10 @@ void FundArchiveSyncWorker::run()
         else if (sync_type == QLatin1String(SYNC_FUND_RATING_ALL))
             sync_fund_rating_all(list);
     } catch (const std::exception &e) {
+        failed_.store(true);
         emit signals_->error(QString::fromUtf8(e.what()));
     } catch (...) {
+        failed_.store(true);
         emit signals_->error(QStringLiteral("未知错误"));
     }
     // The thread's own connection goes now: a thread_local clean-up could still be pending when
@@ -315,30 +317,59 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
     emit signals_->result(start_text);
 
     if (!fund_list->is_array()) {
+        failed_.store(true);
         emit signals_->error(
             QStringLiteral("数据格式错误: 基金列表应为列表, 实为 %1").arg(type_name(*fund_list)));
         return;
     }
 
-    // Every row is checked before the batch: one unusable row and nothing of the list is written.
-    QString error;
+    // A row is stored when its identity can be read: an object with its fund code. Any other row is
+    // left out, and the report says how many and why the first was. A value of the wrong kind in a
+    // stored row is no value: it is stored as a value the row lacks would be.
+    std::vector<size_t> usable;
+    usable.reserve(fund_list->size());
+    qsizetype left_out = 0;
+    QString first_reason;
     qsizetype place = 0;
     for (const json &element : *fund_list) {
         ++place;
-        if (!RowCheck::check(element, columns, &error)) {
-            emit signals_->error(QStringLiteral("第 %1 行数据格式错误: %2").arg(place).arg(error));
-            return;
+        QString reason;
+        if (!element.is_object()) {
+            reason = QStringLiteral("列表元素应为对象, 实为 %1").arg(type_name(element));
+        } else {
+            for (const RowCheck::Column &column : columns) {
+                if (column.kind != Kind::FundCode)
+                    continue;
+                const auto it = element.find(column.key);
+                if (it == element.end())
+                    reason = QStringLiteral("缺少字段 %1").arg(QString::fromUtf8(column.key));
+                else if (!RowCheck::fits(*it, column.kind))
+                    reason = RowCheck::misfit_text(column.key, *it, column.kind);
+            }
         }
+        if (reason.isEmpty()) {
+            usable.push_back(size_t(place - 1));
+            continue;
+        }
+        if (left_out++ == 0)
+            first_reason = QStringLiteral("第 %1 行: %2").arg(place).arg(reason);
+    }
+    left_out_rows_.store(left_out);
+    if (usable.empty()) {
+        failed_.store(true);
+        emit signals_->error(failure_text +
+                             QStringLiteral("%1 行均无法读取(%2)。").arg(left_out).arg(first_reason));
+        return;
     }
 
     // The batch reads each row's values where the list holds them: a non-empty text is bound as
     // its bytes, anything else as the value build_row() gives it.
     const json &list = *fund_list;
-    const auto fill = [&list, &columns](qsizetype index, OptionSql::Cell *cells) {
-        const json &element = list[static_cast<size_t>(index)];
+    const auto fill = [&list, &usable, &columns](qsizetype index, OptionSql::Cell *cells) {
+        const json &element = list[usable[static_cast<size_t>(index)]];
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const auto it = element.find(columns.at(c).key);
-            if (it == element.end())
+            if (it == element.end() || !RowCheck::fits(*it, columns.at(c).kind))
                 continue;
             if (it->is_string()) {
                 const std::string &text = it->get_ref<const std::string &>();
@@ -350,10 +381,17 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
             cells[c].value = to_variant(*it);
         }
     };
-    if (batch_write(static_cast<qsizetype>(list.size()), fill))
+    if (!batch_write(static_cast<qsizetype>(usable.size()), fill)) {
+        failed_.store(true);
+        emit signals_->error(failure_text);
+        return;
+    }
+    stored_rows_.store(qsizetype(usable.size()));
+    if (left_out == 0)
         emit signals_->result(success_text);
     else
-        emit signals_->error(failure_text);
+        emit signals_->result(
+            success_text + QStringLiteral("略过 %1 行无法读取的数据(%2)。").arg(left_out).arg(first_reason));
 }
 
 void FundArchiveSyncWorker::sync_archive(const json *fund_list)

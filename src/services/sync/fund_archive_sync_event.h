@@ -30,11 +30,12 @@ signals:
     void progress(const QString &text, int percent);
 };
 
-// A thread that writes one downloaded bulk list into the local database in one batch: it checks
-// every JSON object of the list (RowCheck), turns them into rows of values in the step's column
-// order (null for a key the object lacks) and hands all rows to the step's OptionConfig batch
-// write. A list with an unusable row (no fund code, or a value of the wrong kind) writes nothing and
-// reports the row. It reports through `signals_` only and touches no widget.
+// A thread that writes one downloaded bulk list into the local database in one batch: it turns the
+// JSON objects of the list into rows of values in the step's column order and hands all rows to the
+// step's OptionConfig batch write. A value the object lacks, or one of the wrong kind for its column
+// (RowCheck: an object or a list, a word where earnings belong), is stored as no value; an element
+// whose identity cannot be read (not an object, no six-digit fund code) is left out, and the step's
+// report says how many were. It reports through `signals_` only and touches no widget.
 class FundArchiveSyncWorker : public QThread
 {
     Q_OBJECT
@@ -64,6 +65,13 @@ public:
     // `finished`). A step already writing completes its batch. Thread-safe.
     void cancel() { cancelled_.store(true); }
     bool is_cancelled() const { return cancelled_.load(); }
+
+    // What the step did, readable once it has reported: the rows it stored (0 when it stored none),
+    // the rows it left out because their identity could not be read, and whether it failed (a list
+    // it could not read, no usable row, or a refused batch). Thread-safe.
+    qsizetype stored_rows() const { return stored_rows_.load(); }
+    qsizetype left_out_rows() const { return left_out_rows_.load(); }
+    bool failed() const { return failed_.load(); }
 
     // The row of one list element after a step's column keys: the value under each key, null for a
     // missing key. False (with `error`) when the element is not a JSON object.
@@ -97,4 +105,7 @@ private:
                    const QString &success_text);
 
     std::atomic<bool> cancelled_{false};
+    std::atomic<qsizetype> stored_rows_{0};
+    std::atomic<qsizetype> left_out_rows_{0};
+    std::atomic<bool> failed_{false};
 };

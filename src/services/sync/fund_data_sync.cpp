@@ -130,9 +130,33 @@ FundDataSync::FundList FundDataSync::fund_data(const QString &key) const
 
 QString FundDataSync::completion_text(double seconds)
 {
-    // One text with the seconds as its value, so that neither language shows a piece of the other.
+    // One whole sentence with the seconds as its value, rather than a translated "Synchronized
+    // completion" followed by ",用时:<seconds>秒.": under an English locale the joined form would show
+    // half of each language. The Chinese catalogue gives the joined form's text, "同步完成,用时:3.0秒.".
     return main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Synchronized completion, time used: %1 s."))
         .arg(float_text(seconds));
+}
+
+QString FundDataSync::outcome_text(const RunOutcome &outcome, double seconds)
+{
+    const QString time = float_text(seconds);
+    if (outcome.stored_lists == 0)
+        return main_window_tr(
+                   QT_TRANSLATE_NOOP("MainWindow",
+                                     "Synchronization stored nothing, time used: %1 s. See the log."))
+            .arg(time);
+    if (outcome.stored_lists < outcome.list_count)
+        return main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Synchronization incomplete: %1 of %2 lists "
+                                                              "stored, time used: %3 s. See the log."))
+            .arg(outcome.stored_lists)
+            .arg(outcome.list_count)
+            .arg(time);
+    if (outcome.left_out_rows > 0)
+        return main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Synchronized completion, time used: %1 s. "
+                                                              "Rows left out as unreadable: %2."))
+            .arg(time)
+            .arg(outcome.left_out_rows);
+    return completion_text(seconds);
 }
 
 // ---- Start ---------------------------------------------------------------------------------
@@ -520,8 +544,20 @@ void FundDataSync::on_handle_finished()
     FundDataSyncMark::clear();
     // Seconds to the microsecond ("3.004512").
     const double seconds = static_cast<double>(Clock::now_usecs() - start_sync_usecs_) / 1e6;
-    const QString text = completion_text(seconds);
-    sync_logger().info(text);
+    // A list counts as stored when its worker wrote rows: an empty list, a failed step or a refused
+    // batch stored nothing, and the status line says so rather than that the run completed.
+    RunOutcome outcome;
+    outcome.list_count = int(workers_.size());
+    for (const auto &worker : workers_) {
+        if (worker->stored_rows() > 0 && !worker->failed())
+            ++outcome.stored_lists;
+        outcome.left_out_rows += worker->left_out_rows();
+    }
+    const QString text = outcome_text(outcome, seconds);
+    if (outcome.stored_lists == outcome.list_count)
+        sync_logger().info(text);
+    else
+        sync_logger().error(text);
     close_log();
     emit notify_status_text(text);
     emit request_progress_hidden();

@@ -71,6 +71,19 @@ public:
     // "Synchronized completion, time used: <seconds> s.", in Chinese "同步完成,用时:<seconds>秒."
     static QString completion_text(double seconds);
 
+    // What a run's workers stored: the lists written with at least one row, out of all, and the rows
+    // left out because their identity could not be read.
+    struct RunOutcome
+    {
+        int list_count = 5;
+        int stored_lists = 0;
+        qsizetype left_out_rows = 0;
+    };
+    // The status line at the end of a run: the completion text when every list was stored; otherwise
+    // that nothing, or only some of the lists, were stored ("同步未保存任何数据,用时:<seconds>秒,详见日志。",
+    // "同步未完成:<n>/<count> 项数据已保存,用时:<seconds>秒,详见日志。"), or that rows were left out.
+    static QString outcome_text(const RunOutcome &outcome, double seconds);
+
     // What the check of one bulk body found: the list (null when the reply carried none) or the
     // failure text of the step.
     struct BodyOutcome
