@@ -425,9 +425,11 @@ bool MainWindow::init_database()
                                        QStringLiteral("critical"));
             return false;
         }
-        QFile::setPermissions(config_path,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // Owner only, also for a folder an earlier run or the user left otherwise: a folder of the user's
+    // own that was made read-only takes writes again before the database is judged.
+    QFile::setPermissions(config_path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString options_database = QDir(config_path).filePath(QStringLiteral("config.db"));
     if (!QFileInfo::exists(options_database)) {
@@ -444,11 +446,38 @@ bool MainWindow::init_database()
     }
 
     OptionConfig option_config; // registers the process-wide connection
-    if (OptionConfig::init_db(options_database))
+    if (!OptionConfig::init_db(options_database)) {
+        MsgBox::simple_message_box(this, tr("Error"),
+                                   tr("Failed to open configuration database:(%1)").arg(options_database),
+                                   QStringLiteral("critical"));
+        return false;
+    }
+    // A file that opens may still take no write, or lack the tables (a file of 0 bytes): the tables it
+    // lacks are made from the template, and what cannot be mended is said once, here.
+    const DatabaseCheck check =
+        complete_database(QDir(basedir()).filePath(QStringLiteral("assets/database/config.db")));
+    switch (check.state) {
+    case DatabaseCheck::State::Ready:
+    case DatabaseCheck::State::TablesMade:
         return true;
-    MsgBox::simple_message_box(this, tr("Error"),
-                               tr("Failed to open configuration database:(%1)").arg(options_database),
-                               QStringLiteral("critical"));
+    case DatabaseCheck::State::ReadOnly:
+        MsgBox::simple_message_box(
+            this, tr("Error"),
+            tr("The local database cannot be written, so synchronized data and followed "
+               "funds cannot be kept. Please check that this directory can be "
+               "written:%1 (%2)")
+                .arg(config_path, check.error),
+            QStringLiteral("critical"));
+        break;
+    case DatabaseCheck::State::TablesMissing:
+        MsgBox::simple_message_box(
+            this, tr("Error"),
+            tr("The local database lacks its tables and they could not be made from the template:%1 (%2)")
+                .arg(options_database, check.error),
+            QStringLiteral("critical"));
+        break;
+    }
+    OptionSql::set_usable(false);
     return false;
 }
 
@@ -470,11 +499,13 @@ void MainWindow::check_app_version()
     request_query_version(Utils::version_platform());
 }
 
-bool MainWindow::local_fund_data_incomplete()
+MainWindow::LocalFundData MainWindow::local_fund_data_incomplete()
 {
     const auto guard = OptionSql::lock();
-    if (!OptionSql::open())
-        return true; // reads as an empty archive
+    // A database that did not open, or that the start found unusable (and said so), could store
+    // nothing a run downloads: there is nothing to ask.
+    if (!OptionSql::open() || !OptionSql::usable())
+        return LocalFundData::NothingToAsk;
     auto has_rows = [](const char *table) {
         bool rows = false;
         OptionSql::select(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table)), {},
@@ -482,12 +513,12 @@ bool MainWindow::local_fund_data_incomplete()
         return rows;
     };
     if (!has_rows("fund_archive"))
-        return true;
+        return LocalFundData::Empty;
     switch (FundDataSyncMark::state()) {
     case FundDataSyncMark::State::Set:
-        return true; // a run was cut off while writing
+        return LocalFundData::Unfinished; // a run was cut off while writing
     case FundDataSyncMark::State::Clear:
-        return false; // an empty list after a completed run is what the service sent
+        return LocalFundData::NothingToAsk; // an empty list after a completed run is what the service sent
     case FundDataSyncMark::State::Unknown:
         break;
     }
@@ -497,32 +528,39 @@ bool MainWindow::local_fund_data_incomplete()
                                                "exchange_traded_fund_net_value", "fund_rating_all"};
     for (const char *table : later_tables) {
         if (!has_rows(table))
-            return true;
+            return LocalFundData::Unfinished;
     }
-    return false;
+    return LocalFundData::NothingToAsk;
 }
 
-bool MainWindow::sync_wanted() const
+MainWindow::LocalFundData MainWindow::sync_wanted() const
 {
     // A run of this window is going (downloading, or its workers writing under the mark): the data
     // is on its way and a second run cannot start, so there is nothing to ask.
     if (fund_data_sync_ && fund_data_sync_->is_running())
-        return false;
+        return LocalFundData::NothingToAsk;
     return local_fund_data_incomplete();
 }
 
 void MainWindow::check_local_fund_data()
 {
-    if (start_question_open_ || !sync_wanted())
+    if (start_question_open_)
         return;
+    const LocalFundData wanted = sync_wanted();
+    if (wanted == LocalFundData::NothingToAsk)
+        return;
+    // Over an archive that holds funds the question says what it found: the last run did not finish.
+    const QString question = wanted == LocalFundData::Empty
+                                 ? QStringLiteral("本地数据库为空，请确认是否立即同步数据？")
+                                 : tr("The last data synchronization did not finish. Synchronize the data "
+                                      "again now?");
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     {
         const QScopedValueRollback<bool> question_open(start_question_open_, true);
-        answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"),
-                                  QStringLiteral("本地数据库为空，请确认是否立即同步数据？"),
+        answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     }
     // The box ran an event loop of its own: what it asked about is judged again before a run starts.
-    if (answer == QMessageBox::Yes && sync_wanted())
+    if (answer == QMessageBox::Yes && sync_wanted() != LocalFundData::NothingToAsk)
         start_sync_data();
 }

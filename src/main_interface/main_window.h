@@ -241,12 +241,19 @@ private:
     // Asks whether to synchronise when the local fund data wants it; asks nothing while a run of
     // this window is going or the question is already open, and judges again once it is answered.
     void check_local_fund_data();
-    // Whether the local fund data wants a run and none of this window's is going.
-    bool sync_wanted() const;
-    // Whether the local fund data wants a synchronisation: the archive is empty, or a run was cut off
+    // What the local fund data wants of a synchronisation.
+    enum class LocalFundData {
+        NothingToAsk, // the data is complete, or a database that cannot be used could keep none
+        Empty,        // the archive holds no fund
+        Unfinished,   // the archive holds funds, but the last run was cut off while writing
+    };
+    // What the local fund data wants, NothingToAsk while a run of this window is going.
+    LocalFundData sync_wanted() const;
+    // What the local fund data wants: Empty for an empty archive; Unfinished when a run was cut off
     // while writing (its FundDataSyncMark is still set; in a database whose runs kept no mark, a
-    // table that a synchronisation fills is empty while the archive is not).
-    static bool local_fund_data_incomplete();
+    // table that a synchronisation fills is empty while the archive is not); NothingToAsk otherwise, and
+    // for a database that did not open or that the start found unusable.
+    static LocalFundData local_fund_data_incomplete();
     void request_query_version(const QString &os_name);
     void handle_query_version_response(const services::VersionInfo &version);
     // Each start check has at most one question on the screen: a show event that comes while one is

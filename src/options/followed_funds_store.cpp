@@ -23,6 +23,9 @@ FollowedFundsStore::Outcome FollowedFundsStore::store(const QVariant &user_id, c
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return fail(QStringLiteral("database not open"), Outcome::NoDatabase);
+    // The start has shown why the database cannot be used; the same cause shows no second box.
+    if (!OptionSql::usable())
+        return fail(QStringLiteral("database not usable"), Outcome::NoDatabase);
     QSqlDatabase db = OptionSql::connection();
     if (!db.transaction())
         return fail(db.lastError().text());

@@ -19,7 +19,8 @@ public:
 
     enum class Outcome {
         Stored,
-        NoDatabase, // the database cannot be opened: nothing read, nothing written
+        NoDatabase, // the database cannot be opened, or the start found it unusable (OptionSql::usable):
+                    // nothing read, nothing written
         Failed,     // a statement failed: everything rolled back
     };
 

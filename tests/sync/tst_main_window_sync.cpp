@@ -9,10 +9,16 @@
 #include "local_service_fixture.h"
 #include "options/option_config.h"
 #include "sample_data.h"
+#include "service_state.h"
 #include "temp_home.h"
 
+#include "common/token_manager.h"
+#include "services/account.h"
+
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +29,11 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVariant>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +58,23 @@ struct SyncWindow
     }
 };
 
+// Sets or clears the immutable flag of a folder (no file can be made in it, whoever asks); false when
+// the file system or the user's rights do not allow it.
+bool set_immutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 class TestMainWindowSync : public QObject
@@ -60,6 +88,8 @@ private slots:
     void no_question_while_a_run_goes_data();
     void no_question_while_a_run_goes();
     void question_judged_again_when_answered();
+    void database_at_start_data();
+    void database_at_start();
 };
 
 void TestMainWindowSync::prompt_then_toolbar()
@@ -122,28 +152,34 @@ void TestMainWindowSync::interrupted_sync_is_noticed_data()
 {
     QTest::addColumn<QString>("empty_list"); // a list the service sends without rows
     QTest::addColumn<QString>("after");      // what happens to the first run or its data
-    QTest::addColumn<bool>("asked");         // whether the next show asks
-    QTest::newRow("complete run") << QString() << QString() << false;
-    QTest::newRow("empty open-end list") << "/fund/open_fund_net_value_list" << QString() << false;
+    QTest::addColumn<QString>("question");   // what the next show asks; empty: nothing
+    const QString empty = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
+    const QString unfinished =
+        QStringLiteral("The last data synchronization did not finish. Synchronize the data again now?");
+    QTest::newRow("complete run") << QString() << QString() << QString();
+    QTest::newRow("empty open-end list") << "/fund/open_fund_net_value_list" << QString() << QString();
     QTest::newRow("empty money-market list")
-        << "/fund/money_fund_real_time_earnings_list" << QString() << false;
+        << "/fund/money_fund_real_time_earnings_list" << QString() << QString();
     QTest::newRow("empty exchange-traded list")
-        << "/fund/exchange_traded_fund_net_value_list" << QString() << false;
-    QTest::newRow("empty ratings list") << "/fund/fund_rating_all" << QString() << false;
-    QTest::newRow("cut off while writing") << QString() << "cut off" << true;
-    QTest::newRow("archive emptied") << QString() << "empty archive" << true;
-    QTest::newRow("database without the mark, a later table empty") << QString() << "old database" << true;
-    QTest::newRow("database without the mark, complete") << QString() << "old complete database" << false;
+        << "/fund/exchange_traded_fund_net_value_list" << QString() << QString();
+    QTest::newRow("empty ratings list") << "/fund/fund_rating_all" << QString() << QString();
+    QTest::newRow("cut off while writing") << QString() << "cut off" << unfinished;
+    QTest::newRow("archive emptied") << QString() << "empty archive" << empty;
+    QTest::newRow("database without the mark, a later table empty")
+        << QString() << "old database" << unfinished;
+    QTest::newRow("database without the mark, complete") << QString() << "old complete database" << QString();
 }
 
-// A run cut off while writing is noticed by its mark: the next show asks the same question as for an
-// empty archive. A run that completed asks nothing, even when the service sent a list without rows.
-// A database whose runs kept no mark is judged by its tables. Once a run completes nothing is asked.
+// A run cut off while writing is noticed by its mark: the next show asks again, saying that the last
+// synchronisation did not finish (the archive holds funds). A run that completed asks nothing, even
+// when the service sent a list without rows. A database whose runs kept no mark is judged by its
+// tables. Once a run completes nothing is asked.
 void TestMainWindowSync::interrupted_sync_is_noticed()
 {
     QFETCH(QString, empty_list);
     QFETCH(QString, after);
-    QFETCH(bool, asked);
+    QFETCH(QString, question);
+    const bool asked = !question.isEmpty();
     SyncWindow f;
     QVERIFY(f.service.isValid());
     if (!empty_list.isEmpty())
@@ -176,11 +212,10 @@ void TestMainWindowSync::interrupted_sync_is_noticed()
         QVERIFY(query.exec(QStringLiteral("DROP TABLE fund_data_sync_mark")));
     if (after == QLatin1String("old database"))
         QVERIFY(query.exec(QStringLiteral("DELETE FROM fund_rating_all")));
-    const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
     boxes.clear();
     boxes.answer(QMessageBox::No);
     w.show();
-    QCOMPARE(boxes.texts().contains(question), asked);
+    QCOMPARE(boxes.texts(), asked ? QStringList{question} : QStringList());
     QVERIFY(!sync->is_running());
     if (!asked)
         return;
@@ -284,6 +319,144 @@ void TestMainWindowSync::question_judged_again_when_answered()
     QVERIFY(!w.fund_data_sync()->is_running());
     QTest::qWait(100);
     QCOMPARE(f.service->request_count(QStringLiteral("/fund/fund_archive_list")), 0);
+}
+
+void TestMainWindowSync::database_at_start_data()
+{
+    QTest::addColumn<QString>("database"); // what config.db is at start
+    QTest::addColumn<QString>("folder");   // the config folder: "", "read-only", "immutable"
+    QTest::addColumn<QString>("box");      // the one box of the start; empty: none
+    QTest::addColumn<QString>("question"); // what the first show asks; empty: nothing
+    QTest::addColumn<QString>("outcome");  // the status line after the toolbar's run
+    const QString empty = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
+    const QString complete = QStringLiteral("Synchronized completion, time used: 0.0 s.");
+    const QString nothing = QStringLiteral("Synchronization stored nothing, time used: 0.0 s. See the log.");
+    // A file of 0 bytes, or one that holds only the sign-in's table, gets the tables of a first start.
+    QTest::newRow("0 bytes") << "zero"
+                             << "" << QString() << empty << complete;
+    QTest::newRow("lacking the tables") << "passwords only"
+                                        << "" << QString() << empty << complete;
+    // A file that is no database is left as it is and said so once; nothing is asked.
+    QTest::newRow("not a database") << "garbage"
+                                    << ""
+                                    << "Failed to open configuration database:(%1config.db)" << QString()
+                                    << nothing;
+    // A folder of the user's own left read-only is made the owner's again, as the program keeps it.
+    QTest::newRow("read-only folder") << "template"
+                                      << "read-only" << QString() << empty << complete;
+    // A folder that takes no write (here: immutable, which binds the superuser too): said once at
+    // start; nothing is asked, no sign-in box follows, and a run says that it stored nothing.
+    const QString unwritable =
+        QStringLiteral("The local database cannot be written, so synchronized data and "
+                       "followed funds cannot be kept. Please check that this directory "
+                       "can be written:%1 (");
+    QTest::newRow("folder without writes") << "template"
+                                           << "immutable" << unwritable << QString() << nothing;
+    QTest::newRow("folder without writes, 0 bytes") << "zero"
+                                                    << "immutable" << unwritable << QString() << nothing;
+}
+
+void TestMainWindowSync::database_at_start()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, folder);
+    QFETCH(QString, box);
+    QFETCH(QString, question);
+    QFETCH(QString, outcome);
+
+    TempHome home;
+    LocalServiceFixture service(40);
+    QVERIFY(service.isValid());
+    MsgBox::Recorder boxes;
+    Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30))); // no time passes
+    const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+    const QString config = home.path() + QStringLiteral("/zodururoze/config/");
+    const QString db_path = config + QStringLiteral("config.db");
+    QVERIFY(QDir().mkpath(config));
+    QByteArray garbage(4096, 'x');
+    if (database == QLatin1String("template")) {
+        QVERIFY(QFile::copy(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db"), db_path));
+    } else {
+        QFile file(db_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (database == QLatin1String("garbage"))
+            file.write(garbage);
+    }
+    if (database == QLatin1String("passwords only")) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
+        db.setDatabaseName(db_path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE user_password (id INTEGER PRIMARY KEY, x)")));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO user_password (x) VALUES ('kept')")));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
+    }
+    if (folder == QLatin1String("read-only"))
+        QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (folder == QLatin1String("immutable") && !set_immutable(config, true))
+        QSKIP("the file system or the user cannot make the folder immutable");
+    const auto writable_again = qScopeGuard([&] {
+        set_immutable(config, false);
+        QFile::setPermissions(config,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+    auto window = std::make_unique<MainWindow>();
+    MainWindow &w = *window;
+
+    // At most one box at start, the whole text.
+    if (box.isEmpty()) {
+        QCOMPARE(boxes.texts(), QStringList());
+        QVERIFY(OptionConfig::check_table_exists(QStringLiteral("fund_archive")));
+        QVERIFY(OptionConfig::check_table_exists(QStringLiteral("money_fund_real_time_earnings")));
+    } else {
+        QCOMPARE(boxes.count(), 1);
+        if (box.endsWith(QLatin1Char('(')))
+            QVERIFY2(boxes.texts().first().startsWith(box.arg(config)) && boxes.texts().first().endsWith(")"),
+                     qPrintable(boxes.texts().first()));
+        else
+            QCOMPARE(boxes.texts().first(), box.arg(config));
+    }
+    if (database == QLatin1String("garbage")) {
+        QFile file(db_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage); // left as it is
+    }
+    if (database == QLatin1String("passwords only")) {
+        QSqlQuery kept(OptionConfig::get_db());
+        QVERIFY(kept.exec(QStringLiteral("SELECT x FROM user_password")) && kept.next());
+        QCOMPARE(kept.value(0).toString(), QStringLiteral("kept"));
+    }
+
+    // Signed in, with a followed fund: the first show asks only what the data wants, and the
+    // followed funds that cannot be kept show no second box.
+    const int user = service->add_user(QStringLiteral("13800000001"), QStringLiteral("secret"));
+    service->with_state([&](ServiceState &state) {
+        state.followed(user).append({SampleData::fund_code(3), QStringLiteral("2026-05-20 10:00:00")});
+    });
+    boxes.clear();
+    boxes.answer(QMessageBox::No);
+    w.set_userinfo(services::UserInfo::from_fields({{"access_token", service->token_for(user)},
+                                                    {"token_type", "bearer"},
+                                                    {"user_id", user},
+                                                    {"username", "13800000001"}}));
+    w.update_my_followed_funds();
+    w.show();
+    QVERIFY(service.wait_for_requests(1, 5000, QStringLiteral("/user/my_followed_funds")));
+    QTest::qWait(100); // short bounded wait: the followed funds' reply is handled
+    QCOMPARE(boxes.texts(), question.isEmpty() ? QStringList() : QStringList{question});
+
+    // The toolbar's run ends with what it stored.
+    QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+    w.act_data_sync->trigger();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(w.notify_status_text->text(), outcome);
+    w.hide();
+    window.reset();
 }
 
 QTEST_MAIN(TestMainWindowSync)
