@@ -48,6 +48,12 @@ bool copy_template_database(const QString &source, const QString &target, QStrin
 
 namespace {
 
+// The database's own words ("unable to open database file"), without the driver's step.
+QString error_text(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 struct SchemaEntry
 {
     QString type;
@@ -78,9 +84,9 @@ bool read_template(const QString &template_path, QList<SchemaEntry> *entries, QS
                 entries->append(
                     {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
             if (!ok)
-                *error = query.lastError().text();
+                *error = error_text(query.lastError());
         } else {
-            *error = db.lastError().text();
+            *error = error_text(db.lastError());
         }
         db.close();
     }
@@ -120,12 +126,12 @@ DatabaseCheck complete_database(const QString &template_path)
     {
         if (!db.transaction()) {
             check.state = DatabaseCheck::State::ReadOnly;
-            check.error = db.lastError().text();
+            check.error = error_text(db.lastError());
             return check;
         }
         QSqlQuery probe(db);
         const bool written = probe.exec(QStringLiteral("CREATE TABLE main.write_probe (x)"));
-        const QString error = probe.lastError().text();
+        const QString error = error_text(probe.lastError());
         probe.finish();
         db.rollback();
         if (!written) {
@@ -157,14 +163,14 @@ DatabaseCheck complete_database(const QString &template_path)
 
     if (!db.transaction()) {
         check.state = DatabaseCheck::State::TablesMissing;
-        check.error = db.lastError().text();
+        check.error = error_text(db.lastError());
         return check;
     }
     for (const SchemaEntry &entry : missing) {
         QSqlQuery query(db);
         if (!query.exec(entry.sql)) {
             check.state = DatabaseCheck::State::TablesMissing;
-            check.error = QStringLiteral("%1: %2").arg(entry.name, query.lastError().text());
+            check.error = QStringLiteral("%1: %2").arg(entry.name, error_text(query.lastError()));
             check.made.clear();
             query.finish();
             db.rollback();
@@ -174,7 +180,7 @@ DatabaseCheck complete_database(const QString &template_path)
     }
     if (!db.commit()) {
         check.state = DatabaseCheck::State::TablesMissing;
-        check.error = db.lastError().text();
+        check.error = error_text(db.lastError());
         check.made.clear();
         db.rollback();
         return check;
