@@ -13,6 +13,9 @@
 // converted to a number when stored, so there a text must read as one. A value the row lacks, or
 // null, is accepted everywhere but in the fund code (the row is stored with null there); an object or
 // an array is accepted nowhere. Keys the table does not store are ignored.
+//
+// The synchronisation judges value by value (fits()): a row whose fund code fits is stored, and a value
+// that does not fit its column is stored as a value the row lacks, so one figure costs only itself.
 class RowCheck
 {
 public:
