@@ -506,6 +506,11 @@ void TestFundDataSync::rows_lacking_keys_data()
                                             << "service_fee"
                                             << "text:"
                                             << "";
+    QTest::newRow("money-market, manager an object") << 2 << "{\"name\":\"王\"}"
+                                                     << "fund_manager"
+                                                     << "fund_manager"
+                                                     << "text:"
+                                                     << "";
     // The service's no-value marks in the earnings are no figure: stored as NULL, never 0.
     QTest::newRow("money-market, earlier earnings empty") << 2 << "\"\""
                                                           << "last_day_before_earnings_per_ten_thousand_units"
