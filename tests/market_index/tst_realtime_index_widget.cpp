@@ -434,6 +434,32 @@ private slots:
         QVERIFY(!names(board.industry_cards).contains(QStringLiteral("行业1")));
     }
 
+    // Both A-share routes hang: the board's eight other requests reach the service at once and fill
+    // their cards and labels long before the hung routes' time-out; the A-share cards wait alone.
+    void hung_routes_hold_up_only_themselves()
+    {
+        service->service().set_no_answer(A1);
+        service->service().set_no_answer(A2);
+        RealtimeIndexWidget board;
+        board.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(board.label_concept_src->text() != QStringLiteral("线路") &&
+                                     board.label_hk_src->text() != QStringLiteral("线路") &&
+                                     board.label_usa_src->text() != QStringLiteral("线路") &&
+                                     board.label_industry_src->text() != QStringLiteral("线路") &&
+                                     board.label_industry_capital_src->text() != QStringLiteral("线路"),
+                                 5000);
+        for (const QString &path : {A1, A2, HK1, HK2, US1, US2, B1, B2, FLOW, CONCEPT})
+            QCOMPARE(service->service().request_count(path), 1);
+        for (const IndexCardWidget *card : {board.card_hszs, board.card_hsgqzs, board.card_hskjzs,
+                                            board.card_dqs, board.card_nsdk, board.card_bp500})
+            QVERIFY2(card->lb_value->text() != QStringLiteral("--"), qPrintable(card->name));
+        QVERIFY(!names(board.industry_cards).contains(QStringLiteral("行业1")));
+        QVERIFY(!names(board.industry_capital_inflow_cards).contains(QStringLiteral("主力1")));
+        QVERIFY(!names(board.concept_cards).contains(QStringLiteral("概念1")));
+        QCOMPARE(board.label_mainland_src->text(), QStringLiteral("线路"));
+        QCOMPARE(board.card_szzs->lb_value->text(), QStringLiteral("--"));
+    }
+
     void more_button_asks_the_host()
     {
         RealtimeIndexWidget board;
