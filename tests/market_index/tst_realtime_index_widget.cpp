@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -440,7 +441,15 @@ private slots:
     {
         service->service().set_no_answer(A1);
         service->service().set_no_answer(A2);
+        // A picture of the board for a look by eye (only with TAMREL_SHOT_DIR set).
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
         RealtimeIndexWidget board;
+        if (!dir.isEmpty()) {
+            board.resize(760, 900);
+            board.show();
+        }
+        QElapsedTimer clock;
+        clock.start();
         board.refresh();
         QTRY_VERIFY_WITH_TIMEOUT(board.label_concept_src->text() != QStringLiteral("线路") &&
                                      board.label_hk_src->text() != QStringLiteral("线路") &&
@@ -458,6 +467,10 @@ private slots:
         QVERIFY(!names(board.concept_cards).contains(QStringLiteral("概念1")));
         QCOMPARE(board.label_mainland_src->text(), QStringLiteral("线路"));
         QCOMPARE(board.card_szzs->lb_value->text(), QStringLiteral("--"));
+        if (!dir.isEmpty()) {
+            qInfo("the other cards filled after %lld ms", static_cast<long long>(clock.elapsed()));
+            QVERIFY(board.grab().save(dir + QStringLiteral("/board_a_share_routes_hung.png")));
+        }
     }
 
     void more_button_asks_the_host()
