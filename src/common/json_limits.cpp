@@ -1,9 +1,29 @@
 #include "common/json_limits.h"
 
+#include <atomic>
+
 namespace json_limits {
+
+namespace {
+
+std::atomic<qsizetype> bound{MAX_BODY_BYTES};
+
+} // namespace
+
+qsizetype body_bound()
+{
+    return bound.load();
+}
+
+void set_body_bound(qsizetype max_bytes)
+{
+    bound.store(max_bytes > 0 ? max_bytes : MAX_BODY_BYTES);
+}
 
 QString refusal(const char *begin, const char *end, int max_depth, qsizetype max_bytes)
 {
+    if (max_bytes < 0)
+        max_bytes = body_bound();
     if (end - begin > max_bytes)
         return QStringLiteral("返回内容过大");
     int depth = 0;

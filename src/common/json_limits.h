@@ -12,9 +12,15 @@ namespace json_limits {
 inline constexpr int MAX_DEPTH = 64;
 inline constexpr qsizetype MAX_BODY_BYTES = qsizetype(32) * 1024 * 1024;
 
+// The size bound in force: MAX_BODY_BYTES, unless a test has set a smaller one (the transfer of a
+// reply stops as soon as its body passes it, and refusal() refuses such a body).
+qsizetype body_bound();
+// For tests: `max_bytes` > 0 sets the bound, anything else restores MAX_BODY_BYTES.
+void set_body_bound(qsizetype max_bytes);
+
 // Empty when the body stays within the bounds; otherwise the readable reason for refusing it
-// ("返回内容过大", "返回内容嵌套过深"). One pass over the bytes, no parsing.
-QString refusal(const char *begin, const char *end, int max_depth = MAX_DEPTH,
-                qsizetype max_bytes = MAX_BODY_BYTES);
+// ("返回内容过大", "返回内容嵌套过深"). One pass over the bytes, no parsing. `max_bytes` < 0 takes
+// body_bound().
+QString refusal(const char *begin, const char *end, int max_depth = MAX_DEPTH, qsizetype max_bytes = -1);
 
 } // namespace json_limits

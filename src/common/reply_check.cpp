@@ -615,6 +615,8 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
         return QStringLiteral("没有应答");
     if (timed_out(reply))
         return QStringLiteral("请求超时");
+    if (too_large(reply))
+        return QStringLiteral("返回内容过大");
     const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = status_value.isValid() ? status_value.toInt() : 0;
     if (status != 0)

@@ -1,5 +1,7 @@
 #include "service_client.h"
 
+#include "json_limits.h"
+
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace net {
@@ -20,6 +23,7 @@ namespace {
 std::atomic<int> default_timeout_ms{ServiceClient::DEFAULT_TIMEOUT_MS};
 
 constexpr const char timed_out_property[] = "tamrel_timed_out";
+constexpr const char too_large_property[] = "tamrel_too_large";
 
 // The body of a changing request, readable once. The network layer re-sends a request whose
 // connection closed before the reply only when it can rewind the body; this one cannot be
@@ -83,17 +87,67 @@ bool counts_at_once(const QByteArray &method, const QByteArray &body)
     return ServiceClient::is_changing(method) && body.isEmpty();
 }
 
-// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire (see idle_timer).
-void arm_timeout(QNetworkReply *reply, int timeout_ms, bool now)
+// A single-shot timer of `interval_ms` that counts the whole time `reply` is on the wire: it starts
+// as idle_timer's count first does, and progress does not restart it.
+QTimer *total_timer(QNetworkReply *reply, int interval_ms, bool now)
+{
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setInterval(interval_ms);
+    auto start = [timer]() {
+        if (!timer->isActive())
+            timer->start();
+    };
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, timer, start);
+    QObject::connect(reply, &QNetworkReply::requestSent, timer, start);
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    if (now)
+        timer->start();
+    return timer;
+}
+
+// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire (see idle_timer), and one
+// that is still not over at its total limit (see total_timer). Either cut is a time-out.
+void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms, bool now)
 {
     if (timeout_ms <= 0)
         return;
-    QTimer *timer = idle_timer(reply, timeout_ms, now);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply]() {
+    auto cut = [reply]() {
         if (reply->isFinished())
             return;
         reply->setProperty(timed_out_property, true);
         reply->abort();
+    };
+    QObject::connect(idle_timer(reply, timeout_ms, now), &QTimer::timeout, reply, cut);
+    QObject::connect(total_timer(reply, ServiceClient::total_limit(method, timeout_ms), now),
+                     &QTimer::timeout, reply, cut);
+}
+
+// Sends on this thread's manager with the limits armed (see ServiceClient::send), reading the body
+// to its end whatever its size.
+QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
+                              int timeout_ms);
+
+// Stops a reply of ServiceClient::send whose body passes the bound (marked too large, then
+// aborted): at its headers when it announces a longer body, else at the first progress report past
+// the bound (the network layer reports progress only every so often).
+void bound_body(QNetworkReply *reply)
+{
+    auto stop = [reply]() {
+        if (reply->isFinished())
+            return;
+        reply->setProperty(too_large_property, true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop]() {
+        bool announced = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (announced && length > json_limits::body_bound())
+            stop();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [stop](qint64 received, qint64) {
+        if (received > json_limits::body_bound())
+            stop();
     });
 }
 
@@ -146,7 +200,8 @@ public:
         if (started_ || isFinished())
             return;
         started_ = true;
-        inner_ = ServiceClient::send(method_, request(), body_, timeout_ms_);
+        // The body's bound is kept here, as it is read (take_data).
+        inner_ = send_unbounded(method_, request(), body_, timeout_ms_);
         body_.clear();
         QNetworkReply *inner = inner_;
         connect(inner, &QNetworkReply::metaDataChanged, this, [this]() {
@@ -154,8 +209,8 @@ public:
             emit metaDataChanged();
         });
         connect(inner, &QNetworkReply::readyRead, this, [this]() {
-            take_data();
-            emit readyRead();
+            if (take_data())
+                emit readyRead();
         });
         // The network reply reports its last progress while it ends; an ending by an error is
         // visible by then, as it is on the network reply (receivers tell an abort by it).
@@ -228,11 +283,30 @@ private:
             setRawHeader(header.first, header.second);
     }
 
-    void take_data()
+    // Takes what the network reply holds; false when that ended the call (a body past the bound).
+    bool take_data()
     {
         // An aborted network reply is closed and has nothing more to give.
-        if (inner_->isOpen())
-            data_.append(inner_->readAll());
+        if (!inner_ || !inner_->isOpen())
+            return true;
+        const QByteArray more = inner_->readAll();
+        data_.append(more);
+        taken_ += more.size();
+        const qsizetype bound = json_limits::body_bound();
+        if (taken_ <= bound)
+            return true;
+        // Past the bound: nothing more is read. The call ends with what it holds up to one byte past
+        // the bound, which the check refuses as too large, as it refuses a whole body of that size.
+        data_.chop(taken_ - (bound + 1));
+        taken_ = bound + 1;
+        QNetworkReply *inner = inner_;
+        take_meta_data();
+        inner->disconnect(this);
+        inner_ = nullptr;
+        inner->abort();
+        inner->deleteLater();
+        end(NoError, QString());
+        return false;
     }
 
     void take_error()
@@ -248,7 +322,8 @@ private:
         // Everything is taken over below; the network reply is released with this one.
         inner_->deleteLater();
         take_meta_data();
-        take_data();
+        if (!take_data())
+            return;
         if (timed_out(inner_))
             setProperty(timed_out_property, true);
         end(inner_->error(), inner_->errorString());
@@ -298,11 +373,13 @@ private:
     bool started_ = false;
     QByteArray data_;
     qint64 read_ = 0;
+    qint64 taken_ = 0; // bytes of the body taken from the network reply
 };
 
 // The calls of one context (a page, a feed, a dialog): at most ServiceClient::MAX_IN_FLIGHT of them
-// on the wire at once, the others waiting in the order they were made. Lives as a child of its
-// context and goes with it.
+// on the wire at once, so one context never holds every connection of its thread; the others wait
+// in the order they were made and go out as soon as one of the context's calls ends. Lives as a
+// child of its context and goes with it.
 class ContextCalls : public QObject
 {
 public:
@@ -459,12 +536,28 @@ bool ServiceClient::is_changing(const QByteArray &method)
     return method != "GET" && method != "HEAD";
 }
 
+int ServiceClient::total_limit(const QByteArray &method, int timeout_ms)
+{
+    const qint64 factor = is_changing(method) ? CHANGE_TOTAL_FACTOR : READ_TOTAL_FACTOR;
+    return int(std::min<qint64>(qint64(timeout_ms) * factor, std::numeric_limits<int>::max()));
+}
+
 QNetworkReply *ServiceClient::send(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
                                    int timeout_ms)
 {
-    QNetworkAccessManager *nam = manager();
+    QNetworkReply *reply = send_unbounded(method, std::move(request), body, timeout_ms);
+    bound_body(reply);
+    return reply;
+}
+
+namespace {
+
+QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
+                              int timeout_ms)
+{
+    QNetworkAccessManager *nam = ServiceClient::manager();
     QNetworkReply *reply = nullptr;
-    if (is_changing(method)) {
+    if (ServiceClient::is_changing(method)) {
         // Sent as given, with a body that cannot be rewound (see OnceBody), so it goes out once.
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -476,13 +569,21 @@ QNetworkReply *ServiceClient::send(const QByteArray &method, QNetworkRequest req
     } else {
         reply = nam->head(request);
     }
-    arm_timeout(reply, timeout_ms < 0 ? default_timeout() : timeout_ms, counts_at_once(method, body));
+    arm_timeout(reply, method, timeout_ms < 0 ? ServiceClient::default_timeout() : timeout_ms,
+                counts_at_once(method, body));
     return reply;
 }
+
+} // namespace
 
 bool timed_out(const QNetworkReply *reply)
 {
     return reply && reply->property(timed_out_property).toBool();
+}
+
+bool too_large(const QNetworkReply *reply)
+{
+    return reply && reply->property(too_large_property).toBool();
 }
 
 // ---- Endpoints -----------------------------------------------------------------------------

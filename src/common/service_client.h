@@ -20,9 +20,14 @@ namespace net {
 // nothing piles up per request; the manager goes when its thread ends (with the application
 // for the user-interface thread).
 //
-// Every request has a transfer time-out (an idle transfer is cut after it), counted from the moment
-// the request is on the wire (its connection starts connecting or the request is written), never
-// while it waits for a free connection. A request that
+// Every request has two transfer limits, both counted from the moment the request is on the wire
+// (its connection starts connecting or the request is written), never while it waits for a free
+// connection: its time-out, after which an idle transfer is cut (any progress starts the count
+// again), and a total limit (total_limit()), after which it is cut however it progresses, so a
+// reply that trickles in never holds its caller for ever. Either cut counts as timed out
+// (net::timed_out). A reply body past json_limits::body_bound() is not read further: the transfer
+// stops there (see net::call for how such a call ends; a reply of send() ends as cancelled, with
+// net::too_large). A request that
 // changes data (POST, PUT, DELETE or any verb but GET and HEAD) goes out at most once: the
 // network layer re-sends a request whose connection closed before a reply came, which for a
 // change could apply it twice; here such a request fails instead ("连接在应答前被关闭").
@@ -32,10 +37,19 @@ public:
     ServiceClient() = delete;
 
     static constexpr int DEFAULT_TIMEOUT_MS = 30000;
-    // Requests of one context (see net::call) on the wire at once. The thread's connections to the
-    // service are few (six): a context whose requests hang holds at most this many of them, and
-    // the other pages go on being answered.
-    static constexpr int MAX_IN_FLIGHT = 2;
+    // The total limit of a transfer, as a multiple of its time-out: a change's reply is a few bytes,
+    // a read may be a bulk list of megabytes.
+    static constexpr int CHANGE_TOTAL_FACTOR = 2;
+    static constexpr int READ_TOTAL_FACTOR = 4;
+    // The network layer keeps at most this many HTTP/1.1 connections to one host, and a request
+    // holds its connection until it ends (no pipelining): a request that hangs holds one until its
+    // limit cuts it. (Over HTTP/2 the requests share one connection and hold none of their own.)
+    static constexpr int CONNECTIONS_PER_HOST = 6;
+    // Requests of one context (see net::call) on the wire at once: all but two of the connections.
+    // Whatever one page's requests do, the rest of the program keeps two connections; a page's
+    // own requests wait only behind as many of its own requests on the wire, so up to three of
+    // them may hang while its other feeds and its reloads still go out at once.
+    static constexpr int MAX_IN_FLIGHT = CONNECTIONS_PER_HOST - 2;
 
     // This thread's manager, made on first use.
     static QNetworkAccessManager *manager();
@@ -47,7 +61,12 @@ public:
     // Whether `method` changes data on the service (sent at most once).
     static bool is_changing(const QByteArray &method);
 
-    // Sends on this thread's manager. `timeout_ms` < 0 takes the default; 0 arms none.
+    // The total limit of a `method` transfer whose time-out is `timeout_ms` (> 0): the time-out times
+    // CHANGE_TOTAL_FACTOR or READ_TOTAL_FACTOR, so a shortened default shortens it too.
+    static int total_limit(const QByteArray &method, int timeout_ms);
+
+    // Sends on this thread's manager. `timeout_ms` < 0 takes the default; 0 arms no limit (the
+    // caller keeps its own).
     static QNetworkReply *send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {},
                                int timeout_ms = -1);
 };
@@ -88,9 +107,14 @@ using ResultHandler = std::function<void(const ReplyResult &)>;
 // detail). When `context` is destroyed first, the request is aborted and neither runs.
 // Handlers run on the calling thread. Returns the reply (owned by the call; do not delete).
 //
-// The calls of one context (a page, a feed, a dialog) go out at most ServiceClient::MAX_IN_FLIGHT
-// at a time, in the order they were made; the others wait, without a time-out running, and the
-// returned reply stands for the request from the start (abort() ends a waiting one unsent).
+// The calls of one context (a page, a feed, a dialog) go out at once while fewer than
+// ServiceClient::MAX_IN_FLIGHT of them are on the wire; beyond that they wait, in the order they
+// were made, without a limit running, and the returned reply stands for the request from the start
+// (abort() ends a waiting one unsent).
+//
+// A reply whose body passes json_limits::body_bound() is not read further: the transfer is stopped
+// and the call ends without a network error, holding the body up to just past the bound, which the
+// check refuses as too large ("返回内容过大"), as it refuses a whole body of that size.
 QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
@@ -110,7 +134,10 @@ void when_overdue(QNetworkReply *reply, int after_ms, QObject *context, std::fun
 // were aborted.
 int abort_calls(QObject *context, const QNetworkReply *except = nullptr);
 
-// Whether the reply ended by its transfer time-out.
+// Whether the reply ended by its transfer time-out or its total limit.
 bool timed_out(const QNetworkReply *reply);
+
+// Whether a reply of ServiceClient::send was stopped because its body passed the bound.
+bool too_large(const QNetworkReply *reply);
 
 } // namespace net

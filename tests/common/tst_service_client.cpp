@@ -1,4 +1,5 @@
 #include "common/http_client.h"
+#include "common/json_limits.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 
@@ -62,7 +63,11 @@ private slots:
     // The tests here send requests of their own making, to paths of their own: the stand-in's notes
     // fail none of them.
     void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
-    void cleanup() { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); }
+    void cleanup()
+    {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        json_limits::set_body_bound(0);
+    }
 
     // One manager per thread, kept between requests and released when its thread ends.
     void one_manager_per_thread()
@@ -174,6 +179,91 @@ private slots:
         QCOMPARE(out.last.detail, QStringLiteral("请求超时"));
     }
 
+    // A reply that keeps coming a byte at a time never lets the idle limit run out: the total limit
+    // cuts it (twice the time-out for a change, four times for a read), as a time-out, and its
+    // handler runs once.
+    void trickling_reply_cut_at_total_limit_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("DELETE") << QByteArray("DELETE");
+    }
+    void trickling_reply_cut_at_total_limit()
+    {
+        QFETCH(QByteArray, method);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        ServiceFault trickle; // some 20 s for the whole answer
+        trickle.status = 200;
+        trickle.body = QByteArray("{\"code\":200,\"data\":\"") + QByteArray(400, 'x') + "\"}";
+        trickle.trickle_ms = 40;
+        service->set_fault("/t/trickle", trickle);
+        net::ServiceClient::set_default_timeout(250);
+        QCOMPARE(net::ServiceClient::total_limit(method, 250), method == "GET" ? 1000 : 500);
+        Outcome out;
+        bool cut = false;
+        QObject context;
+        QNetworkReply *reply = nullptr;
+        reply = net::call(
+            endpoint(method, "/t/trickle"), &context, [&out](const net::ReplyResult &) { ++out.successes; },
+            [&](const net::ReplyResult &r) {
+                ++out.failures;
+                out.last = r;
+                cut = net::timed_out(reply);
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(out.failures, 1, 5000);
+        QCOMPARE(out.successes, 0);
+        QVERIFY(cut);
+        QCOMPARE(out.last.failed_at, net::Stage::Network);
+        QCOMPARE(out.last.error, QStringLiteral("P:请求超时"));
+        QCOMPARE(service->request_count("/t/trickle"), 1);
+    }
+
+    // A reply body past the bound is not read to its end: the transfer stops there and the call
+    // fails with the refusal of a body that large, as the check gives it for a whole body.
+    void body_past_the_bound_stops_the_transfer_data()
+    {
+        QTest::addColumn<qsizetype>("bound"); // 0: the program's own
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<int>("trickle_ms"); // 0: sent at once
+        // The whole body would take some 20 s to come.
+        QTest::newRow("small bound, slow endless body") << qsizetype(4096) << qsizetype(2048 * 1024) << 10;
+        QTest::newRow("program's bound") << qsizetype(0) << json_limits::MAX_BODY_BYTES + 1024 << 0;
+    }
+    void body_past_the_bound_stops_the_transfer()
+    {
+        QFETCH(qsizetype, bound);
+        QFETCH(qsizetype, size);
+        QFETCH(int, trickle_ms);
+        json_limits::set_body_bound(bound);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        ServiceFault big;
+        big.status = 200;
+        big.body = QByteArray("{\"code\":200,\"data\":\"") + QByteArray(size, 'x') + "\"}";
+        big.trickle_ms = trickle_ms;
+        big.trickle_bytes = 2048;
+        service->set_fault("/t/big", big);
+        Outcome out;
+        QObject context;
+        start(endpoint("GET", "/t/big"), &context, &out);
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 5000);
+        QCOMPARE(out.failures, 1);
+        QCOMPARE(out.last.failed_at, net::Stage::Body);
+        QCOMPARE(out.last.error, QStringLiteral("P:返回内容过大"));
+        QVERIFY(out.last.raw.size() <= json_limits::body_bound() + 1);
+
+        // A reply sent on its own (not through a call) stops at the headers that announce such a body,
+        // and says why.
+        QNetworkReply *reply = net::ServiceClient::send("GET", endpoint("GET", "/t/big").request());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(net::too_large(reply));
+        QCOMPARE(net::network_detail(reply, QByteArray()), QStringLiteral("返回内容过大"));
+        delete reply;
+    }
+
     // A change reaches the service once, also when the connection closes before any reply or the
     // service never answers; the failure is shown once.
     void change_is_sent_once_data()
@@ -254,6 +344,36 @@ private slots:
         QCOMPARE(service->request_count("/t/hung"), net::ServiceClient::MAX_IN_FLIGHT);
         QCOMPARE(hung.successes, 0);
         QTRY_VERIFY(std::all_of(replies.cbegin(), replies.cend(), [](const auto &r) { return r.isNull(); }));
+    }
+
+    // A page's own requests are not held up by its requests that hang: with two changes still heard
+    // after their callers were told of the time-out, the reload the page asks next reaches the
+    // service at once and is answered, and so are the page's other independent requests.
+    void own_requests_pass_hung_ones()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/change");
+        service->set_reply("/t/list", 200, R"({"code":200,"data":[1]})");
+        QObject page;
+        Outcome changes;
+        int told = 0;
+        for (int i = 0; i < 2; ++i) {
+            QNetworkReply *change = net::call(
+                endpoint("DELETE", "/t/change"), &page,
+                [&changes](const net::ReplyResult &) { ++changes.successes; },
+                [&changes](const net::ReplyResult &) { ++changes.failures; });
+            net::when_overdue(change, 100, &page, [&told]() { ++told; });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(told, 2, 5000);
+        QCOMPARE(service->request_count("/t/change"), 2);
+
+        Outcome reload;
+        for (int i = 0; i < 2; ++i)
+            start(endpoint("GET", "/t/list"), &page, &reload);
+        QTRY_COMPARE_WITH_TIMEOUT(reload.successes, 2, 5000);
+        QCOMPARE(service->request_count("/t/list"), 2);
+        QCOMPARE(changes.successes + changes.failures, 0); // still heard
     }
 
     // The time-out counts from the moment the request is on the wire: a request that waits for a

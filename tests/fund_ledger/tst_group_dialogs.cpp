@@ -11,12 +11,15 @@
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 
+#include "common/service_client.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
@@ -38,6 +41,7 @@ private slots:
     void detail_bad_reply_keeps_state();
     void group_with_unreadable_figures_opens();
     void detail_rename_answered_late();
+    void detail_rename_trickled();
     void detail_remove_rename_dissolve();
     void detail_refusal_texts_data();
     void detail_refusal_texts();
@@ -336,6 +340,33 @@ void TestGroupDialogs::detail_rename_answered_late()
     QTRY_COMPARE_WITH_TIMEOUT(dialog.group_name_label->text(), QStringLiteral("新名字"), 3000);
     QVERIFY(dialog.btn_manage_group->isEnabled());
     QCOMPARE(env->boxes.count(), 1);
+    int puts = 0;
+    for (const ServiceRequest &request : env->service->requests_to(path))
+        puts += request.method == "PUT" ? 1 : 0;
+    QCOMPARE(puts, 1);
+}
+
+// A rename whose reply trickles in, a byte at a time, never lets the idle limit run out: the total
+// limit ends it as a time-out, told in one box, and the dialog can send again; it went out once.
+void TestGroupDialogs::detail_rename_trickled()
+{
+    const int g = add_group(QStringLiteral("G"), {h1});
+    GroupDetailDialog dialog(env->ledger_id, g);
+    dialog.show();
+    QTRY_COMPARE(dialog.fund_list->count(), 1);
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/%1").arg(g);
+    net::ServiceClient::set_default_timeout(1000); // cut at 2 s; the whole reply would take far longer
+    const auto restore = qScopeGuard(
+        []() { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    env->service->set_trickle(path, 200, 1, 1);
+    TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
+        return std::optional<QString>(QStringLiteral("新名字"));
+    });
+    QTest::mouseClick(dialog.btn_manage_group, Qt::LeftButton);
+    QVERIFY(!dialog.btn_manage_group->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(env->boxes.texts(), QStringList{services::timed_out_change_text()}, 5000);
+    QTRY_VERIFY(dialog.btn_manage_group->isEnabled());
+    QVERIFY(dialog.btn_dissolve->isEnabled());
     int puts = 0;
     for (const ServiceRequest &request : env->service->requests_to(path))
         puts += request.method == "PUT" ? 1 : 0;

@@ -151,6 +151,7 @@ private slots:
     void id_as_text_saves();
     void deletion_answered_late_data();
     void deletion_answered_late();
+    void reload_passes_deletions_still_heard();
     void unusable_code_deleted_not_edited_data();
     void unusable_code_deleted_not_edited();
 
@@ -448,6 +449,40 @@ void TestTransactionActions::deletion_answered_late()
     QTRY_COMPARE(holdings_loads(*env), loads + (cut ? 1 : 2));
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(env->service->requests_to(path).size(), 1);
+}
+
+// Two deletions of the holdings page that the service holds, each told as timed out at the page's
+// time-out while the client still hears them: the reload the boxes announce reaches the service and
+// fills the page at once, not after the deletions end.
+void TestTransactionActions::reload_passes_deletions_still_heard()
+{
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("远帆价值"), 200);
+    std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 2);
+    QVERIFY(holdings);
+    QTreeWidget *tree = holdings->holding_tree;
+    env->service->set_no_answer(QStringLiteral("/fund_ledger/transactions/*"));
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(i)).center());
+        QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = holdings->transaction_tree->topLevelItem(0);
+        const QString path =
+            QStringLiteral("/fund_ledger/transactions/%1").arg(*ledger_view::row_transaction(row)->id);
+        QVERIFY(!paths.contains(path));
+        paths << path;
+        holdings->transaction_tree->setCurrentItem(row);
+        env->boxes.answer(QMessageBox::Ok);
+        holdings->on_delete_transaction();
+    }
+    QTRY_COMPARE(env->service->request_count(paths.at(1)), 1);
+    const int loads = holdings_loads(*env);
+    QTRY_COMPARE(env->boxes.texts().count(services::timed_out_change_text()), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(holdings_loads(*env) > loads, 5000);
+    QTRY_COMPARE(tree->topLevelItemCount(), 2);
+    for (const QString &path : paths)
+        QCOMPARE(env->service->request_count(path), 1);
 }
 
 // A stored transaction whose fund code is no text of six digits reads "--" on either list: its menu

@@ -154,6 +154,23 @@ private slots:
         QTRY_COMPARE(page.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
     }
 
+    // Both industry routes hang: the two fund-flow tabs are asked at once all the same and filled
+    // long before the hung routes' time-out.
+    void hung_industry_routes_hold_up_only_themselves()
+    {
+        service->service().set_no_answer(B1);
+        service->service().set_no_answer(B2);
+        MarketDistributionWidget page(nullptr);
+        page.refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(page.label_industry_capital_src->text(), QStringLiteral("[线路1]"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.label_concept_src->text(), QStringLiteral("[线路1]"), 5000);
+        for (const QString &path : {B1, B2, FLOW, CONCEPT})
+            QCOMPARE(service->service().request_count(path), 1);
+        QVERIFY(page.industry_capital_inflow_cards.at(0)->lb_value->text() != QStringLiteral("--"));
+        QVERIFY(page.concept_cards.at(0)->lb_value->text() != QStringLiteral("--"));
+        QCOMPARE(page.label_industry_src->text(), QStringLiteral("线路"));
+    }
+
     // Route 2 (100 rows) sorted descending and cut at 90; route 1 keeps the reply order.
     void industry_routes()
     {

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -432,6 +433,44 @@ private slots:
         QTRY_COMPARE(board.label_industry_src->text(), QStringLiteral("[线路1]"));
         QCOMPARE(service->service().request_count(B1), 2);
         QVERIFY(!names(board.industry_cards).contains(QStringLiteral("行业1")));
+    }
+
+    // Both A-share routes hang: the board's eight other requests reach the service at once and fill
+    // their cards and labels long before the hung routes' time-out; the A-share cards wait alone.
+    void hung_routes_hold_up_only_themselves()
+    {
+        service->service().set_no_answer(A1);
+        service->service().set_no_answer(A2);
+        // A picture of the board for a look by eye (only with TAMREL_SHOT_DIR set).
+        const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+        RealtimeIndexWidget board;
+        if (!dir.isEmpty()) {
+            board.resize(760, 900);
+            board.show();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        board.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(board.label_concept_src->text() != QStringLiteral("线路") &&
+                                     board.label_hk_src->text() != QStringLiteral("线路") &&
+                                     board.label_usa_src->text() != QStringLiteral("线路") &&
+                                     board.label_industry_src->text() != QStringLiteral("线路") &&
+                                     board.label_industry_capital_src->text() != QStringLiteral("线路"),
+                                 5000);
+        for (const QString &path : {A1, A2, HK1, HK2, US1, US2, B1, B2, FLOW, CONCEPT})
+            QCOMPARE(service->service().request_count(path), 1);
+        for (const IndexCardWidget *card : {board.card_hszs, board.card_hsgqzs, board.card_hskjzs,
+                                            board.card_dqs, board.card_nsdk, board.card_bp500})
+            QVERIFY2(card->lb_value->text() != QStringLiteral("--"), qPrintable(card->name));
+        QVERIFY(!names(board.industry_cards).contains(QStringLiteral("行业1")));
+        QVERIFY(!names(board.industry_capital_inflow_cards).contains(QStringLiteral("主力1")));
+        QVERIFY(!names(board.concept_cards).contains(QStringLiteral("概念1")));
+        QCOMPARE(board.label_mainland_src->text(), QStringLiteral("线路"));
+        QCOMPARE(board.card_szzs->lb_value->text(), QStringLiteral("--"));
+        if (!dir.isEmpty()) {
+            qInfo("the other cards filled after %lld ms", static_cast<long long>(clock.elapsed()));
+            QVERIFY(board.grab().save(dir + QStringLiteral("/board_a_share_routes_hung.png")));
+        }
     }
 
     void more_button_asks_the_host()

@@ -17,10 +17,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
+
+QByteArray head_of(const ServiceReply &reply, QByteArray &body, bool &close_after);
+void trickle(QTcpSocket *socket, const QByteArray &body, int every_ms, int bytes, bool close_after);
 
 QByteArray method_name(QHttpServerRequest::Method method)
 {
@@ -262,6 +266,15 @@ void LocalService::set_drop(const QString &path, int times)
     set_fault(path, fault);
 }
 
+void LocalService::set_trickle(const QString &path, int every_ms, int bytes, int times)
+{
+    ServiceFault fault;
+    fault.trickle_ms = every_ms;
+    fault.trickle_bytes = bytes;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
 void LocalService::set_wrong_types(const QString &path, int times)
 {
     ServiceFault fault;
@@ -435,6 +448,13 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         socket->abort();
         return;
     }
+    if (has_fault && fault.trickle_ms > 0) {
+        bool close_after = false;
+        QByteArray body;
+        socket->write(head_of(reply, body, close_after));
+        trickle(socket, body, fault.trickle_ms, fault.trickle_bytes, close_after);
+        return;
+    }
     if (has_fault && fault.delay_ms > 0) {
         QPointer<QTcpSocket> guarded(socket);
         QTimer::singleShot(fault.delay_ms, socket, [this, guarded, reply, record, fault]() mutable {
@@ -477,7 +497,11 @@ ServiceReply LocalService::answer(ServiceRequest &record, const ServiceFault *fa
     return reply;
 }
 
-void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
+namespace {
+
+// The status line and headers of `reply`; `body` gets what follows them, and `close_after` tells
+// whether the connection closes after it.
+QByteArray head_of(const ServiceReply &reply, QByteArray &body, bool &close_after)
 {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason_phrase(reply.status) + "\r\n";
@@ -485,8 +509,7 @@ void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
         head += "Content-Type: " + reply.content_type + "\r\n";
     for (const auto &header : reply.extra_headers)
         head += header.first + ": " + header.second + "\r\n";
-    bool close_after = false;
-    QByteArray body = reply.body;
+    body = reply.body;
     switch (reply.framing) {
     case ServiceReply::Framing::ContentLength:
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -504,7 +527,39 @@ void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
         break;
     }
     head += "\r\n";
-    socket->write(head);
+    return head;
+}
+
+// Writes `body` `bytes` at a time, one piece every `every_ms`, for as long as the client keeps the
+// connection; closes it after the last piece when `close_after`.
+void trickle(QTcpSocket *socket, const QByteArray &body, int every_ms, int bytes, bool close_after)
+{
+    auto *timer = new QTimer(socket);
+    timer->setInterval(every_ms);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent, bytes, close_after]() {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            timer->deleteLater();
+            return;
+        }
+        socket->write(body.mid(*sent, qMax(1, bytes)));
+        *sent += qMax(1, bytes);
+        if (*sent < body.size())
+            return;
+        timer->deleteLater();
+        if (close_after)
+            socket->disconnectFromHost();
+    });
+    timer->start();
+}
+
+} // namespace
+
+void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
+{
+    bool close_after = false;
+    QByteArray body;
+    socket->write(head_of(reply, body, close_after));
     socket->write(body);
     if (close_after)
         socket->disconnectFromHost(); // sends what is buffered, then closes

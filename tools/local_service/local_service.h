@@ -76,6 +76,9 @@ public:
     void set_delay(const QString &path, int delay_ms, int times = -1);
     void set_no_answer(const QString &path, int times = -1);
     void set_drop(const QString &path, int times = -1);
+    // The answer (the route's, or the fault's status and body) with its body written `bytes` at a
+    // time, one piece every `every_ms` (ServiceFault::trickle_ms).
+    void set_trickle(const QString &path, int every_ms, int bytes = 1, int times = -1);
     // The normal route's answer with values of the wrong type in its rows (ServiceFault::wrong_types).
     void set_wrong_types(const QString &path, int times = -1);
     // The normal route's answer with members of its rows removed, made null or set to the given

@@ -19,6 +19,11 @@ struct ServiceFault
     bool route_after_delay = false;
     bool no_answer = false; // keep the connection open and never answer
     bool drop = false;      // close the connection without answering
+    // > 0: write the answer's status line and headers at once, then its body trickle_bytes at a
+    // time, one piece every trickle_ms, as a link that keeps a reply alive without ever finishing
+    // it in good time.
+    int trickle_ms = 0;
+    int trickle_bytes = 1;
     // Answer with the normal route, then give the rows of its body values of the wrong type
     // (reply_helpers::with_wrong_types describes the rewrite).
     bool wrong_types = false;
