@@ -13,7 +13,8 @@ class QCheckBox;
 class QTreeWidget;
 
 // The page "新发基金": newly issued funds of one kind ("全部", "发行中", "将发行"), the whole list at
-// once; a check box narrows the list received to the funds the user follows.
+// once; a check box narrows the list of the kind asked last, once it has come, to the funds the
+// user follows.
 class NewPublishFundWidget : public BasicWidget
 {
     Q_OBJECT

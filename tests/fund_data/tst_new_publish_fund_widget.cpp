@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(page->table()->topLevelItemCount(), 3);
     }
 
-    void failed_or_empty_kind_keeps_the_list_data()
+    void failed_or_empty_kind_shows_no_other_kind_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -102,9 +102,9 @@ private slots:
         QTest::newRow("empty") << 200 << quoted("{'code':200,'message':'','data':[]}") << "查询新发基金为空.";
     }
 
-    // A kind that fails or comes back empty after a good one leaves the table empty, and the check
-    // box then rebuilds the table from the list of the good answer.
-    void failed_or_empty_kind_keeps_the_list()
+    // A kind that fails or comes back empty after a good one leaves the table empty, ticked or not:
+    // the check box never draws the good answer of the other kind under this kind's button.
+    void failed_or_empty_kind_shows_no_other_kind()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
@@ -124,9 +124,10 @@ private slots:
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         const int sent = env->svc().request_count(path);
         page->followed_check()->setChecked(true);
-        QCOMPARE(column_texts(page->table(), 2), QStringList{"000002"});
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
         page->followed_check()->setChecked(false);
-        QCOMPARE(column_texts(page->table(), 2), (QStringList{"000001", "000002", "000003"}));
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        QVERIFY(page->funds().isEmpty());
         QCOMPARE(env->svc().request_count(path), sent); // no request
     }
 
@@ -138,8 +139,8 @@ private slots:
         QTest::newRow("unticked during the load") << true << QStringList{"000004", "000005"};
     }
 
-    // The check box changed while a kind is on its way redraws the list received before; the answer
-    // then takes the table over, numbered from 0.
+    // The check box changed while a kind is on its way draws nothing (the list received before is
+    // another kind's); the answer then fills the table, filtered as the box says, numbered from 0.
     void answer_replaces_list_drawn_during_load()
     {
         QFETCH(bool, checked);
@@ -161,10 +162,9 @@ private slots:
         click_kind(QStringLiteral("将发行"));
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         page->followed_check()->setChecked(!checked);
-        // Meanwhile the list received before is drawn again.
-        const QStringList before =
-            checked ? QStringList{"000001", "000002", "000003"} : QStringList{"000002"};
-        QCOMPARE(column_texts(page->table(), 2), before);
+        // Meanwhile nothing of the kind received before is drawn.
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        QVERIFY(page->funds().isEmpty());
         QTRY_COMPARE(int(page->funds().size()), 2);
         QCOMPARE(column_texts(page->table(), 2), codes);
         QStringList numbers;
