@@ -5,6 +5,7 @@
 #include "fund_rank/money_fund_rank_widget.h"
 #include "fund_rank/open_fund_rank_widget.h"
 
+#include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/delegated_table.h"
 #include "components/page_host.h"
@@ -21,6 +22,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -226,6 +229,36 @@ private slots:
         for (const QString &type : column(page.table(), 4))
             QVERIFY2(type.startsWith(QStringLiteral("债券型")), qPrintable(type));
         QCOMPARE(column(page.table(), 1).first(), QStringLiteral("1"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Three type choices in a row while the lists hang: each choice aborts the load it supersedes,
+    // so the last type is asked at once, its list is shown, and no superseded request stays open.
+    void superseded_loads_aborted()
+    {
+        MsgBox::Recorder boxes;
+        OpenFundRankWidget page(&host);
+        page.refresh();
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        ServiceFault hang;
+        hang.no_answer = true;
+        hang.times = 2;
+        service->service().set_fault(by_type_path, hang);
+        const auto open_replies = [] {
+            int open = 0;
+            for (const QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+                open += reply->isFinished() ? 0 : 1;
+            return open;
+        };
+        for (int button = 1; button <= 3; ++button)
+            page.fund_type_group()->button(button)->click();
+        const QString last_type = page.fund_type_group()->button(3)->text();
+        QVERIFY(service->wait_for_requests(3, 5000, by_type_path));
+        QCOMPARE(service->service().last_request(by_type_path).query_value("fund_type"), last_type);
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        for (const QString &type : column(page.table(), 4))
+            QVERIFY2(type.startsWith(last_type), qPrintable(type));
+        QTRY_COMPARE(open_replies(), 0);
         QCOMPARE(boxes.count(), 0);
     }
 
