@@ -1,10 +1,10 @@
 #include "components/fund_archive_lookup.h"
 
 #include "common/data_class.h"
-#include "common/service_client.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
+#include "services/failure.h"
 #include "services/fund_archive.h"
 
 #include <QMetaObject>
@@ -43,7 +43,7 @@ void FundArchiveLookup::cancel()
     pending_code_.clear();
     open_ = nullptr;
     // The aborted fetch's failure handler finds its stamp superseded.
-    net::abort_calls(this);
+    services::abort_calls(this);
 }
 
 void FundArchiveLookup::fetch_fund_overview(const QString &fund_code, int stamp)

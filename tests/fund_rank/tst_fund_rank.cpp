@@ -222,7 +222,8 @@ private slots:
         OpenFundRankWidget page(&host);
         service->service().set_delay(open_path, 400, 1);
         page.refresh();
-        page.fund_type_group()->button(2)->click(); // 债券型, answered at once
+        QVERIFY(service->wait_for_requests(1, 5000, open_path)); // then aborted by the click
+        page.fund_type_group()->button(2)->click();              // 债券型, answered at once
         QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
         QTRY_COMPARE(service->service().request_count(open_path), 1);
         QTest::qWait(600); // the late reply of the first list has arrived and was dropped
@@ -250,10 +251,12 @@ private slots:
                 open += reply->isFinished() ? 0 : 1;
             return open;
         };
-        for (int button = 1; button <= 3; ++button)
+        // Each choice is made once the one before has reached the service.
+        for (int button = 1; button <= 3; ++button) {
             page.fund_type_group()->button(button)->click();
+            QVERIFY(service->wait_for_requests(button, 5000, by_type_path));
+        }
         const QString last_type = page.fund_type_group()->button(3)->text();
-        QVERIFY(service->wait_for_requests(3, 5000, by_type_path));
         QCOMPARE(service->service().last_request(by_type_path).query_value("fund_type"), last_type);
         QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
         for (const QString &type : column(page.table(), 4))
@@ -292,7 +295,8 @@ private slots:
         service->service().set_fault(open_path, fault);
         scroll_to(page.get(), 0);
         QTRY_VERIFY(page->is_loading());
-        page->refresh(); // answered at once; page 2 of the old load is still on its way
+        QVERIFY(service->wait_for_requests(2, 5000, open_path));
+        page->refresh(); // answered at once; page 2 of the old load is aborted on its way
         QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
         QTRY_VERIFY(!page->is_loading());
         QTest::qWait(500);
