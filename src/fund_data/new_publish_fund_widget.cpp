@@ -147,13 +147,16 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
 {
     // The table and the list start empty: the check box filters the answer of this request only, so
     // while it loads, or after it failed or came back empty, the check box shows nothing (never the
-    // list of another kind). A late answer of an earlier request, and its progress, are dropped.
+    // list of another kind). An earlier request still on its way is aborted (its handlers find it
+    // superseded); a late answer of one, and its progress, are dropped.
     const int generation = generation_.next();
+    if (load_ && !load_->isFinished())
+        load_->abort();
     fund_list.clear();
     fund_table->clear();
     emit status_bar_text_changed(QStringLiteral("开始请求新发基金数据..."));
     auto progress = std::make_shared<ProgressReporter>(this, QStringLiteral("查询新发基金:"));
-    QNetworkReply *reply = services::fetch_new_funds(
+    QNetworkReply *reply = load_ = services::fetch_new_funds(
         symbol, this,
         [this, generation](const services::RecordList &result) {
             if (generation_.is_current(generation))

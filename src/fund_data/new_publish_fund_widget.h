@@ -5,6 +5,8 @@
 #include "services/directory.h"
 
 #include <QList>
+#include <QNetworkReply>
+#include <QPointer>
 
 class PageHost;
 class QAbstractButton;
@@ -48,4 +50,5 @@ private:
     QCheckBox *check_show_followed = nullptr;
     QTreeWidget *fund_table = nullptr;
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // the request of the kind asked last
 };

@@ -3,6 +3,7 @@
 // boxes.
 #include "fund_data/new_publish_fund_widget.h"
 
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
 
@@ -12,6 +13,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -177,6 +180,7 @@ private slots:
     {
         env->svc().set_delay(path, 300, 1);
         page->refresh(); // "全部", answered late
+        QVERIFY(env->service->wait_for_requests(1, 5000, path));
         click_kind(QStringLiteral("发行中"));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
         QTest::qWait(500);
@@ -184,6 +188,30 @@ private slots:
         const int shown = page->table()->topLevelItemCount();
         QCOMPARE(shown, int(page->funds().size()));
         QVERIFY(shown < 140); // only the funds being issued
+    }
+
+    // A kind chosen while the one before hangs: the earlier request is aborted at once, unheard,
+    // and the new kind's list is shown.
+    void superseded_kind_aborted()
+    {
+        MsgBox::Recorder boxes;
+        ServiceFault hang;
+        hang.no_answer = true;
+        hang.times = 1;
+        env->svc().set_fault(path, hang);
+        page->refresh(); // "全部", never answered
+        QVERIFY(env->service->wait_for_requests(1, 5000, path));
+        click_kind(QStringLiteral("发行中"));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QCOMPARE(env->svc().last_request(path).query_value("symbol"), QStringLiteral("发行中"));
+        const auto open_replies = [] {
+            int open = 0;
+            for (const QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+                open += reply->isFinished() ? 0 : 1;
+            return open;
+        };
+        QTRY_COMPARE(open_replies(), 0);
+        QCOMPARE(boxes.count(), 0);
     }
 
     void failures_data()
