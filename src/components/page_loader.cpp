@@ -37,6 +37,7 @@ void PageLoader::reload()
     // The position goes back first: the scroll bar's jump to 0 while the list empties (now or at the
     // view's next layout) asks for nothing until page 1 of this load has arrived.
     const PagingController::Request first = paging_.reload();
+    abort_superseded();
     paging_on_ = true;
     if (!options_.reload_text.isEmpty())
         emit page_->status_bar_text_changed(options_.reload_text);
@@ -48,7 +49,18 @@ void PageLoader::reload()
 int PageLoader::supersede()
 {
     paging_on_ = false;
-    return paging_.reload().generation;
+    const int generation = paging_.reload().generation;
+    abort_superseded();
+    return generation;
+}
+
+void PageLoader::abort_superseded()
+{
+    // Taken first: an aborted request's handler may start another load.
+    const QList<QPointer<QNetworkReply>> sent = std::exchange(sent_, {});
+    for (const QPointer<QNetworkReply> &reply : sent)
+        if (reply && !reply->isFinished())
+            reply->abort();
 }
 
 void PageLoader::scrolled(int value, int maximum)
@@ -65,6 +77,8 @@ void PageLoader::request(const PagingController::Request &request)
         on_request(request.page);
     const int generation = request.generation;
     if (QNetworkReply *reply = send_(request)) {
+        sent_.removeIf([](const QPointer<QNetworkReply> &sent) { return !sent || sent->isFinished(); });
+        sent_.append(reply);
         connect(reply, &QNetworkReply::downloadProgress, this,
                 [this, generation](qint64 received, qint64 total) {
                     if (is_current(generation) && progress)

@@ -3,7 +3,9 @@
 #include "components/paging_controller.h"
 #include "services/failure.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
@@ -41,7 +43,9 @@ struct ListBoxes
 // - reload() empties the list (through `clear`) and asks for page 1 of a new load; no further page
 //   is asked for until it has arrived;
 // - scrolling near the end of the list asks for the next page while no request is in flight;
-// - a reply of a superseded load is dropped unseen, its progress too;
+// - a new load (reload() or supersede()) aborts the requests of the loads it supersedes that are
+//   still waiting or on the wire, so they hold no connection the new load needs; a reply of a
+//   superseded load is dropped unseen, its progress too;
 // - a current reply first shows the frame's reply status text; a reply with rows moves the position
 //   to its page (a reply without a page number counts as the page asked for) and is drawn by the
 //   frame; a reply without rows or without a result leaves the position where it was and shows the
@@ -110,10 +114,14 @@ private:
     // Whether a reply of `generation` is the one the current load waits for.
     bool awaited(int generation) const { return is_current(generation) && paging_.in_flight(); }
     void replied();
+    // Aborts the requests sent for earlier loads that have not ended (their handlers find them
+    // superseded).
+    void abort_superseded();
 
     BasicWidget *page_;
     Options options_;
     Send send_;
     PagingController paging_;
     bool paging_on_ = true;
+    QList<QPointer<QNetworkReply>> sent_; // the page requests sent, until the next load
 };

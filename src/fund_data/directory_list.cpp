@@ -245,7 +245,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     QObject *context = loader();
     QMetaObject::invokeMethod(
         context,
-        [this, context, fetch = std::move(fetch), arrived, failed]() {
+        [this, context, generation, fetch = std::move(fetch), arrived, failed]() {
             // On the loader thread: the reply is checked and read here, and its records handed over
             // (in one piece, unless the page draws the rows as they come).
             auto first = std::make_shared<services::RecordList>();
@@ -272,7 +272,14 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                     QMetaObject::invokeMethod(
                         this, [failed, error = failure.text]() { failed(error); }, Qt::QueuedConnection);
                 });
-            show_download(reply);
+            // Its progress shows while it is the current load: a filter chosen after it takes the
+            // progress bar over.
+            if (reply)
+                connect(reply, &QNetworkReply::downloadProgress, this,
+                        [this, generation](qint64 received, qint64 total) {
+                            if (pages_.is_current(generation))
+                                download_.report(received, total);
+                        });
         },
         Qt::QueuedConnection);
     // The table empties while the request goes out (nothing of this load is shown before), and the

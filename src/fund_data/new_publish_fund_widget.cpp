@@ -145,14 +145,18 @@ void NewPublishFundWidget::on_check_show_followed_stage_changed(int check_status
 
 void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbol)
 {
-    // The table starts empty; the list stays the last one received until an answer replaces it, so
-    // after a failed or empty answer the check box rebuilds the table from that list. A late answer
-    // of an earlier request is dropped.
+    // The table and the list start empty: the check box filters the answer of this request only, so
+    // while it loads, or after it failed or came back empty, the check box shows nothing (never the
+    // list of another kind). An earlier request still on its way is aborted (its handlers find it
+    // superseded); a late answer of one, and its progress, are dropped.
     const int generation = generation_.next();
+    if (load_ && !load_->isFinished())
+        load_->abort();
+    fund_list.clear();
     fund_table->clear();
     emit status_bar_text_changed(QStringLiteral("开始请求新发基金数据..."));
     auto progress = std::make_shared<ProgressReporter>(this, QStringLiteral("查询新发基金:"));
-    QNetworkReply *reply = services::fetch_new_funds(
+    QNetworkReply *reply = load_ = services::fetch_new_funds(
         symbol, this,
         [this, generation](const services::RecordList &result) {
             if (generation_.is_current(generation))
@@ -165,7 +169,10 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
             show_list_failure(this, new_fund_texts(), failure.text);
         });
     connect(reply, &QNetworkReply::downloadProgress, this,
-            [progress](qint64 received, qint64 total) { progress->report(received, total); });
+            [this, generation, progress](qint64 received, qint64 total) {
+                if (generation_.is_current(generation))
+                    progress->report(received, total);
+            });
 }
 
 void NewPublishFundWidget::handle_query_fund_new_found_ths_response(const services::RecordList &result)

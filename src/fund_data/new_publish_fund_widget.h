@@ -5,6 +5,8 @@
 #include "services/directory.h"
 
 #include <QList>
+#include <QNetworkReply>
+#include <QPointer>
 
 class PageHost;
 class QAbstractButton;
@@ -13,7 +15,8 @@ class QCheckBox;
 class QTreeWidget;
 
 // The page "新发基金": newly issued funds of one kind ("全部", "发行中", "将发行"), the whole list at
-// once; a check box narrows the list received to the funds the user follows.
+// once; a check box narrows the list of the kind asked last, once it has come, to the funds the
+// user follows.
 class NewPublishFundWidget : public BasicWidget
 {
     Q_OBJECT
@@ -47,4 +50,5 @@ private:
     QCheckBox *check_show_followed = nullptr;
     QTreeWidget *fund_table = nullptr;
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // the request of the kind asked last
 };

@@ -166,6 +166,10 @@ void HoldingDetailWidget::on_mode_changed(int index)
 {
     if (!has_ledger())
         return;
+    if (index != 1) {
+        // A group reply still under way must not draw the groups over this view.
+        groups_generation_.next();
+    }
     if (index == 0) {
         ControlStyle::apply_table_style(holding_tree);
         fetch_holdings();
@@ -174,8 +178,7 @@ void HoldingDetailWidget::on_mode_changed(int index)
         fetch_groups();
     } else if (index == 2) {
         set_table_group_style();
-        // A holdings reply still under way must not draw the list over the categories.
-        tree_generation_.next();
+        // A holdings load under way goes on: its reply regroups the categories.
         display_holdings_by_type();
     }
 }
@@ -187,7 +190,8 @@ void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
     ledger_id = id;
     // Nothing of the previous ledger stays on screen or in the cache: the category view and the
     // "添加基金" check read holding_list. Replies for the previous ledger are dropped.
-    tree_generation_.next();
+    holdings_generation_.next();
+    groups_generation_.next();
     transaction_generation_.next();
     clear_views();
 }

@@ -115,7 +115,10 @@ private:
 
     void show_fund_detail_dialog(const QString &fund_code);
 
-    RequestGeneration tree_generation_;
+    // The holdings load feeds the list and the category views (and the cache holding_list) and lives
+    // through a switch between them; the group load feeds the group view only.
+    RequestGeneration holdings_generation_;
+    RequestGeneration groups_generation_;
     RequestGeneration transaction_generation_;
     FundArchiveLookup *archive_lookup_ = nullptr;
     QSet<qlonglong> deleting_;

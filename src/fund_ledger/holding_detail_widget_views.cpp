@@ -205,6 +205,9 @@ void HoldingDetailWidget::fetch_holdings()
     };
     auto show = [this](const QList<services::LedgerHolding> &holdings) {
         holding_list = holdings;
+        // The group view, chosen while the holdings loaded, keeps its groups; the cache is current.
+        if (mode_combo->currentIndex() == 1)
+            return;
         if (mode_combo->currentIndex() == 2) {
             // A refresh of the category view: regroup the new holdings (an empty ledger empties it).
             if (holding_list.isEmpty()) {
@@ -222,7 +225,7 @@ void HoldingDetailWidget::fetch_holdings()
         show(holdings);
         report_unreadable(this, unreadable_rows(holdings));
     };
-    fetch_tree_view<QList<services::LedgerHolding>>(this, tree_generation_, texts, fetch, show_and_count);
+    fetch_tree_view<QList<services::LedgerHolding>>(this, holdings_generation_, texts, fetch, show_and_count);
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
@@ -346,7 +349,7 @@ void HoldingDetailWidget::fetch_groups()
         services::fetch_holding_group_view(ledger, this, std::move(done), std::move(failed));
     };
     fetch_tree_view<QList<services::LedgerGroupView>>(
-        this, tree_generation_, texts, fetch, [this](const QList<services::LedgerGroupView> &groups) {
+        this, groups_generation_, texts, fetch, [this](const QList<services::LedgerGroupView> &groups) {
             display_groups(groups);
             qsizetype unreadable = 0;
             for (const services::LedgerGroupView &group : groups)

@@ -8,6 +8,7 @@
 #include "common/token_manager.h"
 #include "common/utils.h"
 #include "components/basic_widget.h"
+#include "components/fund_archive_lookup.h"
 #include "components/simple_message_box.h"
 #include "components/window_effect.h"
 #include "options/option_config.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScopedValueRollback>
@@ -30,6 +32,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <utility>
@@ -70,6 +73,43 @@ MainWindow::StartWindowFactory &MainWindow::start_window_factory()
 void MainWindow::set_start_window_factory(StartWindowFactory factory)
 {
     start_window_factory() = std::move(factory);
+}
+
+MainWindow::QuitHandler &MainWindow::quit_handler()
+{
+    static QuitHandler handler;
+    return handler;
+}
+
+void MainWindow::set_quit_handler(QuitHandler handler)
+{
+    quit_handler() = std::move(handler);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == start_window.data()) {
+        // Judged once the close has been handled: a sign-in closes the start window and only then
+        // hands its answer over.
+        QPointer<QWidget> closed = start_window.data();
+        QMetaObject::invokeMethod(
+            this, [this, closed]() { on_start_window_closed(closed); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::on_start_window_closed(QWidget *closed)
+{
+    // A start window that a log out replaced, or one shown again, ends nothing.
+    if (!closed || closed != start_window.data() || closed->isVisible())
+        return;
+    if (!TokenManager::instance().token().isEmpty())
+        return;
+    // Nobody signed in and no window left: nothing would end the program but a kill.
+    if (quit_handler())
+        quit_handler()();
+    else
+        QCoreApplication::quit();
 }
 
 MainWindow::MainWindow(QWidget *parent)
@@ -332,6 +372,18 @@ void MainWindow::clear_login_state()
     token = QString();
     user_info.clear();
     on_action_tab_close_all();
+    // Nothing the previous user chose is left: a pick whose overview still loads opens no window,
+    // and the search box and its list start empty.
+    if (fund_archive_lookup_)
+        fund_archive_lookup_->cancel();
+    selected_fund_code.clear();
+    selected_fund_primary_type = std::nullopt;
+    if (edit_search)
+        edit_search->clear();
+    if (fund_tree_popup) {
+        fund_tree_popup->hide();
+        fund_tree_popup->clear();
+    }
 }
 
 void MainWindow::start_as_signup()
@@ -345,6 +397,8 @@ void MainWindow::start_as_signup()
     } else {
         start_window = new StartWidget(this);
     }
+    if (start_window)
+        start_window->installEventFilter(this);
     hide();
 }
 

@@ -183,6 +183,10 @@ public:
 
     // The start window factory used by start_as_signup (default: the sign-in StartWidget).
     static void set_start_window_factory(StartWindowFactory factory);
+    // Ends the program when the start window is closed with nobody signed in (default: quits the
+    // application; replaceable so tests can see it without leaving their event loop).
+    using QuitHandler = std::function<void()>;
+    static void set_quit_handler(QuitHandler handler);
 
     // The fund search (Enter in the search box) and placing its pop-up under the box.
     void on_edit_search_return_pressed();
@@ -202,6 +206,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Watches the start window: closed with nobody signed in, it ends the program.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // construction
@@ -290,6 +296,9 @@ private:
     QHash<QString, QString> page_titles_; // tab key -> title of its command, for show_page
 
     static StartWindowFactory &start_window_factory();
+    static QuitHandler &quit_handler();
+    // After the start window was closed: ends the program unless the close came with a sign-in.
+    void on_start_window_closed(QWidget *closed);
 
     // Fund data synchronisation
 public:

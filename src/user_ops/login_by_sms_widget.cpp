@@ -1,5 +1,6 @@
 #include "login_by_sms_widget.h"
 
+#include "page_calls.h"
 #include "sign_in_target.h"
 #include "signup_style.h"
 
@@ -28,6 +29,7 @@ const QString PREVIEW_USER_KEY = QStringLiteral("preview_user");
 LoginBySmsWidget::LoginBySmsWidget(QWidget *start_window, SignInTarget *main_window)
     : QWidget(nullptr), start_window(start_window), main_window(main_window)
 {
+    calls_ = new PageCalls(this, [this]() { end_login_request(); });
     init_ui();
 }
 
@@ -153,7 +155,7 @@ void LoginBySmsWidget::on_get_code_button_click()
 void LoginBySmsWidget::request_get_sms_code(const QString &mobile_num)
 {
     // Only the status counts: a 200 sent the code whatever its body.
-    services::send_sms_code(mobile_num, this, nullptr,
+    services::send_sms_code(mobile_num, calls_->context(), nullptr,
                             [this](const services::Failure &failure) { handle_send_sms_response(failure); });
 }
 
@@ -196,7 +198,7 @@ void LoginBySmsWidget::on_login_button_click()
 void LoginBySmsWidget::request_login_by_sms(const QString &mobile, const QString &sms_code)
 {
     services::sign_in_by_sms(
-        mobile, sms_code, tr("Remote request Failed,please check network"), this,
+        mobile, sms_code, tr("Remote request Failed,please check network"), calls_->context(),
         [this](const services::UserInfo &user_info) { handle_login_response(user_info); },
         [this](const services::Failure &failure) { handle_login_failure(failure); });
 }

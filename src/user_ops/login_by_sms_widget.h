@@ -11,6 +11,7 @@ struct UserInfo;
 } // namespace services
 class QPushButton;
 class QTimer;
+class PageCalls;
 class QVBoxLayout;
 class SignInTarget;
 
@@ -66,5 +67,6 @@ private:
     QPushButton *btn_login = nullptr;
     QPushButton *btn_get_code = nullptr;
     QVBoxLayout *layout = nullptr;
+    PageCalls *calls_ = nullptr; // dropped, with the pending requests, when the start window closes
     bool login_pending_ = false;
 };

@@ -1,5 +1,6 @@
 #include "login_widget.h"
 
+#include "page_calls.h"
 #include "remembered_login.h"
 #include "sign_in_target.h"
 #include "signup_style.h"
@@ -19,6 +20,7 @@
 LoginWidget::LoginWidget(QWidget *start_window, SignInTarget *main_window)
     : QWidget(nullptr), start_window(start_window), main_window(main_window)
 {
+    calls_ = new PageCalls(this, [this]() { end_login_request(); });
     init_ui();
     load_style();
     load_preview_user();
@@ -128,7 +130,7 @@ void LoginWidget::on_reg_button_click()
 void LoginWidget::request_login_by_password(const QString &username, const QString &password)
 {
     services::sign_in(
-        username, password, this,
+        username, password, calls_->context(),
         [this](const services::UserInfo &user_info) { handle_login_response(user_info); },
         [this](const services::Failure &failure) { handle_login_failure(failure); });
 }

@@ -10,6 +10,7 @@ struct UserInfo;
 } // namespace services
 class QPushButton;
 class QVBoxLayout;
+class PageCalls;
 class SignInTarget;
 
 // Password sign-in form: page 0 of the sign-up stack. Sends the mobile number and password to the
@@ -52,6 +53,7 @@ private:
     QPushButton *btn_login = nullptr;
     QCheckBox *checkbox_remember_pwd = nullptr;
     QVBoxLayout *layout = nullptr;
+    PageCalls *calls_ = nullptr; // dropped, with the pending sign-in, when the start window closes
     bool login_pending_ = false;
     bool focus_given_ = false;
 };

@@ -1,5 +1,7 @@
 #include "reg_widget.h"
 
+#include "page_calls.h"
+
 #include "signup_style.h"
 
 #include "components/simple_message_box.h"
@@ -14,6 +16,7 @@
 
 RegWidget::RegWidget() : QWidget(nullptr)
 {
+    calls_ = new PageCalls(this, [this]() { restore_reg_button(); });
     init_ui();
 }
 
@@ -114,7 +117,7 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
     const services::RegistrationTexts texts{tr("Data request failed. If you are registered, please log in:"),
                                             tr("Registration failed")};
     services::register_user(
-        username, password, texts, this, [this] { handle_registry_response(std::nullopt); },
+        username, password, texts, calls_->context(), [this] { handle_registry_response(std::nullopt); },
         [this] { handle_registry_unknown(); },
         [this](const services::Failure &failure) { handle_registry_response(failure); });
 }

@@ -8,6 +8,7 @@ class QLineEdit;
 #include <optional>
 class QPushButton;
 class QVBoxLayout;
+class PageCalls;
 
 // Registration: page 2 of the sign-up stack. Sends the mobile number and password to
 // /user/register and, once the service has created the account, leads back to the password
@@ -38,4 +39,5 @@ private:
     QLineEdit *edit_password_another = nullptr;
     QPushButton *btn_reg = nullptr;
     QVBoxLayout *layout = nullptr;
+    PageCalls *calls_ = nullptr; // dropped, with the pending registration, when the start window closes
 };

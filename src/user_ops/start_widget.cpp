@@ -1,5 +1,6 @@
 #include "start_widget.h"
 
+#include "page_calls.h"
 #include "signup_widget.h"
 
 #include "common/settings.h"
@@ -13,6 +14,7 @@
 #include "services/updates.h"
 #include "updater/help_dialogs.h"
 
+#include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,6 +27,7 @@
 StartWidget::StartWidget(SignInTarget *main_window)
     : BaseWindow(nullptr), internal_version(Settings::INTERNAL_VERSION), main_window(main_window)
 {
+    calls_ = new PageCalls(this);
 #ifdef Q_OS_MACOS
     setWindowTitle(QStringLiteral("塔梅基金"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
@@ -54,6 +57,13 @@ QPoint StartWidget::centred_position(const QSize &screen_size, const QSize &wind
     // Integer division truncates toward zero, also for a screen smaller than the window.
     return QPoint((screen_size.width() - window_size.width()) / 2,
                   (screen_size.height() - window_size.height()) / 2);
+}
+
+void StartWidget::closeEvent(QCloseEvent *event)
+{
+    BaseWindow::closeEvent(event);
+    if (event->isAccepted())
+        PageCalls::drop_all(this);
 }
 
 void StartWidget::init_ui()
@@ -122,7 +132,7 @@ void StartWidget::request_query_version(const QString &os_name)
 {
     const QString failure = tr("Check Version,Remote request Failed:");
     services::fetch_version(
-        os_name, failure, this,
+        os_name, failure, calls_->context(),
         [this](const services::VersionInfo &info) { handle_query_version_response(info); },
         [this](const services::Failure &failure) {
             // A failed transfer or a failure status is shown; a reply that came but cannot be read

@@ -7,6 +7,7 @@ struct VersionInfo;
 }
 class QVBoxLayout;
 class SignInTarget;
+class PageCalls;
 
 using BaseWindow = FramelessWindow;
 
@@ -28,6 +29,11 @@ public:
     static QString update_prompt_text(const QString &version, const QString &internal_num,
                                       const QString &release_note);
 
+protected:
+    // A closed start window drops what its pages and its version check wait for: no reply of theirs
+    // is handled afterwards.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void init_ui();
     void open_about_dialog();
@@ -39,6 +45,7 @@ private:
     void open_qq_group();
 
     int internal_version;
+    PageCalls *calls_ = nullptr; // the version check's
     SignInTarget *main_window;
     QVBoxLayout *layout = nullptr;
 };

@@ -255,6 +255,28 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // "查看基金档案" on another row while the first row's overview loads: the latest row's window opens,
+    // the earlier one's never does.
+    void latest_archive_choice_opens()
+    {
+        make_table(FundPrimaryClassification::OpenEndFund);
+        MsgBox::Recorder boxes;
+        const QString path = QStringLiteral("/fund/fund_overview");
+        service->service().set_delay(path, 300);
+        QTreeWidgetItem *first = add_row(QVariantMap{{"fund_code", "000008"}}, QVariant());
+        QTreeWidgetItem *second = add_row(QVariantMap{{"fund_code", "000015"}}, QVariant());
+        table->setCurrentItem(first);
+        table->on_action_view_archive();
+        QVERIFY(service->wait_for_requests(1, 5000, path));
+        table->setCurrentItem(second);
+        table->on_action_view_archive();
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first, QStringLiteral("000015"));
+        QVERIFY(OptionConfig::query_open_fund_overview("000015"));
+        QCOMPARE(table->selected_fund_code(), QStringLiteral("000015"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void archive_failures_data()
     {
         QTest::addColumn<int>("status");

@@ -240,6 +240,28 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // A filter chosen while an earlier one downloads takes the progress bar over: the earlier one,
+    // answered meanwhile, reports no progress (the later one never answers here).
+    void superseded_filter_reports_no_progress()
+    {
+        page->refresh();
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QTRY_VERIFY(page->company_combo()->count() > 1);
+        env->svc().set_delay(search_path, 300);
+        env->svc().set_no_answer(letter_path);
+        page->search_edit()->setText(QStringLiteral("李"));
+        QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
+        QVERIFY(env->service->wait_for_requests(1, 5000, search_path));
+        QSignalSpy progress(page.get(), &BasicWidget::status_bar_progress_updated);
+        QSignalSpy ended(page.get(), &BasicWidget::status_bar_progress_finished);
+        page->letter_combo()->setCurrentText(QStringLiteral("B"));
+        QVERIFY(env->service->wait_for_requests(1, 5000, letter_path));
+        QTest::qWait(600); // the search's answer arrives meanwhile
+        QCOMPARE(progress.count(), 0);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+    }
+
     // The company names download shows its progress under the page's label.
     void company_names_progress()
     {

@@ -3,6 +3,7 @@
 // boxes.
 #include "fund_data/new_publish_fund_widget.h"
 
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
 
@@ -12,6 +13,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -93,7 +96,7 @@ private slots:
         QCOMPARE(page->table()->topLevelItemCount(), 3);
     }
 
-    void failed_or_empty_kind_keeps_the_list_data()
+    void failed_or_empty_kind_shows_no_other_kind_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -102,9 +105,9 @@ private slots:
         QTest::newRow("empty") << 200 << quoted("{'code':200,'message':'','data':[]}") << "查询新发基金为空.";
     }
 
-    // A kind that fails or comes back empty after a good one leaves the table empty, and the check
-    // box then rebuilds the table from the list of the good answer.
-    void failed_or_empty_kind_keeps_the_list()
+    // A kind that fails or comes back empty after a good one leaves the table empty, ticked or not:
+    // the check box never draws the good answer of the other kind under this kind's button.
+    void failed_or_empty_kind_shows_no_other_kind()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
@@ -124,9 +127,10 @@ private slots:
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         const int sent = env->svc().request_count(path);
         page->followed_check()->setChecked(true);
-        QCOMPARE(column_texts(page->table(), 2), QStringList{"000002"});
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
         page->followed_check()->setChecked(false);
-        QCOMPARE(column_texts(page->table(), 2), (QStringList{"000001", "000002", "000003"}));
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        QVERIFY(page->funds().isEmpty());
         QCOMPARE(env->svc().request_count(path), sent); // no request
     }
 
@@ -138,8 +142,8 @@ private slots:
         QTest::newRow("unticked during the load") << true << QStringList{"000004", "000005"};
     }
 
-    // The check box changed while a kind is on its way redraws the list received before; the answer
-    // then takes the table over, numbered from 0.
+    // The check box changed while a kind is on its way draws nothing (the list received before is
+    // another kind's); the answer then fills the table, filtered as the box says, numbered from 0.
     void answer_replaces_list_drawn_during_load()
     {
         QFETCH(bool, checked);
@@ -161,10 +165,9 @@ private slots:
         click_kind(QStringLiteral("将发行"));
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         page->followed_check()->setChecked(!checked);
-        // Meanwhile the list received before is drawn again.
-        const QStringList before =
-            checked ? QStringList{"000001", "000002", "000003"} : QStringList{"000002"};
-        QCOMPARE(column_texts(page->table(), 2), before);
+        // Meanwhile nothing of the kind received before is drawn.
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
+        QVERIFY(page->funds().isEmpty());
         QTRY_COMPARE(int(page->funds().size()), 2);
         QCOMPARE(column_texts(page->table(), 2), codes);
         QStringList numbers;
@@ -177,6 +180,7 @@ private slots:
     {
         env->svc().set_delay(path, 300, 1);
         page->refresh(); // "全部", answered late
+        QVERIFY(env->service->wait_for_requests(1, 5000, path));
         click_kind(QStringLiteral("发行中"));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
         QTest::qWait(500);
@@ -184,6 +188,30 @@ private slots:
         const int shown = page->table()->topLevelItemCount();
         QCOMPARE(shown, int(page->funds().size()));
         QVERIFY(shown < 140); // only the funds being issued
+    }
+
+    // A kind chosen while the one before hangs: the earlier request is aborted at once, unheard,
+    // and the new kind's list is shown.
+    void superseded_kind_aborted()
+    {
+        MsgBox::Recorder boxes;
+        ServiceFault hang;
+        hang.no_answer = true;
+        hang.times = 1;
+        env->svc().set_fault(path, hang);
+        page->refresh(); // "全部", never answered
+        QVERIFY(env->service->wait_for_requests(1, 5000, path));
+        click_kind(QStringLiteral("发行中"));
+        QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+        QCOMPARE(env->svc().last_request(path).query_value("symbol"), QStringLiteral("发行中"));
+        const auto open_replies = [] {
+            int open = 0;
+            for (const QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+                open += reply->isFinished() ? 0 : 1;
+            return open;
+        };
+        QTRY_COMPARE(open_replies(), 0);
+        QCOMPARE(boxes.count(), 0);
     }
 
     void failures_data()

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QScopeGuard>
@@ -87,6 +88,8 @@ private slots:
     void detail_dialog_share_leaves_out_unreadable_rows();
     void detail_dialog_trade_no_value_figures();
     void stale_holdings_reply_dropped_after_mode_switch();
+    void category_chosen_while_holdings_load_data();
+    void category_chosen_while_holdings_load();
     void ledger_switch_clears_and_drops_old_ledger();
     void conversion_shares_never_rounded_up_data();
     void conversion_shares_never_rounded_up();
@@ -1142,6 +1145,61 @@ void TestHoldingDetailWidget::stale_holdings_reply_dropped_after_mode_switch()
     QCOMPARE(page->holding_tree->columnCount(), 15);
     QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
     QCOMPARE(page->holding_tree->topLevelItem(0)->text(0), QStringLiteral("组"));
+}
+
+// "分类显示" chosen while the holdings load: the load goes on and its reply fills the categories,
+// both for the first load of a ledger just picked and for the reload after a purchase.
+void TestHoldingDetailWidget::category_chosen_while_holdings_load_data()
+{
+    QTest::addColumn<bool>("after_purchase");
+    QTest::newRow("ledger just picked") << false;
+    QTest::newRow("reload after a purchase") << true;
+}
+
+void TestHoldingDetailWidget::category_chosen_while_holdings_load()
+{
+    QFETCH(bool, after_purchase);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    const QString holdings_path = path(QStringLiteral("holdings"));
+    if (after_purchase) {
+        choose_ledger(ledger_page.get());
+        QTRY_COMPARE(tree->topLevelItemCount(), 1);
+        env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
+    }
+    env->service->set_delay(holdings_path, 300);
+    int holdings_answered = 0;
+    connect(net::ServiceClient::manager(), &QNetworkAccessManager::finished, ledger_page.get(),
+            [&](QNetworkReply *reply) { holdings_answered += reply->url().path() == holdings_path ? 1 : 0; });
+    const int asked = env->service->request_count(holdings_path);
+    if (after_purchase)
+        holdings->refresh(); // the reload the entry dialog's opener runs
+    else
+        choose_ledger(ledger_page.get());
+    QVERIFY(env->service.wait_for_requests(asked + 1, 5000, holdings_path));
+    holdings->mode_combo->setCurrentIndex(2);
+    QTRY_COMPARE(holdings_answered, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(env->service->request_count(holdings_path), asked + 1); // the category view asks nothing
+    QCOMPARE(tree->columnCount(), 16);
+    QStringList codes;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            codes << tree->topLevelItem(i)->child(j)->text(4);
+    codes.sort();
+    QCOMPARE(codes, after_purchase ? (QStringList{QStringLiteral("000001"), QStringLiteral("000002")})
+                                   : QStringList{QStringLiteral("000001")});
+    double market_value = 0;
+    env->service->with_state([&](ServiceState &state) {
+        for (ServiceState::Holding *h : state.holdings_of(env->user.id, env->ledger_id))
+            market_value += state.holding_json(*h)["market_value"].get<double>();
+    });
+    QVERIFY(market_value > 0);
+    QCOMPARE(holdings->total_asset_widget->value, ledger_view::money_text(market_value));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestHoldingDetailWidget::ledger_switch_clears_and_drops_old_ledger()

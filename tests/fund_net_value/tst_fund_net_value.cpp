@@ -141,6 +141,8 @@ private slots:
         ExchangeTradedFundNetValueWidget page(&host);
         service->service().set_delay(exchange_path, 400, 1);
         page.refresh();
+        // The first list has reached the service; the click aborts it.
+        QVERIFY(service->wait_for_requests(1, 5000, exchange_path));
         page.fund_type_group()->button(1)->click();
         QTRY_COMPARE(service->service().request_count(exchange_path), 2);
         QTRY_VERIFY(page.table()->topLevelItemCount() > 0);

@@ -5,6 +5,7 @@
 #include "fund_rank/money_fund_rank_widget.h"
 #include "fund_rank/open_fund_rank_widget.h"
 
+#include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/delegated_table.h"
 #include "components/page_host.h"
@@ -21,6 +22,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -219,13 +222,46 @@ private slots:
         OpenFundRankWidget page(&host);
         service->service().set_delay(open_path, 400, 1);
         page.refresh();
-        page.fund_type_group()->button(2)->click(); // 债券型, answered at once
+        QVERIFY(service->wait_for_requests(1, 5000, open_path)); // then aborted by the click
+        page.fund_type_group()->button(2)->click();              // 债券型, answered at once
         QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
         QTRY_COMPARE(service->service().request_count(open_path), 1);
         QTest::qWait(600); // the late reply of the first list has arrived and was dropped
         for (const QString &type : column(page.table(), 4))
             QVERIFY2(type.startsWith(QStringLiteral("债券型")), qPrintable(type));
         QCOMPARE(column(page.table(), 1).first(), QStringLiteral("1"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Three type choices in a row while the lists hang: each choice aborts the load it supersedes,
+    // so the last type is asked at once, its list is shown, and no superseded request stays open.
+    void superseded_loads_aborted()
+    {
+        MsgBox::Recorder boxes;
+        OpenFundRankWidget page(&host);
+        page.refresh();
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        ServiceFault hang;
+        hang.no_answer = true;
+        hang.times = 2;
+        service->service().set_fault(by_type_path, hang);
+        const auto open_replies = [] {
+            int open = 0;
+            for (const QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+                open += reply->isFinished() ? 0 : 1;
+            return open;
+        };
+        // Each choice is made once the one before has reached the service.
+        for (int button = 1; button <= 3; ++button) {
+            page.fund_type_group()->button(button)->click();
+            QVERIFY(service->wait_for_requests(button, 5000, by_type_path));
+        }
+        const QString last_type = page.fund_type_group()->button(3)->text();
+        QCOMPARE(service->service().last_request(by_type_path).query_value("fund_type"), last_type);
+        QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
+        for (const QString &type : column(page.table(), 4))
+            QVERIFY2(type.startsWith(last_type), qPrintable(type));
+        QTRY_COMPARE(open_replies(), 0);
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -259,7 +295,8 @@ private slots:
         service->service().set_fault(open_path, fault);
         scroll_to(page.get(), 0);
         QTRY_VERIFY(page->is_loading());
-        page->refresh(); // answered at once; page 2 of the old load is still on its way
+        QVERIFY(service->wait_for_requests(2, 5000, open_path));
+        page->refresh(); // answered at once; page 2 of the old load is aborted on its way
         QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
         QTRY_VERIFY(!page->is_loading());
         QTest::qWait(500);

@@ -1,6 +1,7 @@
 #pragma once
 
-// A main window in a temporary home, with a stand-in start window and recorded message boxes.
+// A main window in a temporary home, with a stand-in start window, recorded message boxes and a
+// counted (not performed) end of the program.
 
 #include "main_interface/main_window.h"
 
@@ -23,16 +24,19 @@ public:
             start->show();
             return start;
         });
+        MainWindow::set_quit_handler([this]() { ++quits; });
         window = std::make_unique<MainWindow>();
     }
     ~MainWindowHarness()
     {
         window.reset();
         MainWindow::set_start_window_factory({});
+        MainWindow::set_quit_handler({});
     }
 
     TempHome home;
     MsgBox::Recorder boxes;
     int start_windows = 0;
+    int quits = 0; // times the program was told to end
     std::unique_ptr<MainWindow> window;
 };

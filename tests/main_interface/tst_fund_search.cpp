@@ -1,6 +1,7 @@
 // The fund search over the local archive, the choice of the detail window and the overview fetch.
 #include "main_window_harness.h"
 
+#include "common/service_client.h"
 #include "components/basic_widget.h"
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -540,6 +543,71 @@ private slots:
         QVERIFY(overview);
         QVERIFY(!overview->fund_abbr.toString().isEmpty());
         QVERIFY(!overview->fund_company.toString().isEmpty());
+    }
+
+    // Two funds of the stand-in (its codes 000008 and 000015) in the local archive, as open-end funds.
+    static void store_two_stand_in_funds()
+    {
+        QVERIFY(OptionConfig::batch_insert_fund_archive({
+            {"000008", "JJJ", "甲基金", "混合型", "JIAJIJIN"},
+            {"000015", "YJJ", "乙基金", "混合型", "YIJIJIN"},
+        }));
+        QVERIFY(
+            OptionConfig::batch_insert_fund_net_value({value_row("000008", 13), value_row("000015", 13)}));
+    }
+
+    // A pick made while an earlier pick's overview still loads: the latest pick's window opens, the
+    // earlier one's never does.
+    void latest_of_two_quick_picks_opens()
+    {
+        LocalServiceFixture service;
+        store_two_stand_in_funds();
+        const QString path = QStringLiteral("/fund/fund_overview");
+        service->set_delay(path, 300);
+        emit h->window->fund_tree_popup->itemClicked(search_and_pick(QStringLiteral("000008")), 0);
+        QVERIFY(service.wait_for_requests(1, 5000, path));
+        emit h->window->fund_tree_popup->itemClicked(search_and_pick(QStringLiteral("000015")), 0);
+        QCOMPARE(h->window->edit_search->text(), QStringLiteral("000015 乙基金"));
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().code, QStringLiteral("000015"));
+        QVERIFY(OptionConfig::query_open_fund_overview(QStringLiteral("000015")));
+        QCOMPARE(service->last_request(path).query_value("fund_code"), QStringLiteral("000015"));
+        QCOMPARE(h->boxes.count(), 0);
+        // The same fund picked twice while it loads opens once, from one request.
+        const int asked = service->request_count(path);
+        emit h->window->fund_tree_popup->itemClicked(search_and_pick(QStringLiteral("000008")), 0);
+        emit h->window->fund_tree_popup->itemClicked(search_and_pick(QStringLiteral("000008")), 0);
+        QTRY_COMPARE(opened.size(), 2);
+        QCOMPARE(opened.last().code, QStringLiteral("000008"));
+        QCOMPARE(service->request_count(path), asked + 1);
+        QCOMPARE(h->boxes.count(), 0);
+    }
+
+    // Log out while a pick's overview loads: its window never opens over the start window, and the
+    // search box and its list are empty for the next user.
+    void log_out_drops_the_pending_pick()
+    {
+        LocalServiceFixture service;
+        store_two_stand_in_funds();
+        const QString path = QStringLiteral("/fund/fund_overview");
+        service->set_delay(path, 300);
+        MainWindow *w = h->window.get();
+        int overview_replies = 0;
+        connect(net::ServiceClient::manager(), &QNetworkAccessManager::finished, w,
+                [&](QNetworkReply *reply) { overview_replies += reply->url().path() == path ? 1 : 0; });
+        emit w->fund_tree_popup->itemClicked(search_and_pick(QStringLiteral("000008")), 0);
+        QVERIFY(service.wait_for_requests(1, 5000, path));
+        const int start_windows = h->start_windows;
+        w->act_log_out->trigger();
+        QCOMPARE(h->start_windows, start_windows + 1);
+        QTRY_COMPARE(overview_replies, 1);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(w->edit_search->text(), QString());
+        QCOMPARE(w->fund_tree_popup->topLevelItemCount(), 0);
+        QCOMPARE(w->selected_fund_code, QString());
+        QCOMPARE(h->boxes.count(), 0);
     }
 
     void fund_outside_archive_is_reported()

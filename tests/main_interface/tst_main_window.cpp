@@ -324,6 +324,30 @@ private slots:
         QTRY_COMPARE(alive_start_windows(), 1);
     }
 
+    // Closing the start window with nobody signed in ends the program: no window would be left to
+    // end it from. The close a sign-in makes, and a start window a log out replaces, end nothing.
+    void closing_start_window_unsigned_ends_program()
+    {
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.start_window->close(); // as a sign-in does, then hands its answer over
+        w.set_userinfo(services::UserInfo::from_fields({{"access_token", "tok"}}));
+        QCoreApplication::processEvents();
+        QCOMPARE(h.quits, 0);
+        w.act_log_out->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(h.quits, 0);
+        QVERIFY(w.start_window && w.start_window->isVisible());
+        w.start_window->close();
+        QTRY_COMPARE(h.quits, 1);
+        QCOMPARE(h.start_windows, 2);
+        // A start window that comes forward again is watched as before.
+        w.bring_to_front();
+        QVERIFY(w.start_window->isVisible());
+        w.start_window->close();
+        QTRY_COMPARE(h.quits, 2);
+    }
+
     void later_start_brings_start_window_or_main_window_forward()
     {
         MainWindowHarness h;

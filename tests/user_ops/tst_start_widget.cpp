@@ -3,6 +3,7 @@
 
 #include "fake_sign_in_target.h"
 #include "local_service_fixture.h"
+#include "service_fault.h"
 #include "service_state.h"
 #include "temp_home.h"
 
@@ -23,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 
@@ -70,6 +72,8 @@ private slots:
     void version_newer_offers_download();
     void version_check_failures_data();
     void version_check_failures();
+    void closing_drops_what_it_waits_for_data();
+    void closing_drops_what_it_waits_for();
 
 private:
     void check_update()
@@ -346,6 +350,69 @@ void TestStartWidget::version_check_failures()
         QCOMPARE(boxes->shown().first().text, box);
     }
     QVERIFY(catcher->urls.isEmpty());
+}
+
+// The start window closed while a request of one of its pages hangs: the request is dropped at once,
+// and neither its failure nor its time-out shows anything later; the page's button is given back.
+void TestStartWidget::closing_drops_what_it_waits_for_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("button"); // the page's button that sends it; empty: "Check update"
+    QTest::addColumn<QString>("button_text");
+    QTest::newRow("password sign-in") << int(SignupWidget::PasswordLoginPage) << "/user/login"
+                                      << "btn_login"
+                                      << "Login";
+    QTest::newRow("SMS sign-in") << int(SignupWidget::SmsLoginPage) << "/mobile_login/"
+                                 << "btn_login"
+                                 << "Login";
+    QTest::newRow("registration") << int(SignupWidget::RegistrationPage) << "/user/register"
+                                  << "btn_reg"
+                                  << "Sign up";
+    QTest::newRow("version check") << int(SignupWidget::PasswordLoginPage) << "/common/version" << QString()
+                                   << QString();
+}
+
+void TestStartWidget::closing_drops_what_it_waits_for()
+{
+    QFETCH(int, page);
+    QFETCH(QString, path);
+    QFETCH(QString, button);
+    QFETCH(QString, button_text);
+    const int timeout = net::ServiceClient::default_timeout();
+    net::ServiceClient::set_default_timeout(300);
+    const auto restore = qScopeGuard([timeout] { net::ServiceClient::set_default_timeout(timeout); });
+    ServiceFault hang;
+    hang.no_answer = true;
+    service->service().set_fault(path, hang);
+
+    auto *stack = start->findChild<SignupWidget *>();
+    stack->setCurrentIndex(page);
+    QWidget *form = stack->currentWidget();
+    QPushButton *send = nullptr;
+    if (button.isEmpty()) {
+        check_update();
+    } else {
+        for (const char *field : {"edit_username", "edit_password", "edit_password_another"})
+            if (auto *edit = form->findChild<QLineEdit *>(QLatin1String(field)))
+                edit->setText(QStringLiteral("13800000001"));
+        send = form->findChild<QPushButton *>(button);
+        QVERIFY(send);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY(!send->isEnabled());
+    }
+    QVERIFY(service->wait_for_requests(1, 5000, path));
+    QTest::mouseClick(start->titleBar->closeBtn, Qt::LeftButton);
+    QVERIFY(!start->isVisible());
+    // Dropped at the close, not cut by its time-out later.
+    QTRY_VERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes->texts(), QStringList());
+    QVERIFY(target->calls.isEmpty());
+    if (send) {
+        QVERIFY(send->isEnabled());
+        QCOMPARE(send->text(), button_text);
+    }
 }
 
 QTEST_MAIN(TestStartWidget)
