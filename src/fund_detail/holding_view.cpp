@@ -146,6 +146,13 @@ QString cell_text(const QVariant &value)
     }
 }
 
+QString code_text(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::UnknownType)
+        return value.toString();
+    return QStringLiteral("--");
+}
+
 void fill_numbered_table(QTreeWidget *table, const QList<QStringList> &rows)
 {
     table->setUpdatesEnabled(false);

@@ -63,6 +63,9 @@ double share_or_zero(const QVariant &value);
 // A record field as received: a text unchanged, a number in its shortest form, nothing as "", an
 // object or a list (of the wrong kind for every field) as "--".
 QString cell_text(const QVariant &value);
+// A security's code as received: a text unchanged, nothing as ""; a code sent as anything but a
+// text (a number loses its leading zeros) reads "--".
+QString code_text(const QVariant &value);
 
 // Replaces the rows of a flat table in one call, with updates off while it fills. Each row's
 // first column is its position, counted from 1.
