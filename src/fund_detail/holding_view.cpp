@@ -205,6 +205,10 @@ void ShareBarChart::draw(const QStringList &categories, const QList<double> &val
                          const QString &category_title)
 {
     clear();
+    // Without a row there is nothing to draw: the chart stays empty, with no axis (an empty
+    // category axis would set its title apart from any plot).
+    if (categories.isEmpty())
+        return;
     series_ = new QBarSeries();
     auto *set = new QBarSet(QStringLiteral("持仓占比"));
     set->setColor(QColor(60, 120, 200));

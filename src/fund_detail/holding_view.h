@@ -89,7 +89,8 @@ public:
     // Removes every series and axis of the chart.
     void clear();
     // Draws one bar per category; the value axis runs from 0 to the largest value, or 0 to 1 when
-    // no value is above 0 (a zero-height axis cannot be drawn).
+    // no value is above 0 (a zero-height axis cannot be drawn). Without categories the chart is
+    // left empty.
     void draw(const QStringList &categories, const QList<double> &values, const QString &category_title);
 
     QBarSeries *series() const { return series_; }

@@ -1,5 +1,6 @@
 #include "services/fund_detail_info.h"
 
+#include "common/data_class.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "services/readers/fund_detail_info_readers.h"
@@ -398,9 +399,12 @@ std::optional<QList<FundDividend>> fund_dividends(const json &payload, QString &
 std::optional<QList<FundSplit>> fund_splits(const json &payload, QString &error)
 {
     return read_list<FundSplit>(payload, error, false, [](const json &row) {
-        return FundSplit{code_text(row, "fund_code"), json_text(row, "fund_abbr"),
-                         json_text(row, "split_conversion_date"), json_text(row, "split_type"),
-                         json_read::number(row, "split_conversion")};
+        return FundSplit{code_text(row, "fund_code"),
+                         json_text(row, "fund_abbr"),
+                         json_text(row, "split_conversion_date"),
+                         json_text(row, "split_type"),
+                         json_read::number(row, "split_conversion"),
+                         record_value_from_json(row).toMap()};
     });
 }
 
@@ -452,9 +456,12 @@ std::optional<QList<FundAchievement>> fund_achievements(const json &payload, QSt
         if (value && !(value->is_string() && value->get_ref<const std::string &>().empty()) &&
             !(value->is_number() && value->get<double>() == 0))
             rank = json_text(*value);
-        return FundAchievement{json_read::text(row, "业绩类型"), json_text(row, "周期"),
+        return FundAchievement{json_read::text(row, "业绩类型"),
+                               json_text(row, "周期"),
                                json_read::number(row, "本产品区间收益"),
-                               json_read::number(row, "本产品最大回撒"), rank};
+                               json_read::number(row, "本产品最大回撒"),
+                               rank,
+                               record_value_from_json(row).toMap()};
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -96,6 +97,7 @@ struct FundSplit
     QString split_conversion_date;
     QString split_type;
     std::optional<double> split_conversion; // nothing when it is no number
+    QVariantMap row;                        // the row object as received
 };
 // A missing list is no rows. Fails quietly when `data` is no list or a row no object.
 QNetworkReply *fetch_fund_splits(const QString &fund_code, QObject *context, Handler<QList<FundSplit>> done,
@@ -152,6 +154,7 @@ struct FundAchievement
     std::optional<double> period_return; // nothing when it is no number
     std::optional<double> max_drawdown;  // nothing when it is no number
     std::optional<QString> peer_rank;    // nothing when missing, "" or the number 0
+    QVariantMap row;                     // the row object as received
 };
 QNetworkReply *fetch_fund_achievements(const QString &fund_code, QObject *context,
                                        Handler<QList<FundAchievement>> done, FailureHandler failed);

@@ -233,11 +233,18 @@ private slots:
             QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
         }
         QVERIFY(env->service->wait_for_requests(1, 5000, path));
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         page->search_edit()->setText(QStringLiteral("12"));
         QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
         QTest::qWait(700);
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         QCOMPARE(boxes.count(), 0);
+        // The status line does not stay on the dropped load's start: the search is over.
+        QStringList texts;
+        for (const QList<QVariant> &shown : std::as_const(status))
+            texts << shown.first().toString();
+        QVERIFY2(texts.contains(QStringLiteral("搜索基金经理数据完毕.")), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.last() != QStringLiteral("开始请求基金经理数据..."), qPrintable(texts.join(u'|')));
     }
 
     // The company names download shows its progress under the page's label.

@@ -241,6 +241,10 @@ void TestDetailPages::performance_cells()
     QCOMPARE((QStringList{item->text(1), item->text(2), item->text(3)}), cells);
     const QBrush brush = item->foreground(1);
     QCOMPARE(brush.style() == Qt::NoBrush ? QString() : brush.color().name(), income_color);
+    // The row keeps its row object.
+    QCOMPARE(item->data(0, Qt::UserRole).toMap().value(QStringLiteral("周期")).toString(),
+             QStringLiteral("2025年度"));
+    QCOMPARE(item->data(0, Qt::UserRole).toMap().size(), qsizetype(object.size()));
 }
 
 void TestDetailPages::performance_drops_superseded_reply()

@@ -232,9 +232,14 @@ void TestDividendSplit::splits_listed_with_four_decimals()
     // A conversion that is not a number shows "--" and the rows after it are still listed.
     (*service_)->set_reply(split_path, 200,
                            R"({"code":200,"data":[{"fund_code":"000001","split_conversion":"abc"},)"
-                           R"({"fund_code":"000001","split_conversion":1.23456}]})");
+                           R"({"fund_code":"000001","split_conversion":1.23456},)"
+                           R"({"fund_code":"000001","split_conversion":1e300}]})");
     page.query_data();
-    QTRY_COMPARE(column(page.split_table, 5), QStringList({"--", "1.2346"}));
+    // Past the column's width a conversion is written in exponent form.
+    QTRY_COMPARE(column(page.split_table, 5), QStringList({"--", "1.2346", "1.0000e+300"}));
+    // Each table row keeps its row object.
+    const QVariantMap kept = page.split_table->topLevelItem(0)->data(0, Qt::UserRole).toMap();
+    QCOMPARE(kept, (QVariantMap{{"fund_code", "000001"}, {"split_conversion", "abc"}}));
     QCOMPARE(page.split_table->topLevelItem(0)->text(2), QStringLiteral("None"));
 }
 

@@ -249,12 +249,13 @@ void TestHoldings::stock_page_shows_the_ten_largest_of_the_quarter()
     const int requests = service->service().request_count(STOCK_PATH);
     page.combo_quarter()->setCurrentIndex(1);
     QCOMPARE(column(page.table(), 2), (QStringList{"二季度", "二季度乙"}));
-    // A quarter without rows: empty table, no bars, an axis that can still be drawn.
+    // A quarter without rows: empty table, an empty chart (no bars and no axis whose title would
+    // stand apart from any plot).
     page.combo_quarter()->setCurrentIndex(2);
     QCOMPARE(page.table()->topLevelItemCount(), 0);
     QVERIFY(bar_values(page).isEmpty());
-    QCOMPARE(page.bar_chart().axis_y()->min(), 0.0);
-    QCOMPARE(page.bar_chart().axis_y()->max(), 1.0);
+    QCOMPARE(page.bar_chart().axis_x(), nullptr);
+    QCOMPARE(page.bar_chart().axis_y(), nullptr);
     QCOMPARE(service->service().request_count(STOCK_PATH), requests);
 }
 
