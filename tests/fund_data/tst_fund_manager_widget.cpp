@@ -272,6 +272,11 @@ private slots:
                                     << quoted("{'code':200,'message':'','result':{'page':1,'data':{}}}")
                                     << "警告:"
                                     << "查询基金经理为空.";
+        // Managers sent as a list cannot be read: no empty table "rendered".
+        QTest::newRow("list data of the wrong kind")
+            << page_path << quoted("{'code':200,'message':'','result':{'page':1,'data':[{'name':'甲'}]}}")
+            << "错误:"
+            << "解析基金经理数据异常:data 不是对象";
         QTest::newRow("letter json") << letter_path << QByteArray("{") << "异常"
                                      << "解析基金经理数据异常:返回内容不是有效的 JSON";
         QTest::newRow("companies code") << companies_path << quoted("{'code':500,'message':'坏了'}") << "异常"
