@@ -442,9 +442,8 @@ std::optional<QList<FundProfitProbability>> fund_profit_probability(const json &
 {
     return read_list<FundProfitProbability>(payload, error, false, [](const json &row) {
         return FundProfitProbability{json_read::text(row, "持有时长"), display_text(row, "平均收益"),
-                                     json_read::number(row, "平均收益").value_or(0),
-                                     display_text(row, "盈利概率"),
-                                     json_read::number(row, "盈利概率").value_or(0)};
+                                     json_read::number(row, "平均收益"), display_text(row, "盈利概率"),
+                                     json_read::number(row, "盈利概率")};
     });
 }
 

@@ -135,11 +135,11 @@ QNetworkReply *fetch_fund_risk_analysis(const QString &fund_code, QObject *conte
 // One holding period of the fund's profit probability.
 struct FundProfitProbability
 {
-    std::optional<QString> holding_period; // "持有时长" when it is a text
-    std::optional<QString> average_income; // display text; nothing when missing
-    double average_income_value = 0;       // 0 when missing or no number
-    std::optional<QString> probability;    // display text; nothing when missing
-    double probability_value = 0;          // 0 when missing or no number
+    std::optional<QString> holding_period;      // "持有时长" when it is a text
+    std::optional<QString> average_income;      // display text; nothing when missing
+    std::optional<double> average_income_value; // nothing when missing or no number
+    std::optional<QString> probability;         // display text; nothing when missing
+    std::optional<double> probability_value;    // nothing when missing or no number
 };
 // Fails quietly when `data` is no list or a row no object.
 QNetworkReply *fetch_fund_profit_probability(const QString &fund_code, QObject *context,
