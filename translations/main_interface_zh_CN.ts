@@ -12,10 +12,6 @@
         <translation>电子邮箱: %1</translation>
     </message>
     <message>
-        <source>version: %1 (%2)</source>
-        <translation>版本: %1 (%2)</translation>
-    </message>
-    <message>
         <source>Operating System Information:</source>
         <translation>操作系统信息:</translation>
     </message>

@@ -156,10 +156,9 @@ std::optional<Record> holding_from_row(const nlohmann::ordered_json &row, const 
         return std::nullopt;
     QVariant id = 0;
     if (id_from_serial) {
+        // Nothing shown uses the serial number: a row whose number cannot be read is kept without it.
         const auto serial = serial_number(row);
-        if (!serial)
-            return std::nullopt;
-        id = *serial;
+        id = serial ? QVariant(*serial) : QVariant();
     }
     auto record = record_from_json<Record>(row);
     record->id = id;

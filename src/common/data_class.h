@@ -555,8 +555,8 @@ public:
     // From a JSON object keyed as in the reply, null for a missing key. Empty when not an object.
     static std::optional<FundBondHold> from_json(const nlohmann::ordered_json &row);
     // From one element of the bond holdings reply: id the row's "序号" as an integer (a number cut to its
-    // whole part), fund_code the page's fund. Empty when the row is not an object or its serial number
-    // cannot be read.
+    // whole part; null when it cannot be read), fund_code the page's fund. Empty when the row is not an
+    // object.
     static std::optional<FundBondHold> from_reply_row(const nlohmann::ordered_json &row,
                                                       const QString &fund_code);
 

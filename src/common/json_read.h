@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -24,5 +25,10 @@ std::optional<long long> whole(const nlohmann::ordered_json &object, const char 
 // and partly numeric texts are not numbers.
 std::optional<double> number(const nlohmann::ordered_json &value);
 std::optional<double> number(const nlohmann::ordered_json &object, const char *key);
+
+// `raw` with every number that lies beyond the range of a double (`1e999`, `-1e999`) written as an
+// empty object, so it reads as a figure of the wrong kind and the rest of the body stays readable;
+// nothing when `raw` holds no such number. Texts are left alone; the body's other bytes are kept.
+std::optional<QByteArray> without_overflow(const QByteArray &raw);
 
 } // namespace json_read

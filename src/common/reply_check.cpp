@@ -355,19 +355,29 @@ bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text
     // The parser reads only well-formed UTF-8 (bytes above 0x7f stand only inside texts, and each
     // sequence there is checked), so a body it reads needs no check of its own: the bytes of a
     // body it refuses are checked to tell which fault to name.
-    bool parsed = false;
-    if (check.payload_reader && !check.payload_key.isEmpty()) {
-        StreamedBody streamed(result.body, check.payload_key, check.payload_reader);
-        parsed = nlohmann::ordered_json::sax_parse(raw.begin(), raw.end(), &streamed);
-        if (parsed)
-            result.reader = streamed.take_reader();
-        else
-            result.body = nullptr;
-    } else {
-        result.body = nlohmann::ordered_json::parse(raw.begin(), raw.end(), nullptr, false);
-        parsed = !result.body.is_discarded();
-        if (!parsed)
-            result.body = nullptr;
+    const auto parse = [&result, &check](const QByteArray &bytes) {
+        bool parsed = false;
+        if (check.payload_reader && !check.payload_key.isEmpty()) {
+            StreamedBody streamed(result.body, check.payload_key, check.payload_reader);
+            parsed = nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &streamed);
+            if (parsed)
+                result.reader = streamed.take_reader();
+            else
+                result.body = nullptr;
+        } else {
+            result.body = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            parsed = !result.body.is_discarded();
+            if (!parsed)
+                result.body = nullptr;
+        }
+        return parsed;
+    };
+    bool parsed = parse(raw);
+    // A number beyond the range of a double costs only itself: it reads as a figure of the wrong
+    // kind, the rest of the body as sent.
+    if (!parsed) {
+        if (const std::optional<QByteArray> tamed = json_read::without_overflow(raw))
+            parsed = parse(*tamed);
     }
     if (!parsed) {
         parser_text = !is_utf8(raw.constData(), raw.size()) ? QStringLiteral("返回内容不是有效的 UTF-8 文本")

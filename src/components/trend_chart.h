@@ -53,6 +53,8 @@ void pad_value_range(double &min, double &max, double share, double flat_width);
 // exponent form past that ("1.00e+20"), with fewer decimals where needed to stay within
 // `max_chars` (at least 7 always fit: "-1e+308"). A value that is not finite shows "--".
 inline constexpr int figure_chars = 12;
+// The same in a table column fitted to its contents.
+inline constexpr int table_figure_chars = 16;
 QString figure_text(double value, int decimals, int max_chars = figure_chars);
 
 // Keeps every label of `axis` within about `max_chars` characters, whatever range it gets (set by

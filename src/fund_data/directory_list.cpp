@@ -3,6 +3,7 @@
 #include "common/token_manager.h"
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
+#include "components/trend_chart.h"
 #include "options/option_config.h"
 
 #include <QHash>
@@ -332,7 +333,9 @@ QString value_text(const services::Value &value, const QString &absent)
 
 QString fixed_text(const services::Value &value, int decimals, const QString &absent)
 {
-    return value.number ? QString::number(*value.number, 'f', decimals) : absent;
+    // Columns are fitted to their contents: past a width a figure is written in exponent form.
+    return value.number ? trend_chart::figure_text(*value.number, decimals, trend_chart::table_figure_chars)
+                        : absent;
 }
 
 void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows)

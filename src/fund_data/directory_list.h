@@ -166,7 +166,8 @@ QList<services::Record> merge_by_fund_code(QList<services::Record> rows);
 // A display text of a value: text as is, numbers by their display rule; `absent` for a missing or
 // null value; "--" for a value of the wrong kind (an object, a list, true/false).
 QString value_text(const services::Value &value, const QString &absent = QStringLiteral("--"));
-// A number (or numeric text) in fixed point with `decimals`; `absent` when it is no number.
+// A number (or numeric text) in fixed point with `decimals`, in exponent form past the width of a
+// table figure (table_figure_chars: "1.0000e+300"); `absent` when it is no number.
 QString fixed_text(const services::Value &value, int decimals, const QString &absent = QStringLiteral("--"));
 
 // Adds detached rows to `table` in one call. Rows added below rows already shown repaint only what

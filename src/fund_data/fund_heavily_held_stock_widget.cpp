@@ -126,10 +126,11 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
         fail(QStringLiteral("解析基金重仓股数据异常:") + fault);
         return;
     }
-    // Rows are numbered from the page this reply answers, whenever it lands.
+    // Rows are numbered from the page this reply answers, whenever it lands, in pages of the
+    // page's own size (the reply's page_size numbers nothing).
     if (!paging_.page_arrived(request.generation, request.page, reply.rows.page_count))
         return;
-    set_table_data(reply.rows.rows, (request.page - 1) * page_size + 1);
+    set_table_data(reply.rows.rows, (request.page - 1) * default_page_size + 1);
 }
 
 void FundHeavilyHeldStockWidget::set_table_data(const QList<services::Record> &stock_list, int first_number)

@@ -231,8 +231,10 @@ void FundManagerWidget::on_edit_search_return_pressed()
         flag = QStringLiteral("pinyin");
     if (flag.isEmpty()) {
         // Neither a name nor initials: nothing to search for; the table empties, and a load still
-        // on its way does not fill it again.
+        // on its way does not fill it again. The status line says the search is over rather than
+        // keep the dropped load's start.
         list_->show_nothing();
+        emit status_bar_text_changed(QStringLiteral("搜索基金经理数据完毕."));
         return;
     }
     emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));

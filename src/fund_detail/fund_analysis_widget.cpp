@@ -275,7 +275,10 @@ void FundAnalysisWidget::handle_fund_profit(const QList<services::FundProfitProb
         return;
     qsizetype best = 0;
     for (qsizetype i = 1; i < profit_list.size(); ++i) {
-        if (profit_list.at(i).probability_value > profit_list.at(best).probability_value)
+        // An unreadable probability is no figure: it is never the best.
+        if (profit_list.at(i).probability_value &&
+            (!profit_list.at(best).probability_value ||
+             *profit_list.at(i).probability_value > *profit_list.at(best).probability_value))
             best = i;
     }
     const services::FundProfitProbability &best_row = profit_list.at(best);
@@ -294,17 +297,22 @@ void FundAnalysisWidget::handle_fund_profit(const QList<services::FundProfitProb
         item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
 
         item->setText(1, row.average_income.value_or(QStringLiteral("--")) + QStringLiteral("%"));
-        item->setForeground(
-            1, QColor(row.average_income_value >= 0 ? QStringLiteral("#FF0000") : QStringLiteral("#00FF00")));
+        // An average that cannot be read has no sign: its cell keeps the table's colour.
+        if (row.average_income_value)
+            item->setForeground(1, QColor(*row.average_income_value >= 0 ? QStringLiteral("#FF0000")
+                                                                         : QStringLiteral("#00FF00")));
 
         item->setText(2, row.probability.value_or(QStringLiteral("--")) + QStringLiteral("%"));
         item->setForeground(2, QColor(QStringLiteral("#0000FF")));
         table_profit->addTopLevelItem(item);
 
-        auto *gauge = new CustomIndicator(table_profit, QColor(QStringLiteral("#B7BBFF")),
-                                          QColor(QStringLiteral("#0000FF")));
-        gauge->set_value(std::trunc(row.probability_value));
-        table_profit->setItemWidget(item, 3, gauge);
+        // A probability that cannot be read draws no gauge, not an empty one.
+        if (row.probability_value) {
+            auto *gauge = new CustomIndicator(table_profit, QColor(QStringLiteral("#B7BBFF")),
+                                              QColor(QStringLiteral("#0000FF")));
+            gauge->set_value(std::trunc(*row.probability_value));
+            table_profit->setItemWidget(item, 3, gauge);
+        }
     }
     table_profit->setUpdatesEnabled(true);
 }

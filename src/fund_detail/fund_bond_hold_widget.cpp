@@ -19,7 +19,7 @@ const record_columns::Columns<FundBondHold> &columns()
 {
     static const record_columns::Columns<FundBondHold> table = {
         {QStringLiteral("债券代码"), -1,
-         [](const FundBondHold &hold, int) { return cell_text(hold.bond_code); }},
+         [](const FundBondHold &hold, int) { return holding_view::code_text(hold.bond_code); }},
         {QStringLiteral("债券名称"), -1,
          [](const FundBondHold &hold, int) { return cell_text(hold.bond_name); }},
         {QStringLiteral("占净值比例"), -1,

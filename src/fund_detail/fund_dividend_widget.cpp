@@ -118,9 +118,10 @@ void FundDividendWidget::handle_fund_announcement_dividend_em(
     const QList<services::FundAnnouncement> &announcement_list)
 {
     QList<QTreeWidgetItem *> items;
+    // A title or date that is no text reads "--", as on the announcements tab.
     for (const services::FundAnnouncement &row : announcement_list) {
-        items.append(FundAnnouncementWidget::announcement_item(
-            row, row.title.value_or(QStringLiteral("None")), row.date.value_or(QStringLiteral("None"))));
+        items.append(FundAnnouncementWidget::announcement_item(row, row.title.value_or(QStringLiteral("--")),
+                                                               row.date.value_or(QStringLiteral("--"))));
     }
     tw_announcement->clear();
     FundAnnouncementWidget::add_announcement_items(tw_announcement, items);

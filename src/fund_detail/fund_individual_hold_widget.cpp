@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -228,12 +229,13 @@ void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHo
 {
     // The bar takes exactly four weights in the fixed class order. A share of an asset type other
     // than the four widens the "其他" segment, so the bar still adds up to every row; the legend
-    // shows each of the four classes' own figure.
-    double own[4] = {0.0, 0.0, 0.0, 0.0};
+    // shows each of the four classes' own figure. A class without a row reads 0.0%; a class whose
+    // row's share cannot be read reads "--" and adds no width.
+    std::optional<double> own[4] = {0.0, 0.0, 0.0, 0.0};
     QHash<QString, double> others;
     for (const FundIndividualHold &row : rows) {
         const QString name = holding_view::cell_text(row.asset_name);
-        const double value = holding_view::share_or_zero(row.asset_percent);
+        const std::optional<double> value = holding_view::share_value(row.asset_percent);
         bool known = false;
         for (int i = 0; i < 4; ++i) {
             if (name == QString::fromUtf8(ASSET_CLASSES[i].name)) {
@@ -242,16 +244,18 @@ void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHo
             }
         }
         if (!known)
-            others.insert(name, value);
+            others.insert(name, value.value_or(0.0));
     }
-    double other_weight = own[3];
+    double other_weight = own[3].value_or(0.0);
     for (double value : std::as_const(others))
         other_weight += value;
 
     for (int i = 0; i < 4; ++i)
         percent_bar_->set_segment_color(i, color_for_asset(QString::fromUtf8(ASSET_CLASSES[i].name)));
-    percent_bar_->set_all_width_ratios({own[0], own[1], own[2], other_weight});
+    percent_bar_->set_all_width_ratios(
+        {own[0].value_or(0.0), own[1].value_or(0.0), own[2].value_or(0.0), other_weight});
     QLabel *labels[] = {stock_value_, bond_value_, money_value_, other_value_};
     for (int i = 0; i < 4; ++i)
-        labels[i]->setText(services::number_display(own[i]) + QStringLiteral("%"));
+        labels[i]->setText(own[i] ? services::number_display(*own[i]) + QStringLiteral("%")
+                                  : QStringLiteral("--"));
 }

@@ -111,6 +111,7 @@ void FundPerformanceWidget::handle_fund_report_list(const QList<services::FundAc
     QList<QTreeWidgetItem *> items;
     for (const services::FundAchievement &row : rows) {
         auto *item = record_columns::fill(new QTreeWidgetItem, performance_columns(), row, int(items.size()));
+        item->setData(0, Qt::UserRole, row.row); // the row object travels with its table row
         if (row.period_return && *row.period_return > 0)
             item->setForeground(RETURN_COLUMN, QColor(QStringLiteral("red")));
         else if (row.period_return && *row.period_return < 0)

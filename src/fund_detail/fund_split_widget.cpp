@@ -4,6 +4,7 @@
 
 #include "components/custom_tree_widget_item.h"
 #include "components/simple_message_box.h"
+#include "components/trend_chart.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -25,8 +26,9 @@ const record_columns::Columns<services::FundSplit> &split_columns()
         {QStringLiteral("拆分类型"), 120, [](const Split &row, int) { return row.split_type; }},
         {QStringLiteral("拆分折算(每份)"), 100,
          [](const Split &row, int) {
-             return row.split_conversion ? QString::number(*row.split_conversion, 'f', 4)
-                                         : QStringLiteral("--");
+             return row.split_conversion
+                        ? trend_chart::figure_text(*row.split_conversion, 4, trend_chart::table_figure_chars)
+                        : QStringLiteral("--");
          }},
     };
     return columns;
@@ -98,6 +100,7 @@ void FundSplitWidget::set_table_data(const QList<services::FundSplit> &rows)
     for (const services::FundSplit &row : rows) {
         // A conversion that is not a number shows "--"; the rows after it are still listed.
         auto *item = record_columns::fill(new CustomTreeWidgetItem, split_columns(), row, position++);
+        item->setData(0, Qt::UserRole, row.row); // the row object travels with its table row
         QFont font = item->font(CONVERSION_COLUMN);
         font.setBold(true);
         item->setFont(CONVERSION_COLUMN, font);

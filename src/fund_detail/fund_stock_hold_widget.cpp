@@ -19,7 +19,7 @@ const record_columns::Columns<FundStockHold> &columns()
 {
     static const record_columns::Columns<FundStockHold> table = {
         {QStringLiteral("股票代码"), -1,
-         [](const FundStockHold &hold, int) { return cell_text(hold.stock_code); }},
+         [](const FundStockHold &hold, int) { return holding_view::code_text(hold.stock_code); }},
         {QStringLiteral("股票名称"), -1,
          [](const FundStockHold &hold, int) { return cell_text(hold.stock_name); }},
         {QStringLiteral("占净值比例"), -1,

@@ -146,6 +146,13 @@ QString cell_text(const QVariant &value)
     }
 }
 
+QString code_text(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::UnknownType)
+        return value.toString();
+    return QStringLiteral("--");
+}
+
 void fill_numbered_table(QTreeWidget *table, const QList<QStringList> &rows)
 {
     table->setUpdatesEnabled(false);
@@ -198,6 +205,10 @@ void ShareBarChart::draw(const QStringList &categories, const QList<double> &val
                          const QString &category_title)
 {
     clear();
+    // Without a row there is nothing to draw: the chart stays empty, with no axis (an empty
+    // category axis would set its title apart from any plot).
+    if (categories.isEmpty())
+        return;
     series_ = new QBarSeries();
     auto *set = new QBarSet(QStringLiteral("持仓占比"));
     set->setColor(QColor(60, 120, 200));

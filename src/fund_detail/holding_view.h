@@ -63,6 +63,9 @@ double share_or_zero(const QVariant &value);
 // A record field as received: a text unchanged, a number in its shortest form, nothing as "", an
 // object or a list (of the wrong kind for every field) as "--".
 QString cell_text(const QVariant &value);
+// A security's code as received: a text unchanged, nothing as ""; a code sent as anything but a
+// text (a number loses its leading zeros) reads "--".
+QString code_text(const QVariant &value);
 
 // Replaces the rows of a flat table in one call, with updates off while it fills. Each row's
 // first column is its position, counted from 1.
@@ -86,7 +89,8 @@ public:
     // Removes every series and axis of the chart.
     void clear();
     // Draws one bar per category; the value axis runs from 0 to the largest value, or 0 to 1 when
-    // no value is above 0 (a zero-height axis cannot be drawn).
+    // no value is above 0 (a zero-height axis cannot be drawn). Without categories the chart is
+    // left empty.
     void draw(const QStringList &categories, const QList<double> &values, const QString &category_title);
 
     QBarSeries *series() const { return series_; }

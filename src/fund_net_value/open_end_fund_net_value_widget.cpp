@@ -95,7 +95,10 @@ PagedFundListPage::ListCall OpenEndFundNetValueWidget::list_call() const
 
 void OpenEndFundNetValueWidget::_handle_table_header(const Records &fund_list)
 {
-    if (date_headers(fund_list))
+    // The headers take the first record's dates when it has both; every page of rows stops the
+    // last column from stretching.
+    date_headers(fund_list);
+    if (!fund_list.isEmpty())
         fund_table->header()->setStretchLastSection(false);
 }
 

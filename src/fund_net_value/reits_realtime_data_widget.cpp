@@ -6,6 +6,7 @@
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
 #include "components/simple_message_box.h"
+#include "components/trend_chart.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,7 +191,9 @@ QString ReitsRealtimeDataWidget::turnover_text(const services::ListRecord &row)
     const ListValue &value = row.value("成交额");
     if (is_empty_value(value) || !value.number || !std::isfinite(*value.number))
         return QStringLiteral("--");
-    return QString::number(*value.number / 10000.0, 'f', 2) + QStringLiteral("万");
+    // The column is fitted to its contents: past a width the figure is written in exponent form.
+    return trend_chart::figure_text(*value.number / 10000.0, 2, trend_chart::table_figure_chars) +
+           QStringLiteral("万");
 }
 
 void ReitsRealtimeDataWidget::_set_bold_num(QTreeWidgetItem *item, int column, const QString &text)

@@ -140,7 +140,8 @@ QString AboutBasicWidget::information_text()
         QStringLiteral("塔梅基金"),
         QStringLiteral("基金有风险,投资须谨慎!"),
         QString(),
-        tr("version: %1 (%2)").arg(version, QString::fromLatin1(Settings::PUBLISH_DATE)),
+        QStringLiteral("version: ") + version + QStringLiteral(" (") +
+            QString::fromLatin1(Settings::PUBLISH_DATE) + QLatin1Char(')'),
         website_line(),
         contact_line(),
         QString(),

@@ -121,6 +121,11 @@ QNetworkReply *fetch_filter(const QString &path, const QUrlQuery &query, const L
         [texts, rows, done, failed](const net::ReplyResult &result) {
             QString error;
             std::optional<RecordList> list = static_cast<DirectoryReader &>(*result.reader).take(error);
+            if (!list) {
+                if (failed)
+                    failed(Failure::records(QString(), error));
+                return;
+            }
             const bool rest_follows = list->part == RecordList::Part::First;
             if (done)
                 done(*list);
@@ -181,6 +186,12 @@ std::optional<RecordList> DirectoryReader::take(QString &error)
     if (wrong_kind_) {
         error = failure_prefix_ + (payload_ == Payload::NewFunds ? QStringLiteral("data 不是列表")
                                                                  : QStringLiteral("result 不是对象"));
+        return std::nullopt;
+    }
+    // A `data` of the wrong kind cannot be read: it is no empty list.
+    if (data_wrong_kind_) {
+        error = failure_prefix_ +
+                (rows_ == Rows::Groups ? QStringLiteral("data 不是对象") : QStringLiteral("data 不是列表"));
         return std::nullopt;
     }
     if (first_ > 0) {
@@ -249,6 +260,7 @@ bool DirectoryReader::scalar(json &&value)
         break;
     case Slot::Data:
         reset_rows();
+        data_wrong_kind_ = !value.is_null();
         break;
     case Slot::Paging:
         *paging_ = json_read::whole(value);
@@ -302,7 +314,7 @@ bool DirectoryReader::start(bool object)
         return object ? inner_parser_->start_object(std::size_t(-1))
                       : inner_parser_->start_array(std::size_t(-1));
     }
-    if (skipped_ > 0) {
+    if (passed_over()) {
         ++skipped_;
         return true;
     }
@@ -316,7 +328,10 @@ bool DirectoryReader::start(bool object)
         break;
     case Slot::Data:
         reset_rows();
-        if (object == (rows_ == Rows::Groups))
+        // A `data` of the wrong kind is passed over; it is unreadable unless it is empty.
+        data_wrong_kind_ = false;
+        wrong_data_open_ = object != (rows_ == Rows::Groups);
+        if (!wrong_data_open_)
             frame = object ? Frame::Groups : Frame::Rows;
         break;
     case Slot::Paging:
@@ -376,7 +391,8 @@ bool DirectoryReader::end(bool object)
         return ok;
     }
     if (skipped_ > 0) {
-        --skipped_;
+        if (--skipped_ == 0)
+            wrong_data_open_ = false;
         return true;
     }
     const Open open = open_.back();
@@ -433,48 +449,57 @@ void DirectoryReader::end_groups()
     place_of_.clear();
 }
 
+bool DirectoryReader::passed_over()
+{
+    if (skipped_ == 0)
+        return false;
+    if (skipped_ == 1 && wrong_data_open_)
+        data_wrong_kind_ = true;
+    return true;
+}
+
 // A scalar goes into the list or object being built for its text, is passed over inside a value
 // passed over (without being made into a JSON value), or is read where it stands.
 bool DirectoryReader::null()
 {
     if (inner_parser_)
         return inner_parser_->null();
-    return skipped_ > 0 || scalar(json());
+    return passed_over() || scalar(json());
 }
 
 bool DirectoryReader::boolean(bool value)
 {
     if (inner_parser_)
         return inner_parser_->boolean(value);
-    return skipped_ > 0 || scalar(json(value));
+    return passed_over() || scalar(json(value));
 }
 
 bool DirectoryReader::number_integer(number_integer_t value)
 {
     if (inner_parser_)
         return inner_parser_->number_integer(value);
-    return skipped_ > 0 || scalar(json(value));
+    return passed_over() || scalar(json(value));
 }
 
 bool DirectoryReader::number_unsigned(number_unsigned_t value)
 {
     if (inner_parser_)
         return inner_parser_->number_unsigned(value);
-    return skipped_ > 0 || scalar(json(value));
+    return passed_over() || scalar(json(value));
 }
 
 bool DirectoryReader::number_float(number_float_t value, const string_t &text)
 {
     if (inner_parser_)
         return inner_parser_->number_float(value, text);
-    return skipped_ > 0 || scalar(json(value));
+    return passed_over() || scalar(json(value));
 }
 
 bool DirectoryReader::string(string_t &value)
 {
     if (inner_parser_)
         return inner_parser_->string(value);
-    if (skipped_ > 0)
+    if (passed_over())
         return true;
     if (slot() == Slot::Field) {
         set_text_field(value);
@@ -507,7 +532,7 @@ bool DirectoryReader::key(string_t &name)
 {
     if (inner_parser_)
         return inner_parser_->key(name);
-    if (skipped_ > 0)
+    if (passed_over())
         return true;
     Open &open = open_.back();
     switch (open.frame) {

@@ -79,7 +79,8 @@ inline constexpr int FIRST_ROWS = 100;
 // Every list call fails as its page says: a network error "查询<subject>请求失败.", another HTTP
 // status "查询<subject>失败.", a body that is no JSON "解析<subject>数据异常:" + the reason, a `code`
 // other than 200 "查询<subject>失败:" + the message ("未知错误" when absent); a result of a paged
-// list that is not an object "解析<subject>数据异常:result 不是对象".
+// list that is not an object "解析<subject>数据异常:result 不是对象"; a `data` that is there but is no
+// list (for the manager lists no object) "解析<subject>数据异常:data 不是列表" ("...data 不是对象").
 
 // "基金公司": the companies as the service ranks them; by initial letter ("基金公司名称").
 QNetworkReply *fetch_fund_company_page(int page, int page_size, QObject *context, Handler<RecordList> done,

@@ -1,5 +1,6 @@
 #include "services/fund_detail_info.h"
 
+#include "common/data_class.h"
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "services/readers/fund_detail_info_readers.h"
@@ -100,6 +101,16 @@ std::optional<long long> whole_cut(const json &value)
         return static_cast<long long>(number);
     }
     return json_read::whole(value);
+}
+
+// A fund code as its text: a code sent as anything but a text (a number has lost its leading
+// zeros) reads "--" and names no fund; an absent one reads as json_text gives it.
+QString code_text(const json &object, const char *key)
+{
+    const json *value = json_read::member(object, key);
+    if (value && !value->is_string())
+        return QStringLiteral("--");
+    return json_text(object, key);
 }
 
 std::optional<QString> display_text(const json &object, const char *key)
@@ -211,8 +222,9 @@ QNetworkReply *fetch_fund_splits(const QString &fund_code, QObject *context, Han
     auto read = [](const net::ReplyResult &result, QString &error) {
         return readers::fund_splits(result.payload, error);
     };
-    return detail::fetch<QList<FundSplit>>(endpoint, context, std::move(read), std::move(done),
-                                           std::move(failed));
+    // A body that is JSON but no object ends the handling without a message.
+    return fetch_quiet_without_envelope<QList<FundSplit>>(endpoint, context, std::move(read), std::move(done),
+                                                          std::move(failed));
 }
 
 QNetworkReply *fetch_fund_announcements(AnnouncementCategory category, const QString &fund_code,
@@ -349,15 +361,15 @@ std::optional<std::optional<FundManagerFacts>> fund_manager_facts(const json &pa
     facts.company = json_text(first, "company");
     facts.total_assets = json_text(first, "current_total_assets");
     facts.best_returns = json_text(first, "best_returns");
-    if (json_read::member(first, "best_returns"))
-        facts.best_returns_value = json_read::number(first, "best_returns").value_or(0);
+    // A figure that cannot be read has no sign: its label keeps its own colour.
+    facts.best_returns_value = json_read::number(first, "best_returns");
     return Answer(std::move(facts));
 }
 
 std::optional<QList<ManagedFund>> manager_current_funds(const json &payload, QString &error)
 {
     return read_list<ManagedFund>(payload, error, false, [](const json &row) {
-        ManagedFund fund{json_text(row, "fund_code"), json_text(row, "fund_abbr"), {}};
+        ManagedFund fund{code_text(row, "fund_code"), json_text(row, "fund_abbr"), {}};
         const json *ranks = json_read::member(row, "ranks");
         if (ranks && ranks->is_array() && !ranks->empty() && ranks->at(0).is_object()) {
             for (const char *key : {"past_3_month", "past_6_month", "past_year", "past_2_year", "this_year"})
@@ -387,9 +399,12 @@ std::optional<QList<FundDividend>> fund_dividends(const json &payload, QString &
 std::optional<QList<FundSplit>> fund_splits(const json &payload, QString &error)
 {
     return read_list<FundSplit>(payload, error, false, [](const json &row) {
-        return FundSplit{json_text(row, "fund_code"), json_text(row, "fund_abbr"),
-                         json_text(row, "split_conversion_date"), json_text(row, "split_type"),
-                         json_read::number(row, "split_conversion")};
+        return FundSplit{code_text(row, "fund_code"),
+                         json_text(row, "fund_abbr"),
+                         json_text(row, "split_conversion_date"),
+                         json_text(row, "split_type"),
+                         json_read::number(row, "split_conversion"),
+                         record_value_from_json(row).toMap()};
     });
 }
 
@@ -427,9 +442,8 @@ std::optional<QList<FundProfitProbability>> fund_profit_probability(const json &
 {
     return read_list<FundProfitProbability>(payload, error, false, [](const json &row) {
         return FundProfitProbability{json_read::text(row, "持有时长"), display_text(row, "平均收益"),
-                                     json_read::number(row, "平均收益").value_or(0),
-                                     display_text(row, "盈利概率"),
-                                     json_read::number(row, "盈利概率").value_or(0)};
+                                     json_read::number(row, "平均收益"), display_text(row, "盈利概率"),
+                                     json_read::number(row, "盈利概率")};
     });
 }
 
@@ -441,9 +455,12 @@ std::optional<QList<FundAchievement>> fund_achievements(const json &payload, QSt
         if (value && !(value->is_string() && value->get_ref<const std::string &>().empty()) &&
             !(value->is_number() && value->get<double>() == 0))
             rank = json_text(*value);
-        return FundAchievement{json_read::text(row, "业绩类型"), json_text(row, "周期"),
+        return FundAchievement{json_read::text(row, "业绩类型"),
+                               json_text(row, "周期"),
                                json_read::number(row, "本产品区间收益"),
-                               json_read::number(row, "本产品最大回撒"), rank};
+                               json_read::number(row, "本产品最大回撒"),
+                               rank,
+                               record_value_from_json(row).toMap()};
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -96,6 +97,7 @@ struct FundSplit
     QString split_conversion_date;
     QString split_type;
     std::optional<double> split_conversion; // nothing when it is no number
+    QVariantMap row;                        // the row object as received
 };
 // A missing list is no rows. Fails quietly when `data` is no list or a row no object.
 QNetworkReply *fetch_fund_splits(const QString &fund_code, QObject *context, Handler<QList<FundSplit>> done,
@@ -133,11 +135,11 @@ QNetworkReply *fetch_fund_risk_analysis(const QString &fund_code, QObject *conte
 // One holding period of the fund's profit probability.
 struct FundProfitProbability
 {
-    std::optional<QString> holding_period; // "持有时长" when it is a text
-    std::optional<QString> average_income; // display text; nothing when missing
-    double average_income_value = 0;       // 0 when missing or no number
-    std::optional<QString> probability;    // display text; nothing when missing
-    double probability_value = 0;          // 0 when missing or no number
+    std::optional<QString> holding_period;      // "持有时长" when it is a text
+    std::optional<QString> average_income;      // display text; nothing when missing
+    std::optional<double> average_income_value; // nothing when missing or no number
+    std::optional<QString> probability;         // display text; nothing when missing
+    std::optional<double> probability_value;    // nothing when missing or no number
 };
 // Fails quietly when `data` is no list or a row no object.
 QNetworkReply *fetch_fund_profit_probability(const QString &fund_code, QObject *context,
@@ -152,6 +154,7 @@ struct FundAchievement
     std::optional<double> period_return; // nothing when it is no number
     std::optional<double> max_drawdown;  // nothing when it is no number
     std::optional<QString> peer_rank;    // nothing when missing, "" or the number 0
+    QVariantMap row;                     // the row object as received
 };
 QNetworkReply *fetch_fund_achievements(const QString &fund_code, QObject *context,
                                        Handler<QList<FundAchievement>> done, FailureHandler failed);

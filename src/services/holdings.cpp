@@ -15,14 +15,12 @@ using detail::json;
 
 namespace {
 
-// What one holdings endpoint names: its path, the tab's failure texts, and whether a row whose
-// serial number cannot be read is told (see fetch_report).
+// What one holdings endpoint names: its path and the tab's failure texts.
 struct Report
 {
     QString path;
     QString status_failure;
     QString remote_failure;
-    bool serial_checked = false;
 };
 
 net::ReplyCheck report_check(const Report &report)
@@ -36,18 +34,10 @@ net::ReplyCheck report_check(const Report &report)
     return check;
 }
 
-// Why the serial number of an object row could not be read.
-QString serial_problem(const json &row)
-{
-    return row.contains("序号") ? QStringLiteral("序号无法读取") : QStringLiteral("序号缺失");
-}
-
-// Reads the list whole with `read_row` (an element -> a record, or nothing). An element it cannot
-// read refuses the list: quietly when it is no object or `serial_checked` is false, otherwise
-// with the remote prefix, the element's position and what is wrong with its serial number.
+// Reads the list whole with `read_row` (an element -> a record, or nothing). An element that is no
+// object refuses the list quietly.
 template <class Record, class ReadRow>
-std::optional<QList<Record>> read_report(const json &payload, const ReadRow &read_row, bool serial_checked,
-                                         const QString &prefix, QString &error)
+std::optional<QList<Record>> read_report(const json &payload, const ReadRow &read_row)
 {
     if (!payload.is_null() && !payload.is_array())
         return std::nullopt; // nothing to read and nothing to say
@@ -55,12 +45,8 @@ std::optional<QList<Record>> read_report(const json &payload, const ReadRow &rea
     rows.reserve(qsizetype(payload.size()));
     for (const json &element : payload) {
         std::optional<Record> row = read_row(element);
-        if (!row) {
-            if (serial_checked && element.is_object())
-                error = prefix +
-                        QStringLiteral("第%1条记录的%2").arg(rows.size() + 1).arg(serial_problem(element));
+        if (!row)
             return std::nullopt;
-        }
         rows.append(std::move(*row));
     }
     return rows;
@@ -72,9 +58,8 @@ QNetworkReply *fetch_report(const Report &report, const QUrlQuery &query, QObjec
                             Handler<QList<Record>> done, FailureHandler failed)
 {
     const net::Endpoint endpoint = net::Endpoint::get(report.path, query, report_check(report));
-    auto read = [read_row = std::move(read_row), serial_checked = report.serial_checked,
-                 prefix = report.remote_failure](const net::ReplyResult &result, QString &error) {
-        return read_report<Record>(result.payload, read_row, serial_checked, prefix, error);
+    auto read = [read_row = std::move(read_row)](const net::ReplyResult &result, QString &) {
+        return read_report<Record>(result.payload, read_row);
     };
     return detail::fetch<QList<Record>>(endpoint, context, std::move(read), std::move(done),
                                         std::move(failed));
@@ -97,42 +82,34 @@ QNetworkReply *fetch_year_report(const Report &report, const QString &fund_code,
 
 namespace readers {
 
-std::optional<QList<FundStockHold>> stock_holdings(const json &payload, const QString &fund_code,
-                                                   QString &error)
+std::optional<QList<FundStockHold>> stock_holdings(const json &payload, const QString &fund_code, QString &)
 {
-    return read_report<FundStockHold>(
-        payload,
-        [&fund_code](const json &element) { return FundStockHold::from_reply_row(element, fund_code); },
-        false, QStringLiteral("查询远程基金持仓数据失败:"), error);
+    return read_report<FundStockHold>(payload, [&fund_code](const json &element) {
+        return FundStockHold::from_reply_row(element, fund_code);
+    });
 }
 
-std::optional<QList<FundBondHold>> bond_holdings(const json &payload, const QString &fund_code,
-                                                 QString &error)
+std::optional<QList<FundBondHold>> bond_holdings(const json &payload, const QString &fund_code, QString &)
 {
-    return read_report<FundBondHold>(
-        payload,
-        [&fund_code](const json &element) { return FundBondHold::from_reply_row(element, fund_code); }, true,
-        QStringLiteral("查询远程债券持仓数据失败:"), error);
+    return read_report<FundBondHold>(payload, [&fund_code](const json &element) {
+        return FundBondHold::from_reply_row(element, fund_code);
+    });
 }
 
 std::optional<QList<FundIndustryHold>> industry_holdings(const json &payload, const QString &fund_code,
-                                                         QString &error)
+                                                         QString &)
 {
-    return read_report<FundIndustryHold>(
-        payload,
-        [&fund_code](const json &element) { return FundIndustryHold::from_reply_row(element, fund_code); },
-        true, QStringLiteral("查询远程行业配置数据失败:"), error);
+    return read_report<FundIndustryHold>(payload, [&fund_code](const json &element) {
+        return FundIndustryHold::from_reply_row(element, fund_code);
+    });
 }
 
 std::optional<QList<FundIndividualHold>> asset_allocation(const json &payload, const QString &fund_code,
-                                                          const QString &quarter, QString &error)
+                                                          const QString &quarter, QString &)
 {
-    return read_report<FundIndividualHold>(
-        payload,
-        [&fund_code, &quarter](const json &element) {
-            return FundIndividualHold::from_reply_row(element, fund_code, quarter);
-        },
-        false, QStringLiteral("查询远程资产配置数据失败:"), error);
+    return read_report<FundIndividualHold>(payload, [&fund_code, &quarter](const json &element) {
+        return FundIndividualHold::from_reply_row(element, fund_code, quarter);
+    });
 }
 
 } // namespace readers
@@ -142,7 +119,7 @@ QNetworkReply *fetch_stock_holdings(const QString &fund_code, int year, QObject 
 {
     static const Report report{QStringLiteral("/fund/fund_portfolio_stock_hold"),
                                QStringLiteral("查询基金持仓失败"),
-                               QStringLiteral("查询远程基金持仓数据失败:"), false};
+                               QStringLiteral("查询远程基金持仓数据失败:")};
     return fetch_year_report<FundStockHold>(report, fund_code, year, context, std::move(done),
                                             std::move(failed));
 }
@@ -152,7 +129,7 @@ QNetworkReply *fetch_bond_holdings(const QString &fund_code, int year, QObject *
 {
     static const Report report{QStringLiteral("/fund/fund_portfolio_bond_hold"),
                                QStringLiteral("查询债券持仓失败"),
-                               QStringLiteral("查询远程债券持仓数据失败:"), true};
+                               QStringLiteral("查询远程债券持仓数据失败:")};
     return fetch_year_report<FundBondHold>(report, fund_code, year, context, std::move(done),
                                            std::move(failed));
 }
@@ -162,7 +139,7 @@ QNetworkReply *fetch_industry_holdings(const QString &fund_code, int year, QObje
 {
     static const Report report{QStringLiteral("/fund/fund_portfolio_industry_allocation"),
                                QStringLiteral("查询行业配置失败"),
-                               QStringLiteral("查询远程行业配置数据失败:"), true};
+                               QStringLiteral("查询远程行业配置数据失败:")};
     return fetch_year_report<FundIndustryHold>(report, fund_code, year, context, std::move(done),
                                                std::move(failed));
 }
@@ -172,7 +149,7 @@ QNetworkReply *fetch_asset_allocation(const QString &fund_code, const QString &q
 {
     static const Report report{QStringLiteral("/fund/fund_individual_detail_hold"),
                                QStringLiteral("查询资产配置失败"),
-                               QStringLiteral("查询远程资产配置数据失败:"), false};
+                               QStringLiteral("查询远程资产配置数据失败:")};
     return fetch_report<FundIndividualHold>(
         report,
         net::make_query({{QStringLiteral("symbol"), fund_code}, {QStringLiteral("quarter"), quarter}}),

@@ -15,7 +15,7 @@ namespace {
 
 // The check of a statistics call: a network error `network_text` alone, another HTTP status
 // `status_text` alone, an unreadable body `parse_prefix` + the reader's text, a `code` other than
-// 200 `envelope_prefix` + `message`. The payload `payload_key` may be absent.
+// 200 `envelope_prefix` + `message` ("None" without one). The payload `payload_key` may be absent.
 net::ReplyCheck report_check(const QString &network_text, const QString &status_text,
                              const QString &parse_prefix, const QString &envelope_prefix,
                              const QString &payload_key = QStringLiteral("data"))
@@ -28,7 +28,8 @@ net::ReplyCheck report_check(const QString &network_text, const QString &status_
     check.parse_prefix = parse_prefix;
     check.envelope = net::Envelope::ApiResponse;
     check.envelope_prefix = envelope_prefix;
-    check.missing_detail = QStringLiteral("未知错误");
+    // A failure without a message shows the value text of the absent message.
+    check.missing_detail = QStringLiteral("None");
     check.payload_key = payload_key;
     check.payload_prefix = parse_prefix;
     check.payload_optional = true;
@@ -121,10 +122,12 @@ QNetworkReply *fetch_fund_heavily_held_stocks(const QString &report_date, int pa
     QUrlQuery query;
     net::add_query_item(query, QStringLiteral("date"), report_date);
     net::add_query_item(query, QStringLiteral("page"), QString::number(page));
-    const net::Endpoint endpoint = net::Endpoint::get(
-        QStringLiteral("/fund/fund_report_stock_cninfo"), query,
+    net::ReplyCheck check =
         report_check(QStringLiteral("查询基金重仓股请求失败."), QStringLiteral("查询基金重仓股失败."),
-                     parse_prefix, QStringLiteral("查询基金重仓股失败:"), QStringLiteral("results")));
+                     parse_prefix, QStringLiteral("查询基金重仓股失败:"), QStringLiteral("results"));
+    check.missing_detail = QStringLiteral("未知错误");
+    const net::Endpoint endpoint =
+        net::Endpoint::get(QStringLiteral("/fund/fund_report_stock_cninfo"), query, check);
     auto read = [parse_prefix](const net::ReplyResult &result, QString &error) {
         return readers::heavily_held_stocks(result.payload, parse_prefix, error);
     };

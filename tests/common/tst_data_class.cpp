@@ -160,17 +160,27 @@ private slots:
         QVERIFY(b);
         QCOMPARE(b->id, QVariant(qlonglong(12)));
         QCOMPARE(b->bond_code, QVariant(QStringLiteral("019666")));
-        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": "a1"})"), "000001"));
-        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": "2.5"})"), "000001"));
+        // Nothing shown uses the serial number: a row whose number cannot be read is kept without it.
+        for (const char *serial : {R"({"序号": "a1"})", R"({"序号": "2.5"})", R"({"序号": {}})", "{}"}) {
+            const auto kept = FundBondHold::from_reply_row(json::parse(serial), "000001");
+            QVERIFY(kept);
+            QVERIFY(!kept->id.isValid());
+        }
         // A fractional number is cut to its whole part.
         for (const auto &[serial, id] : {std::pair{2.5, 2LL}, std::pair{-3.7, -3LL}}) {
             const auto cut = FundBondHold::from_reply_row(json{{"序号", serial}}, "000001");
             QVERIFY(cut);
             QCOMPARE(cut->id, QVariant(qlonglong(id)));
         }
-        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 1e300})"), "000001"));
-        QVERIFY(!FundBondHold::from_reply_row(json::parse(R"({"序号": 18446744073709551615})"), "000001"));
-        QVERIFY(!FundIndustryHold::from_reply_row(json::parse(R"({"行业类别": "制造业"})"), "000001"));
+        for (const char *serial : {R"({"序号": 1e300})", R"({"序号": 18446744073709551615})"}) {
+            const auto beyond = FundBondHold::from_reply_row(json::parse(serial), "000001");
+            QVERIFY(beyond);
+            QVERIFY(!beyond->id.isValid());
+        }
+        const auto unnumbered =
+            FundIndustryHold::from_reply_row(json::parse(R"({"行业类别": "制造业"})"), "000001");
+        QVERIFY(unnumbered);
+        QVERIFY(!unnumbered->id.isValid());
         const auto i =
             FundIndustryHold::from_reply_row(json::parse(R"({"序号": 2.0, "行业类别": "制造业"})"), "1");
         QVERIFY(i);

@@ -338,6 +338,56 @@ private slots:
         QVERIFY(streamed.payload.is_null());
     }
 
+    // A number beyond the range of a double costs only itself: it reads as a figure of the wrong
+    // kind (an empty object), the rest of the list as sent, on the tree and on the reader alike.
+    void number_beyond_double_costs_itself_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("payload"); // empty: refused with `error`
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("one figure of one row")
+            << QByteArray(R"({"code":200,"data":[{"code":"000001","v":1e999},{"code":"000002","v":1.5}]})")
+            << R"([{"code":"000001","v":{}},{"code":"000002","v":1.5}])"
+            << "";
+        QTest::newRow("negative, capital exponent, fraction")
+            << QByteArray(R"({"code":200,"data":[-1E+400,12345.678e305,0.5]})") << "[{},{},0.5]"
+            << "";
+        QTest::newRow("below the range reads as zero")
+            << QByteArray(R"({"code":200,"data":[1e-999,-0.00001e-400]})") << "[0.0,-0.0]"
+            << "";
+        QTest::newRow("the largest double stays")
+            << QByteArray(R"({"code":200,"data":[1.7976931348623157e308]})") << "[1.7976931348623157e+308]"
+            << "";
+        QTest::newRow("inside a text, beside one outside")
+            << QByteArray("{\"code\":200,\"data\":{\"t\":\"1e999 \\\" 2e999\",\"n\":2e999}}")
+            << "{\"t\":\"1e999 \\\" 2e999\",\"n\":{}}"
+            << "";
+        QTest::newRow("as the envelope's code") << QByteArray(R"({"code":1e999,"data":[]})") << ""
+                                                << "P:未知错误";
+        QTest::newRow("in a body that is no JSON") << QByteArray(R"({"code":200,"data":[1e999,]})") << ""
+                                                   << "P:返回内容不是有效的 JSON";
+    }
+
+    void number_beyond_double_costs_itself()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, payload);
+        QFETCH(QString, error);
+        net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("P:"));
+        const net::ReplyResult tree = net::check_body(body, check);
+        check.payload_reader = []() { return std::make_unique<Echo>(); };
+        const net::ReplyResult streamed = net::check_body(body, check);
+        for (const net::ReplyResult *result : {&tree, &streamed}) {
+            QCOMPARE(result->ok, payload.isEmpty() ? false : true);
+            QCOMPARE(result->error, error);
+        }
+        if (payload.isEmpty())
+            return;
+        QCOMPARE(QString::fromStdString(tree.payload.dump()), payload);
+        QCOMPARE(QString::fromStdString(static_cast<const Echo &>(*streamed.reader).value.dump()), payload);
+    }
+
     void deep_reply_refused()
     {
         LocalServiceFixture service;

@@ -143,7 +143,7 @@ private slots:
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'维护中'}") << "错误:"
                                   << "查询基金资产配置失败:维护中";
         QTest::newRow("code without message") << 200 << q("{'code':500}") << "错误:"
-                                              << "查询基金资产配置失败:未知错误";
+                                              << "查询基金资产配置失败:None";
         QTest::newRow("code as text") << 200 << q("{'code':'200','data':[{}]}") << "错误:"
                                       << "查询基金资产配置失败:返回的 code 类型不正确";
         QTest::newRow("empty data") << 200 << q("{'code':200,'data':[]}") << "警告:"

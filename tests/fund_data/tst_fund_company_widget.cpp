@@ -190,6 +190,10 @@ private slots:
         QTest::newRow("empty data") << 200
                                     << quoted("{'code':200,'message':'','result':{'page':1,'data':[]}}")
                                     << "查询基金公司为空.";
+        // A data member of the wrong kind cannot be read: it is no empty list.
+        QTest::newRow("data of the wrong kind")
+            << 200 << quoted("{'code':200,'message':'','result':{'page':1,'data':{'a':1}}}")
+            << "解析基金公司数据异常:data 不是列表";
         QTest::newRow("no result") << 200 << quoted("{'code':200,'message':''}") << "";
         QTest::newRow("result a list") << 200 << quoted("{'code':200,'message':'','result':[1]}")
                                        << "解析基金公司数据异常:result 不是对象";

@@ -465,6 +465,11 @@ private slots:
         QTest::newRow("rank list count") << 0 << "cumulative_count" << QByteArray("[3]") << 5 << "--";
         QTest::newRow("rank number as text")
             << 0 << "cumulative_dividends" << QByteArray("\"0.125\"") << 4 << "0.1250";
+        // Columns fitted to their contents: a figure past their width is written in exponent form.
+        QTest::newRow("rank dividends near the largest double")
+            << 0 << "cumulative_dividends" << QByteArray("1e300") << 4 << "1.0000e+300";
+        QTest::newRow("rank dividends of sixteen characters")
+            << 0 << "cumulative_dividends" << QByteArray("-12345678.5") << 4 << "-12345678.5000";
         QTest::newRow("rank code as number") << 0 << "fund_code" << QByteArray("782") << 2 << "782";
         QTest::newRow("dividend object amount")
             << 1 << "dividend" << QByteArray(R"({"value":-0.04})") << 6 << "--";
@@ -482,6 +487,8 @@ private slots:
         QTest::newRow("dividend code missing") << 1 << "fund_code" << QByteArray() << 2 << "";
         QTest::newRow("split object ratio")
             << 2 << "split_conversion" << QByteArray(R"({"v":2})") << 6 << "--";
+        QTest::newRow("split ratio near the largest double")
+            << 2 << "split_conversion" << QByteArray("-1e300") << 6 << "-1.0000e+300";
         QTest::newRow("split list type") << 2 << "split_type" << QByteArray("[]") << 5 << "--";
         QTest::newRow("split object name") << 2 << "fund_abbr" << QByteArray(R"({"name":"甲"})") << 3 << "--";
         QTest::newRow("split code cut") << 2 << "fund_code" << QByteArray("\"782\"") << 2 << "782";

@@ -117,6 +117,28 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // Rows are numbered on across pages of the page's own size (100), whatever the reply's
+    // page_size says.
+    void row_numbers_from_the_own_page_size()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundHeavilyHeldStockWidget page(&host);
+        page.resize(900, 500);
+        page.show();
+        page.refresh();
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 100);
+        service->set_reply(path, 200,
+                           q("{'code':200,'results':{'page':2,'page_size':20,'page_count':3,"
+                             "'data':[{'股票代码':'600001'},{'股票代码':'600002'}]}}"));
+        scroll_to_end(page);
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 102);
+        QCOMPARE(page.stock_table()->topLevelItem(100)->text(0), QStringLiteral("101"));
+        QCOMPARE(page.stock_table()->topLevelItem(101)->text(0), QStringLiteral("102"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void failed_page_is_asked_again()
     {
         LocalServiceFixture service;

@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'维护中'}") << "错误:"
                                   << "查询持有人结构失败:维护中";
         QTest::newRow("code without message") << 200 << q("{'code':500}") << "错误:"
-                                              << "查询持有人结构失败:未知错误";
+                                              << "查询持有人结构失败:None";
         QTest::newRow("empty data") << 200 << q("{'code':200,'data':[]}") << "警告:"
                                     << "查询持有人结构为空.";
         QTest::newRow("data null") << 200 << q("{'code':200,'data':null}") << "警告:"

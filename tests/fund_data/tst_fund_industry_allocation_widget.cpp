@@ -78,6 +78,7 @@ private slots:
         QTest::newRow("not json") << 200 << QByteArray("{")
                                   << "解析基金行业配置数据异常:返回内容不是有效的 JSON";
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'x'}") << "查询基金行业配置失败:x";
+        QTest::newRow("code 500 without message") << 200 << q("{'code':500}") << "查询基金行业配置失败:None";
         QTest::newRow("empty") << 200 << q("{'code':200,'data':[]}") << "查询基金行业配置为空.";
     }
 

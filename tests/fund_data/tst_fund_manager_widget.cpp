@@ -233,11 +233,18 @@ private slots:
             QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
         }
         QVERIFY(env->service->wait_for_requests(1, 5000, path));
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         page->search_edit()->setText(QStringLiteral("12"));
         QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
         QTest::qWait(700);
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         QCOMPARE(boxes.count(), 0);
+        // The status line does not stay on the dropped load's start: the search is over.
+        QStringList texts;
+        for (const QList<QVariant> &shown : std::as_const(status))
+            texts << shown.first().toString();
+        QVERIFY2(texts.contains(QStringLiteral("搜索基金经理数据完毕.")), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.last() != QStringLiteral("开始请求基金经理数据..."), qPrintable(texts.join(u'|')));
     }
 
     // A filter chosen while an earlier one downloads takes the progress bar over: the earlier one,
@@ -287,6 +294,11 @@ private slots:
                                     << quoted("{'code':200,'message':'','result':{'page':1,'data':{}}}")
                                     << "警告:"
                                     << "查询基金经理为空.";
+        // Managers sent as a list cannot be read: no empty table "rendered".
+        QTest::newRow("list data of the wrong kind")
+            << page_path << quoted("{'code':200,'message':'','result':{'page':1,'data':[{'name':'甲'}]}}")
+            << "错误:"
+            << "解析基金经理数据异常:data 不是对象";
         QTest::newRow("letter json") << letter_path << QByteArray("{") << "异常"
                                      << "解析基金经理数据异常:返回内容不是有效的 JSON";
         QTest::newRow("companies code") << companies_path << quoted("{'code':500,'message':'坏了'}") << "异常"

@@ -183,6 +183,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("object fee") << false << "service_fee" << QByteArray(R"({"value":1.5})") << 12 << "--";
         QTest::newRow("null fee") << false << "service_fee" << QByteArray("null") << 12 << "--";
+        // The column is fitted to its contents: a fee past its width is written in exponent form.
+        QTest::newRow("fee near the largest double")
+            << false << "service_fee" << QByteArray("1e300") << 12 << "1.00e+300";
         QTest::newRow("five stars missing") << false << "five_star_rating" << QByteArray() << 7 << "--";
         QTest::newRow("five stars as text")
             << false << "five_star_rating" << QByteArray("\"2\"") << 7 << "2家";

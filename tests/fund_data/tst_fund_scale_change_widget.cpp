@@ -66,7 +66,7 @@ private slots:
         QTest::newRow("code 500") << 200 << q("{'code':500,'message':'维护中'}") << critical
                                   << "查询规模变动失败:维护中";
         QTest::newRow("code without message")
-            << 200 << q("{'code':500}") << critical << "查询规模变动失败:未知错误";
+            << 200 << q("{'code':500}") << critical << "查询规模变动失败:None";
         QTest::newRow("empty data") << 200 << q("{'code':200,'data':[]}") << int(QMessageBox::Warning)
                                     << "查询规模变动为空.";
     }

@@ -164,13 +164,17 @@ void TestAssetAllocation::shows_table_chart_bar_and_legend()
     QCOMPARE(page.percent_bar()->segments().at(3).color, QColor("#9B59B6"));
     QCOMPARE(page.legend_values(), (QStringList{"3.0%", "85.5%", "10.0%", "1.5%"}));
 
-    // A later quarter resets every class from its own rows.
-    service->service().set_reply(PATH, 200, envelope(json::array({asset("股票", 90), asset("现金", "x")})));
+    // A later quarter resets every class from its own rows: a class without a row reads 0.0%, a
+    // class whose share cannot be read reads "--" and has no width.
+    service->service().set_reply(
+        PATH, 200,
+        envelope(json::array({asset("股票", 90), asset("现金", "x"), asset("其他", json::object())})));
     page.combo_quarter()->setCurrentIndex(1);
-    QTRY_COMPARE(page.table()->topLevelItemCount(), 2);
-    QCOMPARE(page.legend_values(), (QStringList{"90.0%", "0.0%", "0.0%", "0.0%"}));
-    QCOMPARE(column(page.table(), 2), (QStringList{"90%", "x%"})); // an unreadable share shows as received
-    QCOMPARE(column(page.table(), 3), (QStringList{"2025-06-30", "2025-06-30"}));
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 3);
+    QCOMPARE(page.legend_values(), (QStringList{"90.0%", "0.0%", "--", "--"}));
+    QCOMPARE(ratios(page.percent_bar()), (QList<double>{90.0, 0.0, 0.0, 0.0}));
+    QCOMPARE(column(page.table(), 2), (QStringList{"90%", "x%", "--%"})); // a text share shows as received
+    QCOMPARE(column(page.table(), 3), QStringList(3, QStringLiteral("2025-06-30")));
 }
 
 void TestAssetAllocation::loads_from_the_service()

@@ -241,6 +241,10 @@ void TestDetailPages::performance_cells()
     QCOMPARE((QStringList{item->text(1), item->text(2), item->text(3)}), cells);
     const QBrush brush = item->foreground(1);
     QCOMPARE(brush.style() == Qt::NoBrush ? QString() : brush.color().name(), income_color);
+    // The row keeps its row object.
+    QCOMPARE(item->data(0, Qt::UserRole).toMap().value(QStringLiteral("周期")).toString(),
+             QStringLiteral("2025年度"));
+    QCOMPARE(item->data(0, Qt::UserRole).toMap().size(), qsizetype(object.size()));
 }
 
 void TestDetailPages::performance_drops_superseded_reply()
@@ -391,13 +395,31 @@ void TestDetailPages::analysis_profit_probability()
         qobject_cast<CustomIndicator *>(page.table_profit->itemWidget(page.table_profit->topLevelItem(1), 3));
     QVERIFY(gauge);
     QCOMPARE(gauge->value(), 72.0);
+    // A probability that cannot be read has no gauge, not one at 0.
+    QCOMPARE(page.table_profit->itemWidget(page.table_profit->topLevelItem(3), 3), nullptr);
+
+    // An average or probability of the wrong kind is no figure: no colour, no gauge, never the best.
+    service_->service().set_reply(
+        profit_path, 200,
+        envelope(json::array({
+            {{"持有时长", "满1年"}, {"平均收益", {{"v", 1}}}, {"盈利概率", {{"v", 99}}}},
+            {{"持有时长", "满2年"}, {"平均收益", 3}, {"盈利概率", 10}},
+        })));
+    page.query_data();
+    QTRY_COMPARE(page.label_probability->text(), QStringLiteral("10%"));
+    QCOMPARE(page.label_year->text(), QStringLiteral("2"));
+    QCOMPARE(page.table_profit->topLevelItemCount(), 2);
+    QTreeWidgetItem *unreadable = page.table_profit->topLevelItem(0);
+    QCOMPARE(unreadable->text(1), QStringLiteral("--%"));
+    QCOMPARE(unreadable->foreground(1).style(), Qt::NoBrush);
+    QCOMPARE(page.table_profit->itemWidget(unreadable, 3), nullptr);
 
     // A reload replaces the rows; an empty list leaves them.
     service_->service().set_reply(profit_path, 200, envelope(json::array()));
     page.query_data();
-    QVERIFY(service_->wait_for_requests(2, 5000, profit_path));
+    QVERIFY(service_->wait_for_requests(3, 5000, profit_path));
     QTest::qWait(200);
-    QCOMPARE(page.table_profit->topLevelItemCount(), 4);
+    QCOMPARE(page.table_profit->topLevelItemCount(), 2);
 }
 
 void TestDetailPages::analysis_holding_years_data()

@@ -164,10 +164,14 @@ void TestDividendSplit::announcement_click_opens_only_valid_links()
     (*service_)->set_reply(
         announcement_path, 200,
         R"({"code":200,"data":[{"公告标题":"好","公告日期":"2024-03-01T15:30:00.000","报告ID":"AN1"},)"
-        R"({"公告标题":"坏","公告日期":"2024-02-28T09:00:00","报告ID":"../x?a#"}]})");
+        R"({"公告标题":"坏","公告日期":"2024-02-28T09:00:00","报告ID":"../x?a#"},)"
+        R"({"公告标题":3,"公告日期":{"value":1},"报告ID":"AN3"}]})");
     fund_detail::FundDividendWidget page(fund_code);
     page.query_data();
-    QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 2);
+    QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 3);
+    // A title or date that is no text reads "--", as on the announcements tab.
+    QCOMPARE(page.tw_announcement->topLevelItem(2)->text(0), QStringLiteral("--"));
+    QCOMPARE(page.tw_announcement->topLevelItem(2)->text(1), QStringLiteral("--"));
     QCOMPARE(page.tw_announcement->topLevelItem(0)->text(1), QStringLiteral("2024-03-01"));
     // A stamp in another form is shown as received.
     QCOMPARE(page.tw_announcement->topLevelItem(1)->text(1), QStringLiteral("2024-02-28T09:00:00"));
@@ -228,9 +232,14 @@ void TestDividendSplit::splits_listed_with_four_decimals()
     // A conversion that is not a number shows "--" and the rows after it are still listed.
     (*service_)->set_reply(split_path, 200,
                            R"({"code":200,"data":[{"fund_code":"000001","split_conversion":"abc"},)"
-                           R"({"fund_code":"000001","split_conversion":1.23456}]})");
+                           R"({"fund_code":"000001","split_conversion":1.23456},)"
+                           R"({"fund_code":"000001","split_conversion":1e300}]})");
     page.query_data();
-    QTRY_COMPARE(column(page.split_table, 5), QStringList({"--", "1.2346"}));
+    // Past the column's width a conversion is written in exponent form.
+    QTRY_COMPARE(column(page.split_table, 5), QStringList({"--", "1.2346", "1.0000e+300"}));
+    // Each table row keeps its row object.
+    const QVariantMap kept = page.split_table->topLevelItem(0)->data(0, Qt::UserRole).toMap();
+    QCOMPARE(kept, (QVariantMap{{"fund_code", "000001"}, {"split_conversion", "abc"}}));
     QCOMPARE(page.split_table->topLevelItem(0)->text(2), QStringLiteral("None"));
 }
 
@@ -245,6 +254,8 @@ void TestDividendSplit::split_failures_data()
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":[]})")
                                   << "查询基金拆分失败:返回的 code 类型不正确";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QString();
+    QTest::newRow("JSON but no object") << 200 << QByteArray(R"([{"code":200}])") << QString();
+    QTest::newRow("a text") << 200 << QByteArray(R"("x")") << QString();
 }
 
 void TestDividendSplit::split_failures()

@@ -108,12 +108,13 @@ private slots:
     void year_and_quarter_lists();
     void stock_page_shows_the_ten_largest_of_the_quarter();
     void every_bar_keeps_its_own_name();
+    void code_sent_as_a_number_is_no_code();
     void industry_page_matches_the_quarter_end_date();
     void each_page_loads_the_year_from_the_service_data();
     void each_page_loads_the_year_from_the_service();
     void superseded_year_reply_is_dropped();
-    void unreadable_serial_number_changes_nothing_data();
-    void unreadable_serial_number_changes_nothing();
+    void unreadable_serial_number_keeps_the_rows_data();
+    void unreadable_serial_number_keeps_the_rows();
     void fractional_serial_number_is_cut_data();
     void fractional_serial_number_is_cut();
     void empty_year_empties_the_page();
@@ -170,6 +171,34 @@ void TestHoldings::year_and_quarter_lists()
              (QStringList{"4季度", "3季度", "2季度", "1季度"}));
 }
 
+// A stock or bond code sent as a number has lost its leading zeros: it reads "--".
+void TestHoldings::code_sent_as_a_number_is_no_code()
+{
+    const QString q3 = QStringLiteral("2025年3季度股票投资明细");
+    json data =
+        json::array({stock_row("甲", "9.80", q3), stock_row("乙", "7.50", q3), stock_row("丙", "5", q3)});
+    data[0]["股票代码"] = 1941;
+    data[1]["股票代码"] = "001941";
+    data[2]["股票代码"] = json::object({{"value", 1941}});
+    service->service().set_reply(STOCK_PATH, 200, envelope(data));
+    FundStockHoldWidget stocks(code);
+    stocks.query_data();
+    QTRY_COMPARE(stocks.table()->topLevelItemCount(), 3);
+    QCOMPARE(column(stocks.table(), 1), (QStringList{"--", "001941", "--"}));
+
+    json bond;
+    bond["序号"] = 1;
+    bond["债券代码"] = 19001;
+    bond["债券名称"] = "国债";
+    bond["占净值比例"] = "5";
+    bond["季度"] = "2025年3季度债券投资明细";
+    service->service().set_reply(path_of(Page::Bond), 200, envelope(json::array({bond})));
+    const std::unique_ptr<HoldingYearPage> bonds = make_page(Page::Bond, code);
+    bonds->query_data();
+    QTRY_COMPARE(bonds->table()->topLevelItemCount(), 1);
+    QCOMPARE(column(bonds->table(), 1), QStringList{"--"});
+}
+
 void TestHoldings::stock_page_shows_the_ten_largest_of_the_quarter()
 {
     // Twelve stocks of the third quarter in no order (a tie at 5.5, a text "7.50", one unreadable
@@ -220,12 +249,13 @@ void TestHoldings::stock_page_shows_the_ten_largest_of_the_quarter()
     const int requests = service->service().request_count(STOCK_PATH);
     page.combo_quarter()->setCurrentIndex(1);
     QCOMPARE(column(page.table(), 2), (QStringList{"二季度", "二季度乙"}));
-    // A quarter without rows: empty table, no bars, an axis that can still be drawn.
+    // A quarter without rows: empty table, an empty chart (no bars and no axis whose title would
+    // stand apart from any plot).
     page.combo_quarter()->setCurrentIndex(2);
     QCOMPARE(page.table()->topLevelItemCount(), 0);
     QVERIFY(bar_values(page).isEmpty());
-    QCOMPARE(page.bar_chart().axis_y()->min(), 0.0);
-    QCOMPARE(page.bar_chart().axis_y()->max(), 1.0);
+    QCOMPARE(page.bar_chart().axis_x(), nullptr);
+    QCOMPARE(page.bar_chart().axis_y(), nullptr);
     QCOMPARE(service->service().request_count(STOCK_PATH), requests);
 }
 
@@ -348,33 +378,28 @@ void TestHoldings::superseded_year_reply_is_dropped()
     QCOMPARE(page.table()->topLevelItemCount(), 10);
 }
 
-void TestHoldings::unreadable_serial_number_changes_nothing_data()
+void TestHoldings::unreadable_serial_number_keeps_the_rows_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QByteArray>("serial");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("bond: missing") << int(Page::Bond) << QByteArray()
-                                   << "查询远程债券持仓数据失败:第2条记录的序号缺失";
-    QTest::newRow("bond: text") << int(Page::Bond) << QByteArray(R"("三")")
-                                << "查询远程债券持仓数据失败:第2条记录的序号无法读取";
-    QTest::newRow("bond: fractional text")
-        << int(Page::Bond) << QByteArray(R"("2.5")") << "查询远程债券持仓数据失败:第2条记录的序号无法读取";
-    QTest::newRow("industry: null") << int(Page::Industry) << QByteArray("null")
-                                    << "查询远程行业配置数据失败:第2条记录的序号无法读取";
+    QTest::newRow("bond: missing") << int(Page::Bond) << QByteArray();
+    QTest::newRow("bond: text") << int(Page::Bond) << QByteArray(R"("三")");
+    QTest::newRow("bond: fractional text") << int(Page::Bond) << QByteArray(R"("2.5")");
+    QTest::newRow("bond: object") << int(Page::Bond) << QByteArray(R"({"value":2})");
+    QTest::newRow("industry: null") << int(Page::Industry) << QByteArray("null");
 }
 
-void TestHoldings::unreadable_serial_number_changes_nothing()
+// Nothing shown uses a row's serial number: a row whose number cannot be read is shown with the
+// others, without a box.
+void TestHoldings::unreadable_serial_number_keeps_the_rows()
 {
     QFETCH(int, page);
     QFETCH(QByteArray, serial);
-    QFETCH(QString, text);
 
     MsgBox::Recorder boxes;
     const std::unique_ptr<HoldingYearPage> widget = make_page(Page(page), code);
     widget->query_data();
     QTRY_COMPARE(widget->table()->topLevelItemCount(), 10);
-    const QList<HoldingRow> before = widget->hold_list();
-    const QStringList shown = column(widget->table(), 1);
 
     // A reply of the next year whose last element has no readable serial number.
     json good;
@@ -387,6 +412,9 @@ void TestHoldings::unreadable_serial_number_changes_nothing()
     good["截止时间"] = "2024-12-31";
     json bad = good;
     bad.erase("序号");
+    bad["债券名称"] = "坏";
+    bad["行业类别"] = "坏";
+    bad["占净值比例"] = "20.00";
     if (!serial.isEmpty())
         bad["序号"] = json::parse(serial.toStdString());
     QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
@@ -394,14 +422,15 @@ void TestHoldings::unreadable_serial_number_changes_nothing()
     widget->combo_year()->setCurrentIndex(1);
     QVERIFY(wait_replies(finished, 1));
 
-    // The page says why, in one box.
-    QCOMPARE(boxes.texts(), QStringList{text});
-    QCOMPARE(boxes.titles().first(), QStringLiteral("错误:"));
-    QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
-    QCOMPARE(widget->hold_list().size(), before.size());
-    QCOMPARE(widget->hold_list().first().cells, before.first().cells);
-    QCOMPARE(column(widget->table(), 1), shown);
-    QCOMPARE(widget->combo_quarter()->currentText(), QStringLiteral("3季度"));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(widget->hold_list().size(), 2);
+    QCOMPARE(column(widget->table(), 0), (QStringList{"1", "2"}));
+    QStringList categories;
+    for (const HoldingRow &row : widget->hold_list())
+        categories << row.category;
+    QCOMPARE(categories, (QStringList{"好", "坏"}));
+    QCOMPARE(widget->table()->topLevelItemCount(), 2);
+    QCOMPARE(widget->combo_quarter()->currentText(), QStringLiteral("4季度"));
 }
 
 void TestHoldings::fractional_serial_number_is_cut_data()

@@ -17,6 +17,8 @@
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QNetworkAccessManager>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -77,6 +79,7 @@ private slots:
     void donut_slices_data();
     void donut_slices();
     void donut_from_service_escapes_names();
+    void donut_small_slices_and_full_legend();
     void ranking_data();
     void ranking();
     void ranking_from_service();
@@ -158,6 +161,42 @@ void TestLedgerAnalysis::donut_from_service_escapes_names()
     QVERIFY(request.has_header("Authorization"));
     QVERIFY(!request.has_header("Content-Type"));
     QCOMPARE(env.boxes.count(), 0);
+}
+
+// Shares of 0.1% and 0.3% side by side: their labels would print over each other. Every holding
+// keeps its legend entry, and the legend under the plot shows each entry whole.
+void TestLedgerAnalysis::donut_small_slices_and_full_legend()
+{
+    FundRatioWidget widget;
+    widget.resize(700, 500);
+    QStringList names;
+    QList<double> values;
+    const QList<double> shares{300, 200, 150, 100, 80, 60, 50, 40, 18, 1, 0.3, 0.1};
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        names << QStringLiteral("长名字的测试基金%1号").arg(i + 1);
+        values << shares[i];
+    }
+    widget.update_pie_chart(FundRatioWidget::slices_for(holdings_of(names, values)));
+    auto *pie = qobject_cast<QPieSeries *>(widget.chart->series().first());
+    QVERIFY(pie);
+    QCOMPARE(pie->count(), 11);
+    QStringList shown;
+    for (const QPieSlice *slice : pie->slices()) {
+        if (slice->isLabelVisible())
+            shown << slice->label().section(QLatin1Char(' '), -1);
+    }
+    // The 1.8% and 0.1% slices and the remainder, one under another above the 4.0% slice's label,
+    // show no label; the legend names every slice.
+    QCOMPARE(shown, (QStringList{"(30.0%)", "(20.0%)", "(15.0%)", "(10.0%)", "(8.0%)", "(6.0%)", "(5.0%)",
+                                 "(4.0%)"}));
+    QCOMPARE(widget.chart->legend()->markers().size(), 11);
+    // Eleven long names do not fit under the plot: the legend stands at its right, whole.
+    QCOMPARE(widget.chart->legend()->alignment(), Qt::AlignRight);
+    save_shot(&widget, QStringLiteral("fund_ratio_small"));
+
+    // Two short names fit under the plot.
+    widget.update_pie_chart(FundRatioWidget::slices_for(holdings_of({"甲", "乙"}, {3, 1})));
+    QCOMPARE(widget.chart->legend()->alignment(), Qt::AlignBottom);
 }
 
 void TestLedgerAnalysis::ranking_data()

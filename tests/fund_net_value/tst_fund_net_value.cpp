@@ -175,6 +175,20 @@ private slots:
         QCOMPARE(row->text(11), QStringLiteral("☆☆☆☆☆"));
     }
 
+    // Every page of rows stops the open-end table's last column from stretching, whether or not its
+    // first record has both dates.
+    void open_end_last_column_fixed_with_any_first_record()
+    {
+        OpenEndFundNetValueWidget page(&host);
+        QVERIFY(page.table()->header()->stretchLastSection());
+        service->service().set_reply(open_path, 200,
+                                     R"({"code":200,"result":{"page":1,"page_size":100,"page_count":1,
+                                        "data":[{"fund_code":"000007","today_date":"2026-05-22"}]}})");
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 1);
+        QVERIFY(!page.table()->header()->stretchLastSection());
+    }
+
     void ratings_data()
     {
         QTest::addColumn<QByteArray>("value");
@@ -246,7 +260,7 @@ private slots:
             {"代码":"180101","名称":"甲REIT","最新价":3.456,"涨跌额":-0.012,"涨跌幅":-0.35,"成交量":120,
              "成交额":12345678,"开盘价":3.5,"最高价":3.6,"最低价":3.4,"昨收":3.468},
             {"代码":"180102","名称":"乙REIT","最新价":0,"涨跌额":0,"涨跌幅":0,"成交额":"x"},
-            {"代码":"508001","涨跌幅":"1.2","涨跌额":0.05}]})";
+            {"代码":"508001","涨跌幅":"1.2","涨跌额":0.05,"成交额":1e300}]})";
         service->service().set_fault(reits_path, fault);
         page.refresh();
         page.refresh(); // ignored: one in flight
@@ -258,7 +272,8 @@ private slots:
         QCOMPARE(column(page.table(), 1), (QStringList{"180101", "180102", "508001"}));
         QCOMPARE(column(page.table(), 3), (QStringList{"3.456", "--", "--"}));
         QCOMPARE(column(page.table(), 5), (QStringList{"-0.35%", "--", "1.2%"}));
-        QCOMPARE(column(page.table(), 7), (QStringList{"1234.57万", "--", "--"}));
+        // The column is fitted to its contents: a figure past its width is written in exponent form.
+        QCOMPARE(column(page.table(), 7), (QStringList{"1234.57万", "--", "1.00e+296万"}));
         QCOMPARE(column(page.table(), 6), (QStringList{"120", "--", "--"}));
         QCOMPARE(page.table()->topLevelItem(0)->foreground(4).color(), QColor(QStringLiteral("#00FF00")));
         QCOMPARE(page.table()->topLevelItem(2)->foreground(5).color(), QColor(QStringLiteral("#FF0000")));

@@ -12,14 +12,22 @@ using services::RecordList;
 using services::readers::DirectoryRows;
 using Payload = services::readers::DirectoryReader::Payload;
 
-// `data` of a result: a non-empty list (an object for groups), else null.
-const json *result_data(const json &result, DirectoryRows rows)
+// `data` of a result: a non-empty list (an object for groups), else null; `wrong` when it is there
+// as neither null, an empty list or object, nor that kind.
+const json *result_data(const json &result, DirectoryRows rows, bool &wrong)
 {
     const json *data = json_read::member(result, "data");
     const bool object = rows == DirectoryRows::Groups;
-    if (!data || data->empty() || (object ? !data->is_object() : !data->is_array()))
+    wrong = data && (object ? !data->is_object() : !data->is_array()) &&
+            !(data->is_structured() && data->empty());
+    if (!data || wrong || data->empty())
         return nullptr;
     return data;
+}
+
+QString wrong_data(DirectoryRows rows)
+{
+    return rows == DirectoryRows::Groups ? QStringLiteral("data 不是对象") : QStringLiteral("data 不是列表");
 }
 
 void read_rows(const json &data, DirectoryRows rows, RecordList &list)
@@ -76,6 +84,7 @@ std::optional<RecordList> directory_rows(const json &payload, Payload kind, Dire
                                          const QString &prefix, QString &error)
 {
     RecordList list;
+    bool wrong = false;
     switch (kind) {
     case Payload::Page:
         if (payload.is_null() || (payload.is_object() && payload.empty())) {
@@ -86,15 +95,23 @@ std::optional<RecordList> directory_rows(const json &payload, Payload kind, Dire
             error = prefix + QStringLiteral("result 不是对象");
             return std::nullopt;
         }
-        if (const json *data = result_data(payload, rows))
+        if (const json *data = result_data(payload, rows, wrong))
             read_rows(*data, rows, list);
+        if (wrong) {
+            error = prefix + wrong_data(rows);
+            return std::nullopt;
+        }
         list.page = json_read::whole(payload, "page");
         list.page_size = json_read::whole(payload, "page_size");
         list.page_count = json_read::whole(payload, "page_count");
         return list;
     case Payload::Filter:
-        if (const json *data = result_data(payload, rows))
+        if (const json *data = result_data(payload, rows, wrong))
             read_rows(*data, rows, list);
+        if (wrong) {
+            error = prefix + wrong_data(rows);
+            return std::nullopt;
+        }
         return list;
     case Payload::NewFunds:
         break;

@@ -42,9 +42,6 @@ private slots:
         QTest::newRow("close") << "TitleBarButton"
                                << "Close"
                                << "关闭";
-        QTest::newRow("version") << "AboutBasicWidget"
-                                 << "version: %1 (%2)"
-                                 << "版本: %1 (%2)";
         QTest::newRow("website") << "AboutBasicWidget"
                                  << "Website: %1"
                                  << "网站: %1";
@@ -91,7 +88,8 @@ private slots:
     {
         TitleBarButton minimise(TitleBarButton::Kind::Minimize);
         QCOMPARE(minimise.toolTip(), QStringLiteral("最小化"));
-        QVERIFY(AboutBasicWidget::information_text().contains(QStringLiteral("\n版本: ")));
+        // The version line is the same in every language.
+        QVERIFY(AboutBasicWidget::information_text().contains(QStringLiteral("\n\nversion: ")));
         QCOMPARE(AboutBasicWidget::website_line(), QStringLiteral("网站: ") + SiteLinks::website());
         // The completion is all Chinese: no English piece beside the Chinese one.
         QCOMPARE(FundDataSync::completion_text(12.5), QStringLiteral("同步完成,用时:12.5秒."));

@@ -336,6 +336,22 @@ void TestDirectory::replies_data()
             *row("data an object") << i << QString() << 200 << with_payload(call.shape, R"({"a":1})")
                                    << int(Stage::Records)
                                    << QStringLiteral("解析新发基金数据异常:data 不是列表");
+        // A `data` of the wrong kind cannot be read: it is no empty list.
+        if (call.shape == Shape::Paged || call.shape == Shape::Filter) {
+            const bool groups = call.subject == QStringLiteral("基金经理");
+            const QString wrong =
+                parse + (groups ? QStringLiteral("data 不是对象") : QStringLiteral("data 不是列表"));
+            *row("data of the wrong kind")
+                << i << QString() << 200
+                << with_payload(call.shape, groups ? R"({"data":[{"name":"a"}]})" : R"({"data":{"a":1}})")
+                << int(Stage::Records) << wrong;
+            *row("data a text") << i << QString() << 200 << with_payload(call.shape, R"({"data":"x"})")
+                                << int(Stage::Records) << wrong;
+            *row("data an empty container of the other kind")
+                << i << QString() << 200
+                << with_payload(call.shape, groups ? R"({"data":[]})" : R"({"data":{}})") << none
+                << QString();
+        }
         if (call.funds)
             *row("rows without a fund code")
                 << i << QString() << 200
@@ -425,7 +441,12 @@ void TestDirectory::read_as_sent_data()
                   R"("d":true},5,"x",[{"fund_code":"000002"}]]})")
         << R"(out 3 {fund_code:"000001"=1 a:"--" b:other c:other d:True})";
     QTest::newRow("members of the wrong kinds")
-        << page << result(R"({"data":{"fund_code":"000001"},"page":[1],"page_count":{"n":2}})") << "no data";
+        << page << result(R"({"data":[],"page":[1],"page_count":{"n":2}})") << "no data";
+    QTest::newRow("data of the wrong kind") << page << result(R"({"data":{"fund_code":"000001"},"page":1})")
+                                            << QStringLiteral("解析基金分红数据异常:data 不是列表");
+    QTest::newRow("data of the wrong kind, then a list")
+        << page << result(R"({"data":{"fund_code":"000001"},"data":[{"fund_code":"000002"}]})")
+        << R"({fund_code:"000002"=2})";
     QTest::newRow("result a text") << page << result(R"("abc")")
                                    << QStringLiteral("解析基金分红数据异常:result 不是对象");
     QTest::newRow("result twice")
@@ -455,7 +476,8 @@ void TestDirectory::read_as_sent_data()
     QTest::newRow("a group named again as no group")
         << groups << result(R"({"data":{"a":[{"name":"甲"}],"b":[{"name":"乙"}],"a":5}})")
         << R"([{name:"乙"}])";
-    QTest::newRow("groups in a list") << groups << result(R"({"data":[{"name":"甲"}]})") << "no data";
+    QTest::newRow("groups in a list") << groups << result(R"({"data":[{"name":"甲"}]})")
+                                      << QStringLiteral("解析基金经理数据异常:data 不是对象");
 
     const int filter = call_named("dividends by year");
     QTest::newRow("filter result a list")

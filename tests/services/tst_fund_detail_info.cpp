@@ -21,6 +21,7 @@ private slots:
     void replies();
     void manager_facts_data();
     void manager_facts();
+    void codes_sent_as_numbers_are_no_codes();
     void announcements_newest_first();
     void analysis_figures();
 
@@ -318,7 +319,10 @@ void TestFundDetailInfo::manager_facts_data()
                                << true << 1000LL << "-3.52" << -3.52;
     QTest::newRow("fraction cut") << QByteArray(R"({"total_years_of_experience":1000.9})") << true << 1000LL
                                   << "None" << none;
-    QTest::newRow("days missing") << QByteArray(R"({"best_returns":"x"})") << true << -1LL << "x" << 0.0;
+    // A best return that cannot be read has no value, never 0.
+    QTest::newRow("days missing") << QByteArray(R"({"best_returns":"x"})") << true << -1LL << "x" << none;
+    QTest::newRow("best return an object")
+        << QByteArray(R"({"best_returns":{"v":1}})") << true << -1LL << "--" << none;
     QTest::newRow("days not a number")
         << QByteArray(R"({"total_years_of_experience":"abc"})") << false << 0LL << QString() << none;
     QTest::newRow("days a fraction text")
@@ -359,6 +363,35 @@ void TestFundDetailInfo::manager_facts()
     QCOMPARE(bool(facts.best_returns_value), !qIsNaN(best_value));
     if (facts.best_returns_value)
         QCOMPARE(*facts.best_returns_value, best_value);
+}
+
+// A fund code sent as a number has lost its leading zeros: it reads "--", never as a code.
+void TestFundDetailInfo::codes_sent_as_numbers_are_no_codes()
+{
+    service_->clear();
+    service_->set_reply(QStringLiteral("/fund/get_fund_manager_current_funds_by_fund_code"), 200,
+                        R"({"code":200,"data":[{"fund_code":20063,"fund_abbr":"甲"},{"fund_code":"000106",)"
+                        R"("fund_abbr":"乙"},{"fund_code":106.0,"fund_abbr":"丙"},{"fund_abbr":"丁"}]})");
+    service_->set_reply(
+        QStringLiteral("/fund/fund_split_by_fund_code"), 200,
+        R"({"code":200,"data":[{"fund_code":1941,"fund_abbr":"甲"},{"fund_code":"001941"}]})");
+    QObject context;
+    ServiceOutcome<QList<services::ManagedFund>> managed;
+    services::fetch_manager_current_funds(code, &context, managed.done(), managed.failed());
+    ServiceOutcome<QList<services::FundSplit>> splits;
+    services::fetch_fund_splits(code, &context, splits.done(), splits.failed());
+    QVERIFY(managed.wait());
+    QVERIFY(splits.wait());
+    QVERIFY(managed.records);
+    QStringList codes;
+    for (const services::ManagedFund &fund : *managed.records)
+        codes << fund.fund_code;
+    QCOMPARE(codes, (QStringList{"--", "000106", "--", "None"}));
+    QVERIFY(splits.records);
+    codes.clear();
+    for (const services::FundSplit &split : *splits.records)
+        codes << split.fund_code;
+    QCOMPARE(codes, (QStringList{"--", "001941"}));
 }
 
 void TestFundDetailInfo::announcements_newest_first()

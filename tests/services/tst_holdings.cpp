@@ -11,6 +11,25 @@ namespace {
 
 const QString code = QStringLiteral("000001");
 
+// The texts a list of records holds: every field that is a text. An object or list the reply
+// sent is kept as a value of its own, never as its JSON text.
+template <class T> QStringList texts_of(const QList<T> &records)
+{
+    QStringList texts;
+    for (const T &record : records) {
+        for (const auto &[name, value] : record.to_fields()) {
+            if (value.typeId() == QMetaType::QString)
+                texts << value.toString();
+        }
+    }
+    return texts;
+}
+
+template <class T> services::Handler<QList<T>> showing(reply_cases::Outcome &outcome)
+{
+    return reply_cases::done<QList<T>>(outcome, [](const QList<T> &records) { return texts_of(records); });
+}
+
 QMap<QString, reply_cases::Endpoint> endpoints()
 {
     using namespace reply_cases;
@@ -18,26 +37,26 @@ QMap<QString, reply_cases::Endpoint> endpoints()
         {QStringLiteral("stock"),
          {QStringLiteral("/fund/fund_portfolio_stock_hold"),
           [](QObject *context, Outcome &outcome) {
-              services::fetch_stock_holdings(code, 2025, context, done<QList<FundStockHold>>(outcome),
+              services::fetch_stock_holdings(code, 2025, context, showing<FundStockHold>(outcome),
                                              failed(outcome));
           }}},
         {QStringLiteral("bond"),
          {QStringLiteral("/fund/fund_portfolio_bond_hold"),
           [](QObject *context, Outcome &outcome) {
-              services::fetch_bond_holdings(code, 2025, context, done<QList<FundBondHold>>(outcome),
+              services::fetch_bond_holdings(code, 2025, context, showing<FundBondHold>(outcome),
                                             failed(outcome));
           }}},
         {QStringLiteral("industry"),
          {QStringLiteral("/fund/fund_portfolio_industry_allocation"),
           [](QObject *context, Outcome &outcome) {
-              services::fetch_industry_holdings(code, 2025, context, done<QList<FundIndustryHold>>(outcome),
+              services::fetch_industry_holdings(code, 2025, context, showing<FundIndustryHold>(outcome),
                                                 failed(outcome));
           }}},
         {QStringLiteral("assets"),
          {QStringLiteral("/fund/fund_individual_detail_hold"),
           [](QObject *context, Outcome &outcome) {
               services::fetch_asset_allocation(code, QStringLiteral("2025-09-30"), context,
-                                               done<QList<FundIndividualHold>>(outcome), failed(outcome));
+                                               showing<FundIndividualHold>(outcome), failed(outcome));
           }}},
     };
 }
@@ -52,6 +71,8 @@ private slots:
     void replies_data();
     void replies();
     void rows_read();
+    void wrong_types_keep_every_row_data();
+    void wrong_types_keep_every_row();
     void dropped_with_its_context();
 
 private:
@@ -83,14 +104,14 @@ void TestHoldings::replies_data()
     }
     add_failure(QStringLiteral("stock"), "status text", 404, "{}", Stage::Network,
                 QStringLiteral("数据请求失败:") + NOT_FOUND);
-    // A stock row needs no serial number; a bond or industry row refuses the reply without one.
+    // Nothing shown uses a row's serial number: a row whose number cannot be read is kept.
     add_success(QStringLiteral("stock"), "no serial", 200, R"({"code":200,"data":[{"股票名称":"a"}]})", 1);
-    add_failure(QStringLiteral("bond"), "second row without serial", 200,
-                R"({"code":200,"data":[{"序号":1},{"债券名称":"b"}]})", Stage::Records,
-                QStringLiteral("查询远程债券持仓数据失败:第2条记录的序号缺失"));
-    add_failure(QStringLiteral("industry"), "serial not a number", 200,
-                R"({"code":200,"data":[{"序号":"x"}]})", Stage::Records,
-                QStringLiteral("查询远程行业配置数据失败:第1条记录的序号无法读取"));
+    add_success(QStringLiteral("bond"), "second row without serial", 200,
+                R"({"code":200,"data":[{"序号":1},{"债券名称":"b"}]})", 2);
+    add_success(QStringLiteral("industry"), "serial not a number", 200,
+                R"({"code":200,"data":[{"序号":"x"}]})", 1);
+    add_success(QStringLiteral("bond"), "serial an object", 200,
+                R"({"code":200,"data":[{"序号":{"value":1}},{"序号":[2]},{"序号":1e999}]})", 3);
     add_success(QStringLiteral("industry"), "serial as text", 200, R"({"code":200,"data":[{"序号":"3"}]})",
                 1);
 }
@@ -134,6 +155,39 @@ void TestHoldings::rows_read()
     QCOMPARE(service_->last_request(QStringLiteral("/fund/fund_individual_detail_hold"))
                  .query.queryItemValue(QStringLiteral("quarter")),
              QStringLiteral("2025-06-30"));
+}
+
+void TestHoldings::wrong_types_keep_every_row_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    for (const char *endpoint : {"stock", "bond", "industry", "assets"})
+        QTest::newRow(endpoint) << QString::fromLatin1(endpoint);
+}
+
+// Values of the wrong types cost only themselves: the call answers with every row the stand-in
+// sends, an object kept as a value (never as its JSON text).
+void TestHoldings::wrong_types_keep_every_row()
+{
+    QFETCH(QString, endpoint);
+    QVERIFY(service_.isValid());
+    const reply_cases::Endpoint under_test = endpoints().value(endpoint);
+    service_->clear();
+    QObject context;
+    reply_cases::Outcome sound;
+    under_test.call(&context, sound);
+    QVERIFY(sound.wait());
+    QVERIFY(!sound.failure);
+    QVERIFY(sound.records > 1);
+
+    service_->set_wrong_types(under_test.path);
+    reply_cases::Outcome wrong;
+    under_test.call(&context, wrong);
+    QVERIFY(wrong.wait());
+    QVERIFY2(!wrong.failure, wrong.failure ? qPrintable(wrong.failure->text) : "");
+    QCOMPARE(wrong.records, sound.records);
+    QVERIFY(!wrong.shown.isEmpty());
+    for (const QString &text : std::as_const(wrong.shown))
+        QVERIFY2(!text.contains(reply_cases::WRONG_TYPE_OBJECT), qPrintable(text));
 }
 
 void TestHoldings::dropped_with_its_context()

@@ -7,6 +7,7 @@
 
 #include "services/market.h"
 
+#include <QByteArrayList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QTest>
@@ -161,7 +162,8 @@ void TestMarket::reply_cases_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("wrong_types");
     QTest::addColumn<int>("stage"); // -1: records
-    QTest::addColumn<int>("count"); // with records: -1 any number above 0, -2 any number
+    // With records: -1 any number above 0, -3 as many as the stand-in's own reply holds, -4 fewer.
+    QTest::addColumn<int>("count");
 
     const int records = -1;
     for (int i = 0; i < feeds().size(); ++i) {
@@ -170,7 +172,10 @@ void TestMarket::reply_cases_data()
         const QByteArray other_shape =
             feed.shape == Feed::List ? R"({"code":200,"data":{"a":1}})" : R"({"code":200,"data":[1]})";
         *row("stand-in reply") << i << 0 << QByteArray() << false << records << -1;
-        *row("wrong row types") << i << 0 << QByteArray() << true << records << -2;
+        // A row of a dated feed whose date or main value cannot be read is left out; no other row
+        // is lost over a value of the wrong type.
+        const bool dated = QByteArrayList{"trade dates", "minutes", "day trend"}.contains(feed.name);
+        *row("wrong row types") << i << 0 << QByteArray() << true << records << (dated ? -4 : -3);
         *row("server error") << i << 500 << QByteArray(R"({"error":"boom"})") << false << int(Stage::Network)
                              << 0;
         *row("not JSON") << i << 200 << QByteArray("<html>") << false << int(Stage::Body) << 0;
@@ -209,11 +214,19 @@ void TestMarket::reply_cases()
     QVERIFY(answer.answered);
     QCOMPARE(answer.ok, stage < 0);
     if (answer.ok) {
-        if (count == -1)
+        if (count == -1) {
             QVERIFY(answer.count > 0);
-        else if (count == -2)
-            QVERIFY(answer.count >= 0);
-        else
+        } else if (count == -3 || count == -4) {
+            // Values of the wrong types cost only themselves.
+            service_->clear();
+            const Answer sound = under_test.send(false);
+            QVERIFY(sound.ok);
+            QVERIFY(sound.count > 0);
+            if (count == -3)
+                QCOMPARE(answer.count, sound.count);
+            else
+                QVERIFY(answer.count < sound.count);
+        } else
             QCOMPARE(answer.count, count);
     } else {
         QCOMPARE(int(answer.stage), stage);

@@ -189,6 +189,28 @@ void TestMarketStats::replies()
         QCOMPARE(outcome.records->has_data, rows > 0);
         QCOMPARE(outcome.records->rows.size(), rows);
     }
+    if (wrong_types) {
+        // Values of the wrong types cost only themselves: every row of the stand-in's own answer is
+        // there, an object kept as a value of its own (its text "--", never its JSON).
+        reply_cases::set_fault(service_, c.path, 0, {}, false);
+        ServiceOutcome<StatsRows> sound;
+        c.start(&context, sound);
+        QVERIFY(sound.wait());
+        QVERIFY(sound.records);
+        QCOMPARE(outcome.records->rows.size(), sound.records->rows.size());
+        int objects = 0;
+        for (const services::Record &row : outcome.records->rows) {
+            for (const auto &[name, value] : row.fields()) {
+                QVERIFY2(!value.text.contains(reply_cases::WRONG_TYPE_OBJECT), qPrintable(value.text));
+                if (value.kind == services::Value::Kind::Other) {
+                    QCOMPARE(value.text, QStringLiteral("--"));
+                    QVERIFY(!value.number);
+                    ++objects;
+                }
+            }
+        }
+        QVERIFY(objects > 0);
+    }
     if (rows == 2) {
         const services::Value &first = outcome.records->rows.at(0).value("a");
         QCOMPARE(first.kind, services::Value::Kind::Integer);

@@ -4,13 +4,17 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -140,5 +144,46 @@ void FundRatioWidget::update_pie_chart(const QList<Slice> &slices)
     }
     series->setHoleSize(0.3);
     series->setLabelsVisible(true);
+    // Labels stand outside the ring at their slice's middle, on its side of the ring, one under
+    // another: a label on the same side as the last one shown and too little above or below it
+    // (a tiny share beside another) would print over it. Heights are in radii of the ring.
+    constexpr double MIN_LABEL_RISE = 0.1;
+    double total = 0;
+    for (const Slice &s : slices)
+        total += s.value;
+    double start = 0;
+    std::optional<double> last_shown; // the middle angle of the last label shown, clockwise from the top
+    const QList<QPieSlice *> pie = series->slices();
+    for (qsizetype i = 0; i < pie.size(); ++i) {
+        const double middle = (start + slices[i].value / 2) / total * 2 * M_PI;
+        start += slices[i].value;
+        bool clear = true;
+        if (last_shown) {
+            const bool same_side = (std::sin(middle) >= 0) == (std::sin(*last_shown) >= 0);
+            clear = !same_side || std::abs(std::cos(middle) - std::cos(*last_shown)) >= MIN_LABEL_RISE;
+        }
+        pie[i]->setLabelVisible(clear);
+        if (clear)
+            last_shown = middle;
+    }
     chart->addSeries(series);
+    place_legend();
+}
+
+void FundRatioWidget::place_legend()
+{
+    QLegend *legend = chart->legend();
+    const QFontMetrics metrics(legend->font());
+    int needed = 0;
+    for (QLegendMarker *marker : legend->markers())
+        needed += metrics.horizontalAdvance(marker->label()) + 2 * metrics.height() + 10;
+    const Qt::Alignment alignment = needed <= width() - 40 ? Qt::AlignBottom : Qt::AlignRight;
+    if (legend->alignment() != alignment)
+        legend->setAlignment(alignment);
+}
+
+void FundRatioWidget::resizeEvent(QResizeEvent *event)
+{
+    LedgerModuleWidget::resizeEvent(event);
+    place_legend();
 }

@@ -36,12 +36,20 @@ public:
     // market value cannot be read gets no slice and adds to no sum (its other values do not
     // matter here); a missing market value counts as 0.
     static QList<Slice> slices_for(const QList<services::AnalysisHolding> &holdings);
+    // Replaces the chart's slices (none: an empty plot). A slice whose label would stand too close
+    // to the one before it (a tiny share beside another) shows no label; its legend entry names it.
+    void update_pie_chart(const QList<Slice> &slices);
+    // The legend under the plot while every entry fits there whole; at the right, one entry a
+    // line, when they do not.
+    void place_legend();
 
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void init_ui();
     void fetch_fund_holdings();
-    void update_pie_chart(const QList<Slice> &slices);
 };

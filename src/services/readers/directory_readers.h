@@ -93,6 +93,9 @@ private:
     bool scalar(json &&value);
     bool start(bool object);
     bool end(bool object);
+    // Whether the value that starts here lies inside one passed over (noting a member or element
+    // right inside a `data` of the wrong kind).
+    bool passed_over();
     // Sets the member last named in the row (again, when the row names it twice).
     void set_field(Value value);
     void set_text_field(const string_t &text);
@@ -108,8 +111,10 @@ private:
     int end_;
     RecordList list_;
     bool wrong_kind_ = false;
-    qsizetype positions_ = 0; // places of `data`
-    qsizetype wholes_ = 0;    // rows (groups) of `data`, built or not
+    bool data_wrong_kind_ = false; // `data` was there as neither null, empty nor the kind its rows need
+    bool wrong_data_open_ = false; // a `data` of the wrong kind is being passed over
+    qsizetype positions_ = 0;      // places of `data`
+    qsizetype wholes_ = 0;         // rows (groups) of `data`, built or not
     std::vector<Open> open_;
     std::optional<long long> *paging_ = nullptr; // the paging member whose value comes next
     bool data_next_ = false;                     // the member whose value comes next is `data`
