@@ -346,8 +346,8 @@ private slots:
 
     // A fund whose size is missing, 0, negative, a word, an object or a list has no size: its label
     // shows none, its tool tip "--" for size and share, it counts in no sum, and it keeps a cell of
-    // its own inside its block; a company none of whose funds has a size and that states none is
-    // titled without one. The page is loaded from the stand-in as the main window loads it.
+    // its own inside its block; a company none of whose funds has a size and that states none (or
+    // 0) is titled without one. The page is loaded from the stand-in as the main window loads it.
     void sizeless_funds_data()
     {
         QTest::addColumn<QByteArray>("size"); // the member as sent; empty: missing
@@ -369,11 +369,11 @@ private slots:
             QStringLiteral("/fund/fund_company_scale"), 200,
             R"({"code":200,"result":[{"company":"甲","funds":[{"name":"无规模基金")" + member +
                 R"(},{"name":"三亿基金","size":3}]},{"company":"乙","funds":[{"name":"乙基金")" + member +
-                R"(}]}]})");
+                R"(}]},{"company":"丙","company_size":0,"funds":[{"name":"丙基金")" + member + R"(}]}]})");
         MsgBox::Recorder boxes;
         FundMapWidget page(&host);
         page.refresh();
-        QTRY_COMPARE(page.tree_map()->companies().size(), 2);
+        QTRY_COMPARE(page.tree_map()->companies().size(), 3);
         QCOMPARE(boxes.count(), 0);
         TreemapWidgetV2 &map = *page.tree_map();
         map.resize(800, 500);
@@ -397,6 +397,10 @@ private slots:
         QCOMPARE(map.tooltip_text({1, 0}),
                  QStringLiteral("<b>乙基金</b><br/>规模: --<br/>所属: 乙<br/>占公司: --"));
         QCOMPARE(map.fund_label(second.funds.at(0)).size, QString());
+        QVERIFY(!map.companies().at(2).sized); // a stated size of 0 is none either
+        QCOMPARE(TreemapWidgetV2::title_text(first), QStringLiteral("甲 (3亿)"));
+        QCOMPARE(TreemapWidgetV2::title_text(second), QStringLiteral("乙 (--)"));
+        QCOMPARE(TreemapWidgetV2::title_text(map.companies().at(2)), QStringLiteral("丙 (--)"));
 
         // Each fund keeps a cell of its own (the smallest, for a fund without a size), inside its
         // block and the map, that can be hovered.

@@ -228,8 +228,10 @@ void TreemapWidgetV2::process_data()
         }
         if (block.funds.isEmpty())
             block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color, true, false});
-        // A stated size that is a finite number counts; else the sum of the funds that have a size.
-        const bool declared_known = row.company_size && std::isfinite(*row.company_size);
+        // A stated size that is a positive number counts (0 or less, as for a fund, is none); else
+        // the sum of the funds that have a size.
+        const bool declared_known =
+            row.company_size && std::isfinite(*row.company_size) && *row.company_size > 0;
         const double declared = declared_known ? *row.company_size : actual;
         block.sized = any_sized || declared_known;
         // Funds whose sizes add up past the largest double count as the largest; a company of no
@@ -663,6 +665,14 @@ void TreemapWidgetV2::update_fund(const std::optional<ItemRef> &ref)
         update(fund_paint_rect(*fund) & rect());
 }
 
+QString TreemapWidgetV2::title_text(const CompanyBlock &company)
+{
+    // A company of no known size (no stated size, no fund with one) is titled "--".
+    return company.name + QStringLiteral(" (") +
+           (company.sized ? fixed_text(company.total_size, 0) + QStringLiteral("亿") : QStringLiteral("--")) +
+           QStringLiteral(")");
+}
+
 void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &company)
 {
     const QRectF company_rect(company.x, company.y, company.width, company.height);
@@ -678,15 +688,11 @@ void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &compan
     painter.setFont(title_font);
     // The scale of companies and funds alike comes in 亿元: the title writes it in 亿, and so does
     // a fund's size text (size_text), so that a company and its funds read in one unit.
-    // A company of no known size (no stated size, no fund with one) is titled "--".
-    const QString title_text =
-        company.name + QStringLiteral(" (") +
-        (company.sized ? fixed_text(company.total_size, 0) + QStringLiteral("亿") : QStringLiteral("--")) +
-        QStringLiteral(")");
+    const QString title = title_text(company);
     // A title wider than its block is elided at the end.
     const QRectF text_rect = title_rect.adjusted(4, 0, -4, 0);
-    const QString shown_title = QFontMetricsF(title_font, this)
-                                    .elidedText(title_text, Qt::ElideRight, std::max(0.0, text_rect.width()));
+    const QString shown_title =
+        QFontMetricsF(title_font, this).elidedText(title, Qt::ElideRight, std::max(0.0, text_rect.width()));
     painter.save();
     painter.setClipRect(text_rect, Qt::IntersectClip); // within a clip already set
     painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown_title);

@@ -130,6 +130,9 @@ public:
     std::optional<ItemRef> hit_test(const QPointF &pos) const;
     // The rich-text tool tip of a fund (service texts escaped).
     QString tooltip_text(const ItemRef &ref) const;
+    // A block's title before it is fitted to its band: the name and its size in 亿 in brackets,
+    // "--" there for a company of no known size.
+    static QString title_text(const CompanyBlock &company);
 
     // The label written into a fund's rectangle: the name (elided at the end) and, when the
     // rectangle is tall enough, the size below it. A text that does not fit its place whole is
