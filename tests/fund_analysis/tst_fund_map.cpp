@@ -779,6 +779,28 @@ private slots:
         QCOMPARE(page.filter_combo()->count(), 3);
     }
 
+    // A page closed while its reply is on its way (read on the page's loader thread) goes at once,
+    // its thread with it; nothing of the reply is shown or boxed.
+    void page_closed_before_its_reply()
+    {
+        LocalServiceFixture service(400);
+        QVERIFY(service.isValid());
+        service->set_delay(QStringLiteral("/fund/fund_company_scale"), 300);
+        MsgBox::Recorder boxes;
+        {
+            FundMapWidget page(&host);
+            page.refresh();
+            QVERIFY(service.wait_for_requests(1, 5000, QStringLiteral("/fund/fund_company_scale")));
+        }
+        QTest::qWait(500);
+        QCOMPARE(boxes.count(), 0);
+        // A new page loads as usual.
+        FundMapWidget page(&host);
+        page.refresh();
+        QTRY_VERIFY(page.company_combo()->count() > 100);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void top_companies_rank()
     {
         const json rows = json::parse(R"([
