@@ -199,6 +199,26 @@ public:
 
 TimedApplication *timed_app = nullptr;
 
+// Notes the first paint of the map that shows companies.
+class MapPaints : public QObject
+{
+public:
+    explicit MapPaints(TreemapWidgetV2 *map) : map_(map) { map->installEventFilter(this); }
+
+    bool with_companies = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !map_->companies().isEmpty())
+            with_companies = true;
+        return false;
+    }
+
+private:
+    TreemapWidgetV2 *map_;
+};
+
 void BM_PageReplyToMapPainted(benchmark::State &state)
 {
     LocalService service(fund_count);
@@ -217,20 +237,14 @@ void BM_PageReplyToMapPainted(benchmark::State &state)
         page.resize(1600, 950);
         page.show();
         QApplication::processEvents();
-        WidgetPaints counter(page.tree_map());
+        MapPaints painted(page.tree_map());
         timed_app->reset();
         QElapsedTimer clock;
         clock.start();
         page.refresh();
-        int shown_at = -1;
-        while (clock.elapsed() < 20000) {
+        while (!painted.with_companies && clock.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (shown_at < 0 && !page.tree_map()->companies().isEmpty())
-                shown_at = counter.paints;
-            if (shown_at >= 0 && counter.paints > shown_at)
-                break;
-        }
-        if (shown_at < 0 || counter.paints <= shown_at) {
+        if (!painted.with_companies) {
             state.SkipWithError("the map was not painted");
             break;
         }
