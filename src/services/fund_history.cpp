@@ -166,16 +166,20 @@ Failure history_failure(const net::ReplyResult &result, const HistoryTexts &text
     return failure;
 }
 
+// The days of a history reply, and how many of its rows were no objects (left out).
+using DaysHandler = std::function<void(const QList<HistoryDay> &days, int not_objects)>;
+
 QNetworkReply *fetch_history(const net::Endpoint &endpoint, const HistoryTexts &texts, QObject *context,
-                             Handler<QList<HistoryDay>> done, FailureHandler failed)
+                             DaysHandler done, FailureHandler failed)
 {
     return net::call(
         endpoint, context,
         [texts, done, failed](const net::ReplyResult &result) {
-            const auto days = readers::history_days(result.payload);
+            int not_objects = 0;
+            const auto days = readers::history_days(result.payload, &not_objects);
             if (days) {
                 if (done)
-                    done(*days);
+                    done(*days, not_objects);
             } else if (failed) {
                 Failure failure = Failure::records(texts.rows, QStringLiteral("数据不是行的列表"));
                 failure.http_status = result.http_status;
@@ -249,7 +253,7 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                                                    ? ContentType::None
                                                    : ContentType::Json) == ContentType::Json),
         texts, context,
-        [kind, fund_code, done, arrived, context](const QList<HistoryDay> &days) {
+        [kind, fund_code, done, arrived, context](const QList<HistoryDay> &days, int not_objects) {
             auto finish = [done](const StoredHistory &stored) {
                 if (stored.left_out > 0)
                     qWarning().noquote() << left_out_days_text(stored.left_out);
@@ -260,6 +264,7 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                 StoredHistory stored;
                 stored.days = days;
                 store_history(kind, fund_code, stored);
+                stored.left_out += not_objects;
                 if (arrived)
                     arrived(days);
                 finish(stored);
@@ -267,11 +272,15 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
             }
             QMetaObject::invokeMethod(
                 context,
-                [kind, fund_code, days, arrived, finish, context]() {
+                [kind, fund_code, days, not_objects, arrived, finish, context]() {
                     auto stored = std::make_shared<StoredHistory>();
                     stored->days = days;
                     new StoreThread(
-                        context, [kind, fund_code, stored]() { store_history(kind, fund_code, *stored); },
+                        context,
+                        [kind, fund_code, stored, not_objects]() {
+                            store_history(kind, fund_code, *stored);
+                            stored->left_out += not_objects;
+                        },
                         [stored, finish]() { finish(*stored); });
                     if (arrived)
                         arrived(days);
@@ -292,7 +301,13 @@ QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *c
                                           {QStringLiteral("indicator"), QStringLiteral("单位净值走势")}}),
                          texts, content_type == ContentType::Json);
     endpoint.timeout_ms = timeout_ms;
-    return fetch_history(endpoint, texts, context, std::move(done), std::move(failed));
+    return fetch_history(
+        endpoint, texts, context,
+        [done](const QList<HistoryDay> &days, int) {
+            if (done)
+                done(days);
+        },
+        std::move(failed));
 }
 
 QNetworkReply *download_money_fund_earnings(const QString &fund_code, QObject *context, Handler<bool> done,
@@ -377,16 +392,25 @@ QNetworkReply *fetch_index_daily(const QString &symbol, QObject *context, Handle
 
 namespace readers {
 
-std::optional<QList<HistoryDay>> history_days(const json &data)
+std::optional<QList<HistoryDay>> history_days(const json &data, int *not_objects)
 {
-    if (!rows_of_objects(data))
+    if (not_objects)
+        *not_objects = 0;
+    if (!data.is_array())
         return std::nullopt;
     QList<HistoryDay> days;
     days.reserve(qsizetype(data.size()));
-    for (const json &row : data)
+    for (const json &row : data) {
+        // A row that is no object has no day to show or store: it is left out.
+        if (!row.is_object()) {
+            if (not_objects)
+                ++*not_objects;
+            continue;
+        }
         days.append({figure(row, "净值日期"), figure(row, "单位净值"), figure(row, "累计净值"),
                      optional_figure(row, "日增长率", true), optional_figure(row, "申购状态", false),
                      optional_figure(row, "赎回状态", false)});
+    }
     return days;
 }
 

@@ -68,11 +68,11 @@ struct HistoryTexts
     static HistoryTexts net_value();
 };
 
-// A stored download: the rows in the order of the reply, and what of them was written. A day
-// without a valid "yyyy-MM-dd" date or without the net value(s) its kind stores is left out and
-// the others are stored (counted in `left_out`, and written to the log). A daily growth that is no
-// number (null, missing, "", "--") is read as absent and stored as NULL; so is a status that is
-// missing, null or neither text nor number.
+// A stored download: the rows in the order of the reply, and what of them was written. A row that
+// is no object, and a day without a valid "yyyy-MM-dd" date or without the net value(s) its kind
+// stores, is left out and the others are stored (counted in `left_out`, and written to the log). A daily
+// growth that is no number (null, missing, "", "--") is read as absent and stored as NULL; so is a status
+// that is missing, null or neither text nor number.
 struct StoredHistory
 {
     QList<HistoryDay> days;
@@ -87,8 +87,8 @@ QString left_out_days_text(int count);
 
 // Downloads a fund's history of `kind` (an exchange-traded fund's between `start_date` and
 // `end_date`, "yyyyMMdd"), stores its readable days in one batch, and answers with the rows. A
-// reply that fails its check, or whose `data` is not a list of objects, is a Failure (texts from
-// `texts`) and nothing is stored. The request carries `content_type`; without one, the JSON
+// reply that fails its check, or whose `data` is not a list, is a Failure (texts from `texts`) and
+// nothing is stored. The request carries `content_type`; without one, the JSON
 // Content-Type but for the cumulative history, which the fund-versus-index chart and the holding
 // detail ask for without (the net-value tab asks for both histories with it).
 //

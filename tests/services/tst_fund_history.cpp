@@ -142,9 +142,12 @@ void TestFundHistory::history_download_data()
                                      << "解析基金净值数据异常:返回数据缺少字段 data" << 0 << 0 << -1;
     QTest::newRow("data null") << unit << 200 << rows("null") << false << false << records
                                << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
+    // A row that is no object is left out like a day that cannot be read.
     QTest::newRow("row not an object")
         << cumulative << 200 << rows(R"([{"净值日期":"2024-01-02","累计净值":1},2])") << false << false
-        << records << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
+        << none << QString() << 1 << 1 << -1;
+    QTest::newRow("data not a list") << unit << 200 << rows(R"({"净值日期":"2024-01-02"})") << false << false
+                                     << records << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
     QTest::newRow("wrong row types") << unit << 0 << no_body << true << false << none << QString() << -1 << -1
                                      << -1;
     QTest::newRow("empty list") << exchange << 200 << rows("[]") << false << false << none << QString() << 0
