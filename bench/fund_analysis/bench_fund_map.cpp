@@ -7,14 +7,25 @@
 //   `layout_ms` and `paint_ms` split it);
 // - a resize of the shown map (40 pixels narrower or wider) <= 30 ms: laid out again, drawn and
 //   painted;
-// - hit test and tool-tip text of one mouse move <= 1 ms.
+// - hit test and tool-tip text of one mouse move <= 1 ms;
+// - the page opened as the main window opens it, against the stand-in service with 20,000 funds:
+//   from the request until the map is painted with every company, the longest stall of the
+//   window's thread (`longest_stall_ms`, every open, the first included; `later_stall_ms` the
+//   opens after the first) <= 50 ms, and the whole wait (`request_to_painted_ms`, the service's
+//   own time included).
 // `longest_ms` is the longest single step, the first included. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_fund_map
+#include "fund_analysis/fund_map/fund_map_widget.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
+#include "timed_application.h"
 #include "widget_paints.h"
+
+#include "components/page_host.h"
+#include "local_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -173,11 +184,90 @@ void BM_MouseMoveHitTestAndTooltip(benchmark::State &state)
 }
 BENCHMARK(BM_MouseMoveHitTestAndTooltip)->Unit(benchmark::kMicrosecond);
 
+class NoHost : public PageHost
+{
+public:
+    void update_status_bar(const QString &) override {}
+    void update_status_bar_progress(const QString &, int) override {}
+    void finish_status_bar_progress() override {}
+    void show_page(const QString &) override {}
+    QString access_token() const override { return {}; }
+    QVariantMap signed_in_user() const override { return {}; }
+    QString data_context() const override { return {}; }
+    QWidget *host_widget() override { return nullptr; }
+};
+
+TimedApplication *timed_app = nullptr;
+
+// Notes the first paint of the map that shows companies.
+class MapPaints : public QObject
+{
+public:
+    explicit MapPaints(TreemapWidgetV2 *map) : map_(map) { map->installEventFilter(this); }
+
+    bool with_companies = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !map_->companies().isEmpty())
+            with_companies = true;
+        return false;
+    }
+
+private:
+    TreemapWidgetV2 *map_;
+};
+
+void BM_PageReplyToMapPainted(benchmark::State &state)
+{
+    LocalService service(fund_count);
+    if (!service.start()) {
+        state.SkipWithError("the stand-in service did not start");
+        return;
+    }
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
+    NoHost host;
+    double longest = 0;
+    double later = 0;
+    double request_to_painted = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        FundMapWidget page(&host);
+        page.resize(1600, 950);
+        page.show();
+        QApplication::processEvents();
+        MapPaints painted(page.tree_map());
+        timed_app->reset();
+        QElapsedTimer clock;
+        clock.start();
+        page.refresh();
+        while (!painted.with_companies && clock.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!painted.with_companies) {
+            state.SkipWithError("the map was not painted");
+            break;
+        }
+        const double stall = double(timed_app->longest_ns) / 1e6;
+        longest = std::max(longest, stall);
+        if (iteration++ > 0)
+            later = std::max(later, stall);
+        request_to_painted = std::max(request_to_painted, double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["later_stall_ms"] = later;
+    state.counters["request_to_painted_ms"] = request_to_painted;
+}
+BENCHMARK(BM_PageReplyToMapPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    TimedApplication app(argc, argv);
+    timed_app = &app;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -77,7 +77,9 @@ void BM_ReplyToTableAndChart(benchmark::State &state)
         QElapsedTimer wall;
         wall.start();
         tab.query_data();
-        wait_until([&] { return table_painted.painted && chart_painted.painted; });
+        // Until the days are stored too (the first load's store runs beside the window's thread):
+        // whatever the store hands back to the window counts in the stall.
+        wait_until([&] { return table_painted.painted && chart_painted.painted && !tab.storing(); });
         const double stall_ms = app->longest_ns / 1e6;
         worst_ms = std::max(worst_ms, stall_ms);
         worst_cpu_ms = std::max(worst_cpu_ms, app->longest_cpu_ns / 1e6);

@@ -477,13 +477,12 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
         });
 }
 
-// The download stored the rows in one batch, or none of them. False (after its box) when a row was
-// unusable; a failed write shows its box and the drawing goes on over what is stored.
+// The download stored its readable days in one batch (the log counts those left out). A failed
+// write shows its box; the drawing goes on over what is stored either way.
 bool FundCumulativeNetValueTrendWidget::update_cumulative_net_value_history_local_db(
     const QString &, const services::StoredHistory &history)
 {
-    if (history.stored())
-        return true;
-    MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
-    return history.refused_row == 0;
+    if (!history.stored())
+        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    return true;
 }

@@ -148,6 +148,29 @@ void FundUnitNetValueTrendWidget::query_data()
     }
 }
 
+services::Handler<QList<services::HistoryDay>> FundUnitNetValueTrendWidget::rows_handler(int generation,
+                                                                                         bool unit)
+{
+    return [this, generation, unit](const QList<services::HistoryDay> &days) {
+        ++stores_in_flight_; // the store of these days has begun
+        if (!generation_.is_current(generation))
+            return;
+        handle_fund_net_value_table(days, unit);
+        handle_fund_net_value_chart(days, unit);
+    };
+}
+
+services::Handler<services::StoredHistory>
+FundUnitNetValueTrendWidget::stored_handler(int generation, FundPrimaryClassification classification,
+                                            bool unit)
+{
+    return [this, generation, classification, unit](const services::StoredHistory &history) {
+        --stores_in_flight_;
+        if (generation_.is_current(generation))
+            update_net_value_history_local_db(classification, unit, history);
+    };
+}
+
 void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QString &code,
                                                                     const QString &indicator, bool unit)
 {
@@ -156,17 +179,14 @@ void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QStrin
     download_ = services::download_fund_history(
         indicator == QStringLiteral("单位净值走势") ? services::HistoryKind::OpenUnit
                                                     : services::HistoryKind::OpenCumulative,
-        code, this,
-        [this, generation, unit](const services::StoredHistory &history) {
-            if (generation_.is_current(generation))
-                handle_reply(FundPrimaryClassification::OpenEndFund, unit, history);
-        },
+        code, this, stored_handler(generation, FundPrimaryClassification::OpenEndFund, unit),
         [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
                 show_failure_box(this, failure);
         },
         // Both histories go out as JSON requests from this tab.
-        services::HistoryTexts::net_value(), QString(), QString(), services::ContentType::Json);
+        services::HistoryTexts::net_value(), QString(), QString(), services::ContentType::Json,
+        rows_handler(generation, unit));
 }
 
 void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QString &code,
@@ -177,15 +197,13 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
     const int generation = generation_.next();
     download_ = services::download_fund_history(
         services::HistoryKind::Exchange, code, this,
-        [this, generation, unit](const services::StoredHistory &history) {
-            if (generation_.is_current(generation))
-                handle_reply(FundPrimaryClassification::ExchangeTradedFund, unit, history);
-        },
+        stored_handler(generation, FundPrimaryClassification::ExchangeTradedFund, unit),
         [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
                 show_failure_box(this, failure);
         },
-        services::HistoryTexts::net_value(), start_date, end_date);
+        services::HistoryTexts::net_value(), start_date, end_date, std::nullopt,
+        rows_handler(generation, unit));
 }
 
 void FundUnitNetValueTrendWidget::drop_download()
@@ -195,15 +213,8 @@ void FundUnitNetValueTrendWidget::drop_download()
         download_->abort();
 }
 
-void FundUnitNetValueTrendWidget::handle_reply(FundPrimaryClassification classification, bool unit,
-                                               const services::StoredHistory &history)
-{
-    update_net_value_history_local_db(classification, unit, history);
-    handle_fund_net_value_table(history.days, unit);
-    handle_fund_net_value_chart(history.days, unit);
-}
-
-// The download stored the rows (all or nothing); a refused or failed batch shows its box.
+// The download stored the readable days (the log counts those left out); a failed write shows its
+// box.
 void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryClassification classification,
                                                                     bool unit,
                                                                     const services::StoredHistory &history)

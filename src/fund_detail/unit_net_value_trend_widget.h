@@ -27,11 +27,12 @@ class QTreeWidget;
 // of the chosen trend, stores it and shows it; the range buttons redraw from the local database.
 //
 // A reply is stored and shown under the trend and classification it was requested with; a reply
-// that a newer download of this tab has superseded is dropped. Every row of a reply is checked
-// (a valid date and a real number for each net value) before anything is written: one bad row and
-// nothing is stored (the batch failure box), so a missing value never enters the cache as 0. A day
-// without a daily growth (null, missing or empty: a first day, a day after a suspension) is stored
-// with a NULL growth and listed with "--".
+// that a newer download of this tab has superseded is dropped. The rows are shown as soon as they
+// are read, while their days are stored on a thread of their own: a day without a valid date or a
+// real number for its net value is listed (its cell "--") but not stored, so a missing value never
+// enters the cache as 0, and the log says how many days were left out; the others are stored. A
+// failed write shows the batch failure box. A day without a daily growth (null, missing or empty:
+// a first day, a day after a suspension) is stored with a NULL growth and listed with "--".
 class FundUnitNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
         QWidget *parent = nullptr);
 
     void query_data();
+    // Whether a download's days are still being stored.
+    bool storing() const { return stores_in_flight_ > 0; }
     void set_table_data(const QList<FundHistoryNetValue> &fund_data_list);
     void set_table_data(const QList<ExchangeFundHistoryNetValue> &fund_data_list);
 
@@ -72,8 +75,10 @@ private:
     void fetch_open_fund_history_net_value(const QString &code, const QString &indicator, bool unit);
     void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
                                                const QString &end_date, bool unit);
-    void handle_reply(FundPrimaryClassification classification, bool unit,
-                      const services::StoredHistory &history);
+    // The handlers of one download: its rows (shown at once) and its store (ended).
+    services::Handler<QList<services::HistoryDay>> rows_handler(int generation, bool unit);
+    services::Handler<services::StoredHistory>
+    stored_handler(int generation, FundPrimaryClassification classification, bool unit);
 
     void update_net_value_history_local_db(FundPrimaryClassification classification, bool unit,
                                            const services::StoredHistory &history);
@@ -90,4 +95,5 @@ private:
 
     RequestGeneration generation_;
     QPointer<QNetworkReply> download_;
+    int stores_in_flight_ = 0;
 };

@@ -8,10 +8,13 @@
 #include "services/service_request.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QMetaObject>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -97,14 +100,14 @@ HistoryFigure optional_figure(const json &row, const char *key, bool number)
     return value;
 }
 
-// Checks every row, then writes them in one batch.
+// Writes the readable days in one batch; the others are left out and counted.
 void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &stored)
 {
     if (stored.days.isEmpty())
         return;
     OptionConfig::DataList batch;
-    stored.refused_row = readers::history_batch(kind, fund_code, stored.days, batch);
-    if (stored.refused_row != 0)
+    stored.left_out = readers::history_batch(kind, fund_code, stored.days, batch);
+    if (batch.isEmpty())
         return;
     bool written = false;
     switch (kind) {
@@ -121,6 +124,38 @@ void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &st
     stored.write_failed = !written;
 }
 
+// Runs one store on a thread of its own, a child of the download's context: `then` runs on the
+// context's thread once the thread has ended. Going (with its context, or after `then`), it waits
+// for the thread, so no thread outlives its owner and nothing reaches a context that is gone.
+class StoreThread final : public QObject
+{
+public:
+    StoreThread(QObject *context, std::function<void()> work, std::function<void()> then)
+        : QObject(context), thread_(QThread::create(std::move(work)))
+    {
+        thread_->setObjectName(QStringLiteral("history_store"));
+        // Queued: `finished` is emitted on the store thread; the connection goes with this object.
+        connect(
+            thread_, &QThread::finished, this,
+            [this, then = std::move(then)]() {
+                thread_->wait();
+                then();
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+        thread_->start();
+    }
+
+    ~StoreThread() override
+    {
+        thread_->wait();
+        delete thread_;
+    }
+
+private:
+    QThread *thread_;
+};
+
 // The Failure of a failed history reply; a reply with an HTTP error status reads `error_status`
 // where the texts give one.
 Failure history_failure(const net::ReplyResult &result, const HistoryTexts &texts)
@@ -131,16 +166,20 @@ Failure history_failure(const net::ReplyResult &result, const HistoryTexts &text
     return failure;
 }
 
+// The days of a history reply, and how many of its rows were no objects (left out).
+using DaysHandler = std::function<void(const QList<HistoryDay> &days, int not_objects)>;
+
 QNetworkReply *fetch_history(const net::Endpoint &endpoint, const HistoryTexts &texts, QObject *context,
-                             Handler<QList<HistoryDay>> done, FailureHandler failed)
+                             DaysHandler done, FailureHandler failed)
 {
     return net::call(
         endpoint, context,
         [texts, done, failed](const net::ReplyResult &result) {
-            const auto days = readers::history_days(result.payload);
+            int not_objects = 0;
+            const auto days = readers::history_days(result.payload, &not_objects);
             if (days) {
                 if (done)
-                    done(*days);
+                    done(*days, not_objects);
             } else if (failed) {
                 Failure failure = Failure::records(texts.rows, QStringLiteral("数据不是行的列表"));
                 failure.http_status = result.http_status;
@@ -154,6 +193,11 @@ QNetworkReply *fetch_history(const net::Endpoint &endpoint, const HistoryTexts &
 }
 
 } // namespace
+
+QString left_out_days_text(int count)
+{
+    return QStringLiteral("净值历史中有 %1 天的日期或净值无法读取, 已略过, 其余已保存.").arg(count);
+}
 
 QString number_text(double value)
 {
@@ -184,7 +228,8 @@ HistoryTexts HistoryTexts::net_value()
 QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code, QObject *context,
                                      Handler<StoredHistory> done, FailureHandler failed,
                                      const HistoryTexts &texts, const QString &start_date,
-                                     const QString &end_date, std::optional<ContentType> content_type)
+                                     const QString &end_date, std::optional<ContentType> content_type,
+                                     Handler<QList<HistoryDay>> arrived)
 {
     QUrlQuery query;
     QString path;
@@ -200,26 +245,47 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
              {QStringLiteral("indicator"), kind == HistoryKind::OpenUnit ? QStringLiteral("单位净值走势")
                                                                          : QStringLiteral("累计净值走势")}});
     }
-    // Storing and handing the rows over run in an event of their own, after the reply and its parsed
-    // body are released, so that neither step holds the window up for the time of both.
+    // Handing the rows over and storing them run in an event of their own, after the reply and its
+    // parsed body are released; the store runs on its own thread meanwhile.
     return fetch_history(
         history_endpoint(path, query, texts,
                          content_type.value_or(kind == HistoryKind::OpenCumulative
                                                    ? ContentType::None
                                                    : ContentType::Json) == ContentType::Json),
         texts, context,
-        [kind, fund_code, done, context](const QList<HistoryDay> &days) {
-            auto store = [kind, fund_code, done, days]() {
-                StoredHistory stored;
-                stored.days = days;
-                store_history(kind, fund_code, stored);
+        [kind, fund_code, done, arrived, context](const QList<HistoryDay> &days, int not_objects) {
+            auto finish = [done](const StoredHistory &stored) {
+                if (stored.left_out > 0)
+                    qWarning().noquote() << left_out_days_text(stored.left_out);
                 if (done)
                     done(stored);
             };
-            if (context)
-                QMetaObject::invokeMethod(context, std::move(store), Qt::QueuedConnection);
-            else
-                store();
+            if (!context) {
+                StoredHistory stored;
+                stored.days = days;
+                store_history(kind, fund_code, stored);
+                stored.left_out += not_objects;
+                if (arrived)
+                    arrived(days);
+                finish(stored);
+                return;
+            }
+            QMetaObject::invokeMethod(
+                context,
+                [kind, fund_code, days, not_objects, arrived, finish, context]() {
+                    auto stored = std::make_shared<StoredHistory>();
+                    stored->days = days;
+                    new StoreThread(
+                        context,
+                        [kind, fund_code, stored, not_objects]() {
+                            store_history(kind, fund_code, *stored);
+                            stored->left_out += not_objects;
+                        },
+                        [stored, finish]() { finish(*stored); });
+                    if (arrived)
+                        arrived(days);
+                },
+                Qt::QueuedConnection);
         },
         std::move(failed));
 }
@@ -235,7 +301,13 @@ QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *c
                                           {QStringLiteral("indicator"), QStringLiteral("单位净值走势")}}),
                          texts, content_type == ContentType::Json);
     endpoint.timeout_ms = timeout_ms;
-    return fetch_history(endpoint, texts, context, std::move(done), std::move(failed));
+    return fetch_history(
+        endpoint, texts, context,
+        [done](const QList<HistoryDay> &days, int) {
+            if (done)
+                done(days);
+        },
+        std::move(failed));
 }
 
 QNetworkReply *download_money_fund_earnings(const QString &fund_code, QObject *context, Handler<bool> done,
@@ -320,16 +392,25 @@ QNetworkReply *fetch_index_daily(const QString &symbol, QObject *context, Handle
 
 namespace readers {
 
-std::optional<QList<HistoryDay>> history_days(const json &data)
+std::optional<QList<HistoryDay>> history_days(const json &data, int *not_objects)
 {
-    if (!rows_of_objects(data))
+    if (not_objects)
+        *not_objects = 0;
+    if (!data.is_array())
         return std::nullopt;
     QList<HistoryDay> days;
     days.reserve(qsizetype(data.size()));
-    for (const json &row : data)
+    for (const json &row : data) {
+        // A row that is no object has no day to show or store: it is left out.
+        if (!row.is_object()) {
+            if (not_objects)
+                ++*not_objects;
+            continue;
+        }
         days.append({figure(row, "净值日期"), figure(row, "单位净值"), figure(row, "累计净值"),
                      optional_figure(row, "日增长率", true), optional_figure(row, "申购状态", false),
                      optional_figure(row, "赎回状态", false)});
+    }
     return days;
 }
 
@@ -338,9 +419,8 @@ int history_batch(HistoryKind kind, const QString &fund_code, const QList<Histor
 {
     batch.clear();
     batch.reserve(days.size());
-    int position = 0;
+    int left_out = 0;
     for (const HistoryDay &day : days) {
-        ++position;
         // Only the day and the net value(s) a row stores make it usable; its daily growth and its
         // statuses are optional and stored as NULL when there are none.
         bool usable = day.date.kind == HistoryFigure::Kind::Text && is_day_text(day.date.text);
@@ -359,12 +439,10 @@ int history_batch(HistoryKind kind, const QString &fund_code, const QList<Histor
             if (usable)
                 batch.append({fund_code, day.date.text, *day.cumulative.number, 0.0});
         }
-        if (!usable) {
-            batch.clear();
-            return position;
-        }
+        if (!usable)
+            ++left_out;
     }
-    return 0;
+    return left_out;
 }
 
 std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const json &data)

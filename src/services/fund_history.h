@@ -68,31 +68,43 @@ struct HistoryTexts
     static HistoryTexts net_value();
 };
 
-// A stored download: the rows in the order of the reply, and whether they were written. Every row
-// is checked before anything is written: one row without a valid "yyyy-MM-dd" date or without the
-// net value(s) its kind stores refuses the whole batch, and nothing is written. A daily growth that
-// is no number (null, missing, "", "--") is read as absent and stored as NULL; so is a status that
-// is missing, null or neither text nor number.
+// A stored download: the rows in the order of the reply, and what of them was written. A row that
+// is no object, and a day without a valid "yyyy-MM-dd" date or without the net value(s) its kind
+// stores, is left out and the others are stored (counted in `left_out`, and written to the log). A daily
+// growth that is no number (null, missing, "", "--") is read as absent and stored as NULL; so is a status
+// that is missing, null or neither text nor number.
 struct StoredHistory
 {
     QList<HistoryDay> days;
-    int refused_row = 0;       // the first refused row (from 1); 0 when every row was usable
-    bool write_failed = false; // the rows were usable but the batch write failed
-    bool stored() const { return refused_row == 0 && !write_failed; }
+    int left_out = 0;          // days not stored for want of a readable date or net value
+    bool write_failed = false; // the batch write of the readable days failed
+    bool stored() const { return !write_failed; }
 };
 
+// The log line of a download that left out `count` days: "净值历史中有 <count> 天的日期或净值无法读取,
+// 已略过, 其余已保存."
+QString left_out_days_text(int count);
+
 // Downloads a fund's history of `kind` (an exchange-traded fund's between `start_date` and
-// `end_date`, "yyyyMMdd"), checks and stores it in one batch, and answers with the rows. A reply that
-// fails its check, or whose `data` is not a list of objects, is a Failure (texts from `texts`) and
-// nothing is stored. The request carries `content_type`; without one, the JSON Content-Type but for
-// the cumulative history, which the fund-versus-index chart and the holding detail ask for without
-// (the net-value tab asks for both histories with it).
+// `end_date`, "yyyyMMdd"), stores its readable days in one batch, and answers with the rows. A
+// reply that fails its check, or whose `data` is not a list, is a Failure (texts from `texts`) and
+// nothing is stored. The request carries `content_type`; without one, the JSON
+// Content-Type but for the cumulative history, which the fund-versus-index chart and the holding
+// detail ask for without (the net-value tab asks for both histories with it).
+//
+// The days are stored on a thread of their own (with its own database connection, serialised with
+// every other database operation), so the window does not wait for the write: `arrived`, where
+// given, gets the rows on the thread of `context` as soon as they are read, in an event after the
+// reply's, and `done` follows once they are stored. A `context` that goes first waits for the
+// write to end (it cannot be cut off halfway) and hears nothing of it; without a `context` the days
+// are stored at once on the calling thread.
 QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code, QObject *context,
                                      Handler<StoredHistory> done, FailureHandler failed,
                                      const HistoryTexts &texts = HistoryTexts::net_value(),
                                      const QString &start_date = QString(),
                                      const QString &end_date = QString(),
-                                     std::optional<ContentType> content_type = std::nullopt);
+                                     std::optional<ContentType> content_type = std::nullopt,
+                                     Handler<QList<HistoryDay>> arrived = {});
 
 // An open-end fund's whole unit net-value history ("单位净值走势"), read and not stored: the rows,
 // or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out. The

@@ -13,13 +13,13 @@ class QObject;
 // The fund map: every fund company with its funds and their sizes (亿元).
 namespace services {
 
-// A fund of a company row. `name`: a text as it is, another value's JSON text, nothing when
-// missing or null. `size`: a number or a text holding one; anything else (and a value that is not
-// finite) counts as 0.
+// A fund of a company row. `name`: a text as it is, a number or true/false its JSON text, "--" for
+// an object or a list, nothing when missing or null. `size`: a positive number or a text holding
+// one; a size that is missing, null, 0, negative, a word, an object or a list is no size.
 struct FundScale
 {
     std::optional<QString> name;
-    double size = 0;
+    std::optional<double> size;
     bool record = true; // false for an entry that is not an object (no name, no size)
 };
 
@@ -35,10 +35,12 @@ struct CompanyScale
     bool record = true; // false for an entry that is not an object
 };
 
-// The company scales: the company rows under `result` (a `result` that is missing or not a
-// list is an empty one). Failure texts: "查询基金公司规模请求失败." (no reply),
-// "查询基金公司失败." (status other than 200), "解析基金公司规模数据异常:" + reason (not JSON),
-// "查询基金公司规模失败:" + the service's message (`code` not 200).
+// The company scales: the company rows under `result` (a `result` that is missing or null is an
+// empty list). Failure texts: "查询基金公司规模请求失败." (no reply), "查询基金公司失败." (status
+// other than 200), "解析基金公司规模数据异常:" + reason (not JSON), "查询基金公司规模失败:" + the
+// service's message (`code` not 200), "解析基金公司规模数据异常:result 不是列表" (Stage::Records: a
+// `result` that is there but is no list cannot be read). The rows are read straight from the
+// parser, on the thread of `context`.
 QNetworkReply *fetch_fund_company_scale(QObject *context, Handler<QList<CompanyScale>> done,
                                         FailureHandler failed);
 

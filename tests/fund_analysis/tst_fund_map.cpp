@@ -12,6 +12,7 @@
 #include "stub_page_host.h"
 
 #include <QComboBox>
+#include <QMap>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -78,8 +79,8 @@ json company(const char *name, double size, int funds)
 }
 
 // A fund's label as drawn: the name whole or elided at its end, the size whole or left out, each
-// within its place.
-void verify_label(const TreemapWidgetV2 &map, const FundItem &fund)
+// within its place. `size`, where given, is the size text the label must show.
+void verify_label(const TreemapWidgetV2 &map, const FundItem &fund, const QString &size = QString())
 {
     const TreemapWidgetV2::FundLabel label = map.fund_label(fund);
     const QFontMetricsF name_metrics(map.fund_font, &map);
@@ -95,8 +96,11 @@ void verify_label(const TreemapWidgetV2 &map, const FundItem &fund)
         QVERIFY(name_metrics.tightBoundingRect(label.name).height() <= label.name_rect.height());
         QVERIFY(QRectF(fund.x, fund.y, fund.width, fund.height).contains(label.name_rect));
     }
+    if (!size.isEmpty() && !label.size.isEmpty())
+        QCOMPARE(label.size, size);
     if (!label.size.isEmpty()) {
-        QCOMPARE(label.size, TreemapWidgetV2::size_text(fund.size));
+        static const QRegularExpression size_form(QStringLiteral("^(\\d+\\.\\d\\d亿|\\d+万)$"));
+        QVERIFY2(size_form.match(label.size).hasMatch(), qPrintable(label.size));
         QVERIFY(size_metrics.horizontalAdvance(label.size) <= label.size_rect.width());
         QVERIFY(size_metrics.tightBoundingRect(label.size).height() <= label.size_rect.height());
     }
@@ -133,11 +137,16 @@ private slots:
         const QList<CompanyBlock> &blocks = map.companies();
         QCOMPARE(blocks.size(), 3);
         QCOMPARE(blocks[0].funds.size(), 4);
+        // Funds without a size take the weight of the smallest cell and count in no sum.
+        QVERIFY(!blocks[0].funds[0].sized);
+        QVERIFY(!blocks[0].funds[1].sized);
+        QVERIFY(!blocks[0].funds[3].sized);
         QCOMPARE(blocks[0].funds[0].size, 0.01);
-        QCOMPARE(blocks[0].funds[1].size, 0.01);
+        QVERIFY(blocks[0].funds[2].sized);
         QCOMPARE(blocks[0].funds[2].size, 2.5);
         QCOMPARE(blocks[0].funds[3].name, QStringLiteral("未命名"));
-        QCOMPARE(blocks[0].total_size, 2.53); // the sum beats the stated 1
+        QCOMPARE(blocks[0].total_size, 2.5); // the sum of the sized funds beats the stated 1
+        QVERIFY(blocks[0].sized);
         QCOMPARE(blocks[1].name, QStringLiteral("公司2"));
         QCOMPARE(blocks[1].funds.size(), 1);
         QCOMPARE(blocks[1].funds[0].name, QStringLiteral("无数据"));
@@ -257,7 +266,7 @@ private slots:
     {
         QTest::addColumn<double>("size");
         QTest::addColumn<QString>("text");
-        QTest::newRow("floor") << 0.01 << "100万";
+        QTest::newRow("one hundredth") << 0.01 << "100万";
         QTest::newRow("half below one") << 0.5 << "5000万";
         QTest::newRow("exact half") << 0.03125 << "312万"; // 312.5 goes to the even neighbour
         QTest::newRow("one") << 1.0 << "1.00亿";
@@ -330,9 +339,97 @@ private slots:
         QCOMPARE(label.name, QStringLiteral("无数据"));
         QCOMPARE(label.size, QString());
         QCOMPARE(map.tooltip_text({0, 0}),
-                 QStringLiteral("<b>无数据</b><br/>规模: --<br/>所属: 丙<br/>占公司: 100.0%"));
+                 QStringLiteral("<b>无数据</b><br/>规模: --<br/>所属: 丙<br/>占公司: --"));
         if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
             map.grab().save(dir + QStringLiteral("/fund_map_placeholder.png"));
+    }
+
+    // A fund whose size is missing, 0, negative, a word, an object or a list has no size: its label
+    // shows none, its tool tip "--" for size and share, it counts in no sum, and it keeps a cell of
+    // its own inside its block; a company none of whose funds has a size and that states none (or
+    // 0) is titled without one. The page is loaded from the stand-in as the main window loads it.
+    void sizeless_funds_data()
+    {
+        QTest::addColumn<QByteArray>("size"); // the member as sent; empty: missing
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("zero") << QByteArray("0");
+        QTest::newRow("negative") << QByteArray("-2");
+        QTest::newRow("word") << QByteArray(R"("abc")");
+        QTest::newRow("object") << QByteArray(R"({"value":5})");
+        QTest::newRow("list") << QByteArray("[5]");
+    }
+
+    void sizeless_funds()
+    {
+        QFETCH(QByteArray, size);
+        const QByteArray member = size.isEmpty() ? QByteArray() : QByteArray(R"(,"size":)") + size;
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(
+            QStringLiteral("/fund/fund_company_scale"), 200,
+            R"({"code":200,"result":[{"company":"甲","funds":[{"name":"无规模基金")" + member +
+                R"(},{"name":"三亿基金","size":3}]},{"company":"乙","funds":[{"name":"乙基金")" + member +
+                R"(}]},{"company":"丙","company_size":0,"funds":[{"name":"丙基金")" + member + R"(}]}]})");
+        MsgBox::Recorder boxes;
+        FundMapWidget page(&host);
+        page.refresh();
+        QTRY_COMPARE(page.tree_map()->companies().size(), 3);
+        QCOMPARE(boxes.count(), 0);
+        TreemapWidgetV2 &map = *page.tree_map();
+        map.resize(800, 500);
+        map.ensure_layout();
+
+        const CompanyBlock &first = map.companies().at(0);
+        QVERIFY(first.sized);
+        QCOMPARE(first.total_size, 3.0); // nothing made up for the fund without a size
+        const FundItem &sizeless = first.funds.at(0);
+        QVERIFY(!sizeless.sized);
+        QCOMPARE(map.tooltip_text({0, 0}),
+                 QStringLiteral("<b>无规模基金</b><br/>规模: --<br/>所属: 甲<br/>占公司: --"));
+        QCOMPARE(map.tooltip_text({0, 1}),
+                 QStringLiteral("<b>三亿基金</b><br/>规模: 3.00亿<br/>所属: 甲<br/>占公司: 100.0%"));
+        const TreemapWidgetV2::FundLabel label = map.fund_label(sizeless);
+        QCOMPARE(label.size, QString());
+        verify_label(map, first.funds.at(1), QStringLiteral("3.00亿"));
+
+        const CompanyBlock &second = map.companies().at(1);
+        QVERIFY(!second.sized);
+        QCOMPARE(map.tooltip_text({1, 0}),
+                 QStringLiteral("<b>乙基金</b><br/>规模: --<br/>所属: 乙<br/>占公司: --"));
+        QCOMPARE(map.fund_label(second.funds.at(0)).size, QString());
+        QVERIFY(!map.companies().at(2).sized); // a stated size of 0 is none either
+        QCOMPARE(TreemapWidgetV2::title_text(first), QStringLiteral("甲 (3亿)"));
+        QCOMPARE(TreemapWidgetV2::title_text(second), QStringLiteral("乙 (--)"));
+        QCOMPARE(TreemapWidgetV2::title_text(map.companies().at(2)), QStringLiteral("丙 (--)"));
+
+        // Each fund keeps a cell of its own (the smallest, for a fund without a size), inside its
+        // block and the map, that can be hovered.
+        const QRectF widget_rect(map.rect());
+        for (int b = 0; b < map.companies().size(); ++b) {
+            const CompanyBlock &block = map.companies().at(b);
+            QVERIFY(widget_rect.contains(block_rect(block)));
+            for (int f = 0; f < block.funds.size(); ++f) {
+                const FundItem &fund = block.funds.at(f);
+                QVERIFY2(fund.width > 0 && fund.height > 0 && block_rect(block).contains(fund_rect(fund)),
+                         qPrintable(QStringLiteral("%1: %2,%3 %4 x %5 in %6,%7 %8 x %9")
+                                        .arg(fund.name)
+                                        .arg(fund.x)
+                                        .arg(fund.y)
+                                        .arg(fund.width)
+                                        .arg(fund.height)
+                                        .arg(block.x)
+                                        .arg(block.y)
+                                        .arg(block.width)
+                                        .arg(block.height)));
+                QVERIFY(map.hit_test(fund_rect(fund).center()) == (TreemapWidgetV2::ItemRef{b, f}));
+            }
+        }
+        QVERIFY(first.funds.at(0).width * first.funds.at(0).height <
+                first.funds.at(1).width * first.funds.at(1).height);
+        QVERIFY(!map.grab().isNull());
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+            page.grab().save(dir + QStringLiteral("/fund_map_sizeless_") +
+                             QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
     }
 
     // The kept picture stays at the largest size the map has had, and each size still paints what
@@ -369,7 +466,7 @@ private slots:
             << "<b>甲</b><br/>规模: 1.00亿<br/>所属: 未知公司<br/>占公司: 100.0%";
         QTest::newRow("sizes not numbers")
             << q("[{'company':'丙','funds':[{'name':'甲','size':'abc'},{'name':'乙','size':null}]}]")
-            << "<b>甲</b><br/>规模: 100万<br/>所属: 丙<br/>占公司: 50.0%";
+            << "<b>甲</b><br/>规模: --<br/>所属: 丙<br/>占公司: --";
     }
 
     void tooltip()
@@ -653,9 +750,17 @@ private slots:
         QCOMPARE(page.tree_map()->companies().size(), 2);
         page.tree_map()->resize(900, 600);
         page.tree_map()->ensure_layout();
-        for (const CompanyBlock &block : page.tree_map()->companies())
-            for (const FundItem &fund : block.funds)
-                verify_label(*page.tree_map(), fund);
+        // The second row of that name holds two funds of 7.5 and 5.0 (亿元).
+        const QMap<QString, QString> sizes{{QStringLiteral("同名公司示例基金A"), QStringLiteral("7.50亿")},
+                                           {QStringLiteral("同名公司示例基金C"), QStringLiteral("5.00亿")}};
+        int checked = 0;
+        for (const CompanyBlock &block : page.tree_map()->companies()) {
+            for (const FundItem &fund : block.funds) {
+                verify_label(*page.tree_map(), fund, sizes.value(fund.name));
+                checked += sizes.contains(fund.name);
+            }
+        }
+        QCOMPARE(checked, 2);
         page.filter_combo()->setCurrentIndex(2);
         QCOMPARE(page.tree_map()->companies().size(), 10);
         QCOMPARE(companies->currentIndex(), index); // the chooser keeps its text
@@ -672,6 +777,28 @@ private slots:
         QTRY_COMPARE(page.filter_combo()->currentIndex(), 0);
         QCOMPARE(companies->count(), entries);
         QCOMPARE(page.filter_combo()->count(), 3);
+    }
+
+    // A page closed while its reply is on its way (read on the page's loader thread) goes at once,
+    // its thread with it; nothing of the reply is shown or boxed.
+    void page_closed_before_its_reply()
+    {
+        LocalServiceFixture service(400);
+        QVERIFY(service.isValid());
+        service->set_delay(QStringLiteral("/fund/fund_company_scale"), 300);
+        MsgBox::Recorder boxes;
+        {
+            FundMapWidget page(&host);
+            page.refresh();
+            QVERIFY(service.wait_for_requests(1, 5000, QStringLiteral("/fund/fund_company_scale")));
+        }
+        QTest::qWait(500);
+        QCOMPARE(boxes.count(), 0);
+        // A new page loads as usual.
+        FundMapWidget page(&host);
+        page.refresh();
+        QTRY_VERIFY(page.company_combo()->count() > 100);
+        QCOMPARE(boxes.count(), 0);
     }
 
     void top_companies_rank()
@@ -708,8 +835,11 @@ private slots:
                                   << "查询基金公司规模失败:m";
         QTest::newRow("empty") << 200 << q("{'code':200,'result':[]}") << "警告:"
                                << "查询基金公司规模为空.";
-        QTest::newRow("result not a list") << 200 << q("{'code':200,'result':{}}") << "警告:"
-                                           << "查询基金公司规模为空.";
+        QTest::newRow("null result") << 200 << q("{'code':200,'result':null}") << "警告:"
+                                     << "查询基金公司规模为空.";
+        // A result of the wrong kind cannot be read: it is not an empty list.
+        QTest::newRow("result not a list") << 200 << q("{'code':200,'result':{}}") << "错误:"
+                                           << "解析基金公司规模数据异常:result 不是列表";
     }
 
     void failures()

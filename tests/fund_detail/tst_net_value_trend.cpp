@@ -12,6 +12,7 @@
 #include "components/simple_message_box.h"
 #include "detail_test_parts.h"
 #include "local_service_fixture.h"
+#include "options/option_sql.h"
 #include "test_database.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QChart>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QElapsedTimer>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPointer>
@@ -27,10 +29,13 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <QValueAxis>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -106,6 +111,9 @@ private slots:
     void reply_after_trend_switch_is_dropped();
     void download_failures_data();
     void download_failures();
+    void unreadable_days_left_out_data();
+    void unreadable_days_left_out();
+    void days_stored_off_the_window_thread();
     void wrong_kind_figures_show_dashes();
     void range_button_reads_stored_days();
     void exchange_fund_needs_overview();
@@ -315,16 +323,6 @@ void TestNetValueTrend::download_failures_data()
                                   << "查询基金净值失败:返回的 code 类型不正确" << false;
     QTest::newRow("data not a list") << 200 << QByteArray(R"({"code":200,"data":{"a":1}})")
                                      << "解析基金净值数据异常:数据不是行的列表" << false;
-    // One row without a value: nothing is stored, the box says so, the reply is still shown.
-    QTest::newRow("row without value")
-        << 200
-        << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-01-02","单位净值":1.01,"日增长率":0.5},)"
-                      R"({"净值日期":"2024-01-03","单位净值":null,"日增长率":"0.2"}]})")
-        << "批量插入开放式基金历史净值数据失败。" << true;
-    QTest::newRow("row with bad date")
-        << 200
-        << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-13-02","单位净值":1.01,"日增长率":0.5}]})")
-        << "批量插入开放式基金历史净值数据失败。" << true;
 }
 
 void TestNetValueTrend::download_failures()
@@ -341,12 +339,106 @@ void TestNetValueTrend::download_failures()
     QCOMPARE(boxes_->titles().first(), QStringLiteral("错误:"));
     QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
     QCOMPARE(tab.table_net_value->topLevelItemCount() > 0, shown);
-    if (shown && tab.table_net_value->topLevelItemCount() == 2)
-        QCOMPARE(tab.table_net_value->topLevelItem(0)->text(1), QStringLiteral("--"));
+}
+
+void TestNetValueTrend::unreadable_days_left_out_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("stored"); // the days stored
+    QTest::addColumn<int>("left_out");
+    const QByteArray good = R"({"净值日期":"2024-01-02","单位净值":1.01,"日增长率":0.5})";
+    QTest::newRow("value null") << R"({"code":200,"data":[)" + good +
+                                       R"(,{"净值日期":"2024-01-03","单位净值":null,"日增长率":"0.2"}]})"
+                                << QStringList{"2024-01-02"} << 1;
+    QTest::newRow("impossible date") << R"({"code":200,"data":[)" + good +
+                                            R"(,{"净值日期":"2024-13-02","单位净值":1.02,"日增长率":0.1}]})"
+                                     << QStringList{"2024-01-02"} << 1;
+    QTest::newRow("value a word and an object")
+        << R"({"code":200,"data":[{"净值日期":"2024-01-01","单位净值":"abc"},)" + good +
+               R"(,{"净值日期":"2024-01-03","单位净值":{"v":1}},{"净值日期":"2024-01-04","单位净值":1.03}]})"
+        << QStringList{"2024-01-02", "2024-01-04"} << 2;
+}
+
+// A day without a readable date or unit value is left out of the store and counted in the log;
+// the other days are stored, no box blames the database, and every day is listed.
+void TestNetValueTrend::unreadable_days_left_out()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, stored);
+    QFETCH(int, left_out);
+    (*service_)->set_reply(history_path, 200, body);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(services::left_out_days_text(left_out)));
+    FundDetailWidget window(open_code);
+    window.query_data();
+    auto *tab = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_COMPARE(tab->table_net_value->topLevelItemCount(), int(stored.size()) + left_out);
+    QTRY_VERIFY(!tab->storing());
+    QCOMPARE(boxes_->texts(), QStringList());
+    QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT group_concat(net_value_date) FROM (SELECT "
+                                                 "net_value_date FROM open_fund_history_net_value WHERE "
+                                                 "fund_code = '000001' ORDER BY net_value_date)"))
+                 .toString(),
+             stored.join(QLatin1Char(',')));
+    QCOMPARE(services::left_out_days_text(2),
+             QStringLiteral("净值历史中有 2 天的日期或净值无法读取, 已略过, 其余已保存."));
+}
+
+// The days are shown while their store waits for the database (held here by another thread),
+// and are stored once it is free; a tab closed meanwhile waits for the store and goes.
+void TestNetValueTrend::days_stored_off_the_window_thread()
+{
+    (*service_)->set_delay(history_path, 300);
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> hold_ms{5000};
+    auto hold = [&]() {
+        const auto guard = OptionSql::lock();
+        held = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (!release && clock.elapsed() < hold_ms)
+            QThread::msleep(2);
+        held = false;
+    };
+    // The tab alone: the window's other parts read and store their own data on this thread.
+    {
+        auto tab = std::make_unique<FundUnitNetValueTrendWidget>(open_code);
+        tab->query_data();
+        std::thread holder(hold);
+        while (!held)
+            QThread::msleep(1);
+        QTRY_VERIFY(tab->table_net_value->topLevelItemCount() > 1000);
+        QVERIFY(held);           // shown while the database was held
+        QVERIFY(tab->storing()); // (the database is not read here: it waits for the holder too)
+        release = true;
+        holder.join();
+        QTRY_VERIFY(!tab->storing());
+        QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")),
+                 tab->table_net_value->topLevelItemCount());
+        QCOMPARE(boxes_->texts(), QStringList());
+    }
+    QVERIFY(TestDatabase::exec(QStringLiteral("DELETE FROM open_fund_history_net_value")));
+
+    // Closed while its store waits: the tab goes once the store has ended; the days are stored.
+    release = false;
+    hold_ms = 300;
+    std::thread holder;
+    {
+        auto tab = std::make_unique<FundUnitNetValueTrendWidget>(open_code);
+        tab->query_data();
+        holder = std::thread(hold);
+        while (!held)
+            QThread::msleep(1);
+        QTRY_VERIFY(tab->table_net_value->topLevelItemCount() > 1000);
+        QVERIFY(tab->storing());
+    }
+    holder.join();
+    QVERIFY(count_rows(QStringLiteral("open_fund_history_net_value")) > 1000);
+    QCOMPARE(boxes_->texts(), QStringList());
 }
 
 // A day, a net value or a daily growth of the wrong kind (an object or a list) shows "--" in its own
-// cell and leaves the chart; the day cannot be stored, so nothing of the history is.
+// cell and leaves the chart; a day without a readable date or value is not stored, the others are.
 void TestNetValueTrend::wrong_kind_figures_show_dashes()
 {
     (*service_)->set_reply(
@@ -354,6 +446,7 @@ void TestNetValueTrend::wrong_kind_figures_show_dashes()
         R"({"code":200,"data":[{"净值日期":"2024-01-02","单位净值":1.0,"累计净值":1.5,"日增长率":0.5},)"
         R"({"净值日期":"2024-01-03","单位净值":{"value":1.01},"累计净值":[1.51],"日增长率":[0.2]},)"
         R"({"净值日期":{"value":"2024-01-04"},"单位净值":1.02,"累计净值":1.52,"日增长率":0.3}]})");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(services::left_out_days_text(2)));
     FundDetailWidget window(open_code);
     window.query_data();
     auto *tab = page<FundUnitNetValueTrendWidget>(window, 0);
@@ -363,15 +456,17 @@ void TestNetValueTrend::wrong_kind_figures_show_dashes()
     QCOMPARE(column(tab->table_net_value, 2), QStringList({"--", "0.5%", "0.3%"}));
     QVERIFY(tab->_area_series);
     QCOMPARE(tab->_area_series->upperSeries()->count(), 1);
-    QCOMPARE(boxes_->texts(), QStringList({"批量插入开放式基金历史净值数据失败。"}));
-    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 0);
+    QTRY_VERIFY(!tab->storing());
+    QCOMPARE(boxes_->texts(), QStringList());
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 1);
 
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(services::left_out_days_text(2)));
     tab->combo_trend->setCurrentIndex(1);
-    QTRY_COMPARE(boxes_->count(), 2);
-    QCOMPARE(boxes_->texts().last(), QStringLiteral("批量插入基金历史累计净值数据失败。"));
-    QCOMPARE(header(tab->table_net_value), QStringList({"净值日期", "累计净值"}));
+    QTRY_COMPARE(header(tab->table_net_value), QStringList({"净值日期", "累计净值"}));
     QCOMPARE(column(tab->table_net_value, 1), QStringList({"--", "1.5", "1.52"}));
-    QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")), 0);
+    QTRY_VERIFY(!tab->storing());
+    QCOMPARE(boxes_->texts(), QStringList());
+    QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")), 1);
     detail_test::save_shot(window, 0, QStringLiteral("net_value_wrong_kinds"));
 }
 

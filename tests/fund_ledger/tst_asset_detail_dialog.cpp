@@ -530,10 +530,6 @@ void TestAssetDetailDialog::failures_data()
                                   << "查询基金净值失败:m";
     QTest::newRow("history parse") << HISTORY << 200 << QByteArray("{x")
                                    << "解析基金净值数据异常:返回内容不是有效的 JSON";
-    QTest::newRow("history bad row")
-        << HISTORY << 200
-        << QByteArray(R"({"code":200,"data":[{"净值日期":"2024-1-2","单位净值":1,"日增长率":0}]})")
-        << "解析基金净值数据异常:第 1 行的日期或净值无法读取";
     QTest::newRow("index status") << index_path << 503 << QByteArray("{}") << "查询沪深300指数失败。";
     QTest::newRow("index rows not objects") << index_path << 200 << QByteArray(R"({"code":200,"data":[1,2]})")
                                             << "查询沪深300指数失败:data 不是列表";

@@ -6,6 +6,7 @@
 #include "services/fund_history.h"
 
 #include <QObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -16,6 +17,9 @@ const QString money_path = QStringLiteral("/fund/money_fund_history_earnings");
 const QString index_path = QStringLiteral("/index/stock_zh_index_daily");
 const QString open_code = QStringLiteral("000001");
 const QString exchange_code = QStringLiteral("000050");
+// The log line of a download that left out days it could not read.
+const QRegularExpression
+    LEFT_OUT_LINE(QStringLiteral("^净值历史中有 \\d+ 天的日期或净值无法读取, 已略过, 其余已保存\\.$"));
 
 QByteArray rows(const char *list)
 {
@@ -100,9 +104,9 @@ void TestFundHistory::history_download_data()
     QTest::addColumn<bool>("error_status"); // texts with their own text for an HTTP error status
     QTest::addColumn<int>("stage");         // services::Stage; None: rows answered
     QTest::addColumn<QString>("text");      // the whole failure text
-    QTest::addColumn<int>("stored");        // rows stored; -1: as many as answered (more than one)
-    QTest::addColumn<int>("refused_row");
-    QTest::addColumn<int>("null_growth"); // stored rows without a daily growth; -1: not checked
+    QTest::addColumn<int>("stored");        // rows stored; -1: those answered and not left out
+    QTest::addColumn<int>("left_out");      // days left out; -1: some
+    QTest::addColumn<int>("null_growth");   // stored rows without a daily growth; -1: not checked
 
     const int unit = int(services::HistoryKind::OpenUnit);
     const int cumulative = int(services::HistoryKind::OpenCumulative);
@@ -138,10 +142,13 @@ void TestFundHistory::history_download_data()
                                      << "解析基金净值数据异常:返回数据缺少字段 data" << 0 << 0 << -1;
     QTest::newRow("data null") << unit << 200 << rows("null") << false << false << records
                                << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
+    // A row that is no object is left out like a day that cannot be read.
     QTest::newRow("row not an object")
         << cumulative << 200 << rows(R"([{"净值日期":"2024-01-02","累计净值":1},2])") << false << false
-        << records << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
-    QTest::newRow("wrong row types") << unit << 0 << no_body << true << false << none << QString() << 0 << 1
+        << none << QString() << 1 << 1 << -1;
+    QTest::newRow("data not a list") << unit << 200 << rows(R"({"净值日期":"2024-01-02"})") << false << false
+                                     << records << "解析基金净值数据异常:数据不是行的列表" << 0 << 0 << -1;
+    QTest::newRow("wrong row types") << unit << 0 << no_body << true << false << none << QString() << -1 << -1
                                      << -1;
     QTest::newRow("empty list") << exchange << 200 << rows("[]") << false << false << none << QString() << 0
                                 << 0 << -1;
@@ -159,10 +166,11 @@ void TestFundHistory::history_download_data()
     QTest::newRow("row without its value")
         << unit << 200
         << rows(R"([{"净值日期":"2024-01-02","单位净值":1.0},{"净值日期":"2024-01-03","单位净值":null}])")
-        << false << false << none << QString() << 0 << 2 << -1;
+        << false << false << none << QString() << 1 << 1 << 1;
     QTest::newRow("row with an impossible date")
-        << cumulative << 200 << rows(R"([{"净值日期":"2024-13-02","累计净值":1.0}])") << false << false
-        << none << QString() << 0 << 1 << -1;
+        << cumulative << 200
+        << rows(R"([{"净值日期":"2024-13-02","累计净值":1.0},{"净值日期":"2024-01-03","累计净值":1.1}])")
+        << false << false << none << QString() << 1 << 1 << -1;
     QTest::newRow("daily growth not a number")
         << unit << 200 << rows(R"([{"净值日期":"2024-01-02","单位净值":1.0,"日增长率":"n/a"}])") << false
         << false << none << QString() << 1 << 0 << 1;
@@ -172,6 +180,12 @@ void TestFundHistory::history_download_data()
     QTest::newRow("exchange-traded row without cumulative value")
         << exchange << 200 << rows(R"([{"净值日期":"2024-01-02","单位净值":1.5}])") << false << false << none
         << QString() << 0 << 1 << -1;
+    QTest::newRow("value of the wrong kind and a day that is no day")
+        << unit << 200
+        << rows(
+               R"([{"净值日期":"2024-01-02","单位净值":{"value":1}},{"净值日期":["2024-01-03"],"单位净值":1.1},)"
+               R"({"净值日期":"2024-01-04","单位净值":"abc"},{"净值日期":"2024-01-05","单位净值":1.2}])")
+        << false << false << none << QString() << 1 << 3 << 1;
 }
 
 void TestFundHistory::history_download()
@@ -184,8 +198,12 @@ void TestFundHistory::history_download()
     QFETCH(int, stage);
     QFETCH(QString, text);
     QFETCH(int, stored);
-    QFETCH(int, refused_row);
+    QFETCH(int, left_out);
     QFETCH(int, null_growth);
+    if (left_out > 0)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(services::left_out_days_text(left_out)));
+    else if (left_out < 0)
+        QTest::ignoreMessage(QtWarningMsg, LEFT_OUT_LINE);
     const auto history_kind = services::HistoryKind(kind);
     const bool exchange = history_kind == services::HistoryKind::Exchange;
     const QString path = exchange ? exchange_path : open_path;
@@ -222,14 +240,20 @@ void TestFundHistory::history_download()
     }
     QVERIFY(outcome.records);
     const services::StoredHistory &history = *outcome.records;
-    QCOMPARE(history.refused_row, refused_row);
+    if (left_out >= 0)
+        QCOMPARE(history.left_out, left_out);
+    else
+        QVERIFY(history.left_out > 0);
     QVERIFY(!history.write_failed);
-    QCOMPARE(history.stored(), refused_row == 0);
+    QVERIFY(history.stored());
     if (stored < 0) {
+        // Every readable day is stored, those left out aside.
         QVERIFY(history.days.size() > 1);
-        QCOMPARE(stored_count(table), int(history.days.size()));
+        QCOMPARE(stored_count(table), int(history.days.size()) - history.left_out);
+        QVERIFY(stored_count(table) > 0);
         QCOMPARE(stored_count(table, QStringLiteral("WHERE net_value = 0")), 0);
-        QVERIFY(history.days.first().date.is_day());
+        if (!wrong_types)
+            QVERIFY(history.days.first().date.is_day());
     } else {
         QCOMPARE(stored_count(table), stored);
     }
@@ -270,7 +294,7 @@ void TestFundHistory::optional_figures_data()
     QTest::addColumn<QString>("fault"); // "drop", "null", or the JSON text put under the keys
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("row");           // the changed day (from 0); -1: every day
-    QTest::addColumn<int>("refused_row");   // 0: stored
+    QTest::addColumn<int>("left_out");      // days not stored
     QTest::addColumn<int>("null_growth");   // stored days without a daily growth; -1: every day
     QTest::addColumn<int>("null_purchase"); // stored days without a subscription status; -1: every day
     QTest::addColumn<int>("null_redeem");
@@ -288,10 +312,10 @@ void TestFundHistory::optional_figures_data()
         << exchange << "drop" << QStringList{"申购状态", "赎回状态"} << -1 << 0 << 1 << -1 << -1;
     QTest::newRow("status null") << exchange << "null" << QStringList{"申购状态"} << 1 << 0 << 1 << 1 << 0;
     QTest::newRow("status a list") << exchange << "[1]" << QStringList{"赎回状态"} << 1 << 0 << 1 << 0 << 1;
-    // Only a day or a net value that cannot be read refuses the history.
+    // A day or a net value that cannot be read leaves that day out; the others are stored.
     QTest::newRow("unit value \"--\"")
-        << exchange << "\"--\"" << QStringList{"单位净值"} << 2 << 3 << 0 << 0 << 0;
-    QTest::newRow("day \"--\"") << unit << "\"--\"" << QStringList{"净值日期"} << 4 << 5 << 0 << 0 << 0;
+        << exchange << "\"--\"" << QStringList{"单位净值"} << 2 << 1 << 1 << 0 << 0;
+    QTest::newRow("day \"--\"") << unit << "\"--\"" << QStringList{"净值日期"} << 4 << 1 << 1 << 0 << 0;
 }
 
 // A daily growth that is no number and a missing status are stored as NULL (the growth shown "--");
@@ -302,7 +326,9 @@ void TestFundHistory::optional_figures()
     QFETCH(QString, fault);
     QFETCH(QStringList, keys);
     QFETCH(int, row);
-    QFETCH(int, refused_row);
+    QFETCH(int, left_out);
+    if (left_out > 0)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(services::left_out_days_text(left_out)));
     QFETCH(int, null_growth);
     QFETCH(int, null_purchase);
     QFETCH(int, null_redeem);
@@ -329,13 +355,9 @@ void TestFundHistory::optional_figures()
     QVERIFY(outcome.records);
     const services::StoredHistory &history = *outcome.records;
     QVERIFY(history.days.size() > 5);
-    QCOMPARE(history.refused_row, refused_row);
+    QCOMPARE(history.left_out, left_out);
     const QString table = table_of(history_kind);
-    if (refused_row != 0) {
-        QCOMPARE(stored_count(table), 0);
-        return;
-    }
-    const int days = int(history.days.size());
+    const int days = int(history.days.size()) - left_out; // the days stored
     QCOMPARE(stored_count(table), days);
     QCOMPARE(stored_count(table, QStringLiteral("WHERE daily_growth_rate IS NULL")),
              null_growth < 0 ? days : null_growth);
@@ -373,7 +395,7 @@ void TestFundHistory::history_write_fails()
     QVERIFY(outcome.wait());
     QVERIFY(outcome.records);
     QVERIFY(outcome.records->write_failed);
-    QCOMPARE(outcome.records->refused_row, 0);
+    QCOMPARE(outcome.records->left_out, 0);
     QCOMPARE(outcome.records->days.size(), 2);
     QCOMPARE(stored_count(table_of(services::HistoryKind::OpenUnit)), 0);
 }

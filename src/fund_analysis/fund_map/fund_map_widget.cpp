@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,15 +28,15 @@ std::optional<QString> company_name(const services::CompanyScale &row)
     return row.company;
 }
 
-// The ranking size of a row: its company size when that is a finite number, else the sum of its
-// fund sizes that are numbers, else 0.
+// The ranking size of a row: its company size when that is a finite number, else the sum of the
+// sizes its funds have, else 0.
 double ranking_size(const services::CompanyScale &row)
 {
     if (row.company_size && std::isfinite(*row.company_size))
         return *row.company_size;
     double sum = 0.0;
     for (const services::FundScale &fund : row.funds)
-        sum += fund.size;
+        sum += fund.size.value_or(0.0);
     return sum;
 }
 
@@ -76,28 +77,70 @@ void FundMapWidget::refresh()
     request_query_fund_company_scale();
 }
 
+QObject *FundMapWidget::loader()
+{
+    if (!loader_thread_) {
+        loader_thread_ = new QThread(this);
+        loader_thread_->setObjectName(QStringLiteral("fund_map_loader"));
+        loader_ = new QObject();
+        loader_->moveToThread(loader_thread_);
+        loader_thread_->start();
+    }
+    return loader_;
+}
+
+FundMapWidget::~FundMapWidget()
+{
+    // The loader thread ends (its requests cut off, its manager gone) before anything of the page
+    // goes: nothing it posts can reach a page that is gone.
+    if (loader_thread_) {
+        loader_thread_->quit();
+        loader_thread_->wait();
+        delete loader_;
+    }
+}
+
 void FundMapWidget::request_query_fund_company_scale()
 {
     emit status_bar_text_changed(QStringLiteral("开始查询基金公司信息..."));
     const int generation = generation_.next();
-    QNetworkReply *reply = services::fetch_fund_company_scale(
-        this,
-        [this, generation](const QList<services::CompanyScale> &rows) {
-            handle_fund_company_scale_response(rows, generation);
-        },
-        [this, generation](const services::Failure &failure) {
-            if (!generation_.is_current(generation))
-                return;
-            emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
-            show_failure_box(this, failure);
-        });
-    if (reply) {
-        connect(reply, &QNetworkReply::downloadProgress, this,
-                [this, generation](qint64 received, qint64 total) {
-                    if (generation_.is_current(generation))
-                        update_fund_company_scale_progress(received, total);
+    QObject *context = loader();
+    QMetaObject::invokeMethod(
+        context,
+        [this, context, generation]() {
+            // On the loader thread: the reply is checked and read here; what is shown is handed
+            // back to the window's thread, whose page waits for this thread before it goes.
+            QNetworkReply *reply = services::fetch_fund_company_scale(
+                context,
+                [this, generation](const QList<services::CompanyScale> &rows) {
+                    Loaded loaded{rows, company_entries(rows)};
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation, loaded = std::move(loaded)]() {
+                            handle_fund_company_scale_response(loaded, generation);
+                        },
+                        Qt::QueuedConnection);
+                },
+                [this, generation](const services::Failure &failure) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation, failure]() {
+                            if (!generation_.is_current(generation))
+                                return;
+                            emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
+                            show_failure_box(this, failure);
+                        },
+                        Qt::QueuedConnection);
                 });
-    }
+            if (reply) {
+                connect(reply, &QNetworkReply::downloadProgress, this,
+                        [this, generation](qint64 received, qint64 total) {
+                            if (generation_.is_current(generation))
+                                update_fund_company_scale_progress(received, total);
+                        });
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void FundMapWidget::update_fund_company_scale_progress(qint64 received, qint64 total)
@@ -109,18 +152,17 @@ void FundMapWidget::update_fund_company_scale_progress(qint64 received, qint64 t
         emit status_bar_progress_finished();
 }
 
-void FundMapWidget::handle_fund_company_scale_response(const QList<services::CompanyScale> &rows,
-                                                       int generation)
+void FundMapWidget::handle_fund_company_scale_response(const Loaded &loaded, int generation)
 {
     if (!generation_.is_current(generation))
         return;
     emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
-    if (rows.isEmpty()) {
+    if (loaded.rows.isEmpty()) {
         MsgBox::warning_box(this, QStringLiteral("查询基金公司规模为空."));
         return;
     }
-    data = rows;
-    handle_company_list(*data);
+    data = loaded.rows;
+    handle_company_list(loaded.entries);
     widget_tree_map->set_raw_data(*data);
     if (!widget_tree_map->funds_shown())
         widget_tree_map->show_funds(true); // a reload resets the filter to its first entry
@@ -157,7 +199,7 @@ QList<services::CompanyScale> FundMapWidget::top_companies(const QList<services:
     return top;
 }
 
-void FundMapWidget::handle_company_list(const QList<services::CompanyScale> &data_list)
+void FundMapWidget::handle_company_list(const QList<QPair<QString, QString>> &entries)
 {
     {
         // A second load refills the combos without running their handlers or connecting twice.
@@ -165,7 +207,7 @@ void FundMapWidget::handle_company_list(const QList<services::CompanyScale> &dat
         const QSignalBlocker block_filter(combo_filter);
         combo_company_list->clear();
         combo_company_list->addItem(all_companies);
-        for (const auto &[text, name] : company_entries(data_list))
+        for (const auto &[text, name] : entries)
             combo_company_list->addItem(text, name);
         combo_company_list->setCurrentIndex(0);
         combo_filter->clear();

@@ -12,16 +12,23 @@
 class PageHost;
 class QComboBox;
 class QLabel;
+class QThread;
 class TreemapWidgetV2;
 
 // The page "基金地图": every fund company with its funds as a treemap, with a filter (companies
 // with funds, companies only, the ten largest) and a company chooser.
+//
+// The request goes out from a loader thread of the page's own: its reply (20,000 funds) is checked,
+// read straight from the parser and its chooser entries made (pinyin initials) there, and only the
+// records come back to the window's thread. The loader thread is stopped and waited for before the
+// page goes; a reply for a page that is gone is never shown.
 class FundMapWidget : public BasicWidget
 {
     Q_OBJECT
 
 public:
     explicit FundMapWidget(PageHost *host, QWidget *parent = nullptr);
+    ~FundMapWidget() override;
 
     // Asks the service for the company scale list.
     void refresh();
@@ -44,8 +51,16 @@ private:
     void load_style();
     void request_query_fund_company_scale();
     void update_fund_company_scale_progress(qint64 received, qint64 total);
-    void handle_fund_company_scale_response(const QList<services::CompanyScale> &rows, int generation);
-    void handle_company_list(const QList<services::CompanyScale> &data_list);
+    // The records and the chooser entries made from them on the loader thread.
+    struct Loaded
+    {
+        QList<services::CompanyScale> rows;
+        QList<QPair<QString, QString>> entries;
+    };
+    void handle_fund_company_scale_response(const Loaded &loaded, int generation);
+    void handle_company_list(const QList<QPair<QString, QString>> &entries);
+    // The object requests are made from, living in the loader thread (made on first use).
+    QObject *loader();
     void on_combo_company_list_current_text_changed(const QString &text);
     void on_combo_filter_current_index_changed(int idx);
 
@@ -56,4 +71,6 @@ private:
     QComboBox *combo_filter = nullptr;
     TreemapWidgetV2 *widget_tree_map = nullptr;
     RequestGeneration generation_;
+    QThread *loader_thread_ = nullptr;
+    QObject *loader_ = nullptr;
 };

@@ -210,24 +210,35 @@ void TreemapWidgetV2::process_data()
         CompanyBlock block;
         block.color = color;
         block.funds.reserve(row.funds.size());
+        bool any_sized = false;
+        double actual = 0.0;
         for (const services::FundScale &fund : row.funds) {
             FundItem item;
             item.name = fund.name.value_or(QStringLiteral("未命名"));
-            item.size = std::max(0.01, fund.size);
+            // A fund without a size is laid out as the smallest; its size is never shown.
+            item.sized = fund.size && std::isfinite(*fund.size) && *fund.size > 0;
+            item.size = item.sized ? *fund.size : 0.01;
             item.company = fund_company;
             item.company_color = color;
+            if (item.sized) {
+                any_sized = true;
+                actual = finite_sum(actual, item.size);
+            }
             block.funds.append(item);
         }
         if (block.funds.isEmpty())
-            block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color, true});
-        double actual = 0.0;
-        for (const FundItem &item : std::as_const(block.funds))
-            actual = finite_sum(actual, item.size);
-        // A stated size that is a number counts (0 when it is not finite); else the funds' sum.
-        const double declared =
-            row.company_size ? (std::isfinite(*row.company_size) ? *row.company_size : 0.0) : actual;
-        // Funds whose sizes add up past the largest double count as the largest.
-        block.total_size = std::min(std::max(actual, declared), std::numeric_limits<double>::max());
+            block.funds.append(FundItem{QStringLiteral("无数据"), 0.01, fund_company, color, true, false});
+        // A stated size that is a positive number counts (0 or less, as for a fund, is none); else
+        // the sum of the funds that have a size.
+        const bool declared_known =
+            row.company_size && std::isfinite(*row.company_size) && *row.company_size > 0;
+        const double declared = declared_known ? *row.company_size : actual;
+        block.sized = any_sized || declared_known;
+        // Funds whose sizes add up past the largest double count as the largest; a company of no
+        // known size keeps the weight of the smallest block.
+        block.total_size =
+            block.sized ? std::clamp(std::max(actual, declared), 0.01, std::numeric_limits<double>::max())
+                        : 0.01;
         block.name = row.company.value_or(QStringLiteral("公司%1").arg(i + 1));
         companies_.append(std::move(block));
         ++i;
@@ -302,10 +313,11 @@ bool TreemapWidgetV2::modify_fund_size(const QString &company_name, const QStrin
         for (services::FundScale &fund : row.funds) {
             if (fund.name.value_or(QString()) != fund_name || !fund.record)
                 continue;
-            fund.size = std::isfinite(new_size) ? new_size : 0.0;
+            fund.size =
+                std::isfinite(new_size) && new_size > 0 ? std::optional<double>(new_size) : std::nullopt;
             double sum = 0.0;
             for (const services::FundScale &other : std::as_const(row.funds))
-                sum = finite_sum(sum, other.size);
+                sum = finite_sum(sum, other.size.value_or(0.0));
             row.company_size = sum;
             process_data();
             after_change(auto_refresh);
@@ -653,6 +665,14 @@ void TreemapWidgetV2::update_fund(const std::optional<ItemRef> &ref)
         update(fund_paint_rect(*fund) & rect());
 }
 
+QString TreemapWidgetV2::title_text(const CompanyBlock &company)
+{
+    // A company of no known size (no stated size, no fund with one) is titled "--".
+    return company.name + QStringLiteral(" (") +
+           (company.sized ? fixed_text(company.total_size, 0) + QStringLiteral("亿") : QStringLiteral("--")) +
+           QStringLiteral(")");
+}
+
 void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &company)
 {
     const QRectF company_rect(company.x, company.y, company.width, company.height);
@@ -668,12 +688,11 @@ void TreemapWidgetV2::draw_company(QPainter &painter, const CompanyBlock &compan
     painter.setFont(title_font);
     // The scale of companies and funds alike comes in 亿元: the title writes it in 亿, and so does
     // a fund's size text (size_text), so that a company and its funds read in one unit.
-    const QString title_text =
-        company.name + QStringLiteral(" (") + fixed_text(company.total_size, 0) + QStringLiteral("亿)");
+    const QString title = title_text(company);
     // A title wider than its block is elided at the end.
     const QRectF text_rect = title_rect.adjusted(4, 0, -4, 0);
-    const QString shown_title = QFontMetricsF(title_font, this)
-                                    .elidedText(title_text, Qt::ElideRight, std::max(0.0, text_rect.width()));
+    const QString shown_title =
+        QFontMetricsF(title_font, this).elidedText(title, Qt::ElideRight, std::max(0.0, text_rect.width()));
     painter.save();
     painter.setClipRect(text_rect, Qt::IntersectClip); // within a clip already set
     painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown_title);
@@ -759,7 +778,7 @@ TreemapWidgetV2::FundLabel TreemapWidgetV2::fund_label(const FundItem &fund) con
             label.name_rect = upper;
             label.size_rect =
                 QRectF(rect.x() + 3, rect.y() + rect.height() / 2, rect.width() - 6, rect.height() / 2 - 3);
-            const QString size = fund.placeholder ? QString() : size_text(fund.size);
+            const QString size = fund.sized ? size_text(fund.size) : QString();
             if (!size.isEmpty() && fits(size_metrics, size, label.size_rect))
                 label.size = size;
             return label;
@@ -816,22 +835,26 @@ QString TreemapWidgetV2::tooltip_text(const ItemRef &ref) const
     const FundItem *fund = item(ref);
     if (!fund)
         return {};
-    // The share within the fund's own block, of the sizes divided by the largest so that the sum
-    // stays finite (two funds of 1e308 hold 50.0% each).
+    // The share within the fund's own block, among the funds that have a size, of the sizes
+    // divided by the largest so that the sum stays finite (two funds of 1e308 hold 50.0% each). A
+    // fund without a size has no share.
     const QList<FundItem> &funds = companies_.at(ref.block).funds;
     double largest = 0.0;
-    for (const FundItem &other : funds)
-        largest = std::max(largest, other.size);
+    for (const FundItem &other : funds) {
+        if (other.sized)
+            largest = std::max(largest, other.size);
+    }
     double total = 0.0;
-    for (const FundItem &other : funds)
-        total += largest > 0 ? other.size / largest : 0.0;
-    const QString share = total > 0 && largest > 0
+    for (const FundItem &other : funds) {
+        if (other.sized)
+            total += largest > 0 ? other.size / largest : 0.0;
+    }
+    const QString share = fund->sized && total > 0 && largest > 0
                               ? fixed_text(fund->size / largest / total * 100.0, 1) + QStringLiteral("%")
                               : QStringLiteral("--");
     return QStringLiteral("<b>") + fund->name.toHtmlEscaped() + QStringLiteral("</b><br/>规模: ") +
-           (fund->placeholder ? QStringLiteral("--") : size_text(fund->size)) +
-           QStringLiteral("<br/>所属: ") + fund->company.toHtmlEscaped() + QStringLiteral("<br/>占公司: ") +
-           share;
+           (fund->sized ? size_text(fund->size) : QStringLiteral("--")) + QStringLiteral("<br/>所属: ") +
+           fund->company.toHtmlEscaped() + QStringLiteral("<br/>占公司: ") + share;
 }
 
 void TreemapWidgetV2::mouseMoveEvent(QMouseEvent *event)

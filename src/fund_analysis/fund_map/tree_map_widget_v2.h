@@ -20,11 +20,17 @@ class QPainter;
 struct FundItem
 {
     QString name;
-    double size = 0.01; // never below 0.01
-    QString company;    // the owning row's `company`, "未知公司" when it has none
+    // The fund's size in 亿元 where it has one; for a fund without a size (and the stand-in
+    // below) 0.01, the weight of the smallest cell, which is never shown.
+    double size = 0.01;
+    QString company; // the owning row's `company`, "未知公司" when it has none
     QColor company_color;
-    // Stands in for a company without funds ("无数据"): it has no size of its own to show.
+    // Stands in for a company without funds ("无数据").
     bool placeholder = false;
+    // Whether the service gave the fund a size (a positive number). A fund without one is drawn in
+    // the smallest cell and the lightest shade, shows "--" for its size and its share, and counts
+    // in no sum; the stand-in has none either.
+    bool sized = true;
     double x = 0;
     double y = 0;
     double width = 0;
@@ -37,7 +43,10 @@ struct FundItem
 struct CompanyBlock
 {
     QString name;
-    double total_size = 0; // the larger of the stated company size and the sum of its funds
+    // The larger of the stated company size and the sum of its funds' sizes; 0.01 (the weight of
+    // the smallest block, never shown) when neither is known.
+    double total_size = 0;
+    bool sized = true; // false when neither a stated size nor a fund's size is known: titled "--"
     QColor color;
     QList<FundItem> funds; // never empty after processing
     double x = 0;
@@ -64,7 +73,8 @@ struct LayoutRect
 // change repaints without laying out again. The map without hover and selection is drawn once into
 // a picture that is kept until the data, the layout, the size or the fonts change; a repaint blits
 // it and draws only the hovered and the selected fund (and what they overlap) again. Nothing here throws:
-// sizes that are not numbers count as 0 (then the 0.01 floor), and sums of sizes stay finite. Blocks
+// a fund without a size (none, 0, negative, no number) shows none and takes the smallest cell, and
+// sums of sizes stay finite. Blocks
 // and funds below their minimum areas are raised to them and the others shrink, so everything stays
 // inside its block; where the minimum areas do not fit, the funds (or companies) share the area
 // equally. Each fund gets a cell of its own and is drawn, however many funds a block holds.
@@ -120,6 +130,9 @@ public:
     std::optional<ItemRef> hit_test(const QPointF &pos) const;
     // The rich-text tool tip of a fund (service texts escaped).
     QString tooltip_text(const ItemRef &ref) const;
+    // A block's title before it is fitted to its band: the name and its size in 亿 in brackets,
+    // "--" there for a company of no known size.
+    static QString title_text(const CompanyBlock &company);
 
     // The label written into a fund's rectangle: the name (elided at the end) and, when the
     // rectangle is tall enough, the size below it. A text that does not fit its place whole is

@@ -709,18 +709,11 @@ void AssetDetailDialog::handle_history_reply(const services::StoredHistory &hist
     }
 }
 
-// The download checked every row, then stored them in one batch. False (after its box) when a row
-// was unusable: then nothing was written and nothing follows. A failed write shows its box and lets
-// the follow-up run over what the store holds.
+// The download stored its readable days in one batch (the log counts those left out). A failed
+// write shows its box and lets the follow-up run over what the store holds.
 bool AssetDetailDialog::update_net_value_history_local_db(const services::StoredHistory &history,
                                                           bool cumulative)
 {
-    if (history.refused_row > 0) {
-        MsgBox::error_box(
-            this,
-            QStringLiteral("解析基金净值数据异常:第 %1 行的日期或净值无法读取").arg(history.refused_row));
-        return false;
-    }
     if (!history.write_failed)
         return true;
     if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)

@@ -14,12 +14,13 @@
 
 namespace services::readers {
 
-// The rows of a net-value history's `data`; nothing when it is not a list of objects.
-std::optional<QList<HistoryDay>> history_days(const nlohmann::ordered_json &data);
+// The rows of a net-value history's `data` that are objects (the others, counted in
+// `not_objects`, are left out); nothing when `data` is not a list.
+std::optional<QList<HistoryDay>> history_days(const nlohmann::ordered_json &data, int *not_objects = nullptr);
 
-// The rows a download of `kind` stores, in the batch write's column order, every row checked
-// first: 0 with `batch` filled when every row is usable, else the place (from 1) of the first
-// unusable row.
+// The rows a download of `kind` stores, in the batch write's column order: every day with a valid
+// "yyyy-MM-dd" date and the net value(s) its kind stores. The others are left out; the result is
+// how many were.
 int history_batch(HistoryKind kind, const QString &fund_code, const QList<HistoryDay> &days,
                   QList<QVariantList> &batch);
 
