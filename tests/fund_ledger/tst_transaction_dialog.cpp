@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -55,6 +56,8 @@ private slots:
     void edit_mode_fills_without_lookup();
     void closed_while_saving_data();
     void closed_while_saving();
+    void cut_after_storing_data();
+    void cut_after_storing();
 
 private:
     void fill(const QString &code, const QString &amount);
@@ -516,6 +519,60 @@ void TestTransactionDialog::closed_while_saving()
         QCOMPARE(env->boxes.shown().first().parent, page.get());
     QCOMPARE(holdings_loads(*env), loads + (reloads ? 1 : 0));
     QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
+}
+
+// A purchase the service stores and whose connection is then cut (before the status line, or in
+// the middle of its body) is of unknown outcome: the dialog closes (OK cannot send it again), the
+// page reloads and shows the record, and one box says so; the service holds it once.
+void TestTransactionDialog::cut_after_storing_data()
+{
+    QTest::addColumn<bool>("half_body");
+    QTest::newRow("dropped before the status line") << false;
+    QTest::newRow("half of its body") << true;
+}
+
+void TestTransactionDialog::cut_after_storing()
+{
+    QFETCH(bool, half_body);
+    env->add_holding("000002", QStringLiteral("青岚稳健债券"), 10);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
+    QVERIFY(page);
+    if (half_body)
+        env->service->set_cut_after_half_body(transactions_path());
+    else
+        env->service->set_drop_after_route(transactions_path());
+    const int loads = holdings_loads(*env);
+
+    bool shown = false;
+    bool locked = false;
+    QPointer<TransactionDialog> opened;
+    when_modal<TransactionDialog>(
+        [&](TransactionDialog *dialog) {
+            opened = dialog;
+            dialog->code_edit->setText("000001");
+            emit dialog->code_edit->editingFinished();
+            dialog->amount_edit->setText("1000");
+            dialog->nav_edit->setText("1");
+            dialog->shares_edit->setText("1000");
+            QAbstractButton *ok = dialog->button_box->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            locked = !ok->isEnabled();
+            end_later(dialog);
+        },
+        &shown);
+    QTest::mouseClick(page->btn_add, Qt::LeftButton);
+    QVERIFY(shown && locked);
+    QVERIFY(!opened); // closed by the outcome, and deleted
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(env->boxes.texts(), QStringList{services::cut_change_text()});
+    QCOMPARE(env->boxes.shown().first().parent, page.get());
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 2);
+    QVERIFY(holdings_loads(*env) > loads);
+    QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
+    int records = -1;
+    env->service->with_state(
+        [&](ServiceState &state) { records = state.transactions_of(env->user.id, env->ledger_id).size(); });
+    QCOMPARE(records, 2);
 }
 
 QTEST_MAIN(TestTransactionDialog)

@@ -262,6 +262,22 @@ void LocalService::set_drop(const QString &path, int times)
     set_fault(path, fault);
 }
 
+void LocalService::set_drop_after_route(const QString &path, int times)
+{
+    ServiceFault fault;
+    fault.drop_after_route = true;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::set_cut_after_half_body(const QString &path, int times)
+{
+    ServiceFault fault;
+    fault.cut_after_half_body = true;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
 void LocalService::set_wrong_types(const QString &path, int times)
 {
     ServiceFault fault;
@@ -435,6 +451,15 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         socket->abort();
         return;
     }
+    // The route has run above: what it stored stays, only its answer is lost or cut.
+    if (has_fault && fault.drop_after_route) {
+        socket->abort();
+        return;
+    }
+    if (has_fault && fault.cut_after_half_body) {
+        write_half_reply(socket, reply);
+        return;
+    }
     if (has_fault && fault.delay_ms > 0) {
         QPointer<QTcpSocket> guarded(socket);
         QTimer::singleShot(fault.delay_ms, socket, [this, guarded, reply, record, fault]() mutable {
@@ -508,4 +533,19 @@ void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
     socket->write(body);
     if (close_after)
         socket->disconnectFromHost(); // sends what is buffered, then closes
+}
+
+void LocalService::write_half_reply(QTcpSocket *socket, const ServiceReply &reply)
+{
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason_phrase(reply.status) + "\r\n";
+    if (!reply.content_type.isEmpty())
+        head += "Content-Type: " + reply.content_type + "\r\n";
+    for (const auto &header : reply.extra_headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    socket->write(reply.body.left(reply.body.size() / 2));
+    socket->flush();
+    socket->disconnectFromHost(); // sends what is buffered, then closes
 }

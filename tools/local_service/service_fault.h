@@ -19,6 +19,11 @@ struct ServiceFault
     bool route_after_delay = false;
     bool no_answer = false; // keep the connection open and never answer
     bool drop = false;      // close the connection without answering
+    // Run the route (a change is stored), then close the connection before the status line.
+    bool drop_after_route = false;
+    // Run the route (a change is stored), then send the status line, the headers (announcing the
+    // whole length) and the first half of the body, and close the connection.
+    bool cut_after_half_body = false;
     // Answer with the normal route, then give the rows of its body values of the wrong type
     // (reply_helpers::with_wrong_types describes the rewrite).
     bool wrong_types = false;
