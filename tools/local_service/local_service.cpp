@@ -460,6 +460,20 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         write_half_reply(socket, reply);
         return;
     }
+    if (has_fault && fault.delay_ms > 0 && fault.route_after_delay && fault.route_when_gone) {
+        // Timed on the service, not on the connection: the change is stored whatever the client did.
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(fault.delay_ms, this, [this, guarded, record, fault]() mutable {
+            ServiceReply late;
+            {
+                QMutexLocker lock(&mutex_);
+                late = answer(record, &fault);
+            }
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                write_reply(guarded, late);
+        });
+        return;
+    }
     if (has_fault && fault.delay_ms > 0) {
         QPointer<QTcpSocket> guarded(socket);
         QTimer::singleShot(fault.delay_ms, socket, [this, guarded, reply, record, fault]() mutable {
