@@ -4,9 +4,9 @@
 //  - purchase_dropped.png, purchase_dropped_box.png: a purchase the service stores, then the
 //    connection closes before the status line;
 //  - feedback_dropped_box.png: a feedback note stored, then the connection closed;
-//  - late_told.png: a purchase and a follow the service stores only at 35 s, at 31 s (told,
-//    reloaded); late_shown_ledger.png and late_shown_ranking.png at 65 s (the record and the star
-//    shown without any action);
+//  - late_at_45s_ledger.png: a follow and a purchase the service stores only at 35 s, 45 s after
+//    they were sent (told at 10 s and 30 s, reloaded at the cut); late_at_66s_ledger.png and
+//    late_at_66s_ranking.png: the record and the star shown without any action;
 //  - counts.txt: the records, notes and follows the service holds, and the requests it got.
 // Run under a display (xvfb-run); it takes about 70 s. Usage: reply_cut_shot <out folder> [locale]
 #include "main_interface/main_window.h"
@@ -26,8 +26,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,6 +58,11 @@ void send_purchase(QWidget *modal, const QString &code)
     dialog->nav_edit->setText("1");
     dialog->shares_edit->setText("1000");
     dialog->button_box->button(QDialogButtonBox::Ok)->click();
+    // A dialog that does not close by itself ends the run's wait on it.
+    QTimer::singleShot(5000, dialog, [dialog] {
+        if (dialog->isVisible())
+            dialog->reject();
+    });
 }
 
 // Runs `act` on the modal window in front `ms` from now (without closing it).
@@ -122,9 +129,13 @@ int main(int argc, char *argv[])
     // A purchase stored, then the connection closed before the status line.
     window.act_fund_ledger->trigger();
     settle(2500);
-    auto *holdings = window.findChild<HoldingDetailWidget *>();
-    if (!holdings)
+    QWidget *ledger_page = window.findChild<QTabWidget *>()->currentWidget();
+    auto *holdings = ledger_page->findChild<HoldingDetailWidget *>();
+    auto *selector = ledger_page->findChild<QComboBox *>();
+    if (!holdings || !selector || selector->count() < 2)
         return 1;
+    selector->setCurrentIndex(1); // the ledger's holdings
+    settle(2500);
     ServiceFault dropped;
     dropped.drop_after_route = true;
     dropped.times = 1;
@@ -153,7 +164,7 @@ int main(int argc, char *argv[])
                   .arg(service.request_count(QStringLiteral("/common/feedback")))
                   .arg(notes);
 
-    // A purchase and a follow the service stores only at 35 s (the transfer's limit is 30 s).
+    // A follow and a purchase the service stores only at 35 s (the transfer's limit is 30 s).
     ServiceFault late;
     late.delay_ms = 35000;
     late.route_after_delay = true;
@@ -161,34 +172,43 @@ int main(int argc, char *argv[])
     late.times = 1;
     service.set_fault(purchases, late);
     service.set_fault(QStringLiteral("/user/follow_fund"), late);
-    on_modal(800, [&](QWidget *modal) { send_purchase(modal, SampleData::fund_code(3)); });
-    holdings->btn_add->click();
     window.act_open_end_fund_rank->trigger();
     settle(2500);
-    auto *table = window.findChild<QTabWidget *>()->currentWidget()->findChild<DelegatedTable *>();
+    QWidget *ranking = window.findChild<QTabWidget *>()->currentWidget();
+    auto *table = ranking->findChild<DelegatedTable *>();
     QString followed_code;
     if (table && table->topLevelItemCount() > 0) {
         table->setCurrentItem(table->topLevelItem(0));
         followed_code = DelegatedTable::row_fund_code(table->topLevelItem(0));
         table->_on_action_add_followed();
     }
-    settle(29000);
-    window.grab().save(out.filePath(QStringLiteral("late_told.png")));
-    counts << QStringLiteral("at 31 s: %1 records, follows %2")
+    QElapsedTimer since;
+    since.start();
+    window.act_fund_ledger->trigger();
+    on_modal(300, [&](QWidget *modal) { send_purchase(modal, SampleData::fund_code(3)); });
+    holdings->btn_add->click(); // returns once the dialog has closed (told at 10 s)
+    const auto settle_until = [&](qint64 ms) {
+        if (since.elapsed() < ms)
+            settle(int(ms - since.elapsed()));
+    };
+    settle_until(45000);
+    window.grab().save(out.filePath(QStringLiteral("late_at_45s_ledger.png")));
+    counts << QStringLiteral("at 45 s: %1 records stored, %2 rows on the holdings page, follows %3")
                   .arg(records())
+                  .arg(holdings->holding_tree->topLevelItemCount())
                   .arg(service.followed_codes(user_id).join(','));
-    settle(34000);
-    window.grab().save(out.filePath(QStringLiteral("late_shown_ranking.png")));
+    settle_until(66000);
+    window.grab().save(out.filePath(QStringLiteral("late_at_66s_ledger.png")));
+    window.findChild<QTabWidget *>()->setCurrentWidget(ranking);
+    settle(500);
+    window.grab().save(out.filePath(QStringLiteral("late_at_66s_ranking.png")));
     const bool star = table && [&] {
         for (int i = 0; i < table->topLevelItemCount(); ++i)
             if (DelegatedTable::row_fund_code(table->topLevelItem(i)) == followed_code)
                 return DelegatedTable::row_followed(table->topLevelItem(i));
         return false;
     }();
-    window.act_fund_ledger->trigger();
-    settle(1000);
-    window.grab().save(out.filePath(QStringLiteral("late_shown_ledger.png")));
-    counts << QStringLiteral("at 65 s: %1 records, %2 rows on the holdings page, follows %3, star of %4: %5, "
+    counts << QStringLiteral("at 66 s: %1 records, %2 rows on the holdings page, follows %3, star of %4: %5, "
                              "%6 purchase POSTs, %7 follow POSTs")
                   .arg(records())
                   .arg(holdings->holding_tree->topLevelItemCount())
