@@ -135,6 +135,10 @@
         <source>The request timed out and its outcome is unknown: the service may have received your feedback. Please do not send it again.</source>
         <translation>请求超时, 结果未知: 服务可能已收到您的反馈, 请勿重复提交。</translation>
     </message>
+    <message>
+        <source>No whole reply came and the outcome is unknown: the service may have received your feedback. Please do not send it again.</source>
+        <translation>未收到完整的应答, 结果未知: 服务可能已收到您的反馈, 请勿重复提交。</translation>
+    </message>
 </context>
 <context>
     <name>FundArchiveSyncWorker</name>

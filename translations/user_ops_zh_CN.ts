@@ -137,6 +137,10 @@
         <source>The registration request timed out and its outcome is unknown: the account may have been created. Please try to log in with this mobile number before registering again.</source>
         <translation>注册请求超时, 结果未知: 账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
     </message>
+    <message>
+        <source>No whole reply to the registration came and its outcome is unknown: the account may have been created. Please try to log in with this mobile number before registering again.</source>
+        <translation>注册请求未收到完整的应答, 结果未知: 账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
+    </message>
 </context>
 <context>
     <name>RetrievePasswordDialog</name>

@@ -325,6 +325,14 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
     }
     if (code != CURLE_OK) {
         response.error = easy.error_text(code);
+        // The connection closed or was reset once the request may have gone out, before the whole
+        // reply: a change may have been made all the same.
+        if (!method.isEmpty() && (code == CURLE_GOT_NOTHING || code == CURLE_RECV_ERROR ||
+                                  code == CURLE_SEND_ERROR || code == CURLE_PARTIAL_FILE)) {
+            curl_off_t connected_us = 0;
+            easy.get(CURLINFO_CONNECT_TIME_T, &connected_us);
+            response.unanswered = connected_us > 0;
+        }
         return response;
     }
     if (response.status != expected_status_) {

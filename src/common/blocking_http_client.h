@@ -23,8 +23,9 @@ struct BlockingResponse
     // "no connection within <N> ms" (calls), "libcurl cannot be loaded (<file>): <reason>", ...
     QString error;
     bool cancelled = false;
-    // The request went out (the connection was made) but no reply came within the time-out: a change
-    // may have been made all the same.
+    // The request went out (the connection was made) but no whole reply came: none within the
+    // time-out, or the connection closed or was reset before the reply ended (a POST or PUT). A
+    // change may have been made all the same.
     bool unanswered = false;
     qint64 content_length = -1; // downloads: the length the server announced (-1 when none)
 };

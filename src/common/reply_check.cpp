@@ -474,9 +474,11 @@ ReplyResult check_body(const QByteArray &raw, const ReplyCheck &check)
 ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
 {
     ReplyResult result;
-    if (!reply)
+    if (!reply) {
+        result.transfer = Transfer::NotSent;
         return fail(std::move(result), Stage::Network, check.network_prefix,
                     check.network_detail ? QStringLiteral("没有应答") : QString());
+    }
 
     struct Release
     {
@@ -486,6 +488,7 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.http_status = status.isValid() ? status.toInt() : 0;
+    result.transfer = transfer_of(reply);
 
     // An expired sign-in is always named, also where a failure shows no other detail; only a
     // request made with the sign-in token can find it expired (a refused sign-in or registration
@@ -530,6 +533,59 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
     if (!parsed)
         return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
     return check_parsed(std::move(result), check);
+}
+
+Transfer transfer_of(const QNetworkReply *reply)
+{
+    if (!reply)
+        return Transfer::NotSent;
+    if (timed_out(reply))
+        return Transfer::TimedOut;
+    switch (reply->error()) {
+    case QNetworkReply::NoError:
+        return Transfer::Whole;
+    // Nothing went out: no connection was made, or it failed before the request was written.
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolUnknownError:
+        return Transfer::NotSent;
+    // A whole reply whose status refuses (or redirects) the request.
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return Transfer::Whole;
+    // The connection closed before the reply (ContentReSendError: the network layer would have
+    // sent the request again), was reset, or the request was aborted, with the request perhaps out.
+    default:
+        return Transfer::Cut;
+    }
+}
+
+bool change_unknown(const ReplyResult &result, bool unreadable)
+{
+    // A cut reply tells nothing, even where its status line alone would pass the check.
+    if (result.transfer == Transfer::TimedOut || result.transfer == Transfer::Cut)
+        return true;
+    return !result.ok && result.transfer == Transfer::Whole && unreadable && result.http_status >= 200 &&
+           result.http_status < 300;
 }
 
 bool json_int(const nlohmann::ordered_json &value, long long &out)

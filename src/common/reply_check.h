@@ -58,6 +58,17 @@ enum class Envelope {
 
 enum class Stage { None, Network, Status, Body, Envelope, Payload };
 
+// How a transfer ended, which is what a change (POST, PUT, DELETE) can be judged by: only a whole
+// reply tells what the service did with it.
+enum class Transfer {
+    Whole,    // a whole reply came (any status): the call's checks judge it
+    NotSent,  // it cannot have reached the service: connection refused, host not found, a secure
+              // connection that failed, no network, or no reply object at all
+    TimedOut, // cut by its time-out: the service may have acted, or still may
+    Cut,      // the connection was closed, reset or aborted once the request may have gone out,
+              // before the whole reply (its status line, or the rest of its body) came
+};
+
 // A reader that takes a reply's payload from the parser, event by event as the body is read,
 // instead of from a parsed tree (ReplyCheck::payload_reader). It is handed exactly one value: the
 // payload member's, or a null when the body lacks it.
@@ -139,9 +150,10 @@ struct ReplyResult
     QString error;  // the whole failure text: prefix + detail
     QString detail; // the detail alone (error text, parser text, message, ...)
     int http_status = 0;
-    QByteArray raw;                 // the body as received (empty after a network error)
-    nlohmann::ordered_json body;    // the parsed body (null before the body step)
-    nlohmann::ordered_json payload; // the payload member (or the whole body)
+    Transfer transfer = Transfer::Whole; // how the transfer ended (set by check_reply)
+    QByteArray raw;                      // the body as received (empty after a network error)
+    nlohmann::ordered_json body;         // the parsed body (null before the body step)
+    nlohmann::ordered_json payload;      // the payload member (or the whole body)
     // With ReplyCheck::payload_reader: the reader that read the payload (the body holds a null in
     // the payload's place).
     std::shared_ptr<PayloadReader> reader;
@@ -157,6 +169,18 @@ struct ReplyResult
 // failure with HTTP status 401 names the expired sign-in even where the check shows no detail
 // otherwise, where the request was made with the sign-in token. An aborted reply is not read.
 ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check);
+
+// How `reply` ended (see Transfer). An HTTP status the network layer reports as an error (400 and
+// above) came whole; an ending of the transfer itself after its request may have gone out is Cut,
+// also where a status line had already come.
+Transfer transfer_of(const QNetworkReply *reply);
+
+// Whether a change whose checked result is `result` has an unknown outcome: it was timed out or cut
+// (Transfer::TimedOut, Transfer::Cut: even where the status line that came would pass the check),
+// or a failed 2xx reply came whose body cannot be read (`unreadable`: the call's own reading of the
+// body failed). Not known to have failed, so it is never said as a
+// failure: sending it again could store it twice.
+bool change_unknown(const ReplyResult &result, bool unreadable);
 
 // Checks a body that arrived without a reply (HttpClient's finished signal): body, envelope
 // and payload steps only.

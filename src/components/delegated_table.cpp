@@ -294,13 +294,14 @@ void DelegatedTable::_on_action_add_followed()
 void DelegatedTable::_follow_fund(const QString &fund_code)
 {
     // The reply belongs to the sign-in that sends the follow.
-    auto [done, failed, late] = bound_to_sign_in<services::FollowOutcome>(
+    auto [done, failed, late, again] = bound_to_sign_in<services::FollowOutcome>(
         follow_change(fund_code, true),
         [this, fund_code](const services::FollowOutcome &outcome, const QVariant &user_id) {
             on_handle_add_followed_fund_success(outcome, fund_code, user_id);
         },
         [this](const services::Failure &failure) { show_failure_box(this, failure); });
-    services::follow_fund(fund_code, this, std::move(done), std::move(failed), std::move(late));
+    services::follow_fund(fund_code, this, std::move(done), std::move(failed), std::move(late),
+                          std::move(again));
 }
 
 void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
@@ -318,6 +319,7 @@ void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowO
         settle_follow_from_service(fund_code);
         return;
     case services::FollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
+    case services::FollowOutcome::Kind::Cut:
         return;
     case services::FollowOutcome::Kind::Followed:
         pending_.remove(fund_code);
@@ -366,13 +368,14 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("error");
     // The reply belongs to the sign-in that sends the unfollow, as a follow's does.
-    auto [done, failed, late] = bound_to_sign_in<services::UnfollowOutcome>(
+    auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
         follow_change(fund_code, false),
         [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
             on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
         },
         [this](const services::Failure &failure) { show_failure_box(this, failure); });
-    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late));
+    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late),
+                            std::move(again));
 }
 
 void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
@@ -400,6 +403,7 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
             [this, fund_code] { pending_.remove(fund_code); });
         return;
     case services::UnfollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
+    case services::UnfollowOutcome::Kind::Cut:
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.
@@ -420,7 +424,7 @@ std::shared_ptr<FollowChange> DelegatedTable::follow_change(const QString &fund_
                                                  : QStringLiteral("取消关注基金结果未知:"),
                                           follow ? QStringLiteral("插入本地我关注的基金数据失败。")
                                                  : QStringLiteral("删除本地我关注的基金数据失败。"),
-                                          [this](const services::FollowedFunds &) { reload_page(); });
+                                          [this](const services::FollowedFunds &, int) { reload_page(); });
 }
 
 void DelegatedTable::reload_page()

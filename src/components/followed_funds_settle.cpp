@@ -6,7 +6,11 @@
 #include "options/followed_funds_store.h"
 #include "services/ledger_changes.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -35,18 +39,16 @@ void settle_followed_funds(const QString &prefix, QObject *context,
     // The local list takes the service's list whole, or nothing of it.
     texts.whole = true;
     const FollowedFundsAsker asker;
+    const int stamp = next_followed_list_stamp();
     services::fetch_followed_funds(
         texts, context,
-        [asker, done = std::move(done), dropped](const services::FollowedFunds &list) {
+        [asker, stamp, done = std::move(done), dropped](const services::FollowedFunds &list) {
             if (!asker.still_signed_in()) {
                 if (dropped)
                     dropped();
                 return;
             }
-            QList<FollowedFundsStore::Entry> entries;
-            for (const services::FollowedFund &fund : list.funds)
-                entries.append({fund.fund_code, fund.followed_at});
-            const bool stored = FollowedFundsStore::reconcile(asker.user_id(), entries);
+            const bool stored = store_followed_list(asker.user_id(), list, stamp);
             if (done)
                 done(list, stored);
         },
@@ -60,15 +62,107 @@ void settle_followed_funds(const QString &prefix, QObject *context,
         });
 }
 
+namespace {
+
+int g_list_stamp = 0;
+int g_stored_stamp = 0; // the stamp of the list last stored
+
+} // namespace
+
+int next_followed_list_stamp()
+{
+    return ++g_list_stamp;
+}
+
+bool store_followed_list(const QVariant &user_id, const services::FollowedFunds &list, int stamp)
+{
+    if (stamp < g_stored_stamp)
+        return true; // a list asked for later holds already
+    QList<FollowedFundsStore::Entry> entries;
+    for (const services::FollowedFund &fund : list.funds)
+        entries.append({fund.fund_code, fund.followed_at});
+    const bool stored = FollowedFundsStore::reconcile(user_id, entries);
+    if (stored)
+        g_stored_stamp = stamp;
+    return stored;
+}
+
+namespace {
+
+// The unknown-outcome box of one page: the texts waiting for it and the one open.
+class UnknownOutcomeBox : public QObject
+{
+public:
+    static constexpr const char object_name[] = "tamrel_unknown_outcome_box";
+
+    static UnknownOutcomeBox *of(QObject *page)
+    {
+        for (QObject *child : page->children()) {
+            if (child->objectName() == QLatin1String(object_name))
+                return static_cast<UnknownOutcomeBox *>(child);
+        }
+        auto *made = new UnknownOutcomeBox(page);
+        made->setObjectName(QLatin1String(object_name));
+        return made;
+    }
+
+    void tell(QWidget *page, const QString &text)
+    {
+        if (open_.contains(text) || waiting_.contains(text))
+            return;
+        waiting_.append(text);
+        if (!open_.isEmpty() || scheduled_)
+            return; // told in the box after the one open
+        scheduled_ = true;
+        QPointer<QWidget> guarded(page);
+        QTimer::singleShot(0, this, [this, guarded] { show(guarded); });
+    }
+
+private:
+    explicit UnknownOutcomeBox(QObject *page) : QObject(page) {}
+
+    void show(QPointer<QWidget> page)
+    {
+        scheduled_ = false;
+        if (!page || waiting_.isEmpty())
+            return;
+        open_ = waiting_;
+        waiting_.clear();
+        QPointer<UnknownOutcomeBox> self(this);
+        MsgBox::warning_box(page, open_.join(QLatin1Char('\n')));
+        if (!self)
+            return;
+        open_.clear();
+        if (!waiting_.isEmpty() && page) {
+            scheduled_ = true;
+            QTimer::singleShot(0, this, [this, page] { show(page); });
+        }
+    }
+
+    QStringList open_;
+    QStringList waiting_;
+    bool scheduled_ = false;
+};
+
+} // namespace
+
+void tell_unknown_outcome(QWidget *page, const QString &text)
+{
+    if (!page) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [text] { MsgBox::warning_box(nullptr, text); });
+        return;
+    }
+    UnknownOutcomeBox::of(page)->tell(page, text);
+}
+
 FollowChange::FollowChange(QWidget *parent, QSet<QString> &pending, const QString &fund_code,
-                           const QString &prefix, const QString &local_failure,
-                           std::function<void(const services::FollowedFunds &list)> reload)
+                           const QString &prefix, const QString &local_failure, Reload reload)
     : parent_(parent), pending_(pending), fund_code_(fund_code), prefix_(prefix),
       local_failure_(local_failure), reload_(std::move(reload))
 {
 }
 
-void FollowChange::told(bool still_open)
+void FollowChange::told(bool still_open, const QString &text)
 {
     settling_ = true;
     auto self = shared_from_this();
@@ -78,18 +172,19 @@ void FollowChange::told(bool still_open)
         if (!still_open)
             self->pending_.remove(self->fund_code_);
         else if (self->ended_)
-            self->settle_again();
+            self->settle_quietly(true);
     };
+    const int stamp = next_followed_list_stamp();
     settle_followed_funds(
         prefix_, parent_,
-        [self, settled](const services::FollowedFunds &list, bool stored) {
+        [self, settled, stamp, text](const services::FollowedFunds &list, bool stored) {
             settled();
             if (self->reload_)
-                self->reload_(list);
+                self->reload_(list, stamp);
             if (!stored)
                 MsgBox::error_box(self->parent_, self->local_failure_);
             else
-                MsgBox::warning_box(self->parent_, services::timed_out_change_text());
+                tell_unknown_outcome(self->parent_, text);
         },
         [self, settled](const services::Failure &failure) {
             settled();
@@ -105,19 +200,33 @@ void FollowChange::late()
 {
     ended_ = true;
     if (!settling_)
-        settle_again();
+        settle_quietly(true);
 }
 
-void FollowChange::settle_again()
+void FollowChange::again()
+{
+    settle_quietly(false);
+}
+
+void FollowChange::refused()
+{
+    settle_quietly(false);
+}
+
+void FollowChange::settle_quietly(bool end_change)
 {
     auto self = shared_from_this();
-    const auto end = [self] { self->pending_.remove(self->fund_code_); };
+    const auto end = [self, end_change] {
+        if (end_change)
+            self->pending_.remove(self->fund_code_);
+    };
+    const int stamp = next_followed_list_stamp();
     settle_followed_funds(
         prefix_, parent_,
-        [self, end](const services::FollowedFunds &list, bool) {
+        [self, end, stamp](const services::FollowedFunds &list, bool) {
             end();
             if (self->reload_)
-                self->reload_(list);
+                self->reload_(list, stamp);
         },
         [end](const services::Failure &) { end(); }, end);
 }

@@ -2,6 +2,7 @@
 
 #include "services/failure.h"
 #include "services/followed_funds.h"
+#include "services/ledger_changes.h"
 
 #include <QSet>
 #include <QString>
@@ -30,52 +31,79 @@ private:
 
 // After a follow or an unfollow whose reply left open whether the service changed anything: asks
 // the service for the signed-in user's followed funds and brings the local list in line with them
-// in one transaction. `done` gets the list and whether the local list was stored; a list that
+// in one transaction (store_followed_list: a list asked for later and stored first stays). `done`
+// gets the list and whether the local list was stored; a list that
 // cannot be read whole changes nothing and fails with `prefix` and the reason. A reply that comes
 // after a log-out or under another sign-in is neither stored nor reported: only `dropped` runs.
 void settle_followed_funds(const QString &prefix, QObject *context,
                            std::function<void(const services::FollowedFunds &list, bool stored)> done,
                            services::FailureHandler failed, std::function<void()> dropped);
 
-// One follow or unfollow of `fund_code`, sent on `parent`, and what follows when no reply has come by
-// its time-out. The service may have made the change, or may still make it, so it is never reported
-// as failed (a second try could store it twice):
+// A stamp of the moment a followed-funds list is asked for: a later ask gets a greater stamp, so a
+// page that shows lists asked at different moments (its own refresh, a change's settling) shows
+// the one asked last, whatever order the replies come in.
+int next_followed_list_stamp();
+
+// Brings the local followed-funds list of `user_id` in line with the service's whole `list`, asked
+// for at `stamp`, in one transaction, unless a list asked for later has been stored already (that
+// one stays). False when the database did not store it.
+bool store_followed_list(const QVariant &user_id, const services::FollowedFunds &list, int stamp);
+
+// Tells a change of unknown outcome on `page` in a warning box, at most one such box open per page
+// at a time: a text told while the page's box is open (or about to open) is told in one box after
+// it, with every other text told meanwhile; a text already open or waiting is not told again. A
+// null page shows the box unparented; nothing shows once the page is gone.
+void tell_unknown_outcome(QWidget *page, const QString &text);
+
+// One follow or unfollow of `fund_code`, sent on `parent`, and what follows when no whole reply has
+// come: by its time-out, or because the connection was cut once the request may have gone out. The
+// service may have made the change, or may still make it, so it is never reported as failed (a
+// second try could store it twice):
 //  - told(): the service's list is asked for and the local list brought in line with it, as
 //    settle_followed_funds() does; then `reload` shows the list (the page reloads) and one warning box
-//    on `parent` says plainly that the outcome is unknown and the list was reloaded. Where the local
-//    list could not be stored, the box says `local_failure` instead; a list that cannot be had shows
-//    its failure.
+//    on `parent` (tell_unknown_outcome) says plainly that the outcome is unknown and the list was
+//    reloaded. Where the local list could not be stored, the box says `local_failure` instead; a
+//    list that cannot be had shows its failure.
 //  - late(): the request, still heard after told(), has ended, whatever its reply said (done,
 //    refused, unreadable, or cut at the transfer's limit). Once told()'s list has come, the list is
 //    asked for again, the local list brought in line and `reload` shows it, without any box: a change
 //    the service made after the time-out shows, and nothing is sent again.
+//  - again(): some time after the transfer's limit cut the request (services::recheck_after_cut_ms),
+//    the list is settled and shown once more, silently: the service may have made the change since.
+//  - refused(): a whole reply refused the change; whatever its words, the service's list decides
+//    what is followed: it is settled and shown, silently (the refusal has its own box).
+// `reload` gets each list with the stamp of its asking (next_followed_list_stamp()).
 // `fund_code` is in `pending` (which belongs to `parent`) from the sending until the request has
 // ended and its last list has come (or a log-out or another sign-in has dropped it), so no second
 // change of the fund goes out meanwhile. Nothing runs once `parent` is gone.
 class FollowChange : public std::enable_shared_from_this<FollowChange>
 {
 public:
+    using Reload = std::function<void(const services::FollowedFunds &list, int stamp)>;
+
     FollowChange(QWidget *parent, QSet<QString> &pending, const QString &fund_code, const QString &prefix,
-                 const QString &local_failure,
-                 std::function<void(const services::FollowedFunds &list)> reload);
+                 const QString &local_failure, Reload reload);
 
     const QString &fund_code() const { return fund_code_; }
     QSet<QString> &pending() const { return pending_; }
 
-    // `still_open`: the request is still heard, and late() follows.
-    void told(bool still_open);
+    // `still_open`: the request is still heard, and late() follows. `text` tells the user why the
+    // outcome is unknown (services::timed_out_change_text() or cut_change_text()).
+    void told(bool still_open, const QString &text);
     void late();
+    void again();
+    void refused();
 
 private:
-    // Settles the list once more, silently, and ends the change.
-    void settle_again();
+    // Settles the list once more, silently; `end` ends the change (its fund no longer pending).
+    void settle_quietly(bool end);
 
     QWidget *parent_;
     QSet<QString> &pending_;
     QString fund_code_;
     QString prefix_;
     QString local_failure_;
-    std::function<void(const services::FollowedFunds &list)> reload_;
+    Reload reload_;
     bool settling_ = false; // told()'s list has not come yet
     bool ended_ = false;    // late() has come
 };
@@ -86,13 +114,15 @@ template <class Outcome> struct FollowChangeHandlers
     services::Handler<Outcome> done;
     services::FailureHandler failed;
     services::DoneHandler late;
+    services::DoneHandler again;
 };
 
 // The handlers of `change`, bound to the sign-in of now: its fund is pending until the request has
 // ended; after a log-out or another sign-in a reply changes no local list and shows nothing. A
-// time-out goes to change->told(), the request's late end to change->late(); `done` gets any other
-// outcome and the user who sent the request, `failed` the failure. The handlers are for a request
-// whose context is the change's parent.
+// time-out or a cut goes to change->told(), the request's late end to change->late(), the recheck
+// after a cut by the limit to change->again(); `done` gets any other outcome and the user who sent
+// the request, `failed` the failure, after which a refusal by a whole reply (one with a status) is
+// settled by change->refused(). The handlers are for a request whose context is the change's parent.
 template <class Outcome, class Done, class Failed>
 FollowChangeHandlers<Outcome> bound_to_sign_in(const std::shared_ptr<FollowChange> &change, Done done,
                                                Failed failed)
@@ -104,14 +134,24 @@ FollowChangeHandlers<Outcome> bound_to_sign_in(const std::shared_ptr<FollowChang
         if (!asker.still_signed_in())
             change->pending().remove(change->fund_code());
         else if (outcome.kind == Outcome::Kind::TimedOut)
-            change->told(outcome.still_open);
+            change->told(outcome.still_open, services::timed_out_change_text());
+        else if (outcome.kind == Outcome::Kind::Cut)
+            change->told(false, services::cut_change_text());
         else
             done(outcome, asker.user_id());
     };
     handlers.failed = [change, asker, failed](const services::Failure &failure) {
         change->pending().remove(change->fund_code());
+        if (!asker.still_signed_in())
+            return;
+        // Refused by a whole reply: the service's list says what is followed, whatever the words.
+        if (failure.http_status != 0)
+            change->refused();
+        failed(failure);
+    };
+    handlers.again = [change, asker]() {
         if (asker.still_signed_in())
-            failed(failure);
+            change->again();
     };
     handlers.late = [change, asker]() {
         if (!asker.still_signed_in())

@@ -264,6 +264,8 @@ void LedgerSelectorWidget::on_delete_ledger()
         deleting_.remove(id);
         reload_lists();
     };
+    // Cut by the transfer's limit: looked at once more later, as the service may act after all.
+    handlers.again = [this] { reload_lists(); };
     handlers.failed = [this, id](const services::Failure &failure) {
         deleting_.remove(id);
         MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);

@@ -98,6 +98,8 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
         deleting.remove(transaction_id);
         deleted();
     };
+    // Cut by the transfer's limit: reloaded once more later, as the service may act after all.
+    handlers.again = deleted;
     handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
         deleting.remove(transaction_id);
         show_failure_box(page, failure);

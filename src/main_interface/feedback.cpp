@@ -144,15 +144,20 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     set_sending(true);
     services::send_feedback(
         *id, mobile, app_platform, version, app_name, content, prefix, this,
-        [this] { handle_add_feedback_response(std::nullopt); }, [this] { handle_add_feedback_unknown(); },
+        [this] { handle_add_feedback_response(std::nullopt); },
+        [this](services::UnknownCause cause) { handle_add_feedback_unknown(cause); },
         [this](const services::Failure &failure) { handle_add_feedback_response(failure); });
 }
 
-void FeedbackDialog::handle_add_feedback_unknown()
+void FeedbackDialog::handle_add_feedback_unknown(services::UnknownCause cause)
 {
     // The service may have stored the note: sending it again could store it twice.
     set_sending(false);
-    MsgBox::information_box(this, tr("The request timed out and its outcome is unknown: the service may "
+    MsgBox::information_box(this,
+                            cause == services::UnknownCause::TimedOut
+                                ? tr("The request timed out and its outcome is unknown: the service may "
+                                     "have received your feedback. Please do not send it again.")
+                                : tr("No whole reply came and the outcome is unknown: the service may "
                                      "have received your feedback. Please do not send it again."));
     close();
 }

@@ -46,7 +46,7 @@ public slots:
 private:
     // Submit and Cancel enabled, and the dialog closable, only while no note is under way.
     void set_sending(bool sending);
-    void handle_add_feedback_unknown();
+    void handle_add_feedback_unknown(services::UnknownCause cause);
     bool sending_ = false;
     void request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
                               const QString &version, const QString &app_name, const QString &content);

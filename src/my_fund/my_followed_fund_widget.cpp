@@ -114,13 +114,20 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
     texts.parse = QStringLiteral("解析关注的基金响应失败: ");
     texts.envelope = QStringLiteral("响应交易记录返回错误: ");
     texts.detail_key = QStringLiteral("error");
-    // A newer refresh supersedes an older one: only the newest reply is applied or shown.
+    // A newer refresh supersedes an older one: only the newest reply is applied or shown; and a
+    // list a change asked for before this refresh does not replace it (the stamps).
     const int generation = generation_.next();
+    const int stamp = next_followed_list_stamp();
+    const FollowedFundsAsker asker;
     services::fetch_followed_funds(
         texts, this,
-        [this, generation](const services::FollowedFunds &list) {
-            if (generation_.is_current(generation))
-                handle_response(list);
+        [this, generation, stamp, asker](const services::FollowedFunds &list) {
+            if (!generation_.is_current(generation))
+                return;
+            // Every whole list read brings the local list (and the stars drawn from it) in line.
+            if (list.left_out == 0 && asker.still_signed_in())
+                store_followed_list(asker.user_id(), list, stamp);
+            show_listed(list, stamp);
         },
         [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
@@ -139,10 +146,13 @@ void MyFollowedFundWidget::handle_response(const services::FollowedFunds &list)
             QStringLiteral("关注的基金中有 %1 条记录无法读取, 已略过.").arg(list.left_out));
 }
 
-void MyFollowedFundWidget::show_newest(const services::FollowedFunds &list)
+void MyFollowedFundWidget::show_listed(const services::FollowedFunds &list, int stamp)
 {
-    // The list just read is the newest: a refresh still under way is superseded.
-    generation_.next();
+    // The list asked for last is shown, whichever reply comes last: one a change asked for before a
+    // refresh does not replace the refresh's.
+    if (stamp <= shown_stamp_)
+        return;
+    shown_stamp_ = stamp;
     handle_response(list);
 }
 
@@ -287,17 +297,18 @@ void MyFollowedFundWidget::on_action_add_followed()
     // The reply belongs to the sign-in that sends the unfollow: after a log-out or another sign-in
     // it changes no local list and shows nothing. A time-out shows the service's list, and again
     // when the request ends.
-    auto change =
-        std::make_shared<FollowChange>(this, pending_, fund_code, QStringLiteral("取消关注基金结果未知:"),
-                                       QStringLiteral("删除本地我关注的基金数据失败。"),
-                                       [this](const services::FollowedFunds &list) { show_newest(list); });
-    auto [done, failed, late] = bound_to_sign_in<services::UnfollowOutcome>(
+    auto change = std::make_shared<FollowChange>(
+        this, pending_, fund_code, QStringLiteral("取消关注基金结果未知:"),
+        QStringLiteral("删除本地我关注的基金数据失败。"),
+        [this](const services::FollowedFunds &list, int stamp) { show_listed(list, stamp); });
+    auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
         change,
         [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
             on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
         },
         [this](const services::Failure &failure) { on_handle_unfollowed_fund_error(failure); });
-    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late));
+    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late),
+                            std::move(again));
 }
 
 void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
@@ -312,13 +323,14 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
         // about.
         settle_followed_funds(
             QStringLiteral("取消关注基金结果未知:"), this,
-            [this, fund_code, body = outcome.body_text](const services::FollowedFunds &list, bool stored) {
+            [this, fund_code, body = outcome.body_text,
+             stamp = next_followed_list_stamp()](const services::FollowedFunds &list, bool stored) {
                 pending_.remove(fund_code);
                 if (!stored)
                     MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
                 else if (list.contains(fund_code))
                     MsgBox::error_box(this, QStringLiteral("解析取消关注基金数据错误:") + body);
-                show_newest(list);
+                show_listed(list, stamp);
             },
             [this, fund_code](const services::Failure &failure) {
                 pending_.remove(fund_code);
@@ -327,6 +339,7 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
             [this, fund_code] { pending_.remove(fund_code); });
         return;
     case services::UnfollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
+    case services::UnfollowOutcome::Kind::Cut:
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.

@@ -58,8 +58,9 @@ private:
     void load_style();
     void fetch_my_followed_funds();
     void handle_response(const services::FollowedFunds &list);
-    // Shows a list read outside a refresh (after an unfollow whose outcome was open) as the newest.
-    void show_newest(const services::FollowedFunds &list);
+    // Shows a list asked for at `stamp` (next_followed_list_stamp()) unless one asked for later is
+    // shown already: by a refresh, or after an unfollow whose outcome was open.
+    void show_listed(const services::FollowedFunds &list, int stamp);
     void on_fund_type_button_clicked(QAbstractButton *btn);
     QTreeWidget *build_fund_list_table();
     void set_table_data_v2(const QList<services::FollowedFund> &fund_list);
@@ -82,6 +83,7 @@ private:
     QButtonGroup *group_fund_type = nullptr;
     QTreeWidget *fund_table = nullptr;
     RequestGeneration generation_;
+    int shown_stamp_ = 0; // the stamp of the list shown (show_listed)
     QSet<QString> pending_;
     FundArchiveLookup *lookup_ = nullptr;
 };

@@ -72,25 +72,46 @@ Failure no_reply(const BlockingResponse &response)
     return failure;
 }
 
-// Sends `endpoint`; a passed check is done. A change cut by its time-out was under way: the service
-// may still store it, so its outcome is unknown, never a failure (a retry could store it twice).
-// No notice comes before the time-out: the call's own time-out ends it.
+// Sends `endpoint`; a passed check of a whole reply is done. A change timed out or cut after it may
+// have gone out, or a 2xx reply whose body cannot be read, was under way: the service may have
+// stored it, so its outcome is unknown, never a failure (a retry could store it twice). Only a change
+// that cannot have reached the service, or a whole reply that refuses it, fails. No notice comes
+// before the time-out: the call's own time-out ends it.
 QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, DoneHandler done,
-                           DoneHandler unknown, FailureHandler failed)
+                           UnknownHandler unknown, FailureHandler failed)
 {
-    return detail::send_heard_change(endpoint, std::numeric_limits<int>::max(), context,
-                                     [done, unknown, failed](const net::ReplyResult &result, bool cut) {
-                                         if (result.ok) {
-                                             if (done)
-                                                 done();
-                                         } else if (cut) {
-                                             if (unknown)
-                                                 unknown();
-                                         } else if (failed) {
-                                             failed(detail::failure_of(result));
-                                         }
-                                     },
-                                     {}, {});
+    return detail::send_heard_change(
+        endpoint, std::numeric_limits<int>::max(), context,
+        [done, unknown, failed](const net::ReplyResult &result, bool cut) {
+            const bool unreadable =
+                result.failed_at != net::Stage::None && !json::accept(result.raw.begin(), result.raw.end());
+            const detail::ChangeEnding ending =
+                cut ? detail::ChangeEnding::TimedOut : detail::change_ending(result, unreadable);
+            switch (ending) {
+            case detail::ChangeEnding::TimedOut:
+                if (unknown)
+                    unknown(UnknownCause::TimedOut);
+                return;
+            case detail::ChangeEnding::Cut:
+                if (unknown)
+                    unknown(UnknownCause::Cut);
+                return;
+            case detail::ChangeEnding::Unreadable:
+                if (unknown)
+                    unknown(UnknownCause::Unreadable);
+                return;
+            case detail::ChangeEnding::NotSent:
+            case detail::ChangeEnding::Judged:
+                break;
+            }
+            if (result.ok) {
+                if (done)
+                    done();
+            } else if (failed) {
+                failed(detail::failure_of(result));
+            }
+        },
+        {}, {});
 }
 
 } // namespace
@@ -192,7 +213,8 @@ QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, co
 }
 
 QNetworkReply *register_user(const QString &username, const QString &password, const RegistrationTexts &texts,
-                             QObject *context, DoneHandler done, DoneHandler unknown, FailureHandler failed)
+                             QObject *context, DoneHandler done, UnknownHandler unknown,
+                             FailureHandler failed)
 {
     json body;
     body["username"] = username.toStdString();
@@ -262,11 +284,14 @@ ResetOutcome reset_password(const QString &mobile, const QString &sms_code, cons
                          {QStringLiteral("sms_code"), sms_code},
                          {QStringLiteral("new_password"), new_password}});
     ResetOutcome outcome;
+    // Sent, but no whole reply (none in time, or the connection closed or reset before it ended,
+    // also after its status line): the password may have been changed.
+    if (response.unanswered) {
+        outcome.kind = ResetOutcome::Kind::Unknown;
+        return outcome;
+    }
     if (response.status == 0) {
-        if (response.unanswered)
-            outcome.kind = ResetOutcome::Kind::Unknown;
-        else
-            outcome.failure = no_reply(response);
+        outcome.failure = no_reply(response);
         return outcome;
     }
 
@@ -320,8 +345,8 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
-                             const QString &prefix, QObject *context, DoneHandler done, DoneHandler unknown,
-                             FailureHandler failed)
+                             const QString &prefix, QObject *context, DoneHandler done,
+                             UnknownHandler unknown, FailureHandler failed)
 {
     net::Endpoint endpoint;
     endpoint.method = "POST";

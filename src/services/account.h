@@ -53,10 +53,14 @@ struct RegistrationTexts
 };
 
 // Registers `username` with `password`. Done when the service answers 201 (the account exists),
-// whatever the body says. No reply before the time-out once the request was under way: `unknown`
-// (the service may have created the account), never `failed`.
+// whatever the body says, in a whole reply. No whole reply before the time-out once the request was
+// under way, a connection closed or reset once it may have gone out (also after the status line), or
+// a 2xx other than 201 whose body cannot be read: `unknown` with its cause (the service may have
+// created the account), never `failed`. Only a request that cannot have reached the service, or a
+// whole reply that refuses it, fails.
 QNetworkReply *register_user(const QString &username, const QString &password, const RegistrationTexts &texts,
-                             QObject *context, DoneHandler done, DoneHandler unknown, FailureHandler failed);
+                             QObject *context, DoneHandler done, UnknownHandler unknown,
+                             FailureHandler failed);
 
 // Asks the service to send a sign-in code to `mobile`. Only the status counts: a 200 sent the
 // code whatever its body (an unreadable body is no failure). A redirect is refused at once.
@@ -72,8 +76,9 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
 // body as text as detail.
 std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms);
 
-// What a password reset came to. Unknown: the request went out but no reply came before the
-// time-out, or a 2xx reply cannot be read. The service may have changed the password, so it is never
+// What a password reset came to. Unknown: the request went out but no whole reply came (none before
+// the time-out, or the connection closed or reset before the reply ended), or a 2xx reply cannot be
+// read. The service may have changed the password, so it is never
 // told as a failure (the code may be used up, and a second try would be refused for it).
 struct ResetOutcome
 {
@@ -96,12 +101,13 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 
 // Sends a feedback note with the sign-in token. Judged by the status: 201 is done whatever the
 // body; any other status fails with the body's `error` behind `prefix` (Status stage, an empty
-// detail when the body has none); only a reply without any status is a transfer failure. No reply
-// before the time-out once the request was under way: `unknown` (the service may have stored the
-// note), never `failed`.
+// detail when the body has none); only a request that cannot have reached the service is a transfer
+// failure. No whole reply before the time-out once the request was under way, or a connection closed
+// or reset once it may have gone out (also after the status line): `unknown` with its cause (the
+// service may have stored the note), never `failed`.
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
-                             const QString &prefix, QObject *context, DoneHandler done, DoneHandler unknown,
-                             FailureHandler failed);
+                             const QString &prefix, QObject *context, DoneHandler done,
+                             UnknownHandler unknown, FailureHandler failed);
 
 } // namespace services

@@ -6,6 +6,23 @@
 
 namespace services {
 
+namespace {
+
+constexpr int default_recheck_after_cut_ms = 30000;
+int g_recheck_after_cut_ms = default_recheck_after_cut_ms;
+
+} // namespace
+
+int recheck_after_cut_ms()
+{
+    return g_recheck_after_cut_ms;
+}
+
+void set_recheck_after_cut_ms(int delay_ms)
+{
+    g_recheck_after_cut_ms = delay_ms < 0 ? default_recheck_after_cut_ms : delay_ms;
+}
+
 Failure Failure::records(const QString &prefix, const QString &detail)
 {
     Failure failure;

@@ -25,8 +25,19 @@ struct Failure
 };
 
 using FailureHandler = std::function<void(const Failure &)>;
+
+// Why a change's outcome is unknown: no whole reply before the time-out, the connection closed or
+// reset once the request may have gone out, or a 2xx reply whose body cannot be read.
+enum class UnknownCause { TimedOut, Cut, Unreadable };
+using UnknownHandler = std::function<void(UnknownCause)>;
 template <class T> using Handler = std::function<void(const T &)>;
 using DoneHandler = std::function<void()>;
+
+// After a change the transfer's own limit cut, how long its caller waits before loading once more
+// what the service may since have stored (30 s: a service slow to answer is often slow to store;
+// tests shorten it, < 0 gives the usual delay again).
+int recheck_after_cut_ms();
+void set_recheck_after_cut_ms(int delay_ms);
 
 // Aborts every call of `context` still waiting or on the wire (a page that reloads drops what it
 // asked before). Their failure handlers run as for any failed transfer. Returns how many were

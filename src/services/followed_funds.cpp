@@ -95,13 +95,16 @@ int told_after_ms(bool unfollow)
     return unfollow ? unfollow_timeout_ms : net::ServiceClient::default_timeout();
 }
 
-// Sends a follow change and judges its reply with read (status and body together): a reply whose
-// body is no JSON is judged with its status as well; any other failed check fails the change. A
-// change without a reply at `told_after` is TimedOut (it was under way: the service may still
-// store it); while the transfer's own limit is ahead, it is still heard and `late` runs when it ends.
+// Sends a follow change and judges its reply with read (status and body together) by the rule of
+// every change (detail::change_ending): a change that cannot have reached the service fails; one
+// cut after it may have gone out (before the status line, or in the middle of the body) is Cut; a
+// whole reply, or one whose body is no JSON, goes to `read`. A change without a reply at
+// `told_after` is TimedOut (it was under way: the service may still store it); while the
+// transfer's own limit is ahead, it is still heard and `late` runs when it ends. Where the limit
+// cut it, `again` runs recheck_after_cut_ms() later.
 template <typename Outcome, typename Read>
 QNetworkReply *call_judged(const net::Endpoint &endpoint, int told_after, QObject *context, Read read,
-                           Handler<Outcome> done, FailureHandler failed, DoneHandler late)
+                           Handler<Outcome> done, FailureHandler failed, DoneHandler late, DoneHandler again)
 {
     auto judge = [read, done, failed](const net::ReplyResult &result) {
         Outcome outcome;
@@ -113,26 +116,37 @@ QNetworkReply *call_judged(const net::Endpoint &endpoint, int told_after, QObjec
             failed(refusal);
         }
     };
-    auto timed_out = [done](bool still_open) {
+    auto unknown = [done](typename Outcome::Kind kind, bool still_open) {
         Outcome outcome;
-        outcome.kind = Outcome::Kind::TimedOut;
+        outcome.kind = kind;
         outcome.still_open = still_open;
         if (done)
             done(outcome);
     };
     return detail::send_heard_change(
         endpoint, told_after, context,
-        [judge, timed_out, failed](const net::ReplyResult &result, bool cut) {
-            if (result.ok)
-                judge(result);
-            else if (cut)
-                timed_out(false);
-            else if (result.failed_at == net::Stage::Body)
+        [judge, unknown, failed](const net::ReplyResult &result, bool cut) {
+            switch (cut ? detail::ChangeEnding::TimedOut : detail::change_ending(result, false)) {
+            case detail::ChangeEnding::TimedOut:
+                unknown(Outcome::Kind::TimedOut, false);
+                return;
+            case detail::ChangeEnding::Cut:
+                unknown(Outcome::Kind::Cut, false);
+                return;
+            case detail::ChangeEnding::NotSent:
+                if (failed)
+                    failed(detail::failure_of(result));
+                return;
+            case detail::ChangeEnding::Unreadable:
+            case detail::ChangeEnding::Judged:
+                break;
+            }
+            if (result.ok || result.failed_at == net::Stage::Body)
                 judge(result);
             else if (failed)
                 failed(detail::failure_of(result));
         },
-        [timed_out]() { timed_out(true); }, std::move(late));
+        [unknown]() { unknown(Outcome::Kind::TimedOut, true); }, std::move(late), std::move(again));
 }
 
 } // namespace
@@ -188,7 +202,7 @@ QNetworkReply *fetch_followed_funds(const FollowedListTexts &texts, QObject *con
 }
 
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
-                           FailureHandler failed, DoneHandler late)
+                           FailureHandler failed, DoneHandler late, DoneHandler again)
 {
     // The status and the body are judged together below.
     net::ReplyCheck check;
@@ -207,11 +221,12 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
         [fund_code](const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal) {
             return readers::follow_outcome(result, outcome, refusal, fund_code);
         },
-        std::move(done), std::move(failed), std::move(late));
+        std::move(done), std::move(failed), std::move(late), std::move(again));
 }
 
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
-                             Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late)
+                             Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late,
+                             DoneHandler again)
 {
     // Every reply that carries a status is judged below, its status first; only a transfer
     // without any status fails in the check.
@@ -228,7 +243,7 @@ QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &text
         [texts, fund_code](const net::ReplyResult &result, UnfollowOutcome &outcome, Failure &refusal) {
             return readers::unfollow_outcome(result, texts, outcome, refusal, fund_code);
         },
-        std::move(done), std::move(failed), std::move(late));
+        std::move(done), std::move(failed), std::move(late), std::move(again));
 }
 
 void set_follow_change_timeout_ms(int timeout_ms)

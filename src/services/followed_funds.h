@@ -73,6 +73,8 @@ struct FollowOutcome
         AlreadyFollowed, // refused because the fund is followed already: it is followed
         Unknown,         // a 2xx reply that cannot be read or names another fund: ask the list again
         TimedOut,        // no reply before the time-out: the service may have stored it, or still may
+        Cut,             // the connection closed or reset once the request may have gone out, before
+                         // the whole reply: the service may have stored it
     };
     Kind kind = Kind::Unknown;
     QString fund_code;   // with Followed: the six-digit code the service confirms
@@ -81,17 +83,21 @@ struct FollowOutcome
     bool still_open = false;
 };
 
-// POST /user/follow_fund. The status and the body are judged together: a reply without a status
-// fails ("添加关注基金失败."); a refusal "already_followed" is AlreadyFollowed, any other status
-// outside 2xx fails ("添加关注基金失败."); a 2xx body that is no object is Unknown; a status other
-// than 201 fails; an `error` member fails ("添加我关注的基金失败:" + its `message`); a reply without
-// a six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow without a
-// reply by its time-out is TimedOut, never a failure: a second follow could otherwise store it twice.
-// Where the time-out comes before the transfer's own limit (the client's default time-out), the
-// request is still heard (`still_open`) and `late` runs once when it ends, whatever it says; the
-// follow's own time-out is that limit, so only a shortened one (set_follow_change_timeout_ms) does so.
+// POST /user/follow_fund. A follow that cannot have reached the service (connection refused, host
+// not found, a secure connection that failed) fails ("添加关注基金失败."); one cut after it may have
+// gone out, before the status line or in the middle of the body, is Cut, never a failure. The status
+// and the body of a whole reply are judged together: a refusal "already_followed" is AlreadyFollowed, any
+// other status outside 2xx fails ("添加关注基金失败."); a 2xx body that is no object is Unknown; a status
+// other than 201 fails; an `error` member fails ("添加我关注的基金失败:" + its `message`); a reply without a
+// six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow without a reply by its
+// time-out is TimedOut, never a failure: a second follow could otherwise store it twice. Where the time-out
+// comes before the transfer's own limit (the client's default time-out), the request is still heard
+// (`still_open`) and `late` runs once when it ends, whatever it says; the follow's own time-out is that
+// limit, so only a shortened one (set_follow_change_timeout_ms) does so. Where the limit cut the follow,
+// `again` runs once recheck_after_cut_ms() later (while `context` lives): the service may have stored it
+// since.
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
-                           FailureHandler failed, DoneHandler late);
+                           FailureHandler failed, DoneHandler late, DoneHandler again = {});
 
 // The failure texts of an unfollow; they differ by who asks.
 struct UnfollowTexts
@@ -117,6 +123,8 @@ struct UnfollowOutcome
         NotFollowed, // refused with 404 and its error body: the fund is not followed (any more)
         Unknown,     // a 2xx reply that cannot be read or names another fund: ask the list again
         TimedOut,    // no reply before the time-out: the service may have removed it, or still may
+        Cut,         // the connection closed or reset once the request may have gone out, before the
+                     // whole reply: the service may have removed it
     };
     Kind kind = Kind::Unknown;
     QString fund_code; // with Unfollowed: the six-digit code the service confirms
@@ -127,7 +135,8 @@ struct UnfollowOutcome
     bool still_open = false;
 };
 
-// DELETE /user/follow_fund/<code>. Fails on a failed transfer or a failure status (texts.network +
+// DELETE /user/follow_fund/<code>. Fails on a transfer that cannot have reached the service or a
+// failure status (texts.network +
 // the readable reason; texts.parse + the reason for a body that is no JSON, with
 // body_before_status), on a 2xx status other than texts.expected_status, and on a 2xx body with
 // an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object,
@@ -135,9 +144,11 @@ struct UnfollowOutcome
 // without a reply by its time-out (10 s) is TimedOut; the request is still heard up to the
 // transfer's own limit (the client's default time-out), and `late` runs once when it ends, whatever
 // it says (done, refused, unreadable, or cut at the limit), so the caller can show what the service
-// did after all. Nothing is sent again.
+// did after all; where the limit cut it, `again` runs once recheck_after_cut_ms() later. A transfer
+// cut after the request may have gone out is Cut. Nothing is sent again.
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
-                             Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late);
+                             Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late,
+                             DoneHandler again = {});
 
 // The time-out of a follow (the client's default) and of an unfollow (10 s), after which the caller
 // is told that the outcome is unknown; the time runs once the request is on the wire. Tests shorten

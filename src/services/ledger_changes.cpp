@@ -45,15 +45,28 @@ net::ReplyCheck change_check(const ChangeTexts &texts)
     return check;
 }
 
-enum class Outcome { Done, Failed, Unknown, TimedOut };
+enum class Outcome { Done, Failed, Unknown, Cut, TimedOut };
 
-// The outcome of a checked change. A status outside 2xx that the network layer did not report as
-// an error becomes a failure here. A change cut by its time-out was under way: the service may
-// still store it, so its outcome is unknown, never a failure.
+// The outcome of a checked change (detail::change_ending). A status outside 2xx that the network
+// layer did not report as an error becomes a failure here. A change timed out or cut after it may
+// have gone out was under way: the service may have stored it, or still may, so its outcome is
+// unknown, never a failure.
 Outcome judge(net::ReplyResult &result, const ChangeTexts &texts, bool timed_out)
 {
     if (timed_out && !result.ok)
         return Outcome::TimedOut;
+    switch (detail::change_ending(result, result.failed_at == net::Stage::Body)) {
+    case detail::ChangeEnding::TimedOut:
+        return Outcome::TimedOut;
+    case detail::ChangeEnding::Cut:
+        return Outcome::Cut;
+    case detail::ChangeEnding::Unreadable:
+        return Outcome::Unknown;
+    case detail::ChangeEnding::NotSent:
+        return Outcome::Failed;
+    case detail::ChangeEnding::Judged:
+        break;
+    }
     if (result.failed_at == net::Stage::Network)
         return Outcome::Failed;
     if (!is_2xx(result.http_status)) {
@@ -65,9 +78,7 @@ Outcome judge(net::ReplyResult &result, const ChangeTexts &texts, bool timed_out
         result.error = texts.network + result.detail;
         return Outcome::Failed;
     }
-    if (result.ok)
-        return Outcome::Done;
-    return result.failed_at == net::Stage::Body ? Outcome::Unknown : Outcome::Failed;
+    return result.ok ? Outcome::Done : Outcome::Failed;
 }
 
 std::optional<qint64> created_id(const json &payload)
@@ -98,6 +109,10 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
             if (handlers.unknown)
                 handlers.unknown(Unknown{unknown_change_text(), false});
             break;
+        case Outcome::Cut:
+            if (handlers.unknown)
+                handlers.unknown(Unknown{cut_change_text(), false});
+            break;
         case Outcome::TimedOut:
             if (handlers.unknown)
                 handlers.unknown(Unknown{timed_out_change_text(), false});
@@ -124,7 +139,12 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
         [shared]() {
             if (shared->late)
                 shared->late();
-        });
+        },
+        [shared]() {
+            if (shared->again)
+                shared->again();
+        },
+        shared->again_context);
 }
 
 // The check of the dialogs' reads: the network error and `code`, as for the changes; `data`
@@ -379,7 +399,13 @@ QString unknown_change_text()
 
 QString timed_out_change_text()
 {
-    return QStringLiteral("请求超时, 结果未知; 已重新载入, 请核对");
+    return QStringLiteral(
+        "请求超时, 结果未知; 已重新载入, 请核对。服务可能稍后才完成此更改, 届时页面会再次载入");
+}
+
+QString cut_change_text()
+{
+    return QStringLiteral("连接在完整应答前中断, 结果未知; 已重新载入, 请核对");
 }
 
 int ledger_timeout_ms()

@@ -16,26 +16,32 @@ class QObject;
 // Every request that changes a ledger (ledgers, trades, holdings, holding groups) and the reads the
 // ledger dialogs make themselves (a ledger's name, the holding groups, the ungrouped holdings).
 //
-// A change is judged the same way everywhere:
-//  - done: no network error, any 2xx status, and a body whose `code` is 200;
-//  - failed: a network error (no connection, the connection closed, an HTTP error status), a
-//    status outside 2xx, or a readable body that does not say success (another `code`, a list,
-//    ...): the change did not happen;
-//  - unknown: a 2xx status whose body cannot be read (an empty 204, an HTML page), or no reply
-//    within ledger_timeout_ms() once the request was under way. The service may have stored it;
-//    sending again would risk a duplicate, so the caller reloads and says so (the text the handler
-//    gets: unknown_change_text() or timed_out_change_text()).
+// A change is judged the same way everywhere (services::detail::change_ending):
+//  - done: a whole reply with any 2xx status and a body whose `code` is 200;
+//  - failed: the change cannot have reached the service (connection refused, host not found, a
+//    secure connection that failed before the request went out), or a whole reply refuses it (a
+//    status outside 2xx, or a readable body that does not say success: another `code`, a list, ...):
+//    the change did not happen;
+//  - unknown: anything else. A 2xx status whose body cannot be read (an empty 204, an HTML page),
+//    a connection closed or reset once the request may have gone out (before the status line, or
+//    in the middle of the body), or no reply within ledger_timeout_ms() once the request was under
+//    way. The service may have stored it; sending again would risk a duplicate, so the caller
+//    reloads and says so (the text the handler gets: unknown_change_text(), cut_change_text() or
+//    timed_out_change_text()).
 // Every change goes out once (the network layer never re-sends it). Its time-out does not end it:
 // the request is still heard up to the transfer's own limit (the service client's default time-out),
 // and when it ends, whatever it says, the caller hears of it once more (ChangeHandlers::late) and
-// reloads again, so a change the service stored after the time-out shows. The dialogs' reads
-// below are cut at ledger_timeout_ms().
+// reloads again, so a change the service stored after the time-out shows. A change the limit cut
+// is looked at once more later still (ChangeHandlers::again). The dialogs' reads below are cut at
+// ledger_timeout_ms().
 namespace services {
 
 // "服务已接收请求, 但应答无法读取; 已重新载入, 请核对"
 QString unknown_change_text();
-// "请求超时, 结果未知; 已重新载入, 请核对"
+// "请求超时, 结果未知; 已重新载入, 请核对。服务可能稍后才完成此更改, 届时页面会再次载入"
 QString timed_out_change_text();
+// "连接在完整应答前中断, 结果未知; 已重新载入, 请核对"
+QString cut_change_text();
 
 // The time-out of the ledger's changes (after which their outcome is unknown) and of the dialogs'
 // reads (tests shorten it).
@@ -67,7 +73,7 @@ struct Changed
 // A change whose outcome is unknown.
 struct Unknown
 {
-    QString text; // what tells the user: unknown_change_text() or timed_out_change_text()
+    QString text; // what tells the user: unknown_change_text(), cut_change_text() or timed_out_change_text()
     // The time-out passed with the request still open: it is still heard, and `late` follows when
     // it ends.
     bool still_open = false;
@@ -76,13 +82,17 @@ struct Unknown
 // The ends of a change: exactly one of `done`, `unknown` and `failed` runs, unless the context goes
 // first; after an `unknown` that is `still_open`, `late` runs once when the request ends, whatever
 // its reply says (done, failed, unreadable, or none until the transfer's own limit), unless the
-// context has gone by then.
+// context has gone by then. Where the transfer's limit cut the change (told before or not), `again`
+// runs once recheck_after_cut_ms() after the cut, while `again_context` (the context when null)
+// lives: the service may have stored it since, so the caller loads its view once more.
 struct ChangeHandlers
 {
     Handler<Changed> done;
     Handler<Unknown> unknown;
     FailureHandler failed;
     DoneHandler late;
+    DoneHandler again;
+    QObject *again_context = nullptr;
 };
 
 // ---- Ledgers ------------------------------------------------------------------------------

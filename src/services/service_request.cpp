@@ -2,14 +2,31 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
 namespace services::detail {
 
+ChangeEnding change_ending(const net::ReplyResult &result, bool unreadable)
+{
+    if (net::change_unknown(result, unreadable)) {
+        switch (result.transfer) {
+        case net::Transfer::TimedOut:
+            return ChangeEnding::TimedOut;
+        case net::Transfer::Cut:
+            return ChangeEnding::Cut;
+        default:
+            return ChangeEnding::Unreadable;
+        }
+    }
+    return result.transfer == net::Transfer::NotSent ? ChangeEnding::NotSent : ChangeEnding::Judged;
+}
+
 QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObject *context,
                                  std::function<void(const net::ReplyResult &result, bool cut)> end,
-                                 DoneHandler told, DoneHandler late)
+                                 DoneHandler told, DoneHandler late, DoneHandler again,
+                                 QObject *again_context)
 {
     // The transfer keeps the client's own limit; told_after_ms only tells the caller.
     endpoint.timeout_ms = -1;
@@ -19,13 +36,19 @@ QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObj
         bool told = false;             // the caller was told of the time-out
     };
     auto heard = std::make_shared<Heard>();
-    auto ended = [heard, end = std::move(end), late = std::move(late)](const net::ReplyResult &result) {
+    QPointer<QObject> recheck_context(again_context ? again_context : context);
+    auto ended = [heard, end = std::move(end), late = std::move(late), again = std::move(again),
+                  recheck_context](const net::ReplyResult &result) {
+        const bool cut = net::timed_out(heard->reply) || result.transfer == net::Transfer::TimedOut;
         if (heard->told) {
             if (late)
                 late();
         } else if (end) {
-            end(result, net::timed_out(heard->reply));
+            end(result, cut);
         }
+        // Cut by the limit: the service may still be at work; its caller looks once more later.
+        if (cut && again && recheck_context)
+            QTimer::singleShot(recheck_after_cut_ms(), recheck_context.data(), again);
     };
     QNetworkReply *reply = net::call(endpoint, context, ended, ended);
     heard->reply = reply;

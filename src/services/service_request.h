@@ -56,10 +56,20 @@ Failure failure_of(const net::ReplyResult &result);
 //    whether the limit cut it (only possible where told_after_ms is not short of the limit);
 //  - `told` runs at `told_after_ms` (counted as the time-out is), and `late` once when the
 //    request ends, whatever its reply says or when the limit cuts it.
-// The change goes out once: nothing is sent again.
+// Where the limit cut the request (told before or not), `again` runs once recheck_after_cut_ms()
+// later, while `again_context` (`context` when null) lives: the service may have acted since.
+// The change goes out once: nothing is sent again. How `end` judges its result: change_ending().
 QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObject *context,
                                  std::function<void(const net::ReplyResult &result, bool cut)> end,
-                                 DoneHandler told, DoneHandler late);
+                                 DoneHandler told, DoneHandler late, DoneHandler again = {},
+                                 QObject *again_context = nullptr);
+
+// How a change ended, by the one rule of every change path: it failed only when it cannot have
+// reached the service or a whole reply refuses it; it is unknown when it was timed out, cut after
+// it may have gone out, or answered 2xx with a body that cannot be read (`unreadable`: the path's
+// own reading failed); else the whole reply decides (Judged: passed or refused by the path's check).
+enum class ChangeEnding { Judged, NotSent, TimedOut, Cut, Unreadable };
+ChangeEnding change_ending(const net::ReplyResult &result, bool unreadable);
 
 // Sends `endpoint` and, when its reply passes the endpoint's check, reads it with `read`
 // (records, or std::nullopt with `error` set: a Records failure with `error` as its whole text).

@@ -118,7 +118,7 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
                                             tr("Registration failed")};
     services::register_user(
         username, password, texts, calls_->context(), [this] { handle_registry_response(std::nullopt); },
-        [this] { handle_registry_unknown(); },
+        [this](services::UnknownCause cause) { handle_registry_unknown(cause); },
         [this](const services::Failure &failure) { handle_registry_response(failure); });
 }
 
@@ -128,16 +128,21 @@ void RegWidget::restore_reg_button()
     btn_reg->setText(tr("Sign up"));
 }
 
-void RegWidget::handle_registry_unknown()
+void RegWidget::handle_registry_unknown(services::UnknownCause cause)
 {
     // The service may have created the account: a second registration is no way to find out, a
     // sign-in is.
     restore_reg_button();
-    MsgBox::simple_message_box(this, tr("Information"),
-                               tr("The registration request timed out and its outcome is unknown: the "
-                                  "account may have been created. Please try to log in with this mobile "
-                                  "number before registering again."),
-                               MsgBoxType::Information);
+    MsgBox::simple_message_box(
+        this, tr("Information"),
+        cause == services::UnknownCause::TimedOut
+            ? tr("The registration request timed out and its outcome is unknown: the "
+                 "account may have been created. Please try to log in with this mobile "
+                 "number before registering again.")
+            : tr("No whole reply to the registration came and its outcome is unknown: "
+                 "the account may have been created. Please try to log in with this "
+                 "mobile number before registering again."),
+        MsgBoxType::Information);
     switch_page(0);
 }
 

@@ -30,7 +30,7 @@ private:
     // Done when `failure` is nothing.
     void handle_registry_response(const std::optional<services::Failure> &failure);
     // No reply before the time-out: the account may exist.
-    void handle_registry_unknown();
+    void handle_registry_unknown(services::UnknownCause cause);
     void restore_reg_button();
     void switch_page(int index);
 

@@ -183,9 +183,13 @@ private slots:
         table->_on_action_add_followed();
         QTRY_COMPARE(boxes.count(), 1);
         QCOMPARE(boxes.texts(), QStringList{text});
-        QCOMPARE(local_codes(), before);
-        QCOMPARE(refreshes, 0);
+        // Whatever the refusal says, the service's list decides what is followed (here: nothing),
+        // the local list follows it and the page reloads.
+        QTRY_COMPARE(refreshes, 1);
+        QCOMPARE(local_codes(), QStringList());
+        QVERIFY(!before.isEmpty());
         QVERIFY(!table->is_pending("000008"));
+        QCOMPARE(boxes.count(), 1);
     }
 
     void one_request_per_fund_at_a_time()

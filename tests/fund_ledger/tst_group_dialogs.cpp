@@ -50,6 +50,7 @@ private slots:
     void new_group_retry_reuses_group();
     void add_asset_assigns_selection();
     void add_asset_one_box_per_failure();
+    void add_asset_tells_failed_and_unknown();
     void new_group_closed_while_assigning();
     void new_group_closed_while_creating();
 
@@ -598,6 +599,48 @@ void TestGroupDialogs::add_asset_one_box_per_failure()
     QVERIFY(stays_open);
     QCOMPARE(group_of(h2), 0);
     QCOMPARE(group_of(h3), 0);
+}
+
+// A batch with one assignment refused and one cut after the service stored it tells both: the
+// failure and the unknown outcome (the views reload); the dialog stays open for the failed one.
+void TestGroupDialogs::add_asset_tells_failed_and_unknown()
+{
+    const int g = add_group(QStringLiteral("G"), {h1});
+    GroupDetailDialog detail(env->ledger_id, g);
+    detail.show();
+    QTRY_COMPARE(detail.fund_list->count(), 1);
+    env->service->set_reply(assign_path(h2), 200, R"({"code":500,"message":"忙"})");
+    env->service->set_drop_after_route(assign_path(h3));
+    QStringList texts;
+    bool stays_open = false;
+    bool shown = false;
+    int detail_loads = 0;
+    when_modal<AddAssetDialog>(
+        [&](AddAssetDialog *dialog) {
+            end_later(dialog);
+            QTRY_COMPARE(dialog->fund_list->count(), 2);
+            dialog->fund_list->item(0)->setSelected(true);
+            dialog->fund_list->item(1)->setSelected(true);
+            detail_loads =
+                env->service->request_count(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g));
+            QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+            QTRY_COMPARE(env->boxes.count(), 2);
+            QTest::qWait(50);
+            texts = env->boxes.texts();
+            stays_open = dialog->isVisible() && ok(dialog->button_box)->isEnabled();
+            dialog->reject();
+        },
+        &shown);
+    QTest::mouseClick(detail.btn_add_asset, Qt::LeftButton);
+    QVERIFY(shown);
+    QCOMPARE(texts, (QStringList{"添加基金到组合失败: 忙", services::cut_change_text()}));
+    QVERIFY(stays_open);
+    QCOMPARE(group_of(h2), 0);
+    QCOMPARE(group_of(h3), g);
+    // The group's own view loaded again: the stored one shows.
+    QTRY_VERIFY(env->service->request_count(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g)) >
+                detail_loads);
+    QCOMPARE(env->service->request_count(assign_path(h3)), 1);
 }
 
 // "管理分组" -> "新增组合": closing the dialog while its assignments are in flight. They are still

@@ -152,6 +152,8 @@ private slots:
     void deletion_answered_late_data();
     void deletion_answered_late();
     void reload_passes_deletions_still_heard();
+    void deletion_cut_after_storing_data();
+    void deletion_cut_after_storing();
     void unusable_code_deleted_not_edited_data();
     void unusable_code_deleted_not_edited();
 
@@ -483,6 +485,54 @@ void TestTransactionActions::reload_passes_deletions_still_heard()
     QTRY_COMPARE(tree->topLevelItemCount(), 2);
     for (const QString &path : paths)
         QCOMPARE(env->service->request_count(path), 1);
+}
+
+// A deletion the service makes, then its connection cut (before the status line, or in the middle of
+// the body): the page reloads and says the outcome is not known; the record is gone, and the
+// deletion went out once.
+void TestTransactionActions::deletion_cut_after_storing_data()
+{
+    QTest::addColumn<bool>("half_body");
+    QTest::newRow("dropped before the status line") << false;
+    QTest::newRow("half of its body") << true;
+}
+
+void TestTransactionActions::deletion_cut_after_storing()
+{
+    QFETCH(bool, half_body);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚成长"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("青岚稳健"), 100);
+    std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 2);
+    QVERIFY(holdings);
+    QTreeWidget *tree = holdings->holding_tree;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = holdings->transaction_tree->topLevelItem(0);
+    holdings->transaction_tree->setCurrentItem(row);
+    const qint64 id = *ledger_view::row_transaction(row)->id;
+    const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+    if (half_body)
+        env->service->set_cut_after_half_body(path);
+    else
+        env->service->set_drop_after_route(path);
+
+    const int loads = holdings_loads(*env);
+    env->boxes.answer(QMessageBox::Ok);
+    holdings->on_delete_transaction();
+    const int asked = env->boxes.count(); // the question
+    QTRY_COMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->boxes.texts().last(), services::cut_change_text());
+    QCOMPARE(env->boxes.shown().last().parent, holdings.get());
+    QTRY_VERIFY(holdings_loads(*env) > loads);
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    bool gone = false;
+    env->service->with_state(
+        [&](ServiceState &state) { gone = !state.transaction_of(env->user.id, int(id)); });
+    QVERIFY(gone);
+    QCOMPARE(env->service->requests_to(path).size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(env->boxes.count(), asked + 1);
 }
 
 // A stored transaction whose fund code is no text of six digits reads "--" on either list: its menu

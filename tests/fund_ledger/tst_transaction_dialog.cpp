@@ -4,6 +4,7 @@
 #include "opened_dialog.h"
 
 #include "common/clock.h"
+#include "common/service_client.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
 #include "services/ledger_changes.h"
@@ -14,7 +15,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 
@@ -55,6 +58,9 @@ private slots:
     void edit_mode_fills_without_lookup();
     void closed_while_saving_data();
     void closed_while_saving();
+    void cut_after_storing_data();
+    void cut_after_storing();
+    void stored_after_the_limit_shows();
 
 private:
     void fill(const QString &code, const QString &amount);
@@ -516,6 +522,104 @@ void TestTransactionDialog::closed_while_saving()
         QCOMPARE(env->boxes.shown().first().parent, page.get());
     QCOMPARE(holdings_loads(*env), loads + (reloads ? 1 : 0));
     QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
+}
+
+// A purchase the service stores and whose connection is then cut (before the status line, or in
+// the middle of its body) is of unknown outcome: the dialog closes (OK cannot send it again), the
+// page reloads and shows the record, and one box says so; the service holds it once.
+void TestTransactionDialog::cut_after_storing_data()
+{
+    QTest::addColumn<bool>("half_body");
+    QTest::newRow("dropped before the status line") << false;
+    QTest::newRow("half of its body") << true;
+}
+
+void TestTransactionDialog::cut_after_storing()
+{
+    QFETCH(bool, half_body);
+    env->add_holding("000002", QStringLiteral("青岚稳健债券"), 10);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
+    QVERIFY(page);
+    if (half_body)
+        env->service->set_cut_after_half_body(transactions_path());
+    else
+        env->service->set_drop_after_route(transactions_path());
+    const int loads = holdings_loads(*env);
+
+    bool shown = false;
+    bool locked = false;
+    QPointer<TransactionDialog> opened;
+    when_modal<TransactionDialog>(
+        [&](TransactionDialog *dialog) {
+            opened = dialog;
+            dialog->code_edit->setText("000001");
+            emit dialog->code_edit->editingFinished();
+            dialog->amount_edit->setText("1000");
+            dialog->nav_edit->setText("1");
+            dialog->shares_edit->setText("1000");
+            QAbstractButton *ok = dialog->button_box->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            locked = !ok->isEnabled();
+            end_later(dialog);
+        },
+        &shown);
+    QTest::mouseClick(page->btn_add, Qt::LeftButton);
+    QVERIFY(shown && locked);
+    QVERIFY(!opened); // closed by the outcome, and deleted
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(env->boxes.texts(), QStringList{services::cut_change_text()});
+    QCOMPARE(env->boxes.shown().first().parent, page.get());
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 2);
+    QVERIFY(holdings_loads(*env) > loads);
+    QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
+    int records = -1;
+    env->service->with_state(
+        [&](ServiceState &state) { records = state.transactions_of(env->user.id, env->ledger_id).size(); });
+    QCOMPARE(records, 2);
+}
+
+// A purchase the service stores only after the transfer's limit has cut it: the box says it may
+// still appear, and a while after the cut the page loads again and shows the record without the
+// user doing anything; the purchase went out once.
+void TestTransactionDialog::stored_after_the_limit_shows()
+{
+    env->add_holding("000002", QStringLiteral("青岚稳健债券"), 10);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
+    QVERIFY(page);
+    ServiceFault late;
+    late.delay_ms = 900;
+    late.route_after_delay = true;
+    late.route_when_gone = true;
+    env->service->set_fault(transactions_path(), late);
+    LedgerChangeDialog::set_request_timeout_ms(200);
+    net::ServiceClient::set_default_timeout(500); // the transfer's limit
+    services::set_recheck_after_cut_ms(700);
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::set_recheck_after_cut_ms(-1);
+    });
+
+    bool shown = false;
+    when_modal<TransactionDialog>(
+        [&](TransactionDialog *dialog) {
+            dialog->code_edit->setText("000001");
+            emit dialog->code_edit->editingFinished();
+            dialog->amount_edit->setText("1000");
+            dialog->nav_edit->setText("1");
+            dialog->shares_edit->setText("1000");
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            end_later(dialog);
+        },
+        &shown);
+    QTest::mouseClick(page->btn_add, Qt::LeftButton);
+    QVERIFY(shown);
+    QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
+    QVERIFY(env->boxes.texts().first().contains(QStringLiteral("稍后")));
+    QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
+    // Stored at 0.9 s, after the cut at 0.5 s; loaded again at 1.2 s.
+    QTRY_COMPARE_WITH_TIMEOUT(page->holding_tree->topLevelItemCount(), 2, 5000);
+    QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
+    QCOMPARE(env->boxes.count(), 1);
 }
 
 QTEST_MAIN(TestTransactionDialog)

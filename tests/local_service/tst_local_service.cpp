@@ -84,6 +84,7 @@ private slots:
     void fault_delay();
     void fault_no_answer();
     void fault_drop();
+    void faults_after_the_route();
     void no_answer_leaves_other_paths_answering();
     void wrong_types_rewrite_data();
     void wrong_types_rewrite();
@@ -203,6 +204,40 @@ void TestLocalService::fault_drop()
     QCOMPARE(answer.status, 0);
     service->clear_faults();
     QCOMPARE(send("GET", service.url("/echo")).status, 404);
+}
+
+// The route runs (the change is stored), then the connection closes before the status line, or after
+// the status line, the headers and half of the body.
+void TestLocalService::faults_after_the_route()
+{
+    LocalServiceFixture service;
+    const int user = service->add_user("13800000001", "secret-1");
+    const QString token = service->token_for(user);
+    const auto stored = [&] {
+        int count = 0;
+        service->with_state([&](ServiceState &state) { count = int(state.feedback.size()); });
+        return count;
+    };
+
+    service->set_drop_after_route("/common/feedback");
+    Answer dropped = send("POST", service.url("/common/feedback"), R"({"content":"a"})", bearer(token));
+    QVERIFY(dropped.finished);
+    QCOMPARE(dropped.status, 0);
+    QVERIFY(dropped.error != QNetworkReply::NoError);
+    // Every request that came ran its route (the network layer may send a dropped one again).
+    QVERIFY(service->request_count("/common/feedback") >= 1);
+    QCOMPARE(stored(), service->request_count("/common/feedback"));
+
+    service->clear();
+    const int before = stored();
+    service->set_cut_after_half_body("/common/feedback");
+    Answer cut = send("POST", service.url("/common/feedback"), R"({"content":"b"})", bearer(token));
+    QVERIFY(cut.finished);
+    QCOMPARE(cut.status, 201);
+    QVERIFY(cut.parsed().is_discarded()); // half of a JSON object
+    QVERIFY(!cut.body.isEmpty());
+    QVERIFY(service->request_count("/common/feedback") >= 1);
+    QCOMPARE(stored(), before + service->request_count("/common/feedback"));
 }
 
 void TestLocalService::no_answer_leaves_other_paths_answering()

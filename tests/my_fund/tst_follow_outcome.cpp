@@ -26,9 +26,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -300,9 +303,9 @@ private slots:
 
         QCOMPARE(boxes->texts(), box.isEmpty() ? QStringList() : QStringList{box});
         QCOMPARE(local_codes(), kept ? QStringList{code} : QStringList());
-        // The page reloads whenever the service's answer is known; its row shows the service's state.
-        const bool known = box.isEmpty() || (status >= 200 && status < 300);
-        QCOMPARE(service->service().request_count(rank_path), known ? loads + 1 : loads);
+        // The page reloads after every whole answer (a refusal too: the service's list decides); its
+        // row shows the service's state.
+        QCOMPARE(service->service().request_count(rank_path), loads + 1);
         QTRY_VERIFY(row_of(code));
         QCOMPARE(DelegatedTable::row_followed(row_of(code)), kept);
     }
@@ -400,13 +403,192 @@ private slots:
         QStringList local = local_codes();
         local.sort();
         QCOMPARE(local, kept ? (QStringList{code, other}) : QStringList{other});
-        // The list is asked again whenever the service's answer is known or open.
-        const bool known = box.isEmpty() || (status >= 200 && status < 300);
-        QCOMPARE(service->service().request_count(list_path), known ? lists + 1 : lists);
+        // The list is asked again after every whole answer: known, open, or a refusal (whatever its
+        // words, the service's list says what is followed).
+        QCOMPARE(service->service().request_count(list_path), lists + 1);
         QStringList shown;
         for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
             shown.append(page->table()->topLevelItem(i)->text(1));
         QCOMPARE(shown, kept ? (QStringList{code, other}) : QStringList{other});
+    }
+
+    // A follow or unfollow the service makes and whose connection is then cut (before the status
+    // line, or in the middle of the body) is of unknown outcome: the service's list decides, the
+    // local list and the stars follow it, one box says so, and nothing is sent again.
+    void change_cut_after_sending_data()
+    {
+        QTest::addColumn<bool>("on_page");
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<bool>("half_body");
+        QTest::newRow("table follow, dropped") << false << true << false;
+        QTest::newRow("table follow, half of its body") << false << true << true;
+        QTest::newRow("table unfollow, dropped") << false << false << false;
+        QTest::newRow("table unfollow, half of its body") << false << false << true;
+        QTest::newRow("page unfollow, dropped") << true << false << false;
+        QTest::newRow("page unfollow, half of its body") << true << false << true;
+    }
+
+    void change_cut_after_sending()
+    {
+        QFETCH(bool, on_page);
+        QFETCH(bool, follow);
+        QFETCH(bool, half_body);
+        const QString code =
+            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        MyFollowedFundWidget *page = nullptr;
+        open_for_change(on_page, follow, code, page);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        if (half_body)
+            service->service().set_cut_after_half_body(path);
+        else
+            service->service().set_drop_after_route(path);
+        const int lists = service->service().request_count(list_path);
+
+        change_from_menu(page, code);
+        QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
+        QTRY_VERIFY(page ? !page->is_pending(code) : !table()->is_pending(code));
+        QTRY_VERIFY(settled());
+        QTRY_COMPARE(boxes->texts(), QStringList{services::cut_change_text()});
+        QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
+        QCOMPARE(service->service().request_count(path), 1);
+        QCOMPARE(local_codes(), follow ? QStringList{code} : QStringList());
+        if (page) {
+            QCOMPARE(page->table()->topLevelItemCount(), 0);
+        } else {
+            QTRY_VERIFY(row_of(code));
+            QCOMPARE(DelegatedTable::row_followed(row_of(code)), follow);
+        }
+    }
+
+    // A follow or unfollow refused by a whole reply, whatever its `error` text: the service's list
+    // says what is followed, and the local list and the stars follow it.
+    void refusal_follows_the_service_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<bool>("held"); // the service holds the follow
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("follow, conflict")
+            << true << true << 409 << q("{'error':'conflict'}") << "添加关注基金失败.";
+        QTest::newRow("unfollow, conflict") << false << false << 409 << q("{'error':'conflict'}")
+                                            << "取消关注基金失败:请求与服务的数据冲突（HTTP 409）";
+    }
+
+    void refusal_follows_the_service()
+    {
+        QFETCH(bool, follow);
+        QFETCH(bool, held);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, box);
+        const QString code = DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        if (!follow)
+            follow_from_menu(code); // the star and the local list say followed
+        service->service().with_state([&](ServiceState &state) {
+            state.followed(user.id).clear();
+            if (held)
+                state.followed(user.id).append({code, "2025-05-05T10:00:00.000000+00:00"});
+        });
+        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        service->service().set_reply(path, status, body);
+        const int lists = service->service().request_count(list_path);
+
+        change_from_menu(nullptr, code);
+        QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
+        QTRY_VERIFY(!table()->is_pending(code) && settled());
+        QCOMPARE(boxes->texts(), QStringList{box});
+        QCOMPARE(local_codes(), held ? QStringList{code} : QStringList());
+        QTRY_VERIFY(row_of(code));
+        QTRY_COMPARE(DelegatedTable::row_followed(row_of(code)), held);
+    }
+
+    // A follow cut by the transfer's limit that the service stores only afterwards: a while after
+    // the cut the service's list is asked once more, so the star and the local list show it
+    // without the user doing anything.
+    void stored_after_the_limit_shows()
+    {
+        const QString code = DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        service->service().set_no_answer(follow_path);
+        services::set_follow_change_timeout_ms(200);
+        net::ServiceClient::set_default_timeout(600); // the transfer's limit
+        services::set_recheck_after_cut_ms(500);
+        const auto restore = qScopeGuard([] { services::set_recheck_after_cut_ms(-1); });
+        const int lists = service->service().request_count(list_path);
+
+        change_from_menu(nullptr, code);
+        // Told at the time-out, and the list asked again when the limit cut the follow.
+        QTRY_COMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
+        QVERIFY(service->wait_for_requests(lists + 2, 5000, list_path));
+        QTRY_VERIFY(!table()->is_pending(code) && settled());
+        QCOMPARE(local_codes(), QStringList());
+        // The service stores it late.
+        service->service().with_state([&](ServiceState &state) {
+            state.followed(user.id).append({code, "2025-05-05T10:00:00.000000+00:00"});
+        });
+        QVERIFY(service->wait_for_requests(lists + 3, 5000, list_path));
+        QTRY_COMPARE(local_codes(), QStringList{code});
+        QTRY_VERIFY(row_of(code) && DelegatedTable::row_followed(row_of(code)));
+        QCOMPARE(service->service().request_count(follow_path), 1);
+        QCOMPARE(boxes->count(), 1);
+    }
+
+    // Follows of unknown outcome at once on one page: one box at a time, the same words told once.
+    void unknown_boxes_do_not_stack()
+    {
+        service->service().set_no_answer(follow_path);
+        services::set_follow_change_timeout_ms(200);
+        // The page's lists wait behind its two hung follows until the limit cuts them.
+        net::ServiceClient::set_default_timeout(1000);
+        int open = 0;
+        int most_open = 0;
+        boxes->on_box([&](QMessageBox &) {
+            most_open = std::max(most_open, ++open);
+            // The box stays open while the other outcomes come.
+            QTest::qWait(600);
+            --open;
+        });
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem *item = table()->topLevelItem(i);
+            table()->setCurrentItem(item);
+            table()->_on_action_add_followed();
+        }
+        QVERIFY(service->wait_for_requests(2, 5000, follow_path));
+        QTRY_VERIFY_WITH_TIMEOUT(boxes->count() > 0, 5000);
+        QTest::qWait(1000);
+        QCOMPARE(most_open, 1);
+        QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
+        boxes->on_box({});
+    }
+
+    // The followed-funds page shows the list asked for last: a list an unfollow asked for before
+    // the user's 刷新 does not replace the refresh's, nor the local list it stored.
+    void settling_list_before_refresh_does_not_override()
+    {
+        const QString code = QStringLiteral("000008");
+        const QString other = QStringLiteral("000015");
+        set_followed(user.id, {code});
+        MyFollowedFundWidget *page = open_followed_page(1);
+        QVERIFY(page);
+        // The unfollow's reply cannot be read: its list is asked at once and answered late.
+        service->service().set_reply("/user/follow_fund/" + code, 200, QByteArray("<html>"));
+        ServiceFault slow;
+        slow.delay_ms = 600;
+        slow.times = 1;
+        service->service().set_fault(list_path, slow);
+        const int lists = service->service().request_count(list_path);
+        trigger_first_entry(page, page_row_of(page, code));
+        QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
+        // Then another fund is followed elsewhere, and the user refreshes.
+        set_followed(user.id, {code, other}, false);
+        page->findChild<QPushButton *>(QStringLiteral("refresh_button"))->click();
+        QVERIFY(service->wait_for_requests(lists + 2, 5000, list_path));
+        QTRY_VERIFY(!page->is_pending(code) && settled());
+        QCOMPARE(page->table()->topLevelItemCount(), 2);
+        QStringList expected{code, other};
+        QCOMPARE(local_codes(), expected);
     }
 
     // A follow or unfollow answered after another user has signed in belongs to the sign-in that

@@ -213,7 +213,10 @@ private slots:
         QTRY_COMPARE(column(1), QStringList{"000015"});
         QCOMPARE(service->service().request_count("/user/follow_fund/000008"), 1);
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(OptionConfig::query_my_fund_list(user.id).isEmpty());
+        // The reload brought the local list in line with the service's.
+        const QList<QVariantMap> local = OptionConfig::query_my_fund_list(user.id);
+        QCOMPARE(local.size(), 1);
+        QCOMPARE(local.first().value("fund_code").toString(), QStringLiteral("000015"));
     }
 
     void unfollow_failures_data()
@@ -242,8 +245,11 @@ private slots:
         page->on_action_add_followed();
         QTRY_COMPARE(boxes.count(), 1);
         QCOMPARE(boxes.texts(), QStringList{text});
-        QCOMPARE(OptionConfig::query_my_fund_list(user.id).size(), 1);
-        QCOMPARE(service->service().request_count("/user/my_followed_funds"), 1); // no reload
+        // Whatever the refusal says, the service's list decides: it is asked again, and the local
+        // list follows it.
+        QTRY_COMPARE(service->service().request_count("/user/my_followed_funds"), 2);
+        QTRY_COMPARE(OptionConfig::query_my_fund_list(user.id).size(), 4);
+        QCOMPARE(boxes.count(), 1);
     }
 
     void context_menu()

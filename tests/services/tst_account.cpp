@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTest>
 #include <QUrlQuery>
+#include <memory>
 
 namespace {
 
@@ -55,8 +56,12 @@ private slots:
     void dropped_with_its_context();
 
 private:
-    // The cases every change shares; `dropped` is the whole text of a dropped connection.
-    void add_cases(bool created, const QString &dropped = QString());
+    // The cases every call of add_cases shares; a change (`change`) has an unknown outcome where
+    // its connection is cut once it may have gone out, and fails only where it cannot have reached
+    // the service.
+    void add_cases(bool created, bool change);
+    // Sets the fault of the row (Fault) on `path`; the returned guard undoes a changed address.
+    std::shared_ptr<void> apply_fault(const QString &path);
     // Columns of the sign-in tables; stage -1: an answer with a token.
     static void add_sign_in_columns();
     void check_sign_in(const ServiceOutcome<services::UserInfo> &outcome);
@@ -65,22 +70,78 @@ private:
     LocalServiceFixture service_;
 };
 
-// status 0: the stand-in's own reply; stage -1: done.
-void TestAccount::add_cases(bool created, const QString &dropped)
+namespace {
+
+// How a row's request ends (add_cases' column `fault`).
+enum Fault {
+    NoFault,
+    Dropped,        // the connection closed at once, before the route ran
+    DroppedStored,  // the route ran (a change stored), then the connection closed before the status
+    HalfBodyStored, // the route ran, then the status line, headers and half the body, then a close
+    NotSent,        // nothing listens at the address: the connection is refused
+};
+
+constexpr int done_stage = -1;
+constexpr int unknown_stage = -2; // a change of unknown outcome (its cause in `text`)
+
+} // namespace
+
+// status 0: the stand-in's own reply; stage done_stage: done.
+void TestAccount::add_cases(bool created, bool change)
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("drop");
+    QTest::addColumn<int>("fault");
     QTest::addColumn<int>("stage");
-    QTest::addColumn<QString>("text"); // the failure's whole text
+    QTest::addColumn<QString>("text"); // the failure's whole text, or the cause of an unknown outcome
 
-    const int done = -1;
     const int success = created ? 201 : 200;
-    QTest::newRow("stand-in reply") << 0 << QByteArray() << false << done << QString();
-    QTest::newRow("success, not JSON") << success << QByteArray("<html>") << false << done << QString();
+    const int network = int(services::Stage::Network);
+    QTest::newRow("stand-in reply") << 0 << QByteArray() << int(NoFault) << done_stage << QString();
+    QTest::newRow("success, not JSON")
+        << success << QByteArray("<html>") << int(NoFault) << done_stage << QString();
     QTest::newRow("success, code as text")
-        << success << QByteArray(R"({"code":"500"})") << false << done << QString();
-    QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network) << dropped;
+        << success << QByteArray(R"({"code":"500"})") << int(NoFault) << done_stage << QString();
+    if (!change) {
+        QTest::newRow("dropped") << 0 << QByteArray() << int(Dropped) << network << QString();
+        return;
+    }
+    // Only a whole reply tells what a change did.
+    QTest::newRow("dropped") << 0 << QByteArray() << int(Dropped) << unknown_stage << QStringLiteral("cut");
+    QTest::newRow("stored, then dropped")
+        << 0 << QByteArray() << int(DroppedStored) << unknown_stage << QStringLiteral("cut");
+    QTest::newRow("stored, half of its body")
+        << 0 << QByteArray() << int(HalfBodyStored) << unknown_stage << QStringLiteral("cut");
+}
+
+std::shared_ptr<void> TestAccount::apply_fault(const QString &path)
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, fault);
+    switch (fault) {
+    case Dropped:
+        service_->set_drop(path);
+        break;
+    case DroppedStored:
+        service_->set_drop_after_route(path);
+        break;
+    case HalfBodyStored:
+        service_->set_cut_after_half_body(path);
+        break;
+    case NotSent: {
+        // Port 1 of the loopback address: nothing listens there.
+        const QByteArray before = qgetenv("TAMREL_FUND_SERVICE_BASE_URL");
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:1");
+        return std::shared_ptr<void>(nullptr,
+                                     [before](void *) { qputenv("TAMREL_FUND_SERVICE_BASE_URL", before); });
+    }
+    default:
+        if (status != 0)
+            service_->set_reply(path, status, body);
+        break;
+    }
+    return {};
 }
 
 void TestAccount::add_sign_in_columns()
@@ -321,6 +382,10 @@ void TestAccount::reset_password_data()
     QTest::newRow("204 empty") << 204 << QByteArray() << unknown << QString();
     QTest::newRow("too deep") << 400 << deeply_nested(R"("code":"1","msg":"深")")
                               << int(services::Stage::Body) << QString();
+    // Changed by the service, then the connection cut: before the status line, or in the middle of
+    // the body. Only a whole reply tells: unknown, never a failure.
+    QTest::newRow("stored, then dropped") << 0 << QByteArray("dropped") << unknown << QString();
+    QTest::newRow("stored, half of its body") << 0 << QByteArray("half") << unknown << QString();
 }
 
 void TestAccount::reset_password()
@@ -336,6 +401,10 @@ void TestAccount::reset_password()
     QVERIFY(!code.isEmpty());
     if (body == "wrong")
         code = QStringLiteral("x") + code;
+    else if (body == "dropped")
+        service_->set_drop_after_route(RESET);
+    else if (body == "half")
+        service_->set_cut_after_half_body(RESET);
     else if (status != 0)
         service_->set_reply(RESET, status, body);
 
@@ -348,6 +417,8 @@ void TestAccount::reset_password()
         QCOMPARE(password, QStringLiteral(" 新 pw "));
     } else if (stage == -2) {
         QCOMPARE(int(outcome.kind), int(services::ResetOutcome::Kind::Unknown));
+        if (body == "dropped" || body == "half")
+            QCOMPARE(password, QStringLiteral(" 新 pw "));
     } else {
         QCOMPARE(int(outcome.kind), int(services::ResetOutcome::Kind::Failed));
         QCOMPARE(int(outcome.failure.stage), stage);
@@ -389,70 +460,104 @@ void TestAccount::blocking_calls_time_out()
 
 void TestAccount::registration_data()
 {
-    add_cases(true, QStringLiteral("网络:连接在应答前被关闭"));
+    add_cases(true, true);
+    QTest::newRow("not sent") << 0 << QByteArray() << int(NotSent) << int(services::Stage::Network)
+                              << QStringLiteral("网络:无法连接服务器（连接被拒绝）");
     QTest::newRow("refused with a text")
-        << 400 << QByteArray(R"({"error":"用户已存在"})") << false << int(services::Stage::Network)
+        << 400 << QByteArray(R"({"error":"用户已存在"})") << int(NoFault) << int(services::Stage::Network)
         << QStringLiteral("网络:用户已存在（HTTP 400）");
-    QTest::newRow("refused without one") << 400 << QByteArray("{}") << false << int(services::Stage::Network)
-                                         << QStringLiteral("网络:请求参数错误（HTTP 400）");
-    QTest::newRow("200 is no account")
-        << 200 << QByteArray("{}") << false << int(services::Stage::Status) << QStringLiteral("注册失败");
+    QTest::newRow("refused without one")
+        << 400 << QByteArray("{}") << int(NoFault) << int(services::Stage::Network)
+        << QStringLiteral("网络:请求参数错误（HTTP 400）");
+    QTest::newRow("200 is no account") << 200 << QByteArray("{}") << int(NoFault)
+                                       << int(services::Stage::Status) << QStringLiteral("注册失败");
+    QTest::newRow("200, not JSON") << 200 << QByteArray("<html>") << int(NoFault) << unknown_stage
+                                   << QStringLiteral("unreadable");
 }
+
+namespace {
+
+QString cause_name(services::UnknownCause cause)
+{
+    switch (cause) {
+    case services::UnknownCause::TimedOut:
+        return QStringLiteral("timed out");
+    case services::UnknownCause::Cut:
+        return QStringLiteral("cut");
+    case services::UnknownCause::Unreadable:
+        return QStringLiteral("unreadable");
+    }
+    return {};
+}
+
+} // namespace
 
 void TestAccount::registration()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, drop);
     QFETCH(int, stage);
     QFETCH(QString, text);
     service_->clear();
-    if (drop)
-        service_->set_drop(REGISTER);
-    else if (status != 0)
-        service_->set_reply(REGISTER, status, body);
+    // A name of its own per row: a stored registration takes its name.
+    static int row = 0;
+    const QString username = QStringLiteral("138000100%1").arg(++row, 2, 10, QLatin1Char('0'));
+    const auto fault_guard = apply_fault(REGISTER);
 
     QObject context;
     DoneOutcome outcome;
-    services::register_user(QStringLiteral("13800000009"), QStringLiteral("secret-9"),
-                            {QStringLiteral("网络:"), QStringLiteral("注册失败")}, &context, outcome.done(),
-                            {}, outcome.failed());
+    QString cause;
+    services::register_user(
+        username, QStringLiteral("secret-9"), {QStringLiteral("网络:"), QStringLiteral("注册失败")}, &context,
+        outcome.done(),
+        [&](services::UnknownCause told) {
+            cause = cause_name(told);
+            ++outcome.answers;
+        },
+        outcome.failed());
     QVERIFY(outcome.wait());
+    QTest::qWait(20); // a second answer would come within a few turns
     QCOMPARE(outcome.answers, 1);
-    QCOMPARE(outcome.finished, stage < 0);
+    QCOMPARE(outcome.finished, stage == done_stage);
+    if (stage == unknown_stage)
+        QCOMPARE(cause, text);
     if (stage >= 0) {
         QCOMPARE(int(outcome.failure->stage), stage);
         QCOMPARE(outcome.failure->text, text);
     }
+    QFETCH(int, fault);
+    if (fault == NotSent) {
+        QCOMPARE(service_->request_count(REGISTER), 0);
+        return;
+    }
+    QCOMPARE(service_->request_count(REGISTER), 1);
     QCOMPARE(service_->last_request(REGISTER).body,
-             QByteArray(R"({"username":"13800000009","password":"secret-9"})"));
+             QStringLiteral(R"({"username":"%1","password":"secret-9"})").arg(username).toUtf8());
+    if (fault == DroppedStored || fault == HalfBodyStored) {
+        // Stored: the account exists, although no whole reply told so.
+        bool exists = false;
+        service_->with_state([&](ServiceState &state) { exists = state.user_by_name(username) != nullptr; });
+        QVERIFY(exists);
+    }
 }
 
 void TestAccount::sms_code_data()
 {
-    add_cases(false);
-    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << false
+    add_cases(false, false);
+    QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << int(NoFault)
                                   << int(services::Stage::Network) << QString();
 }
 
 void TestAccount::sms_code()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, drop);
     QFETCH(int, stage);
     service_->clear();
-    if (drop)
-        service_->set_drop(SMS);
-    else if (status != 0)
-        service_->set_reply(SMS, status, body);
+    const auto fault_guard = apply_fault(SMS);
 
     QObject context;
     DoneOutcome outcome;
     services::send_sms_code(QStringLiteral("13800000001"), &context, outcome.done(), outcome.failed());
     QVERIFY(outcome.wait());
     QCOMPARE(outcome.answers, 1);
-    QCOMPARE(outcome.finished, stage < 0);
+    QCOMPARE(outcome.finished, stage == done_stage);
     if (stage >= 0)
         QCOMPARE(int(outcome.failure->stage), stage);
     QCOMPARE(service_->last_request(SMS).body, QByteArray(R"({"mobile":"13800000001"})"));
@@ -460,45 +565,65 @@ void TestAccount::sms_code()
 
 void TestAccount::feedback_data()
 {
-    add_cases(true, QStringLiteral("提交失败:连接在应答前被关闭"));
-    QTest::newRow("refused with a text") << 400 << QByteArray(R"({"error":"太长"})") << false
+    add_cases(true, true);
+    QTest::newRow("not sent") << 0 << QByteArray() << int(NotSent) << int(services::Stage::Network)
+                              << QStringLiteral("提交失败:无法连接服务器（连接被拒绝）");
+    QTest::newRow("refused with a text") << 400 << QByteArray(R"({"error":"太长"})") << int(NoFault)
                                          << int(services::Stage::Status) << QStringLiteral("提交失败:太长");
-    QTest::newRow("refused without one") << 500 << QByteArray("<html>") << false
+    QTest::newRow("refused without one") << 500 << QByteArray("<html>") << int(NoFault)
                                          << int(services::Stage::Status) << QStringLiteral("提交失败:");
 }
 
 void TestAccount::feedback()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, drop);
     QFETCH(int, stage);
     QFETCH(QString, text);
+    QFETCH(int, fault);
     const LocalServiceFixture::User user = service_.add_signed_in_user();
     TokenManager::instance().set_token(user.token);
     service_->clear_faults();
     service_->clear_requests();
-    if (drop)
-        service_->set_drop(FEEDBACK);
-    else if (status != 0)
-        service_->set_reply(FEEDBACK, status, body);
+    int notes_before = 0;
+    service_->with_state([&](ServiceState &state) { notes_before = int(state.feedback.size()); });
+    const auto guard = apply_fault(FEEDBACK);
 
     QObject context;
     DoneOutcome outcome;
-    services::send_feedback(7, QStringLiteral("138"), QStringLiteral("Linux"), QStringLiteral("1.0.0"),
-                            QStringLiteral("zoduru-roze"), QStringLiteral("好"), QStringLiteral("提交失败:"),
-                            &context, outcome.done(), {}, outcome.failed());
+    QString cause;
+    services::send_feedback(
+        7, QStringLiteral("138"), QStringLiteral("Linux"), QStringLiteral("1.0.0"),
+        QStringLiteral("zoduru-roze"), QStringLiteral("好"), QStringLiteral("提交失败:"), &context,
+        outcome.done(),
+        [&](services::UnknownCause told) {
+            cause = cause_name(told);
+            ++outcome.answers;
+        },
+        outcome.failed());
     QVERIFY(outcome.wait());
+    QTest::qWait(20); // a second answer would come within a few turns
     QCOMPARE(outcome.answers, 1);
-    QCOMPARE(outcome.finished, stage < 0);
+    QCOMPARE(outcome.finished, stage == done_stage);
+    if (stage == unknown_stage)
+        QCOMPARE(cause, text);
     if (stage >= 0) {
         QCOMPARE(int(outcome.failure->stage), stage);
         QCOMPARE(outcome.failure->text, text);
     }
+    if (fault == NotSent) {
+        QCOMPARE(service_->request_count(FEEDBACK), 0);
+        return;
+    }
+    QCOMPARE(service_->request_count(FEEDBACK), 1);
     const ServiceRequest request = service_->last_request(FEEDBACK);
     QCOMPARE(request.body, QByteArray(R"({"app_name":"zoduru-roze","content":"好","mobile":"138",)"
                                       R"("platform":"Linux","user_id":7,"version":"1.0.0"})"));
     QVERIFY(request.has_header("Authorization"));
+    if (fault == DroppedStored || fault == HalfBodyStored) {
+        // Stored once, although no whole reply told so.
+        int notes = 0;
+        service_->with_state([&](ServiceState &state) { notes = int(state.feedback.size()); });
+        QCOMPARE(notes, notes_before + 1);
+    }
 }
 
 void TestAccount::dropped_with_its_context()

@@ -10,7 +10,10 @@
 #include "services/followed_funds.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QTest>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -67,6 +70,8 @@ private slots:
     void unfollow();
     void timed_out_data();
     void timed_out();
+    void cut_after_sending_data();
+    void cut_after_sending();
     void dropped_with_its_context();
 
 private:
@@ -318,6 +323,95 @@ void TestFollowedFundsService::unfollow()
         QCOMPARE(outcome.records->fund_code, text);
     if (kind == int(services::UnfollowOutcome::Kind::Unknown))
         QCOMPARE(outcome.records->reason, text);
+}
+
+// A follow or an unfollow whose connection is cut once it may have gone out (the service made the
+// change, then closed the connection before the status line, or after half of the body) is Cut,
+// never a failure; only one that cannot have reached the service fails. Sent once.
+void TestFollowedFundsService::cut_after_sending_data()
+{
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("fault");    // 0: dropped after the change; 1: half of its body; 2: not sent
+    QTest::addColumn<QString>("text"); // the failure's text (fault 2)
+    for (const auto &[name, follow, table] :
+         {std::tuple{"follow", true, false}, std::tuple{"table unfollow", false, true},
+          std::tuple{"page unfollow", false, false}}) {
+        QTest::addRow("%s, dropped", name) << follow << table << 0 << QString();
+        QTest::addRow("%s, half of its body", name) << follow << table << 1 << QString();
+        QTest::addRow("%s, not sent", name) << follow << table << 2
+                                            << (follow ? QStringLiteral("添加关注基金失败.")
+                                                       : QStringLiteral("N:无法连接服务器（连接被拒绝）"));
+    }
+}
+
+void TestFollowedFundsService::cut_after_sending()
+{
+    QFETCH(bool, follow);
+    QFETCH(bool, table);
+    QFETCH(int, fault);
+    QFETCH(QString, text);
+    service_->with_state([this, follow](ServiceState &state) {
+        state.followed(user_.id).clear();
+        if (!follow)
+            state.followed(user_.id).append(ServiceState::FollowedFund{"000008", "2025-05-05 10:00:00"});
+    });
+    const QString path = follow ? follow_path : unfollow_path;
+    const QByteArray base = qgetenv("TAMREL_FUND_SERVICE_BASE_URL");
+    const auto restore = qScopeGuard([base] { qputenv("TAMREL_FUND_SERVICE_BASE_URL", base); });
+    if (fault == 0)
+        service_->set_drop_after_route(path);
+    else if (fault == 1)
+        service_->set_cut_after_half_body(path);
+    else
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:1"); // nothing listens there
+
+    QObject context;
+    int kind = -1;
+    std::optional<services::Failure> failure;
+    int answers = 0;
+    if (follow) {
+        services::follow_fund(
+            QStringLiteral("000008"), &context,
+            [&](const services::FollowOutcome &outcome) {
+                kind = int(outcome.kind);
+                ++answers;
+            },
+            [&](const services::Failure &value) {
+                failure = value;
+                ++answers;
+            },
+            {});
+    } else {
+        services::unfollow_fund(
+            QStringLiteral("000008"), unfollow_texts(table), &context,
+            [&](const services::UnfollowOutcome &outcome) {
+                kind = int(outcome.kind);
+                ++answers;
+            },
+            [&](const services::Failure &value) {
+                failure = value;
+                ++answers;
+            },
+            {});
+    }
+    QTRY_COMPARE(answers, 1);
+    QTest::qWait(20); // a second answer would come within a few turns
+    QCOMPARE(answers, 1);
+    const QStringList codes = service_->followed_codes(user_.id);
+    if (fault == 2) {
+        QVERIFY(failure);
+        QCOMPARE(failure->text, text);
+        QCOMPARE(service_->request_count(path), 0);
+        QCOMPARE(codes, follow ? QStringList() : QStringList{QStringLiteral("000008")});
+        return;
+    }
+    QVERIFY2(!failure, failure ? qPrintable(failure->text) : "");
+    QCOMPARE(kind,
+             follow ? int(services::FollowOutcome::Kind::Cut) : int(services::UnfollowOutcome::Kind::Cut));
+    QCOMPARE(service_->request_count(path), 1);
+    // The service made the change once.
+    QCOMPARE(codes, follow ? QStringList{QStringLiteral("000008")} : QStringList());
 }
 
 void TestFollowedFundsService::timed_out_data()

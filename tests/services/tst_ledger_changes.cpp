@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -32,6 +33,7 @@ struct ChangeOutcome
     std::optional<services::Failure> failure;
     int answers = 0;
     int late = 0;
+    int again = 0;
 
     ChangeHandlers handlers()
     {
@@ -51,6 +53,7 @@ struct ChangeOutcome
             ++answers;
         };
         handlers.late = [this] { ++late; };
+        handlers.again = [this] { ++again; };
         return handlers;
     }
     bool wait(int timeout_ms = 5000)
@@ -183,6 +186,10 @@ private slots:
     void late_reply_is_unknown();
     void heard_until_it_ends_data();
     void heard_until_it_ends();
+    void cut_after_sending_is_unknown_data();
+    void cut_after_sending_is_unknown();
+    void looked_at_again_after_the_limit_data();
+    void looked_at_again_after_the_limit();
     void not_object_text();
     void created_id_data();
     void created_id();
@@ -267,6 +274,13 @@ void TestLedgerChanges::judgement_data()
                             << QStringLiteral("修改失败: 未知错误");
     // No answer before the time-out: the change may still be stored.
     QTest::newRow("no answer") << 0 << QByteArray() << "unknown" << none << services::timed_out_change_text();
+    // Only a change that cannot have reached the service fails without a whole reply.
+    QTest::newRow("not sent") << -1 << QByteArray() << "failed" << int(Stage::Network)
+                              << QStringLiteral("请求失败: 无法连接服务器（连接被拒绝）");
+    QTest::newRow("dropped before the status line")
+        << -2 << QByteArray() << "unknown" << none << services::cut_change_text();
+    QTest::newRow("200, then its body cut")
+        << -3 << QByteArray() << "unknown" << none << services::cut_change_text();
 }
 
 void TestLedgerChanges::judgement()
@@ -277,8 +291,16 @@ void TestLedgerChanges::judgement()
     QFETCH(int, stage);
     QFETCH(QString, text);
     const QString path = QStringLiteral("/fund_ledger/holding-groups/5");
+    const QByteArray base = qgetenv("TAMREL_FUND_SERVICE_BASE_URL");
+    const auto restore = qScopeGuard([base] { qputenv("TAMREL_FUND_SERVICE_BASE_URL", base); });
     if (status == 0)
         service_->set_no_answer(path);
+    else if (status == -1)
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:1"); // nothing listens there
+    else if (status == -2)
+        service_->set_drop_after_route(path);
+    else if (status == -3)
+        service_->set_cut_after_half_body(path);
     else
         service_->set_reply(path, status, body);
 
@@ -293,8 +315,115 @@ void TestLedgerChanges::judgement()
         QCOMPARE(answer.failure->text, text);
     }
     QCOMPARE(answer.unknown_text, answer.unknown ? text : QString());
-    // Sent once, whatever came back.
+    // Sent once, whatever came back (never where nothing listens).
     QTest::qWait(status == 0 ? 50 : 0);
+    QCOMPARE(service_->request_count(path), status == -1 ? 0 : 1);
+}
+
+// Every change whose connection is cut once it went out (after the service ran it): before the
+// status line, or after the status line and half of a 2xx body. Never a failure: an unknown outcome
+// with the cut's text, sent once, with no late end (the request has ended).
+void TestLedgerChanges::cut_after_sending_is_unknown_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("half_body");
+    const QList<std::pair<const char *, const char *>> calls = {
+        {"create_ledger", "/fund_ledger/ledger"},
+        {"update_ledger", "/fund_ledger/ledger/3"},
+        {"delete_ledger", "/fund_ledger/ledger/3"},
+        {"add_purchase", "/fund_ledger/3/transactions"},
+        {"add_redemption", "/fund_ledger/3/redemption"},
+        {"update_transaction", "/fund_ledger/transactions/9"},
+        {"delete_transaction", "/fund_ledger/transactions/9"},
+        {"add_dividend", "/fund_ledger/3/dividend"},
+        {"update_dividend", "/fund_ledger/transactions/9/dividend"},
+        {"add_conversion", "/fund_ledger/3/conversion_v2"},
+        {"update_conversion", "/fund_ledger/3/conversion/9"},
+        {"delete_holding", "/fund_ledger/holdings/9"},
+        {"create_holding_group", "/fund_ledger/3/holding-groups"},
+        {"rename_holding_group", "/fund_ledger/holding-groups/5"},
+        {"dissolve_holding_group", "/fund_ledger/holding-groups/5"},
+        {"assign_holding_group", "/fund_ledger/holdings/9/group"},
+        {"remove_holding_from_group", "/fund_ledger/holdings/9/group"},
+    };
+    for (const auto &[call, path] : calls) {
+        QTest::addRow("%s, dropped", call) << QString::fromLatin1(call) << QString::fromLatin1(path) << false;
+        QTest::addRow("%s, half of its body", call)
+            << QString::fromLatin1(call) << QString::fromLatin1(path) << true;
+    }
+}
+
+void TestLedgerChanges::cut_after_sending_is_unknown()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, path);
+    QFETCH(bool, half_body);
+    // The stand-in's own answer, made 2xx for the half-body rows so its status line says success.
+    if (half_body) {
+        ServiceFault fault;
+        fault.cut_after_half_body = true;
+        fault.status = 200;
+        fault.body = R"({"code":200,"message":"success","data":{"id":77}})";
+        service_->set_fault(path, fault);
+    } else {
+        service_->set_drop_after_route(path);
+    }
+    QObject context;
+    ChangeOutcome answer;
+    QVERIFY(change_calls().value(call)(&context, answer.handlers()));
+    QVERIFY(answer.wait());
+    QTest::qWait(20); // a second answer would come within a few turns
+    QCOMPARE(answer.kind(), QStringLiteral("unknown"));
+    QCOMPARE(answer.unknown_text, services::cut_change_text());
+    QVERIFY(!answer.still_open);
+    QCOMPARE(answer.answers, 1);
+    QCOMPARE(answer.late, 0);
+    QCOMPARE(service_->request_count(path), 1);
+}
+
+// A change the transfer's limit cut is looked at once more, a while after the cut (the service may
+// act late); one that ended otherwise is not.
+void TestLedgerChanges::looked_at_again_after_the_limit_data()
+{
+    QTest::addColumn<int>("fault"); // 0: no answer; 1: answered late; 2: dropped
+    QTest::addColumn<int>("limit_ms");
+    QTest::addColumn<int>("again");
+    QTest::newRow("cut by its limit, told before") << 0 << 1200 << 1;
+    QTest::newRow("cut by its limit, before the time-out") << 0 << 300 << 1;
+    QTest::newRow("answered after the time-out") << 1 << 3000 << 0;
+    QTest::newRow("dropped") << 2 << 3000 << 0;
+}
+
+void TestLedgerChanges::looked_at_again_after_the_limit()
+{
+    QFETCH(int, fault);
+    QFETCH(int, limit_ms);
+    QFETCH(int, again);
+    const QString path = QStringLiteral("/fund_ledger/holding-groups/5");
+    ServiceFault imposed;
+    imposed.no_answer = fault == 0;
+    imposed.drop = fault == 2;
+    if (fault == 1) {
+        imposed.status = 200;
+        imposed.body = R"({"code":200})";
+        imposed.delay_ms = 900;
+    }
+    service_->set_fault(path, imposed);
+    const int client_timeout = net::ServiceClient::default_timeout();
+    net::ServiceClient::set_default_timeout(limit_ms);
+    services::set_recheck_after_cut_ms(300);
+    const auto restore = qScopeGuard([client_timeout] {
+        net::ServiceClient::set_default_timeout(client_timeout);
+        services::set_recheck_after_cut_ms(-1);
+    });
+    QObject context;
+    ChangeOutcome answer;
+    services::rename_holding_group(5, QStringLiteral("G"), TEXTS, &context, answer.handlers());
+    QVERIFY(answer.wait());
+    QTest::qWait(1900); // past the cut (or the late reply) and the look after it
+    QCOMPARE(answer.again, again);
+    QCOMPARE(answer.answers, 1);
     QCOMPARE(service_->request_count(path), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "../main_interface/main_window_harness.h"
 #include "local_service_fixture.h"
+#include "service_state.h"
 
 #include "common/app_version.h"
 #include "common/service_client.h"
@@ -133,7 +134,7 @@ private slots:
 
     void submit_fails_data()
     {
-        QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: connection dropped
+        QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: nothing listens
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text"); // the whole text
         QTest::newRow("200 with error") << 200 << QByteArray("{\"error\":\"内容过长\"}")
@@ -143,8 +144,9 @@ private slots:
         QTest::newRow("error without member")
             << 500 << QByteArray("{\"detail\":\"x\"}")
             << QStringLiteral("Failed to submit feedback:the service answered with status 500");
-        QTest::newRow("dropped") << -1 << QByteArray()
-                                 << QStringLiteral("Failed to submit feedback:连接在应答前被关闭");
+        // Only a note that cannot have reached the service fails without a reply.
+        QTest::newRow("not sent") << -1 << QByteArray()
+                                  << QStringLiteral("Failed to submit feedback:无法连接服务器（连接被拒绝）");
     }
     void submit_fails()
     {
@@ -157,8 +159,11 @@ private slots:
         sign_in(user.id, user.token);
         if (status > 0)
             service->set_reply(QStringLiteral("/common/feedback"), status, body);
-        else if (status < 0)
-            service->set_drop(QStringLiteral("/common/feedback"));
+        // Port 1 of the loopback address: nothing listens there.
+        const QByteArray base = qgetenv("TAMREL_FUND_SERVICE_BASE_URL");
+        const auto restore = qScopeGuard([base] { qputenv("TAMREL_FUND_SERVICE_BASE_URL", base); });
+        if (status < 0)
+            qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:1");
         MsgBox::Recorder boxes;
 
         FeedbackDialog dialog;
@@ -172,6 +177,48 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.btn_ok->isEnabled());
         QCOMPARE(dialog.edit_content->toPlainText(), QStringLiteral("意见"));
+    }
+
+    // A note whose connection is cut once it may have gone out (before the status line, or in the
+    // middle of the body) may have been stored: it is said to be of unknown outcome and the dialog
+    // closes, inviting no resend; the service holds it once.
+    void cut_note_is_said_unknown_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("dropped") << 0;
+        QTest::newRow("stored, then dropped") << 1;
+        QTest::newRow("stored, half of its body") << 2;
+    }
+    void cut_note_is_said_unknown()
+    {
+        QFETCH(int, fault);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const auto user = service.add_signed_in_user();
+        sign_in(user.id, user.token);
+        const QString path = QStringLiteral("/common/feedback");
+        if (fault == 0)
+            service->set_drop(path);
+        else if (fault == 1)
+            service->set_drop_after_route(path);
+        else
+            service->set_cut_after_half_body(path);
+        MsgBox::Recorder boxes;
+
+        FeedbackDialog dialog;
+        dialog.show();
+        dialog.edit_content->setPlainText(QStringLiteral("意见"));
+        dialog.btn_ok->click();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 5000);
+        QCOMPARE(boxes.titles(), QStringList{QStringLiteral("提示:")});
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "No whole reply came and the outcome is unknown: the service may have "
+                                    "received your feedback. Please do not send it again.")});
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(service->request_count(path), 1);
+        int stored = 0;
+        service->with_state([&](ServiceState &state) { stored = int(state.feedback.size()); });
+        QCOMPARE(stored, fault == 0 ? 0 : 1);
     }
 
     void no_signed_in_user()

@@ -32,6 +32,8 @@ private slots:
     void checked_before_sending_data();
     void checked_before_sending();
     void timed_out_leads_to_sign_in();
+    void cut_after_storing_leads_to_sign_in_data();
+    void cut_after_storing_leads_to_sign_in();
 
 private:
     RegWidget *page() const { return stack->findChild<RegWidget *>(); }
@@ -225,6 +227,40 @@ void TestRegistration::timed_out_leads_to_sign_in()
     QCOMPARE(service->service().request_count(QStringLiteral("/user/register")), 1);
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
+}
+
+// A registration the service stores, then its connection cut (before the status line, or in the
+// middle of the body): of unknown outcome, told as such, and the user is sent to sign in instead of
+// registering again; the account exists once.
+void TestRegistration::cut_after_storing_leads_to_sign_in_data()
+{
+    QTest::addColumn<bool>("half_body");
+    QTest::newRow("dropped before the status line") << false;
+    QTest::newRow("half of its body") << true;
+}
+
+void TestRegistration::cut_after_storing_leads_to_sign_in()
+{
+    QFETCH(bool, half_body);
+    const QString path = QStringLiteral("/user/register");
+    if (half_body)
+        service->service().set_cut_after_half_body(path);
+    else
+        service->service().set_drop_after_route(path);
+    fill(QStringLiteral("13700000001"), QStringLiteral("secret"), QStringLiteral("secret"));
+    QTest::mouseClick(child<QPushButton>("btn_reg"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Information"));
+    QCOMPARE(boxes->shown().first().text,
+             QStringLiteral("No whole reply to the registration came and its outcome is unknown: the account "
+                            "may have been created. Please try to log in with this mobile number before "
+                            "registering again."));
+    QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+    QCOMPARE(service->service().request_count(path), 1);
+    bool exists = false;
+    service->service().with_state(
+        [&](ServiceState &state) { exists = state.user_by_name(QStringLiteral("13700000001")) != nullptr; });
+    QVERIFY(exists);
 }
 
 QTEST_MAIN(TestRegistration)

@@ -257,10 +257,13 @@ void TestRetrievePassword::calls_time_out()
 
 void TestRetrievePassword::change_outcome_unknown_data()
 {
-    QTest::addColumn<int>("status"); // 0: no answer
+    QTest::addColumn<int>("status"); // 0: no answer; -1: changed, then the connection dropped;
+                                     // -2: changed, then half of the answer
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("no reply before the time-out") << 0 << QByteArray();
+    QTest::newRow("changed, then dropped") << -1 << QByteArray();
+    QTest::newRow("changed, half of its body") << -2 << QByteArray();
     QTest::newRow("200 not JSON") << 200 << QByteArray("<html>");
     QTest::newRow("204 empty") << 204 << QByteArray();
 }
@@ -273,6 +276,10 @@ void TestRetrievePassword::change_outcome_unknown()
     const QString path = QStringLiteral("/mobile_update_pwd/");
     if (status == 0)
         service->service().set_no_answer(path);
+    else if (status == -1)
+        service->service().set_drop_after_route(path);
+    else if (status == -2)
+        service->service().set_cut_after_half_body(path);
     else
         service->service().set_reply(path, status, body);
 

@@ -275,6 +275,22 @@ void LocalService::set_trickle(const QString &path, int every_ms, int bytes, int
     set_fault(path, fault);
 }
 
+void LocalService::set_drop_after_route(const QString &path, int times)
+{
+    ServiceFault fault;
+    fault.drop_after_route = true;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+void LocalService::set_cut_after_half_body(const QString &path, int times)
+{
+    ServiceFault fault;
+    fault.cut_after_half_body = true;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
 void LocalService::set_wrong_types(const QString &path, int times)
 {
     ServiceFault fault;
@@ -455,6 +471,29 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         trickle(socket, body, fault.trickle_ms, fault.trickle_bytes, close_after);
         return;
     }
+    // The route has run above: what it stored stays, only its answer is lost or cut.
+    if (has_fault && fault.drop_after_route) {
+        socket->abort();
+        return;
+    }
+    if (has_fault && fault.cut_after_half_body) {
+        write_half_reply(socket, reply);
+        return;
+    }
+    if (has_fault && fault.delay_ms > 0 && fault.route_after_delay && fault.route_when_gone) {
+        // Timed on the service, not on the connection: the change is stored whatever the client did.
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(fault.delay_ms, this, [this, guarded, record, fault]() mutable {
+            ServiceReply late;
+            {
+                QMutexLocker lock(&mutex_);
+                late = answer(record, &fault);
+            }
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                write_reply(guarded, late);
+        });
+        return;
+    }
     if (has_fault && fault.delay_ms > 0) {
         QPointer<QTcpSocket> guarded(socket);
         QTimer::singleShot(fault.delay_ms, socket, [this, guarded, reply, record, fault]() mutable {
@@ -563,4 +602,14 @@ void LocalService::write_reply(QTcpSocket *socket, const ServiceReply &reply)
     socket->write(body);
     if (close_after)
         socket->disconnectFromHost(); // sends what is buffered, then closes
+}
+
+void LocalService::write_half_reply(QTcpSocket *socket, const ServiceReply &reply)
+{
+    bool close_after = false;
+    QByteArray body;
+    socket->write(head_of(reply, body, close_after));
+    socket->write(body.left(body.size() / 2));
+    socket->flush();
+    socket->disconnectFromHost(); // sends what is buffered, then closes
 }

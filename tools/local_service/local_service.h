@@ -79,6 +79,11 @@ public:
     // The answer (the route's, or the fault's status and body) with its body written `bytes` at a
     // time, one piece every `every_ms` (ServiceFault::trickle_ms).
     void set_trickle(const QString &path, int every_ms, int bytes = 1, int times = -1);
+    // The route runs (a change is stored), then the connection closes before the status line
+    // (ServiceFault::drop_after_route), or after the headers and half of the body
+    // (ServiceFault::cut_after_half_body).
+    void set_drop_after_route(const QString &path, int times = -1);
+    void set_cut_after_half_body(const QString &path, int times = -1);
     // The normal route's answer with values of the wrong type in its rows (ServiceFault::wrong_types).
     void set_wrong_types(const QString &path, int times = -1);
     // The normal route's answer with members of its rows removed, made null or set to the given
@@ -115,6 +120,8 @@ signals:
 private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
     static void write_reply(QTcpSocket *socket, const ServiceReply &reply);
+    // The status line, the headers (the whole length announced) and half of the body, then closes.
+    static void write_half_reply(QTcpSocket *socket, const ServiceReply &reply);
     // The reply to `record`: the fault's own status and body, or the route's answer (with the
     // fault's rewrites). Called with mutex_ held.
     ServiceReply answer(ServiceRequest &record, const ServiceFault *fault);

@@ -1,6 +1,10 @@
 // The stand-in fund service for the local run:
-//   local_service [--port N] [--port-file F] [--funds N]
+//   local_service [--port N] [--port-file F] [--funds N] [--fault PATH=MODE ...]
 // --port 0 (the default) picks a free port; --port-file gets the chosen port once listening.
+// --fault imposes a fault on PATH ("/prefix/*" for a prefix) for the local run: "drop-stored" (the
+// route runs, then the connection closes before the status line), "half-body" (the route runs, then
+// half of its answer is sent), "store-late:MS" (the route runs MS ms late, also where the client
+// gave up meanwhile, and answers when the client still listens).
 
 #include "local_service.h"
 
@@ -27,7 +31,11 @@ int main(int argc, char *argv[])
                                         QStringLiteral("F"));
     QCommandLineOption funds_option(QStringLiteral("funds"), QStringLiteral("Number of sample funds."),
                                     QStringLiteral("N"), QStringLiteral("3000"));
-    parser.addOptions({port_option, port_file_option, funds_option});
+    QCommandLineOption fault_option(QStringLiteral("fault"),
+                                    QStringLiteral("A fault on a path: PATH=drop-stored, PATH=half-body or "
+                                                   "PATH=store-late:MS (may be repeated)."),
+                                    QStringLiteral("PATH=MODE"));
+    parser.addOptions({port_option, port_file_option, funds_option, fault_option});
     parser.process(app);
 
     bool port_ok = false;
@@ -41,6 +49,24 @@ int main(int argc, char *argv[])
 
     LocalService service(funds);
     service.set_print_sms_codes(true);
+    for (const QString &given : parser.values(fault_option)) {
+        const QString path = given.section(QLatin1Char('='), 0, 0);
+        const QString mode = given.section(QLatin1Char('='), 1);
+        ServiceFault fault;
+        if (mode == QLatin1String("drop-stored")) {
+            fault.drop_after_route = true;
+        } else if (mode == QLatin1String("half-body")) {
+            fault.cut_after_half_body = true;
+        } else if (mode.startsWith(QLatin1String("store-late:"))) {
+            fault.delay_ms = mode.section(QLatin1Char(':'), 1).toInt();
+            fault.route_after_delay = true;
+            fault.route_when_gone = true;
+        } else {
+            std::fprintf(stderr, "local_service: unknown fault %s\n", given.toUtf8().constData());
+            return 2;
+        }
+        service.set_fault(path, fault);
+    }
     service.warm_up();
     // A request that differs from what its path expects is told on stderr as it arrives.
     QObject::connect(

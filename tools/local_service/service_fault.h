@@ -24,6 +24,14 @@ struct ServiceFault
     // it in good time.
     int trickle_ms = 0;
     int trickle_bytes = 1;
+    // Run the route (a change is stored), then close the connection before the status line.
+    bool drop_after_route = false;
+    // Run the route (a change is stored), then send the status line, the headers (announcing the
+    // whole length) and the first half of the body, and close the connection.
+    bool cut_after_half_body = false;
+    // With delay_ms and route_after_delay: the route runs when the delay is over even where the
+    // client has given up meanwhile, as a real service goes on with a change it has begun.
+    bool route_when_gone = false;
     // Answer with the normal route, then give the rows of its body values of the wrong type
     // (reply_helpers::with_wrong_types describes the rewrite).
     bool wrong_types = false;

@@ -1,5 +1,6 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
+#include "components/followed_funds_settle.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 
@@ -146,6 +147,18 @@ services::ChangeHandlers LedgerChangeDialog::follow(ChangeWatch *watch, services
             unknown(told);
     };
     handlers.late = [watch] { heard_late(watch); };
+    // Cut by the transfer's limit: the view is loaded once more later, as the service may still
+    // store the change; the watch is gone by then, so the opener keeps the timer.
+    handlers.again = [dialog = watch->dialog, reload = watch->reload] {
+        if (dialog && dialog->isVisible()) {
+            if (dialog->late_reload_)
+                dialog->late_reload_();
+        } else if (reload) {
+            reload();
+        }
+    };
+    handlers.again_context =
+        watch->opener ? static_cast<QObject *>(watch->opener.data()) : static_cast<QObject *>(watch);
     return handlers;
 }
 
@@ -208,6 +221,15 @@ void LedgerChangeDialog::finish_batch(const Outcome &outcome,
     if (!outcome.failures.isEmpty()) {
         for (const QString &failure : outcome.failures)
             warn(failure);
+        // Others of the batch may have been stored: the views reload and that is said too. The
+        // dialog stays open for the failed ones (an assignment sent again does no harm).
+        if (!outcome.unknown.isEmpty()) {
+            if (reload_after_close_)
+                reload_after_close_();
+            if (late_reload_)
+                late_reload_();
+            warn(outcome.unknown);
+        }
         return;
     }
     if (!outcome.unknown.isEmpty()) {
@@ -265,9 +287,9 @@ void LedgerChangeDialog::close_after_unknown(const QString &text)
 
 void LedgerChangeDialog::report_unknown(QWidget *parent, const QString &text)
 {
-    // Bound to the parent: a parent that is gone by then shows nothing.
-    QObject *context = parent ? static_cast<QObject *>(parent) : QCoreApplication::instance();
-    QTimer::singleShot(0, context, [parent, text] { MsgBox::warning_box(parent, text); });
+    // After the event loop runs again, at most one such box open on the parent at a time; a
+    // parent that is gone by then shows nothing.
+    tell_unknown_outcome(parent, text);
 }
 
 void LedgerChangeDialog::keyPressEvent(QKeyEvent *event)

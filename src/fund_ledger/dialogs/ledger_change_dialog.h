@@ -28,7 +28,7 @@ class QNetworkReply;
 // A change told as timed out is still heard until the transfer's own limit: when it ends, whatever
 // it says, the view is loaded again without a word (the dialog's own, set_late_reload, while it is
 // still open; else the opener's), so a change the service stored late shows where the user is sent
-// to check it.
+// to check it; where the limit cut it, once more services::recheck_after_cut_ms() later.
 //
 // The reply is judged by services/ledger_changes: the change counts as done only when the reply
 // says so (the default is then accept()); a reply whose outcome is unknown (an unreadable 2xx, or
@@ -88,9 +88,10 @@ protected:
     void close_after_unknown(const QString &text);
 
 public:
-    // Shows `text` (services::unknown_change_text() or timed_out_change_text()) in one warning box
-    // on `parent` as soon as the event loop runs again, that is after the closing dialog's opener
-    // has started its reload. A null parent shows it unparented; a parent gone by then shows
+    // Shows `text` (services::unknown_change_text(), cut_change_text() or timed_out_change_text())
+    // in one warning box on `parent` as soon as the event loop runs again, that is after the closing
+    // dialog's opener has started its reload; at most one such box is open on `parent` at a time
+    // (tell_unknown_outcome). A null parent shows it unparented; a parent gone by then shows
     // nothing.
     static void report_unknown(QWidget *parent, const QString &text);
 
@@ -151,8 +152,9 @@ protected:
     static LedgerChangeDialog *settle(ChangeWatch *watch, const Outcome &outcome);
 
     // The end of a batch the dialog still waits for (after settle() returned it): each failure in
-    // `warn`; else an unknown outcome closes the dialog (close_after_unknown); else `success` in an
-    // information box ("成功") and accept().
+    // `warn`, and then, where others of the batch have an unknown outcome, a reload (the opener's
+    // and the dialog's own) and that outcome in `warn` too; else an unknown outcome closes the
+    // dialog (close_after_unknown); else `success` in an information box ("成功") and accept().
     void finish_batch(const Outcome &outcome, const std::function<void(const QString &)> &warn,
                       const QString &success);
 
