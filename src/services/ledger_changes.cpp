@@ -294,15 +294,18 @@ std::optional<std::optional<LedgerInfo>> ledger_info(const json &data, QString &
 {
     if (data.is_null() || (data.is_object() && data.empty()))
         return std::optional<LedgerInfo>(); // nothing stored
-    const std::optional<QString> name =
-        data.is_object() ? json_read::text(data, "ledger_name") : std::nullopt;
-    const std::optional<QString> description =
-        data.is_object() ? json_read::text(data, "description") : std::nullopt;
-    if (!name || !description) {
+    if (!data.is_object()) {
         error = QStringLiteral("加载账本数据失败: 账本数据缺少名称或备注");
         return std::nullopt;
     }
-    return std::optional<LedgerInfo>(LedgerInfo{*name, *description});
+    // A text as sent, a number as its digits. A missing or null member, or one of the wrong kind,
+    // opens its field empty: the form never sends back what it could not read, and the name must be
+    // typed before it saves.
+    auto field = [&data](const char *key) {
+        const json *value = json_read::member(data, key);
+        return value && (value->is_string() || value->is_number()) ? json_text(*value) : QString();
+    };
+    return std::optional<LedgerInfo>(LedgerInfo{field("ledger_name"), field("description")});
 }
 
 std::optional<QList<HoldingGroup>> holding_groups(const json &data, const QString &prefix, QString &error)
@@ -487,6 +490,23 @@ LedgerTrade read_ledger_trade(const json &row)
     trade.dividend_type = text("dividend_type");
     trade.dividend_amount = text("dividend_amount");
     trade.dividend_shares = text("dividend_shares");
+    // A code that is no text of six digits (a number has lost its leading zeros) reads "--" and is
+    // used as no code, here and in the forms filled from it.
+    for (auto [key, field] : {std::pair{"fund_code", &LedgerTrade::fund_code},
+                              std::pair{"target_fund_code", &LedgerTrade::target_fund_code}}) {
+        bool unreadable = false;
+        const QString code = read_ledger_code(row, key, unreadable);
+        if (unreadable) {
+            trade.*field = code;
+            trade.unread.append(QString::fromLatin1(key));
+        }
+    }
+    // A figure that reads as no number is never sent back as it was read.
+    for (const char *key : {"trade_amount", "trade_shares", "trade_net_value", "fee", "target_net_value",
+                            "target_amount", "target_shares", "dividend_amount", "dividend_shares"}) {
+        if (read_ledger_figure(row, key).unreadable())
+            trade.unread.append(QString::fromLatin1(key));
+    }
     return trade;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -148,6 +149,10 @@ struct LedgerTrade
     QString dividend_type; // a dividend
     QString dividend_amount;
     QString dividend_shares;
+    // The members sent with a value that cannot be read: a figure that is no number (an object, a
+    // list, a flag, a word) or a code that is no text of six digits (shown "--"). An edit form opens
+    // such a field empty and sends nothing until it is filled.
+    QStringList unread;
 };
 
 // A purchase or redemption as the forms send it: every value a text, as typed.

@@ -53,6 +53,7 @@ private slots:
     void selector_load_emits_summary_once();
     void selector_keeps_entries_on_bad_reply_data();
     void selector_keeps_entries_on_bad_reply();
+    void selector_lists_ledgers_whose_names_do_not_read();
     void manage_dialog_keeps_the_chosen_ledger();
     void ledger_id_wider_than_int();
     void delete_ledger_data();
@@ -202,9 +203,6 @@ void TestFundLedgerPage::selector_keeps_entries_on_bad_reply_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("text");
-    QTest::newRow("row without name")
-        << QByteArray(R"({"code":200,"data":[{"id":1,"ledger_name":"A"},{"id":2}]})")
-        << QStringLiteral("加载账本失败: 账本缺少字段: ledger_name");
     QTest::newRow("null data") << QByteArray(R"({"code":200,"data":null})")
                                << QStringLiteral("加载账本失败: 账本列表为空值");
     QTest::newRow("code") << QByteArray(R"({"code":500,"message":"坏了"})")
@@ -228,6 +226,26 @@ void TestFundLedgerPage::selector_keeps_entries_on_bad_reply()
     QCOMPARE(env->boxes.texts().at(0), text);
     QCOMPARE(selector.ledger_combo->count(), 2); // the old entries stay
     QCOMPARE(changed.count(), 1);
+}
+
+// A ledger whose name is missing or no text is still listed ("--", or a number's digits) and can be
+// chosen; only a row without a usable id is left out. No box.
+void TestFundLedgerPage::selector_lists_ledgers_whose_names_do_not_read()
+{
+    env->service->set_reply(QStringLiteral("/fund_ledger/ledgers"), 200,
+                            R"({"code":200,"data":[{"id":1,"ledger_name":"A"},{"id":2},)"
+                            R"({"id":3,"ledger_name":7},{"ledger_name":"X"},{"id":4,"ledger_name":[1]}]})");
+    LedgerSelectorWidget selector;
+    QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 5);
+    QStringList entries;
+    for (int i = 0; i < selector.ledger_combo->count(); ++i)
+        entries << selector.ledger_combo->itemText(i);
+    QCOMPARE(entries, (QStringList{"账户汇总", "A", "--", "7", "--"}));
+    selector.ledger_combo->setCurrentIndex(2);
+    QCOMPARE(announced(changed.last()), OptionalLedgerId(2));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 // Runs `inside` once a modal dialog titled `title` is open (polled from its own event loop).

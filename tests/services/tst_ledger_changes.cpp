@@ -581,7 +581,8 @@ void TestLedgerChanges::ledger_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("outcome"); // "ledger", "nothing" or the failure's whole text (start)
+    // "ledger", "nothing", "=name|remark" for the fields read, or the failure's whole text
+    QTest::addColumn<QString>("outcome");
     QTest::addColumn<int>("stage");
 
     const int none = int(Stage::None);
@@ -589,11 +590,20 @@ void TestLedgerChanges::ledger_data()
     QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << "nothing" << none;
     QTest::newRow("empty data") << 200 << QByteArray(R"({"code":200,"data":{}})") << "nothing" << none;
     QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << "nothing" << none;
-    QTest::newRow("no remark") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"L"}})")
-                               << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
-    QTest::newRow("wrong types") << 200
-                                 << QByteArray(R"({"code":200,"data":{"ledger_name":1,"description":""}})")
-                                 << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
+    // What cannot be read opens its field empty (never refusing the form); a number reads as its
+    // digits.
+    QTest::newRow("no remark") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"L"}})") << "=L|"
+                               << none;
+    QTest::newRow("null remark") << 200
+                                 << QByteArray(
+                                        R"({"code":200,"data":{"ledger_name":"L","description":null}})")
+                                 << "=L|" << none;
+    QTest::newRow("name a number") << 200
+                                   << QByteArray(R"({"code":200,"data":{"ledger_name":1,"description":"d"}})")
+                                   << "=1|d" << none;
+    QTest::newRow("wrong kinds") << 200
+                                 << QByteArray(R"({"code":200,"data":{"ledger_name":{},"description":[1]}})")
+                                 << "=|" << none;
     QTest::newRow("data a list") << 200 << QByteArray(R"({"code":200,"data":[]})")
                                  << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})")
@@ -624,6 +634,10 @@ void TestLedgerChanges::ledger()
         QCOMPARE((*answer.records)->description, QStringLiteral("备注"));
     } else if (outcome == QLatin1String("nothing")) {
         QVERIFY(answer.records && !*answer.records);
+    } else if (outcome.startsWith(QLatin1Char('='))) {
+        QVERIFY(answer.records && *answer.records);
+        QCOMPARE((*answer.records)->ledger_name + QLatin1Char('|') + (*answer.records)->description,
+                 outcome.mid(1));
     } else {
         QVERIFY(answer.failure);
         QCOMPARE(int(answer.failure->stage), stage);
