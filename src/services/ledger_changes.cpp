@@ -154,6 +154,20 @@ QString text_of(const json &object, const char *key)
     return json_text(*it);
 }
 
+// A name member as text: a text or number as its text, absent or null empty, and anything else
+// (an object, a list, a flag) "--", setting `unreadable` when given.
+QString name_of(const json &object, const char *key, bool *unreadable = nullptr)
+{
+    const json *value = json_read::member(object, key);
+    if (!value)
+        return {};
+    if (value->is_string() || value->is_number())
+        return json_text(*value);
+    if (unreadable)
+        *unreadable = true;
+    return QStringLiteral("--");
+}
+
 enum class IdRule { IdOrHoldingId, IdOnly };
 
 // One holding entry; false with `error` set when it is no object. A figure that does not read as a
@@ -167,7 +181,7 @@ bool read_holding(const json &entry, IdRule id_rule, GroupHolding &holding, QStr
     }
     holding.empty = entry.empty();
     holding.fund_code = text_of(entry, "fund_code");
-    holding.fund_abbr = text_of(entry, "fund_abbr");
+    holding.fund_abbr = name_of(entry, "fund_abbr");
     holding.last_day_date = text_of(entry, "last_day_date");
     const std::initializer_list<const char *> id_keys = {"id", "holding_id"};
     for (const char *key : id_keys) {
@@ -200,7 +214,7 @@ bool read_group(const json &data, HoldingGroup &group, QString &error)
         if (const std::optional<long long> id = json_read::whole(data["id"]))
             group.id = *id;
     if (data.contains("group_name"))
-        group.group_name = text_of(data, "group_name");
+        group.group_name = name_of(data, "group_name", &group.name_unreadable);
     auto it = data.find("holdings");
     if (it == data.end() || it->is_null())
         return true;
@@ -211,7 +225,7 @@ bool read_group(const json &data, HoldingGroup &group, QString &error)
     for (const json &entry : *it) {
         GroupHolding holding;
         if (!read_holding(entry, IdRule::IdOrHoldingId, holding, error))
-            return false;
+            continue; // an entry that is no object holds no holding: the others stay
         group.holdings.append(holding);
     }
     return true;
@@ -321,10 +335,8 @@ std::optional<QList<HoldingGroup>> holding_groups(const json &data, const QStrin
         // The service also lists the holdings without a group, as "未分组".
         if (entry.is_object() && entry.value("group_name", json()) == "未分组")
             continue;
-        if (!entry.is_object()) {
-            error = prefix + QStringLiteral("分组数据格式错误");
-            return std::nullopt;
-        }
+        if (!entry.is_object())
+            continue; // no group to show or ask about: the others stay
         HoldingGroup group;
         QString detail;
         if (!read_group(entry, group, detail)) {
@@ -364,10 +376,8 @@ std::optional<QList<GroupHolding>> ungrouped_holdings(const json &payload, const
     for (const json &row : rows) {
         GroupHolding holding;
         QString detail;
-        if (!read_holding(row, IdRule::IdOnly, holding, detail)) {
-            error = prefix + detail;
-            return std::nullopt;
-        }
+        if (!read_holding(row, IdRule::IdOnly, holding, detail))
+            continue; // an entry that is no object holds no holding: the others stay
         holdings.append(holding);
     }
     return holdings;

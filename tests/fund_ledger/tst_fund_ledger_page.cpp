@@ -338,7 +338,7 @@ void TestFundLedgerPage::delete_ledger_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("title"); // of the one box after the question
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("reloads"); // of both lists, after the manager's own list
+    QTest::addColumn<int>("reloads"); // of both lists (one request each), after the manager's own list
     // Told as timed out at the page's time-out, the service storing it only when it answers: the
     // ledger is still listed, and deleting it again asks nothing and sends nothing meanwhile.
     QTest::addColumn<bool>("late");
@@ -404,9 +404,9 @@ void TestFundLedgerPage::delete_ledger()
     QCOMPARE(env->boxes.count(), 2); // the question, then one box
     QCOMPARE(env->boxes.shown().at(1).title, title);
     QCOMPARE(env->boxes.texts().at(1), text);
-    // Both lists are asked again after a deletion that may have happened.
+    // Both lists are asked again after a deletion that may have happened, by one request.
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/ledgers")) - lists_before,
-                 1 + 2 * reloads);
+                 1 + reloads);
 }
 
 void TestFundLedgerPage::records_page_by_page()

@@ -802,22 +802,6 @@ void TestHoldingDetailWidget::figures_of_every_view()
     });
     buy_in_other("000002", 200);
     buy_in_other("000003", 300);
-    // The figures the other ledger's holdings give, as the list view shows them.
-    const auto expected = [&]() {
-        double market_value = 0, cost = 0, profit = 0, day = 0;
-        env->service->with_state([&](ServiceState &state) {
-            for (ServiceState::Holding *h : state.holdings_of(env->user.id, other)) {
-                const json row = state.holding_json(*h);
-                market_value += row["market_value"].get<double>();
-                cost += row["total_cost"].get<double>();
-                profit += row["total_profit"].get<double>();
-                day += row["yesterday_profit"].get<double>();
-            }
-        });
-        return QStringList{ledger_view::money_text(market_value), ledger_view::money_text(profit),
-                           cost > 0 ? ledger_view::rate_text(profit / cost * 100) : QStringLiteral("0.00%"),
-                           ledger_view::money_text(day)};
-    };
     // The codes of the holding rows of the tree, in every view.
     const auto codes_shown = [](const QTreeWidget *tree) {
         QStringList codes;
@@ -851,14 +835,15 @@ void TestHoldingDetailWidget::figures_of_every_view()
         return QStringList{holdings->total_asset_widget->value, holdings->total_profit_widget->value,
                            holdings->total_profit_rate_widget->value, holdings->daily_profit_widget->value};
     };
-    QCOMPARE(figures(), expected());
+    // Bought at net value 1 in the stand-in: 200 + 300 units, no profit yet.
+    QCOMPARE(figures(), (QStringList{"¥500.00", "¥0.00", "0.00%", "¥0.00"}));
     QVERIFY(holdings->total_asset_widget->value != QStringLiteral("¥0.00"));
 
     // A purchase, then the reload the entry dialog's opener runs.
     buy_in_other("000004", 400);
     holdings->refresh();
     QTRY_COMPARE(codes_shown(tree).size(), 3);
-    QCOMPARE(figures(), expected());
+    QCOMPARE(figures(), (QStringList{"¥900.00", "¥0.00", "0.00%", "¥0.00"}));
     QCOMPARE(env->boxes.count(), 0);
 }
 

@@ -29,6 +29,7 @@ private slots:
     void failed_load_keeps_ok_locked_data();
     void failed_load_keeps_ok_locked();
     void closed_while_creating();
+    void created_ledger_listed_by_one_reload();
 };
 
 void TestLedgerEditDialog::create_sends_once()
@@ -180,6 +181,39 @@ void TestLedgerEditDialog::closed_while_creating()
     QCOMPARE(listed_at_close, 1);
     QCOMPARE(selector.ledger_combo->count(), 3);
     QCOMPARE(env.service->requests_to("/fund_ledger/ledger").size(), 1);
+    QCOMPARE(env.boxes.count(), 0);
+}
+
+// "新建" of the ledger management dialog, saved: one reload of the ledgers serves both the combo and
+// the management list.
+void TestLedgerEditDialog::created_ledger_listed_by_one_reload()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    LedgerSelectorWidget selector;
+    selector.show();
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 2);
+    const QString ledgers = QStringLiteral("/fund_ledger/ledgers");
+    int before = -1;
+    int after = -1;
+    when_modal<QDialog>([&](QDialog *management) {
+        end_later(management, 10000);
+        QTRY_VERIFY(selector.ledger_list && selector.ledger_list->count() == 1);
+        before = env.service->request_count(ledgers);
+        when_modal<LedgerEditDialog>([](LedgerEditDialog *dialog) {
+            end_later(dialog);
+            dialog->name_edit->setText(QStringLiteral("养老账本"));
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(selector.btn_new.data(), Qt::LeftButton);
+        QTRY_COMPARE(selector.ledger_list->count(), 2);
+        after = env.service->request_count(ledgers);
+        management->reject();
+    });
+    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
+    QCOMPARE(selector.ledger_combo->count(), 3);
+    QCOMPARE(after - before, 1);
     QCOMPARE(env.boxes.count(), 0);
 }
 

@@ -668,12 +668,17 @@ void TestLedgerChanges::holding_groups_data()
         << "A" << true;
     QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})")
                                     << "加载分组失败: data 不是列表" << false;
-    QTest::newRow("group no object") << 200 << QByteArray(R"({"code":200,"data":[1]})")
-                                     << "加载分组失败: 分组数据格式错误" << false;
+    // An entry that is no object is left out alone; a name of the wrong kind reads "--".
+    QTest::newRow("group no object, name of the wrong kind")
+        << 200
+        << QByteArray(R"({"code":200,"data":[1,{"id":2,"group_name":{"a":1}},{"id":3,"group_name":7}]})")
+        << "--|7" << true;
     QTest::newRow("holdings no list") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":{}}]})")
                                       << "加载分组失败: holdings 不是列表" << false;
-    QTest::newRow("holding no object") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":["x"]}]})")
-                                       << "加载分组失败: 持仓数据格式错误" << false;
+    QTest::newRow("holding no object")
+        << 200
+        << QByteArray(R"({"code":200,"data":[{"group_name":"A","holdings":["x",{"id":5,"fund_abbr":[1]}]}]})")
+        << "A" << true;
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "加载分组失败: 未知错误" << false;
     QTest::newRow("server error") << 500 << QByteArray("x") << "加载分组失败: 服务器内部错误（HTTP 500）"
                                   << false;
@@ -710,6 +715,12 @@ void TestLedgerChanges::holding_groups()
             QCOMPARE(holding.total_cost, std::nullopt);
             QCOMPARE(answer.records->first().id, std::optional<qint64>(2));
         }
+        if (QByteArray(QTest::currentDataTag()) == "holding no object") {
+            QCOMPARE(answer.records->first().holdings.size(), 1);
+            QCOMPARE(answer.records->first().holdings.first().fund_abbr, QStringLiteral("--"));
+        }
+        if (QByteArray(QTest::currentDataTag()).startsWith("group no object"))
+            QVERIFY(answer.records->first().name_unreadable && !answer.records->last().name_unreadable);
     } else {
         QCOMPARE(answer.failure->text, names);
     }
@@ -827,8 +838,8 @@ void TestLedgerChanges::ungrouped_data()
     QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << "";
     QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})")
                                     << "前缀: data 不是列表";
-    QTest::newRow("row no object") << 200 << QByteArray(R"({"code":200,"data":[1]})")
-                                   << "前缀: 持仓数据格式错误";
+    QTest::newRow("row no object left out")
+        << 200 << QByteArray(R"({"code":200,"data":[1,null,{"id":3,"fund_code":"000001"}]})") << "000001:3";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "前缀: 返回内容不是有效的 JSON";
 }
 

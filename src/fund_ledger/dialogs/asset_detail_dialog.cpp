@@ -262,7 +262,6 @@ AssetDetailDialog::AssetDetailDialog(const services::LedgerHolding &holding, QWi
     fund_code = holding_data.fund_code;
     fund_primary_type = fund_code.isEmpty() ? FundPrimaryClassification::UnknownFund
                                             : OptionConfig::query_fund_primary_classification(fund_code);
-    setModal(true);
     archive_lookup_ = new FundArchiveLookup(this);
     init_ui();
 }
@@ -370,7 +369,6 @@ void AssetDetailDialog::build_transaction_records()
                                        QStringLiteral("确认时间"), QStringLiteral("交易金额"),
                                        QStringLiteral("确认份额"), QStringLiteral("当日净值"),
                                        QStringLiteral("交易费用"), QStringLiteral("交易状态")});
-    transaction_tree->setRootIsDecorated(false);
     transaction_tree->setSortingEnabled(false);
 }
 
