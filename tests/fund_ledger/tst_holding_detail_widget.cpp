@@ -899,6 +899,7 @@ void TestHoldingDetailWidget::nothing_readable_is_no_figure()
                  (QStringList{"--", "--", "--", "--"}));
     QCOMPARE(page->total_asset_widget->value_label->styleSheet(), SummaryItemWidget::neutral_style);
     QCOMPARE(page->daily_profit_widget->value_label->styleSheet(), SummaryItemWidget::neutral_style);
+    save_shot(page.get(), QStringLiteral("ledger_holdings_nothing_readable"));
 }
 
 void TestHoldingDetailWidget::group_view_profit_and_rate()

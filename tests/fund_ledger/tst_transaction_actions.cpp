@@ -445,6 +445,7 @@ void TestTransactionActions::unreadable_figures_sent_once_typed()
         if (!nav || !fee)
             return;
         opened_with = {nav->text(), fee->text()};
+        save_shot(dialog, QStringLiteral("edit_of_unreadable_figures_") + QString::number(records) + type);
         ok_of(*dialog)->click();
         nav->setText(QStringLiteral("1.5"));
         ok_of(*dialog)->click();
