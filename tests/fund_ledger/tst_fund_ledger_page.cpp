@@ -541,12 +541,15 @@ void TestFundLedgerPage::records_cells()
         {"id":1,"fund_code":"000001","trade_type":"转出","trade_amount":"12.345","trade_shares":0,"fee":null,
          "target_fund_code":"000002","target_amount":-3,"target_shares":"4.5"},
         null, {},
-        {"id":2,"fund_abbr":"<b>x</b>"}])");
+        {"id":2,"fund_abbr":"<b>x</b>"},
+        {"id":3,"fund_code":"000001","trade_type":"转出","target_fund_code":13515}])");
     QList<services::LedgerTransaction> records;
     for (const json &row : rows)
         records.append(services::read_ledger_transaction(row));
     page.update_transaction_table(records);
-    QCOMPARE(page.transaction_tree->topLevelItemCount(), 2);
+    QCOMPARE(page.transaction_tree->topLevelItemCount(), 3);
+    // A code sent as a number (its leading zeros lost) is no code: "--".
+    QCOMPARE(page.transaction_tree->topLevelItem(2)->text(8), QStringLiteral("--"));
     const QTreeWidgetItem *a = page.transaction_tree->topLevelItem(0);
     QCOMPARE(a->text(5), QStringLiteral("¥12.35"));
     QCOMPARE(a->text(6), QStringLiteral("-"));
