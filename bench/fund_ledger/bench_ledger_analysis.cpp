@@ -48,7 +48,7 @@ void BM_AssetMapLayoutAndPaint500(benchmark::State &state)
 {
     AssetMapWidget map;
     map.resize(1200, 800);
-    map.set_holdings(holdings(500));
+    map.set_data(holdings(500));
     QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter painter(&image);

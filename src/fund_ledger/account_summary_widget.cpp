@@ -500,7 +500,7 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
 
     asset_map_holdings = std::move(map_holdings);
     if (auto *map = qobject_cast<AssetMapWidget *>(asset_map_widget))
-        map->set_holdings(asset_map_holdings);
+        map->set_data(asset_map_holdings);
 }
 
 void AccountSummaryWidget::filter_funds()

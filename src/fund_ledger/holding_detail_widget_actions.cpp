@@ -294,7 +294,8 @@ QString HoldingDetailWidget::delete_question(const services::LedgerTransaction &
     QStringList parts;
     if (!fund.isEmpty())
         parts << fund;
-    parts << trade.trade_type << trade.trade_date << money_text(transaction.trade_amount.or_zero());
+    parts << trade.trade_type << trade.trade_date
+          << ledger_view::figure_text(transaction.trade_amount, money_text);
     parts.removeAll(QString());
     return text + QLatin1Char('\n') + parts.join(QStringLiteral("  "));
 }

@@ -100,15 +100,48 @@ void fill_holding_cells(QTreeWidgetItem *item, const services::LedgerHolding &h,
 }
 
 // The sums a heading row of the category and group views shows in columns 1 to 3.
-void fill_heading_cells(QTreeWidgetItem *row, double market_value, double yesterday_profit,
-                        double total_profit)
+// A heading's sum of one figure of its holdings: each value that reads, a missing one as 0; a value
+// that cannot be read is left out. Empty when figures came and not one reads: no figure, never 0.
+struct HeadingSum
 {
-    row->setText(1, money_text(market_value));
-    row->setForeground(1, yellow);
-    row->setText(2, money_text(yesterday_profit));
-    tint_gain(row, 2, yesterday_profit);
-    row->setText(3, money_text(total_profit));
-    tint_gain(row, 3, total_profit);
+    double total = 0;
+    bool any = false;
+    bool counted = false;
+    void add(const services::LedgerFigure &figure)
+    {
+        any = true;
+        if (figure.unreadable())
+            return;
+        counted = true;
+        total += figure.or_zero();
+    }
+    std::optional<double> value() const
+    {
+        return any && !counted ? std::nullopt : std::optional<double>(total);
+    }
+};
+
+// A heading cell: "--" uncoloured for an empty sum.
+void heading_cell(QTreeWidgetItem *row, int column, const HeadingSum &sum, bool gain_tint)
+{
+    const std::optional<double> value = sum.value();
+    if (!value) {
+        row->setText(column, QStringLiteral("--"));
+        return;
+    }
+    row->setText(column, money_text(*value));
+    if (gain_tint)
+        tint_gain(row, column, *value);
+    else
+        row->setForeground(column, yellow);
+}
+
+void fill_heading_cells(QTreeWidgetItem *row, const HeadingSum &market_value,
+                        const HeadingSum &yesterday_profit, const HeadingSum &total_profit)
+{
+    heading_cell(row, 1, market_value, false);
+    heading_cell(row, 2, yesterday_profit, true);
+    heading_cell(row, 3, total_profit, true);
 }
 
 // Starts a view of heading rows over their holdings: updates off, the holdings tree emptied under
@@ -297,9 +330,9 @@ void HoldingDetailWidget::display_holdings_by_type()
     struct Category
     {
         QList<const services::LedgerHolding *> funds;
-        double market_value = 0;
-        double yesterday_profit = 0;
-        double total_profit = 0;
+        HeadingSum market_value;
+        HeadingSum yesterday_profit;
+        HeadingSum total_profit;
     };
     QStringList order;
     QHash<QString, Category> categories;
@@ -316,9 +349,9 @@ void HoldingDetailWidget::display_holdings_by_type()
         }
         it->funds.append(&h);
         // A figure that cannot be read is left out of its own sum only.
-        it->market_value += h.market_value.or_zero();
-        it->yesterday_profit += h.yesterday_profit.or_zero();
-        it->total_profit += h.total_profit.or_zero();
+        it->market_value.add(h.market_value);
+        it->yesterday_profit.add(h.yesterday_profit);
+        it->total_profit.add(h.total_profit);
     }
 
     QList<QTreeWidgetItem *> rows;
@@ -371,9 +404,9 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
     for (const services::LedgerGroupView &group : groups) {
         auto *row = new QTreeWidgetItem();
         row->setText(0, group.group_name);
-        double market_sum = 0;
-        double yesterday_sum = 0;
-        double profit_sum = 0;
+        HeadingSum market_sum;
+        HeadingSum yesterday_sum;
+        HeadingSum profit_sum;
         for (const services::LedgerHolding &h : group.holdings) {
             // Null entries and entries that are no object give no row.
             if (h.entry == services::LedgerHolding::Entry::Null ||
@@ -383,9 +416,9 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
             const double cost = h.total_cost.or_zero();
             const double yesterday_profit = h.yesterday_profit.or_zero();
             // A figure that cannot be read is left out of its own sum only.
-            market_sum += market_value;
-            yesterday_sum += yesterday_profit;
-            profit_sum += h.total_profit.or_zero();
+            market_sum.add(h.market_value);
+            yesterday_sum.add(h.yesterday_profit);
+            profit_sum.add(h.total_profit);
 
             if (h.entry == services::LedgerHolding::Entry::Holding)
                 shown.append(std::cref(h));

@@ -94,27 +94,50 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
 {
     if (!signed_in())
         return;
-    request_ledgers(combo_generation_, [this, keep](const QList<services::LedgerEntry> &rows) {
-        int current = 0;
-        {
-            const QSignalBlocker block(ledger_combo);
-            ledger_combo->clear();
-            ledger_combo->addItem(QStringLiteral("账户汇总"));
-            for (const services::LedgerEntry &row : rows) {
-                ledger_combo->addItem(row.name, QVariant::fromValue(row.id));
-                if (keep && row.id == *keep && current == 0)
-                    current = ledger_combo->count() - 1;
-            }
-            ledger_combo->setCurrentIndex(current);
+    request_ledgers(combo_generation_,
+                    [this, keep](const QList<services::LedgerEntry> &rows) { fill_combo(rows, keep); });
+}
+
+void LedgerSelectorWidget::fill_combo(const QList<services::LedgerEntry> &rows,
+                                      services::OptionalLedgerId keep)
+{
+    int current = 0;
+    {
+        const QSignalBlocker block(ledger_combo);
+        ledger_combo->clear();
+        ledger_combo->addItem(QStringLiteral("账户汇总"));
+        for (const services::LedgerEntry &row : rows) {
+            ledger_combo->addItem(row.name, QVariant::fromValue(row.id));
+            if (keep && row.id == *keep && current == 0)
+                current = ledger_combo->count() - 1;
         }
-        on_ledger_selected(current);
-    });
+        ledger_combo->setCurrentIndex(current);
+    }
+    on_ledger_selected(current);
 }
 
 void LedgerSelectorWidget::reload_lists()
 {
-    reload_keeping(current_ledger_id); // "账户汇总" when the chosen ledger is gone
-    load_ledgers_to_list();
+    if (!signed_in())
+        return;
+    // One request serves the combo ("账户汇总" when the chosen ledger is gone) and the management
+    // list; a newer load of either supersedes its part.
+    const int combo_stamp = combo_generation_.next();
+    const int list_stamp = list_generation_.next();
+    const services::OptionalLedgerId keep = current_ledger_id;
+    QPointer<QListWidget> list = ledger_list;
+    services::fetch_ledgers(
+        TokenManager::instance().user_id().toString(), this,
+        [this, combo_stamp, list_stamp, keep, list](const QList<services::LedgerEntry> &rows) {
+            if (combo_generation_.is_current(combo_stamp))
+                fill_combo(rows, keep);
+            if (list && list_generation_.is_current(list_stamp))
+                fill_list(list, rows);
+        },
+        [this, combo_stamp, list_stamp](const services::Failure &failure) {
+            if (combo_generation_.is_current(combo_stamp) || list_generation_.is_current(list_stamp))
+                warn(failure.text);
+        });
 }
 
 void LedgerSelectorWidget::on_ledger_selected(int index)
@@ -168,22 +191,26 @@ void LedgerSelectorWidget::load_ledgers_to_list()
         return;
     QPointer<QListWidget> list = ledger_list;
     request_ledgers(list_generation_, [this, list](const QList<services::LedgerEntry> &rows) {
-        if (!list)
-            return;
-        const QSignalBlocker block(list);
-        list->clear();
-        QListWidgetItem *chosen = nullptr;
-        for (const services::LedgerEntry &row : rows) {
-            auto *item = new QListWidgetItem(row.name, list);
-            item->setData(Qt::UserRole, QVariant::fromValue(row.id));
-            if (!chosen && current_ledger_id && row.id == *current_ledger_id)
-                chosen = item;
-        }
-        // The list highlights the ledger the page shows, or nothing for "账户汇总". Set either
-        // way: a list without a current row would make its first row current when it takes the
-        // focus, and the combo follows the list's current row.
-        list->setCurrentItem(chosen);
+        if (list)
+            fill_list(list, rows);
     });
+}
+
+void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    QListWidgetItem *chosen = nullptr;
+    for (const services::LedgerEntry &row : rows) {
+        auto *item = new QListWidgetItem(row.name, list);
+        item->setData(Qt::UserRole, QVariant::fromValue(row.id));
+        if (!chosen && current_ledger_id && row.id == *current_ledger_id)
+            chosen = item;
+    }
+    // The list highlights the ledger the page shows, or nothing for "账户汇总". Set either
+    // way: a list without a current row would make its first row current when it takes the
+    // focus, and the combo follows the list's current row.
+    list->setCurrentItem(chosen);
 }
 
 void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)

@@ -65,6 +65,9 @@ private:
     // The combo (keeping the chosen ledger while it exists) and the management list, after a change.
     void reload_lists();
     void on_ledger_item_clicked(QListWidgetItem *item);
+    // The combo's entries from a reply (ending on `keep` while listed), and the management list's.
+    void fill_combo(const QList<services::LedgerEntry> &rows, services::OptionalLedgerId keep);
+    void fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows);
     // Sends the list request; `apply` receives the checked rows.
     void request_ledgers(RequestGeneration &generation,
                          std::function<void(const QList<services::LedgerEntry> &)> apply);

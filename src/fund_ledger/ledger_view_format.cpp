@@ -15,11 +15,12 @@ namespace ledger_view {
 
 namespace {
 
-QString fixed(double value, int decimals)
+// A sum that is no longer finite is no figure: "--", never 0.
+QString fixed(double value, int decimals, const QString &before = QString(), const QString &after = QString())
 {
     if (!std::isfinite(value))
-        value = 0.0;
-    return QString::number(value, 'f', decimals);
+        return QStringLiteral("--");
+    return before + QString::number(value, 'f', decimals) + after;
 }
 
 } // namespace
@@ -38,12 +39,12 @@ void paint_panel(QWidget *widget)
 
 QString money_text(double value)
 {
-    return QStringLiteral("¥") + fixed(value, 2);
+    return fixed(value, 2, QStringLiteral("¥"));
 }
 
 QString rate_text(double value)
 {
-    return fixed(value, 2) + QLatin1Char('%');
+    return fixed(value, 2, QString(), QStringLiteral("%"));
 }
 
 QString share_text(double value)
@@ -82,15 +83,26 @@ QString figure_text(const services::LedgerFigure &figure, QString (*format)(doub
 void show_totals(const HoldingTotals &totals, SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
                  SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit)
 {
-    total_asset->set_value(card_money_text(totals.market_value));
-    total_profit->set_value(card_money_text(totals.total_profit), totals.total_profit > 0);
-    if (totals.total_cost > 0) {
-        const double rate = totals.total_profit / totals.total_cost * 100.0;
+    const QString none = QStringLiteral("--");
+    auto show_money = [&none](SummaryItemWidget *tile, const std::optional<double> &value, bool coloured) {
+        if (!value)
+            tile->set_value(none);
+        else if (coloured)
+            tile->set_value(card_money_text(*value), *value > 0);
+        else
+            tile->set_value(card_money_text(*value));
+    };
+    show_money(total_asset, totals.market_value, false);
+    show_money(total_profit, totals.total_profit, true);
+    if (!totals.total_cost || (*totals.total_cost > 0 && !totals.total_profit)) {
+        total_profit_rate->set_value(none);
+    } else if (*totals.total_cost > 0) {
+        const double rate = *totals.total_profit / *totals.total_cost * 100.0;
         total_profit_rate->set_value(card_rate_text(rate), rate > 0);
     } else {
         total_profit_rate->set_value(QStringLiteral("0.00%"));
     }
-    daily_profit->set_value(card_money_text(totals.daily_profit), totals.daily_profit > 0);
+    show_money(daily_profit, totals.daily_profit, true);
 }
 
 QString unreadable_rows_text(qsizetype rows)

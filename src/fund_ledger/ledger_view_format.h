@@ -32,7 +32,8 @@ inline const QColor loss{0x4c, 0xaf, 0x50};
 // paintEvent of `widget`).
 void paint_panel(QWidget *widget);
 
-// "¥" + two decimals, minus sign after the currency sign (¥-12.30); no grouping.
+// "¥" + two decimals, minus sign after the currency sign (¥-12.30); no grouping. Each of these
+// four reads "--" for a value that is not finite (a sum past the largest double).
 QString money_text(double value);
 // Two decimals + "%" (-3.10%).
 QString rate_text(double value);
@@ -58,30 +59,29 @@ QString figure_text(const services::LedgerFigure &figure, QString (*format)(doub
 
 // The totals of a ledger's holdings: the market value as every ledger total counts it
 // (services::holdings_market_value); each other sum leaves out only its own figures that cannot be
-// read (the holding's other figures still count). Entries that hold no fund add nothing.
+// read (the holding's other figures still count). A total of which no holding's figure reads is
+// empty (services::holdings_sum). Entries that hold no fund add nothing.
 struct HoldingTotals
 {
-    double market_value = 0;
-    double total_cost = 0;
-    double total_profit = 0;
-    double daily_profit = 0;
+    std::optional<double> market_value = 0.0;
+    std::optional<double> total_cost = 0.0;
+    std::optional<double> total_profit = 0.0;
+    std::optional<double> daily_profit = 0.0;
 };
 template <class Holdings> HoldingTotals holding_totals(const Holdings &holdings)
 {
+    using services::LedgerHolding;
     HoldingTotals totals;
     totals.market_value = services::holdings_market_value(holdings);
-    for (const services::LedgerHolding &h : holdings) {
-        if (h.entry != services::LedgerHolding::Entry::Holding)
-            continue;
-        totals.total_cost += h.total_cost.or_zero();
-        totals.total_profit += h.total_profit.or_zero();
-        totals.daily_profit += h.yesterday_profit.or_zero();
-    }
+    totals.total_cost = services::holdings_sum(holdings, &LedgerHolding::total_cost);
+    totals.total_profit = services::holdings_sum(holdings, &LedgerHolding::total_profit);
+    totals.daily_profit = services::holdings_sum(holdings, &LedgerHolding::yesterday_profit);
     return totals;
 }
 
 // Shows `totals` on a ledger's four tiles: 总资产 (uncoloured), 总收益, 总收益率 (the profit over
-// the cost; "0.00%" uncoloured without a cost) and 日收益, each red above 0, else green.
+// the cost; "0.00%" uncoloured without a cost) and 日收益, each red above 0, else green. An empty
+// total reads "--" uncoloured, as does a rate worked out from one.
 void show_totals(const HoldingTotals &totals, SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
                  SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit);
 

@@ -398,7 +398,7 @@ void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHol
     custom_bar_chart->set_data(bars); // the values are finite: the chart takes them
 
     update_asset_allocation(holdings);
-    asset_map_widget->set_holdings(QList<services::LedgerHolding>(holdings.cbegin(), holdings.cend()));
+    asset_map_widget->set_data(QList<services::LedgerHolding>(holdings.cbegin(), holdings.cend()));
     update_group_asset_map(holdings);
 }
 

@@ -91,6 +91,7 @@ TrendChart build_trend_chart(QWidget *tab, const QString &title, const QString &
     date_axis->setTitleBrush(QBrush(Qt::white));
     date_axis->setLabelsBrush(QBrush(Qt::white));
     date_axis->setFormat(QStringLiteral("yyyy-MM-dd"));
+    date_axis->setLabelsVisible(false); // until a point has a date
     chart->addAxis(date_axis, Qt::AlignBottom);
     series->attachAxis(date_axis);
     auto *value_axis = new QValueAxis;
@@ -178,8 +179,10 @@ void ProfitStatisticsWidget::fetch_asset_trend()
 void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoint> &trend_list)
 {
     line_series->clear();
-    if (trend_list.isEmpty())
+    if (trend_list.isEmpty()) {
+        date_axis->setLabelsVisible(false);
         return;
+    }
     QList<QPointF> points;
     points.reserve(qsizetype(trend_list.size()));
     QDateTime first, last;
@@ -203,6 +206,8 @@ void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoin
     }
     trend_chart::fit_animation(profit_chart, points.size());
     line_series->replace(points);
+    // Without a point the date axis has no dates to tell (its default range is in 1970).
+    date_axis->setLabelsVisible(first.isValid());
     if (first.isValid()) {
         set_date_range(date_axis, first, last);
         // A tenth of the span each way; a flat trend gets one either side, or a share of its value
@@ -218,8 +223,10 @@ void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoin
 void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValuePoint> &asset_trend_data)
 {
     asset_line_series->clear();
-    if (asset_trend_data.isEmpty())
+    if (asset_trend_data.isEmpty()) {
+        asset_date_axis->setLabelsVisible(false);
         return;
+    }
     QList<QPointF> points;
     points.reserve(qsizetype(asset_trend_data.size()));
     QDateTime first, last;
@@ -229,7 +236,9 @@ void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValu
         const QDate day = row.date;
         if (!day.isValid())
             continue;
-        const double value = row.market_value;
+        if (!row.market_value)
+            continue; // a value that does not read is no point at 0
+        const double value = *row.market_value;
         const QDateTime instant = day.startOfDay();
         points.append(QPointF(double(instant.toMSecsSinceEpoch()), value));
         if (!first.isValid() || instant < first)
@@ -241,6 +250,7 @@ void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValu
     }
     trend_chart::fit_animation(asset_chart, points.size());
     asset_line_series->replace(points);
+    asset_date_axis->setLabelsVisible(first.isValid());
     if (!first.isValid())
         return;
     set_date_range(asset_date_axis, first, last);
@@ -423,7 +433,8 @@ void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProf
     // row of a day replaces an earlier one.
     const int year = current_date.year();
     const int month = current_date.month();
-    std::array<std::optional<double>, 31> profits;
+    // A day whose row came without a readable profit reads "--", uncoloured.
+    std::array<std::optional<std::optional<double>>, 31> profits;
     for (const services::DailyProfit &row : daily_profit_data) {
         if (row.date.isValid() && row.date.year() == year && row.date.month() == month)
             profits[size_t(row.date.day() - 1)] = row.day_profit;
@@ -431,11 +442,18 @@ void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProf
     const QDate today = Clock::today();
     const int today_day = today.year() == year && today.month() == month ? today.day() : 0;
     for (int day = 1; day <= shown_days_ && day <= day_cells_.size(); ++day) {
-        const std::optional<double> &profit = profits[size_t(day - 1)];
-        if (!profit)
+        const std::optional<std::optional<double>> &row = profits[size_t(day - 1)];
+        if (!row)
             continue;
         QWidget *cell = day_cells_[day - 1];
         QLabel *label = profit_label_of(cell);
+        if (!*row) {
+            set_style_property(cell, "tint", day == today_day ? "today" : "");
+            set_style_property(label, "sign", "");
+            label->setText(QStringLiteral("--"));
+            continue;
+        }
+        const std::optional<double> &profit = *row;
         // Styled first, then filled: the new text is laid out once, in its new look.
         const char *sign = *profit > 0 ? "gain" : *profit < 0 ? "loss" : "";
         set_style_property(cell, "tint", day == today_day ? "today_profit" : sign);

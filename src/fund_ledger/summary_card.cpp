@@ -52,8 +52,9 @@ QString amount_and_rate(const services::LedgerFigure &amount, const services::Le
 SummaryCard::SummaryCard(const QString &ledger_name, const services::LedgerFigure &market_value,
                          const services::LedgerFigure &profit, const services::LedgerFigure &profit_rate,
                          const services::LedgerFigure &yesterday_profit,
-                         const services::LedgerFigure &yesterday_profit_rate, long long positive_funds,
-                         long long negative_funds, QWidget *parent)
+                         const services::LedgerFigure &yesterday_profit_rate,
+                         std::optional<long long> positive_funds, std::optional<long long> negative_funds,
+                         QWidget *parent)
     : QWidget(parent)
 {
     init_ui(ledger_name, market_value, profit, profit_rate, yesterday_profit, yesterday_profit_rate,
@@ -63,8 +64,8 @@ SummaryCard::SummaryCard(const QString &ledger_name, const services::LedgerFigur
 void SummaryCard::init_ui(const QString &ledger_name, const services::LedgerFigure &market_value,
                           const services::LedgerFigure &profit, const services::LedgerFigure &profit_rate,
                           const services::LedgerFigure &yesterday_profit,
-                          const services::LedgerFigure &yesterday_profit_rate, long long positive_funds,
-                          long long negative_funds)
+                          const services::LedgerFigure &yesterday_profit_rate,
+                          std::optional<long long> positive_funds, std::optional<long long> negative_funds)
 {
     using namespace ledger_view;
     const QString caption_style = QStringLiteral("color: #ffffff; font-size: 12px;");
@@ -107,14 +108,18 @@ void SummaryCard::init_ui(const QString &ledger_name, const services::LedgerFigu
     QLabel *up = plain_label(QStringLiteral("↑"), QStringLiteral("color: #ff4444; font-size: 14px;"));
     up->setToolTip(QStringLiteral("上涨基金数"));
     arrow_layout->addWidget(up);
-    positive_label = plain_label(QString::number(positive_funds),
+    // A count that could not be read is no count: "--", never 0.
+    auto count_text = [](const std::optional<long long> &count) {
+        return count ? QString::number(*count) : QStringLiteral("--");
+    };
+    positive_label = plain_label(count_text(positive_funds),
                                  QStringLiteral("color: #ff4444; font-size: 14px; font-weight: bold;"));
     arrow_layout->addWidget(positive_label);
     arrow_layout->addSpacing(20);
     QLabel *down = plain_label(QStringLiteral("↓"), QStringLiteral("color: #4caf50; font-size: 14px;"));
     down->setToolTip(QStringLiteral("下跌基金数"));
     arrow_layout->addWidget(down);
-    negative_label = plain_label(QString::number(negative_funds),
+    negative_label = plain_label(count_text(negative_funds),
                                  QStringLiteral("color: #4caf50; font-size: 14px; font-weight: bold;"));
     arrow_layout->addWidget(negative_label);
     arrow_layout->addStretch();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 
@@ -18,8 +19,8 @@ public:
     SummaryCard(const QString &ledger_name, const services::LedgerFigure &market_value,
                 const services::LedgerFigure &profit, const services::LedgerFigure &profit_rate,
                 const services::LedgerFigure &yesterday_profit,
-                const services::LedgerFigure &yesterday_profit_rate, long long positive_funds,
-                long long negative_funds, QWidget *parent = nullptr);
+                const services::LedgerFigure &yesterday_profit_rate, std::optional<long long> positive_funds,
+                std::optional<long long> negative_funds, QWidget *parent = nullptr);
 
     QLabel *name_label = nullptr;
     QLabel *market_value_label = nullptr;
@@ -35,6 +36,6 @@ private:
     void init_ui(const QString &ledger_name, const services::LedgerFigure &market_value,
                  const services::LedgerFigure &profit, const services::LedgerFigure &profit_rate,
                  const services::LedgerFigure &yesterday_profit,
-                 const services::LedgerFigure &yesterday_profit_rate, long long positive_funds,
-                 long long negative_funds);
+                 const services::LedgerFigure &yesterday_profit_rate, std::optional<long long> positive_funds,
+                 std::optional<long long> negative_funds);
 };

@@ -50,6 +50,9 @@ std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transact
         }
         dialog = ConversionDialog::for_record(record, *shares, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("分红")) {
+        // A stored dividend opens its own dialog in edit mode ("修改分红记录"), from either
+        // transaction list: the dividend form is otherwise for new records only, but a dividend
+        // entered wrongly must be correctable as every other trade is.
         dialog = DividendDialog::for_record(record, ledger_id, parent, &error);
     } else if (trade_type == QStringLiteral("转入")) {
         MsgBox::warning_box(parent, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));

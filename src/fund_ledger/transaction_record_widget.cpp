@@ -131,7 +131,6 @@ void TransactionRecordWidget::init_ui()
          QStringLiteral("交易时间"), QStringLiteral("确认时间"), QStringLiteral("交易金额"),
          QStringLiteral("确认份额"), QStringLiteral("交易费用"), QStringLiteral("目标基金代码"),
          QStringLiteral("目标基金名称"), QStringLiteral("目标交易金额"), QStringLiteral("目标确认份额")});
-    transaction_tree->setRootIsDecorated(false);
     transaction_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     transaction_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     // Widths follow the rows on screen and a bounded number of others, so a long list does not

@@ -29,24 +29,28 @@ std::optional<QList<LedgerEntry>> read_ledger_rows(const json &data, QString &er
     QList<LedgerEntry> rows;
     rows.reserve(qsizetype(data.size()));
     for (const json &row : data) {
-        if (!row.is_object()) {
-            error = QStringLiteral("账本数据格式错误");
-            return std::nullopt;
-        }
+        // A row without a usable id cannot be chosen or asked about: it is left out, the rest stay.
         const json *id_value = json_read::member(row, "id");
         const std::optional<long long> id = id_value ? json_read::whole(*id_value) : std::nullopt;
-        if (!id || *id <= 0) {
-            error = QStringLiteral("账本缺少字段: id");
-            return std::nullopt;
-        }
-        const auto name = row.find("ledger_name");
-        if (name == row.end() || !name->is_string()) {
-            error = QStringLiteral("账本缺少字段: ledger_name");
-            return std::nullopt;
-        }
-        rows.append({LedgerId(*id), QString::fromStdString(name->get<std::string>())});
+        if (!id || *id <= 0)
+            continue;
+        // A name sent as a number reads as its digits; one that is missing or cannot be read
+        // reads "--", and its ledger can still be chosen.
+        const json *name = json_read::member(row, "ledger_name");
+        const bool readable = name && (name->is_string() || name->is_number());
+        rows.append({LedgerId(*id), readable ? json_text(*name) : QStringLiteral("--")});
     }
     return rows;
+}
+
+// A card's count of funds: missing or null is 0; a value that is no whole number is no count.
+std::optional<qint64> fund_count(const json &ledger, const char *key)
+{
+    const json *value = json_read::member(ledger, key);
+    if (!value)
+        return 0;
+    const std::optional<long long> count = json_read::whole(*value);
+    return count ? std::optional<qint64>(qint64(*count)) : std::nullopt;
 }
 
 // The check of the account summary's reads: one text per step, `data` optional.
@@ -240,7 +244,12 @@ LedgerFigure read_ledger_figure(const json &object, const char *key)
 
 QString read_ledger_fund_code(const json &object, bool &unreadable)
 {
-    const json *value = json_read::member(object, "fund_code");
+    return read_ledger_code(object, "fund_code", unreadable);
+}
+
+QString read_ledger_code(const json &object, const char *key, bool &unreadable)
+{
+    const json *value = json_read::member(object, key);
     if (!value || (value->is_string() && value->get<std::string>().empty()))
         return QString();
     if (value->is_string()) {
@@ -338,9 +347,8 @@ std::optional<LedgerStatistics> ledger_statistics(const json &data, QString &err
                 {text_member(ledger, "ledger_name").value_or(QString()),
                  read_ledger_figure(ledger, "market_value"), read_ledger_figure(ledger, "total_profit"),
                  read_ledger_figure(ledger, "profit_rate"), read_ledger_figure(ledger, "yesterday_profit"),
-                 read_ledger_figure(ledger, "yesterday_profit_rate"),
-                 json_read::whole(ledger, "positive_funds").value_or(0),
-                 json_read::whole(ledger, "negative_funds").value_or(0)});
+                 read_ledger_figure(ledger, "yesterday_profit_rate"), fund_count(ledger, "positive_funds"),
+                 fund_count(ledger, "negative_funds")});
         }
     }
     return statistics;

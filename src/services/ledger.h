@@ -93,22 +93,46 @@ struct LedgerHolding
     bool code_unreadable() const { return fund_code == QStringLiteral("--"); }
 };
 
-// The market value of a ledger's holdings as every ledger total (the holdings page, the profit
-// statistics, a holding's share) counts it: each holding's market value where it reads, a missing
-// one as 0; a value that cannot be read is left out (and sets `left_out` when given), the holding's
-// other figures still count in their own totals. Entries that hold no fund add nothing.
-template <class Holdings> double holdings_market_value(const Holdings &holdings, bool *left_out = nullptr)
+// A ledger total of one figure of its holdings: each holding's value where it reads, a missing one
+// as 0; a value that cannot be read is left out (and sets `left_out` when given). Empty when there
+// are holdings and not one of their values reads: a sum over nothing readable is no figure.
+// Entries that hold no fund add nothing.
+template <class Holdings>
+std::optional<double> holdings_sum(const Holdings &holdings, LedgerFigure LedgerHolding::*figure,
+                                   bool *left_out = nullptr)
 {
     double total = 0;
+    bool counted = false;
+    bool any = false;
     for (const LedgerHolding &h : holdings) {
-        const bool unreadable =
-            h.entry == LedgerHolding::Entry::Holding ? h.market_value.unreadable() : h.unreadable;
-        if (unreadable && left_out)
-            *left_out = true;
-        if (h.entry == LedgerHolding::Entry::Holding)
-            total += h.market_value.or_zero();
+        if (h.entry != LedgerHolding::Entry::Holding)
+            continue;
+        any = true;
+        const LedgerFigure &value = h.*figure;
+        if (value.unreadable()) {
+            if (left_out)
+                *left_out = true;
+            continue;
+        }
+        counted = true;
+        total += value.or_zero();
     }
+    if (any && !counted)
+        return std::nullopt;
     return total;
+}
+
+// The market value of a ledger's holdings as every ledger total (the holdings page, the profit
+// statistics, a holding's share) counts it (holdings_sum); an entry that is no object also sets
+// `left_out`.
+template <class Holdings>
+std::optional<double> holdings_market_value(const Holdings &holdings, bool *left_out = nullptr)
+{
+    for (const LedgerHolding &h : holdings) {
+        if (h.entry != LedgerHolding::Entry::Holding && h.unreadable && left_out)
+            *left_out = true;
+    }
+    return holdings_sum(holdings, &LedgerHolding::market_value, left_out);
 }
 
 // The totals over all ledgers. A total the service left out counts as 0; one it sent as null or as
@@ -131,8 +155,10 @@ struct LedgerCard
     LedgerFigure profit_rate;
     LedgerFigure yesterday_profit;
     LedgerFigure yesterday_profit_rate;
-    qint64 positive_funds = 0;
-    qint64 negative_funds = 0;
+    // The counts of funds up and down: a missing or null one is 0, one that is no whole number is
+    // empty (shown "--").
+    std::optional<qint64> positive_funds = 0;
+    std::optional<qint64> negative_funds = 0;
 };
 
 struct LedgerStatistics

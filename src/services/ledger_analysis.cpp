@@ -37,12 +37,6 @@ net::Endpoint ledger_read(LedgerId ledger, const QString &tail, const LedgerRead
     return detail::ledger_page_read(detail::ledger_path(ledger, tail), read_check(texts));
 }
 
-// An amount where missing, null and no number count as 0.
-double amount_or_zero(const json &row, const char *key)
-{
-    return json_read::number(row, key).value_or(0.0);
-}
-
 // A holding as the ledger lists read it (LedgerHolding), with its group's name. A `group` or
 // `group_name` of the wrong kind reads "--" and marks the row unreadable, as any other member does.
 AnalysisHolding read_holding(const json &row)
@@ -229,9 +223,14 @@ QNetworkReply *fetch_market_value_trend(LedgerId ledger, QObject *context,
         QList<MarketValuePoint> points;
         points.reserve(qsizetype(rows.size()));
         for (const json &row : rows) {
-            double value = amount_or_zero(row, "total_market_value");
-            if (value == 0)
-                value = amount_or_zero(row, "market_value");
+            // The ledger's total (0 when absent); when that is 0 or does not read, its market value
+            // (0 when absent). A value that does not read is no point, never one at 0.
+            const std::optional<double> total = read_ledger_figure(row, "total_market_value").amount();
+            std::optional<double> value = total;
+            if (!total || *total == 0) {
+                const LedgerFigure own = read_ledger_figure(row, "market_value");
+                value = own.present ? own.number : total;
+            }
             points.append({row_day(row), value});
         }
         return points;
@@ -251,7 +250,7 @@ QNetworkReply *fetch_daily_profit(LedgerId ledger, QObject *context, Handler<QLi
         QList<DailyProfit> days;
         days.reserve(qsizetype(rows.size()));
         for (const json &row : rows)
-            days.append({exact_row_day(row), amount_or_zero(row, "day_profit")});
+            days.append({exact_row_day(row), read_ledger_figure(row, "day_profit").amount()});
         return days;
     };
     return fetch_series<DailyProfit>(ledger, QStringLiteral("/holdings/daily-profit"), texts, context,

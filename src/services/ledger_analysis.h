@@ -75,19 +75,21 @@ QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QL
                                    FailureHandler failed);
 
 // One day of the ledger's market value. `date` is invalid when the service's date is not
-// "yyyy-MM-dd".
+// "yyyy-MM-dd". `market_value` is empty when the day's value does not read (an absent one is 0): no
+// point is drawn.
 struct MarketValuePoint
 {
     QDate date;
-    double market_value = 0;
+    std::optional<double> market_value;
 };
 
 // One day's profit of the ledger. `date` is invalid unless the service sent it exactly as
 // "yyyy-MM-dd".
+// `day_profit` is 0 when absent and empty when it does not read as a number: the day reads "--".
 struct DailyProfit
 {
     QDate date;
-    double day_profit = 0;
+    std::optional<double> day_profit;
 };
 
 // The three series below answer in the service's order; entries that are not objects carry an

@@ -174,6 +174,20 @@ QString text_of(const json &object, const char *key)
     return json_text(*it);
 }
 
+// A name member as text: a text or number as its text, absent or null empty, and anything else
+// (an object, a list, a flag) "--", setting `unreadable` when given.
+QString name_of(const json &object, const char *key, bool *unreadable = nullptr)
+{
+    const json *value = json_read::member(object, key);
+    if (!value)
+        return {};
+    if (value->is_string() || value->is_number())
+        return json_text(*value);
+    if (unreadable)
+        *unreadable = true;
+    return QStringLiteral("--");
+}
+
 enum class IdRule { IdOrHoldingId, IdOnly };
 
 // One holding entry; false with `error` set when it is no object. A figure that does not read as a
@@ -187,7 +201,7 @@ bool read_holding(const json &entry, IdRule id_rule, GroupHolding &holding, QStr
     }
     holding.empty = entry.empty();
     holding.fund_code = text_of(entry, "fund_code");
-    holding.fund_abbr = text_of(entry, "fund_abbr");
+    holding.fund_abbr = name_of(entry, "fund_abbr");
     holding.last_day_date = text_of(entry, "last_day_date");
     const std::initializer_list<const char *> id_keys = {"id", "holding_id"};
     for (const char *key : id_keys) {
@@ -220,7 +234,7 @@ bool read_group(const json &data, HoldingGroup &group, QString &error)
         if (const std::optional<long long> id = json_read::whole(data["id"]))
             group.id = *id;
     if (data.contains("group_name"))
-        group.group_name = text_of(data, "group_name");
+        group.group_name = name_of(data, "group_name", &group.name_unreadable);
     auto it = data.find("holdings");
     if (it == data.end() || it->is_null())
         return true;
@@ -231,7 +245,7 @@ bool read_group(const json &data, HoldingGroup &group, QString &error)
     for (const json &entry : *it) {
         GroupHolding holding;
         if (!read_holding(entry, IdRule::IdOrHoldingId, holding, error))
-            return false;
+            continue; // an entry that is no object holds no holding: the others stay
         group.holdings.append(holding);
     }
     return true;
@@ -314,15 +328,18 @@ std::optional<std::optional<LedgerInfo>> ledger_info(const json &data, QString &
 {
     if (data.is_null() || (data.is_object() && data.empty()))
         return std::optional<LedgerInfo>(); // nothing stored
-    const std::optional<QString> name =
-        data.is_object() ? json_read::text(data, "ledger_name") : std::nullopt;
-    const std::optional<QString> description =
-        data.is_object() ? json_read::text(data, "description") : std::nullopt;
-    if (!name || !description) {
+    if (!data.is_object()) {
         error = QStringLiteral("加载账本数据失败: 账本数据缺少名称或备注");
         return std::nullopt;
     }
-    return std::optional<LedgerInfo>(LedgerInfo{*name, *description});
+    // A text as sent, a number as its digits. A missing or null member, or one of the wrong kind,
+    // opens its field empty: the form never sends back what it could not read, and the name must be
+    // typed before it saves.
+    auto field = [&data](const char *key) {
+        const json *value = json_read::member(data, key);
+        return value && (value->is_string() || value->is_number()) ? json_text(*value) : QString();
+    };
+    return std::optional<LedgerInfo>(LedgerInfo{field("ledger_name"), field("description")});
 }
 
 std::optional<QList<HoldingGroup>> holding_groups(const json &data, const QString &prefix, QString &error)
@@ -338,10 +355,8 @@ std::optional<QList<HoldingGroup>> holding_groups(const json &data, const QStrin
         // The service also lists the holdings without a group, as "未分组".
         if (entry.is_object() && entry.value("group_name", json()) == "未分组")
             continue;
-        if (!entry.is_object()) {
-            error = prefix + QStringLiteral("分组数据格式错误");
-            return std::nullopt;
-        }
+        if (!entry.is_object())
+            continue; // no group to show or ask about: the others stay
         HoldingGroup group;
         QString detail;
         if (!read_group(entry, group, detail)) {
@@ -381,10 +396,8 @@ std::optional<QList<GroupHolding>> ungrouped_holdings(const json &payload, const
     for (const json &row : rows) {
         GroupHolding holding;
         QString detail;
-        if (!read_holding(row, IdRule::IdOnly, holding, detail)) {
-            error = prefix + detail;
-            return std::nullopt;
-        }
+        if (!read_holding(row, IdRule::IdOnly, holding, detail))
+            continue; // an entry that is no object holds no holding: the others stay
         holdings.append(holding);
     }
     return holdings;
@@ -513,6 +526,23 @@ LedgerTrade read_ledger_trade(const json &row)
     trade.dividend_type = text("dividend_type");
     trade.dividend_amount = text("dividend_amount");
     trade.dividend_shares = text("dividend_shares");
+    // A code that is no text of six digits (a number has lost its leading zeros) reads "--" and is
+    // used as no code, here and in the forms filled from it.
+    for (auto [key, field] : {std::pair{"fund_code", &LedgerTrade::fund_code},
+                              std::pair{"target_fund_code", &LedgerTrade::target_fund_code}}) {
+        bool unreadable = false;
+        const QString code = read_ledger_code(row, key, unreadable);
+        if (unreadable) {
+            trade.*field = code;
+            trade.unread.append(QString::fromLatin1(key));
+        }
+    }
+    // A figure that reads as no number is never sent back as it was read.
+    for (const char *key : {"trade_amount", "trade_shares", "trade_net_value", "fee", "target_net_value",
+                            "target_amount", "target_shares", "dividend_amount", "dividend_shares"}) {
+        if (read_ledger_figure(row, key).unreadable())
+            trade.unread.append(QString::fromLatin1(key));
+    }
     return trade;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -158,6 +159,10 @@ struct LedgerTrade
     QString dividend_type; // a dividend
     QString dividend_amount;
     QString dividend_shares;
+    // The members sent with a value that cannot be read: a figure that is no number (an object, a
+    // list, a flag, a word) or a code that is no text of six digits (shown "--"). An edit form opens
+    // such a field empty and sends nothing until it is filled.
+    QStringList unread;
 };
 
 // A purchase or redemption as the forms send it: every value a text, as typed.
@@ -253,7 +258,7 @@ struct GroupHolding
     // whole number other than 0.
     std::optional<qint64> id;
     QString fund_code; // texts and numbers as their text, anything else empty
-    QString fund_abbr;
+    QString fund_abbr; // the same, but another kind reads "--"
     QString last_day_date;
     // Absent when missing, null, a no-value text ("", "--") or anything that reads as no number:
     // such a figure counts in none of its group's sums, and the holding and its other figures stay.
@@ -268,13 +273,17 @@ struct GroupHolding
 struct HoldingGroup
 {
     std::optional<qint64> id;
-    std::optional<QString> group_name; // present when the member is, as text (empty unless text/number)
+    // Present when the member is: a text or number as its text, null empty, another kind "--" (and
+    // `name_unreadable`: a rename form opens empty rather than with "--").
+    std::optional<QString> group_name;
+    bool name_unreadable = false;
     QList<GroupHolding> holdings;
 };
 
 // GET /fund_ledger/<ledger>/holding-groups: the ledger's groups, without the one the service names
 // "未分组" (the holdings without a group). A null `data` is no group. Failure texts begin
-// "加载分组失败: " ("data 不是列表", "分组数据格式错误", "holdings 不是列表", "持仓数据格式错误").
+// "加载分组失败: " ("data 不是列表", "holdings 不是列表"); an entry that is no object (a group or
+// one of its holdings) is left out alone.
 QNetworkReply *fetch_holding_groups(LedgerId ledger_id, QObject *context, Handler<QList<HoldingGroup>> done,
                                     FailureHandler failed);
 
@@ -302,7 +311,7 @@ QNetworkReply *fetch_holding_group(qint64 group_id, QObject *context, Handler<Ho
                                    FailureHandler failed);
 
 // GET /fund_ledger/<ledger>/holdings/ungrouped: the holdings without a group (a null `data` is
-// none). Failure texts begin with `prefix` ("data 不是列表", "持仓数据格式错误").
+// none). Failure texts begin with `prefix` ("data 不是列表"); an entry that is no object is left out.
 QNetworkReply *fetch_ungrouped_holdings(LedgerId ledger_id, const QString &prefix, QObject *context,
                                         Handler<QList<GroupHolding>> done, FailureHandler failed);
 

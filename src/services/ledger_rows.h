@@ -16,6 +16,8 @@ LedgerFigure read_ledger_figure(const nlohmann::ordered_json &object, const char
 // The `fund_code` of a ledger row: the text of six digits; empty when missing, null or empty; "--"
 // for anything else, which also sets `unreadable`.
 QString read_ledger_fund_code(const nlohmann::ordered_json &object, bool &unreadable);
+// The same for the code member `key` (`target_fund_code`).
+QString read_ledger_code(const nlohmann::ordered_json &object, const char *key, bool &unreadable);
 
 // One entry of a holdings list: a null entry or an object without members is marked as such, as
 // is a member of the wrong kind (LedgerHolding::unreadable).

@@ -50,6 +50,7 @@ private slots:
     void figures_data();
     void figures();
     void loads_an_open_end_holding();
+    void trades_with_unreadable_figures();
     void comparison_in_either_order_data();
     void comparison_in_either_order();
     void chart_points_data();
@@ -290,6 +291,35 @@ void TestAssetDetailDialog::loads_an_open_end_holding()
     FundDetailOpener::set_handler({});
 }
 
+// A trade whose figures cannot be read is listed all the same, each such figure "--" in its own
+// cell; no box, and the other trades keep their figures.
+void TestAssetDetailDialog::trades_with_unreadable_figures()
+{
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    env.service->set_reply(QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env.ledger_id), 200,
+                           R"({"code":200,"data":[)"
+                           R"({"trade_type":"申购","trade_date":"2026-05-01","trade_amount":"x",)"
+                           R"("trade_shares":{"v":1},"trade_net_value":[1],"fee":true},)"
+                           R"({"trade_type":"申购","trade_date":"2026-05-02","trade_amount":100,)"
+                           R"("trade_shares":10,"trade_net_value":1.5,"fee":0}]})");
+    AssetDetailDialog dialog(services::read_ledger_holding(o.holding));
+    dialog.query_data();
+    QTRY_COMPARE(dialog.transaction_tree->topLevelItemCount(), 2);
+    QStringList unreadable;
+    QStringList readable;
+    for (int column = 3; column <= 6; ++column) {
+        unreadable << dialog.transaction_tree->topLevelItem(0)->text(column);
+        readable << dialog.transaction_tree->topLevelItem(1)->text(column);
+    }
+    QCOMPARE(unreadable, (QStringList{"--", "--", "--", "--"}));
+    QCOMPARE(readable, (QStringList{"¥100.00", "10.00", "1.5000", "0.0"}));
+    QCOMPARE(dialog.buy_date_list, (QStringList{"2026-05-01", "2026-05-02"}));
+    QTest::qWait(50);
+    QCOMPARE(env.boxes.count(), 0);
+}
+
 void TestAssetDetailDialog::comparison_in_either_order_data()
 {
     QTest::addColumn<QString>("slow_path");
@@ -503,9 +533,6 @@ void TestAssetDetailDialog::failures_data()
                                   << "解析交易记录响应失败: 返回内容不是有效的 JSON";
     QTest::newRow("trades code") << trades << 200 << QByteArray(R"({"code":500})")
                                  << "响应交易记录返回错误: 未知错误";
-    QTest::newRow("trades bad amount")
-        << trades << 200 << QByteArray(R"({"code":200,"data":[{"trade_type":"申购","trade_amount":"x"}]})")
-        << "解析交易记录响应失败: 1 条交易的金额不是数字，未列出";
     QTest::newRow("holdings network")
         << holdings << 500 << QByteArray("{}") << "请求持仓列表数据失败: 服务器内部错误（HTTP 500）";
     QTest::newRow("holdings parse") << holdings << 200 << QByteArray("{x")

@@ -99,7 +99,7 @@ void TestAssetMap::single_block_geometry()
 {
     AssetMapWidget map;
     map.resize(400, 300);
-    map.set_holdings({holding("000001", QStringLiteral("A"), sent(12.5))});
+    map.set_data({holding("000001", QStringLiteral("A"), sent(12.5))});
     QCOMPARE(map.holdings.size(), 1);
     const HoldingBlock &b = map.holdings.first();
     QCOMPARE(QRectF(b.x, b.y, b.width, b.height), QRectF(8, 8, 384, 284));
@@ -153,11 +153,11 @@ void TestAssetMap::set_data_takes_rows_whole()
     map.resize(600, 400);
     // A market value sent as no number leaves its holding out; a profit sent as no number leaves
     // only the tint (the block shows none); a missing one counts as 0.
-    map.set_holdings({holding("000001", QStringLiteral("A"), sent(2.5), sent(-1)),
-                      holding("000002", QStringLiteral("B"), sent(std::nullopt), sent(1)),
-                      holding("000003", QStringLiteral("C"), sent(0)),
-                      holding("000004", QStringLiteral("D"), sent(7), sent(std::nullopt)),
-                      holding("000005", std::nullopt, sent(1.5))});
+    map.set_data({holding("000001", QStringLiteral("A"), sent(2.5), sent(-1)),
+                  holding("000002", QStringLiteral("B"), sent(std::nullopt), sent(1)),
+                  holding("000003", QStringLiteral("C"), sent(0)),
+                  holding("000004", QStringLiteral("D"), sent(7), sent(std::nullopt)),
+                  holding("000005", std::nullopt, sent(1.5))});
     QCOMPARE(map.holdings.size(), 3);
     QCOMPARE(map.holdings[0].market_value, 2.5);
     QCOMPARE(map.holdings[0].yesterday_profit, -1.0);
@@ -184,8 +184,8 @@ void TestAssetMap::paints_blocks_and_notice()
     map.resize(400, 300);
     const QImage empty = map.grab().toImage();
     QCOMPARE(empty.pixelColor(5, 5), QColor(QStringLiteral("#031C20")));
-    map.set_holdings({holding("000001", QStringLiteral("A"), sent(3), sent(1)),
-                      holding("000002", QStringLiteral("B"), sent(1), sent(-1))});
+    map.set_data({holding("000001", QStringLiteral("A"), sent(3), sent(1)),
+                  holding("000002", QStringLiteral("B"), sent(1), sent(-1))});
     const QImage painted = map.grab().toImage();
     const HoldingBlock &gain = map.holdings[0];
     const HoldingBlock &loss = map.holdings[1];
@@ -204,7 +204,7 @@ void TestAssetMap::paints_blocks_and_notice()
             rows.append(holding(QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')),
                                 QStringLiteral("青岚成长混合%1").arg(i), sent(200000.0 / (i + 1)),
                                 sent((i % 3) - 1.0)));
-        shot_map.set_holdings(rows);
+        shot_map.set_data(rows);
         save_shot(&shot_map, QStringLiteral("asset_map"));
         GroupAssetMapWidget shot_groups;
         shot_groups.resize(800, 500);

@@ -313,6 +313,18 @@ void TestConversionDialog::edit_from_record()
     QVERIFY(!ConversionDialog::for_record(
         services::read_ledger_trade(json{{"id", 2}, {"trade_type", "转入"}}), 0, 1, nullptr, &error));
     QCOMPARE(error, QStringLiteral("暂不支持基金转入修改，请在转出记录处进行修改。"));
+
+    // A target code sent as a number opens empty (never "4742") and must be typed before OK sends.
+    json numbered = record;
+    numbered["target_fund_code"] = 4742;
+    std::unique_ptr<ConversionDialog> renumbered = ConversionDialog::for_record(
+        services::read_ledger_trade(numbered), 5000, env->ledger_id, nullptr, &error);
+    QCOMPARE(renumbered->to_fund_code_edit->text(), QString());
+    renumbered->show();
+    const int sent = env->service->request_count(put);
+    QTest::mouseClick(renumbered->btn_ok, Qt::LeftButton);
+    QCOMPARE(env->boxes.texts().last(), QStringLiteral("转入基金代码必须是6位数字"));
+    QCOMPARE(env->service->request_count(put), sent);
 }
 
 // Opened by the holdings page's "转换": the available shares are what is held, and the shares typed

@@ -53,6 +53,7 @@ private slots:
     void selector_load_emits_summary_once();
     void selector_keeps_entries_on_bad_reply_data();
     void selector_keeps_entries_on_bad_reply();
+    void selector_lists_ledgers_whose_names_do_not_read();
     void manage_dialog_keeps_the_chosen_ledger();
     void ledger_id_wider_than_int();
     void delete_ledger_data();
@@ -202,9 +203,6 @@ void TestFundLedgerPage::selector_keeps_entries_on_bad_reply_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("text");
-    QTest::newRow("row without name")
-        << QByteArray(R"({"code":200,"data":[{"id":1,"ledger_name":"A"},{"id":2}]})")
-        << QStringLiteral("加载账本失败: 账本缺少字段: ledger_name");
     QTest::newRow("null data") << QByteArray(R"({"code":200,"data":null})")
                                << QStringLiteral("加载账本失败: 账本列表为空值");
     QTest::newRow("code") << QByteArray(R"({"code":500,"message":"坏了"})")
@@ -228,6 +226,26 @@ void TestFundLedgerPage::selector_keeps_entries_on_bad_reply()
     QCOMPARE(env->boxes.texts().at(0), text);
     QCOMPARE(selector.ledger_combo->count(), 2); // the old entries stay
     QCOMPARE(changed.count(), 1);
+}
+
+// A ledger whose name is missing or no text is still listed ("--", or a number's digits) and can be
+// chosen; only a row without a usable id is left out. No box.
+void TestFundLedgerPage::selector_lists_ledgers_whose_names_do_not_read()
+{
+    env->service->set_reply(QStringLiteral("/fund_ledger/ledgers"), 200,
+                            R"({"code":200,"data":[{"id":1,"ledger_name":"A"},{"id":2},)"
+                            R"({"id":3,"ledger_name":7},{"ledger_name":"X"},{"id":4,"ledger_name":[1]}]})");
+    LedgerSelectorWidget selector;
+    QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 5);
+    QStringList entries;
+    for (int i = 0; i < selector.ledger_combo->count(); ++i)
+        entries << selector.ledger_combo->itemText(i);
+    QCOMPARE(entries, (QStringList{"账户汇总", "A", "--", "7", "--"}));
+    selector.ledger_combo->setCurrentIndex(2);
+    QCOMPARE(announced(changed.last()), OptionalLedgerId(2));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 // Runs `inside` once a modal dialog titled `title` is open (polled from its own event loop).
@@ -320,7 +338,7 @@ void TestFundLedgerPage::delete_ledger_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("title"); // of the one box after the question
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("reloads"); // of both lists, after the manager's own list
+    QTest::addColumn<int>("reloads"); // of both lists (one request each), after the manager's own list
     // Told as timed out at the page's time-out, the service storing it only when it answers: the
     // ledger is still listed, and deleting it again asks nothing and sends nothing meanwhile.
     QTest::addColumn<bool>("late");
@@ -386,9 +404,9 @@ void TestFundLedgerPage::delete_ledger()
     QCOMPARE(env->boxes.count(), 2); // the question, then one box
     QCOMPARE(env->boxes.shown().at(1).title, title);
     QCOMPARE(env->boxes.texts().at(1), text);
-    // Both lists are asked again after a deletion that may have happened.
+    // Both lists are asked again after a deletion that may have happened, by one request.
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/ledgers")) - lists_before,
-                 1 + 2 * reloads);
+                 1 + reloads);
 }
 
 void TestFundLedgerPage::records_page_by_page()
@@ -523,12 +541,15 @@ void TestFundLedgerPage::records_cells()
         {"id":1,"fund_code":"000001","trade_type":"转出","trade_amount":"12.345","trade_shares":0,"fee":null,
          "target_fund_code":"000002","target_amount":-3,"target_shares":"4.5"},
         null, {},
-        {"id":2,"fund_abbr":"<b>x</b>"}])");
+        {"id":2,"fund_abbr":"<b>x</b>"},
+        {"id":3,"fund_code":"000001","trade_type":"转出","target_fund_code":13515}])");
     QList<services::LedgerTransaction> records;
     for (const json &row : rows)
         records.append(services::read_ledger_transaction(row));
     page.update_transaction_table(records);
-    QCOMPARE(page.transaction_tree->topLevelItemCount(), 2);
+    QCOMPARE(page.transaction_tree->topLevelItemCount(), 3);
+    // A code sent as a number (its leading zeros lost) is no code: "--".
+    QCOMPARE(page.transaction_tree->topLevelItem(2)->text(8), QStringLiteral("--"));
     const QTreeWidgetItem *a = page.transaction_tree->topLevelItem(0);
     QCOMPARE(a->text(5), QStringLiteral("¥12.35"));
     QCOMPARE(a->text(6), QStringLiteral("-"));

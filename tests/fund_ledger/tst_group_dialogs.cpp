@@ -42,6 +42,7 @@ private slots:
     void group_with_unreadable_figures_opens();
     void detail_rename_answered_late();
     void detail_rename_trickled();
+    void detail_names_of_the_wrong_kind();
     void detail_remove_rename_dissolve();
     void detail_refusal_texts_data();
     void detail_refusal_texts();
@@ -244,16 +245,39 @@ void TestGroupDialogs::detail_shows_group()
     QTRY_VERIFY(env->boxes.texts().contains("资产删除成功"));
 }
 
+// Names of the wrong kind read "--", never an empty text; the rename form opens empty, so "--" is
+// never sent back as the group's name.
+void TestGroupDialogs::detail_names_of_the_wrong_kind()
+{
+    const QString group = QStringLiteral("/fund_ledger/holding-groups/5");
+    env->service->set_reply(group, 200,
+                            R"({"code":200,"data":{"id":5,"group_name":[1],"holdings":[)"
+                            R"({"id":7,"fund_code":"000001","fund_abbr":{"v":1},"market_value":1}]}})");
+    GroupDetailDialog dialog(env->ledger_id, 5);
+    QTRY_COMPARE(dialog.fund_list->count(), 1);
+    QCOMPARE(dialog.group_name_label->text(), QStringLiteral("--"));
+    QCOMPARE(dialog.fund_list->item(0)->text(), QStringLiteral("000001 - --"));
+    QString asked_initial = QStringLiteral("not asked");
+    TextPrompt::set_handler(
+        [&asked_initial](QWidget *, const QString &, const QString &, const QString &initial) {
+            asked_initial = initial;
+            return std::optional<QString>();
+        });
+    QTest::mouseClick(dialog.btn_manage_group, Qt::LeftButton);
+    TextPrompt::set_handler({});
+    QCOMPARE(asked_initial, QString());
+}
+
 void TestGroupDialogs::detail_bad_reply_keeps_state()
 {
     const int g = add_group(QStringLiteral("G"), {h1});
     GroupDetailDialog dialog(env->ledger_id, g);
     QTRY_COMPARE(dialog.fund_list->count(), 1);
     const QString path = QStringLiteral("/fund_ledger/holding-groups/%1").arg(g);
-    env->service->set_reply(path, 200, R"({"code":200,"data":{"group_name":"X","holdings":["x"]}})");
+    env->service->set_reply(path, 200, R"({"code":200,"data":{"group_name":"X","holdings":{}}})");
     dialog.load_group_detail();
     QTRY_COMPARE(env->boxes.count(), 1);
-    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组详情失败: 持仓数据格式错误"));
+    QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组详情失败: holdings 不是列表"));
     QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
     QCOMPARE(dialog.fund_list->count(), 1);
     QVERIFY(dialog.total_asset_label->text() != QStringLiteral("组合总资产: ¥0.00"));

@@ -82,6 +82,7 @@ private slots:
     void figures_of_every_view_data();
     void figures_of_every_view();
     void group_view_profit_and_rate();
+    void nothing_readable_is_no_figure();
     void detail_button_opens_its_own_row();
     void detail_dialog_from_a_row_loads_everything();
     void detail_dialog_share_leaves_out_unreadable_rows_data();
@@ -805,22 +806,6 @@ void TestHoldingDetailWidget::figures_of_every_view()
     });
     buy_in_other("000002", 200);
     buy_in_other("000003", 300);
-    // The figures the other ledger's holdings give, as the list view shows them.
-    const auto expected = [&]() {
-        double market_value = 0, cost = 0, profit = 0, day = 0;
-        env->service->with_state([&](ServiceState &state) {
-            for (ServiceState::Holding *h : state.holdings_of(env->user.id, other)) {
-                const json row = state.holding_json(*h);
-                market_value += row["market_value"].get<double>();
-                cost += row["total_cost"].get<double>();
-                profit += row["total_profit"].get<double>();
-                day += row["yesterday_profit"].get<double>();
-            }
-        });
-        return QStringList{ledger_view::money_text(market_value), ledger_view::money_text(profit),
-                           cost > 0 ? ledger_view::rate_text(profit / cost * 100) : QStringLiteral("0.00%"),
-                           ledger_view::money_text(day)};
-    };
     // The codes of the holding rows of the tree, in every view.
     const auto codes_shown = [](const QTreeWidget *tree) {
         QStringList codes;
@@ -854,15 +839,70 @@ void TestHoldingDetailWidget::figures_of_every_view()
         return QStringList{holdings->total_asset_widget->value, holdings->total_profit_widget->value,
                            holdings->total_profit_rate_widget->value, holdings->daily_profit_widget->value};
     };
-    QCOMPARE(figures(), expected());
+    // Bought at net value 1 in the stand-in: 200 + 300 units, no profit yet.
+    QCOMPARE(figures(), (QStringList{"¥500.00", "¥0.00", "0.00%", "¥0.00"}));
     QVERIFY(holdings->total_asset_widget->value != QStringLiteral("¥0.00"));
 
     // A purchase, then the reload the entry dialog's opener runs.
     buy_in_other("000004", 400);
     holdings->refresh();
     QTRY_COMPARE(codes_shown(tree).size(), 3);
-    QCOMPARE(figures(), expected());
+    QCOMPARE(figures(), (QStringList{"¥900.00", "¥0.00", "0.00%", "¥0.00"}));
     QCOMPARE(env->boxes.count(), 0);
+}
+
+// A group whose holdings' figures none of them read: its heading and the page's four tiles read
+// "--" uncoloured, never ¥0.00 in green; a group with readable figures keeps its sums.
+void TestHoldingDetailWidget::nothing_readable_is_no_figure()
+{
+    page->set_ledger_id(env->ledger_id);
+    env->service->set_reply(
+        path(QStringLiteral("holding-groups")), 200,
+        envelope(json::array({json{{"group_name", "乱"},
+                                   {"holdings", json::array({json{{"fund_code", "000001"},
+                                                                  {"market_value", json{{"v", 1}}},
+                                                                  {"total_cost", "x"},
+                                                                  {"total_profit", json::array({1})},
+                                                                  {"yesterday_profit", "y"}}})}},
+                              json{{"group_name", "稳"},
+                                   {"holdings", json::array({json{{"fund_code", "000002"},
+                                                                  {"market_value", "z"},
+                                                                  {"total_cost", json::object()},
+                                                                  {"total_profit", "w"},
+                                                                  {"yesterday_profit", json::array()}},
+                                                             json{{"fund_code", "000003"},
+                                                                  {"market_value", 5},
+                                                                  {"yesterday_profit", -1}}})}}})));
+    page->mode_combo->setCurrentIndex(1);
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 2);
+    const QTreeWidgetItem *unread = page->holding_tree->topLevelItem(0);
+    QCOMPARE((QStringList{unread->text(1), unread->text(2), unread->text(3)}),
+             (QStringList{"--", "--", "--"}));
+    QVERIFY(!fg(unread, 1).isValid() && !fg(unread, 2).isValid() && !fg(unread, 3).isValid());
+    const QTreeWidgetItem *read = page->holding_tree->topLevelItem(1);
+    QCOMPARE((QStringList{read->text(1), read->text(2), read->text(3)}),
+             (QStringList{"¥5.00", "¥-1.00", "¥0.00"}));
+    QCOMPARE((QStringList{page->total_asset_widget->value, page->total_profit_widget->value,
+                          page->total_profit_rate_widget->value, page->daily_profit_widget->value}),
+             (QStringList{"¥5.00", "¥0.00", "0.00%", "¥-1.00"}));
+
+    // Nothing readable at all: the tiles read "--".
+    env->service->set_reply(
+        path(QStringLiteral("holding-groups")), 200,
+        envelope(json::array({json{{"group_name", "乱"},
+                                   {"holdings", json::array({json{{"fund_code", "000001"},
+                                                                  {"market_value", "x"},
+                                                                  {"total_cost", "x"},
+                                                                  {"total_profit", "x"},
+                                                                  {"yesterday_profit", "x"}}})}}})));
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 1);
+    QTRY_COMPARE((QStringList{page->total_asset_widget->value, page->total_profit_widget->value,
+                              page->total_profit_rate_widget->value, page->daily_profit_widget->value}),
+                 (QStringList{"--", "--", "--", "--"}));
+    QCOMPARE(page->total_asset_widget->value_label->styleSheet(), SummaryItemWidget::neutral_style);
+    QCOMPARE(page->daily_profit_widget->value_label->styleSheet(), SummaryItemWidget::neutral_style);
+    save_shot(page.get(), QStringLiteral("ledger_holdings_nothing_readable"));
 }
 
 void TestHoldingDetailWidget::group_view_profit_and_rate()

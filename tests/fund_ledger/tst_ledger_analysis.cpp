@@ -225,9 +225,12 @@ void TestLedgerAnalysis::ranking()
     }
     QCOMPARE(names, order);
     QCOMPARE(values, rates);
-    QString error;
-    QVERIFY(!GroupRankWidget::ranking(groups_of(QStringLiteral("x:1e-300/1e300")), &error));
-    QCOMPARE(error, QStringLiteral("收益率不是有限数"));
+    // A group whose rate is not finite is left out alone; the others are still ranked.
+    const auto with_infinite = GroupRankWidget::ranking(groups_of(QStringLiteral("x:1e-300/1e300;y:100/5")));
+    QVERIFY(with_infinite);
+    QCOMPARE(with_infinite->size(), 1);
+    QCOMPARE(with_infinite->first().first, QStringLiteral("y"));
+    QCOMPARE(with_infinite->first().second, 5.0);
 }
 
 void TestLedgerAnalysis::ranking_from_service()

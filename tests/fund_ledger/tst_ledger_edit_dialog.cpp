@@ -25,9 +25,11 @@ private slots:
     void create_sends_once();
     void refusals();
     void edit_loads_then_saves();
+    void edit_of_fields_that_do_not_read();
     void failed_load_keeps_ok_locked_data();
     void failed_load_keeps_ok_locked();
     void closed_while_creating();
+    void created_ledger_listed_by_one_reload();
 };
 
 void TestLedgerEditDialog::create_sends_once()
@@ -97,13 +99,37 @@ void TestLedgerEditDialog::edit_loads_then_saves()
     QCOMPARE(env.service->last_request(path).method, QByteArray("PUT"));
 }
 
+// A stored ledger whose name is of the wrong kind and whose remark is null opens (no box, OK
+// enabled) with both fields empty; the name must be typed before anything is sent.
+void TestLedgerEditDialog::edit_of_fields_that_do_not_read()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id);
+    env.service->set_reply(path, 200, R"({"code":200,"data":{"ledger_name":{"v":1},"description":null}})", 1);
+    LedgerEditDialog dialog(QStringLiteral("edit"), env.ledger_id);
+    dialog.show();
+    QTRY_VERIFY(dialog.is_loaded());
+    QVERIFY(dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
+    QCOMPARE(dialog.name_edit->text(), QString());
+    QCOMPARE(dialog.desc_edit->toPlainText(), QString());
+    QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(env.boxes.texts(), QStringList{"账本名称不能为空"});
+    QCOMPARE(env.service->requests_to(path).size(), 1); // the load only
+    dialog.name_edit->setText("新名");
+    QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    const json body = env.last_body(path);
+    QCOMPARE(
+        QString::fromStdString(body.dump()),
+        QStringLiteral(R"({"ledger_name":"新名","description":"","updated_date":"2026-05-26 09:30:05"})"));
+}
+
 void TestLedgerEditDialog::failed_load_keeps_ok_locked_data()
 {
     add_failure_columns();
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":404,"message":"账本不存在"})") << false
                              << "加载账本数据失败: 账本不存在";
-    QTest::newRow("no description") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"a"}})")
-                                    << false << "加载账本数据失败: 账本数据缺少名称或备注";
     QTest::newRow("not json") << 200 << QByteArray("x") << false
                               << "加载账本数据失败: 返回内容不是有效的 JSON";
     QTest::newRow("no answer") << 0 << QByteArray() << true << "加载账本数据失败: 请求超时";
@@ -155,6 +181,39 @@ void TestLedgerEditDialog::closed_while_creating()
     QCOMPARE(listed_at_close, 1);
     QCOMPARE(selector.ledger_combo->count(), 3);
     QCOMPARE(env.service->requests_to("/fund_ledger/ledger").size(), 1);
+    QCOMPARE(env.boxes.count(), 0);
+}
+
+// "新建" of the ledger management dialog, saved: one reload of the ledgers serves both the combo and
+// the management list.
+void TestLedgerEditDialog::created_ledger_listed_by_one_reload()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    LedgerSelectorWidget selector;
+    selector.show();
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 2);
+    const QString ledgers = QStringLiteral("/fund_ledger/ledgers");
+    int before = -1;
+    int after = -1;
+    when_modal<QDialog>([&](QDialog *management) {
+        end_later(management, 10000);
+        QTRY_VERIFY(selector.ledger_list && selector.ledger_list->count() == 1);
+        before = env.service->request_count(ledgers);
+        when_modal<LedgerEditDialog>([](LedgerEditDialog *dialog) {
+            end_later(dialog);
+            dialog->name_edit->setText(QStringLiteral("养老账本"));
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(selector.btn_new.data(), Qt::LeftButton);
+        QTRY_COMPARE(selector.ledger_list->count(), 2);
+        after = env.service->request_count(ledgers);
+        management->reject();
+    });
+    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
+    QCOMPARE(selector.ledger_combo->count(), 3);
+    QCOMPARE(after - before, 1);
     QCOMPARE(env.boxes.count(), 0);
 }
 

@@ -78,6 +78,7 @@ private slots:
     void analysis_tab_boxes_readable();
     void trend_axes_data();
     void trend_axes();
+    void unreadable_trend_points_not_drawn();
     void calendar_layout_data();
     void calendar_layout();
     void calendar_cells();
@@ -149,6 +150,14 @@ void TestProfitStatisticsWidget::tiles_data()
                                                           {"yesterday_profit":"abc"},{"yesterday_profit":" 1.5"},
                                                           {"yesterday_profit":"nan"},{"market_value":"inf"}])")
         << QStringList{"¥0.00", "¥0.00", "0.00%", "¥4.50"} << QStringList{"w", "g", "w", "r"};
+    // A sum over nothing readable is no figure: "--", uncoloured, never ¥0.00 in green.
+    QTest::newRow("nothing readable")
+        << QByteArray(R"([{"market_value":"x","total_cost":{},"total_profit":[1],"yesterday_profit":"y"},
+                          {"market_value":{"v":1},"total_cost":"z","total_profit":"w","yesterday_profit":[]}])")
+        << QStringList{"--", "--", "--", "--"} << QStringList{"w", "w", "w", "w"};
+    QTest::newRow("profit readable, cost not")
+        << QByteArray(R"([{"market_value":5,"total_cost":"x","total_profit":2,"yesterday_profit":1}])")
+        << QStringList{"¥5.00", "¥2.00", "--", "¥1.00"} << QStringList{"w", "r", "w", "r"};
 }
 
 void TestProfitStatisticsWidget::tiles()
@@ -465,7 +474,8 @@ void TestProfitStatisticsWidget::trend_axes_data()
                                               {"date":"2026-01-05","total_market_value":0,"market_value":200},
                                               {"date":"1970-01-01x","total_market_value":9999}])")
                             << 95.0 << 210.0 << 2;
-    QTest::newRow("all zero") << true << QByteArray(R"([{"date":"2026-01-02"},{"date":"2026-01-05"}])")
+    QTest::newRow("all zero") << true << QByteArray(R"([{"date":"2026-01-02","total_market_value":0},
+                                               {"date":"2026-01-05","market_value":"0"}])")
                               << -1.0 << 1.0 << 2;
     QTest::newRow("negative") << true << QByteArray(R"([{"date":"2026-01-02","total_market_value":-100}])")
                               << -105.0 << -95.0 << 1;
@@ -518,6 +528,27 @@ void TestProfitStatisticsWidget::trend_axes()
     page->grab(); // draws the chart with that axis
     QVERIFY(dates->min().date().year() == 2026 || dates->min().date() == QDate(2026, 1, 1));
     QVERIFY(dates->min() < dates->max());
+}
+
+// A day whose value cannot be read is no point at 0; a trend left without a point draws none and
+// its date axis tells no date (never "1970-01-01").
+void TestProfitStatisticsWidget::unreadable_trend_points_not_drawn()
+{
+    load(
+        QStringLiteral("/holdings/market-value-trend"), 2,
+        R"([{"date":"2026-01-02","total_market_value":{"v":1}},{"date":"2026-01-05","total_market_value":"x"},
+             {"date":"2026-01-06","total_market_value":5},{"date":"2026-01-07","market_value":7}])");
+    QCOMPARE(page->asset_line_series->count(), 2);
+    QCOMPARE(page->asset_line_series->at(0).y(), 5.0);
+    QCOMPARE(page->asset_line_series->at(1).y(), 7.0);
+    QVERIFY(page->asset_date_axis->labelsVisible());
+    QVERIFY(page->asset_value_axis->min() > 0);
+
+    load(
+        QStringLiteral("/holdings/profit-trend"), 1,
+        R"({"profit_trend":[{"date":"2026-01-02","profit_rate":"x"},{"date":"2026-01-05","profit_rate":[1]}]})");
+    QCOMPARE(page->line_series->count(), 0);
+    QVERIFY(!page->date_axis->labelsVisible());
 }
 
 void TestProfitStatisticsWidget::calendar_layout_data()
@@ -578,7 +609,8 @@ void TestProfitStatisticsWidget::calendar_cells()
          R"({"daily_profit":[{"date":"2026-05-04","day_profit":12.3},
         {"date":"2026-05-05","day_profit":"-5"},{"date":"2026-05-06","day_profit":0},
         {"date":"2026-05-07","day_profit":1},{"date":"2026-05-07","day_profit":-1},
-        {"date":"2026-5-8","day_profit":9},{"date":"2026-05-20","day_profit":7},{"date":"2026-04-30","day_profit":9}]})");
+        {"date":"2026-5-8","day_profit":9},{"date":"2026-05-20","day_profit":7},{"date":"2026-04-30","day_profit":9},
+        {"date":"2026-05-09","day_profit":{"v":1}},{"date":"2026-05-11","day_profit":"x"},{"date":"2026-05-12"}]})");
     const auto label = [&](int day) {
         return qobject_cast<QLabel *>(page->day_cell(QDate(2026, 5, day))->layout()->itemAt(1)->widget());
     };
@@ -596,6 +628,13 @@ void TestProfitStatisticsWidget::calendar_cells()
     QCOMPARE(tint(7), LOSS_TINT);
     QCOMPARE(label(8)->text(), QStringLiteral("0.00")); // not exactly YYYY-MM-DD
     QCOMPARE(tint(8), UNTINTED);
+    // A profit that cannot be read is no 0: "--", white, untinted; an absent one counts 0.
+    for (int day : {9, 11}) {
+        QCOMPARE(label(day)->text(), QStringLiteral("--"));
+        QCOMPARE(text_colour_of(label(day)), QColor(0xff, 0xff, 0xff));
+        QCOMPARE(tint(day), UNTINTED);
+    }
+    QCOMPARE(label(12)->text(), QStringLiteral("0.00"));
     QCOMPARE(label(20)->text(), QStringLiteral("+7.00"));
     QCOMPARE(text_colour_of(label(20)), QColor(0xff, 0, 0));
     QCOMPARE(tint(20), TODAY_PROFIT_TINT);

@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
@@ -154,6 +155,8 @@ private slots:
     void reload_passes_deletions_still_heard();
     void deletion_cut_after_storing_data();
     void deletion_cut_after_storing();
+    void unreadable_figures_sent_once_typed_data();
+    void unreadable_figures_sent_once_typed();
     void unusable_code_deleted_not_edited_data();
     void unusable_code_deleted_not_edited();
 
@@ -395,6 +398,74 @@ void TestTransactionActions::id_as_text_saves()
     QCOMPARE(env->last_body(put_path).value("trade_amount", std::string()), std::string("150"));
     QTest::qWait(50);
     QCOMPARE(env->boxes.count(), 0);
+}
+
+// A stored purchase or redemption whose net value and fee are of the wrong kind: "修改" opens its
+// form with those fields empty (never "--"); OK refuses while either is empty and sends nothing; once
+// both are typed the PUT carries what was typed.
+void TestTransactionActions::unreadable_figures_sent_once_typed_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("purchase, transaction records") << true << "申购";
+    QTest::newRow("purchase, transactions of a holding") << false << "申购";
+    QTest::newRow("redemption, transaction records") << true << "赎回";
+}
+
+void TestTransactionActions::unreadable_figures_sent_once_typed()
+{
+    QFETCH(bool, records);
+    QFETCH(QString, type);
+    QString list_path;
+    const int id = store_purchase(records, &list_path);
+    env->service->set_row_values(list_path,
+                                 {{QStringLiteral("trade_type"), QByteArray("\"") + type.toUtf8() + '"'},
+                                  {QStringLiteral("trade_net_value"), QByteArray(R"({"value":1})")},
+                                  {QStringLiteral("fee"), QByteArray("[1]")},
+                                  {QStringLiteral("trade_shares"), QByteArray("10")},
+                                  {QStringLiteral("fund_abbr"), QByteArray(R"("青岚成长")")}},
+                                 0);
+    FundLedgerWidget ledger_page(nullptr);
+    QTreeWidget *list = open_transactions(ledger_page, records);
+    QVERIFY(list);
+    list->setCurrentItem(list->topLevelItem(0));
+
+    const QString put_path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+    QStringList opened_with;
+    QStringList refusals;
+    int sent_before_typed = -1;
+    when_modal<QDialog>([&](QDialog *dialog) {
+        QLineEdit *nav = nullptr;
+        QLineEdit *fee = nullptr;
+        if (auto *purchase = qobject_cast<TransactionDialog *>(dialog)) {
+            nav = purchase->nav_edit;
+            fee = purchase->fee_edit;
+        } else if (auto *redemption = qobject_cast<RedemptionDialog *>(dialog)) {
+            nav = redemption->nav_edit;
+            fee = redemption->fee_edit;
+        }
+        QTimer::singleShot(3000, dialog, [dialog] { dialog->reject(); });
+        if (!nav || !fee)
+            return;
+        opened_with = {nav->text(), fee->text()};
+        save_shot(dialog, QStringLiteral("edit_of_unreadable_figures_") + QString::number(records) + type);
+        ok_of(*dialog)->click();
+        nav->setText(QStringLiteral("1.5"));
+        ok_of(*dialog)->click();
+        refusals = env->boxes.texts();
+        sent_before_typed = env->service->request_count(put_path);
+        fee->setText(QStringLiteral("0.2"));
+        ok_of(*dialog)->click();
+    });
+    choose_in_next_menu(QStringLiteral("修改"));
+    emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(0)).center());
+    QTRY_VERIFY2(env->service->request_count(put_path) == 1, qPrintable(env->boxes.texts().join(u'|')));
+    QCOMPARE(opened_with, (QStringList{QString(), QString()}));
+    QCOMPARE(refusals, (QStringList{"当日净值必须是数字", "交易费用必须是数字"}));
+    QCOMPARE(sent_before_typed, 0);
+    const json body = env->last_body(put_path);
+    QCOMPARE(QString::fromStdString(body.value("trade_net_value", std::string())), QStringLiteral("1.5"));
+    QCOMPARE(QString::fromStdString(body.value("fee", std::string())), QStringLiteral("0.2"));
 }
 
 // The holdings page's deletion of a transaction answered only after its time-out: no failure; the

@@ -329,7 +329,7 @@ void TestTransactionDialog::sent_as_typed_data()
                                       << "-5.00"
                                       << "1"
                                       << "6";
-    QTest::newRow("edit: as stored") << true << "1"
+    QTest::newRow("edit: as stored") << true << "000001"
                                      << "."
                                      << "abc"
                                      << "."

@@ -79,6 +79,11 @@ QString number_text(const std::optional<double> &value)
     return value ? QString::number(*value) : QStringLiteral("--");
 }
 
+QString count_text(const std::optional<qint64> &count)
+{
+    return count ? QString::number(*count) : QStringLiteral("--");
+}
+
 // The columns of a summary table.
 void summary_columns()
 {
@@ -144,19 +149,16 @@ void TestLedger::ledgers_data()
                                << QStringLiteral("加载账本失败: 账本列表为空值");
     QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})") << QStringList()
                                     << records << QStringLiteral("加载账本失败: 账本列表格式错误");
-    QTest::newRow("row not an object") << 200 << QByteArray(R"({"code":200,"data":[1]})") << QStringList()
-                                       << records << QStringLiteral("加载账本失败: 账本数据格式错误");
-    QTest::newRow("id zero") << 200 << QByteArray(R"({"code":200,"data":[{"id":0,"ledger_name":"A"}]})")
-                             << QStringList() << records << QStringLiteral("加载账本失败: 账本缺少字段: id");
-    QTest::newRow("id not whole") << 200
-                                  << QByteArray(R"({"code":200,"data":[{"id":"1.5","ledger_name":"A"}]})")
-                                  << QStringList() << records
-                                  << QStringLiteral("加载账本失败: 账本缺少字段: id");
-    QTest::newRow("name a number") << 200 << QByteArray(R"({"code":200,"data":[{"id":1,"ledger_name":5}]})")
-                                   << QStringList() << records
-                                   << QStringLiteral("加载账本失败: 账本缺少字段: ledger_name");
-    QTest::newRow("wrong types") << -1 << QByteArray() << QStringList() << records
-                                 << LIST_PREFIX + QStringLiteral("账本缺少字段: ledger_name");
+    // A row without a usable id is left out; a name that is no text reads as its digits or "--":
+    // every other ledger can still be chosen.
+    QTest::newRow("rows that cannot be read")
+        << 200
+        << QByteArray(
+               R"({"code":200,"data":[1,null,{"id":0,"ledger_name":"A"},{"id":"1.5","ledger_name":"B"},)"
+               R"({"ledger_name":"C"},{"id":2,"ledger_name":5},{"id":3,"ledger_name":{}},{"id":4},)"
+               R"({"id":"5","ledger_name":"E"}]})")
+        << QStringList{"2 5", "3 --", "4 --", "5 E"} << none << QString();
+    QTest::newRow("wrong types") << -1 << QByteArray() << QStringList{"1 2"} << none << QString();
 }
 
 void TestLedger::ledgers()
@@ -242,6 +244,7 @@ void TestLedger::summary_case(
 
 void TestLedger::statistics_data()
 {
+    ensure_held_ledger(); // a ledger with a holding: its card has figures whose kinds can be wrong
     summary_columns();
     const int none = int(services::Stage::None);
     const int records = int(services::Stage::Records);
@@ -256,7 +259,7 @@ void TestLedger::statistics_data()
         << 200
         << api(R"({"ledgers":[{"ledger_name":"甲","market_value":"5","positive_funds":"2"},7,)"
                R"({"market_value":null,"negative_funds":1.5}]})")
-        << "0 0 0 0 0 | 甲/5/2/0 /0/0/0" << none << QString();
+        << "0 0 0 0 0 | 甲/5/2/0 /0/0/--" << none << QString();
     QTest::newRow("data a list") << 200 << api("[]") << "" << records << refused;
     QTest::newRow("summary a list") << 200 << api(R"({"summary":[]})") << "" << records << refused;
     QTest::newRow("ledgers an object") << 200 << api(R"({"ledgers":{}})") << "" << records << refused;
@@ -269,7 +272,9 @@ void TestLedger::statistics_data()
     QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"200","data":{}})") << ""
                                   << int(services::Stage::Envelope)
                                   << QStringLiteral("请求汇总统计信息返回错误: ") + CODE_AS_TEXT;
-    QTest::newRow("wrong types") << -1 << QByteArray() << "*" << none << QString();
+    // The stand-in's answer with values of the wrong kind: every card kept, each value unread alone.
+    QTest::newRow("wrong types") << -1 << QByteArray() << "970 -30 -3 -2.91 -0.3 | 2/0/0/0 2/0/0/-- /970/--/1"
+                                 << none << QString();
 }
 
 void TestLedger::statistics()
@@ -290,8 +295,7 @@ void TestLedger::statistics()
                 parts << QStringLiteral("%1/%2/%3/%4")
                              .arg(card.ledger_name)
                              .arg(card.market_value.or_zero())
-                             .arg(card.positive_funds)
-                             .arg(card.negative_funds);
+                             .arg(count_text(card.positive_funds), count_text(card.negative_funds));
             return parts.join(QLatin1Char(' '));
         });
 }
@@ -356,6 +360,7 @@ void TestLedger::funds()
 
 void TestLedger::yield_trend_data()
 {
+    ensure_held_ledger(); // a trend with points
     summary_columns();
     const int none = int(services::Stage::None);
     const int records = int(services::Stage::Records);
@@ -377,7 +382,9 @@ void TestLedger::yield_trend_data()
                               << QStringLiteral("解析汇总收益走势数据失败: ") + NOT_JSON;
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":500})") << "" << int(services::Stage::Envelope)
                              << QStringLiteral("响应收益走势数据返回错误: 未知错误");
-    QTest::newRow("wrong types") << -1 << QByteArray() << "*" << none << QString();
+    // The stand-in's trend with values of the wrong kind: an object reads "--", a null rate 0.
+    QTest::newRow("wrong types") << -1 << QByteArray() << "2023-05-25=-- ?=0.26 ?=0 2023-05-31=-- ?=1.19 ?=0"
+                                 << none << QString();
 }
 
 void TestLedger::yield_trend()
@@ -389,8 +396,8 @@ void TestLedger::yield_trend()
             services::fetch_yield_trend(QString::number(user_.id), context, done, failed);
         },
         [](const QList<services::YieldPoint> &points) {
-            QStringList parts;
-            for (const services::YieldPoint &point : points)
+            QStringList parts; // the first six points (the stand-in's trend is long)
+            for (const services::YieldPoint &point : points.mid(0, 6))
                 parts << (point.date.isValid() ? point.date.toString(Qt::ISODate) : QStringLiteral("?")) +
                              QLatin1Char('=') + number_text(point.profit_rate);
             return parts.join(QLatin1Char(' '));

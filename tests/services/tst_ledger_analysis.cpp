@@ -62,7 +62,7 @@ void columns()
 {
     QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: its answer with wrong types
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("digest"); // of the records when they come; "*": any; "?": records or a failure
+    QTest::addColumn<QString>("digest"); // of the records when they come; "*": any
     QTest::addColumn<int>("stage");      // services::Stage of the failure otherwise
     QTest::addColumn<QString>("text");   // the failure's whole text
 }
@@ -82,10 +82,11 @@ QByteArray api(const char *data)
 // status other than 200 (refused at the status step when `status_text` is given, else at the body),
 // a body that is not JSON, a code as text, a refusal with its message, and no `data`.
 void common_rows(const QString &network_prefix, const QString &status_text, const QString &parse_prefix,
-                 const QString &envelope_prefix)
+                 const QString &envelope_prefix, const QString &wrong_types)
 {
     QTest::newRow("stand-in") << 0 << QByteArray() << "*" << NONE << QString();
-    QTest::newRow("wrong types") << -1 << QByteArray() << "?" << NONE << QString();
+    // The stand-in's rows with values of the wrong kind: every row kept, each such value unread.
+    QTest::newRow("wrong types") << -1 << QByteArray() << wrong_types << NONE << QString();
     QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << QString() << NETWORK
                                   << network_prefix + SERVER_ERROR;
     if (status_text.isEmpty())
@@ -187,12 +188,11 @@ void TestLedgerAnalysis::run_case(
     QCOMPARE(request.has_header("Content-Type"), page_read);
     if (page_read)
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
-    if (digest == QStringLiteral("?"))
-        return; // records or a Failure, once, without a crash
     if (stage == NONE) {
         QVERIFY2(outcome.records, qPrintable(outcome.failure ? outcome.failure->text : QString()));
+        // The stand-in's long series with wrong types: its first eight records show every change.
         if (digest != QStringLiteral("*"))
-            QCOMPARE(sum_up(*outcome.records), digest);
+            QCOMPARE(sum_up(status < 0 ? outcome.records->mid(0, 8) : *outcome.records), digest);
         return;
     }
     QVERIFY(outcome.failure);
@@ -205,7 +205,7 @@ void TestLedgerAnalysis::holdings_data()
     columns();
     const QString parse = holdings_texts.parse_prefix;
     common_rows(holdings_texts.network_prefix, holdings_texts.status_text, parse,
-                holdings_texts.envelope_prefix);
+                holdings_texts.envelope_prefix, QStringLiteral("-- - 7 970 ~ -!"));
     QTest::newRow("empty list") << 200 << api("[]") << QString() << NONE << QString();
     QTest::newRow("data an object") << 200 << api("{}") << QString() << RECORDS
                                     << parse + QStringLiteral("data 不是列表");
@@ -276,7 +276,7 @@ void TestLedgerAnalysis::group_profits_data()
     columns();
     const QString parse = QStringLiteral("解析分组排名数据响应失败: ");
     common_rows(QStringLiteral("请求分组排名数据失败: "), QString(), parse,
-                QStringLiteral("响应分组排名数据返回错误: "));
+                QStringLiteral("响应分组排名数据返回错误: "), QStringLiteral(":0/-30!"));
     QTest::newRow("empty list") << 200 << api("[]") << QString() << NONE << QString();
     QTest::newRow("groups as sent, ungrouped kept")
         << 200 << api(R"([{"group_name":"未分组","holdings":[{"total_cost":"200","total_profit":null},{}]},
@@ -327,7 +327,8 @@ void TestLedgerAnalysis::profit_trend_data()
     columns();
     common_rows(QStringLiteral("请求账本收益走势失败: "), QStringLiteral("请求账本收益走势失败."),
                 QStringLiteral("解析账本收益走势数据响应失败: "),
-                QStringLiteral("响应账本收益走势数据返回错误: "));
+                QStringLiteral("响应账本收益走势数据返回错误: "),
+                QStringLiteral("2023-05-25 x|- -0.76|- 0|- -0.8|2023-05-31 -0.93|- -0.59|- 0|- -0.5"));
     QTest::newRow("data a list: no point") << 200 << api("[1]") << QString() << NONE << QString();
     QTest::newRow("rates as sent")
         << 200
@@ -355,13 +356,19 @@ void TestLedgerAnalysis::profit_trend()
 void TestLedgerAnalysis::market_value_trend_data()
 {
     columns();
-    common_rows(QStringLiteral("请求账本资产走势失败: "), QStringLiteral("请求账本资产走势失败."),
-                QStringLiteral("解析账本资产走势响应失败: "), QStringLiteral("响应资产走势数据返回错误: "));
+    common_rows(
+        QStringLiteral("请求账本资产走势失败: "), QStringLiteral("请求账本资产走势失败."),
+        QStringLiteral("解析账本资产走势响应失败: "), QStringLiteral("响应资产走势数据返回错误: "),
+        QStringLiteral("2023-05-25 700|- 702.38|- 704.76|- 707.14|2023-05-31 709.52|- 0|- 714.25|- 716.61"));
     QTest::newRow("values with their fallback")
         << 200 << api(R"([{"date":"2026-01-02","total_market_value":100},
                    {"date":"2026-01-05","total_market_value":0,"market_value":"200"},
-                   {"date":"2026-01-06","total_market_value":"x","market_value":3},{"date":"2026-01-07"}])")
-        << QStringLiteral("2026-01-02 100|2026-01-05 200|2026-01-06 3|2026-01-07 0") << NONE << QString();
+                   {"date":"2026-01-06","total_market_value":"x","market_value":3},{"date":"2026-01-07"},
+                   {"date":"2026-01-08","total_market_value":{"v":1}},{"date":"2026-01-09","market_value":"y"},
+                   {"date":"2026-01-12","total_market_value":0,"market_value":[2]}])")
+        << QStringLiteral("2026-01-02 100|2026-01-05 200|2026-01-06 3|2026-01-07 0|2026-01-08 x|2026-01-09 x|"
+                          "2026-01-12 x")
+        << NONE << QString();
     QTest::newRow("under market_value_trend")
         << 200 << api(R"({"market_value_trend":[{"date":"2026-01-02","market_value":5}]})")
         << QStringLiteral("2026-01-02 5") << NONE << QString();
@@ -380,7 +387,7 @@ void TestLedgerAnalysis::market_value_trend()
         [](const QList<services::MarketValuePoint> &points) {
             QStringList rows;
             for (const services::MarketValuePoint &p : points)
-                rows << day_text(p.date) + QLatin1Char(' ') + QString::number(p.market_value);
+                rows << day_text(p.date) + QLatin1Char(' ') + number_or_x(p.market_value);
             return rows.join(QLatin1Char('|'));
         });
 }
@@ -390,12 +397,15 @@ void TestLedgerAnalysis::daily_profit_data()
     columns();
     common_rows(
         QStringLiteral("请求账本基金每日收益数据失败: "), QStringLiteral("请求账本基金每日收益数据失败."),
-        QStringLiteral("解析基金每日收益数据响应失败: "), QStringLiteral("响应基金每日收益返回错误: "));
+        QStringLiteral("解析基金每日收益数据响应失败: "), QStringLiteral("响应基金每日收益返回错误: "),
+        QStringLiteral("2023-12-19 x|- -3.5|- 0|- -1.45|2023-12-25 x|- -5.55|- 0|- 4.7"));
     QTest::newRow("days as sent, only exact dates")
         << 200
         << api(R"({"daily_profit":[{"date":"2026-05-04","day_profit":12.3},{"date":"2026-5-8","day_profit":9},
-                   {"date":"2026-05-05","day_profit":"-5"},{"date":"2026-05-06","day_profit":"x"}]})")
-        << QStringLiteral("2026-05-04 12.3|- 9|2026-05-05 -5|2026-05-06 0") << NONE << QString();
+                   {"date":"2026-05-05","day_profit":"-5"},{"date":"2026-05-06","day_profit":"x"},
+                   {"date":"2026-05-07"},{"date":"2026-05-08","day_profit":{"v":1}}]})")
+        << QStringLiteral("2026-05-04 12.3|- 9|2026-05-05 -5|2026-05-06 x|2026-05-07 0|2026-05-08 x") << NONE
+        << QString();
 }
 
 void TestLedgerAnalysis::daily_profit()
@@ -409,7 +419,7 @@ void TestLedgerAnalysis::daily_profit()
         [](const QList<services::DailyProfit> &days) {
             QStringList rows;
             for (const services::DailyProfit &d : days)
-                rows << day_text(d.date) + QLatin1Char(' ') + QString::number(d.day_profit);
+                rows << day_text(d.date) + QLatin1Char(' ') + number_or_x(d.day_profit);
             return rows.join(QLatin1Char('|'));
         });
 }

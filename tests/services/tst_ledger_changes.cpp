@@ -710,7 +710,8 @@ void TestLedgerChanges::ledger_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("outcome"); // "ledger", "nothing" or the failure's whole text (start)
+    // "ledger", "nothing", "=name|remark" for the fields read, or the failure's whole text
+    QTest::addColumn<QString>("outcome");
     QTest::addColumn<int>("stage");
 
     const int none = int(Stage::None);
@@ -718,11 +719,20 @@ void TestLedgerChanges::ledger_data()
     QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << "nothing" << none;
     QTest::newRow("empty data") << 200 << QByteArray(R"({"code":200,"data":{}})") << "nothing" << none;
     QTest::newRow("no data") << 200 << QByteArray(R"({"code":200})") << "nothing" << none;
-    QTest::newRow("no remark") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"L"}})")
-                               << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
-    QTest::newRow("wrong types") << 200
-                                 << QByteArray(R"({"code":200,"data":{"ledger_name":1,"description":""}})")
-                                 << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
+    // What cannot be read opens its field empty (never refusing the form); a number reads as its
+    // digits.
+    QTest::newRow("no remark") << 200 << QByteArray(R"({"code":200,"data":{"ledger_name":"L"}})") << "=L|"
+                               << none;
+    QTest::newRow("null remark") << 200
+                                 << QByteArray(
+                                        R"({"code":200,"data":{"ledger_name":"L","description":null}})")
+                                 << "=L|" << none;
+    QTest::newRow("name a number") << 200
+                                   << QByteArray(R"({"code":200,"data":{"ledger_name":1,"description":"d"}})")
+                                   << "=1|d" << none;
+    QTest::newRow("wrong kinds") << 200
+                                 << QByteArray(R"({"code":200,"data":{"ledger_name":{},"description":[1]}})")
+                                 << "=|" << none;
     QTest::newRow("data a list") << 200 << QByteArray(R"({"code":200,"data":[]})")
                                  << "加载账本数据失败: 账本数据缺少名称或备注" << int(Stage::Records);
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})")
@@ -753,6 +763,10 @@ void TestLedgerChanges::ledger()
         QCOMPARE((*answer.records)->description, QStringLiteral("备注"));
     } else if (outcome == QLatin1String("nothing")) {
         QVERIFY(answer.records && !*answer.records);
+    } else if (outcome.startsWith(QLatin1Char('='))) {
+        QVERIFY(answer.records && *answer.records);
+        QCOMPARE((*answer.records)->ledger_name + QLatin1Char('|') + (*answer.records)->description,
+                 outcome.mid(1));
     } else {
         QVERIFY(answer.failure);
         QCOMPARE(int(answer.failure->stage), stage);
@@ -783,12 +797,17 @@ void TestLedgerChanges::holding_groups_data()
         << "A" << true;
     QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})")
                                     << "加载分组失败: data 不是列表" << false;
-    QTest::newRow("group no object") << 200 << QByteArray(R"({"code":200,"data":[1]})")
-                                     << "加载分组失败: 分组数据格式错误" << false;
+    // An entry that is no object is left out alone; a name of the wrong kind reads "--".
+    QTest::newRow("group no object, name of the wrong kind")
+        << 200
+        << QByteArray(R"({"code":200,"data":[1,{"id":2,"group_name":{"a":1}},{"id":3,"group_name":7}]})")
+        << "--|7" << true;
     QTest::newRow("holdings no list") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":{}}]})")
                                       << "加载分组失败: holdings 不是列表" << false;
-    QTest::newRow("holding no object") << 200 << QByteArray(R"({"code":200,"data":[{"holdings":["x"]}]})")
-                                       << "加载分组失败: 持仓数据格式错误" << false;
+    QTest::newRow("holding no object")
+        << 200
+        << QByteArray(R"({"code":200,"data":[{"group_name":"A","holdings":["x",{"id":5,"fund_abbr":[1]}]}]})")
+        << "A" << true;
     QTest::newRow("code 500") << 200 << QByteArray(R"({"code":500})") << "加载分组失败: 未知错误" << false;
     QTest::newRow("server error") << 500 << QByteArray("x") << "加载分组失败: 服务器内部错误（HTTP 500）"
                                   << false;
@@ -825,6 +844,12 @@ void TestLedgerChanges::holding_groups()
             QCOMPARE(holding.total_cost, std::nullopt);
             QCOMPARE(answer.records->first().id, std::optional<qint64>(2));
         }
+        if (QByteArray(QTest::currentDataTag()) == "holding no object") {
+            QCOMPARE(answer.records->first().holdings.size(), 1);
+            QCOMPARE(answer.records->first().holdings.first().fund_abbr, QStringLiteral("--"));
+        }
+        if (QByteArray(QTest::currentDataTag()).startsWith("group no object"))
+            QVERIFY(answer.records->first().name_unreadable && !answer.records->last().name_unreadable);
     } else {
         QCOMPARE(answer.failure->text, names);
     }
@@ -942,8 +967,8 @@ void TestLedgerChanges::ungrouped_data()
     QTest::newRow("null data") << 200 << QByteArray(R"({"code":200,"data":null})") << "";
     QTest::newRow("data an object") << 200 << QByteArray(R"({"code":200,"data":{}})")
                                     << "前缀: data 不是列表";
-    QTest::newRow("row no object") << 200 << QByteArray(R"({"code":200,"data":[1]})")
-                                   << "前缀: 持仓数据格式错误";
+    QTest::newRow("row no object left out")
+        << 200 << QByteArray(R"({"code":200,"data":[1,null,{"id":3,"fund_code":"000001"}]})") << "000001:3";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "前缀: 返回内容不是有效的 JSON";
 }
 

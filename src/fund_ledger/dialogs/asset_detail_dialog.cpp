@@ -262,7 +262,6 @@ AssetDetailDialog::AssetDetailDialog(const services::LedgerHolding &holding, QWi
     fund_code = holding_data.fund_code;
     fund_primary_type = fund_code.isEmpty() ? FundPrimaryClassification::UnknownFund
                                             : OptionConfig::query_fund_primary_classification(fund_code);
-    setModal(true);
     archive_lookup_ = new FundArchiveLookup(this);
     init_ui();
 }
@@ -370,7 +369,6 @@ void AssetDetailDialog::build_transaction_records()
                                        QStringLiteral("确认时间"), QStringLiteral("交易金额"),
                                        QStringLiteral("确认份额"), QStringLiteral("当日净值"),
                                        QStringLiteral("交易费用"), QStringLiteral("交易状态")});
-    transaction_tree->setRootIsDecorated(false);
     transaction_tree->setSortingEnabled(false);
 }
 
@@ -498,7 +496,6 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
     QStringList sells;
     QString earliest;
     QList<QTreeWidgetItem *> rows;
-    int unusable = 0;
     for (const services::LedgerTransaction &trade : transactions) {
         const QString &type = trade.trade.trade_type;
         const QString &date = trade.trade.trade_date;
@@ -508,26 +505,28 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
             sells.append(date);
         if (!date.isEmpty() && (earliest.isEmpty() || date < earliest))
             earliest = date;
-        const auto amount = trade_amount(trade.trade_amount);
-        const auto shares = trade_amount(trade.trade_shares);
-        const auto net_value = trade_amount(trade.trade_net_value);
-        const auto fee = trade_amount(trade.fee);
-        if (!amount || !shares || !net_value || !fee) {
-            ++unusable;
-            continue;
-        }
-        // A no-value text reads "--" in its own cell, never a 0 it does not hold.
-        const auto cell = [](const LedgerFigure &figure, const QString &text) {
-            return ledger_view::reads_dashes(figure) ? QStringLiteral("--") : text;
+        // A figure that cannot be read, or a no-value text, reads "--" in its own cell (never a 0
+        // it does not hold); the trade is listed with its other figures all the same.
+        const auto cell = [](const LedgerFigure &figure, const auto &text) {
+            const std::optional<double> value = trade_amount(figure);
+            return !value || ledger_view::reads_dashes(figure) ? QStringLiteral("--") : text(*value);
         };
-        rows.append(new QTreeWidgetItem(
-            QStringList{type, date, trade.trade.confirm_date,
-                        cell(trade.trade_amount, QStringLiteral("¥") + QString::number(*amount, 'f', 2)),
-                        *shares != 0 ? QString::number(*shares, 'f', 2) : QStringLiteral("-"),
-                        *net_value != 0 ? QString::number(*net_value, 'f', 4) : QStringLiteral("-"),
-                        cell(trade.fee, *fee != 0 ? QStringLiteral("¥") + QString::number(*fee, 'f', 2)
-                                                  : QStringLiteral("0.0")),
-                        QStringLiteral("已确认")}));
+        rows.append(new QTreeWidgetItem(QStringList{
+            type, date, trade.trade.confirm_date,
+            cell(trade.trade_amount,
+                 [](double amount) { return QStringLiteral("¥") + QString::number(amount, 'f', 2); }),
+            cell(trade.trade_shares,
+                 [](double shares) {
+                     return shares != 0 ? QString::number(shares, 'f', 2) : QStringLiteral("-");
+                 }),
+            cell(trade.trade_net_value,
+                 [](double nav) { return nav != 0 ? QString::number(nav, 'f', 4) : QStringLiteral("-"); }),
+            cell(trade.fee,
+                 [](double fee) {
+                     return fee != 0 ? QStringLiteral("¥") + QString::number(fee, 'f', 2)
+                                     : QStringLiteral("0.0");
+                 }),
+            QStringLiteral("已确认")}));
     }
     buy_date_list = buys;
     sell_date_list = sells;
@@ -541,9 +540,6 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
             transaction_tree->resizeColumnToContents(i);
         transaction_tree->setUpdatesEnabled(true);
     }
-    if (unusable > 0)
-        MsgBox::error_box(
-            this, QStringLiteral("解析交易记录响应失败: %1 条交易的金额不是数字，未列出").arg(unusable));
 }
 
 void AssetDetailDialog::calc_holding_days(const QString &first_trade_date)
@@ -566,7 +562,7 @@ void AssetDetailDialog::fetch_holdings()
         // The holding's value as the holdings page had it, over the ledger's market value as the
         // page totals it (a value that cannot be read adds nothing; a missing one counts as 0).
         bool left_out = false;
-        const double total = services::holdings_market_value(rows, &left_out);
+        const double total = services::holdings_market_value(rows, &left_out).value_or(0.0);
         const LedgerFigure &own = holding_data.market_value;
         if (own.unreadable() || (!(total > 0) && left_out)) {
             label_holding_percent->setText(QStringLiteral("--"));

@@ -245,7 +245,8 @@ QString ConversionDialog::check_form() const
         if (to_fund_name_edit->text().trimmed().isEmpty())
             return QStringLiteral("转入基金名称不能为空");
     }
-    if (!to_code.isEmpty() && !ledger_form::is_fund_code(to_code))
+    if ((!to_code.isEmpty() || ledger_form::is_unread(to_fund_code_edit)) &&
+        !ledger_form::is_fund_code(to_code))
         return QStringLiteral("转入基金代码必须是6位数字");
     const std::optional<qint64> hundredths = ledger_form::hundredths_half_up(shares);
     if (!hundredths)
@@ -258,6 +259,16 @@ QString ConversionDialog::check_form() const
         if (above)
             return QStringLiteral("转换份额不能超过可用份额 ") + available_text();
     }
+    // What could not be read opened empty and is sent only once it is typed (never as 0).
+    const QString unread =
+        ledger_form::unread_number_problem({{from_nav_edit, QStringLiteral("转出基金净值必须是数字")},
+                                            {to_nav_edit, QStringLiteral("转入基金净值必须是数字")},
+                                            {fee_edit, QStringLiteral("交易费用必须是数字")},
+                                            {from_amount_edit, QStringLiteral("转出金额必须是数字"), true},
+                                            {to_amount_edit, QStringLiteral("转入金额必须是数字"), true},
+                                            {to_share_edit, QStringLiteral("转入份额必须是数字"), true}});
+    if (!unread.isEmpty())
+        return unread;
     // The computed results may be negative (a fee above the out amount).
     return ledger_form::first_number_problem({{from_nav_edit, QStringLiteral("转出基金净值必须是数字")},
                                               {to_nav_edit, QStringLiteral("转入基金净值必须是数字")},
@@ -323,16 +334,18 @@ bool ConversionDialog::fill_from_record(const services::LedgerTrade &record, QSt
         return true;
     // Signals blocked: filling a stored record starts no look-up and recomputes nothing.
     const QSignalBlocker block_date(convert_date_edit);
-    convert_shares_edit->setText(record.trade_shares);
-    from_amount_edit->setText(record.trade_amount.value_or(QString()));
-    from_nav_edit->setText(record.trade_net_value);
-    to_fund_code_edit->setText(record.target_fund_code);
+    // A value that could not be read opens empty and must be typed before OK sends (check_form).
+    using ledger_form::fill_stored;
+    fill_stored(convert_shares_edit, record, "trade_shares", record.trade_shares);
+    fill_stored(from_amount_edit, record, "trade_amount", record.trade_amount.value_or(QString()));
+    fill_stored(from_nav_edit, record, "trade_net_value", record.trade_net_value);
+    fill_stored(to_fund_code_edit, record, "target_fund_code", record.target_fund_code);
     to_fund_name_edit->setText(record.target_fund_abbr);
     const bool dates_ok = ledger_form::fill_record_dates(record, convert_date_edit, confirm_date_edit, error);
-    to_nav_edit->setText(record.target_net_value);
-    to_amount_edit->setText(record.target_amount);
-    to_share_edit->setText(record.target_shares);
-    fee_edit->setText(record.fee);
+    fill_stored(to_nav_edit, record, "target_net_value", record.target_net_value);
+    fill_stored(to_amount_edit, record, "target_amount", record.target_amount);
+    fill_stored(to_share_edit, record, "target_shares", record.target_shares);
+    fill_stored(fee_edit, record, "fee", record.fee);
     remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;

@@ -66,6 +66,15 @@ QString DividendDialog::check_form() const
                                                                  QStringLiteral("分红金额"), {add});
     if (!problem.isEmpty())
         return problem;
+    // What could not be read opened empty and is sent only once it is typed (never as 0).
+    if (!add && ledger_form::is_unread(code_edit) && !ledger_form::is_fund_code(code_edit->text().trimmed()))
+        return QStringLiteral("基金代码必须是6位数字");
+    const QString unread =
+        ledger_form::unread_number_problem({{amount_edit, QStringLiteral("分红金额必须是数字")},
+                                            {shares_edit, QStringLiteral("分红份额必须是数字")},
+                                            {nav_edit, QStringLiteral("当日净值必须是数字")}});
+    if (!unread.isEmpty())
+        return unread;
     return ledger_form::first_number_problem({{shares_edit, QStringLiteral("分红份额必须是数字")},
                                               {nav_edit, QStringLiteral("当日净值必须是数字")}});
 }
@@ -104,7 +113,7 @@ bool DividendDialog::fill_from_record(const services::LedgerTrade &record, QStri
     auto first_text = [](const QString &text, const QString &fallback) {
         return text.isEmpty() ? fallback : text;
     };
-    code_edit->setText(record.fund_code);
+    ledger_form::fill_stored(code_edit, record, "fund_code", record.fund_code);
     name_edit->setText(record.fund_abbr);
     const QString shares = first_text(record.dividend_shares, record.trade_shares);
     QString kind = record.dividend_type;
@@ -123,9 +132,13 @@ bool DividendDialog::fill_from_record(const services::LedgerTrade &record, QStri
             ledger_form::clear_date(date_edit);
         date_ok = date.has_value();
     }
-    amount_edit->setText(first_text(record.dividend_amount, record.trade_amount.value_or(QString())));
-    shares_edit->setText(shares);
-    nav_edit->setText(record.trade_net_value);
+    // A figure that could not be read opens empty and must be typed before OK sends (check_form).
+    const bool own_amount = !record.dividend_amount.isEmpty();
+    ledger_form::fill_stored(amount_edit, record, own_amount ? "dividend_amount" : "trade_amount",
+                             first_text(record.dividend_amount, record.trade_amount.value_or(QString())));
+    ledger_form::fill_stored(shares_edit, record,
+                             record.dividend_shares.isEmpty() ? "trade_shares" : "dividend_shares", shares);
+    ledger_form::fill_stored(nav_edit, record, "trade_net_value", record.trade_net_value);
     remark_edit->setPlainText(record.remark);
     update_ok_state();
     return date_ok;

@@ -230,9 +230,9 @@ void GroupDetailDialog::on_manage_group()
 {
     if (is_submitting())
         return;
-    const std::optional<QString> text =
-        TextPrompt::get_text(this, QStringLiteral("管理组合"), QStringLiteral("请输入新的组合名称:"),
-                             group_data.group_name.value_or(QString()));
+    const std::optional<QString> text = TextPrompt::get_text(
+        this, QStringLiteral("管理组合"), QStringLiteral("请输入新的组合名称:"),
+        group_data.name_unreadable ? QString() : group_data.group_name.value_or(QString()));
     if (!text || text->trimmed().isEmpty())
         return;
     const QString name = text->trimmed();

@@ -17,6 +17,13 @@
 #include <cstdio>
 #include <utility>
 
+namespace {
+
+// The mark of a field whose stored value could not be read.
+constexpr const char *unread_property = "ledger_unread_value";
+
+} // namespace
+
 namespace ledger_form {
 
 QDate confirm_date_for(const QDate &trade_date)
@@ -191,6 +198,27 @@ QString first_number_problem(std::initializer_list<NumberField> fields)
         const QString problem = optional_number_problem(field.edit, field.refusal, field.signed_value);
         if (!problem.isEmpty())
             return problem;
+    }
+    return {};
+}
+
+void fill_stored(QLineEdit *edit, const services::LedgerTrade &record, const char *key, const QString &text)
+{
+    const bool unread = record.unread.contains(QString::fromLatin1(key));
+    edit->setProperty(unread_property, unread);
+    edit->setText(unread || services::is_no_value_text(text) ? QString() : text);
+}
+
+bool is_unread(const QLineEdit *edit)
+{
+    return edit->property(unread_property).toBool();
+}
+
+QString unread_number_problem(std::initializer_list<NumberField> fields)
+{
+    for (const NumberField &field : fields) {
+        if (is_unread(field.edit) && !number_value(field.edit->text(), field.signed_value))
+            return field.refusal;
     }
     return {};
 }

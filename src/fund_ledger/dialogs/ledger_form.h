@@ -80,6 +80,16 @@ struct NumberField
 };
 QString first_number_problem(std::initializer_list<NumberField> fields);
 
+// A stored value put into an edit form's field. A member the record could not read (named in
+// `record.unread`) opens the field empty and marks it as unread; a no-value text ("--") opens it
+// empty as an absent value does. Anything else is set as read.
+void fill_stored(QLineEdit *edit, const services::LedgerTrade &record, const char *key, const QString &text);
+// Whether the field opened empty because its stored value could not be read.
+bool is_unread(const QLineEdit *edit);
+// The refusal of the first unread field that does not hold a number yet (with `signed_value` a
+// leading "-" is taken), else an empty text: what could not be read is sent only once it is typed.
+QString unread_number_problem(std::initializer_list<NumberField> fields);
+
 // The checks of a fund and an amount field, in order: the code present (and, with `six_digits`, of
 // six digits), the name present, the amount present, then with `amount_checked` a number and (with
 // `above_zero`) above 0. The refusal of the first that fails ("基金代码不能为空", ...,

@@ -42,7 +42,6 @@ void NewGroupDialog::init_ui()
     fund_list->setColumnCount(3);
     fund_list->setHeaderLabels({QString(), QStringLiteral("基金代码"), QStringLiteral("基金名称")});
     fund_list->setColumnWidth(0, 40);
-    fund_list->setRootIsDecorated(false);
     layout->addWidget(fund_list);
     // The standard OK and Cancel buttons read "确定" and "取消" whatever the language the program
     // runs in, like every other text of this dialog, which shows its Chinese texts directly.

@@ -119,9 +119,12 @@ QString RedemptionDialog::check_form() const
     const QString shares = redeem_shares_edit->text().trimmed();
     if (shares.isEmpty())
         return QStringLiteral("赎回份额不能为空");
-    // A stored redemption is sent as its fields hold it once the shares are there.
+    // A stored redemption is sent as its fields hold it once the shares are there, and once what
+    // could not be read (and so opened empty) is typed.
     if (mode == QStringLiteral("edit"))
-        return {};
+        return ledger_form::unread_number_problem({{redeem_shares_edit, QStringLiteral("赎回份额必须是数字")},
+                                                   {nav_edit, QStringLiteral("当日净值必须是数字")},
+                                                   {fee_edit, QStringLiteral("交易费用必须是数字")}});
     // The shares as typed, unrounded: 0.004 is more than nothing.
     const std::optional<double> value = ledger_form::number_value(shares);
     if (!value)
@@ -181,10 +184,10 @@ bool RedemptionDialog::fill_from_record(const services::LedgerTrade &record, QSt
     if (!record.is_record)
         return true;
     const QSignalBlocker block_date(redeem_date_edit);
-    redeem_shares_edit->setText(record.trade_shares);
+    ledger_form::fill_stored(redeem_shares_edit, record, "trade_shares", record.trade_shares);
     const bool dates_ok = ledger_form::fill_record_dates(record, redeem_date_edit, confirm_date_edit, error);
-    nav_edit->setText(record.trade_net_value);
-    fee_edit->setText(record.fee);
+    ledger_form::fill_stored(nav_edit, record, "trade_net_value", record.trade_net_value);
+    ledger_form::fill_stored(fee_edit, record, "fee", record.fee);
     remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;

@@ -163,8 +163,17 @@ QString TransactionDialog::check_form() const
     const bool add = mode == QStringLiteral("add");
     const QString problem = ledger_form::fund_and_amount_problem(
         code_edit, name_edit, amount_edit, QStringLiteral("交易金额"), {add, add, false});
-    if (!problem.isEmpty() || !add)
+    if (!problem.isEmpty())
         return problem;
+    if (!add) {
+        // A stored value that could not be read opened empty: it goes out only once it is typed.
+        if (ledger_form::is_unread(code_edit) && !ledger_form::is_fund_code(code_edit->text().trimmed()))
+            return QStringLiteral("基金代码必须是6位数字");
+        return ledger_form::unread_number_problem({{amount_edit, QStringLiteral("交易金额必须是数字")},
+                                                   {shares_edit, QStringLiteral("交易份额必须是数字"), true},
+                                                   {nav_edit, QStringLiteral("当日净值必须是数字")},
+                                                   {fee_edit, QStringLiteral("交易费用必须是数字")}});
+    }
     return ledger_form::first_number_problem({{shares_edit, QStringLiteral("交易份额必须是数字"), true},
                                               {nav_edit, QStringLiteral("当日净值必须是数字")},
                                               {fee_edit, QStringLiteral("交易费用必须是数字")}});
@@ -213,19 +222,20 @@ bool TransactionDialog::fill_from_record(const services::LedgerTrade &record, QS
     const QSignalBlocker block_code(code_edit);
     const QSignalBlocker block_date(buy_date_edit);
     const QSignalBlocker block_fee(fee_edit);
-    code_edit->setText(record.fund_code);
+    ledger_form::fill_stored(code_edit, record, "fund_code", record.fund_code);
     name_edit->setText(record.fund_abbr);
     type_combo->setCurrentIndex(record.trade_type == QStringLiteral("认购") ? 1 : 0);
     // A date that does not read leaves its field empty (OK waits for a chosen date); the other
     // fields are filled all the same, so a save never blanks what is stored.
     const bool dates_ok = ledger_form::fill_record_dates(record, buy_date_edit, confirm_date_edit, error);
-    amount_edit->setText(record.trade_amount.value_or(QStringLiteral("0")));
+    // A figure that could not be read opens empty and must be typed before OK sends (check_form).
+    ledger_form::fill_stored(amount_edit, record, "trade_amount",
+                             record.trade_amount.value_or(QStringLiteral("0")));
     const QString shares = record.trade_shares;
     const bool zero_shares = shares.isEmpty() || ledger_form::number_value(shares, true).value_or(1.0) == 0;
-    if (!zero_shares)
-        shares_edit->setText(shares);
-    nav_edit->setText(record.trade_net_value);
-    fee_edit->setText(record.fee);
+    ledger_form::fill_stored(shares_edit, record, "trade_shares", zero_shares ? QString() : shares);
+    ledger_form::fill_stored(nav_edit, record, "trade_net_value", record.trade_net_value);
+    ledger_form::fill_stored(fee_edit, record, "fee", record.fee);
     remark_edit->setPlainText(record.remark);
     update_ok_state();
     return dates_ok;

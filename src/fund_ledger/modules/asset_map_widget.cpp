@@ -13,7 +13,7 @@ AssetMapWidget::AssetMapWidget(QWidget *parent)
 {
 }
 
-void AssetMapWidget::set_holdings(const QList<services::LedgerHolding> &rows)
+void AssetMapWidget::set_data(const QList<services::LedgerHolding> &rows)
 {
     QList<HoldingBlock> blocks;
     for (const services::LedgerHolding &row : rows) {

@@ -36,7 +36,7 @@ public:
     // a missing amount counts as 0). A holding whose market value is not positive or cannot be
     // read gets no block; a profit that cannot be read tints its block as none. The list is built
     // whole first.
-    void set_holdings(const QList<services::LedgerHolding> &holdings);
+    void set_data(const QList<services::LedgerHolding> &holdings);
     void clear_data();
 
     QList<HoldingBlock> holdings;

@@ -64,6 +64,7 @@ void GroupRankWidget::fetch_group_rank()
 std::optional<QList<QPair<QString, double>>>
 GroupRankWidget::ranking(const QList<services::GroupProfit> &groups, QString *error)
 {
+    Q_UNUSED(error);
     QList<QPair<QString, double>> entries;
     for (const services::GroupProfit &group : groups) {
         if (group.group_name.isEmpty())
@@ -75,11 +76,8 @@ GroupRankWidget::ranking(const QList<services::GroupProfit> &groups, QString *er
             profit += holding.total_profit;
         }
         const double rate = cost > 0 ? profit / cost * 100 : 0.0;
-        if (!std::isfinite(rate)) {
-            if (error)
-                *error = QStringLiteral("收益率不是有限数");
-            return std::nullopt;
-        }
+        if (!std::isfinite(rate))
+            continue; // only this group cannot be ranked
         entries.append({group.group_name, rate});
     }
     std::stable_sort(entries.begin(), entries.end(),

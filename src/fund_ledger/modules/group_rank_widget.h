@@ -24,15 +24,18 @@ public:
     void refresh();
 
     // The ranking of the groups, best first (stable for equal rates); a group without a name is
-    // left out, a cost sum that is not positive gives 0. Empty with `error` set when a rate is not
-    // finite.
+    // left out, a cost sum that is not positive gives 0. A group whose rate is not finite (sums past
+    // the largest double) has no place on the chart: it alone is left out. Never empty today; `error`
+    // is kept for the chart's own refusal.
     static std::optional<QList<QPair<QString, double>>> ranking(const QList<services::GroupProfit> &groups,
                                                                 QString *error = nullptr);
 
     CustomBarChart *custom_bar_chart = nullptr;
 
 signals:
-    // The status line naming the holdings with a figure that cannot be read.
+    // The status line naming the holdings with a figure that cannot be read. A signal of our own
+    // beside the ranking: the page that holds it passes the text to its status line, as every list
+    // that leaves out values says so.
     void status_text_changed(const QString &text);
 
 private:

@@ -98,7 +98,6 @@ void StockPortfolioWidget::init_stock_detail_tab()
     const int stock_widths[] = {150, 100, 120, 80, 100, 100, 100};
     for (int i = 0; i < 7; ++i)
         stock_tree->setColumnWidth(i, stock_widths[i]);
-    stock_tree->setRootIsDecorated(false);
     stock_tree->setSortingEnabled(false);
     connect(stock_tree, &QTreeWidget::itemClicked, this, &StockPortfolioWidget::on_stock_item_clicked);
     top_layout->addWidget(stock_tree);
@@ -115,7 +114,6 @@ void StockPortfolioWidget::init_stock_detail_tab()
     fund_tree->setColumnWidth(0, 100);
     fund_tree->setColumnWidth(1, 200);
     fund_tree->setColumnWidth(2, 120);
-    fund_tree->setRootIsDecorated(false);
     fund_tree->setSortingEnabled(false);
     bottom_layout->addWidget(fund_tree);
 
