@@ -144,6 +144,9 @@ int run_checked(int &argc, char **argv)
 
     const QString locale = get_locale_from_settings();
     const auto translators = setup_translators(app, locale);
+    // The pinyin initials' transliterator is made on a worker thread meanwhile, not on the first
+    // page that needs it.
+    Utils::prepare_initials();
     const auto splash = create_splash_screen(app);
 
     MainWindow window;
