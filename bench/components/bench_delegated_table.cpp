@@ -4,7 +4,10 @@
 //   in one call: the records (each value with its kind and text, as the list reader makes them),
 //   the cell texts and items made by the list columns (each cell's width estimated as it is made),
 //   the rows added, the columns fitted to their widest text, then painted (`records_ms` is the part
-//   spent making the records, `items_ms` the items, `fit_ms` the column fit);
+//   spent making the records, `items_ms` the items, `fit_ms` the column fit); beside it, in the same
+//   iteration, a plain QTreeWidget of the same size and column widths filled with the same 10,000
+//   rows of the same texts in one call (no delegate, no record, no fitting) and painted
+//   (`plain_ms`), and `plain_ratio`, the fill's median over the plain fill's (target 1.5x);
 // - sort them by a number column (a click on its header) <= 100 ms, until painted;
 // - append a 100-row page to 10,000 rows <= 20 ms, the page's records and items made, added and the
 //   columns fitted inside the timing, until painted.
@@ -18,9 +21,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -146,11 +153,64 @@ DelegatedTable *make_table()
     return table;
 }
 
+// The cell texts of the filled table, row by row: what the plain tree is filled with.
+QList<QStringList> cell_texts(const DelegatedTable *table)
+{
+    QList<QStringList> rows;
+    rows.reserve(table->topLevelItemCount());
+    for (int r = 0; r < table->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem *item = table->topLevelItem(r);
+        QStringList texts;
+        for (int c = 0; c < table->columnCount(); ++c)
+            texts.append(item->text(c));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+// A plain tree with the table's headers and widths filled with `texts` in one call, until painted:
+// the milliseconds.
+double plain_fill_ms(const QList<QStringList> &texts)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(static_cast<int>(columns().size()));
+    tree.setHeaderLabels(fund_list::headers(columns()));
+    const QList<int> widths = fund_list::widths(columns());
+    for (int column = 0; column < widths.size(); ++column)
+        tree.setColumnWidth(column, widths.at(column));
+    tree.resize(1200, 800);
+    tree.show();
+    QApplication::processEvents();
+    WidgetPaints counter(tree.viewport());
+    QApplication::processEvents();
+    const int before = counter.paints;
+    QElapsedTimer clock;
+    clock.start();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(texts.size());
+    for (const QStringList &row : texts)
+        items.append(new QTreeWidgetItem(row));
+    tree.addTopLevelItems(items);
+    painted(counter, before);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void BM_fill_10000(benchmark::State &state)
 {
     double records_ms = 0;
     double items_ms = 0;
     double fit_ms = 0;
+    std::vector<double> fills;
+    std::vector<double> plains;
     for (auto _ : state) {
         state.PauseTiming();
         DelegatedTable *table = make_table();
@@ -170,15 +230,21 @@ void BM_fill_10000(benchmark::State &state)
         fund_list::resize_columns(table);
         const qint64 fitted = clock.nsecsElapsed();
         const bool shown = painted(counter, before);
+        const qint64 done = clock.nsecsElapsed();
         state.PauseTiming();
         if (!shown || table->topLevelItemCount() != rows_total)
             state.SkipWithError("not painted");
         records_ms += double(read) / 1e6;
         items_ms += double(built - read) / 1e6;
         fit_ms += double(fitted - added) / 1e6;
+        fills.push_back(double(done) / 1e6);
+        const QList<QStringList> texts = cell_texts(table);
         delete table;
+        plains.push_back(plain_fill_ms(texts));
         state.ResumeTiming();
     }
+    state.counters["plain_ms"] = median(plains);
+    state.counters["plain_ratio"] = median(plains) > 0 ? median(fills) / median(plains) : 0;
     state.counters["records_ms"] = benchmark::Counter(records_ms, benchmark::Counter::kAvgIterations);
     state.counters["items_ms"] = benchmark::Counter(items_ms, benchmark::Counter::kAvgIterations);
     state.counters["fit_ms"] = benchmark::Counter(fit_ms, benchmark::Counter::kAvgIterations);

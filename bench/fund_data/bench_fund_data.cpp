@@ -8,7 +8,10 @@
 // - `stall_ms`: the longest stall of the window from the choice until the last row is in and its
 //   repaint done (the longest single event the window handled, or the choice itself); <= 16 ms;
 // - `all_rows_ms`: from the choice until the last row is in and painted; at most twice `bulk_ms`,
-//   the same choice in the same run with the rows made and added in one call (`ratio`).
+//   the same choice in the same run with the rows made and added in one call (`ratio`);
+// - `bare_ms`: beside each step, the same reply body read by the parser alone and its first 100 rows'
+//   values, as texts, put into a plain QTreeWidget of the same size and painted; `bare_ratio` is
+//   `first_screen_ms` over it, both medians of the same run.
 // Run offscreen, on two cores (the stand-in service answers from a thread of its own):
 //   QT_QPA_PLATFORM=offscreen taskset -c 4,5 build/bin/bench_fund_data
 #include "components/delegated_table.h"
@@ -27,8 +30,11 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-#include <functional>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -121,15 +127,87 @@ Step run_step(QTreeWidget *table, int rows, const std::function<void()> &choose)
     return step;
 }
 
+// The value of one member as a text, without a JSON text's quotes.
+QString member_text(const json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+// Beside a step: `body` read by the parser alone, the values of its first 100 rows (the members of
+// each object of `result.data`, or of each list under its members) as texts in a plain tree of the
+// table's size, shown and painted. The milliseconds from the body to that paint.
+double bare_first_screen_ms(const QByteArray &body)
+{
+    QTreeWidget tree;
+    tree.resize(1200, 800);
+    tree.show();
+    QApplication::processEvents();
+    PaintWatch watch(&tree, 100);
+    QElapsedTimer clock;
+    clock.start();
+    const json parsed = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    std::vector<const json *> rows;
+    if (parsed.is_object() && parsed.contains("result") && parsed["result"].is_object() &&
+        parsed["result"].contains("data")) {
+        const json &data = parsed["result"]["data"];
+        auto take = [&rows](const json &list) {
+            for (const json &row : list) {
+                if (rows.size() == 100)
+                    return;
+                if (row.is_object())
+                    rows.push_back(&row);
+            }
+        };
+        if (data.is_array()) {
+            take(data);
+        } else if (data.is_object()) {
+            for (const auto &[key, list] : data.items()) {
+                if (list.is_array())
+                    take(list);
+                if (rows.size() == 100)
+                    break;
+            }
+        }
+    }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(rows.size()));
+    int columns = 0;
+    for (const json *row : rows) {
+        QStringList texts;
+        for (const auto &[key, value] : row->items())
+            texts.append(member_text(value));
+        columns = std::max(columns, int(texts.size()));
+        items.append(new QTreeWidgetItem(texts));
+    }
+    tree.setColumnCount(columns);
+    tree.addTopLevelItems(items);
+    while (!watch.screen_painted && clock.elapsed() < 5000)
+        QApplication::processEvents();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // One timed step per iteration (the time to the first screen of rows as the iteration's time), then
 // the same choice with each list added in one call (the bulk fill), each after an untimed step that
 // puts another result in the table.
 void measure(benchmark::State &state, QTreeWidget *table, int rows, const std::function<void()> &choose,
-             const std::function<void()> &choose_other)
+             const std::function<void()> &choose_other, const QByteArray &body)
 {
     double stall = 0;
     double all = 0;
     double bulk = 0;
+    std::vector<double> screens;
+    std::vector<double> bares;
     for (auto _ : state) {
         const Step step = run_step(table, rows, choose);
         run_step(table, rows, choose_other);
@@ -142,6 +220,8 @@ void measure(benchmark::State &state, QTreeWidget *table, int rows, const std::f
             break;
         }
         state.SetIterationTime(step.screen_ms / 1e3);
+        screens.push_back(step.screen_ms);
+        bares.push_back(bare_first_screen_ms(body));
         stall = std::max(stall, step.stall_ms);
         all += step.all_ms;
         bulk += whole.all_ms;
@@ -150,6 +230,8 @@ void measure(benchmark::State &state, QTreeWidget *table, int rows, const std::f
     state.counters["all_rows_ms"] = benchmark::Counter(all, benchmark::Counter::kAvgIterations);
     state.counters["bulk_ms"] = benchmark::Counter(bulk, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = bulk > 0 ? all / bulk : 0;
+    state.counters["bare_ms"] = median(bares);
+    state.counters["bare_ratio"] = median(bares) > 0 ? median(screens) / median(bares) : 0;
 }
 
 QByteArray result_body(const json &data)
@@ -180,7 +262,8 @@ void BM_manager_filter_by_company(benchmark::State &state)
                              {"fund_abbr", "示例基金" + std::to_string(i)}});
         map["经理" + std::to_string(i)] = funds;
     }
-    service->set_reply(QStringLiteral("/fund/filter_fund_manager_by_company"), 200, result_body(map));
+    const QByteArray body = result_body(map);
+    service->set_reply(QStringLiteral("/fund/filter_fund_manager_by_company"), 200, body);
     json names = json::array();
     for (int i = 0; i < 200; ++i)
         names.push_back("公司" + std::to_string(i));
@@ -197,7 +280,7 @@ void BM_manager_filter_by_company(benchmark::State &state)
     // Another company, answered the same, between the timed choices.
     measure(
         state, page.table(), managers, [&] { combo->setCurrentIndex(chosen); },
-        [&] { combo->setCurrentIndex(1); });
+        [&] { combo->setCurrentIndex(1); }, body);
 }
 
 void BM_rating_filter_10000(benchmark::State &state)
@@ -216,7 +299,8 @@ void BM_rating_filter_10000(benchmark::State &state)
                         {"jianjinxing_securities", (i % 6) * 1.0},
                         {"chenxing_securities", nullptr},
                         {"service_fee", 0.15}});
-    service->set_reply(QStringLiteral("/fund/fund_rating_by_company_and_type"), 200, result_body(data));
+    const QByteArray body = result_body(data);
+    service->set_reply(QStringLiteral("/fund/fund_rating_by_company_and_type"), 200, body);
     json lists = {{"fund_company", {"甲基金管理有限公司"}}, {"fund_type", {"混合型-偏股", "股票型"}}};
     service->set_reply(
         QStringLiteral("/fund/fund_company_and_type_for_rating"), 200,
@@ -229,7 +313,7 @@ void BM_rating_filter_10000(benchmark::State &state)
         QApplication::processEvents();
     measure(
         state, page.table(), rows, [&] { page.type_combo()->setCurrentIndex(1); },
-        [&] { page.type_combo()->setCurrentIndex(2); });
+        [&] { page.type_combo()->setCurrentIndex(2); }, body);
 }
 
 void BM_dividend_year_5000(benchmark::State &state)
@@ -243,13 +327,14 @@ void BM_dividend_year_5000(benchmark::State &state)
                         {"ex_dividend_date", "2024-06-04"},
                         {"dividend", 0.0123 * (i % 90)},
                         {"dividend_payment_date", "2024-06-06"}});
-    service->set_reply(QStringLiteral("/fund/fund_dividend_by_year"), 200, result_body(data));
+    const QByteArray body = result_body(data);
+    service->set_reply(QStringLiteral("/fund/fund_dividend_by_year"), 200, body);
     fund_data::FundDividendWidget page(nullptr);
     page.resize(1200, 800);
     page.show();
     measure(
         state, page.table(), rows, [&] { page.year_combo()->setCurrentIndex(2); },
-        [&] { page.year_combo()->setCurrentIndex(3); });
+        [&] { page.year_combo()->setCurrentIndex(3); }, body);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The main window's fund search listing the whole archive (Enter on empty text, or a mixed text) at
-// 20,000 funds: the first fill of the hidden pop-up, a refill of the shown one, and a narrow search
-// that replaces the full list. Each time is Enter to the pop-up filled and laid out.
+// 20,000 funds, in a process that has done what a user's process has before it: a synchronisation of
+// 20,000 funds from the stand-in service (the archive is stored by it) and a few pages opened with
+// their replies. Each time is Enter to the pop-up filled, laid out and painted, the rows of the
+// previous search included (a closed pop-up keeps them until the next search replaces them): the
+// whole list after a narrow search, the whole list again over the whole list, and a narrow search
+// after the whole list. Mean and longest of each (the first included).
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_search_popup        (or under xvfb-run)
 #include "main_interface/main_window.h"
@@ -10,14 +14,23 @@
 
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
+#include "services/sync/fund_data_sync.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -33,46 +46,75 @@ void search(const QString &text)
 {
     g_window->edit_search->setText(text);
     g_window->on_edit_search_return_pressed();
-    // What the user waits for: the rows laid out once the pop-up is on screen.
+    // What the user waits for: the rows laid out and painted once the pop-up is on screen.
     QCoreApplication::processEvents();
 }
 
-// Enter on the empty text with the pop-up closed and empty before each search.
-void BM_ListAll_FirstFill(benchmark::State &state)
+// The pop-up as the user leaves it: closed by a click outside it, its rows kept.
+void close_popup()
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        g_window->fund_tree_popup->hide();
-        g_window->fund_tree_popup->clear();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        search(QString());
-    }
-    state.counters["rows"] = double(g_window->fund_tree_popup->topLevelItemCount());
+    g_window->fund_tree_popup->hide();
+    QCoreApplication::processEvents();
 }
 
-// A mixed text while the pop-up is open with every fund listed: the old rows go, the new rows come.
+void count_longest(benchmark::State &state, double longest_ms)
+{
+    state.counters["rows"] = double(g_window->fund_tree_popup->topLevelItemCount());
+    state.counters["longest_ms"] = longest_ms;
+}
+
+// Enter on the empty text with the pop-up closed on a narrow search's rows.
+void BM_ListAll_AfterNarrow(benchmark::State &state)
+{
+    double longest_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        search(SampleData::fund_code(7)); // a code: a handful of rows
+        close_popup();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        search(QString());
+        longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
+    }
+    count_longest(state, longest_ms);
+}
+
+// Enter on a mixed text with the pop-up closed on the whole list: 20,000 rows go, 20,000 come.
 void BM_ListAll_Refill(benchmark::State &state)
 {
-    search(QString());
-    for (auto _ : state)
-        search(SampleData::fund_code(1) + QLatin1Char(' '));
-    state.counters["rows"] = double(g_window->fund_tree_popup->topLevelItemCount());
-}
-
-// A narrow search after the whole list: mostly the cost of removing 20,000 rows.
-void BM_NarrowAfterListAll(benchmark::State &state)
-{
+    double longest_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         search(QString());
+        close_popup();
         state.ResumeTiming();
-        search(SampleData::fund_abbr(7));
+        QElapsedTimer timer;
+        timer.start();
+        search(SampleData::fund_code(1) + QLatin1Char(' '));
+        longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
     }
-    state.counters["rows"] = double(g_window->fund_tree_popup->topLevelItemCount());
+    count_longest(state, longest_ms);
 }
 
-// The archive query alone, for comparison: what the fill adds is the rest.
+// A narrow search with the pop-up closed on the whole list.
+void BM_NarrowAfterListAll(benchmark::State &state)
+{
+    double longest_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        search(QString());
+        close_popup();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        search(SampleData::fund_code(7)); // a code: a handful of rows
+        longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
+    }
+    count_longest(state, longest_ms);
+}
+
+// The archive query of the other readers (six columns into records) alone, for comparison.
 void BM_QueryWholeArchive(benchmark::State &state)
 {
     qsizetype rows = 0;
@@ -82,9 +124,18 @@ void BM_QueryWholeArchive(benchmark::State &state)
 }
 
 BENCHMARK(BM_QueryWholeArchive)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ListAll_FirstFill)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListAll_AfterNarrow)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ListAll_Refill)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_NarrowAfterListAll)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Processes events for `ms` milliseconds.
+void run_events(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 class MeanReporter : public benchmark::ConsoleReporter
 {
@@ -93,10 +144,19 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            if (run.iterations > 0)
+            if (run.iterations > 0) {
                 seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+                const auto it = run.counters.find("longest_ms");
+                if (it != run.counters.end())
+                    longest[run.benchmark_name()] = it->second.value;
+                const auto count = run.counters.find("rows");
+                if (count != run.counters.end())
+                    rows[run.benchmark_name()] = count->second.value;
+            }
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> longest;
+    std::map<std::string, double> rows;
 };
 
 } // namespace
@@ -105,42 +165,90 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:9"); // refused at once
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     start_up::install_font_substitutions();
     const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
     benchmark::Initialize(&argc, argv);
-    MsgBox::Recorder boxes; // the failed version check's box is recorded, not shown
+    MsgBox::Recorder boxes; // boxes are recorded, not shown
+    boxes.answer(QMessageBox::No);
+
+    // The stand-in service in its own process, as in the local run.
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString port_file = home.path() + QStringLiteral("/port");
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(bin + QStringLiteral("/local_service"),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), port_file,
+                   QStringLiteral("--funds"), QString::number(FUNDS)});
+    QElapsedTimer wait_port;
+    wait_port.start();
+    while (!QFile::exists(port_file) && wait_port.elapsed() < 120000 &&
+           service.state() != QProcess::NotRunning)
+        QThread::msleep(20);
+    QFile port(port_file);
+    if (!port.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_search_popup: the stand-in service (%s/local_service) did not start\n",
+                     qPrintable(bin));
+        return 1;
+    }
+    qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:" + port.readAll().trimmed());
 
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     auto window = std::make_unique<MainWindow>();
     g_window = window.get();
-
-    // The stand-in service's fictional archive, as a synchronisation stores it.
-    OptionConfig::DataList archive;
-    for (int i = 0; i < FUNDS; ++i) {
-        archive.append({SampleData::fund_code(i), SampleData::fund_pinyin(i), SampleData::fund_abbr(i),
-                        SampleData::fund_type(i), SampleData::fund_pinyin_full_name(i)});
-    }
-    if (!OptionConfig::batch_insert_fund_archive(archive)) {
-        std::fprintf(stderr, "cannot fill the archive\n");
-        return 1;
-    }
     window->show();
     QCoreApplication::processEvents();
+
+    // The synchronisation stores the archive, as after a user's first sign-in.
+    {
+        FundDataSync sync;
+        bool completed = false;
+        QEventLoop loop;
+        QObject::connect(&sync, &FundDataSync::sync_finished, [&](bool ok) {
+            completed = ok;
+            loop.quit();
+        });
+        QTimer::singleShot(0, &sync, [&sync]() { sync.start_sync_data(); });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!completed) {
+            std::fprintf(stderr, "bench_search_popup: the synchronisation did not complete\n");
+            return 1;
+        }
+    }
+    // A few pages opened with their replies.
+    window->show_market_index_widget();
+    run_events(1500);
+    window->show_page(QStringLiteral("open_fund_rank_widget"));
+    run_events(1500);
+    window->show_page(QStringLiteral("fund_company_widget"));
+    run_events(1000);
+    const qsizetype archived = OptionConfig::query_fund_archive_list().size();
+    if (archived != FUNDS) {
+        std::fprintf(stderr, "bench_search_popup: %lld funds stored, not %d\n", qlonglong(archived), FUNDS);
+        return 1;
+    }
 
     MeanReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\n");
-    for (const char *name : {"BM_QueryWholeArchive/iterations:10", "BM_ListAll_FirstFill/iterations:10",
+    for (const char *name : {"BM_QueryWholeArchive/iterations:10", "BM_ListAll_AfterNarrow/iterations:10",
                              "BM_ListAll_Refill/iterations:10", "BM_NarrowAfterListAll/iterations:10"}) {
         const auto it = reporter.seconds.find(name);
-        if (it != reporter.seconds.end())
-            std::printf("%-38s %.1f ms (target: at most 100 ms)\n", name, it->second * 1000.0);
+        if (it == reporter.seconds.end())
+            continue;
+        const auto longest = reporter.longest.find(name);
+        std::printf("%-40s %5.0f rows, mean %.1f ms, longest %.1f ms (target: at most 100 ms)\n", name,
+                    reporter.rows[name], it->second * 1000.0,
+                    longest == reporter.longest.end() ? 0.0 : longest->second);
     }
     window.reset();
     MainWindow::set_start_window_factory({});
+    service.kill();
+    service.waitForFinished();
     return 0;
 }

@@ -1,24 +1,49 @@
 #pragma once
 
-// Shared by the two measured programs: waits until the window is on screen, reports it and the
-// peak memory on the standard output ("shown" and "maxrss <kB>"), then ends the process.
+// Shared by the two measured programs: waits until the window is on screen and painted (and, when
+// given, until `also` holds), reports it and the peak memory on the standard output ("shown" and
+// "maxrss <kB>"), then ends the process.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 
-inline int report_when_shown(QWidget &window)
+class PaintSeen : public QObject
 {
+public:
+    explicit PaintSeen(QWidget &widget) { widget.installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true; // the paint ends within the event-processing call that delivers it
+        return false;
+    }
+};
+
+inline int report_when_shown(QWidget &window, const std::function<bool()> &also = {})
+{
+    PaintSeen paint(window);
     QElapsedTimer timeout;
     timeout.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && timeout.elapsed() < 10000)
+    auto ready = [&] {
+        return window.windowHandle() && window.windowHandle()->isExposed() && paint.painted &&
+               (!also || also());
+    };
+    // A paint that came before the filter was installed is not seen: ask for one.
+    window.update();
+    while (!ready() && timeout.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("shown\n");
+    std::printf(ready() ? "shown\n" : "not shown\n");
     std::fflush(stdout);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

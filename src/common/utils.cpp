@@ -20,9 +20,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -89,7 +91,11 @@ bool is_ascii_letter(char32_t c)
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
-// The transliterator that gives the pinyin of a Han character, made once.
+// The transliterator that gives the pinyin of a Han character, made once. Making it takes ICU
+// 100-150 ms (its rule tables), so the start-up has it made on a worker thread (prepare()); the
+// first use waits for that only when it is not ready yet, and makes it itself when nobody asked.
+// The instance is used by one thread at a time, under the lock: an ICU Transliterator is not safe
+// for concurrent use.
 class PinyinTransliterator
 {
 public:
@@ -99,10 +105,24 @@ public:
         return self;
     }
 
+    // Starts making the transliterator on a worker thread, once; nothing when it exists or is under way.
+    void prepare()
+    {
+        std::lock_guard lock(mutex_);
+        if (made_ || pending_.valid())
+            return;
+        try {
+            pending_ = std::async(std::launch::async, &PinyinTransliterator::make);
+        } catch (const std::system_error &) {
+            // No thread to be had: the first use makes it.
+        }
+    }
+
     // The lower-case first letter of the character's pinyin, or 0 when it has none.
     char32_t first_letter(char32_t c)
     {
         std::lock_guard lock(mutex_);
+        ensure_made();
         if (!translit_)
             return 0;
         icu::UnicodeString text(static_cast<UChar32>(c));
@@ -119,16 +139,32 @@ public:
     }
 
 private:
-    PinyinTransliterator()
+    PinyinTransliterator() = default;
+
+    static std::unique_ptr<icu::Transliterator> make()
     {
         UErrorCode status = U_ZERO_ERROR;
-        translit_.reset(icu::Transliterator::createInstance(
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
             icu::UnicodeString::fromUTF8("Han-Latin/Names; Latin-ASCII"), UTRANS_FORWARD, status));
         if (U_FAILURE(status))
-            translit_.reset();
+            made.reset();
+        return made;
+    }
+
+    // Under the lock: takes the worker's transliterator (waiting for it if need be) or makes one.
+    void ensure_made()
+    {
+        if (made_)
+            return;
+        translit_ = pending_.valid() ? pending_.get() : make();
+        made_ = true;
     }
 
     std::mutex mutex_;
+    bool made_ = false;
+    // The worker's result until the first use takes it; a pending future's destruction waits for
+    // the worker, so the thread never outlives the process's static objects.
+    std::future<std::unique_ptr<icu::Transliterator>> pending_;
     std::unique_ptr<icu::Transliterator> translit_;
 };
 
@@ -468,6 +504,11 @@ QString Utils::get_initials(const QString &text)
         }
     }
     return result;
+}
+
+void Utils::prepare_initials()
+{
+    PinyinTransliterator::instance().prepare();
 }
 
 QList<QDate> Utils::get_last_two_workdays(int n)

@@ -97,6 +97,9 @@ public:
     // Capital initials of the pinyin of the Chinese characters; a run of other characters adds its
     // first character (ETF联接 gives ELJ).
     static QString get_initials(const QString &text);
+    // Starts making what get_initials needs (ICU's transliterator, 100-150 ms) on a worker thread, so
+    // the first page that asks does not stall; a call before it is ready waits for it. Once per run.
+    static void prepare_initials();
     // The n most recent weekdays before today (Clock::today()), most recent first.
     static QList<QDate> get_last_two_workdays(int n = 2);
     // "deb", "rpm" or "unknown" for the running system (os-release, then rpm/dpkg on PATH).

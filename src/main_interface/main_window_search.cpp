@@ -6,11 +6,50 @@
 
 #include "common/utils.h"
 #include "components/simple_message_box.h"
+#include "options/fund_search_rows.h"
 #include "options/option_config.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
+
+// Rows taken out of the search pop-up (no longer in any view), deleted a slice at a time on the
+// event loop's idle turns: a search that replaces 20,000 rows does not wait for their deletion.
+class SearchRowRelease : public QObject
+{
+public:
+    explicit SearchRowRelease(QObject *parent) : QObject(parent)
+    {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, &SearchRowRelease::free_slice);
+    }
+    ~SearchRowRelease() override { qDeleteAll(rows_); }
+
+    void add(const QList<QTreeWidgetItem *> &rows)
+    {
+        rows_ += rows;
+        if (!rows_.isEmpty() && !timer_.isActive())
+            timer_.start();
+    }
+
+private:
+    void free_slice()
+    {
+        const qsizetype count = std::min<qsizetype>(rows_.size(), kSlice);
+        for (qsizetype i = rows_.size() - count; i < rows_.size(); ++i)
+            delete rows_.at(i);
+        rows_.resize(rows_.size() - count);
+        if (rows_.isEmpty())
+            timer_.stop();
+    }
+
+    static constexpr qsizetype kSlice = 1000; // well under a millisecond
+    QList<QTreeWidgetItem *> rows_;
+    QTimer timer_;
+};
 
 void MainWindow::on_edit_search_return_pressed()
 {
@@ -40,27 +79,32 @@ void MainWindow::position_fund_tree_popup()
 
 void MainWindow::query_fund_search_tree(const QString &query_type, const QString &query_param)
 {
-    QList<OpenFundArchive> funds;
+    QString code, pinyin, abbr;
     if (query_type == QLatin1String("digit"))
-        funds = OptionConfig::query_fund_archive_list(query_param);
+        code = query_param;
     else if (query_type == QLatin1String("alpha"))
-        funds = OptionConfig::query_fund_archive_list(QString(), query_param);
+        pinyin = query_param;
     else if (query_type == QLatin1String("chinese"))
-        funds = OptionConfig::query_fund_archive_list(QString(), QString(), query_param);
-    else
-        funds = OptionConfig::query_fund_archive_list();
+        abbr = query_param;
 
+    // Only the three texts shown, each row's item made as it is read, in the archive's order.
     QList<QTreeWidgetItem *> rows;
-    rows.reserve(funds.size());
-    for (const OpenFundArchive &fund : funds) {
-        rows.append(new QTreeWidgetItem(
-            QStringList{fund.fund_code.toString(), fund.fund_pinyin.toString(), fund.fund_abbr.toString()}));
-    }
-    // The whole archive can be 20,000 rows: swap them with the view's updates off, all in one call,
-    // in the archive's order.
+    FundSearchRows::query(
+        code, pinyin, abbr,
+        [&rows](const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr) {
+            auto *item = new QTreeWidgetItem();
+            item->setText(0, fund_code);
+            item->setText(1, fund_pinyin);
+            item->setText(2, fund_abbr);
+            rows.append(item);
+        });
+    // The whole archive can be 20,000 rows: the old rows leave the view in one step (their deletion
+    // waits for idle turns) and the new ones come in one call, with the view's updates off.
     fund_tree_popup->setUpdatesEnabled(false);
     fund_tree_popup->setSortingEnabled(false);
-    fund_tree_popup->clear();
+    if (!search_row_release_)
+        search_row_release_ = new SearchRowRelease(fund_tree_popup);
+    search_row_release_->add(fund_tree_popup->invisibleRootItem()->takeChildren());
     fund_tree_popup->addTopLevelItems(rows);
     fund_tree_popup->setUpdatesEnabled(true);
 }

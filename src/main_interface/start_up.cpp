@@ -96,6 +96,16 @@ std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_
     return splash;
 }
 
+void finish_splash(QSplashScreen &splash, MainWindow &window)
+{
+    QWidget *shown = nullptr;
+    if (window.start_window && window.start_window->isVisible())
+        shown = window.start_window.data();
+    else if (window.isVisible())
+        shown = &window;
+    splash.finish(shown);
+}
+
 void show_already_running_box()
 {
     MsgBox::simple_message_box(nullptr, QStringLiteral("提示:"), QStringLiteral("塔梅基金实例已在运行中!"),
@@ -134,11 +144,14 @@ int run_checked(int &argc, char **argv)
 
     const QString locale = get_locale_from_settings();
     const auto translators = setup_translators(app, locale);
+    // The pinyin initials' transliterator is made on a worker thread meanwhile, not on the first
+    // page that needs it.
+    Utils::prepare_initials();
     const auto splash = create_splash_screen(app);
 
     MainWindow window;
     app.set_main_window(&window, [&window] { window.bring_to_front(); });
-    splash->finish(&window);
+    finish_splash(*splash, window);
 
     // Runs until the application is told to quit; closing windows never ends the run.
     app.exec();

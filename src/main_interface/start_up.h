@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class MainWindow;
 class QApplication;
 class QSplashScreen;
 #include <QTranslator>
@@ -26,6 +27,11 @@ std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, c
 // Shows the splash picture with a progress bar that fills in ten steps of `step_ms` milliseconds,
 // processing events throughout, and returns it still shown with the bar full.
 std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_ms = 100);
+
+// Closes the splash once the window that the start-up shows is on screen: the start window, while
+// the main window stays hidden until a sign-in (the main window when it is shown instead). The
+// toolkit waits up to a second for the window it is given to appear; it is never given a hidden one.
+void finish_splash(QSplashScreen &splash, MainWindow &window);
 
 // Maps the Windows CJK families ("Microsoft YaHei", "微软雅黑") to the installed CJK fonts.
 void install_font_substitutions();

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <thread>
+
 class TestUtilsText : public QObject
 {
     Q_OBJECT
@@ -151,6 +153,36 @@ private slots:
         QCOMPARE(message, error);
         if (result)
             QCOMPARE(*result, expected);
+    }
+
+    // The first use of the initials in this process (so it comes before get_initials()): asked at
+    // once after the warm-up starts, from this thread and another at the same time, then after it.
+    void initials_during_and_after_warm_up()
+    {
+        const QList<QPair<QString, QString>> names = {{"你好世界", "NHSJ"},
+                                                      {"ETF联接", "ELJ"},
+                                                      {"沪深300", "HS3"},
+                                                      {"华夏 基金", "HX JJ"},
+                                                      {"abc", "A"}};
+        Utils::prepare_initials();
+        QStringList other_thread;
+        std::thread worker([&] {
+            for (int round = 0; round < 20; ++round)
+                for (const auto &[name, expected] : names)
+                    if (Utils::get_initials(name) != expected)
+                        other_thread << name;
+        });
+        QStringList here;
+        for (int round = 0; round < 20; ++round)
+            for (const auto &[name, expected] : names)
+                if (Utils::get_initials(name) != expected)
+                    here << name;
+        worker.join();
+        QCOMPARE(here, QStringList());
+        QCOMPARE(other_thread, QStringList());
+        Utils::prepare_initials(); // a second warm-up changes nothing
+        for (const auto &[name, expected] : names)
+            QCOMPARE(Utils::get_initials(name), expected);
     }
 
     void get_initials()

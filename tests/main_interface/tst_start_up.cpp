@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QWindow>
 
 namespace {
 
@@ -120,6 +121,24 @@ private slots:
         QCOMPARE(bar->value(), 10);
         QCOMPARE(bar->geometry(), QRect(0, 347, 640, 5));
         QVERIFY(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // The splash closes against the start window on screen; the main window, hidden until a sign-in,
+    // is never waited for (the toolkit would make it a native window and wait a second for it).
+    void splash_closes_on_the_start_window()
+    {
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        MainWindowHarness harness;
+        const auto splash = start_up::create_splash_screen(*app, 1);
+        QVERIFY(!harness.window->windowHandle());
+        start_up::finish_splash(*splash, *harness.window);
+        QVERIFY(!splash->isVisible());
+        QWidget *start = harness.window->start_window.data();
+        QVERIFY(start);
+        QVERIFY(start->windowHandle());
+        QVERIFY(start->windowHandle()->isExposed());
+        QVERIFY(harness.window->isHidden());
+        QVERIFY(!harness.window->windowHandle());
     }
 
     void resources_and_program_folder()

@@ -1,6 +1,7 @@
 // The stand-in fund service for the local run:
-//   local_service [--port N] [--port-file F] [--funds N] [--fault PATH=MODE ...]
-// --port 0 (the default) picks a free port; --port-file gets the chosen port once listening.
+//   local_service [--port N] [--port-file F] [--funds N] [--demo-user NAME:PASSWORD] [--fault PATH=MODE ...]
+// --port 0 (the default) picks a free port; --port-file gets the chosen port once listening;
+// --demo-user holds a ready account from the start, printed with the address.
 // --fault imposes a fault on PATH ("/prefix/*" for a prefix) for the local run: "drop-stored" (the
 // route runs, then the connection closes before the status line), "half-body" (the route runs, then
 // half of its answer is sent), "store-late:MS" (the route runs MS ms late, also where the client
@@ -35,7 +36,10 @@ int main(int argc, char *argv[])
                                     QStringLiteral("A fault on a path: PATH=drop-stored, PATH=half-body or "
                                                    "PATH=store-late:MS (may be repeated)."),
                                     QStringLiteral("PATH=MODE"));
-    parser.addOptions({port_option, port_file_option, funds_option, fault_option});
+    QCommandLineOption demo_user_option(QStringLiteral("demo-user"),
+                                        QStringLiteral("A ready account (user name, a colon, password)."),
+                                        QStringLiteral("NAME:PASSWORD"));
+    parser.addOptions({port_option, port_file_option, funds_option, fault_option, demo_user_option});
     parser.process(app);
 
     bool port_ok = false;
@@ -46,8 +50,22 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "local_service: --port takes 0..65535 and --funds a count of 0 or more\n");
         return 2;
     }
+    QString demo_name;
+    QString demo_password;
+    if (parser.isSet(demo_user_option)) {
+        const QString value = parser.value(demo_user_option);
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        demo_name = value.left(colon);
+        demo_password = colon < 0 ? QString() : value.mid(colon + 1);
+        if (demo_name.isEmpty() || demo_password.isEmpty()) {
+            std::fprintf(stderr, "local_service: --demo-user takes NAME:PASSWORD, both not empty\n");
+            return 2;
+        }
+    }
 
     LocalService service(funds);
+    if (!demo_name.isEmpty())
+        service.add_user(demo_name, demo_password);
     service.set_print_sms_codes(true);
     for (const QString &given : parser.values(fault_option)) {
         const QString path = given.section(QLatin1Char('='), 0, 0);
@@ -83,6 +101,10 @@ int main(int argc, char *argv[])
     }
     std::printf("local_service listening on %s with %d funds\n", service.base_url().toUtf8().constData(),
                 funds);
+    if (!demo_name.isEmpty()) {
+        std::printf("local_service: sign in with the user name %s and the password %s\n",
+                    demo_name.toUtf8().constData(), demo_password.toUtf8().constData());
+    }
     std::fflush(stdout);
 
     if (parser.isSet(port_file_option)) {

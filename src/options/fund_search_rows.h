@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The rows of the main window's fund search: the three texts it shows (code, pinyin, short name)
+// of every archive record that matches, in the archive's stored order. Reads only those three
+// columns, straight from the driver's own SQLite handle, and hands each row over as it is read:
+// listing the whole archive (20,000 funds) makes no records and converts no other column.
+class FundSearchRows
+{
+public:
+    using RowSink =
+        std::function<void(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr)>;
+
+    // The same match as OptionConfig::query_fund_archive_list: the first non-empty text of
+    // fund_code, fund_pinyin and fund_abbr must occur in its column (LIKE, Latin letters without
+    // regard to case); all three empty list every record. Nothing when the database cannot be opened.
+    static void query(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr,
+                      const RowSink &on_row);
+};
