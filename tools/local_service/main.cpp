@@ -5,7 +5,8 @@
 // --fault imposes a fault on PATH ("/prefix/*" for a prefix) for the local run: "drop-stored" (the
 // route runs, then the connection closes before the status line), "half-body" (the route runs, then
 // half of its answer is sent), "store-late:MS" (the route runs MS ms late, also where the client
-// gave up meanwhile, and answers when the client still listens).
+// gave up meanwhile, and answers when the client still listens), "hang" (the connection stays open and
+// is never answered).
 
 #include "local_service.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
                                     QStringLiteral("N"), QStringLiteral("3000"));
     QCommandLineOption fault_option(QStringLiteral("fault"),
                                     QStringLiteral("A fault on a path: PATH=drop-stored, PATH=half-body or "
-                                                   "PATH=store-late:MS (may be repeated)."),
+                                                   "PATH=store-late:MS or PATH=hang (may be repeated)."),
                                     QStringLiteral("PATH=MODE"));
     QCommandLineOption demo_user_option(QStringLiteral("demo-user"),
                                         QStringLiteral("A ready account (user name, a colon, password)."),
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
             fault.drop_after_route = true;
         } else if (mode == QLatin1String("half-body")) {
             fault.cut_after_half_body = true;
+        } else if (mode == QLatin1String("hang")) {
+            fault.no_answer = true;
         } else if (mode.startsWith(QLatin1String("store-late:"))) {
             fault.delay_ms = mode.section(QLatin1Char(':'), 1).toInt();
             fault.route_after_delay = true;
