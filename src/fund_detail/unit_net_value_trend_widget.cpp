@@ -168,6 +168,12 @@ FundUnitNetValueTrendWidget::stored_handler(int generation, FundPrimaryClassific
         --stores_in_flight_;
         if (generation_.is_current(generation))
             update_net_value_history_local_db(classification, unit, history);
+        // A range chosen while the days were being stored is read now that they are there.
+        if (!storing() && pending_range_) {
+            QAbstractButton *button = pending_range_;
+            pending_range_ = nullptr;
+            on_fund_type_button_clicked(button);
+        }
     };
 }
 
@@ -277,6 +283,12 @@ void FundUnitNetValueTrendWidget::on_combo_trend_current_index_changed(int)
 
 void FundUnitNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
 {
+    // The range reads the stored days: while a download's days are still being stored it waits for
+    // them (the newest choice is the one read), rather than reading what was there before.
+    if (storing()) {
+        pending_range_ = button;
+        return;
+    }
     const QString key = trend_tab::range_key(button->text());
     const bool unit = is_unit();
     auto show = [this, unit](const auto &records) {

@@ -96,4 +96,5 @@ private:
     RequestGeneration generation_;
     QPointer<QNetworkReply> download_;
     int stores_in_flight_ = 0;
+    QPointer<QAbstractButton> pending_range_; // chosen while storing; read when the store ends
 };

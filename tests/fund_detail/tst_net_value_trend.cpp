@@ -388,51 +388,89 @@ void TestNetValueTrend::unreadable_days_left_out()
 void TestNetValueTrend::days_stored_off_the_window_thread()
 {
     (*service_)->set_delay(history_path, 300);
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::atomic<int> hold_ms{5000};
-    auto hold = [&]() {
-        const auto guard = OptionSql::lock();
-        held = true;
-        QElapsedTimer clock;
-        clock.start();
-        while (!release && clock.elapsed() < hold_ms)
-            QThread::msleep(2);
-        held = false;
+    // Another thread holding the database until it is let go (with release_later, a little after it
+    // is told to), for five seconds at most. It lets go when it goes, so a failed check
+    // cannot leave it holding.
+    struct DatabaseHolder
+    {
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> go{false};
+        std::thread holder;
+        std::thread releaser;
+        void start()
+        {
+            holder = std::thread([this]() {
+                const auto guard = OptionSql::lock();
+                held = true;
+                QElapsedTimer clock;
+                clock.start();
+                while (!release && clock.elapsed() < 5000)
+                    QThread::msleep(2);
+                held = false;
+            });
+            while (!held)
+                QThread::msleep(1);
+        }
+        // Lets go 200 ms after `go`, for a tab that waits for its store as it goes.
+        void release_later()
+        {
+            releaser = std::thread([this]() {
+                QElapsedTimer clock;
+                clock.start();
+                while (!go && clock.elapsed() < 5000)
+                    QThread::msleep(2);
+                QThread::msleep(200);
+                release = true;
+            });
+        }
+        ~DatabaseHolder()
+        {
+            if (releaser.joinable())
+                releaser.join();
+            release = true;
+            if (holder.joinable())
+                holder.join();
+        }
     };
     // The tab alone: the window's other parts read and store their own data on this thread.
     {
         auto tab = std::make_unique<FundUnitNetValueTrendWidget>(open_code);
         tab->query_data();
-        std::thread holder(hold);
-        while (!held)
-            QThread::msleep(1);
+        DatabaseHolder database; // goes before the tab, which waits for its store
+        database.start();
         QTRY_VERIFY(tab->table_net_value->topLevelItemCount() > 1000);
-        QVERIFY(held);           // shown while the database was held
+        QVERIFY(database.held);  // shown while the database was held
         QVERIFY(tab->storing()); // (the database is not read here: it waits for the holder too)
-        release = true;
-        holder.join();
+        const int shown = tab->table_net_value->topLevelItemCount();
+        // A range chosen meanwhile waits for the store rather than reading the days of before.
+        QElapsedTimer click;
+        click.start();
+        range_button(tab->group_fund_type, QStringLiteral("1月"))->click();
+        QVERIFY(click.elapsed() < 1000);
+        QCOMPARE(tab->table_net_value->topLevelItemCount(), shown);
+        database.release = true;
         QTRY_VERIFY(!tab->storing());
-        QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")),
-                 tab->table_net_value->topLevelItemCount());
+        QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), shown);
+        QTRY_VERIFY(tab->table_net_value->topLevelItemCount() < 40);
+        QVERIFY(tab->table_net_value->topLevelItemCount() > 0);
         QCOMPARE(boxes_->texts(), QStringList());
     }
     QVERIFY(TestDatabase::exec(QStringLiteral("DELETE FROM open_fund_history_net_value")));
 
     // Closed while its store waits: the tab goes once the store has ended; the days are stored.
-    release = false;
-    hold_ms = 300;
-    std::thread holder;
     {
+        DatabaseHolder database; // goes after the tab, which lets go of it as it waits
+        database.release_later();
         auto tab = std::make_unique<FundUnitNetValueTrendWidget>(open_code);
         tab->query_data();
-        holder = std::thread(hold);
-        while (!held)
-            QThread::msleep(1);
+        database.start();
         QTRY_VERIFY(tab->table_net_value->topLevelItemCount() > 1000);
         QVERIFY(tab->storing());
+        database.go = true;
+        tab.reset();
+        QVERIFY(database.release);
     }
-    holder.join();
     QVERIFY(count_rows(QStringLiteral("open_fund_history_net_value")) > 1000);
     QCOMPARE(boxes_->texts(), QStringList());
 }
@@ -478,6 +516,8 @@ void TestNetValueTrend::range_button_reads_stored_days()
     const int requests = (*service_)->request_count(history_path);
 
     range_button(tab.group_fund_type, QStringLiteral("1月"))->click();
+    QTRY_VERIFY(!tab.storing()); // a range chosen while the days are stored is read once they are
+    QTRY_VERIFY(tab.table_net_value->topLevelItemCount() < 30);
     const QStringList dates = column(tab.table_net_value, 0);
     QVERIFY(dates.size() > 15 && dates.size() < 30);
     QCOMPARE(dates.first(), QStringLiteral("2026-05-25"));
