@@ -21,6 +21,13 @@ public:
 private:
     QFont font_;
     QFontMetricsF metrics_;
+    struct Recent
+    {
+        char16_t code = 0;
+        qreal width = 0;
+    };
+
     std::array<qreal, 128> ascii_{};
+    std::array<Recent, 256> recent_{};
     QHash<char16_t, qreal> other_;
 };

@@ -307,8 +307,10 @@ void fill_plain(QTreeWidgetItem *item, int column, const services::ListRecord &r
 void fill_rating(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
                  const RowContext &row)
 {
+    // One brush for every row: a brush made of the colour for each cell would be allocated anew.
+    static const QBrush rating_brush(rating_colour());
     row.page.set_text(item, column, rating_stars().at(parse_rating(record.value(field))));
-    item->setForeground(column, rating_colour());
+    item->setForeground(column, rating_brush);
 }
 
 } // namespace fund_list

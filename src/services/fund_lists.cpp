@@ -345,8 +345,10 @@ ListValue ListValue::from_json(const QByteArray &text)
 const ListValue &ListRecord::value(const char *field) const
 {
     static const ListValue absent;
+    // The name's length is taken once, not at every field.
+    const QByteArrayView wanted(field);
     for (const auto &[name, value] : fields) {
-        if (name == field)
+        if (name == wanted)
             return value;
     }
     return absent;

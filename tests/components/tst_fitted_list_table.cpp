@@ -288,6 +288,25 @@ private slots:
         QCOMPARE(widths_of(*table), measured_by_qt(*table));
     }
 
+    // Characters whose codes are 256 apart share a slot of the advance cache; each keeps its own
+    // advance. Rows that mix a wide character with many narrow ones of its slot are not the widest:
+    // the row of wide characters alone is.
+    void characters_sharing_an_advance_slot()
+    {
+        const QChar wide(0x4E2B);   // 丫
+        const QChar narrow(0x012B); // ī
+        const QFontMetricsF metrics(table->font());
+        QVERIFY(metrics.horizontalAdvance(wide) > 2 * metrics.horizontalAdvance(narrow));
+        QList<QTreeWidgetItem *> rows = sample_rows(0, 200);
+        for (int row = 10; row < 16; ++row)
+            rows.at(row)->setText(1, QString(wide) + QString(30, narrow));
+        rows.at(150)->setText(1, QString(20, wide));
+        table->addTopLevelItems(rows);
+        fit();
+        QCOMPARE(widths_of(*table), measured_by_qt(*table));
+        QVERIFY(table->columnWidth(1) > metrics.horizontalAdvance(QString(20, wide)));
+    }
+
     // The fund list table of the list pages fits its columns the same way, its style sheet included.
     void delegated_table_fits_every_row()
     {
