@@ -316,13 +316,14 @@ std::optional<ReitsQuotes> reits_quotes(const json &data, QString &error)
         return std::nullopt;
     }
     quotes.received = static_cast<qsizetype>(data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (!data[i].is_object()) {
-            error = parse + QStringLiteral("第%1行不是对象").arg(i + 1);
-            return std::nullopt;
+    for (const json &row : data) {
+        // An element that is no object has no quote to show: it is left out and counted.
+        if (!row.is_object()) {
+            ++quotes.left_out;
+            continue;
         }
         // A quote without a readable code is shown with what it has.
-        quotes.records.append(whole_record(data[i]));
+        quotes.records.append(whole_record(row));
     }
     return quotes;
 }

@@ -252,9 +252,10 @@ void TestFundLists::reits_data()
                                 << 0;
     QTest::newRow("data not a list") << int(Reply::Given) << 200 << q("{'code':200,'data':{}}") << records
                                      << "解析REITs实时数据异常:data 不是列表" << 0 << 0;
-    QTest::newRow("quote not an object")
-        << int(Reply::Given) << 200 << q("{'code':200,'data':[{'代码':'180101'},[]]}") << records
-        << "解析REITs实时数据异常:第2行不是对象" << 0 << 0;
+    // Elements that are no objects are left out and counted; the quotes around them are kept.
+    QTest::newRow("quotes not objects left out")
+        << int(Reply::Given) << 200
+        << q("{'code':200,'data':[{'代码':'180101'},[],1,{'代码':'180102'},null]}") << none << "" << 2 << 5;
     QTest::newRow("unreadable codes kept")
         << int(Reply::Given) << 200
         << q("{'code':200,'data':[{'代码':'180101','最新价':null},{'代码':'1801'},{'名称':'无代码'}]}")
@@ -299,6 +300,13 @@ void TestFundLists::reits()
         QVERIFY(quote.value("昨收").kind == services::ListValue::Kind::Absent);
         QCOMPARE(outcome.records->records.at(1).value("代码").text, QStringLiteral("1801"));
         QVERIFY(outcome.records->records.at(2).value("代码").kind == services::ListValue::Kind::Absent);
+    }
+    if (received == 5) {
+        QCOMPARE(outcome.records->left_out, qsizetype(3));
+        QCOMPARE(outcome.records->records.at(0).value("代码").text, QStringLiteral("180101"));
+        QCOMPARE(outcome.records->records.at(1).value("代码").text, QStringLiteral("180102"));
+    } else {
+        QCOMPARE(outcome.records->left_out, qsizetype(0));
     }
 }
 
