@@ -195,15 +195,14 @@ std::optional<FundListPage> read_page(const json &payload, int absent_page_size,
     if (page.received == 0)
         return page;
     page.records.reserve(page.received);
-    qsizetype position = 0;
     for (const json &row : paged.data) {
+        // An element that is no object has no row to show: it is left out and counted.
         if (!row.is_object()) {
-            error = QStringLiteral("第%1行不是对象").arg(position + 1);
-            return std::nullopt;
+            ++page.left_out;
+            continue;
         }
         // A row whose code is no six-digit text (null, a number, missing) is shown all the same.
         page.records.append(mapped_record(row, mapping));
-        ++position;
     }
     // A reply without a page number counts as the page asked for.
     if (json_read::member(payload, "page"))

@@ -121,8 +121,10 @@ void TestFundLists::list_data()
         row("empty list") << int(Reply::Given) << 200 << list_reply("[]") << none << "" << 0 << 0;
         row("result not paged") << int(Reply::Given) << 200 << q("{'code':200,'result':[1]}") << records
                                 << "P:result 不是对象" << 0 << 0;
-        row("row not an object") << int(Reply::Given) << 200 << list_reply(q("[{'fund_code':'000001'},2]"))
-                                 << records << "P:第2行不是对象" << 0 << 0;
+        // An element that is no object is left out; the rows around it are kept.
+        row("row not an object") << int(Reply::Given) << 200
+                                 << list_reply(q("[{'fund_code':'000001'},2,[],{'fund_code':'000004'},null]"))
+                                 << none << "" << 2 << 5;
         row("unreadable codes kept")
             << int(Reply::Given) << 200
             << list_reply(
@@ -201,6 +203,14 @@ void TestFundLists::list()
         QVERIFY(value.is_number());
         QCOMPARE(value.text, QStringLiteral("2.0")); // as received
         QVERIFY(page.records.at(0).value(e.value_field).kind == services::ListValue::Kind::Null);
+    }
+    if (received == 5) {
+        QCOMPARE(page.left_out, qsizetype(3));
+        QCOMPARE(page.records.at(0).value("fund_code").text, QStringLiteral("000001"));
+        QCOMPARE(page.records.at(1).value("fund_code").text, QStringLiteral("000004"));
+        QCOMPARE(page.page_count, 3);
+    } else {
+        QCOMPARE(page.left_out, qsizetype(0));
     }
     if (QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).endsWith("no page size")) {
         // A ranking without a page size goes back to 100; a net-value list keeps the 50 it asked for.
