@@ -207,6 +207,8 @@ void PagedFundListPage::show_page(const services::FundListPage &page)
     page_count_ = page.page_count;
     total_fund_count_ = page.count;
     show_rows(page.records);
+    if (page.left_out > 0)
+        emit status_bar_text_changed(fund_list::left_out_text(page.left_out));
 }
 
 PagedFundListPage::Texts PagedFundListPage::Texts::about(const QString &subject, bool error_box)

@@ -87,6 +87,7 @@ void FundAssetAllocationWidget::handle_query_fund_report_asset_allocation_cninfo
         return;
     }
     set_table_data(reply.rows.rows);
+    report_left_out(reply.rows);
 }
 
 void FundAssetAllocationWidget::set_table_data(const QList<services::Record> &rows)

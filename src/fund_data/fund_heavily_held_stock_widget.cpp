@@ -120,7 +120,8 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
     const int page_size = reply.rows.page_size.value_or(default_page_size);
     PagingController::Numbers numbers;
     numbers.page_size = page_size;
-    numbers.rows = reply.rows.rows.size();
+    // The elements left out count as the reply's rows when the page judges its paging.
+    numbers.rows = reply.rows.rows.size() + reply.rows.left_out;
     if (const QString fault = paging_.fault(numbers, page_size, QStringLiteral("results"));
         !fault.isEmpty()) {
         fail(QStringLiteral("解析基金重仓股数据异常:") + fault);
@@ -131,6 +132,7 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
     if (!paging_.page_arrived(request.generation, request.page, reply.rows.page_count))
         return;
     set_table_data(reply.rows.rows, (request.page - 1) * default_page_size + 1);
+    report_left_out(reply.rows);
 }
 
 void FundHeavilyHeldStockWidget::set_table_data(const QList<services::Record> &stock_list, int first_number)

@@ -73,6 +73,7 @@ void FundHoldStructureWidget::handle_query_fund_hold_structure_em_response(const
     }
     fund_list_ = reply.rows.rows;
     set_table_data(fund_list_);
+    report_left_out(reply.rows);
 }
 
 void FundHoldStructureWidget::set_table_data(const QList<services::Record> &fund_list)

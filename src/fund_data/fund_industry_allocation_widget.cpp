@@ -86,6 +86,7 @@ void FundIndustryAllocationWidget::handle_query_fund_report_industry_allocation_
         return;
     }
     set_table_data(reply.rows.rows);
+    report_left_out(reply.rows);
 }
 
 void FundIndustryAllocationWidget::set_table_data(const QList<services::Record> &stock_list)

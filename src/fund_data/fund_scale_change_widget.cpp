@@ -73,6 +73,7 @@ void FundScaleChangeWidget::handle_query_fund_scale_change_em_response(const fun
     }
     fund_list_ = reply.rows.rows;
     set_table_data(fund_list_);
+    report_left_out(reply.rows);
 }
 
 void FundScaleChangeWidget::set_table_data(const QList<services::Record> &fund_list)

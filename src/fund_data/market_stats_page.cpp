@@ -56,6 +56,11 @@ QString column_text(const StatsColumn &column, const services::Record &row, int 
     return (value.present() ? value.text : QStringLiteral("None")) + column.suffix;
 }
 
+QString left_out_rows_text(int count)
+{
+    return QStringLiteral("已略去%1条无法读取的记录.").arg(count);
+}
+
 MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget *parent)
     : BasicWidget(parent), host_(host), options_(options)
 {
@@ -143,6 +148,12 @@ MarketStatsPage::reply_handlers(std::function<void(const StatsReply &reply)> han
             [handle](const services::Failure &failure) {
                 handle(StatsReply{failure, {}});
             }};
+}
+
+void MarketStatsPage::report_left_out(const services::StatsRows &rows)
+{
+    if (rows.left_out > 0)
+        emit status_bar_text_changed(left_out_rows_text(rows.left_out));
 }
 
 void MarketStatsPage::append_rows(const QList<services::Record> &rows, int first_number, const QString &label)

@@ -66,6 +66,9 @@ struct StatsColumn
 // Text of `column` for `row`, numbered `number`.
 QString column_text(const StatsColumn &column, const services::Record &row, int number);
 
+// The status line after `count` elements of a statistics list that are no records were left out.
+QString left_out_rows_text(int count);
+
 // What a statistics request answered: its rows, or its failure.
 struct StatsReply
 {
@@ -108,6 +111,9 @@ protected:
 
     // Appends one row per record, numbered from `first_number`, with the fill progress under `label`.
     void append_rows(const QList<services::Record> &rows, int first_number, const QString &label);
+    // Once the rows of `rows` are shown: the status line says how many elements were left out
+    // (left_out_rows_text), when any were.
+    void report_left_out(const services::StatsRows &rows);
 
     // Forwards the reply's download progress under `label` while `generation` is current.
     void track_download(QNetworkReply *reply, const QString &label, int generation);

@@ -178,6 +178,8 @@ void ReitsRealtimeDataWidget::_handle_query_reits_realtime_em_response(const ser
     // A quote without a code shows an empty code cell; the page opens nothing, so it needs no code.
     fund_list = quotes.records;
     _set_table_data(quotes.records);
+    if (quotes.left_out > 0)
+        emit status_bar_text_changed(fund_list::left_out_text(quotes.left_out));
 }
 
 QString ReitsRealtimeDataWidget::figure_text(const services::ListRecord &row, const char *key)

@@ -752,9 +752,11 @@ QNetworkReply *fetch_new_funds(const QString &symbol, QObject *context, Handler<
                                FailureHandler failed)
 {
     const ListTexts texts = texts_about(QStringLiteral("新发基金"));
+    net::ReplyCheck check = list_check(texts, QStringLiteral("data"));
+    // A failed code without a message shows the value text of the absent message.
+    check.missing_detail = QStringLiteral("None");
     return fetch_rows(net::Endpoint::get(QStringLiteral("/fund/fund_new_found_ths"),
-                                         one_item(QStringLiteral("symbol"), symbol),
-                                         list_check(texts, QStringLiteral("data"))),
+                                         one_item(QStringLiteral("symbol"), symbol), check),
                       DirectoryReader::Payload::NewFunds, Rows::Objects, texts.parse, context,
                       std::move(done), std::move(failed));
 }

@@ -127,7 +127,8 @@ QNetworkReply *fetch_fund_rating_choices(QObject *context, Handler<RatingChoices
                                          FailureHandler failed);
 
 // "新发基金" of one kind ("全部", "发行中", "将发行"): the rows of `data` that are objects; a `data` that
-// is there but no list fails with "解析新发基金数据异常:data 不是列表".
+// is there but no list fails with "解析新发基金数据异常:data 不是列表". A failed code without a
+// message reads "查询新发基金失败:None".
 QNetworkReply *fetch_new_funds(const QString &symbol, QObject *context, Handler<RecordList> done,
                                FailureHandler failed);
 

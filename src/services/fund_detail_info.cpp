@@ -65,11 +65,10 @@ QNetworkReply *fetch_quiet_without_envelope(const net::Endpoint &endpoint, QObje
 }
 
 // The rows of a list payload read with `read_row` (an object -> a record); a missing list is no rows.
-// A payload that is no list, or (unless `skip_others`) an element that is no object, refuses the
-// reply quietly.
+// An element that is no object has nothing to show and is left out, the others kept. A payload that
+// is no list refuses the reply quietly.
 template <class Record, class ReadRow>
-std::optional<QList<Record>> read_list(const json &payload, QString &error, bool skip_others,
-                                       ReadRow read_row)
+std::optional<QList<Record>> read_list(const json &payload, QString &error, ReadRow read_row)
 {
     if (!payload.is_null() && !payload.is_array()) {
         error.clear();
@@ -77,13 +76,8 @@ std::optional<QList<Record>> read_list(const json &payload, QString &error, bool
     }
     QList<Record> rows;
     for (const json &element : payload) {
-        if (!element.is_object()) {
-            if (skip_others)
-                continue;
-            error.clear();
-            return std::nullopt;
-        }
-        rows.append(read_row(element));
+        if (element.is_object())
+            rows.append(read_row(element));
     }
     return rows;
 }
@@ -368,7 +362,7 @@ std::optional<std::optional<FundManagerFacts>> fund_manager_facts(const json &pa
 
 std::optional<QList<ManagedFund>> manager_current_funds(const json &payload, QString &error)
 {
-    return read_list<ManagedFund>(payload, error, false, [](const json &row) {
+    return read_list<ManagedFund>(payload, error, [](const json &row) {
         ManagedFund fund{code_text(row, "fund_code"), json_text(row, "fund_abbr"), {}};
         const json *ranks = json_read::member(row, "ranks");
         if (ranks && ranks->is_array() && !ranks->empty() && ranks->at(0).is_object()) {
@@ -385,7 +379,7 @@ std::optional<QList<FundDividend>> fund_dividends(const json &payload, QString &
         error.clear();
         return std::nullopt;
     }
-    return read_list<FundDividend>(payload, error, false, [](const json &row) {
+    return read_list<FundDividend>(payload, error, [](const json &row) {
         std::optional<QString> amount;
         if (const std::optional<double> dividend = json_read::number(row, "dividend")) {
             const json *raw = json_read::member(row, "dividend");
@@ -398,7 +392,7 @@ std::optional<QList<FundDividend>> fund_dividends(const json &payload, QString &
 
 std::optional<QList<FundSplit>> fund_splits(const json &payload, QString &error)
 {
-    return read_list<FundSplit>(payload, error, false, [](const json &row) {
+    return read_list<FundSplit>(payload, error, [](const json &row) {
         return FundSplit{code_text(row, "fund_code"),
                          json_text(row, "fund_abbr"),
                          json_text(row, "split_conversion_date"),
@@ -412,7 +406,7 @@ std::optional<QList<FundAnnouncement>> fund_announcements(AnnouncementCategory c
                                                           QString &error)
 {
     std::optional<QList<FundAnnouncement>> rows =
-        read_list<FundAnnouncement>(payload, error, true, [](const json &row) {
+        read_list<FundAnnouncement>(payload, error, [](const json &row) {
             std::optional<QString> report_id;
             const json *id = json_read::member(row, "报告ID");
             if (id && (id->is_string() || id->is_number_integer()))
@@ -431,7 +425,7 @@ std::optional<QList<FundAnnouncement>> fund_announcements(AnnouncementCategory c
 
 std::optional<QList<FundRiskAnalysis>> fund_risk_analysis(const json &payload, QString &error)
 {
-    return read_list<FundRiskAnalysis>(payload, error, true, [](const json &row) {
+    return read_list<FundRiskAnalysis>(payload, error, [](const json &row) {
         return FundRiskAnalysis{json_read::text(row, "周期"),         rank_of(row, "较同类风险收益比"),
                                 rank_of(row, "较同类抗风险波动"),     analysis_figure(row, "年化波动率"),
                                 analysis_figure(row, "年化夏普比率"), analysis_figure(row, "最大回撤")};
@@ -440,7 +434,7 @@ std::optional<QList<FundRiskAnalysis>> fund_risk_analysis(const json &payload, Q
 
 std::optional<QList<FundProfitProbability>> fund_profit_probability(const json &payload, QString &error)
 {
-    return read_list<FundProfitProbability>(payload, error, false, [](const json &row) {
+    return read_list<FundProfitProbability>(payload, error, [](const json &row) {
         return FundProfitProbability{json_read::text(row, "持有时长"), display_text(row, "平均收益"),
                                      json_read::number(row, "平均收益"), display_text(row, "盈利概率"),
                                      json_read::number(row, "盈利概率")};
@@ -449,7 +443,7 @@ std::optional<QList<FundProfitProbability>> fund_profit_probability(const json &
 
 std::optional<QList<FundAchievement>> fund_achievements(const json &payload, QString &error)
 {
-    return read_list<FundAchievement>(payload, error, true, [](const json &row) {
+    return read_list<FundAchievement>(payload, error, [](const json &row) {
         std::optional<QString> rank;
         const json *value = json_read::member(row, "周期收益同类排名");
         if (value && !(value->is_string() && value->get_ref<const std::string &>().empty()) &&

@@ -73,7 +73,8 @@ struct ManagedFund
     // display texts; empty when the row has no rank object.
     QStringList ranks;
 };
-// Fails with an empty text when the body is no JSON object, `data` no list or a row no object.
+// Fails with an empty text when the body is no JSON object or `data` no list. Rows that are no
+// objects are left out.
 QNetworkReply *fetch_manager_current_funds(const QString &fund_code, QObject *context,
                                            Handler<QList<ManagedFund>> done, FailureHandler failed);
 
@@ -85,7 +86,7 @@ struct FundDividend
     std::optional<QString> dividend; // the amount per share; nothing when it is no number
     QString payment_date;
 };
-// Fails (quietly) when `data` is no list or a row no object.
+// Fails (quietly) when `data` is no list. Rows that are no objects are left out.
 QNetworkReply *fetch_fund_dividends(const QString &fund_code, QObject *context,
                                     Handler<QList<FundDividend>> done, FailureHandler failed);
 
@@ -99,7 +100,8 @@ struct FundSplit
     std::optional<double> split_conversion; // nothing when it is no number
     QVariantMap row;                        // the row object as received
 };
-// A missing list is no rows. Fails quietly when `data` is no list or a row no object.
+// A missing list is no rows. Fails quietly when `data` is no list. Rows that are no objects are
+// left out.
 QNetworkReply *fetch_fund_splits(const QString &fund_code, QObject *context, Handler<QList<FundSplit>> done,
                                  FailureHandler failed);
 
@@ -141,7 +143,7 @@ struct FundProfitProbability
     std::optional<QString> probability;         // display text; nothing when missing
     std::optional<double> probability_value;    // nothing when missing or no number
 };
-// Fails quietly when `data` is no list or a row no object.
+// Fails quietly when `data` is no list. Rows that are no objects are left out.
 QNetworkReply *fetch_fund_profit_probability(const QString &fund_code, QObject *context,
                                              Handler<QList<FundProfitProbability>> done,
                                              FailureHandler failed);

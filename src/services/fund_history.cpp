@@ -447,7 +447,7 @@ int history_batch(HistoryKind kind, const QString &fund_code, const QList<Histor
 
 std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const json &data)
 {
-    if (!rows_of_objects(data))
+    if (!data.is_array())
         return std::nullopt;
     // A value of the wrong kind (an object or a list) has nothing to store: the day keeps it empty,
     // as it does a value the row lacks.
@@ -458,6 +458,9 @@ std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const json &data)
     QList<MoneyFundEarningsDay> days;
     days.reserve(qsizetype(data.size()));
     for (const json &row : data) {
+        // A row that is no object, like one without a valid date, has no day to store.
+        if (!row.is_object())
+            continue;
         const QString date = json_read::text(row, "净值日期").value_or(QString());
         if (!parse_day(date).isValid())
             continue;

@@ -126,10 +126,11 @@ struct MoneyFundEarningsDay
 };
 
 // Downloads a money-market fund's daily earnings and stores the days not yet stored (rows without a
-// date that reads as "yyyy-MM-dd" are left out). Storing runs in an event of its own after the reply is
-// released; `done` follows it with whether the write succeeded (an empty list is not written and
-// counts as written). Failures: "查询基金万份收益..." texts; a body that is JSON but no envelope
-// object, a missing `data`, or a `data` that is not a list of objects fail at Stage::Payload.
+// date that reads as "yyyy-MM-dd", and elements that are no objects, are left out). Storing runs in an
+// event of its own after the reply is released; `done` follows it with whether the write succeeded
+// (an empty list is not written and counts as written). Failures: "查询基金万份收益..." texts; a body
+// that is JSON but no envelope object, a missing `data`, or a `data` that is not a list fail at
+// Stage::Payload.
 QNetworkReply *download_money_fund_earnings(const QString &fund_code, QObject *context, Handler<bool> done,
                                             FailureHandler failed);
 

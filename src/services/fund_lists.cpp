@@ -195,15 +195,14 @@ std::optional<FundListPage> read_page(const json &payload, int absent_page_size,
     if (page.received == 0)
         return page;
     page.records.reserve(page.received);
-    qsizetype position = 0;
     for (const json &row : paged.data) {
+        // An element that is no object has no row to show: it is left out and counted.
         if (!row.is_object()) {
-            error = QStringLiteral("第%1行不是对象").arg(position + 1);
-            return std::nullopt;
+            ++page.left_out;
+            continue;
         }
         // A row whose code is no six-digit text (null, a number, missing) is shown all the same.
         page.records.append(mapped_record(row, mapping));
-        ++position;
     }
     // A reply without a page number counts as the page asked for.
     if (json_read::member(payload, "page"))
@@ -316,13 +315,14 @@ std::optional<ReitsQuotes> reits_quotes(const json &data, QString &error)
         return std::nullopt;
     }
     quotes.received = static_cast<qsizetype>(data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (!data[i].is_object()) {
-            error = parse + QStringLiteral("第%1行不是对象").arg(i + 1);
-            return std::nullopt;
+    for (const json &row : data) {
+        // An element that is no object has no quote to show: it is left out and counted.
+        if (!row.is_object()) {
+            ++quotes.left_out;
+            continue;
         }
         // A quote without a readable code is shown with what it has.
-        quotes.records.append(whole_record(data[i]));
+        quotes.records.append(whole_record(row));
     }
     return quotes;
 }

@@ -88,13 +88,14 @@ struct FundListPage
     long long count = 0;
     qsizetype received = 0;    // rows in the reply; 0: nothing to show (no result, no rows)
     QList<ListRecord> records; // the rows, fields named as the list's records name them
+    qsizetype left_out = 0;    // elements of the reply left out for not being objects
 };
 
 using FundListHandler = Handler<FundListPage>;
 
 // The list calls. Each checks status 200 and the `code` envelope, reads `result` (a missing or
 // empty `result` is nothing to show) and fails (Records, texts.parse + reason) when it is no paged
-// result or a row is no object.
+// result. An element of its rows that is no object is left out and counted.
 using FundListCall = QNetworkReply *(*)(const FundListRequest &request, const FundListTexts &texts,
                                         QObject *context, FundListHandler done, FailureHandler failed);
 extern const FundListCall fetch_open_fund_rank;
@@ -107,14 +108,15 @@ extern const FundListCall fetch_money_fund_earnings;
 extern const FundListCall fetch_exchange_fund_net_value_by_type;
 
 // The REITs quotes: every member of each quote as received ("代码", "名称", "最新价", ...), every quote
-// in its order, one without a code included.
+// in its order, one without a code included. An element that is no object is left out and counted.
 struct ReitsQuotes
 {
-    qsizetype received = 0; // quotes in the reply; 0: nothing to show
+    qsizetype received = 0; // elements in the reply; 0: nothing to show
     QList<ListRecord> records;
+    qsizetype left_out = 0; // elements left out for not being objects
 };
 
-// GET /fund_net_value/reits_realtime_em. Fails (Records) when `data` is no list or a quote is no object.
+// GET /fund_net_value/reits_realtime_em. Fails (Records) when `data` is no list.
 QNetworkReply *fetch_reits_realtime(QObject *context, Handler<ReitsQuotes> done, FailureHandler failed);
 
 } // namespace services

@@ -34,8 +34,9 @@ net::ReplyCheck report_check(const Report &report)
     return check;
 }
 
-// Reads the list whole with `read_row` (an element -> a record, or nothing). An element that is no
-// object refuses the list quietly.
+// Reads the list with `read_row` (an element -> a record, or nothing). An element that is no object
+// has nothing to show and is left out; the others are kept. A payload that is no list refuses the
+// reply quietly.
 template <class Record, class ReadRow>
 std::optional<QList<Record>> read_report(const json &payload, const ReadRow &read_row)
 {
@@ -45,9 +46,8 @@ std::optional<QList<Record>> read_report(const json &payload, const ReadRow &rea
     rows.reserve(qsizetype(payload.size()));
     for (const json &element : payload) {
         std::optional<Record> row = read_row(element);
-        if (!row)
-            return std::nullopt;
-        rows.append(std::move(*row));
+        if (row)
+            rows.append(std::move(*row));
     }
     return rows;
 }

@@ -14,10 +14,10 @@ class QObject;
 //
 // Every call answers with the rows of its reply in the service's order (a missing list is no rows),
 // or with a Failure. The failure texts are the holdings tabs' own ("查询基金持仓失败", "查询远程基金持仓
-// 数据失败:..."). Two kinds of failure carry an empty text: a list that is not a list, and an element
-// that is not an object; there is nothing to tell the user then (the tab keeps what it shows). A
-// bond or industry row whose serial number "序号" cannot be read is kept, its id null (nothing shown
-// uses it).
+// 数据失败:..."). A list that is not a list fails with an empty text; there is nothing to tell the
+// user then (the tab keeps what it shows). An element that is not an object is left out, the other
+// rows kept. A bond or industry row whose serial number "序号" cannot be read is kept, its id null (nothing
+// shown uses it).
 namespace services {
 
 // The stock holdings of `fund_code` in the reports of `year`: id 0, fund_code as given.

@@ -141,13 +141,18 @@ std::optional<StatsRows> stats_rows(const json &data, const QString &not_rows, Q
     StatsRows rows;
     if (data.is_null() || (data.is_array() && data.empty()))
         return rows;
-    if (!detail::is_row_list(data)) {
+    if (!data.is_array()) {
         error = not_rows;
         return std::nullopt;
     }
     rows.has_data = true;
-    for (const json &row : data)
-        rows.rows.append(detail::record_of(row));
+    for (const json &row : data) {
+        // An element that is no object has nothing to show: it is left out and counted.
+        if (row.is_object())
+            rows.rows.append(detail::record_of(row));
+        else
+            ++rows.left_out;
+    }
     return rows;
 }
 

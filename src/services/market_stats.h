@@ -12,13 +12,16 @@ class QNetworkReply;
 class QObject;
 
 // The market statistics pages: holder structure, scale changes, asset and industry allocation of
-// the fund market, and the stocks funds hold most. Each answers rows of records (objects all).
+// the fund market, and the stocks funds hold most. Each answers the rows of its list that are
+// records (objects); an element that is no object is left out and counted. A `data` that is no list
+// fails ("...data 不是记录列表").
 namespace services {
 
 struct StatsRows
 {
     bool has_data = false; // false: the reply's rows were absent, null or an empty list
     QList<Record> rows;
+    int left_out = 0; // elements of the list left out for not being objects
     // The heavily held stocks: the page count (absent when the reply gives none) and the page
     // size (when the reply gives one from 1 to 100000).
     std::optional<int> page_count;

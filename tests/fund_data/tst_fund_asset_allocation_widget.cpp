@@ -98,6 +98,29 @@ private slots:
                               "progress:渲染资产配置:100", "finished", "text:资产配置数据渲染完毕."}));
     }
 
+    // Elements of the list that are no objects are left out: the rows around them are shown,
+    // numbered in their order, without a box, and the status line ends with how many were left out.
+    void rows_not_objects_left_out()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(path, 200,
+                           q("{'code':200,'message':'ok','data':[1,{'报告期':'2024-03-31'},'x',null,"
+                             "{'报告期':'2024-06-30'},[]]}"));
+        MsgBox::Recorder boxes;
+        FundAssetAllocationWidget page(&host);
+        StatusLog log(&page);
+        page.refresh();
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 2);
+        QCOMPARE(column_texts(page.stock_table(), 0), (QStringList{"1", "2"}));
+        QCOMPARE(column_texts(page.stock_table(), 1), (QStringList{"2024-03-31", "2024-06-30"}));
+        QCOMPARE(boxes.count(), 0);
+        const QStringList texts = log.with_prefix(QStringLiteral("text:"));
+        QCOMPARE(texts, (QStringList{"text:开始请求资产配置数据...", "text:资产配置数据请求完毕.",
+                                     "text:开始渲染资产配置数据...", "text:资产配置数据渲染完毕.",
+                                     "text:已略去4条无法读取的记录."}));
+    }
+
     void wrong_kinds_data()
     {
         QTest::addColumn<QByteArray>("row");
@@ -150,8 +173,8 @@ private slots:
                                     << "查询基金资产配置为空.";
         QTest::newRow("no data") << 200 << q("{'code':200}") << "警告:"
                                  << "查询基金资产配置为空.";
-        QTest::newRow("rows not objects") << 200 << q("{'code':200,'data':[1,2]}") << "错误:"
-                                          << "解析基金资产配置数据异常:data 不是记录列表";
+        QTest::newRow("data not a list") << 200 << q("{'code':200,'data':{'报告期':'2024-03-31'}}") << "错误:"
+                                         << "解析基金资产配置数据异常:data 不是记录列表";
     }
 
     void failures()

@@ -139,6 +139,33 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // Elements of a page that are no objects are left out: the stocks around them are appended,
+    // numbered on, without a box, and the status line says how many were left out.
+    void rows_not_objects_left_out()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundHeavilyHeldStockWidget page(&host);
+        page.resize(900, 500);
+        page.show();
+        page.refresh();
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 100);
+        StatusLog log(&page);
+        service->set_reply(path, 200,
+                           q("{'code':200,'results':{'page':2,'page_count':3,"
+                             "'data':[1,{'股票代码':'600001'},'x',null,{'股票代码':'600002'}]}}"));
+        scroll_to_end(page);
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 102);
+        QCOMPARE(page.stock_table()->topLevelItem(100)->text(0), QStringLiteral("101"));
+        QCOMPARE(page.stock_table()->topLevelItem(101)->text(0), QStringLiteral("102"));
+        QCOMPARE(page.stock_table()->topLevelItem(101)->text(1), QStringLiteral("600002"));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(log.with_prefix(QStringLiteral("text:")),
+                 (QStringList{"text:开始查询基金重仓股...", "text:完成查询基金重仓股.",
+                              "text:已略去3条无法读取的记录."}));
+    }
+
     void failed_page_is_asked_again()
     {
         LocalServiceFixture service;

@@ -221,8 +221,10 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("code") << quoted("{'code':500,'message':'忙'}") << "查询新发基金失败:忙"
                               << "critical";
-        QTest::newRow("code no message") << quoted("{'code':500}") << "查询新发基金失败:未知错误"
+        QTest::newRow("code no message") << quoted("{'code':500}") << "查询新发基金失败:None"
                                          << "critical";
+        QTest::newRow("code null message") << quoted("{'code':500,'message':null}") << "查询新发基金失败:None"
+                                           << "critical";
         QTest::newRow("not json") << QByteArray("<") << "解析新发基金数据异常:返回内容不是有效的 JSON"
                                   << "critical";
         QTest::newRow("empty") << quoted("{'code':200,'message':'','data':[]}") << "查询新发基金为空."

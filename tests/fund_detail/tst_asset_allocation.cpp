@@ -76,6 +76,7 @@ private slots:
     void loads_from_the_service();
     void superseded_quarter_reply_is_dropped();
     void empty_reply_empties_the_page();
+    void rows_not_objects_left_out();
     void failures_show_one_box_and_keep_the_page_data();
     void failures_show_one_box_and_keep_the_page();
     void extreme_shares_drawn_data();
@@ -219,6 +220,22 @@ void TestAssetAllocation::empty_reply_empties_the_page()
     QCOMPARE(ratios(page.percent_bar()), (QList<double>{0, 0, 0, 0}));
 }
 
+// Elements that are no objects are left out; the quarter shows the rows around them, without a box.
+void TestAssetAllocation::rows_not_objects_left_out()
+{
+    MsgBox::Recorder boxes;
+    service->service().set_reply(
+        PATH, 200,
+        envelope(json::array({1, asset("股票", 60), "x", nullptr, json::array(), asset("债券", 40)})));
+    FundIndividualHoldWidget page(code);
+    page.query_data();
+    QTRY_COMPARE(page.table()->topLevelItemCount(), 2);
+    QCOMPARE(column(page.table(), 1), (QStringList{"股票", "债券"}));
+    QCOMPARE(column(page.table(), 2), (QStringList{"60%", "40%"}));
+    QCOMPARE(page.hold_list().size(), 2);
+    QCOMPARE(boxes.count(), 0);
+}
+
 void TestAssetAllocation::failures_show_one_box_and_keep_the_page_data()
 {
     QTest::addColumn<int>("status");
@@ -231,7 +248,6 @@ void TestAssetAllocation::failures_show_one_box_and_keep_the_page_data()
     QTest::newRow("status") << 204 << QByteArray() << "查询资产配置失败";
     QTest::newRow("http error") << 500 << QByteArray("{}") << "数据请求失败:服务器内部错误（HTTP 500）";
     QTest::newRow("not json") << 200 << QByteArray("oops") << QString();
-    QTest::newRow("row not an object") << 200 << QByteArray(R"({"code":200,"data":[1]})") << QString();
 }
 
 void TestAssetAllocation::failures_show_one_box_and_keep_the_page()

@@ -480,20 +480,19 @@ void TestHoldingDetailWidget::every_holding_shown()
                       QString::fromUtf8(QTest::currentDataTag()).section(u' ', -2).replace(u' ', u'_'));
 
     // The market value totals leave out only a market value that cannot be read: a holding whose
-    // other values do not read keeps its market value in them. With every row's values changed,
-    // the totals are those of the market value cells that read.
+    // other values do not read keeps its market value in them.
     double expected = market_values[0] + (value_counts ? market_values[1] : 0.0);
     if (fault == QStringLiteral("wrong types")) {
-        const int value_column = mode == 0 ? 4 : mode == 1 ? 6 : 7;
-        expected = 0;
-        for (QTreeWidgetItem *row : std::as_const(rows)) {
-            if (row->text(value_column) != QStringLiteral("--"))
-                expected += row->text(value_column).mid(1).toDouble();
-        }
-    }
-    QCOMPARE(holdings->total_asset_widget->value, ledger_view::money_text(expected));
-    // So does the day's profit: a no-value mark or a value that cannot be read adds nothing.
-    if (fault != QStringLiteral("wrong types")) {
+        // Every row's values changed by the stand-in: the first holding's market value (97) comes
+        // as the text "97.0", which reads; the second's as null, a missing value, which counts as
+        // 0. Its day's profit comes as null (0), the second's unchanged (0).
+        QCOMPARE(market_values[0], 97.0);
+        QCOMPARE(holdings->total_asset_widget->value, QStringLiteral("¥97.00"));
+        QCOMPARE(holdings->daily_profit_widget->value, QStringLiteral("¥0.00"));
+        expected = 97.0;
+    } else {
+        QCOMPARE(holdings->total_asset_widget->value, ledger_view::money_text(expected));
+        // So does the day's profit: a no-value mark or a value that cannot be read adds nothing.
         const double day =
             day_profits[0] + (key == QStringLiteral("yesterday_profit") ? 0.0 : day_profits[1]);
         QCOMPARE(holdings->daily_profit_widget->value, ledger_view::money_text(day));

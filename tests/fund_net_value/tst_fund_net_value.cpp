@@ -358,6 +358,29 @@ private slots:
         QVERIFY(!page.is_loading());
     }
 
+    // Elements of the quotes that are no objects are left out: the quotes around them are shown in
+    // their order, without a box, and the status line says how many were left out.
+    void reits_rows_not_objects_left_out()
+    {
+        json rows = list_page_test::named_rows(0, 3, -1, QString(), "代码", "名称");
+        rows.insert(rows.begin() + 1, 1);
+        rows.insert(rows.begin(), json::array());
+        rows.push_back(nullptr);
+        MsgBox::Recorder boxes;
+        ReitsRealtimeDataWidget page(&host);
+        QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
+        service->service().set_reply(reits_path, 200,
+                                     QByteArray::fromStdString(json{{"code", 200}, {"data", rows}}.dump()));
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 3);
+        QCOMPARE(page.table()->topLevelItem(0)->text(1), QStringLiteral("100000"));
+        QCOMPARE(page.table()->topLevelItem(2)->text(1), QStringLiteral("100002"));
+        QCOMPARE(page.table()->topLevelItem(2)->text(0), QStringLiteral("3"));
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条基金代码无效的记录."));
+    }
+
     void long_names_fit_data()
     {
         QTest::addColumn<QString>("kind");

@@ -327,9 +327,6 @@ private slots:
         QTest::newRow("page as word")
             << "money" << 200 << QByteArray(R"({"code":200,"result":{"page":"x","data":[{}]}})") << open
             << "解析基金排行数据异常:result 字段 page 不是整数";
-        QTest::newRow("row not object")
-            << "open" << 200 << QByteArray(R"({"code":200,"result":{"page":1,"data":[1]}})") << open
-            << "解析基金排行数据异常:第1行不是对象";
     }
 
     // One box per failure with the page's title; nothing is added.
@@ -444,6 +441,27 @@ private slots:
         QCOMPARE(page.page_idx(), 1);
         QCOMPARE(page.page_size(), 50);
         QCOMPARE(page.table()->topLevelItem(0)->text(6), QStringLiteral("1/150"));
+    }
+
+    // Elements of a page that are no objects are left out: the rows around them are shown,
+    // numbered in their order, without a box, and the status line says how many were left out.
+    void rows_not_objects_left_out()
+    {
+        MsgBox::Recorder boxes;
+        OpenFundRankWidget page(&host);
+        QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
+        service->service().set_reply(
+            open_path, 200,
+            R"({"code":200,"result":{"page":1,"page_size":100,"page_count":1,"count":2,)"
+            R"("data":[1,{"fund_code":"000001"},"x",null,{"fund_code":"000002"}]}})");
+        page.refresh();
+        QTRY_COMPARE(page.table()->topLevelItemCount(), 2);
+        QCOMPARE(page.table()->topLevelItem(0)->text(1), QStringLiteral("1"));
+        QCOMPARE(page.table()->topLevelItem(0)->text(2), QStringLiteral("000001"));
+        QCOMPARE(page.table()->topLevelItem(1)->text(1), QStringLiteral("2"));
+        QCOMPARE(page.table()->topLevelItem(1)->text(2), QStringLiteral("000002"));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条基金代码无效的记录."));
     }
 
     void page_size_back_to_default_data()

@@ -19,6 +19,8 @@ private slots:
     void every_call_dropped_with_its_context();
     void replies_data();
     void replies();
+    void rows_not_objects_left_out_data();
+    void rows_not_objects_left_out();
     void manager_facts_data();
     void manager_facts();
     void codes_sent_as_numbers_are_no_codes();
@@ -259,7 +261,7 @@ void TestFundDetailInfo::replies_data()
     add_quiet(managed, "JSON list body", 200, list_body, Stage::Envelope);
     add_success(managed, "no data", 200, no_data, 0);
     add_quiet(managed, "data an object", 200, object_data);
-    add_quiet(managed, "row no object", 200, row_no_object);
+    add_success(managed, "row no object", 200, row_no_object, 0);
 
     // Dividends: `data` is required.
     const QString dividends = QStringLiteral("dividends");
@@ -267,7 +269,7 @@ void TestFundDetailInfo::replies_data()
     add_failure(dividends, "no data", 200, no_data, Stage::Payload, QStringLiteral("返回数据缺少字段 data"));
     add_quiet(dividends, "data null", 200, R"({"code":200,"data":null})");
     add_quiet(dividends, "data an object", 200, object_data);
-    add_quiet(dividends, "row no object", 200, row_no_object);
+    add_success(dividends, "row no object", 200, row_no_object, 0);
 
     // Splits.
     const QString splits = QStringLiteral("splits");
@@ -279,20 +281,60 @@ void TestFundDetailInfo::replies_data()
                 QStringLiteral("查询基金拆分失败:未知错误"));
     add_success(splits, "no data", 200, no_data, 0);
     add_quiet(splits, "data an object", 200, object_data);
-    add_quiet(splits, "row no object", 200, row_no_object);
+    add_success(splits, "row no object", 200, row_no_object, 0);
 
-    // The lists whose rows that are no objects are left out, and the one that refuses them.
+    // The other lists: rows that are no objects are left out.
     for (const char *name : {"risk", "achievements", "all announcements", "dividend announcements", "reports",
                              "personnel", "profit"}) {
         const QString key = QString::fromUtf8(name);
         add_common(key, Stage::Network, bare_texts());
         add_success(key, "no data", 200, no_data, 0);
         add_quiet(key, "data an object", 200, object_data);
-        if (key == QStringLiteral("profit"))
-            add_quiet(key, "row no object", 200, row_no_object);
-        else
-            add_success(key, "row no object", 200, R"({"code":200,"data":[1,{}]})", 1);
+        add_success(key, "row no object", 200, R"({"code":200,"data":[1,{}]})", 1);
     }
+}
+
+void TestFundDetailInfo::rows_not_objects_left_out_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("managed") << "managed"
+                             << QByteArray(R"([1,{"fund_code":"000002","fund_abbr":"甲"},"x",)"
+                                           R"({"fund_code":"000003","fund_abbr":"乙"}])")
+                             << QStringList{"000002", "甲", "000003", "乙"};
+    QTest::newRow("dividends") << "dividends"
+                               << QByteArray(
+                                      R"([1,{"record_date":"2025-01-02","ex_dividend_date":"2025-01-03",)"
+                                      R"("dividend":0.1,"dividend_payment_date":"2025-01-06"},null])")
+                               << QStringList{"2025-01-02", "2025-01-03", "0.1", "2025-01-06"};
+    QTest::newRow("splits") << "splits"
+                            << QByteArray(
+                                   R"([[],{"fund_code":"000002","fund_abbr":"甲",)"
+                                   R"("split_conversion_date":"2025-01-02","split_type":"拆分"},true])")
+                            << QStringList{"000002", "甲", "2025-01-02", "拆分"};
+    QTest::newRow("profit") << "profit"
+                            << QByteArray(R"([1,{"持有时长":"满1年","平均收益":"5.1%","盈利概率":"80%"},)"
+                                          R"("x",{"持有时长":"满2年","平均收益":"9%","盈利概率":"90%"}])")
+                            << QStringList{"满1年", "5.1%", "80%", "满2年", "9%", "90%"};
+}
+
+// An element of a list that is no object costs only itself: the rows around it are kept, in order.
+void TestFundDetailInfo::rows_not_objects_left_out()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, shown);
+    QVERIFY(service_.isValid());
+    const reply_cases::Endpoint under_test = endpoints().value(endpoint);
+    service_->clear();
+    service_->set_reply(under_test.path, 200, R"({"code":200,"data":)" + data + "}");
+    QObject context;
+    reply_cases::Outcome outcome;
+    under_test.call(&context, outcome);
+    QVERIFY(outcome.wait());
+    QVERIFY2(!outcome.failure, outcome.failure ? qPrintable(outcome.failure->text) : "");
+    QCOMPARE(outcome.shown, shown);
 }
 
 void TestFundDetailInfo::every_call_dropped_with_its_context()

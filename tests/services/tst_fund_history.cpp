@@ -521,8 +521,16 @@ void TestFundHistory::money_fund_earnings_data()
                                << "查询基金万份收益失败:未知错误" << 0;
     QTest::newRow("missing payload") << 200 << QByteArray(R"({"code":200})") << false << payload
                                      << "解析基金万份收益数据异常:返回数据缺少字段 data" << 0;
-    QTest::newRow("rows of numbers") << 200 << rows("[1,2]") << false << payload
-                                     << "解析基金万份收益数据异常:数据不是行的列表" << 0;
+    QTest::newRow("data an object") << 200 << rows(R"({"净值日期":"2024-03-31"})") << false << payload
+                                    << "解析基金万份收益数据异常:数据不是行的列表" << 0;
+    // Elements that are no objects are left out; the days around them are stored.
+    QTest::newRow("rows of numbers") << 200 << rows("[1,2]") << false << none << QString() << 0;
+    QTest::newRow("days among numbers")
+        << 200
+        << rows(
+               R"([1,{"净值日期":"2024-03-29","每万份收益":0.5},"x",null,{"净值日期":"2024-03-28","每万份收益":0.4},)"
+               R"([],{"净值日期":"2024-03-27","每万份收益":0.3}])")
+        << false << none << QString() << 3;
     QTest::newRow("wrong row types") << 0 << QByteArray() << true << none << QString() << -1;
     QTest::newRow("empty list") << 200 << rows("[]") << false << none << QString() << 0;
     QTest::newRow("zero kept, rows without a date left out")
@@ -575,6 +583,15 @@ void TestFundHistory::money_fund_earnings()
                                "money_fund_history_earnings"))
                 .toString(),
             QStringLiteral("||开放申购|"));
+    }
+    if (stored == 3) {
+        QCOMPARE(
+            TestDatabase::scalar(
+                QStringLiteral("SELECT group_concat(earnings_per_ten_thousand_units, '|') FROM "
+                               "(SELECT earnings_per_ten_thousand_units FROM money_fund_history_earnings "
+                               "ORDER BY value_date)"))
+                .toString(),
+            QStringLiteral("0.3|0.4|0.5"));
     }
     if (stored == 2) {
         QCOMPARE(TestDatabase::scalar(

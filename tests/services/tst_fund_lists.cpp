@@ -121,8 +121,10 @@ void TestFundLists::list_data()
         row("empty list") << int(Reply::Given) << 200 << list_reply("[]") << none << "" << 0 << 0;
         row("result not paged") << int(Reply::Given) << 200 << q("{'code':200,'result':[1]}") << records
                                 << "P:result 不是对象" << 0 << 0;
-        row("row not an object") << int(Reply::Given) << 200 << list_reply(q("[{'fund_code':'000001'},2]"))
-                                 << records << "P:第2行不是对象" << 0 << 0;
+        // An element that is no object is left out; the rows around it are kept.
+        row("row not an object") << int(Reply::Given) << 200
+                                 << list_reply(q("[{'fund_code':'000001'},2,[],{'fund_code':'000004'},null]"))
+                                 << none << "" << 2 << 5;
         row("unreadable codes kept")
             << int(Reply::Given) << 200
             << list_reply(
@@ -202,6 +204,14 @@ void TestFundLists::list()
         QCOMPARE(value.text, QStringLiteral("2.0")); // as received
         QVERIFY(page.records.at(0).value(e.value_field).kind == services::ListValue::Kind::Null);
     }
+    if (received == 5) {
+        QCOMPARE(page.left_out, qsizetype(3));
+        QCOMPARE(page.records.at(0).value("fund_code").text, QStringLiteral("000001"));
+        QCOMPARE(page.records.at(1).value("fund_code").text, QStringLiteral("000004"));
+        QCOMPARE(page.page_count, 3);
+    } else {
+        QCOMPARE(page.left_out, qsizetype(0));
+    }
     if (QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).endsWith("no page size")) {
         // A ranking without a page size goes back to 100; a net-value list keeps the 50 it asked for.
         const bool ranking = path.startsWith(QLatin1String("/fund_rank/"));
@@ -252,9 +262,10 @@ void TestFundLists::reits_data()
                                 << 0;
     QTest::newRow("data not a list") << int(Reply::Given) << 200 << q("{'code':200,'data':{}}") << records
                                      << "解析REITs实时数据异常:data 不是列表" << 0 << 0;
-    QTest::newRow("quote not an object")
-        << int(Reply::Given) << 200 << q("{'code':200,'data':[{'代码':'180101'},[]]}") << records
-        << "解析REITs实时数据异常:第2行不是对象" << 0 << 0;
+    // Elements that are no objects are left out and counted; the quotes around them are kept.
+    QTest::newRow("quotes not objects left out")
+        << int(Reply::Given) << 200
+        << q("{'code':200,'data':[{'代码':'180101'},[],1,{'代码':'180102'},null]}") << none << "" << 2 << 5;
     QTest::newRow("unreadable codes kept")
         << int(Reply::Given) << 200
         << q("{'code':200,'data':[{'代码':'180101','最新价':null},{'代码':'1801'},{'名称':'无代码'}]}")
@@ -299,6 +310,13 @@ void TestFundLists::reits()
         QVERIFY(quote.value("昨收").kind == services::ListValue::Kind::Absent);
         QCOMPARE(outcome.records->records.at(1).value("代码").text, QStringLiteral("1801"));
         QVERIFY(outcome.records->records.at(2).value("代码").kind == services::ListValue::Kind::Absent);
+    }
+    if (received == 5) {
+        QCOMPARE(outcome.records->left_out, qsizetype(3));
+        QCOMPARE(outcome.records->records.at(0).value("代码").text, QStringLiteral("180101"));
+        QCOMPARE(outcome.records->records.at(1).value("代码").text, QStringLiteral("180102"));
+    } else {
+        QCOMPARE(outcome.records->left_out, qsizetype(0));
     }
 }
 

@@ -71,6 +71,7 @@ private slots:
     void replies_data();
     void replies();
     void rows_read();
+    void rows_not_objects_left_out();
     void wrong_types_keep_every_row_data();
     void wrong_types_keep_every_row();
     void dropped_with_its_context();
@@ -100,7 +101,10 @@ void TestHoldings::replies_data()
                     remote + QStringLiteral("未知错误"));
         add_success(endpoint, "no data", 200, R"({"code":200})", 0);
         add_quiet(endpoint, "data an object", 200, R"({"code":200,"data":{}})");
-        add_quiet(endpoint, "row no object", 200, R"({"code":200,"data":[1]})");
+        // An element that is no object is left out, the rest kept.
+        add_success(endpoint, "row no object", 200, R"({"code":200,"data":[1]})", 0);
+        add_success(endpoint, "rows among no objects", 200,
+                    R"({"code":200,"data":[1,{"序号":1},"x",null,[{}],{"序号":2},true]})", 2);
     }
     add_failure(QStringLiteral("stock"), "status text", 404, "{}", Stage::Network,
                 QStringLiteral("数据请求失败:") + NOT_FOUND);
@@ -155,6 +159,28 @@ void TestHoldings::rows_read()
     QCOMPARE(service_->last_request(QStringLiteral("/fund/fund_individual_detail_hold"))
                  .query.queryItemValue(QStringLiteral("quarter")),
              QStringLiteral("2025-06-30"));
+}
+
+// An element that is no object costs only itself: the rows around it keep their order and values.
+void TestHoldings::rows_not_objects_left_out()
+{
+    QVERIFY(service_.isValid());
+    service_->clear();
+    service_->set_reply(QStringLiteral("/fund/fund_portfolio_stock_hold"), 200,
+                        R"({"code":200,"data":[7,{"股票代码":"600000","股票名称":"甲"},"x",null,)"
+                        R"([{"股票名称":"丙"}],{"股票代码":"000002","股票名称":"乙"}]})");
+    QObject context;
+    std::optional<QList<FundStockHold>> rows;
+    services::fetch_stock_holdings(
+        code, 2025, &context, [&rows](const QList<FundStockHold> &value) { rows = value; },
+        [](const services::Failure &failure) { QFAIL(qPrintable(failure.text)); });
+    QTRY_VERIFY(rows);
+    QCOMPARE(rows->size(), 2);
+    QCOMPARE(rows->at(0).stock_code.toString(), QStringLiteral("600000"));
+    QCOMPARE(rows->at(0).stock_name.toString(), QStringLiteral("甲"));
+    QCOMPARE(rows->at(1).stock_code.toString(), QStringLiteral("000002"));
+    QCOMPARE(rows->at(1).stock_name.toString(), QStringLiteral("乙"));
+    QCOMPARE(rows->at(1).fund_code.toString(), code);
 }
 
 void TestHoldings::wrong_types_keep_every_row_data()

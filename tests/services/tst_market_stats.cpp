@@ -123,6 +123,7 @@ void TestMarketStats::replies_data()
     QTest::addColumn<int>("stage");    // services::Stage; None: rows
     QTest::addColumn<QString>("text"); // the failure text begins with it
     QTest::addColumn<int>("rows");     // -1: some
+    QTest::addColumn<int>("left_out"); // elements that are no objects
 
     const QList<Call> all = calls();
     for (int i = 0; i < all.size(); ++i) {
@@ -130,33 +131,37 @@ void TestMarketStats::replies_data()
         const bool one = call.parse == call.status; // one text for nearly every failure
         auto row = [&](const char *tag) { return &QTest::addRow("%s: %s", call.name, tag); };
         const int none = int(Stage::None);
-        *row("stand-in reply") << i << false << 0 << QByteArray() << none << QString() << -1;
-        *row("wrong row types") << i << true << 0 << QByteArray() << none << QString() << -1;
+        *row("stand-in reply") << i << false << 0 << QByteArray() << none << QString() << -1 << 0;
+        *row("wrong row types") << i << true << 0 << QByteArray() << none << QString() << -1 << 0;
         *row("server error") << i << false << 500 << QByteArray(R"({"code":500,"message":"boom"})")
                              << int(one ? Stage::Status : Stage::Network)
-                             << (one ? call.status : call.network) << 0;
+                             << (one ? call.status : call.network) << 0 << 0;
         *row("not JSON") << i << false << 200 << QByteArray("<html>") << int(Stage::Body)
-                         << (one ? call.parse : call.parse + reply_cases::NOT_JSON) << 0;
+                         << (one ? call.parse : call.parse + reply_cases::NOT_JSON) << 0 << 0;
         *row("code as text") << i << false << 200 << QByteArray(R"({"code":"200","message":"no"})")
-                             << int(Stage::Envelope) << call.message + reply_cases::CODE_NOT_NUMBER << 0;
+                             << int(Stage::Envelope) << call.message + reply_cases::CODE_NOT_NUMBER << 0 << 0;
         *row("code other than 200") << i << false << 200 << QByteArray(R"({"code":500,"message":"no"})")
-                                    << int(Stage::Envelope) << call.message + QStringLiteral("no") << 0;
+                                    << int(Stage::Envelope) << call.message + QStringLiteral("no") << 0 << 0;
         *row("missing payload") << i << false << 200 << QByteArray(R"({"code":200})") << none << QString()
-                                << 0;
-        *row("empty list") << i << false << 200 << body_with_rows(call, "[]") << none << QString() << 0;
-        *row("rows not objects") << i << false << 200 << body_with_rows(call, R"([{"a":1},2])")
-                                 << int(Stage::Records) << call.not_rows << 0;
+                                << 0 << 0;
+        *row("empty list") << i << false << 200 << body_with_rows(call, "[]") << none << QString() << 0 << 0;
+        *row("data not a list") << i << false << 200 << body_with_rows(call, R"({"a":1})")
+                                << int(Stage::Records) << call.not_rows << 0 << 0;
+        // Elements that are no objects are left out and counted; the rows around them are kept.
+        *row("rows among no objects")
+            << i << false << 200 << body_with_rows(call, R"([2,{"a":1},"x",null,{"a":"x"},[]])") << none
+            << QString() << 2 << 4;
         *row("two rows") << i << false << 200 << body_with_rows(call, R"([{"a":1},{"a":"x"}])") << none
-                         << QString() << 2;
+                         << QString() << 2 << 0;
     }
     const Call &stocks = all.last();
     QTest::newRow("heavily held stocks: results a list")
         << int(all.size() - 1) << false << 200 << QByteArray(R"({"code":200,"results":[1]})")
-        << int(Stage::Records) << stocks.parse + QStringLiteral("results 不是对象") << 0;
+        << int(Stage::Records) << stocks.parse + QStringLiteral("results 不是对象") << 0 << 0;
     QTest::newRow("heavily held stocks: page count a text")
         << int(all.size() - 1) << false << 200
         << body_with_rows(stocks, R"([{"a":1}])", R"(,"page_count":"x")") << int(Stage::Records)
-        << stocks.parse + QStringLiteral("page_count 不是整数") << 0;
+        << stocks.parse + QStringLiteral("page_count 不是整数") << 0 << 0;
 }
 
 void TestMarketStats::replies()
@@ -168,6 +173,7 @@ void TestMarketStats::replies()
     QFETCH(int, stage);
     QFETCH(QString, text);
     QFETCH(int, rows);
+    QFETCH(int, left_out);
     QVERIFY(service_.isValid());
     const Call c = calls().at(call);
     reply_cases::set_fault(service_, c.path, status, body, wrong_types);
@@ -189,6 +195,7 @@ void TestMarketStats::replies()
         QCOMPARE(outcome.records->has_data, rows > 0);
         QCOMPARE(outcome.records->rows.size(), rows);
     }
+    QCOMPARE(outcome.records->left_out, left_out);
     if (wrong_types) {
         // Values of the wrong types cost only themselves: every row of the stand-in's own answer is
         // there, an object kept as a value of its own (its text "--", never its JSON).

@@ -24,8 +24,8 @@ std::optional<QList<HistoryDay>> history_days(const nlohmann::ordered_json &data
 int history_batch(HistoryKind kind, const QString &fund_code, const QList<HistoryDay> &days,
                   QList<QVariantList> &batch);
 
-// The days of a money-market fund's earnings `data` that carry a valid date; nothing when `data`
-// is not a list of objects.
+// The days of a money-market fund's earnings `data` that are objects carrying a valid date; nothing
+// when `data` is not a list.
 std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const nlohmann::ordered_json &data);
 
 // The entries of an index's daily series; nothing (with `error`) when `data` is not a list of
