@@ -51,13 +51,6 @@ HistoryFigure figure(const json &row, const char *key)
     return figure;
 }
 
-// Whether `data` is a list of objects.
-bool rows_of_objects(const json &data)
-{
-    return data.is_array() &&
-           std::all_of(data.begin(), data.end(), [](const json &row) { return row.is_object(); });
-}
-
 // The checks of a net-value history request, sent with the Content-Type
 // "application/json;charset=UTF-8" or without any.
 net::Endpoint history_endpoint(const QString &path, const QUrlQuery &query, const HistoryTexts &texts,
@@ -472,14 +465,18 @@ std::optional<QList<MoneyFundEarningsDay>> money_fund_earnings(const json &data)
 
 std::optional<QList<IndexDay>> index_days(const json &data, QString &error)
 {
-    if (!rows_of_objects(data)) {
+    if (!data.is_array()) {
         error = QStringLiteral("查询沪深300指数失败:data 不是列表");
         return std::nullopt;
     }
     QList<IndexDay> days;
     days.reserve(qsizetype(data.size()));
-    for (const json &row : data)
+    for (const json &row : data) {
+        // A row that is no object has no day; the others are kept.
+        if (!row.is_object())
+            continue;
         days.append({json_read::text(row, "date").value_or(QString()), json_read::number(row, "close")});
+    }
     return days;
 }
 

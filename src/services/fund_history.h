@@ -145,7 +145,7 @@ struct IndexDay
 // The daily series of the index `symbol`. Failures read
 // "查询沪深300指数失败。" (transfer, status), "查询沪深300指数失败:" + detail (body, envelope),
 // and "查询沪深300指数失败:data 不是列表" (Stage::Records) when `data` is null or not
-// a list of objects.
+// a list; a row that is not an object is left out.
 QNetworkReply *fetch_index_daily(const QString &symbol, QObject *context, Handler<QList<IndexDay>> done,
                                  FailureHandler failed);
 

@@ -173,10 +173,9 @@ std::optional<QList<PortfolioStock>> read_stocks(const json &data, QString &erro
         return std::nullopt;
     }
     for (const json &row : *list) {
-        if (!row.is_object()) {
-            error = QStringLiteral("股票不是对象");
-            return std::nullopt;
-        }
+        // An entry that is no object has no stock to show; the others are kept.
+        if (!row.is_object())
+            continue;
         PortfolioStock stock;
         stock.stock_name = json_read::text(row, "stock_name").value_or(QString());
         stock.stock_code = json_read::text(row, "stock_code").value_or(QString());
@@ -192,10 +191,8 @@ std::optional<QList<PortfolioStock>> read_stocks(const json &data, QString &erro
                 return std::nullopt;
             }
             for (const json &fund : *funds) {
-                if (!fund.is_object()) {
-                    error = QStringLiteral("基金不是对象");
-                    return std::nullopt;
-                }
+                if (!fund.is_object())
+                    continue;
                 stock.funds.append({json_read::text(fund, "fund_code").value_or(QString()),
                                     json_read::text(fund, "fund_abbr").value_or(QString()),
                                     amount_member(fund, "hold_value")});

@@ -229,8 +229,8 @@ struct PortfolioStock
 
 // The stocks held through the funds of `ledger` (GET /fund_ledger/<ledger>/holdings/stock-portfolio).
 // A missing `data` or `stocks` is no stock. Refused ("解析重仓股票数据响应失败: ...") when `data`
-// is not an object, `stocks` or a stock's `funds` is not a list, or an entry is not an object; a
-// figure that does not read never refuses the list (see PortfolioStock).
+// is not an object, or `stocks` or a stock's `funds` is not a list; an entry that is not an object
+// is left out, and a figure that does not read never refuses the list (see PortfolioStock).
 QNetworkReply *fetch_stock_portfolio(LedgerId ledger, QObject *context, Handler<QList<PortfolioStock>> done,
                                      FailureHandler failed);
 

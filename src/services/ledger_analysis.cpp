@@ -87,10 +87,9 @@ std::optional<QList<GroupProfit>> read_group_profits(const json &data, QString &
         return std::nullopt;
     }
     for (const json &entry : data) {
-        if (!entry.is_object()) {
-            error = QStringLiteral("分组不是对象");
-            return std::nullopt;
-        }
+        // An entry that is no object has no group to show; the others are kept.
+        if (!entry.is_object())
+            continue;
         GroupProfit group;
         group.group_name = json_read::text(entry, "group_name").value_or(QString());
         const json *holdings = json_read::member(entry, "holdings");

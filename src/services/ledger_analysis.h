@@ -68,9 +68,9 @@ struct GroupProfit
 // The ledger's groups with their holdings (GET /fund_ledger/<ledger>/holding-groups), in the
 // service's order. A missing or null `data` is no group. Failure texts begin "请求分组排名数据失败: ",
 // "解析分组排名数据响应失败: " or "响应分组排名数据返回错误: "; the records are refused when `data`
-// is not a list ("data 不是列表"), a group is not an object ("分组不是对象") or its `holdings` is
-// not a list ("holdings 不是列表"). A holding's figure that cannot be read is kept, marked (it
-// adds nothing to its own sum). The HTTP status is not read.
+// is not a list ("data 不是列表") or a group's `holdings` is not a list ("holdings 不是列表"); an
+// entry that is not an object is left out. A holding's figure that cannot be read is kept, marked
+// (it adds nothing to its own sum). The HTTP status is not read.
 QNetworkReply *fetch_group_profits(LedgerId ledger, QObject *context, Handler<QList<GroupProfit>> done,
                                    FailureHandler failed);
 

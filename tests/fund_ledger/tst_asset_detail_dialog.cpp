@@ -558,8 +558,8 @@ void TestAssetDetailDialog::failures_data()
     QTest::newRow("history parse") << HISTORY << 200 << QByteArray("{x")
                                    << "解析基金净值数据异常:返回内容不是有效的 JSON";
     QTest::newRow("index status") << index_path << 503 << QByteArray("{}") << "查询沪深300指数失败。";
-    QTest::newRow("index rows not objects") << index_path << 200 << QByteArray(R"({"code":200,"data":[1,2]})")
-                                            << "查询沪深300指数失败:data 不是列表";
+    QTest::newRow("index data an object") << index_path << 200 << QByteArray(R"({"code":200,"data":{}})")
+                                          << "查询沪深300指数失败:data 不是列表";
 }
 
 void TestAssetDetailDialog::failures()

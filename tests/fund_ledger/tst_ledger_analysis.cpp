@@ -364,8 +364,8 @@ void TestLedgerAnalysis::failures_data()
         {"请求重仓股票数据失败: ", "解析重仓股票数据响应失败: ", "响应重仓股票数据返回错误: "}};
     const char *names[] = {"donut", "ranking", "stocks"};
     // What each list finds wrong with the values of its "bad value" row.
-    const QString bad_values[] = {QStringLiteral("data 不是列表"), QStringLiteral("分组不是对象"),
-                                  QStringLiteral("股票不是对象")};
+    const QString bad_values[] = {QStringLiteral("data 不是列表"), QStringLiteral("data 不是列表"),
+                                  QStringLiteral("stocks 不是列表")};
     for (int w = 0; w < 3; ++w) {
         QTest::addRow("%s http 500", names[w])
             << w << 500 << QByteArray(R"({"message":"x"})")
@@ -379,8 +379,8 @@ void TestLedgerAnalysis::failures_data()
             << prefixes[w][2] + QStringLiteral("返回的 code 类型不正确");
         QTest::addRow("%s bad value", names[w])
             << w << 200
-            << QByteArray(w == 2   ? R"({"code":200,"data":{"stocks":[7]}})"
-                          : w == 1 ? R"({"code":200,"data":[7]})"
+            << QByteArray(w == 2   ? R"({"code":200,"data":{"stocks":{}}})"
+                          : w == 1 ? R"({"code":200,"data":{}})"
                                    : R"({"code":200,"data":{"fund_code":"000001"}})")
             << prefixes[w][1] + bad_values[w];
     }

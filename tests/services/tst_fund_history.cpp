@@ -633,7 +633,10 @@ void TestFundHistory::index_daily_data()
                                      << 0;
     QTest::newRow("data an object") << 200 << rows(R"({"date":"2024-01-02"})") << false << records << not_list
                                     << 0;
-    QTest::newRow("rows not objects") << 200 << rows("[1,2]") << false << records << not_list << 0;
+    // A row that is no object is left out; the others are kept.
+    QTest::newRow("rows not objects") << 200 << rows("[1,2]") << false << none << QString() << 0;
+    QTest::newRow("a day among rows not objects")
+        << 200 << rows(R"([1,{"date":"2024-01-02","close":3.5}])") << false << none << QString() << 1;
     QTest::newRow("wrong row types") << 0 << QByteArray() << true << none << QString() << -1;
     QTest::newRow("empty list") << 200 << rows("[]") << false << none << QString() << 0;
     QTest::newRow("close as text, missing or null")

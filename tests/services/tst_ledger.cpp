@@ -436,13 +436,17 @@ void TestLedger::stock_portfolio_data()
                                  << parse + QStringLiteral("data 不是对象");
     QTest::newRow("stocks an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":{}}})") << 0
                                       << records << parse + QStringLiteral("stocks 不是列表");
-    QTest::newRow("stock not an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":[7]}})") << 0
-                                         << records << parse + QStringLiteral("股票不是对象");
+    // An entry that is no object is left out; the others are kept.
+    QTest::newRow("stock not an object")
+        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[7,{"stock_name":"甲","total_value":"12.5"}]}})")
+        << 1 << none << QString();
     QTest::newRow("funds an object") << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":{}}]}})")
                                      << 0 << records << parse + QStringLiteral("funds 不是列表");
     QTest::newRow("fund not an object")
-        << 200 << QByteArray(R"({"code":200,"data":{"stocks":[{"funds":[7]}]}})") << 0 << records
-        << parse + QStringLiteral("基金不是对象");
+        << 200
+        << QByteArray(
+               R"({"code":200,"data":{"stocks":[{"stock_name":"甲","total_value":"12.5","funds":[7]}]}})")
+        << 1 << none << QString();
     // Figures of the wrong kind cost only themselves (stock_figure).
     QTest::newRow("wrong types") << -1 << QByteArray() << -1 << none << QString();
 }

@@ -285,7 +285,7 @@ void TestLedgerAnalysis::group_profits_data()
     QTest::newRow("data an object") << 200 << api("{}") << QString() << RECORDS
                                     << parse + QStringLiteral("data 不是列表");
     QTest::newRow("group not an object")
-        << 200 << api("[1]") << QString() << RECORDS << parse + QStringLiteral("分组不是对象");
+        << 200 << api(R"([1,{"group_name":"x"}])") << QStringLiteral("x:") << NONE << QString();
     QTest::newRow("holdings an object") << 200 << api(R"([{"group_name":"x","holdings":{}}])") << QString()
                                         << RECORDS << parse + QStringLiteral("holdings 不是列表");
     // A figure that cannot be read (or an entry that is no object) adds nothing to its own sum and
