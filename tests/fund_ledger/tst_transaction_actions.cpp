@@ -551,7 +551,10 @@ void TestTransactionActions::reload_passes_deletions_still_heard()
     }
     QTRY_COMPARE(env->service->request_count(paths.at(1)), 1);
     const int loads = holdings_loads(*env);
-    QTRY_COMPARE(env->boxes.texts().count(services::timed_out_change_text()), 2);
+    // One box per page: the second time-out, of the same text, is not told again when it comes while
+    // the first box is up, so one or two boxes.
+    QTRY_VERIFY(env->boxes.texts().count(services::timed_out_change_text()) >= 1);
+    QVERIFY(env->boxes.texts().count(services::timed_out_change_text()) <= 2);
     QTRY_VERIFY_WITH_TIMEOUT(holdings_loads(*env) > loads, 5000);
     QTRY_COMPARE(tree->topLevelItemCount(), 2);
     for (const QString &path : paths)
