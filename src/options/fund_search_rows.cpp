@@ -6,8 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
-void FundSearchRows::query(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr,
-                           const RowSink &on_row)
+FundSearchRows::Match FundSearchRows::match(const QString &fund_code, const QString &fund_pinyin,
+                                            const QString &fund_abbr)
 {
     QString column;
     QString text;
@@ -21,16 +21,24 @@ void FundSearchRows::query(const QString &fund_code, const QString &fund_pinyin,
         column = QStringLiteral("fund_abbr");
         text = fund_abbr;
     }
+    Match match;
+    if (!column.isEmpty()) {
+        match.where = QStringLiteral(" WHERE %1 LIKE ?").arg(column);
+        match.values << QStringLiteral("%") + text + QStringLiteral("%");
+    }
+    return match;
+}
 
+void FundSearchRows::query(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr,
+                           const RowSink &on_row)
+{
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return;
-    QString sql = QStringLiteral("SELECT fund_code, fund_pinyin, fund_abbr FROM fund_archive");
-    QVariantList values;
-    if (!column.isEmpty()) {
-        sql += QStringLiteral(" WHERE %1 LIKE ?").arg(column);
-        values << QStringLiteral("%") + text + QStringLiteral("%");
-    }
+    const Match match = FundSearchRows::match(fund_code, fund_pinyin, fund_abbr);
+    const QString sql =
+        QStringLiteral("SELECT fund_code, fund_pinyin, fund_abbr FROM fund_archive") + match.where;
+    const QVariantList &values = match.values;
     // A NULL column reads as the empty text, as the archive records give it.
     const bool native = OptionSql::select_native(sql, values, 3, [&](const QVariant *cells) {
         on_row(cells[0].toString(), cells[1].toString(), cells[2].toString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -14,9 +15,18 @@ public:
     using RowSink =
         std::function<void(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr)>;
 
-    // The same match as OptionConfig::query_fund_archive_list: the first non-empty text of
+    // The match of OptionConfig::query_fund_archive_list (see match()): the first non-empty text of
     // fund_code, fund_pinyin and fund_abbr must occur in its column (LIKE, Latin letters without
     // regard to case); all three empty list every record. Nothing when the database cannot be opened.
     static void query(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr,
                       const RowSink &on_row);
+
+    // That match as a clause to append to a SELECT of fund_archive (" WHERE <column> LIKE ?", or
+    // nothing for all three empty) and its bound values.
+    struct Match
+    {
+        QString where;
+        QVariantList values;
+    };
+    static Match match(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr);
 };

@@ -1,5 +1,7 @@
 #include "options/option_config.h"
 
+#include "options/fund_search_rows.h"
+
 #include "options/option_sql.h"
 #include "options/sync_batch_writes.h"
 
@@ -250,29 +252,13 @@ QList<OpenFundArchive> OptionConfig::query_fund_archive_list(const QString &fund
                                                              const QString &fund_pinyin,
                                                              const QString &fund_abbr)
 {
-    QString column;
-    QString text;
-    if (!fund_code.isEmpty()) {
-        column = QStringLiteral("fund_code");
-        text = fund_code;
-    } else if (!fund_pinyin.isEmpty()) {
-        column = QStringLiteral("fund_pinyin");
-        text = fund_pinyin;
-    } else if (!fund_abbr.isEmpty()) {
-        column = QStringLiteral("fund_abbr");
-        text = fund_abbr;
-    }
-
     const auto guard = OptionSql::lock();
     QList<OpenFundArchive> result;
     if (!OptionSql::open())
         return result;
-    QString sql = ARCHIVE_SELECT;
-    QVariantList values;
-    if (!column.isEmpty()) {
-        sql += QStringLiteral(" WHERE %1 LIKE ?").arg(column);
-        values << QStringLiteral("%") + text + QStringLiteral("%");
-    }
+    const FundSearchRows::Match match = FundSearchRows::match(fund_code, fund_pinyin, fund_abbr);
+    const QString sql = ARCHIVE_SELECT + match.where;
+    const QVariantList &values = match.values;
     // The empty and the mixed search list the whole archive: read it past QSqlQuery's per-value cost.
     const bool native = OptionSql::select_native(sql, values, 6, [&](const QVariant *cells) {
         result.append(OpenFundArchive(cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]));
