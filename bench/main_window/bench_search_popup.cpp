@@ -15,6 +15,7 @@
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
 #include "services/sync/fund_data_sync.h"
+#include "stand_in_process.h"
 
 #include <QApplication>
 #include <QDir>
@@ -176,24 +177,12 @@ int main(int argc, char **argv)
 
     // The stand-in service in its own process, as in the local run.
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString port_file = home.path() + QStringLiteral("/port");
     QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(bin + QStringLiteral("/local_service"),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), port_file,
-                   QStringLiteral("--funds"), QString::number(FUNDS)});
-    QElapsedTimer wait_port;
-    wait_port.start();
-    while (!QFile::exists(port_file) && wait_port.elapsed() < 120000 &&
-           service.state() != QProcess::NotRunning)
-        QThread::msleep(20);
-    QFile port(port_file);
-    if (!port.open(QIODevice::ReadOnly)) {
+    if (!start_stand_in(service, bin, home.path(), FUNDS)) {
         std::fprintf(stderr, "bench_search_popup: the stand-in service (%s/local_service) did not start\n",
                      qPrintable(bin));
         return 1;
     }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:" + port.readAll().trimmed());
 
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     auto window = std::make_unique<MainWindow>();

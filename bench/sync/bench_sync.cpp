@@ -13,6 +13,7 @@
 #include "options/option_config.h"
 #include "services/sync/fund_archive_sync_event.h"
 #include "services/sync/fund_data_sync.h"
+#include "stand_in_process.h"
 #include "sync_write_timing.h"
 
 #include <QAction>
@@ -87,23 +88,11 @@ int main(int argc, char *argv[])
     }
 
     // The stand-in service in its own process, its lists built before it listens.
-    const QString port_file = home.path() + QStringLiteral("/port");
     QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(bin + QStringLiteral("/local_service"),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), port_file,
-                   QStringLiteral("--funds"), QString::number(funds)});
-    QElapsedTimer wait_port;
-    wait_port.start();
-    while (!QFile::exists(port_file) && wait_port.elapsed() < 120000 &&
-           service.state() != QProcess::NotRunning)
-        QThread::msleep(20);
-    QFile port(port_file);
-    if (!port.open(QIODevice::ReadOnly)) {
+    if (!start_stand_in(service, bin, home.path(), funds)) {
         std::fprintf(stderr, "bench_sync: the stand-in service did not start\n");
         return 1;
     }
-    qputenv("TAMREL_FUND_SERVICE_BASE_URL", "http://127.0.0.1:" + port.readAll().trimmed());
 
     QMainWindow window;
     auto *act = new QAction(QStringLiteral("数据同步"), &window);
