@@ -465,19 +465,16 @@ ReplyResult check_body(const QByteArray &raw, const ReplyCheck &check)
 {
     ReplyResult result;
     result.raw = raw;
-    QString parser_text;
-    if (!parse_body(raw, result, parser_text, check))
-        return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
-    return check_parsed(std::move(result), check);
+    return check_reply_body(std::move(result), check);
 }
 
-ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
+bool check_reply_start(QNetworkReply *reply, const ReplyCheck &check, ReplyResult &result)
 {
-    ReplyResult result;
     if (!reply) {
         result.transfer = Transfer::NotSent;
-        return fail(std::move(result), Stage::Network, check.network_prefix,
-                    check.network_detail ? QStringLiteral("没有应答") : QString());
+        result = fail(std::move(result), Stage::Network, check.network_prefix,
+                      check.network_detail ? QStringLiteral("没有应答") : QString());
+        return false;
     }
 
     struct Release
@@ -500,7 +497,8 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
         QString detail;
         if (check.network_detail || sign_in_expired)
             detail = network_detail(reply, readable_body(reply));
-        return fail(std::move(result), Stage::Network, check.network_prefix, detail);
+        result = fail(std::move(result), Stage::Network, check.network_prefix, detail);
+        return false;
     }
 
     const bool status_test = check.expected_status != 0;
@@ -508,11 +506,15 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
         const QString detail = check.status_shows_network_detail || sign_in_expired
                                    ? network_detail(reply, readable_body(reply))
                                    : QString();
-        return fail_status(std::move(result), check.status_text, detail);
+        result = fail_status(std::move(result), check.status_text, detail);
+        return false;
     }
 
     const QByteArray raw = readable_body(reply);
     result.raw = raw;
+    // A status judged after the body reads the reply again: the whole check runs here.
+    if (!(status_test && check.status_after_body))
+        return true;
     QString parser_text;
     const bool parsed = parse_body(raw, result, parser_text, check);
 
@@ -521,16 +523,31 @@ ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
         // The status alone says the request was accepted; the body is not needed.
         result.ok = true;
         result.failed_at = Stage::None;
-        return result;
+        return false;
     }
     if (status_test && check.status_after_body && result.http_status != check.expected_status) {
         const QString detail = sign_in_expired ? network_detail(reply, raw)
                                : parsed
                                    ? member_text(result.body, QStringLiteral("error"), check.missing_detail)
                                    : check.missing_detail;
-        return fail_status(std::move(result), check.status_text, detail);
+        result = fail_status(std::move(result), check.status_text, detail);
+        return false;
     }
-    if (!parsed)
+    result = parsed ? check_parsed(std::move(result), check)
+                    : fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
+    return false;
+}
+
+ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check)
+{
+    ReplyResult result;
+    return check_reply_start(reply, check, result) ? check_reply_body(std::move(result), check) : result;
+}
+
+ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check)
+{
+    QString parser_text;
+    if (!parse_body(result.raw, result, parser_text, check))
         return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
     return check_parsed(std::move(result), check);
 }

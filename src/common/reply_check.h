@@ -170,6 +170,15 @@ struct ReplyResult
 // otherwise, where the request was made with the sign-in token. An aborted reply is not read.
 ReplyResult check_reply(QNetworkReply *reply, const ReplyCheck &check);
 
+// check_reply in two halves, for a body read on another thread. check_reply_start runs the steps
+// that need the reply (on the reply's thread) and releases it: true when only the body's own steps
+// are left, `result` then holding the status, the transfer and the body in `raw`; false when
+// `result` is the whole outcome (a failure, or a check whose status is judged after the body).
+// check_reply_body runs the body's steps on such a result, on any thread. Together they give what
+// check_reply gives.
+bool check_reply_start(QNetworkReply *reply, const ReplyCheck &check, ReplyResult &result);
+ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check);
+
 // How `reply` ended (see Transfer). An HTTP status the network layer reports as an error (400 and
 // above) came whole; an ending of the transfer itself after its request may have gone out is Cut,
 // also where a status line had already come.

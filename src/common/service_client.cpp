@@ -642,9 +642,13 @@ QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on
                 context, std::move(on_success), std::move(on_failure));
 }
 
-QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
-                    int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
-                    ResultHandler on_failure)
+namespace {
+
+// call() and call_body_elsewhere(): with `body_later`, a reply that passes the steps that need it
+// reaches `on_success` with its body's steps left.
+QNetworkReply *send_call(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
+                         int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
+                         ResultHandler on_failure, bool body_later)
 {
     auto *reply = new CallReply(method, request, body, timeout_ms);
     reply->setParent(ServiceClient::manager());
@@ -656,8 +660,12 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
     auto finished = std::make_shared<QMetaObject::Connection>();
     *finished = QObject::connect(
         reply, &QNetworkReply::finished, context,
-        [reply, check, on_success = std::move(on_success), on_failure = std::move(on_failure)]() {
-            const ReplyResult result = check_reply(reply, check);
+        [reply, check, body_later, on_success = std::move(on_success), on_failure = std::move(on_failure)]() {
+            ReplyResult result;
+            if (!body_later)
+                result = check_reply(reply, check);
+            else if (check_reply_start(reply, check, result))
+                result.ok = true; // so far: the body's steps are the caller's
             if (result.ok) {
                 if (on_success)
                     on_success(result);
@@ -679,6 +687,23 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
     else
         reply->start();
     return reply;
+}
+
+} // namespace
+
+QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
+                    int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
+                    ResultHandler on_failure)
+{
+    return send_call(method, request, body, timeout_ms, check, context, std::move(on_success),
+                     std::move(on_failure), false);
+}
+
+QNetworkReply *call_body_elsewhere(const Endpoint &endpoint, QObject *context, ResultHandler on_arrived,
+                                   ResultHandler on_failure)
+{
+    return send_call(endpoint.method, endpoint.request(), endpoint.body, endpoint.timeout_ms, endpoint.check,
+                     context, std::move(on_arrived), std::move(on_failure), true);
 }
 
 void when_overdue(QNetworkReply *reply, int after_ms, QObject *context, std::function<void()> on_overdue)

@@ -123,6 +123,14 @@ QNetworkReply *call(const QByteArray &method, const QNetworkRequest &request, co
                     int timeout_ms, const ReplyCheck &check, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
+// call() for a large body read away from the calling thread: only the steps that need the reply
+// (network error, HTTP status) run here. A reply that passes them reaches `on_arrived` with its body
+// in `raw` and the body's steps left to check_reply_body (on any thread; on a result whose check
+// judged its status after the body, which has passed them already, it gives the same outcome
+// again); a failure at them reaches `on_failure`. Everything else is as for call().
+QNetworkReply *call_body_elsewhere(const Endpoint &endpoint, QObject *context, ResultHandler on_arrived,
+                                   ResultHandler on_failure);
+
 // Runs `on_overdue` once when the call `reply` (as call() returned it) has been on the wire for
 // `after_ms` without ending, counted as its time-out is (from the moment it is on the wire, any
 // progress starting the count again). The call goes on: its handlers still run when it ends or its

@@ -123,10 +123,12 @@ void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &st
 class StoreThread final : public QObject
 {
 public:
-    StoreThread(QObject *context, std::function<void()> work, std::function<void()> then)
+    StoreThread(QObject *context, std::function<void()> work, std::function<void()> then,
+                const QString &name = QStringLiteral("history_store"))
         : QObject(context), thread_(QThread::create(std::move(work)))
     {
-        thread_->setObjectName(QStringLiteral("history_store"));
+        setObjectName(name);
+        thread_->setObjectName(name);
         // Queued: `finished` is emitted on the store thread; the connection goes with this object.
         connect(
             thread_, &QThread::finished, this,
@@ -162,27 +164,55 @@ Failure history_failure(const net::ReplyResult &result, const HistoryTexts &text
 // The days of a history reply, and how many of its rows were no objects (left out).
 using DaysHandler = std::function<void(const QList<HistoryDay> &days, int not_objects)>;
 
+// A history read away from the window's thread: the reply as it arrived, then what its body gave.
+struct HistoryRead
+{
+    net::ReplyResult result;
+    std::optional<QList<HistoryDay>> days;
+    int not_objects = 0;
+};
+
 QNetworkReply *fetch_history(const net::Endpoint &endpoint, const HistoryTexts &texts, QObject *context,
                              DaysHandler done, FailureHandler failed)
 {
-    return net::call(
+    auto on_failure = [texts, failed](const net::ReplyResult &result) {
+        if (failed)
+            failed(history_failure(result, texts));
+    };
+    // A whole history is thousands of days: its body is parsed, checked and read on a thread of its
+    // own, which the context waits for when it goes first (and then hears nothing of it), so the
+    // window does not freeze while a long history comes in.
+    const net::ReplyCheck check = endpoint.check;
+    return net::call_body_elsewhere(
         endpoint, context,
-        [texts, done, failed](const net::ReplyResult &result) {
-            int not_objects = 0;
-            const auto days = readers::history_days(result.payload, &not_objects);
-            if (days) {
-                if (done)
-                    done(*days, not_objects);
-            } else if (failed) {
-                Failure failure = Failure::records(texts.rows, QStringLiteral("数据不是行的列表"));
-                failure.http_status = result.http_status;
-                failed(failure);
-            }
+        [context, check, texts, done, failed, on_failure](const net::ReplyResult &arrived) {
+            auto read = std::make_shared<HistoryRead>();
+            read->result = arrived;
+            new StoreThread(
+                context,
+                [read, check]() {
+                    read->result = net::check_reply_body(std::move(read->result), check);
+                    if (read->result.ok)
+                        read->days = readers::history_days(read->result.payload, &read->not_objects);
+                    // The parsed tree is freed here too.
+                    read->result.body = nullptr;
+                    read->result.payload = nullptr;
+                },
+                [read, texts, done, failed, on_failure]() {
+                    if (!read->result.ok) {
+                        on_failure(read->result);
+                    } else if (read->days) {
+                        if (done)
+                            done(*read->days, read->not_objects);
+                    } else if (failed) {
+                        Failure failure = Failure::records(texts.rows, QStringLiteral("数据不是行的列表"));
+                        failure.http_status = read->result.http_status;
+                        failed(failure);
+                    }
+                },
+                QStringLiteral("history_read"));
         },
-        [texts, failed](const net::ReplyResult &result) {
-            if (failed)
-                failed(history_failure(result, texts));
-        });
+        on_failure);
 }
 
 } // namespace

@@ -92,12 +92,13 @@ QString left_out_days_text(int count);
 // Content-Type but for the cumulative history, which the fund-versus-index chart and the holding
 // detail ask for without (the net-value tab asks for both histories with it).
 //
-// The days are stored on a thread of their own (with its own database connection, serialised with
-// every other database operation), so the window does not wait for the write: `arrived`, where
-// given, gets the rows on the thread of `context` as soon as they are read, in an event after the
-// reply's, and `done` follows once they are stored. A `context` that goes first waits for the
-// write to end (it cannot be cut off halfway) and hears nothing of it; without a `context` the days
-// are stored at once on the calling thread.
+// The reply's body is parsed and read on a thread of its own, and the days are stored on another
+// (with its own database connection, serialised with every other database operation), so the
+// window waits for neither: `arrived`, where given, gets the rows on the thread of `context` as soon
+// as they are read, in an event after the reply's, and `done` follows once they are stored. A
+// `context` that goes first waits for the reading and the write to end (neither can be cut off
+// halfway) and hears nothing of them; without a `context` the days are stored at once on the
+// calling thread.
 QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code, QObject *context,
                                      Handler<StoredHistory> done, FailureHandler failed,
                                      const HistoryTexts &texts = HistoryTexts::net_value(),
@@ -106,8 +107,8 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                                      std::optional<ContentType> content_type = std::nullopt,
                                      Handler<QList<HistoryDay>> arrived = {});
 
-// An open-end fund's whole unit net-value history ("单位净值走势"), read and not stored: the rows,
-// or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out. The
+// An open-end fund's whole unit net-value history ("单位净值走势"), read (on a thread of its own, as
+// download_fund_history reads) and not stored: the rows, or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out. The
 // purchase form asks with the JSON Content-Type, the redemption and conversion forms without.
 QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *context,
                                             Handler<QList<HistoryDay>> done, FailureHandler failed,

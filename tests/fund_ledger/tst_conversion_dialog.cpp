@@ -254,7 +254,9 @@ void TestConversionDialog::date_change_looks_up_both_net_values()
     dialog->convert_date_edit->setDate(QDate(2026, 5, 21));
     dialog->to_fund_code_edit->setText("000003"); // the in fund's reply is now for another code
     QTRY_COMPARE(finished.count(), 4);            // two aborted, two answered
-    QCOMPARE(dialog->from_nav_edit->text(), QStringLiteral("1.4"));
+    // The answered histories are read off the window's thread.
+    QTRY_COMPARE(dialog->from_nav_edit->text(), QStringLiteral("1.4"));
+    QTRY_VERIFY(dialog->findChildren<QObject *>(QStringLiteral("history_read")).isEmpty());
     QVERIFY(dialog->to_nav_edit->text().isEmpty());
     QCOMPARE(env->boxes.count(), 0);
 }

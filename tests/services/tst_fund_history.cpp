@@ -5,6 +5,8 @@
 
 #include "services/fund_history.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -690,15 +692,26 @@ void TestFundHistory::index_daily()
 void TestFundHistory::dropped_with_its_context_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("history") << open_path;
-    QTest::newRow("money-market earnings") << money_path;
-    QTest::newRow("index") << index_path;
+    QTest::addColumn<bool>("while_read"); // gone once the reply is in, while its body is read
+    QTest::newRow("history") << open_path << false;
+    QTest::newRow("history, while its body is read") << open_path << true;
+    QTest::newRow("money-market earnings") << money_path << false;
+    QTest::newRow("index") << index_path << false;
 }
 
 void TestFundHistory::dropped_with_its_context()
 {
     QFETCH(QString, path);
-    (*service_)->set_delay(path, 200);
+    QFETCH(bool, while_read);
+    if (while_read) {
+        // A long history, whose reading outlasts a turn of the event loop.
+        QByteArray days = "[";
+        for (int i = 0; i < 20000; ++i)
+            days += QByteArray(i ? "," : "") + R"({"净值日期":"2024-01-02","单位净值":1.01,"日增长率":0.5})";
+        (*service_)->set_reply(path, 200, rows((days + "]").constData()));
+    } else {
+        (*service_)->set_delay(path, 200);
+    }
     int answers = 0;
     {
         QObject context;
@@ -715,6 +728,14 @@ void TestFundHistory::dropped_with_its_context()
                 QStringLiteral("sh000300"), &context,
                 [&answers](const QList<services::IndexDay> &) { ++answers; }, failed);
         QVERIFY(service_->wait_for_requests(1, 5000, path));
+        if (while_read) {
+            const QString reading = QStringLiteral("history_read");
+            QElapsedTimer waited;
+            waited.start();
+            while (!context.findChild<QObject *>(reading) && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QVERIFY(context.findChild<QObject *>(reading));
+        }
     }
     QTest::qWait(500);
     QCOMPARE(answers, 0);
