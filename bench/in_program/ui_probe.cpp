@@ -85,7 +85,10 @@ void out(const QString &line)
     }
 }
 
-QString ms(double v) { return QString::number(v, 'f', 1); }
+QString ms(double v)
+{
+    return QString::number(v, 'f', 1);
+}
 
 QWidget *top_level_of_class(const char *cls)
 {
@@ -129,8 +132,8 @@ QTreeWidget *search_popup(QLineEdit *box)
     if (!window)
         return nullptr;
     for (QTreeWidget *t : window->findChildren<QTreeWidget *>())
-        if (t->headerItem() && t->headerItem()->text(0) == QStringLiteral("基金代码") && t->columnCount() == 3 &&
-            t->headerItem()->text(1) == QStringLiteral("基金拼音"))
+        if (t->headerItem() && t->headerItem()->text(0) == QStringLiteral("基金代码") &&
+            t->columnCount() == 3 && t->headerItem()->text(1) == QStringLiteral("基金拼音"))
             return t;
     return nullptr;
 }
@@ -253,7 +256,9 @@ private:
                 if (box->button(QMessageBox::Yes))
                     continue;
                 out(QStringLiteral("box %1").arg(box->text().simplified()));
-                if (QAbstractButton *b = box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton()) : box->escapeButton())
+                if (QAbstractButton *b = box->defaultButton()
+                                             ? static_cast<QAbstractButton *>(box->defaultButton())
+                                             : box->escapeButton())
                     b->click();
                 else
                     box->close();
@@ -292,14 +297,15 @@ private:
         const QString fund = QString::fromLocal8Bit(qgetenv("TAMREL_PROBE_FUND"));
         switch (stage_) {
         case 1: // The start window usable: painted, the splash gone.
-            wait_for([this] { return start_painted_ms_ >= 0 && top_level_of_class("QSplashScreen") == nullptr; },
-                     [this] {
-                         out(QStringLiteral("start_window_painted_ms %1").arg(ms(start_painted_ms_)));
-                         out(QStringLiteral("splash_gone_ms %1").arg(ms(splash_gone_ms_)));
-                         out(QStringLiteral("start_window_usable_ms %1")
-                                 .arg(ms(std::max(start_painted_ms_, splash_gone_ms_))));
-                         QTimer::singleShot(1000, this, [this] { next(); });
-                     });
+            wait_for(
+                [this] { return start_painted_ms_ >= 0 && top_level_of_class("QSplashScreen") == nullptr; },
+                [this] {
+                    out(QStringLiteral("start_window_painted_ms %1").arg(ms(start_painted_ms_)));
+                    out(QStringLiteral("splash_gone_ms %1").arg(ms(splash_gone_ms_)));
+                    out(QStringLiteral("start_window_usable_ms %1")
+                            .arg(ms(std::max(start_painted_ms_, splash_gone_ms_))));
+                    QTimer::singleShot(1000, this, [this] { next(); });
+                });
             return;
         case 2: { // Sign in; the empty-database question comes.
             auto *name = find_named<QLineEdit>(QStringLiteral("edit_username"));
@@ -320,12 +326,15 @@ private:
             const double started = clock_ms();
             QMessageBox *box = question_box();
             QTimer::singleShot(0, box->button(QMessageBox::Yes), &QAbstractButton::click);
-            wait_for([] { return status_says(QStringLiteral("Synchronized completion")) || status_says(QStringLiteral("同步完成")) ||
-                                status_says(QStringLiteral("同步未")); },
-                     [this, started] {
-                         out(QStringLiteral("sync_ms %1").arg(ms(clock_ms() - started)));
-                         QTimer::singleShot(2000, this, [this] { next(); });
-                     });
+            wait_for(
+                [] {
+                    return status_says(QStringLiteral("Synchronized completion")) ||
+                           status_says(QStringLiteral("同步完成")) || status_says(QStringLiteral("同步未"));
+                },
+                [this, started] {
+                    out(QStringLiteral("sync_ms %1").arg(ms(clock_ms() - started)));
+                    QTimer::singleShot(2000, this, [this] { next(); });
+                });
             return;
         }
         case 4:
@@ -340,7 +349,8 @@ private:
             return open_page(QStringLiteral("基金地图"), QStringLiteral("map_open_1"));
         case 9:
         case 11:
-            return step(QStringLiteral("close_tab"), [this] { close_page_tab(); }, {}, 500, 500);
+            return step(
+                QStringLiteral("close_tab"), [this] { close_page_tab(); }, {}, 500, 500);
         case 10:
             return open_page(QStringLiteral("基金地图"), QStringLiteral("map_open_2"));
         case 12:
@@ -348,24 +358,30 @@ private:
         case 13: // The fund's row in the search pop-up, then its detail window.
             return step(QStringLiteral("search_fund_code"), [this, fund] { search(fund); });
         case 14:
-            return step(QStringLiteral("detail_window_first_load"), [] {
-                QLineEdit *box = search_box();
-                QTreeWidget *popup = search_popup(box);
-                QTreeWidgetItem *row = popup ? popup->topLevelItem(0) : nullptr;
-                if (!row) {
-                    out(QStringLiteral("error no_search_row"));
-                    return;
-                }
-                const QRect rect = popup->visualItemRect(row);
-                QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, rect.center());
-            }, {}, 4000);
+            return step(
+                QStringLiteral("detail_window_first_load"),
+                [] {
+                    QLineEdit *box = search_box();
+                    QTreeWidget *popup = search_popup(box);
+                    QTreeWidgetItem *row = popup ? popup->topLevelItem(0) : nullptr;
+                    if (!row) {
+                        out(QStringLiteral("error no_search_row"));
+                        return;
+                    }
+                    const QRect rect = popup->visualItemRect(row);
+                    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, rect.center());
+                },
+                {}, 4000);
         case 15:
-            return step(QStringLiteral("close_detail_window"), [] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (w->isVisible() && !w->inherits("MainWindow") && !w->inherits("QTreeWidget") &&
-                        w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
-                        w->close();
-            }, {}, 1000, 1000);
+            return step(
+                QStringLiteral("close_detail_window"),
+                [] {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w->isVisible() && !w->inherits("MainWindow") && !w->inherits("QTreeWidget") &&
+                            w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+                            w->close();
+                },
+                {}, 1000, 1000);
         case 16:
             return step(QStringLiteral("search_list_all_after_narrow"), [this] { search(QString()); });
         case 17:
@@ -391,7 +407,8 @@ private:
     static QMessageBox *question_box()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && box->button(QMessageBox::Yes))
+            if (auto *box = qobject_cast<QMessageBox *>(w);
+                box && box->isVisible() && box->button(QMessageBox::Yes))
                 return box;
         return nullptr;
     }

@@ -108,8 +108,9 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                                      Handler<QList<HistoryDay>> arrived = {});
 
 // An open-end fund's whole unit net-value history ("单位净值走势"), read (on a thread of its own, as
-// download_fund_history reads) and not stored: the rows, or a Failure as download_fund_history gives. `timeout_ms` < 0 takes the usual time-out. The
-// purchase form asks with the JSON Content-Type, the redemption and conversion forms without.
+// download_fund_history reads) and not stored: the rows, or a Failure as download_fund_history gives.
+// `timeout_ms` < 0 takes the usual time-out. The purchase form asks with the JSON Content-Type, the
+// redemption and conversion forms without.
 QNetworkReply *fetch_unit_net_value_history(const QString &fund_code, QObject *context,
                                             Handler<QList<HistoryDay>> done, FailureHandler failed,
                                             const HistoryTexts &texts, int timeout_ms = -1,
