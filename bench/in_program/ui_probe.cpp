@@ -186,7 +186,7 @@ protected:
         auto *w = qobject_cast<QWidget *>(obj);
         if (!w)
             return false;
-        if (w->isWindow() && (type == QEvent::Show || type == QEvent::Hide) && !seen_windows_.contains(w)) {
+        if (w->isWindow() && (type == QEvent::Show || type == QEvent::Hide)) {
             out(QStringLiteral("window_%1 %2 %3")
                     .arg(type == QEvent::Show ? QStringLiteral("shown") : QStringLiteral("hidden"),
                          QString::fromLatin1(w->metaObject()->className()), ms(since_launch_ms())));
@@ -436,7 +436,6 @@ private:
     double start_painted_ms_ = -1;
     double splash_gone_ms_ = -1;
     QPointer<QWidget> watch_paint_;
-    QList<QWidget *> seen_windows_;
     QString step_;
     int stage_ = 0;
 };
