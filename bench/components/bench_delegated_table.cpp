@@ -7,7 +7,8 @@
 //   spent making the records, `items_ms` the items, `fit_ms` the column fit); beside it, in the same
 //   iteration, a plain QTreeWidget of the same size and column widths filled with the same 10,000
 //   rows of the same texts in one call (no delegate, no record, no fitting) and painted
-//   (`plain_ms`), and `plain_ratio`, the fill's median over the plain fill's (target 1.5x);
+//   (`plain_ms`), and `plain_ratio`, the fill's median over the plain fill's (target 1.5x); the
+//   paint alone of each as `paint_ms` and `plain_paint_ms`;
 // - sort them by a number column (a click on its header) <= 100 ms, until painted;
 // - append a 100-row page to 10,000 rows <= 20 ms, the page's records and items made, added and the
 //   columns fitted inside the timing, until painted.
@@ -168,9 +169,15 @@ QList<QStringList> cell_texts(const DelegatedTable *table)
     return rows;
 }
 
-// A plain tree with the table's headers and widths filled with `texts` in one call, until painted:
-// the milliseconds.
-double plain_fill_ms(const QList<QStringList> &texts)
+// What a plain fill took: from the texts to the painted tree, and the paint alone.
+struct PlainFill
+{
+    double total_ms = 0;
+    double paint_ms = 0;
+};
+
+// A plain tree with the table's headers and widths filled with `texts` in one call, until painted.
+PlainFill plain_fill(const QList<QStringList> &texts)
 {
     QTreeWidget tree;
     tree.setColumnCount(static_cast<int>(columns().size()));
@@ -191,8 +198,10 @@ double plain_fill_ms(const QList<QStringList> &texts)
     for (const QStringList &row : texts)
         items.append(new QTreeWidgetItem(row));
     tree.addTopLevelItems(items);
+    const qint64 added = clock.nsecsElapsed();
     painted(counter, before);
-    return double(clock.nsecsElapsed()) / 1e6;
+    const qint64 done = clock.nsecsElapsed();
+    return {double(done) / 1e6, double(done - added) / 1e6};
 }
 
 double median(std::vector<double> values)
@@ -209,6 +218,8 @@ void BM_fill_10000(benchmark::State &state)
     double records_ms = 0;
     double items_ms = 0;
     double fit_ms = 0;
+    double paint_ms = 0;
+    double plain_paint_ms = 0;
     std::vector<double> fills;
     std::vector<double> plains;
     for (auto _ : state) {
@@ -237,10 +248,13 @@ void BM_fill_10000(benchmark::State &state)
         records_ms += double(read) / 1e6;
         items_ms += double(built - read) / 1e6;
         fit_ms += double(fitted - added) / 1e6;
+        paint_ms += double(done - fitted) / 1e6;
         fills.push_back(double(done) / 1e6);
         const QList<QStringList> texts = cell_texts(table);
         delete table;
-        plains.push_back(plain_fill_ms(texts));
+        const PlainFill plain = plain_fill(texts);
+        plains.push_back(plain.total_ms);
+        plain_paint_ms += plain.paint_ms;
         state.ResumeTiming();
     }
     state.counters["plain_ms"] = median(plains);
@@ -248,6 +262,8 @@ void BM_fill_10000(benchmark::State &state)
     state.counters["records_ms"] = benchmark::Counter(records_ms, benchmark::Counter::kAvgIterations);
     state.counters["items_ms"] = benchmark::Counter(items_ms, benchmark::Counter::kAvgIterations);
     state.counters["fit_ms"] = benchmark::Counter(fit_ms, benchmark::Counter::kAvgIterations);
+    state.counters["paint_ms"] = benchmark::Counter(paint_ms, benchmark::Counter::kAvgIterations);
+    state.counters["plain_paint_ms"] = benchmark::Counter(plain_paint_ms, benchmark::Counter::kAvgIterations);
 }
 
 void BM_sort_10000(benchmark::State &state)
