@@ -20,8 +20,8 @@
 #include "timed_application.h"
 #include "widget_paints.h"
 
-#include "components/page_host.h"
 #include "local_service.h"
+#include "no_page_host.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -184,19 +184,6 @@ void BM_MouseMoveHitTestAndTooltip(benchmark::State &state)
 }
 BENCHMARK(BM_MouseMoveHitTestAndTooltip)->Unit(benchmark::kMicrosecond);
 
-class NoHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return {}; }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return {}; }
-    QWidget *host_widget() override { return nullptr; }
-};
-
 TimedApplication *timed_app = nullptr;
 
 // Notes the first paint of the map that shows companies.
@@ -227,7 +214,7 @@ void BM_PageReplyToMapPainted(benchmark::State &state)
         return;
     }
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
-    NoHost host;
+    NoPageHost host;
     double longest = 0;
     double later = 0;
     double request_to_painted = 0;

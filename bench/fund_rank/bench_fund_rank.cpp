@@ -5,10 +5,10 @@
 #include "fund_rank/open_fund_rank_widget.h"
 
 #include "components/delegated_table.h"
-#include "components/page_host.h"
 #include "services/fund_lists.h"
 
 #include "local_service.h"
+#include "no_page_host.h"
 #include "sample_fund_lists.h"
 
 #include <QApplication>
@@ -22,19 +22,6 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-class NoHost : public PageHost
-{
-public:
-    void update_status_bar(const QString &) override {}
-    void update_status_bar_progress(const QString &, int) override {}
-    void finish_status_bar_progress() override {}
-    void show_page(const QString &) override {}
-    QString access_token() const override { return {}; }
-    QVariantMap signed_in_user() const override { return {}; }
-    QString data_context() const override { return {}; }
-    QWidget *host_widget() override { return nullptr; }
-};
 
 // The page with its fill step reachable (what an accepted reply runs).
 class Page : public OpenFundRankWidget
@@ -68,7 +55,7 @@ QList<services::ListRecord> records_of(const QList<json> &rows)
     return records;
 }
 
-std::unique_ptr<Page> page_with_rows(NoHost *host, int pages)
+std::unique_ptr<Page> page_with_rows(NoPageHost *host, int pages)
 {
     auto page = std::make_unique<Page>(host);
     page->resize(1400, 800);
@@ -81,7 +68,7 @@ std::unique_ptr<Page> page_with_rows(NoHost *host, int pages)
 
 void BM_append_page_to_10000(benchmark::State &state)
 {
-    NoHost host;
+    NoPageHost host;
     auto page = page_with_rows(&host, 100);
     const QList<json> next = rows_of_page(100);
     for (auto _ : state) {
@@ -101,7 +88,7 @@ void BM_append_page_to_10000(benchmark::State &state)
 
 void BM_sort_10000_by_column(benchmark::State &state)
 {
-    NoHost host;
+    NoPageHost host;
     auto page = page_with_rows(&host, 100);
     bool ascending = true;
     for (auto _ : state) {
@@ -121,7 +108,7 @@ void BM_scroll_100_pages_from_service(benchmark::State &state)
         return;
     }
     qputenv("TAMREL_FUND_SERVICE_BASE_URL", service.base_url().toUtf8());
-    NoHost host;
+    NoPageHost host;
     for (auto _ : state) {
         Page page(&host);
         page.resize(1400, 800);
