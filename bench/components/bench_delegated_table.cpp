@@ -16,6 +16,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_delegated_table
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
+#include "median.h"
 #include "services/fund_lists.h"
 #include "widget_paints.h"
 
@@ -202,15 +203,6 @@ PlainFill plain_fill(const QList<QStringList> &texts)
     painted(counter, before);
     const qint64 done = clock.nsecsElapsed();
     return {double(done) / 1e6, double(done - added) / 1e6};
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_fill_10000(benchmark::State &state)

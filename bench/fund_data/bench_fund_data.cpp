@@ -20,6 +20,7 @@
 #include "fund_data/fund_raging_widget.h"
 #include "fund_data/row_feeder.h"
 #include "local_service.h"
+#include "median.h"
 #include "timed_application.h"
 
 #include <QApplication>
@@ -186,15 +187,6 @@ double bare_first_screen_ms(const QByteArray &body)
     while (!watch.screen_painted && clock.elapsed() < 5000)
         QApplication::processEvents();
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // One timed step per iteration (the time to the first screen of rows as the iteration's time), then

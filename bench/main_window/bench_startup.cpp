@@ -16,6 +16,7 @@
 #include "common/clock.h"
 #include "common/utils.h"
 #include "components/simple_message_box.h"
+#include "median.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,15 +98,6 @@ double measure(const QString &program, const QStringList &args, long *maxrss_kb,
     if (splash_ms)
         *splash_ms = splash_at >= 0 ? output.mid(splash_at + 7).split('\n').first().toDouble() : 0;
     return shown_at;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // One iteration is one round: the bare window, then the program's start window.
