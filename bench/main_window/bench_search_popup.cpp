@@ -64,55 +64,40 @@ void count_longest(benchmark::State &state, double longest_ms)
     state.counters["longest_ms"] = longest_ms;
 }
 
-// Enter on the empty text with the pop-up closed on a narrow search's rows.
-void BM_ListAll_AfterNarrow(benchmark::State &state)
+// Each round: a search for `before`, the pop-up closed on its rows, then the timed search for
+// `text` (its old rows' removal included).
+void time_search_after(benchmark::State &state, const QString &before, const QString &text)
 {
     double longest_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        search(SampleData::fund_code(7)); // a code: a handful of rows
+        search(before);
         close_popup();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        search(QString());
+        search(text);
         longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
     }
     count_longest(state, longest_ms);
+}
+
+// Enter on the empty text with the pop-up closed on a narrow search's rows (a code: a handful).
+void BM_ListAll_AfterNarrow(benchmark::State &state)
+{
+    time_search_after(state, SampleData::fund_code(7), QString());
 }
 
 // Enter on a mixed text with the pop-up closed on the whole list: 20,000 rows go, 20,000 come.
 void BM_ListAll_Refill(benchmark::State &state)
 {
-    double longest_ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        search(QString());
-        close_popup();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        search(SampleData::fund_code(1) + QLatin1Char(' '));
-        longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
-    }
-    count_longest(state, longest_ms);
+    time_search_after(state, QString(), SampleData::fund_code(1) + QLatin1Char(' '));
 }
 
-// A narrow search with the pop-up closed on the whole list.
+// A narrow search (a code: a handful of rows) with the pop-up closed on the whole list.
 void BM_NarrowAfterListAll(benchmark::State &state)
 {
-    double longest_ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        search(QString());
-        close_popup();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        search(SampleData::fund_code(7)); // a code: a handful of rows
-        longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
-    }
-    count_longest(state, longest_ms);
+    time_search_after(state, QString(), SampleData::fund_code(7));
 }
 
 // The archive query of the other readers (six columns into records) alone, for comparison.
