@@ -117,14 +117,15 @@ void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &st
     stored.write_failed = !written;
 }
 
-// Runs one store on a thread of its own, a child of the download's context: `then` runs on the
-// context's thread once the thread has ended. Going (with its context, or after `then`), it waits
-// for the thread, so no thread outlives its owner and nothing reaches a context that is gone.
-class StoreThread final : public QObject
+// Runs one piece of a download's work (reading its body, storing its days) on a thread of its own,
+// a child of the download's context: `then` runs on the context's thread once the thread has
+// ended. Going (with its context, or after `then`), it waits for the thread, so no thread outlives
+// its owner and nothing reaches a context that is gone.
+class WorkThread final : public QObject
 {
 public:
-    StoreThread(QObject *context, std::function<void()> work, std::function<void()> then,
-                const QString &name = QStringLiteral("history_store"))
+    WorkThread(QObject *context, std::function<void()> work, std::function<void()> then,
+               const QString &name = QStringLiteral("history_store"))
         : QObject(context), thread_(QThread::create(std::move(work)))
     {
         setObjectName(name);
@@ -141,7 +142,7 @@ public:
         thread_->start();
     }
 
-    ~StoreThread() override
+    ~WorkThread() override
     {
         thread_->wait();
         delete thread_;
@@ -188,7 +189,7 @@ QNetworkReply *fetch_history(const net::Endpoint &endpoint, const HistoryTexts &
         [context, check, texts, done, failed, on_failure](const net::ReplyResult &arrived) {
             auto read = std::make_shared<HistoryRead>();
             read->result = arrived;
-            new StoreThread(
+            new WorkThread(
                 context,
                 [read, check]() {
                     read->result = net::check_reply_body(std::move(read->result), check);
@@ -298,7 +299,7 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                 [kind, fund_code, days, not_objects, arrived, finish, context]() {
                     auto stored = std::make_shared<StoredHistory>();
                     stored->days = days;
-                    new StoreThread(
+                    new WorkThread(
                         context,
                         [kind, fund_code, stored, not_objects]() {
                             store_history(kind, fund_code, *stored);
