@@ -2,6 +2,7 @@
 
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_change_follower.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
@@ -112,6 +113,17 @@ void FundLedgerWidget::init_ui()
     view_layout->addWidget(container, 1);
     main_stack->addWidget(ledger_view);
 
+    summary_follower_ =
+        new LedgerChangeFollower(account_summary_widget, [this] { account_summary_widget->refresh(); });
+    page_followers_[0] = new LedgerChangeFollower(holding_widget, [this] { holding_widget->refresh(); });
+    page_followers_[1] = new LedgerChangeFollower(profit_widget, [this] { profit_widget->refresh(); });
+    page_followers_[2] =
+        new LedgerChangeFollower(transaction_widget, [this] { transaction_widget->refresh(); });
+    connect(holding_widget, &HoldingDetailWidget::ledger_data_changed, this,
+            [this](services::LedgerId ledger) { on_ledger_data_changed(holding_widget, ledger); });
+    connect(transaction_widget, &TransactionRecordWidget::ledger_data_changed, this,
+            [this](services::LedgerId ledger) { on_ledger_data_changed(transaction_widget, ledger); });
+
     connect(nav_button_group, &QButtonGroup::idClicked, this,
             &FundLedgerWidget::on_nav_button_group_id_clicked);
     connect(ledger_selector, &LedgerSelectorWidget::ledger_changed, this,
@@ -127,19 +139,24 @@ void FundLedgerWidget::refresh()
 
 void FundLedgerWidget::refresh_current_page()
 {
-    switch (content_stack->currentIndex()) {
-    case 0:
-        holding_widget->refresh();
-        break;
-    case 1:
-        profit_widget->refresh();
-        break;
-    case 2:
-        transaction_widget->refresh();
-        break;
-    default:
-        break;
+    const int index = content_stack->currentIndex();
+    if (index >= 0 && index < 3)
+        page_followers_[index]->reload();
+}
+
+void FundLedgerWidget::on_ledger_data_changed(QWidget *source, services::LedgerId ledger)
+{
+    // The pages' own copies first, so that a page reloaded now loads what it holds stale.
+    if (source != holding_widget)
+        holding_widget->ledger_changed_elsewhere(ledger);
+    profit_widget->ledger_changed_elsewhere(ledger);
+    const services::OptionalLedgerId page_ledgers[3] = {holding_widget->ledger_id, profit_widget->ledger_id,
+                                                        transaction_widget->ledger_id};
+    for (int index = 0; index < 3; ++index) {
+        if (content_stack->widget(index) != source && page_ledgers[index] == ledger)
+            page_followers_[index]->changed();
     }
+    summary_follower_->changed();
 }
 
 void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
@@ -153,7 +170,7 @@ void FundLedgerWidget::on_ledger_changed(services::OptionalLedgerId ledger_id)
     current_ledger_id = ledger_id;
     if (!ledger_id) {
         main_stack->setCurrentIndex(0);
-        account_summary_widget->refresh();
+        summary_follower_->reload();
         return;
     }
     main_stack->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 #include "services/ledger_id.h"
 
 class AccountSummaryWidget;
+class LedgerChangeFollower;
 class HoldingDetailWidget;
 class LedgerSelectorWidget;
 class PageHost;
@@ -17,6 +18,11 @@ class TransactionRecordWidget;
 //
 // A ledger choice is handed to all three ledger pages; only the page in view reloads, the others
 // reload when navigated to. The hosted pages' status signals go out through this page's own.
+//
+// A change of a ledger sent from one page (the holdings page or the transactions page announce
+// theirs with ledger_data_changed, their late reloads included) reaches every other page that
+// shows a copy of that ledger's data, and the account summary, which sums every ledger: each marks
+// its copies stale, and reloads at once while it is in view, else as soon as it is shown again.
 class FundLedgerWidget : public BasicWidget
 {
     Q_OBJECT
@@ -40,10 +46,17 @@ public:
 
     void on_nav_button_group_id_clicked(int idx);
     void on_ledger_changed(services::OptionalLedgerId ledger_id);
+    // `ledger_id` was changed from `source` (one of the hosted pages).
+    void on_ledger_data_changed(QWidget *source, services::LedgerId ledger_id);
 
 private:
     void init_ui();
     void forward_status(BasicWidget *page);
     // Reloads the ledger page in view.
     void refresh_current_page();
+
+    // The reloads of the account summary and of the ledger pages 0 to 2, which follow the changes
+    // made on the other pages.
+    LedgerChangeFollower *summary_follower_ = nullptr;
+    LedgerChangeFollower *page_followers_[3] = {};
 };

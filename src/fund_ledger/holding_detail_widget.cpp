@@ -164,6 +164,7 @@ bool HoldingDetailWidget::has_ledger() const
 
 void HoldingDetailWidget::on_mode_changed(int index)
 {
+    reopen_records_for_.reset();
     if (!has_ledger())
         return;
     if (index != 1) {
@@ -178,8 +179,16 @@ void HoldingDetailWidget::on_mode_changed(int index)
         fetch_groups();
     } else if (index == 2) {
         set_table_group_style();
-        // A holdings load under way goes on: its reply regroups the categories.
-        display_holdings_by_type();
+        if (!holdings_stale_) {
+            // A holdings load under way goes on: its reply regroups the categories.
+            display_holdings_by_type();
+            return;
+        }
+        // The cache is older than a change, or holds nothing of this ledger yet: the categories
+        // of what the service holds now, and meanwhile no rows of another view.
+        show_empty_categories();
+        if (!holdings_loading_)
+            fetch_holdings();
     }
 }
 
@@ -190,10 +199,45 @@ void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
     ledger_id = id;
     // Nothing of the previous ledger stays on screen or in the cache: the category view and the
     // "添加基金" check read holding_list. Replies for the previous ledger are dropped.
-    holdings_generation_.next();
+    mark_holdings_stale();
     groups_generation_.next();
     transaction_generation_.next();
+    reopen_records_for_.reset();
     clear_views();
+}
+
+void HoldingDetailWidget::mark_holdings_stale()
+{
+    holdings_stale_ = true;
+    // A load sent before the change brings the holdings from before it.
+    holdings_generation_.next();
+    holdings_loading_ = false;
+}
+
+void HoldingDetailWidget::ledger_changed_elsewhere(services::LedgerId changed)
+{
+    if (ledger_id && *ledger_id == changed)
+        mark_holdings_stale();
+}
+
+void HoldingDetailWidget::reload_after_change(services::LedgerId changed)
+{
+    if (ledger_id && *ledger_id == changed) {
+        mark_holdings_stale();
+        const std::optional<RowKey> selected = current_row_key();
+        const bool records_open = transaction_tree->isVisible();
+        refresh();
+        if (records_open && selected)
+            reopen_records_for_ = selected->fund_code;
+    }
+    emit ledger_data_changed(changed);
+}
+
+std::function<void()> HoldingDetailWidget::change_reload()
+{
+    if (!ledger_id)
+        return [this] { refresh(); };
+    return [this, changed = *ledger_id] { reload_after_change(changed); };
 }
 
 void HoldingDetailWidget::clear_views()
@@ -213,6 +257,7 @@ void HoldingDetailWidget::refresh()
     if (!has_ledger())
         return;
     transaction_tree->hide();
+    reopen_records_for_.reset();
     const int mode = mode_combo->currentIndex();
     if (mode == 1)
         fetch_groups();

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,13 @@ class SummaryItemWidget;
 // The ledger page sets the ledger (set_ledger_id) and calls refresh() while this page is shown.
 // Each view request carries a generation and the ledger it was made for: a reply that a newer
 // request superseded, or that belongs to another ledger, is dropped.
+//
+// A change sent from this page (its dialogs, their late reloads) reloads the page and is announced
+// with ledger_data_changed, which the ledger page relays to its other pages; a change made on
+// another page reaches this one through ledger_changed_elsewhere(). The cache holding_list is then
+// stale until a holdings reply refills it: the category view and the "添加基金" check never read a
+// stale cache (the category view loads the holdings again, showing no other view's rows meanwhile).
+// Every reload keeps the selected holding while the ledger still holds it.
 class HoldingDetailWidget : public BasicWidget
 {
     Q_OBJECT
@@ -39,6 +47,9 @@ public:
     void set_ledger_id(services::OptionalLedgerId ledger_id);
     // Reloads the holdings tree of the ledger in the current display mode.
     void refresh();
+    // `ledger_id` was changed on another page: the holdings cache is stale (the ledger page reloads
+    // the page in view).
+    void ledger_changed_elsewhere(services::LedgerId ledger_id);
 
     services::OptionalLedgerId ledger_id;
     // The last holdings reply of the ledger, every entry in its order.
@@ -86,6 +97,10 @@ public:
     // The text of the deletion question for a transaction.
     static QString delete_question(const services::LedgerTransaction &transaction);
 
+signals:
+    // A change of `ledger_id` was sent from this page (stored, or of unknown outcome, or heard late).
+    void ledger_data_changed(services::LedgerId ledger_id);
+
 private:
     void init_ui();
     void load_style();
@@ -115,9 +130,38 @@ private:
 
     void show_fund_detail_dialog(const QString &fund_code);
 
+    // The reload after a change of `ledger` sent from this page: the cache is stale, the view is
+    // reloaded (keeping the selected holding and, when they were open, its transactions) and the
+    // change announced.
+    void reload_after_change(services::LedgerId ledger);
+    // The reload a change dialog runs after it closed (set_reload_after_close).
+    std::function<void()> change_reload();
+    void mark_holdings_stale();
+    // The category view's headings without rows (while its holdings load).
+    void show_empty_categories();
+    // The fund codes the ledger holds, from the freshest copy the page has.
+    QStringList held_fund_codes() const;
+
+    // The holding row that is current, by its identity (its id, else its fund code).
+    struct RowKey
+    {
+        std::optional<qint64> id;
+        QString fund_code;
+    };
+    std::optional<RowKey> current_row_key() const;
+    // After a view was rebuilt: makes the row of `key` current again while the view still shows it,
+    // and opens its transactions again when a change's reload asked for it.
+    void reselect(const std::optional<RowKey> &key);
+
     // The holdings load feeds the list and the category views (and the cache holding_list) and lives
     // through a switch between them; the group load feeds the group view only.
     RequestGeneration holdings_generation_;
+    // holding_list is older than a change of the ledger, or was never filled for it.
+    bool holdings_stale_ = true;
+    // A holdings load of the current generation is under way.
+    bool holdings_loading_ = false;
+    // The fund whose transactions a change's reload opens again once the view is rebuilt.
+    std::optional<QString> reopen_records_for_;
     RequestGeneration groups_generation_;
     RequestGeneration transaction_generation_;
     FundArchiveLookup *archive_lookup_ = nullptr;

@@ -92,6 +92,31 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
     menu.exec(holding_tree->viewport()->mapToGlobal(pos));
 }
 
+QStringList HoldingDetailWidget::held_fund_codes() const
+{
+    QStringList codes;
+    const auto add = [&codes](const services::LedgerHolding &holding) {
+        if (holding.entry == services::LedgerHolding::Entry::Holding &&
+            services::is_usable_fund_code(holding.fund_code) && !codes.contains(holding.fund_code))
+            codes << holding.fund_code;
+    };
+    if (!holdings_stale_) {
+        for (const services::LedgerHolding &holding : std::as_const(holding_list))
+            add(holding);
+        return codes;
+    }
+    // The cache is older than a change: the group view, reloaded since, holds every holding.
+    for (int i = 0; i < holding_tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *top = holding_tree->topLevelItem(i);
+        if (const std::optional<services::LedgerHolding> holding = row_holding(top))
+            add(*holding);
+        for (int j = 0; j < top->childCount(); ++j)
+            if (const std::optional<services::LedgerHolding> holding = row_holding(top->child(j)))
+                add(*holding);
+    }
+    return codes;
+}
+
 // ---- Holding actions -----------------------------------------------------------------------
 
 void HoldingDetailWidget::on_add()
@@ -99,13 +124,11 @@ void HoldingDetailWidget::on_add()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("添加基金"));
     dialog.ledger_id = ledger_id;
-    dialog.set_reload_after_close([this] { refresh(); });
-    for (const services::LedgerHolding &holding : std::as_const(holding_list))
-        if (holding.entry == services::LedgerHolding::Entry::Holding &&
-            services::is_usable_fund_code(holding.fund_code))
-            dialog.held_codes << holding.fund_code;
+    const std::function<void()> reload = change_reload();
+    dialog.set_reload_after_close(reload);
+    dialog.held_codes = held_fund_codes();
     if (dialog.exec() == QDialog::Accepted)
-        refresh();
+        reload();
 }
 
 void HoldingDetailWidget::on_increase()
@@ -116,12 +139,13 @@ void HoldingDetailWidget::on_increase()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("加仓"));
     dialog.ledger_id = ledger_id;
-    dialog.set_reload_after_close([this] { refresh(); });
+    const std::function<void()> reload = change_reload();
+    dialog.set_reload_after_close(reload);
     dialog.code_edit->setText(holding->fund_code);
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     dialog.type_combo->setCurrentText(QStringLiteral("申购"));
     if (dialog.exec() == QDialog::Accepted)
-        refresh();
+        reload();
 }
 
 void HoldingDetailWidget::on_redeem()
@@ -132,9 +156,10 @@ void HoldingDetailWidget::on_redeem()
     RedemptionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()),
                             holding->total_shares.or_zero(), this);
     dialog.ledger_id = ledger_id;
-    dialog.set_reload_after_close([this] { refresh(); });
+    const std::function<void()> reload = change_reload();
+    dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        refresh();
+        reload();
 }
 
 void HoldingDetailWidget::on_convert()
@@ -151,9 +176,10 @@ void HoldingDetailWidget::on_convert()
     ConversionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), *shares, this);
     dialog.set_held_shares(holding->total_shares.or_zero());
     dialog.ledger_id = ledger_id;
-    dialog.set_reload_after_close([this] { refresh(); });
+    const std::function<void()> reload = change_reload();
+    dialog.set_reload_after_close(reload);
     dialog.exec();
-    refresh();
+    reload();
 }
 
 void HoldingDetailWidget::on_dividend()
@@ -163,11 +189,12 @@ void HoldingDetailWidget::on_dividend()
         return;
     DividendDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.ledger_id = ledger_id;
-    dialog.set_reload_after_close([this] { refresh(); });
+    const std::function<void()> reload = change_reload();
+    dialog.set_reload_after_close(reload);
     dialog.code_edit->setText(holding->fund_code);
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     if (dialog.exec() == QDialog::Accepted)
-        refresh();
+        reload();
 }
 
 void HoldingDetailWidget::on_delete()
@@ -181,9 +208,10 @@ void HoldingDetailWidget::on_delete()
         return;
     DeleteDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), this);
     dialog.holding_id = *holding_id;
-    dialog.set_reload_after_close([this] { refresh(); });
+    const std::function<void()> reload = change_reload();
+    dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        refresh();
+        reload();
 }
 
 void HoldingDetailWidget::on_detail()
@@ -220,7 +248,7 @@ void HoldingDetailWidget::on_manage_group()
         return;
     GroupManagementDialog dialog(*ledger_id, this);
     dialog.exec();
-    refresh();
+    reload_after_change(*ledger_id);
 }
 
 // ---- Fund archive --------------------------------------------------------------------------
@@ -277,13 +305,14 @@ void HoldingDetailWidget::on_modify_transaction()
     const std::optional<services::LedgerTransaction> transaction = current_transaction();
     if (!transaction)
         return;
+    const std::function<void()> reload = change_reload();
     std::unique_ptr<QDialog> dialog =
-        transaction_actions::edit_dialog(*transaction, ledger_id.value_or(0), this, [this] { refresh(); });
+        transaction_actions::edit_dialog(*transaction, ledger_id.value_or(0), this, reload);
     if (!dialog)
         return;
     dialog->exec();
     dialog.reset();
-    refresh();
+    reload();
 }
 
 QString HoldingDetailWidget::delete_question(const services::LedgerTransaction &transaction)
@@ -304,5 +333,5 @@ void HoldingDetailWidget::on_delete_transaction()
 {
     const std::optional<services::LedgerTransaction> transaction = current_transaction();
     if (transaction)
-        transaction_actions::delete_transaction(this, *transaction, deleting_, [this]() { refresh(); });
+        transaction_actions::delete_transaction(this, *transaction, deleting_, change_reload());
 }

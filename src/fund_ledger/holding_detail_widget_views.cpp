@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace ledger_view;
 
@@ -202,25 +203,54 @@ struct ViewTexts
 // handed to `show`.
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, const ViewTexts &texts,
-                     Fetch fetch, std::function<void(const T &)> show)
+                     Fetch fetch, std::function<void(const T &)> show, std::function<void()> ended = {})
 {
     emit page->status_bar_text_changed(texts.started);
     const ViewRequest request(page, generation);
     fetch(
         request.ledger(),
-        [page, request, answered = texts.answered, show = std::move(show)](const T &records) {
+        [page, request, answered = texts.answered, show = std::move(show), ended](const T &records) {
             if (request.superseded())
                 return;
+            if (ended)
+                ended();
             emit page->status_bar_text_changed(answered);
             show(records);
         },
-        [page, request, answered = texts.answered,
-         suffix = texts.body_suffix](const services::Failure &failure) {
+        [page, request, answered = texts.answered, suffix = texts.body_suffix,
+         ended](const services::Failure &failure) {
             if (request.superseded())
                 return;
+            if (ended)
+                ended();
             emit page->status_bar_text_changed(answered);
             report(page, failure, suffix);
         });
+}
+
+// The headings of the category view.
+QStringList category_labels()
+{
+    return {QStringLiteral("基金分类"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
+            QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
+            QStringLiteral("基金类型"), QStringLiteral("市值"),     QStringLiteral("成本"),
+            QStringLiteral("持有份额"), QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),
+            QStringLiteral("日盈亏"),   QStringLiteral("日盈亏率"), QStringLiteral("最新净值"),
+            QStringLiteral("净值日期")};
+}
+
+// The first row of `tree` (in tree order, children included) that holds the holding `matches`.
+template <class Matches> QTreeWidgetItem *find_holding_row(QTreeWidget *tree, Matches matches)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = tree->topLevelItem(i);
+        if (const std::optional<services::LedgerHolding> h = row_holding(top); h && matches(*h))
+            return top;
+        for (int j = 0; j < top->childCount(); ++j)
+            if (const std::optional<services::LedgerHolding> h = row_holding(top->child(j)); h && matches(*h))
+                return top->child(j);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -238,18 +268,13 @@ void HoldingDetailWidget::fetch_holdings()
     };
     auto show = [this](const QList<services::LedgerHolding> &holdings) {
         holding_list = holdings;
+        holdings_stale_ = false;
         // The group view, chosen while the holdings loaded, keeps its groups; the cache is current.
         if (mode_combo->currentIndex() == 1)
             return;
         if (mode_combo->currentIndex() == 2) {
             // A refresh of the category view: regroup the new holdings (an empty ledger empties it).
-            if (holding_list.isEmpty()) {
-                holding_tree->clear();
-                transaction_tree->hide();
-                show_totals({});
-            } else {
-                display_holdings_by_type();
-            }
+            display_holdings_by_type();
             return;
         }
         display_holdings(holding_list);
@@ -258,11 +283,14 @@ void HoldingDetailWidget::fetch_holdings()
         show(holdings);
         report_unreadable(this, unreadable_rows(holdings));
     };
-    fetch_tree_view<QList<services::LedgerHolding>>(this, holdings_generation_, texts, fetch, show_and_count);
+    holdings_loading_ = true;
+    fetch_tree_view<QList<services::LedgerHolding>>(this, holdings_generation_, texts, fetch, show_and_count,
+                                                    [this] { holdings_loading_ = false; });
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
 {
+    const std::optional<RowKey> selected = current_row_key();
     holding_tree->setUpdatesEnabled(false);
     holding_tree->clear();
     // Every row is one line of text with its "详情" button: all are as high as the first, so the
@@ -305,6 +333,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
 
     resize_columns(holding_tree);
     holding_tree->setUpdatesEnabled(true);
+    reselect(selected);
 }
 
 void HoldingDetailWidget::show_totals(const ShownHoldings &shown)
@@ -317,15 +346,9 @@ void HoldingDetailWidget::show_totals(const ShownHoldings &shown)
 
 void HoldingDetailWidget::display_holdings_by_type()
 {
-    if (holding_list.isEmpty())
-        return;
-    begin_grouped_view(this,
-                       {QStringLiteral("基金分类"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
-                        QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
-                        QStringLiteral("基金类型"), QStringLiteral("市值"), QStringLiteral("成本"),
-                        QStringLiteral("持有份额"), QStringLiteral("持仓收益"), QStringLiteral("持仓收益率"),
-                        QStringLiteral("日盈亏"), QStringLiteral("日盈亏率"), QStringLiteral("最新净值"),
-                        QStringLiteral("净值日期")});
+    // An empty cache gives the category view without rows: never the rows of the view shown before.
+    const std::optional<RowKey> selected = current_row_key();
+    begin_grouped_view(this, category_labels());
 
     struct Category
     {
@@ -369,6 +392,13 @@ void HoldingDetailWidget::display_holdings_by_type()
     }
     end_grouped_view(holding_tree, rows);
     show_totals(shown);
+    reselect(selected);
+}
+
+void HoldingDetailWidget::show_empty_categories()
+{
+    begin_grouped_view(this, category_labels());
+    end_grouped_view(holding_tree, {});
 }
 
 // ---- Group view ----------------------------------------------------------------------------
@@ -393,6 +423,7 @@ void HoldingDetailWidget::fetch_groups()
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
 {
+    const std::optional<RowKey> selected = current_row_key();
     begin_grouped_view(this,
                        {QStringLiteral("分组名称"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
                         QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
@@ -467,6 +498,37 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
     }
     end_grouped_view(holding_tree, rows);
     show_totals(shown);
+    reselect(selected);
+}
+
+// ---- Selection across reloads --------------------------------------------------------------
+
+std::optional<HoldingDetailWidget::RowKey> HoldingDetailWidget::current_row_key() const
+{
+    const std::optional<services::LedgerHolding> holding = selected_holding();
+    if (!holding)
+        return std::nullopt;
+    return RowKey{holding->id, holding->fund_code};
+}
+
+void HoldingDetailWidget::reselect(const std::optional<RowKey> &key)
+{
+    const std::optional<QString> reopen = std::exchange(reopen_records_for_, std::nullopt);
+    if (!key)
+        return;
+    QTreeWidgetItem *row = find_holding_row(holding_tree, [&key](const services::LedgerHolding &h) {
+        return h.entry == services::LedgerHolding::Entry::Holding &&
+               (key->id ? h.id == key->id : h.fund_code == key->fund_code);
+    });
+    if (!row)
+        return;
+    holding_tree->setCurrentItem(row);
+    holding_tree->scrollToItem(row);
+    if (reopen && *reopen == key->fund_code && !key->fund_code.isEmpty() &&
+        services::is_usable_fund_code(key->fund_code)) {
+        transaction_tree->show();
+        fetch_fund_transactions(key->fund_code);
+    }
 }
 
 // ---- Transactions of one fund --------------------------------------------------------------

@@ -262,6 +262,8 @@ void ProfitStatisticsWidget::set_ledger_id(services::OptionalLedgerId id)
     if (changed) {
         // Replies for the previous ledger are dropped, and its figures leave the tiles.
         holdings_generation_.next();
+        holdings_stale_ = true;
+        holdings_loading_ = false;
         profit_trend_generation_.next();
         asset_trend_generation_.next();
         daily_profit_generation_.next();
@@ -277,6 +279,16 @@ void ProfitStatisticsWidget::refresh()
     if (!has_ledger())
         return;
     load_tab(tab_widget->currentIndex(), true);
+}
+
+void ProfitStatisticsWidget::ledger_changed_elsewhere(services::LedgerId changed)
+{
+    if (!ledger_id || *ledger_id != changed)
+        return;
+    holdings_stale_ = true;
+    // A load sent before the change brings the holdings from before it.
+    holdings_generation_.next();
+    holdings_loading_ = false;
 }
 
 void ProfitStatisticsWidget::on_tab_widget_current_changed(int idx)
@@ -310,14 +322,16 @@ void ProfitStatisticsWidget::load_tab(int idx, bool from_refresh)
         break;
     case 3:
     case 7:
+        // Chosen, they show the last holdings load while it is current.
         holdings = from_refresh;
         break;
     default:
         holdings = true;
         break;
     }
-    // The tiles are always in view: they follow the ledger whatever tab is current.
-    if (holdings || (from_refresh && tiles_ledger_ != ledger_id))
+    // The tiles are always in view: a refresh on any tab loads stale holdings again.
+    const bool shows_holdings = from_refresh || idx == 3 || idx == 7;
+    if (holdings || (shows_holdings && holdings_stale_ && !holdings_loading_))
         fetch_holdings();
 }
 
@@ -356,18 +370,27 @@ void ProfitStatisticsWidget::fetch_holdings()
     const services::LedgerReadTexts texts{
         QStringLiteral("请求账本持仓数据失败: "), QStringLiteral("请求账本持仓数据失败."),
         QStringLiteral("解析账本持仓数据响应失败: "), QStringLiteral("响应持仓数据返回错误: ")};
+    holdings_loading_ = true;
+    services::FailureHandler failed = failure_handler(current, done_text);
     services::fetch_ledger_holdings(
         ledger, texts, this,
         [this, current, done_text, ledger](const QList<services::AnalysisHolding> &holdings) {
             if (!current())
                 return;
+            holdings_loading_ = false;
+            holdings_stale_ = false;
             emit status_bar_text_changed(done_text);
             tiles_ledger_ = ledger;
             update_statistics(holdings);
             if (const qsizetype unreadable = ledger_view::unreadable_rows(holdings); unreadable > 0)
                 emit status_bar_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
-        failure_handler(current, done_text), services::ContentType::Json);
+        [this, current, failed](const services::Failure &failure) {
+            if (current())
+                holdings_loading_ = false;
+            failed(failure);
+        },
+        services::ContentType::Json);
 }
 
 void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHolding> &all)

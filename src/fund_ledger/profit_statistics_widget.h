@@ -36,8 +36,11 @@ class SummaryItemWidget;
 // maps).
 //
 // Each request kind carries its own generation and the ledger it was made for: a superseded reply
-// or one for another ledger is dropped. The tiles and holdings-based tabs follow every ledger
-// change: refresh() for a ledger the tiles were not filled for loads the holdings too.
+// or one for another ledger is dropped. The tiles and the holdings-based tabs (ranking, allocation,
+// asset maps) share one holdings load, which is stale for another ledger and after a change of the
+// ledger made on another page (ledger_changed_elsewhere, relayed by the ledger page): refresh() on
+// any tab loads stale holdings again besides the tab's own load, and so does choosing "资产配置" or
+// "资产地图"; the other tabs load their own data whenever they are chosen.
 class ProfitStatisticsWidget : public BasicWidget
 {
     Q_OBJECT
@@ -48,6 +51,9 @@ public:
 
     void set_ledger_id(services::OptionalLedgerId ledger_id);
     void refresh();
+    // `ledger_id` was changed on another page: the holdings shown are stale (the ledger page
+    // reloads the page in view).
+    void ledger_changed_elsewhere(services::LedgerId ledger_id);
 
     services::OptionalLedgerId ledger_id;
 
@@ -140,6 +146,10 @@ private:
     QWidget *new_day_cell(int day);
 
     services::OptionalLedgerId tiles_ledger_;
+    // The holdings shown are older than a change of the ledger, or not of this ledger.
+    bool holdings_stale_ = true;
+    // A holdings load of the current generation is under way.
+    bool holdings_loading_ = false;
     // The calendar's cells, kept across months: the day cells by day of month (the first
     // shown_days_ of them in the grid), the blank ones.
     int shown_days_ = 0;

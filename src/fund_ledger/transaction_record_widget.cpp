@@ -355,17 +355,24 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
 
 void TransactionRecordWidget::on_modify(const services::LedgerTransaction &record)
 {
-    std::unique_ptr<QDialog> dialog =
-        transaction_actions::edit_dialog(record, ledger_id.value_or(0), this, [this] { refresh(); });
+    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, ledger_id.value_or(0), this,
+                                                                       [this] { reload_after_change(); });
     if (!dialog)
         return;
     const int result = dialog->exec();
     dialog.reset();
     if (result == QDialog::Accepted)
-        refresh();
+        reload_after_change();
 }
 
 void TransactionRecordWidget::on_delete(const services::LedgerTransaction &record)
 {
-    transaction_actions::delete_transaction(this, record, deleting_, [this]() { refresh(); });
+    transaction_actions::delete_transaction(this, record, deleting_, [this]() { reload_after_change(); });
+}
+
+void TransactionRecordWidget::reload_after_change()
+{
+    refresh();
+    if (ledger_id)
+        emit ledger_data_changed(*ledger_id);
 }

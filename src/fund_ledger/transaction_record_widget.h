@@ -52,7 +52,13 @@ public:
     void on_modify(const services::LedgerTransaction &record);
     void on_delete(const services::LedgerTransaction &record);
 
+signals:
+    // A change of `ledger_id` was sent from this page (the ledger page relays it to its other pages).
+    void ledger_data_changed(services::LedgerId ledger_id);
+
 private:
+    // The reload after a change sent from this page, which is then announced.
+    void reload_after_change();
     void init_ui();
     void load_style();
     void fetch_transactions(const PagingController::Request &request);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QEvent;
+class QWidget;
+
+// Keeps a page that shows a copy of ledger data in step with the changes made on other pages: told
+// of a change (changed()), it reloads the page at once while the page is in view, else marks it
+// stale and reloads it as soon as it is shown again, however it comes into view (its navigation
+// button, a ledger chosen, the main window's tab). The host reloads the page through reload(),
+// which makes it current again, so a page shown and reloaded by its host loads once.
+class LedgerChangeFollower : public QObject
+{
+public:
+    LedgerChangeFollower(QWidget *page, std::function<void()> reload);
+
+    // The ledger data the page shows may have changed elsewhere.
+    void changed();
+    // Reloads the page now; it is current again.
+    void reload();
+    // A change was told while the page was hidden and it has not been reloaded since.
+    bool stale() const { return stale_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> page_;
+    std::function<void()> reload_;
+    bool stale_ = false;
+};
