@@ -1,6 +1,7 @@
 // The ledger page against the stand-in service: routing of the ledger choice, the ledger selector,
 // and the paged transaction records with their filters, row menu and deletion.
 
+#include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "services/ledger_rows.h"
 #include "widget_shot.h"
@@ -12,6 +13,7 @@
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/profit_statistics_widget.h"
+#include "fund_ledger/summary_item_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
 #include "services/ledger_changes.h"
 #include "services/ledger_id.h"
@@ -21,6 +23,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
@@ -70,6 +73,8 @@ private slots:
     void records_measured_again_after_a_new_style();
     void delete_record();
     void modify_dispatch();
+    void late_change_reaches_the_page_in_view_data();
+    void late_change_reaches_the_page_in_view();
 
 private:
     QString pagination_path() const
@@ -735,6 +740,63 @@ void TestFundLedgerPage::modify_dispatch()
     page.resize(800, 400);
     page.show();
     page.show_context_menu(QPoint(10, 300));
+    QCOMPARE(env->boxes.count(), 1);
+}
+
+// A purchase from "持仓明细" that the service stores only when it answers, after the time-out; the
+// user has gone on to another page meanwhile. When the late reply ends the change, the page in
+// view loads again at once and shows the purchase.
+void TestFundLedgerPage::late_change_reaches_the_page_in_view_data()
+{
+    QTest::addColumn<int>("nav"); // -1: "账户汇总"
+    QTest::newRow("收益分析") << 1;
+    QTest::newRow("交易记录") << 2;
+    QTest::newRow("账户汇总") << -1;
+}
+
+void TestFundLedgerPage::late_change_reaches_the_page_in_view()
+{
+    QFETCH(int, nav);
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 97);
+    std::unique_ptr<FundLedgerWidget> page = open_ledger_page();
+    QVERIFY(page);
+    choose_ledger(page.get(), env->ledger_id);
+    QTRY_COMPARE(page->holding_widget->holding_tree->topLevelItemCount(), 1);
+    ServiceFault slow;
+    slow.delay_ms = 1500;
+    slow.route_after_delay = true;
+    env->service->set_fault(QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id), slow);
+    QVERIFY(buy_with_add_fund(page->holding_widget, QStringLiteral("000003"), 300));
+    QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
+    const QString before = service_total(*env, env->ledger_id);
+    if (nav >= 0)
+        navigate(page.get(), nav);
+    else
+        page->ledger_selector->ledger_combo->setCurrentIndex(0);
+
+    const auto shows_purchase = [&] {
+        if (nav == 1)
+            return page->profit_widget->total_asset_widget->value_label->text() ==
+                       service_total(*env, env->ledger_id) &&
+                   service_total(*env, env->ledger_id) != before;
+        if (nav == 2) {
+            QTreeWidget *tree = page->transaction_widget->transaction_tree;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                const auto record = ledger_view::row_transaction(tree->topLevelItem(i));
+                if (record && record->trade.fund_code == QStringLiteral("000003"))
+                    return true;
+            }
+            return false;
+        }
+        for (const AccountSummaryWidget::FundRecord &fund : page->account_summary_widget->all_funds)
+            if (fund.fund_code == QStringLiteral("000003"))
+                return true;
+        return false;
+    };
+    QTest::qWait(200);
+    QVERIFY(!shows_purchase()); // not stored yet
+    QTRY_VERIFY_WITH_TIMEOUT(shows_purchase(), 5000);
     QCOMPARE(env->boxes.count(), 1);
 }
 

@@ -1,6 +1,7 @@
 // The holdings page against the stand-in service: its three views, totals, per-fund transactions,
 // row actions and the dropping of superseded replies.
 
+#include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 #include "services/ledger_rows.h"
@@ -39,6 +40,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using json = nlohmann::ordered_json;
 
@@ -92,6 +94,10 @@ private slots:
     void category_chosen_while_holdings_load_data();
     void category_chosen_while_holdings_load();
     void ledger_switch_clears_and_drops_old_ledger();
+    void category_view_shows_what_the_service_holds_data();
+    void category_view_shows_what_the_service_holds();
+    void reload_keeps_the_selected_holding_data();
+    void reload_keeps_the_selected_holding();
     void conversion_shares_never_rounded_up_data();
     void conversion_shares_never_rounded_up();
     void transactions_of_clicked_fund();
@@ -1258,6 +1264,148 @@ void TestHoldingDetailWidget::ledger_switch_clears_and_drops_old_ledger()
     // The category view then has nothing of the old ledger to regroup.
     page->mode_combo->setCurrentIndex(2);
     QCOMPARE(page->holding_tree->topLevelItemCount(), 0);
+}
+
+// After a change made in the group view (a purchase) or a ledger chosen there, "分类显示" shows the
+// categories of what the service holds now, never the group tree nor the holdings from before; and
+// "添加基金" in the group view knows every fund the ledger shown holds.
+void TestHoldingDetailWidget::category_view_shows_what_the_service_holds_data()
+{
+    QTest::addColumn<bool>("switch_ledger"); // else a purchase
+    QTest::newRow("purchase in the group view") << false;
+    QTest::newRow("ledger chosen in the group view") << true;
+}
+
+void TestHoldingDetailWidget::category_view_shows_what_the_service_holds()
+{
+    QFETCH(bool, switch_ledger);
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 97);
+    int other = 0;
+    env->service->with_state([&](ServiceState &state) {
+        other = state.add_ledger(env->user.id, json{{"ledger_name", "第二账本"}, {"description", ""}}).id;
+        ServiceState::Holding *holding = state.holding_for_fund(env->user.id, other, "000003", "丙");
+        state.add_transaction(*holding, json{{"fund_code", "000003"},
+                                             {"trade_type", "申购"},
+                                             {"trade_date", "2026-05-01"},
+                                             {"trade_amount", 300},
+                                             {"trade_shares", 300},
+                                             {"trade_net_value", 1.0}});
+    });
+    std::unique_ptr<FundLedgerWidget> ledger_page = ::open_ledger_page();
+    QVERIFY(ledger_page);
+    ::choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    QSignalSpy status(holdings, &BasicWidget::status_bar_text_changed);
+    holdings->mode_combo->setCurrentIndex(1);
+    QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    const int shown_ledger = switch_ledger ? other : env->ledger_id;
+    const QStringList codes = switch_ledger ? QStringList{QStringLiteral("000003")}
+                                            : QStringList{QStringLiteral("000001"), QStringLiteral("000002")};
+    status.clear();
+    if (switch_ledger)
+        ::choose_ledger(ledger_page.get(), other);
+    else
+        QVERIFY(buy_with_add_fund(holdings, QStringLiteral("000002"), 200));
+    QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    QCOMPARE(holdings->total_asset_widget->value, service_total(*env, shown_ledger));
+
+    // "添加基金" in the group view warns about a fund the ledger holds.
+    bool warned = false;
+    when_modal<TransactionDialog>([&warned, code = codes.last()](TransactionDialog *dialog) {
+        dialog->code_edit->setText(code);
+        emit dialog->code_edit->editingFinished();
+        warned = !dialog->label_exists->isHidden();
+        dialog->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(holdings->btn_add, Qt::LeftButton);
+    QVERIFY(warned);
+
+    holdings->mode_combo->setCurrentIndex(2);
+    // At once, and until the holdings have come: the category view's columns, no group row.
+    QCOMPARE(tree->headerItem()->text(0), QStringLiteral("基金分类"));
+    QCOMPARE(tree->columnCount(), 16);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        QVERIFY(tree->topLevelItem(i)->text(0) != QStringLiteral("未分组"));
+    const auto categorised = [tree] {
+        QStringList shown;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                shown << tree->topLevelItem(i)->child(j)->text(4);
+        shown.sort();
+        return shown;
+    };
+    QTRY_COMPARE(categorised(), codes);
+    QCOMPARE(tree->headerItem()->text(0), QStringLiteral("基金分类"));
+    QCOMPARE(holdings->total_asset_widget->value, service_total(*env, shown_ledger));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// The reloads after a change whose outcome was unknown (at the time-out, and when the late reply
+// ends it) keep the selected holding of every view current, with its transactions open: a
+// right-click on it offers its actions.
+void TestHoldingDetailWidget::reload_keeps_the_selected_holding_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("list") << 0;
+    QTest::newRow("groups") << 1;
+    QTest::newRow("categories") << 2;
+}
+
+void TestHoldingDetailWidget::reload_keeps_the_selected_holding()
+{
+    QFETCH(int, mode);
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
+    page->show();
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTreeWidget *tree = page->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 2);
+    QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
+    page->mode_combo->setCurrentIndex(mode);
+    if (mode == 1)
+        QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    QTRY_COMPARE(tree->columnCount(), mode == 0 ? 14 : mode == 1 ? 15 : 16);
+    const auto row_of = [tree](const QString &code) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (const auto holding = ledger_view::row_holding(*it); holding && holding->fund_code == code)
+                return *it;
+        return nullptr;
+    };
+    QTreeWidgetItem *second = row_of(QStringLiteral("000002"));
+    QVERIFY(second);
+    tree->setCurrentItem(second);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(second).center());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 1);
+
+    const QString purchases = path(QStringLiteral("transactions"));
+    ServiceFault slow;
+    slow.delay_ms = 1500;
+    slow.route_after_delay = true;
+    env->service->set_fault(purchases, slow);
+    const int loads =
+        holdings_loads(*env) + env->service->request_count(path(QStringLiteral("holding-groups")));
+    QVERIFY(buy_with_add_fund(page.get(), QStringLiteral("000003"), 300));
+    QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
+    // The late reply ends the change: the view loads again and lists the fund.
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(QStringLiteral("000003")), 5000);
+    QCOMPARE(holdings_loads(*env) + env->service->request_count(path(QStringLiteral("holding-groups"))),
+             loads + 2);
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 1);
+
+    QTreeWidgetItem *kept = tree->currentItem();
+    QVERIFY(kept);
+    QCOMPARE(ledger_view::row_holding(kept)->fund_code, QStringLiteral("000002"));
+    QVERIFY(page->transaction_tree->isVisible());
+    QStringList enabled;
+    choose_in_next_menu(QStringLiteral("无此项"), &enabled);
+    emit tree->customContextMenuRequested(tree->visualItemRect(kept).center());
+    QVERIFY(enabled.contains(QStringLiteral("加仓")));
+    QCOMPARE(env->boxes.count(), 1);
 }
 
 void TestHoldingDetailWidget::conversion_shares_never_rounded_up_data()

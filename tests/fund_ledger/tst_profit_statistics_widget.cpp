@@ -1,10 +1,12 @@
 // The profit statistics page: figure tiles and ranking, the load of each tab, the trend axes, the
 // profit calendar and the allocation pie, against the stand-in service.
 
+#include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 
 #include "common/clock.h"
 #include "components/custom_bar_chart.h"
+#include "fund_ledger/dialogs/group_management_dialog.h"
 #include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/modules/fund_ratio_widget.h"
 #include "fund_ledger/modules/group_asset_map_widget.h"
@@ -72,6 +74,8 @@ private slots:
     void tab_loads();
     void holdings_reads_carry_their_own_headers();
     void ledger_change_reloads_tiles();
+    void follows_a_change_on_the_holdings_page_data();
+    void follows_a_change_on_the_holdings_page();
     void failure_texts_data();
     void failure_texts();
     void analysis_tab_boxes_readable_data();
@@ -369,6 +373,90 @@ void TestProfitStatisticsWidget::ledger_change_reloads_tiles()
         env->service->request_count(QStringLiteral("/fund_ledger/%1/holdings/profit-trend").arg(other)), 1);
     QTest::qWait(500);
     QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("¥0.00"));
+}
+
+// "收益分析" left on "收益走势", a change on "持仓明细" (a purchase, a new group made in "管理分组"),
+// back to "收益分析": the tiles show what the service holds, and so do "资产配置" and both maps of
+// "资产地图" when chosen next.
+void TestProfitStatisticsWidget::follows_a_change_on_the_holdings_page_data()
+{
+    QTest::addColumn<int>("tab");        // chosen after the return
+    QTest::addColumn<bool>("new_group"); // else a purchase
+    QTest::newRow("tiles") << 1 << false;
+    QTest::newRow("资产配置") << 3 << false;
+    QTest::newRow("资产地图 基金分布") << 7 << false;
+    QTest::newRow("资产地图 分组分布") << 7 << true;
+}
+
+void TestProfitStatisticsWidget::follows_a_change_on_the_holdings_page()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, new_group);
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    const int first = env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 97);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    navigate(ledger_page.get(), 1);
+    analysis->tab_widget->setCurrentIndex(1);
+    QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+    const QString before = analysis->total_asset_widget->value_label->text();
+
+    navigate(ledger_page.get(), 0);
+    QSignalSpy status(holdings, &BasicWidget::status_bar_text_changed);
+    if (new_group) {
+        // The stand-in's holdings name no group: its reply is given the group's name here.
+        when_modal<GroupManagementDialog>([this, first](GroupManagementDialog *dialog) {
+            env->service->with_state([&](ServiceState &state) {
+                state.holding_of(env->user.id, first)->group_id =
+                    state.add_group(env->ledger_id, QStringLiteral("jinqu")).id;
+            });
+            env->service->set_row_values(ledger_path("/holdings"),
+                                         {{QStringLiteral("group"), QByteArray(R"({"group_name":"jinqu"})")}},
+                                         0);
+            dialog->done(QDialog::Rejected);
+        });
+        QTest::mouseClick(holdings->btn_manage_group, Qt::LeftButton);
+    } else {
+        QVERIFY(buy_with_add_fund(holdings, QStringLiteral("000002"), 200));
+    }
+    QTRY_VERIFY(status.contains({QStringLiteral("查询持仓列表完成.")}));
+    QVERIFY(new_group || service_total(*env, env->ledger_id) != before);
+
+    navigate(ledger_page.get(), 1);
+    QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+    analysis->tab_widget->setCurrentIndex(tab);
+    if (tab == 3) {
+        const auto pie_total = [analysis] {
+            double total = 0;
+            for (const QPieSlice *slice : analysis->pie_series->slices())
+                total += slice->value();
+            return ledger_view::money_text(total);
+        };
+        QTRY_COMPARE(pie_total(), service_total(*env, env->ledger_id));
+    } else if (tab == 7 && !new_group) {
+        const auto mapped = [analysis] {
+            QStringList codes;
+            for (const HoldingBlock &block : analysis->asset_map_widget->holdings)
+                codes << block.fund_code;
+            codes.sort();
+            return codes;
+        };
+        QTRY_COMPARE(mapped(), (QStringList{QStringLiteral("000001"), QStringLiteral("000002")}));
+    } else if (tab == 7) {
+        analysis->asset_map_sub_tab->setCurrentIndex(1);
+        const auto mapped = [analysis] {
+            QStringList names;
+            for (const GroupBlock &block : analysis->group_asset_map_widget->groups)
+                names << block.group_name;
+            return names;
+        };
+        QTRY_COMPARE(mapped(), QStringList{QStringLiteral("jinqu")});
+    }
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestProfitStatisticsWidget::failure_texts_data()
