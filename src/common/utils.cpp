@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -268,9 +271,28 @@ QString Utils::ensure_user_folder(const QString &name)
             QFile::setPermissions(root, kOwnerOnlyFolder);
         return path;
     }
-    report_error(QStringLiteral("错误:"),
-                 QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path);
+    const QString text = QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path;
+    if (first_folder_failure(path))
+        report_error(QStringLiteral("错误:"), text);
+    else
+        qWarning("%s", qUtf8Printable(text));
     return QString();
+}
+
+bool Utils::first_folder_failure(const QString &path)
+{
+    // Every folder of the tree sits in the data folder, and one that takes no write fails each of
+    // them in turn (the configuration at start, the log at the first synchronisation, ...): the user
+    // hears of it once a run. Keyed by the data folder, so another home is told again.
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QString root = user_folder_path(QString());
+    const QString key = path.startsWith(root) ? root : path;
+    const QMutexLocker lock(&mutex);
+    if (told.contains(key))
+        return false;
+    told.insert(key);
+    return true;
 }
 
 QString Utils::get_config_path()

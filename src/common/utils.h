@@ -19,8 +19,9 @@ class QWidget;
 
 // Class-level helpers shared by the whole program: the per-user folder tree under <home>/zodururoze/,
 // the settings file config.ini, the remembered-password key derivation and cipher, and date, number
-// and text conversions. Never constructed; keeps no state. Operations that can fail for bad input
-// return an empty optional (and the reason through `error` where one is asked for); none throws.
+// and text conversions. Never constructed; the one state it keeps is which folder failures were told
+// (first_folder_failure). Operations that can fail for bad input return an empty optional (and the
+// reason through `error` where one is asked for); none throws.
 class Utils
 {
 public:
@@ -42,7 +43,12 @@ public:
     // Makes <home>/zodururoze/<name>/ with its parents (owner-only) unless it exists. On failure reports
     // (report_error) the critical box "错误:" / "本地创建目录失败，请确认对于该目录是否有写入权限:" + path
     // and returns a null text.
+    // After the first failure of a run (see first_folder_failure) only a warning goes to the log.
     static QString ensure_user_folder(const QString &name);
+    // Whether a folder of the data folder that cannot be made is the first such failure of this run
+    // for that data folder: true once, false after (thread-safe). Whoever tells the user of such a
+    // failure asks first, so one cause gives one box, not one per folder or step that needs it.
+    static bool first_folder_failure(const QString &path);
 
     // The theme stored under theme/name in config.ini, or empty when the file, group or key is missing.
     // Makes no folder and no file.

@@ -3,8 +3,12 @@
 #include "common/utils.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QIcon>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplashScreen>
 #include <deque>
 
 namespace {
@@ -49,6 +53,68 @@ QMessageBox::Icon icon_for(const QString &type)
     return QMessageBox::Information;
 }
 
+// Whether the box has no window on screen to stand over: no owner, or one that is hidden (the main
+// window before a sign-in). The toolkit would put such a box at the screen's top left, or at its
+// centre under the splash screen, which stays on top of every window.
+bool stands_alone(const QMessageBox &box)
+{
+    const QWidget *owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+    return !owner || !owner->isVisible();
+}
+
+// The splash screen goes before a box that stands alone: a modal box under it would take every
+// click, and nobody could see what it asks.
+void close_splash_screens()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *splash = qobject_cast<QSplashScreen *>(top); splash && splash->isVisible())
+            splash->close();
+    }
+}
+
+// Centres a box that stands alone on the window the user sees (the start window), or on the screen.
+void centre_alone(QMessageBox &box)
+{
+    const QWidget *anchor = nullptr;
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == &box || !top->isVisible() || qobject_cast<const QSplashScreen *>(top))
+            continue;
+        const Qt::WindowType type = top->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        if (!anchor || top == QApplication::activeWindow())
+            anchor = top;
+    }
+    QRect area;
+    if (anchor) {
+        area = anchor->frameGeometry();
+    } else {
+        const QWidget *owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        const QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        area = screen->availableGeometry();
+    }
+    const QSize size = box.size();
+    box.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+// The program's box: one that stands alone is centred again once it has its final size, just before
+// it comes up.
+class ProgramBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (stands_alone(*this))
+            centre_alone(*this);
+    }
+};
+
 void one_button_box(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon)
 {
     MsgBox::show_box(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok);
@@ -69,6 +135,12 @@ void MsgBox::prepare(QMessageBox &box, const QString &title, const QString &text
 QMessageBox::StandardButton MsgBox::run(QMessageBox &box)
 {
     RecordingState &state = recording();
+    const bool alone = stands_alone(box);
+    if (alone) {
+        close_splash_screens();
+        box.adjustSize();
+        centre_alone(box);
+    }
     if (!state.active)
         return static_cast<QMessageBox::StandardButton>(box.exec());
 
@@ -148,7 +220,7 @@ MsgBox::show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
                  const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts)
 {
-    QMessageBox box(parent);
+    ProgramBox box(parent);
     prepare(box, title, text);
     box.setIcon(icon);
     box.setStandardButtons(buttons);

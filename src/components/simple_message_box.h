@@ -13,6 +13,8 @@ enum class MsgBoxType { Information, Warning, Critical, Question };
 
 // Modal message boxes with one look: the given title, the logo as window icon, the message as
 // plain text, the icon of the kind and one button "确定". question() asks with several buttons.
+// A box whose owner is not on screen (none, or the main window before a sign-in) closes a splash
+// screen still up and comes up centred on the window the user sees, or on the screen.
 //
 // Test seam: while MsgBox::Recorder exists, no box is run modally; every box is recorded
 // (title, text, icon, buttons) and questions take the answers queued with answer().

@@ -80,6 +80,11 @@ void FundIndividualHoldWidget::init_ui()
     table_ = holding_view::make_table(
         QStringList{QStringLiteral("序号")} + record_columns::headers(columns()), this);
     percent_bar_ = new SegmentedBar(this);
+    // Empty, in the legend's colours, until a quarter's shares are read: a reply that cannot be
+    // read leaves no made-up segments.
+    for (int i = 0; i < SegmentedBar::SEGMENT_COUNT; ++i)
+        percent_bar_->set_segment_color(i, color_for_asset(QString::fromUtf8(ASSET_CLASSES[i].name)));
+    percent_bar_->set_all_width_ratios({0.0, 0.0, 0.0, 0.0});
 
     auto *layout_sample = new QHBoxLayout();
     QLabel **values[] = {&stock_value_, &bond_value_, &money_value_, &other_value_};

@@ -100,12 +100,14 @@ void AccountSummaryWidget::init_ui()
         summary_layout->addWidget(box);
         return value;
     };
-    market_value_value = figure_box(QStringLiteral("市值"), QStringLiteral("¥0.00"), neutral_style);
-    profit_value = figure_box(QStringLiteral("收益"), QStringLiteral("¥0.00"), gain_style);
-    profit_rate_value = figure_box(QStringLiteral("收益率"), QStringLiteral("0.00%"), gain_style);
-    yesterday_profit_value = figure_box(QStringLiteral("昨日收益"), QStringLiteral("¥0.00"), gain_style);
-    yesterday_profit_rate_value =
-        figure_box(QStringLiteral("昨日收益率"), QStringLiteral("0.00%"), gain_style);
+    // A figure not read yet is no figure: "--", uncoloured, until a reply brings one (never a
+    // red "¥0.00" that a failed or unreadable reply would leave standing).
+    const QString none = QStringLiteral("--");
+    market_value_value = figure_box(QStringLiteral("市值"), none, neutral_style);
+    profit_value = figure_box(QStringLiteral("收益"), none, neutral_style);
+    profit_rate_value = figure_box(QStringLiteral("收益率"), none, neutral_style);
+    yesterday_profit_value = figure_box(QStringLiteral("昨日收益"), none, neutral_style);
+    yesterday_profit_rate_value = figure_box(QStringLiteral("昨日收益率"), none, neutral_style);
     summary_layout->addStretch();
     layout->addLayout(summary_layout);
 
@@ -189,6 +191,7 @@ void AccountSummaryWidget::init_profit_trend_tab()
     date_axis->setTitleBrush(QBrush(Qt::white));
     date_axis->setLabelsBrush(QBrush(Qt::white));
     date_axis->setFormat(QStringLiteral("yyyy-MM-dd"));
+    date_axis->setLabelsVisible(false); // until a point has a date (the default range is in 1970)
     trend_chart->addAxis(date_axis, Qt::AlignBottom);
     line_series->attachAxis(date_axis);
 
@@ -255,8 +258,20 @@ void AccountSummaryWidget::fetch_statistics()
             if (!statistics_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
+            // The figures of an earlier reply are no longer known to hold: none is kept.
+            clear_statistics();
             report(failure.text);
         });
+}
+
+void AccountSummaryWidget::clear_statistics()
+{
+    for (QLabel *label : {market_value_value, profit_value, profit_rate_value, yesterday_profit_value,
+                          yesterday_profit_rate_value}) {
+        label->setText(QStringLiteral("--"));
+        label->setStyleSheet(neutral_style);
+    }
+    update_ledger_cards({});
 }
 
 void AccountSummaryWidget::fetch_funds()
@@ -396,6 +411,8 @@ void AccountSummaryWidget::update_profit_trend(const QList<services::YieldPoint>
             QPointF(double(QDateTime(point.date, QTime(0, 0)).toMSecsSinceEpoch()), point.rate));
     line_series->replace(series_points);
 
+    // Without a point the date axis has no dates to tell.
+    date_axis->setLabelsVisible(!points.isEmpty());
     if (!points.isEmpty()) {
         date_axis->setRange(QDateTime(points.first().date.addDays(-1), QTime(0, 0)),
                             QDateTime(points.last().date.addDays(1), QTime(0, 0)));
@@ -430,6 +447,7 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
          QStringLiteral("日盈亏率"), QStringLiteral("最新净值"), QStringLiteral("净值日期")});
     all_funds.clear();
     QList<services::LedgerHolding> map_holdings;
+    QList<services::LedgerHolding> held; // every holding: the map also tells those it cannot size
     QList<QTreeWidgetItem *> rows;
     const QBrush yellow_brush(yellow);
     const QBrush gain_brush(gain);
@@ -442,6 +460,7 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
         for (const services::LedgerHolding &h : ledger.holdings) {
             if (h.entry != services::LedgerHolding::Entry::Holding)
                 continue; // an entry that is no object gives no row
+            held.append(h);
             const double market_value = h.market_value.or_zero();
             // The map leaves out only a market value that cannot be read (it reads 0 here).
             if (market_value > 0)
@@ -500,7 +519,7 @@ void AccountSummaryWidget::update_funds_table(const QList<services::LedgerHoldin
 
     asset_map_holdings = std::move(map_holdings);
     if (auto *map = qobject_cast<AssetMapWidget *>(asset_map_widget))
-        map->set_data(asset_map_holdings);
+        map->set_data(held);
 }
 
 void AccountSummaryWidget::filter_funds()

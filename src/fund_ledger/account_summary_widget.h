@@ -90,6 +90,8 @@ private:
     // Shows a failure: a box, then the same text on the status bar.
     void report(const QString &text);
     void fetch_statistics();
+    // After a failed statistics reply: every header figure "--", uncoloured, and no ledger card.
+    void clear_statistics();
     void fetch_funds();
     void fetch_yield_trend();
     void on_context_menu(const QPoint &pos);

@@ -472,11 +472,15 @@ bool MainWindow::init_database()
     QDir config_dir(config_path);
     if (!config_dir.exists()) {
         if (!QDir().mkpath(config_path)) {
-            MsgBox::simple_message_box(this, tr("Error"),
-                                       tr("Failed to create the local directory. Please check if you have "
-                                          "write permission for this directory:%1")
-                                           .arg(config_path),
-                                       QStringLiteral("critical"));
+            // The one word of a run on a data folder that takes no write: the steps after this one
+            // that need a folder there (the theme, the log) fail quietly.
+            if (Utils::first_folder_failure(config_path))
+                MsgBox::simple_message_box(
+                    this, tr("Error"),
+                    tr("Failed to create the local directory. Please check if you have "
+                       "write permission for this directory:%1")
+                        .arg(config_path),
+                    QStringLiteral("critical"));
             return false;
         }
     }

@@ -96,6 +96,14 @@ void LoginWidget::load_preview_user()
     }
 }
 
+void LoginWidget::suggest_username(const QString &username)
+{
+    if (username.isEmpty() || username == edit_username->text())
+        return;
+    edit_username->setText(username);
+    edit_password->clear();
+}
+
 void LoginWidget::save_username()
 {
     // A failure to save is not reported: the sign-in goes on.

@@ -23,6 +23,10 @@ class LoginWidget : public QWidget
 public:
     LoginWidget(QWidget *start_window, SignInTarget *main_window);
 
+    // Fills in a mobile number to sign in with (the one just registered): the password field is
+    // emptied, as a remembered password belongs to the number it replaces.
+    void suggest_username(const QString &username);
+
     // Whether a sign-in request is on its way.
     bool is_login_pending() const { return login_pending_; }
 

@@ -108,6 +108,7 @@ void RegWidget::on_reg_button_click()
     }
     btn_reg->setEnabled(false);
     btn_reg->setText(QStringLiteral("注册中"));
+    registering_ = username;
     request_registry(username, password);
 }
 
@@ -143,6 +144,13 @@ void RegWidget::handle_registry_unknown(services::UnknownCause cause)
                  "the account may have been created. Please try to log in with this "
                  "mobile number before registering again."),
         MsgBoxType::Information);
+    lead_to_sign_in();
+}
+
+void RegWidget::lead_to_sign_in()
+{
+    // The sign-in page shows the number just registered, not the one it remembered.
+    emit sign_in_suggested(registering_);
     switch_page(0);
 }
 
@@ -158,5 +166,5 @@ void RegWidget::handle_registry_response(const std::optional<services::Failure> 
                                tr("Congratulations!your account has been successfully registered and will be "
                                   "redirected to the login page to sign in"),
                                MsgBoxType::Information);
-    switch_page(0);
+    lead_to_sign_in();
 }

@@ -11,14 +11,19 @@ class QVBoxLayout;
 class PageCalls;
 
 // Registration: page 2 of the sign-up stack. Sends the mobile number and password to
-// /user/register and, once the service has created the account, leads back to the password
-// sign-in page. Stores nothing locally.
+// /user/register and, once the service has created the account or the outcome is unknown, leads
+// back to the password sign-in page with that number. Stores nothing locally.
 class RegWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     RegWidget();
+
+signals:
+    // The registration of `username` ended in a way that leads to the sign-in: done, or of unknown
+    // outcome. The sign-in page takes the number.
+    void sign_in_suggested(const QString &username);
 
 private:
     void init_ui();
@@ -33,11 +38,14 @@ private:
     void handle_registry_unknown(services::UnknownCause cause);
     void restore_reg_button();
     void switch_page(int index);
+    // Hands the number being registered to the sign-in page and shows that page.
+    void lead_to_sign_in();
 
     QLineEdit *edit_username = nullptr;
     QLineEdit *edit_password = nullptr;
     QLineEdit *edit_password_another = nullptr;
     QPushButton *btn_reg = nullptr;
     QVBoxLayout *layout = nullptr;
+    QString registering_;        // the number of the registration sent last
     PageCalls *calls_ = nullptr; // dropped, with the pending registration, when the start window closes
 };

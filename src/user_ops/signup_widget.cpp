@@ -7,7 +7,10 @@
 SignupWidget::SignupWidget(QWidget *start_window, SignInTarget *main_window)
     : QStackedWidget(nullptr), start_window(start_window), main_window(main_window)
 {
-    addWidget(new LoginWidget(start_window, main_window));
+    auto *login = new LoginWidget(start_window, main_window);
+    addWidget(login);
     addWidget(new LoginBySmsWidget(start_window, main_window));
-    addWidget(new RegWidget());
+    auto *registration = new RegWidget();
+    addWidget(registration);
+    connect(registration, &RegWidget::sign_in_suggested, login, &LoginWidget::suggest_username);
 }

@@ -86,6 +86,8 @@ private slots:
         QCOMPARE(raw.value("startup/language").toString(), QStringLiteral("zh_CN")); // other keys kept
     }
 
+    // One cause, one box: the folders needed after the first (the log, the editor fonts) fail
+    // without a box of their own, and write nothing either.
     void folder_failure_shows_one_box_and_writes_nothing()
     {
         block_folder_tree();
@@ -100,14 +102,13 @@ private slots:
         QVERIFY(!Utils::load_theme_name());
 
         boxes.clear();
+        QTest::ignoreMessage(
+            QtWarningMsg, qUtf8Printable(QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") +
+                                         home->path() + "/zodururoze/log/"));
         QCOMPARE(Utils::build_logger_path("fund_archive_sync"), QString(""));
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.texts().first(), QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") +
-                                            home->path() + "/zodururoze/log/");
-
-        boxes.clear();
         QVERIFY(!Utils::save_editor_font_config("u", "k", "Consolas", 12, 20));
-        QCOMPARE(boxes.count(), 1);
+        Utils::save_theme_selection("default");
+        QCOMPARE(boxes.count(), 0);
     }
 
     void folder_failure_without_reporter_only_warns()

@@ -81,6 +81,8 @@ private slots:
     void failures_show_one_box_and_keep_the_page();
     void extreme_shares_drawn_data();
     void extreme_shares_drawn();
+    void unread_first_reply_draws_no_segments_data();
+    void unread_first_reply_draws_no_segments();
 };
 
 void TestAssetAllocation::init()
@@ -340,6 +342,36 @@ void TestAssetAllocation::extreme_shares_drawn()
         for (const double width : std::as_const(widths))
             QCOMPARE(width, widths.first());
     }
+}
+
+// A first reply that cannot be read (its data a text) or fails draws no segment: no four equal
+// shares in colours of no legend entry; the bar keeps the legend's colours for the shares to come.
+void TestAssetAllocation::unread_first_reply_draws_no_segments_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("data a text") << 200 << envelope("股票");
+    QTest::newRow("http error") << 500 << QByteArray("{}");
+}
+
+void TestAssetAllocation::unread_first_reply_draws_no_segments()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    MsgBox::Recorder boxes;
+    service->service().set_reply(PATH, status, body);
+    FundIndividualHoldWidget page(code);
+    page.resize(600, 500);
+    page.show();
+    QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+    page.query_data();
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(ratios(page.percent_bar()), (QList<double>{0, 0, 0, 0}));
+    QVERIFY(page.percent_bar()->segment_rects().isEmpty());
+    const QStringList colours = {"#E74C3C", "#3498DB", "#F1C40F", "#9B59B6"};
+    for (int i = 0; i < colours.size(); ++i)
+        QCOMPARE(page.percent_bar()->segments().at(i).color, QColor(colours[i]));
 }
 
 QTEST_MAIN(TestAssetAllocation)

@@ -10,6 +10,7 @@
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/summary_card.h"
 #include "fund_ledger/summary_item_widget.h"
 
@@ -62,6 +63,8 @@ private slots:
     void construction_sends_nothing();
     void statistics_header_data();
     void statistics_header();
+    void statistics_not_read_data();
+    void statistics_not_read();
     void ledger_cards_two_per_row_replaced_whole();
     void trend_ranges_data();
     void trend_ranges();
@@ -76,6 +79,8 @@ private slots:
     void failure_texts();
     void every_fund_shown_data();
     void every_fund_shown();
+    void asset_map_of_unreadable_values_data();
+    void asset_map_of_unreadable_values();
     void refresh_against_stored_ledgers();
 
 private:
@@ -183,8 +188,13 @@ void TestAccountSummaryWidget::construction_sends_nothing()
 {
     QCOMPARE(page->tab_widget->count(), 4);
     QCOMPARE(page->tab_widget->tabText(3), QStringLiteral("资产地图"));
-    QCOMPARE(page->market_value_value->styleSheet(), WHITE);
-    QCOMPARE(page->profit_value->styleSheet(), RED);
+    // Nothing read yet: no figure, uncoloured.
+    for (QLabel *label : {page->market_value_value, page->profit_value, page->profit_rate_value,
+                          page->yesterday_profit_value, page->yesterday_profit_rate_value}) {
+        QCOMPARE(label->text(), QStringLiteral("--"));
+        QCOMPARE(label->styleSheet(), WHITE);
+    }
+    QVERIFY(!page->date_axis->labelsVisible()); // no date to tell: no "1970-01-01"
     QCOMPARE(env->service->requests().size(), 0);
     page->search_edit->setText(QStringLiteral("01")); // filtering an empty tree is harmless
     // Nobody signed in: nothing is asked.
@@ -240,6 +250,45 @@ void TestAccountSummaryWidget::statistics_header()
     QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("开始查询汇总统计信息..."));
     QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("开始查询用户各个账本所有基金数据..."));
     QCOMPARE(status.at(2).at(0).toString(), QStringLiteral("开始查询汇总收益走势数据..."));
+}
+
+// A statistics reply that fails or cannot be read leaves no figure: on a fresh open the tiles read
+// "--", uncoloured, as before any reply; after figures were shown, the reload that fails takes them
+// and the ledger cards away instead of keeping what may no longer hold.
+void TestAccountSummaryWidget::statistics_not_read_data()
+{
+    QTest::addColumn<bool>("reload");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("fresh open, failed") << false << 500 << QByteArray("{}");
+    QTest::newRow("fresh open, not json") << false << 200 << QByteArray("{");
+    QTest::newRow("fresh open, data a text") << false << 200 << envelope("statistics");
+    QTest::newRow("reload, failed") << true << 500 << QByteArray("{}");
+    QTest::newRow("reload, data a text") << true << 200 << envelope("statistics");
+}
+
+void TestAccountSummaryWidget::statistics_not_read()
+{
+    QFETCH(bool, reload);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    const QList<QLabel *> labels = {page->market_value_value, page->profit_value, page->profit_rate_value,
+                                    page->yesterday_profit_value, page->yesterday_profit_rate_value};
+    if (reload) {
+        env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+        refresh_until(QStringLiteral("查询汇总统计信息完成."));
+        QCOMPARE(page->grid_layout->count(), 1);
+        QVERIFY(page->market_value_value->text() != QStringLiteral("--"));
+        QCOMPARE(env->boxes.count(), 0);
+    }
+    env->service->set_reply(user_path(QStringLiteral("ledger/statistics")), status, body);
+    refresh_until(QStringLiteral("查询汇总统计信息完成."));
+    QCOMPARE(env->boxes.count(), 1);
+    for (QLabel *label : labels) {
+        QCOMPARE(label->text(), QStringLiteral("--"));
+        QCOMPARE(label->styleSheet(), WHITE);
+    }
+    QCOMPARE(page->grid_layout->count(), 0);
 }
 
 void TestAccountSummaryWidget::refresh_until(const QString &done_text)
@@ -314,13 +363,15 @@ void TestAccountSummaryWidget::trend_ranges()
     QFETCH(int, points);
     load_trend(json::parse(trend.toStdString()));
     QCOMPARE(page->line_series->count(), points);
+    QVERIFY(page->date_axis->labelsVisible());
     QVERIFY(qAbs(page->value_axis->min() - low) < 1e-9);
     QVERIFY(qAbs(page->value_axis->max() - high) < 1e-9);
     QCOMPARE(page->date_axis->min(), QDateTime(first, QTime(0, 0)));
     QCOMPARE(page->date_axis->max(), QDateTime(last, QTime(0, 0)));
-    // An empty reply clears the line and keeps the ranges.
+    // An empty reply clears the line and its date labels, and keeps the ranges.
     load_trend(json::array());
     QCOMPARE(page->line_series->count(), 0);
+    QVERIFY(!page->date_axis->labelsVisible());
     QVERIFY(qAbs(page->value_axis->min() - low) < 1e-9);
 }
 
@@ -601,6 +652,44 @@ void TestAccountSummaryWidget::every_fund_shown()
     else
         QVERIFY(!texts.contains(line));
     QCOMPARE(env->boxes.count(), 0);
+}
+
+// The asset map sizes its blocks by market value: holdings whose market values cannot be read get
+// no block, but they are held, and the map says so rather than "暂无持仓数据".
+void TestAccountSummaryWidget::asset_map_of_unreadable_values_data()
+{
+    QTest::addColumn<int>("held");       // holdings in the ledger
+    QTest::addColumn<int>("unreadable"); // the reply's row whose market value is an object; -1: every
+                                         // row, 0: none (row 1 is the ledger, its holdings follow)
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("none held") << 0 << 0 << 0 << "暂无持仓数据";
+    QTest::newRow("every value unreadable") << 2 << -1 << 0 << "2条持仓的市值无法读取";
+    QTest::newRow("one of two unreadable") << 2 << 2 << 1 << "1条持仓的市值无法读取";
+}
+
+void TestAccountSummaryWidget::asset_map_of_unreadable_values()
+{
+    QFETCH(int, held);
+    QFETCH(int, unreadable);
+    QFETCH(int, blocks);
+    QFETCH(QString, notice);
+    for (int i = 0; i < held; ++i)
+        env->add_holding(QStringLiteral("00000%1").arg(i + 1), QStringLiteral("基金%1").arg(i + 1), 100);
+    if (unreadable != 0)
+        env->service->set_row_values(user_path(QStringLiteral("ledgers-with-holdings")),
+                                     {{QStringLiteral("market_value"), QByteArray(R"({"value":3})")}},
+                                     unreadable);
+    FundLedgerWidget ledger_page(nullptr);
+    ledger_page.resize(1400, 800);
+    ledger_page.show();
+    QSignalSpy status(&ledger_page, &BasicWidget::status_bar_text_changed);
+    ledger_page.refresh();
+    QTRY_VERIFY(status.contains(QVariantList{QStringLiteral("查询用户各个账本所有基金数据完成.")}));
+    auto *map = qobject_cast<AssetMapWidget *>(ledger_page.account_summary_widget->asset_map_widget);
+    QVERIFY(map);
+    QCOMPARE(map->holdings.size(), blocks);
+    QCOMPARE(map->notice(), notice);
 }
 
 void TestAccountSummaryWidget::refresh_against_stored_ledgers()

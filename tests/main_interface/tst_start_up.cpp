@@ -6,13 +6,16 @@
 #include "main_interface/option.h"
 #include "main_interface/start_up.h"
 
+#include "common/utils.h"
 #include "options/option_config.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSize>
 #include <QSplashScreen>
@@ -223,28 +226,90 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
-    void unwritable_config_folder_is_reported()
+    // The boxes of a start whose local data cannot be used: one box for one cause, never a second
+    // for the same folder later in the run (the theme at the end of the start, the log folder at the
+    // first synchronisation); the splash screen is gone before it comes up, and it stands at the
+    // centre of the screen (the main window it belongs to is hidden, and the start window not made
+    // yet), where the user can answer it.
+    void start_time_boxes_data()
     {
+        QTest::addColumn<QString>("fault"); // "folder": a file where the data folder should be
+        QTest::addColumn<QString>("text");  // the one box's whole text; %1: the home folder
+        QTest::newRow("data folder that takes no folder")
+            << "folder"
+            << "Failed to create the local directory. Please check if you have write permission for "
+               "this directory:%1/zodururoze/config/";
+        QTest::newRow("file that is no database")
+            << "garbage"
+            << "Failed to open configuration database:(%1/zodururoze/config/config.db)";
+    }
+    void start_time_boxes()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
         TempHome home;
-        // A file where the folder should be: the folder cannot be made, whoever runs the test.
-        QFile blocker(QDir::homePath() + "/zodururoze");
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        if (fault == QLatin1String("folder")) {
+            // A file where the folder should be: nothing can be made there, whoever runs the test.
+            QFile blocker(QDir::homePath() + "/zodururoze");
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(QDir::homePath() + "/zodururoze/config"));
+            QFile garbage(QDir::homePath() + "/zodururoze/config/config.db");
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(4096, 'x'));
+        }
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        // As at start: the shared routines' failures show the message box.
+        MsgBox::install_error_reporter();
         MsgBox::Recorder boxes;
-        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        const auto splash = start_up::create_splash_screen(*app, 1);
+        QVERIFY(splash->isVisible());
+        QList<bool> splash_up;
+        QList<QRect> placed; // where each box comes up
+        boxes.on_box([&](QMessageBox &box) {
+            splash_up << splash->isVisible();
+            placed << box.frameGeometry();
+        });
+        MainWindow::set_start_window_factory([](MainWindow *) {
+            auto *start = new QWidget();
+            start->show();
+            return start;
+        });
         {
             MainWindow window;
             QVERIFY(window.tabs_view); // built anyway
+            start_up::finish_splash(*splash, window);
+            // The first synchronisation's log folder, in the same data folder.
+            if (fault == QLatin1String("folder"))
+                QCOMPARE(Utils::build_logger_path(QStringLiteral("fund_archive_sync")), QString(""));
         }
         MainWindow::set_start_window_factory({});
-        QVERIFY(boxes.count() >= 1);
-        QCOMPARE(boxes.shown().first().title, QStringLiteral("Error"));
-        QCOMPARE(
-            boxes.shown().first().text,
-            QStringLiteral("Failed to create the local directory. Please check if you have write permission "
-                           "for this directory:") +
-                QDir::homePath() + QStringLiteral("/zodururoze/config/"));
-        QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.texts(), QStringList{text.arg(QDir::homePath())});
+        const MsgBox::Shown &box = boxes.shown().first();
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(splash_up, QList<bool>{false});
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(placed.first()));
+        QVERIFY2((placed.first().center() - screen.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("box at %1,%2").arg(placed.first().x()).arg(placed.first().y())));
+    }
+
+    // A box over the main window while it is hidden behind the start window stands over the start
+    // window, not at the screen's corner.
+    void box_of_hidden_main_window_over_start_window()
+    {
+        MainWindowHarness harness;
+        QWidget *start = harness.window->start_window.data();
+        QVERIFY(start && start->isVisible());
+        start->setGeometry(40, 50, 300, 400);
+        QVERIFY(harness.window->isHidden());
+        QList<QRect> placed;
+        harness.boxes.on_box([&](QMessageBox &box) { placed << box.frameGeometry(); });
+        MsgBox::error_box(harness.window.get(), QStringLiteral("x"));
+        QCOMPARE(harness.boxes.count(), 1);
+        QVERIFY2((placed.first().center() - start->frameGeometry().center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("box at %1,%2").arg(placed.first().x()).arg(placed.first().y())));
     }
 };
 

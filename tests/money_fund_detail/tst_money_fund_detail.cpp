@@ -5,20 +5,25 @@
 #include "money_fund_detail/money_fund_detail_widget.h"
 #include "money_fund_detail/seven_day_annualized_yield_trend_widget.h"
 
+#include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
+#include "main_interface/fund_detail_windows.h"
 #include "options/fund_detail_bundle.h"
 #include "sample_data.h"
 #include "test_database.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAreaSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QLabel>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <nlohmann/json.hpp>
 
@@ -59,6 +64,7 @@ private slots:
 
     void header_from_bundle();
     void header_stays_initial_without_bundle();
+    void null_latest_earning_reads_dashes();
     void earnings_stored_and_shown();
     void zero_kept_and_rows_without_date_skipped();
     void earnings_failures_data();
@@ -142,6 +148,52 @@ void TestMoneyFundDetail::header_stays_initial_without_bundle()
     for (int i = 0; i < window.tabs_view->count(); ++i)
         tabs << window.tabs_view->tabText(i);
     QCOMPARE(tabs, QStringList({"基金收益走势", "7日年化收益率走势", "基金概况"}));
+}
+
+// A latest earning per 10,000 units stored as NULL (the service sent no figure) reads "--" in the
+// header of the window the program opens for the fund, never an empty label.
+void TestMoneyFundDetail::null_latest_earning_reads_dashes()
+{
+    QVERIFY(TestDatabase::exec(QStringLiteral("INSERT INTO fund_archive (fund_code, fund_abbr, fund_type) "
+                                              "VALUES ('%1', '货币A', '货币型')")
+                                   .arg(code_)));
+    QVERIFY(TestDatabase::exec(
+        QStringLiteral("INSERT INTO money_fund_real_time_earnings (fund_code, fund_abbr, "
+                       "last_day_earnings_per_ten_thousand_units, last_day_seven_day_annualized_yield, "
+                       "today_date) VALUES ('%1', '货币A', NULL, '1.8450', '2026-05-25')")
+            .arg(code_)));
+    QVERIFY(TestDatabase::exec(
+        QStringLiteral("INSERT INTO fund_overview (fund_code, fund_abbr) VALUES ('%1', '货币A')")
+            .arg(code_)));
+
+    FundDetailWindows::install();
+    const auto restore = qScopeGuard([] { FundDetailOpener::set_handler({}); });
+    QString income;
+    QString date;
+    QString yield;
+    bool seen = false;
+    auto *timer = new QTimer;
+    int left = 500;
+    connect(timer, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<MoneyFundDetailWidget *>(QApplication::activeModalWidget());
+        if (!window && --left > 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!window)
+            return;
+        seen = true;
+        income = window->lb_ten_thousand_income->text();
+        date = window->lb_ten_thousand_income_date->text();
+        yield = window->lb_7_days_annualized_yield->text();
+        window->reject();
+    });
+    timer->start(10);
+    FundDetailOpener::open(code_, OptionConfig::query_fund_primary_classification(code_));
+    QVERIFY(seen);
+    QCOMPARE(date, QStringLiteral("(2026-05-25)"));
+    QCOMPARE(income, QStringLiteral("--"));
+    QCOMPARE(yield, QStringLiteral("1.8450"));
 }
 
 void TestMoneyFundDetail::earnings_stored_and_shown()

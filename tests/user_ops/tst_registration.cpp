@@ -6,8 +6,13 @@
 
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "options/option_config.h"
+#include "user_ops/login_widget.h"
 #include "user_ops/reg_widget.h"
+#include "user_ops/remembered_login.h"
 #include "user_ops/signup_widget.h"
+
+#include <QDir>
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -48,7 +53,19 @@ private:
         child<QLineEdit>("edit_password_another")->setText(again);
     }
 
+    // The sign-in page after a registration: it holds the number just registered, without the
+    // password remembered for another number.
+    void verify_sign_in_page_holds(const QString &number)
+    {
+        QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+        auto *login = stack->findChild<LoginWidget *>();
+        QVERIFY(login);
+        QCOMPARE(login->findChild<QLineEdit *>(QStringLiteral("edit_username"))->text(), number);
+        QCOMPARE(login->findChild<QLineEdit *>(QStringLiteral("edit_password"))->text(), QString());
+    }
+
     std::unique_ptr<TempHome> home;
+    std::unique_ptr<OptionConfig> config;
     std::unique_ptr<LocalServiceFixture> service;
     std::unique_ptr<MsgBox::Recorder> boxes;
     std::unique_ptr<SignupWidget> stack;
@@ -57,10 +74,19 @@ private:
 void TestRegistration::init()
 {
     home = std::make_unique<TempHome>();
+    // The sign-in page remembers another number with its password.
+    const QString folder = home->path() + QStringLiteral("/zodururoze/config");
+    QVERIFY(QDir().mkpath(folder));
+    config = std::make_unique<OptionConfig>();
+    QVERIFY(OptionConfig::init_db(folder + QStringLiteral("/config.db")));
+    QVERIFY(RememberedLogin::save(QStringLiteral("13900000009"), QStringLiteral("other"), true));
     service = std::make_unique<LocalServiceFixture>(10);
     QVERIFY(service->isValid());
     boxes = std::make_unique<MsgBox::Recorder>();
     stack = std::make_unique<SignupWidget>(nullptr, nullptr);
+    QCOMPARE(
+        stack->findChild<LoginWidget *>()->findChild<QLineEdit *>(QStringLiteral("edit_username"))->text(),
+        QStringLiteral("13900000009"));
     stack->setCurrentIndex(SignupWidget::RegistrationPage);
     QVERIFY(page());
 }
@@ -70,6 +96,7 @@ void TestRegistration::cleanup()
     stack.reset();
     boxes.reset();
     service.reset();
+    config.reset();
     home.reset();
 }
 
@@ -83,7 +110,7 @@ void TestRegistration::success_leads_to_sign_in_page()
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Information"));
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Information);
-    QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+    verify_sign_in_page_holds(QStringLiteral("13700000001"));
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
 
@@ -223,7 +250,7 @@ void TestRegistration::timed_out_leads_to_sign_in()
         QStringLiteral("The registration request timed out and its outcome is unknown: the account may have "
                        "been created. Please try to log in with this mobile number before registering "
                        "again."));
-    QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+    verify_sign_in_page_holds(QStringLiteral("13700000001"));
     QCOMPARE(service->service().request_count(QStringLiteral("/user/register")), 1);
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
@@ -255,7 +282,7 @@ void TestRegistration::cut_after_storing_leads_to_sign_in()
              QStringLiteral("No whole reply to the registration came and its outcome is unknown: the account "
                             "may have been created. Please try to log in with this mobile number before "
                             "registering again."));
-    QCOMPARE(stack->currentIndex(), int(SignupWidget::PasswordLoginPage));
+    verify_sign_in_page_holds(QStringLiteral("13700000001"));
     QCOMPARE(service->service().request_count(path), 1);
     bool exists = false;
     service->service().with_state(

@@ -16,17 +16,21 @@ AssetMapWidget::AssetMapWidget(QWidget *parent)
 void AssetMapWidget::set_data(const QList<services::LedgerHolding> &rows)
 {
     QList<HoldingBlock> blocks;
+    qsizetype unreadable = 0;
     for (const services::LedgerHolding &row : rows) {
         if (row.entry != services::LedgerHolding::Entry::Holding)
             continue;
         // A block needs a market value that reads; a profit that cannot be read tints it as none.
         const std::optional<double> value = row.market_value.amount();
+        if (!value)
+            ++unreadable;
         if (!value || *value <= 0)
             continue;
         blocks.append(HoldingBlock(row.fund_code, row.fund_abbr.value_or(QString()), *value,
                                    row.yesterday_profit.or_zero()));
     }
     holdings = std::move(blocks);
+    unreadable_holdings = unreadable;
     calculate_layout();
     update();
 }
@@ -34,7 +38,15 @@ void AssetMapWidget::set_data(const QList<services::LedgerHolding> &rows)
 void AssetMapWidget::clear_data()
 {
     holdings.clear();
+    unreadable_holdings = 0;
     update();
+}
+
+QString AssetMapWidget::notice() const
+{
+    if (unreadable_holdings > 0)
+        return QStringLiteral("%1条持仓的市值无法读取").arg(unreadable_holdings);
+    return BlockMapWidget::notice();
 }
 
 qsizetype AssetMapWidget::block_count() const

@@ -38,9 +38,14 @@ public:
     // whole first.
     void set_data(const QList<services::LedgerHolding> &holdings);
     void clear_data();
+    // "暂无持仓数据" without holdings; over holdings none of whose market values can be read,
+    // "N条持仓的市值无法读取" (they are held: only their size is unknown).
+    QString notice() const override;
 
     QList<HoldingBlock> holdings;
     QFont fund_font;
+    // Holdings of the last data whose market value cannot be read (they have no block).
+    qsizetype unreadable_holdings = 0;
 
 protected:
     qsizetype block_count() const override;

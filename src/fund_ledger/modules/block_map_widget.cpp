@@ -39,6 +39,11 @@ QString BlockMapWidget::format_market_value(double value)
     return asset_map::format_market_value(value);
 }
 
+QString BlockMapWidget::notice() const
+{
+    return empty_notice_;
+}
+
 void BlockMapWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -50,7 +55,7 @@ void BlockMapWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool empty = block_count() == 0;
-    asset_map::paint_background(painter, rect(), empty_notice_, empty);
+    asset_map::paint_background(painter, rect(), empty ? notice() : QString(), empty);
     if (empty)
         return;
     calculate_layout();

@@ -39,6 +39,8 @@ public:
     // Recomputes the geometry of every block for the widget's current size.
     void calculate_layout();
     static QString format_market_value(double value);
+    // The grey notice the map shows while it has no block.
+    virtual QString notice() const;
 
     double margin = 5;
     double gap = 3;
