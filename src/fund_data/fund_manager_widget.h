@@ -4,6 +4,9 @@
 #include "components/basic_widget.h"
 #include "services/directory.h"
 
+#include <QNetworkReply>
+#include <QPointer>
+
 class PageHost;
 class QComboBox;
 class QLineEdit;
@@ -53,6 +56,7 @@ private:
     QTreeWidget *manager_table = nullptr;
     DirectoryList *list_ = nullptr;
     RequestGeneration companies_generation_;
+    QPointer<QNetworkReply> companies_load_; // aborted when a refresh asks again
 };
 
 } // namespace fund_data
