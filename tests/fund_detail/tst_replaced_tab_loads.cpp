@@ -3,16 +3,22 @@
 // once and its rows show.
 #include "detail_test_parts.h"
 
+#include "fund_detail/fund_analysis_widget.h"
+#include "fund_detail/fund_announcement_widget.h"
 #include "fund_detail/fund_bond_hold_widget.h"
+#include "fund_detail/fund_dividend_widget.h"
 #include "fund_detail/fund_individual_hold_widget.h"
 #include "fund_detail/fund_industry_hold_widget.h"
+#include "fund_detail/fund_manager_widget.h"
 #include "fund_detail/fund_performance_widget.h"
+#include "fund_detail/fund_split_widget.h"
 #include "fund_detail/fund_stock_hold_widget.h"
 
 #include "components/simple_message_box.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -21,14 +27,19 @@
 
 namespace {
 
-// A tab loaded as its window loads it, the table its choices fill, and the choice number `n` (0 to
-// 5, each another than the one before).
+// A tab loaded as its window loads it, whether the rows of the load show, and the choice number `n`
+// (0 to 5, each another than the one before).
 struct Opened
 {
     std::unique_ptr<QWidget> tab;
-    QTreeWidget *table = nullptr;
+    std::function<bool()> shown;
     std::function<void(int n)> choose;
 };
+
+std::function<bool()> has_rows(QTreeWidget *table)
+{
+    return [table]() { return table->topLevelItemCount() > 0; };
+}
 
 using Opener = std::function<Opened(const QString &code)>;
 
@@ -41,7 +52,7 @@ template <typename Tab> Opener by_year()
         auto tab = std::make_unique<Tab>(code);
         tab->query_data();
         Opened opened;
-        opened.table = tab->table();
+        opened.shown = has_rows(tab->table());
         QComboBox *combo = tab->combo_year();
         opened.choose = [combo](int n) { combo->setCurrentIndex(year_order[n]); };
         opened.tab = std::move(tab);
@@ -49,19 +60,24 @@ template <typename Tab> Opener by_year()
     };
 }
 
-// The performance tab loads again whenever its window loads its tabs.
-Opener performance()
+// A tab that loads again whenever its window loads its tabs; `shown` tells its rows (its text).
+template <typename Tab> Opener reload(std::function<bool(Tab &)> shown)
 {
-    return [](const QString &code) {
-        auto tab = std::make_unique<FundPerformanceWidget>(code);
-        FundPerformanceWidget *page = tab.get();
+    return [shown](const QString &code) {
+        auto tab = std::make_unique<Tab>(code);
+        Tab *page = tab.get();
         page->query_data();
         Opened opened;
-        opened.table = page->table_performance;
+        opened.shown = [page, shown]() { return shown(*page); };
         opened.choose = [page](int) { page->query_data(); };
         opened.tab = std::move(tab);
         return opened;
     };
+}
+
+template <typename Tab> Opener reload(QTreeWidget *Tab::*table)
+{
+    return reload<Tab>([table](Tab &tab) { return (tab.*table)->topLevelItemCount() > 0; });
 }
 
 } // namespace
@@ -88,8 +104,32 @@ private slots:
                                        << QStringLiteral("/fund/fund_portfolio_industry_allocation");
         QTest::newRow("资产配置 year")
             << by_year<FundIndividualHoldWidget>() << QStringLiteral("/fund/fund_individual_detail_hold");
-        QTest::newRow("业绩 reload") << performance()
+        QTest::newRow("业绩 reload") << reload(&FundPerformanceWidget::table_performance)
                                      << QStringLiteral("/fund/fund_individual_achievement_xq");
+        QTest::newRow("分红 reload") << reload(&fund_detail::FundDividendWidget::table)
+                                     << QStringLiteral("/fund/fund_dividend_by_fund_code");
+        QTest::newRow("分红公告 reload") << reload(&fund_detail::FundDividendWidget::tw_announcement)
+                                         << QStringLiteral("/fund/fund_announcement_dividend_em");
+        QTest::newRow("拆分 reload") << reload(&fund_detail::FundSplitWidget::split_table)
+                                     << QStringLiteral("/fund/fund_split_by_fund_code");
+        QTest::newRow("公告 reload") << reload(&FundAnnouncementWidget::tw_announcement)
+                                     << QStringLiteral("/fund/fund_announcement_all");
+        QTest::newRow("经理 funds reload")
+            << reload(&fund_detail::FundManagerWidget::manager_table)
+            << QStringLiteral("/fund/get_fund_manager_current_funds_by_fund_code");
+        QTest::newRow("经理 profile reload")
+            << reload<fund_detail::FundManagerWidget>(
+                   [](fund_detail::FundManagerWidget &tab) { return !tab.label_intro->text().isEmpty(); })
+            << QStringLiteral("/fund/fund_manager_basic_info");
+        QTest::newRow("经理 facts reload")
+            << reload<fund_detail::FundManagerWidget>([](fund_detail::FundManagerWidget &tab) {
+                   return !tab.label_best_income->text().isEmpty();
+               })
+            << QStringLiteral("/fund/get_fund_manager_by_fund_code");
+        QTest::newRow("风险 reload") << reload(&FundAnalysisWidget::table_risk)
+                                     << QStringLiteral("/fund/fund_individual_analysis_xq_df");
+        QTest::newRow("盈利概率 reload") << reload(&FundAnalysisWidget::table_profit)
+                                         << QStringLiteral("/fund/fund_individual_profit_probability_xq");
     }
 
     void sixth_choice_goes_out_at_once()
@@ -99,7 +139,7 @@ private slots:
         MsgBox::Recorder boxes;
         LocalService &svc = service->service();
         Opened opened = open(code);
-        QTRY_VERIFY_WITH_TIMEOUT(opened.table->topLevelItemCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.shown(), 10000);
 
         svc.set_no_answer(path);
         const int loaded = svc.request_count(path);
@@ -119,7 +159,7 @@ private slots:
         const qint64 reached_ms = clock.elapsed();
         QVERIFY2(reached_ms < 1000,
                  qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
-        QTRY_VERIFY_WITH_TIMEOUT(opened.table->topLevelItemCount() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.shown(), 5000);
         QCOMPARE(boxes.count(), 0);
     }
 };
