@@ -125,6 +125,18 @@ int by_letter(QComboBox *combo, int n)
     return combo->findText(QString::fromLatin1(letters[n]));
 }
 
+// A directory page refreshed as the main window refreshes it, which asks for its choosers' names
+// again (and for its list).
+template <typename P> Opener by_page_refresh()
+{
+    return [](FundDataTestEnv &env) {
+        std::unique_ptr<P> page = opened_page<P>(env);
+        P *refreshed = page.get();
+        QTreeWidget *table = page->table();
+        return finish(std::move(page), table, has_rows(table), [refreshed](int) { refreshed->refresh(); });
+    };
+}
+
 Opener manager_search()
 {
     return [](FundDataTestEnv &env) {
@@ -203,6 +215,11 @@ private slots:
             << by_chooser<FundCompanyWidget>(&FundCompanyWidget::letter_combo, plain_table<FundCompanyWidget>,
                                              by_letter)
             << QStringLiteral("/fund/filter_fund_company_by_letter");
+        QTest::newRow("基金经理 company names") << by_page_refresh<FundManagerWidget>()
+                                                << QStringLiteral("/fund/fund_company_name_list_for_manager");
+        QTest::newRow("基金评级 company and type names")
+            << by_page_refresh<FundRagingWidget>()
+            << QStringLiteral("/fund/fund_company_and_type_for_rating");
         QTest::newRow("基金评级 company")
             << by_chooser<FundRagingWidget>(
                    &FundRagingWidget::company_combo,
@@ -232,7 +249,6 @@ private slots:
             static_cast<void>(env->service->wait_for_requests(before + 1, 2000, path));
         }
         QCOMPARE(service.request_count(path), loaded + 5); // each hung on the wire until the next replaced it
-        QCOMPARE(opened.table->topLevelItemCount(), 0);
 
         service.clear_fault(path);
         const int hung = service.request_count(path);
