@@ -5,6 +5,7 @@
 #include "components/fund_list_cells.h"
 #include "components/trend_chart.h"
 #include "options/option_config.h"
+#include "services/failure.h"
 
 #include <QHash>
 #include <QItemSelectionModel>
@@ -117,6 +118,7 @@ void DirectoryList::show_download(QNetworkReply *reply)
 void DirectoryList::show_nothing()
 {
     pages_.supersede();
+    abort_filters();
     clear();
     feeder_.hold_deleting(false);
 }
@@ -163,7 +165,20 @@ void DirectoryList::rest_arrived(services::RecordList rest)
 
 void DirectoryList::reload()
 {
+    abort_filters();
     pages_.reload();
+}
+
+void DirectoryList::abort_filters()
+{
+    if (!loader_)
+        return;
+    // The filter requests live on the loader thread and are aborted there. Queued before whatever
+    // the new load sends to that thread, so they end first and free their connections for it; their
+    // handlers find them superseded.
+    QObject *context = loader_;
+    QMetaObject::invokeMethod(
+        context, [context]() { services::abort_calls(context); }, Qt::QueuedConnection);
 }
 
 void DirectoryList::on_scroll(int value)
@@ -217,8 +232,9 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                                 std::function<void(services::RecordList records)> draw,
                                 std::function<void()> on_reply)
 {
-    // A filter result supersedes every page request of the paged list.
+    // A filter result supersedes every page request of the paged list, and every filter before it.
     const int generation = pages_.supersede();
+    abort_filters();
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {
         if (!pages_.is_current(generation))

@@ -59,6 +59,8 @@ private:
 // has arrived.
 //
 // The page draws the rows (`draw_page`, `draw_filter`); the loader owns the position and the requests.
+// A new load (a reload, a filter, show_nothing()) aborts the requests of the loads it replaces, the
+// filters on the list's thread included, so a hung one holds no connection the new load needs.
 // Rows go into the table through feed(), a slice at a time, so a long result never holds the window
 // up; emptying the table drops whatever is still being filled. A filter result can be large: its
 // request, reply checks and records are handled on a thread of the list's own (started with the first
@@ -135,6 +137,8 @@ private:
     void on_scroll(int value);
     QNetworkReply *request_page(const PagingController::Request &request);
     void handle_page(int generation, const services::RecordList &records);
+    // Aborts the filter requests still waiting or on the wire (a newer load replaces them).
+    void abort_filters();
     // A reply of the load of `generation` came: the rows taken out before it may go now.
     void loaded(int generation);
     // The object that filter requests are made from, living in the loader thread.

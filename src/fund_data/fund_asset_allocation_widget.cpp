@@ -64,7 +64,7 @@ void FundAssetAllocationWidget::on_action_refresh()
 void FundAssetAllocationWidget::request_query_fund_report_asset_allocation_cninfo()
 {
     emit status_bar_text_changed(QStringLiteral("开始请求资产配置数据..."));
-    const int generation = generation_.next();
+    const int generation = begin_load();
     auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
         handle_query_fund_report_asset_allocation_cninfo_response(reply, generation);
     });

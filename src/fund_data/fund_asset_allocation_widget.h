@@ -11,7 +11,7 @@ class FundAssetAllocationWidget : public fund_data::MarketStatsPage
 public:
     explicit FundAssetAllocationWidget(PageHost *host, QWidget *parent = nullptr);
 
-    // Empties the table and asks for the list again; an older request still on its way is dropped.
+    // Empties the table and asks for the list again; an older request still on its way is aborted.
     void refresh();
 
     QTreeWidget *stock_table() const { return table(); }

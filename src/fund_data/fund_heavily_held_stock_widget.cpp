@@ -69,7 +69,7 @@ void FundHeavilyHeldStockWidget::restart(const QString &report_date)
     // table's next layout, it could come after page 1 and leave the view at the end of page 1,
     // which asks for page 2 unasked.
     const PagingController::Request request = paging_.reload();
-    generation_.next();
+    begin_load();
     table()->clear();
     table()->verticalScrollBar()->setValue(0);
     request_query_fund_report_stock_cninfo(report_date, request);

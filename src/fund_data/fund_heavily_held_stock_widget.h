@@ -12,8 +12,8 @@ class FundHeavilyHeldStockWidget : public fund_data::MarketStatsPage
 public:
     explicit FundHeavilyHeldStockWidget(PageHost *host, QWidget *parent = nullptr);
 
-    // Restarts the list for the chosen date: empties the table and asks for page 1; replies of
-    // earlier loads are dropped.
+    // Restarts the list for the chosen date: empties the table and asks for page 1; the requests of
+    // earlier loads still on their way are aborted.
     void refresh();
 
     QTreeWidget *stock_table() const { return table(); }

@@ -50,7 +50,7 @@ void FundHoldStructureWidget::on_action_refresh()
 
 void FundHoldStructureWidget::request_query_fund_hold_structure_em()
 {
-    const int generation = generation_.next();
+    const int generation = begin_load();
     auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
         handle_query_fund_hold_structure_em_response(reply, generation);
     });

@@ -64,7 +64,7 @@ void FundIndustryAllocationWidget::on_action_refresh()
 void FundIndustryAllocationWidget::request_query_fund_report_industry_allocation_cninfo(
     const QString &report_date)
 {
-    const int generation = generation_.next();
+    const int generation = begin_load();
     auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
         handle_query_fund_report_industry_allocation_cninfo_response(reply, generation);
     });

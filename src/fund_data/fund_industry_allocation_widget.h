@@ -11,7 +11,7 @@ class FundIndustryAllocationWidget : public fund_data::MarketStatsPage
 public:
     explicit FundIndustryAllocationWidget(PageHost *host, QWidget *parent = nullptr);
 
-    // Empties the table and asks for the list of the chosen date; an older request is dropped.
+    // Empties the table and asks for the list of the chosen date; an older request is aborted.
     void refresh();
 
     QTreeWidget *stock_table() const { return table(); }

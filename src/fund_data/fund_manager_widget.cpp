@@ -117,7 +117,9 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     };
-    list_->draw_page = [this](const services::RecordList &records, int) { set_table_data(records); };
+    list_->draw_page = [this](const services::RecordList &records, int) {
+        set_table_data(records, manager_texts(false));
+    };
 }
 
 void FundManagerWidget::init_ui()
@@ -197,7 +199,8 @@ void FundManagerWidget::on_combo_company_current_text_changed(const QString &)
             return services::fetch_fund_managers_by_company(company, context, std::move(done),
                                                             std::move(failed));
         },
-        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); },
+        manager_texts(true),
+        [this](const services::RecordList &records) { set_table_data(records, manager_texts(true)); },
         [this]() { emit status_bar_text_changed(QStringLiteral("请求基金经理数据完毕.")); });
 }
 
@@ -213,7 +216,8 @@ void FundManagerWidget::on_combo_alpha_current_text_changed(const QString &text)
                services::FailureHandler failed) {
             return services::fetch_fund_managers_by_letter(text, context, std::move(done), std::move(failed));
         },
-        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); });
+        manager_texts(true),
+        [this](const services::RecordList &records) { set_table_data(records, manager_texts(true)); });
 }
 
 void FundManagerWidget::on_edit_search_return_pressed()
@@ -244,15 +248,19 @@ void FundManagerWidget::on_edit_search_return_pressed()
             return services::search_fund_managers_by_name(text, flag, context, std::move(done),
                                                           std::move(failed));
         },
-        manager_texts(true), [this](const services::RecordList &records) { set_table_data(records); },
+        manager_texts(true),
+        [this](const services::RecordList &records) { set_table_data(records, manager_texts(true)); },
         [this]() { emit status_bar_text_changed(QStringLiteral("搜索基金经理数据完毕.")); });
 }
 
 void FundManagerWidget::request_fund_company_name_list_for_manager()
 {
     const int generation = companies_generation_.next();
+    // The names a refresh asked for before are not waited for: their request goes, with its connection.
+    if (companies_load_)
+        companies_load_->abort();
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司数据..."));
-    QNetworkReply *reply = services::fetch_fund_company_names_for_manager(
+    QNetworkReply *reply = companies_load_ = services::fetch_fund_company_names_for_manager(
         this,
         [this, generation](const services::NameList &names) {
             if (!companies_generation_.is_current(generation))
@@ -292,8 +300,14 @@ QString FundManagerWidget::experience_text(const services::Value &days)
     return QString::number(years) + QStringLiteral("年又") + QString::number(left) + QStringLiteral("天");
 }
 
-void FundManagerWidget::set_table_data(const services::RecordList &manager_dict)
+void FundManagerWidget::set_table_data(const services::RecordList &manager_dict, const ListTexts &texts)
 {
+    // A `data` with members none of which is a list of a manager's records (texts, numbers, empty
+    // lists) cannot be read, as one that is no object: its box, and nothing is rendered.
+    if (manager_dict.has_data && manager_dict.whole_count() == 0) {
+        show_list_failure(this, texts, texts.malformed + QStringLiteral("data 的成员不是记录列表"));
+        return;
+    }
     emit status_bar_text_changed(QStringLiteral("开始渲染基金经理表格..."));
     list_->feed_groups(
         manager_dict,

@@ -4,6 +4,9 @@
 #include "components/basic_widget.h"
 #include "services/directory.h"
 
+#include <QNetworkReply>
+#include <QPointer>
+
 class PageHost;
 class QComboBox;
 class QLineEdit;
@@ -12,6 +15,7 @@ class QTreeWidget;
 namespace fund_data {
 
 class DirectoryList;
+struct ListTexts;
 
 // The page "基金经理": every fund manager with the funds the manager runs (a tree), 30 managers a
 // page as the user scrolls, or the managers of one initial letter, one company or one name search.
@@ -38,7 +42,7 @@ private:
     void init_ui();
     void load_style();
     QTreeWidget *build_manager_list_table();
-    void set_table_data(const services::RecordList &manager_dict);
+    void set_table_data(const services::RecordList &manager_dict, const ListTexts &texts);
     void on_combo_company_current_text_changed(const QString &text);
     void on_combo_alpha_current_text_changed(const QString &text);
     void on_edit_search_return_pressed();
@@ -53,6 +57,7 @@ private:
     QTreeWidget *manager_table = nullptr;
     DirectoryList *list_ = nullptr;
     RequestGeneration companies_generation_;
+    QPointer<QNetworkReply> companies_load_; // aborted when a refresh asks again
 };
 
 } // namespace fund_data

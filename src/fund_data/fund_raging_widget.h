@@ -4,6 +4,9 @@
 #include "components/basic_widget.h"
 #include "services/directory.h"
 
+#include <QNetworkReply>
+#include <QPointer>
+
 class DelegatedTable;
 class PageHost;
 class QComboBox;
@@ -57,4 +60,5 @@ private:
     DelegatedTable *table_ = nullptr;
     fund_data::DirectoryList *list_ = nullptr;
     RequestGeneration lists_generation_;
+    QPointer<QNetworkReply> lists_load_; // aborted when a refresh asks again
 };

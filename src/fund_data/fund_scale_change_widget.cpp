@@ -50,7 +50,7 @@ void FundScaleChangeWidget::on_action_refresh()
 
 void FundScaleChangeWidget::request_query_fund_scale_change_em()
 {
-    const int generation = generation_.next();
+    const int generation = begin_load();
     auto [done, failed] = reply_handlers([this, generation](const fund_data::StatsReply &reply) {
         handle_query_fund_scale_change_em_response(reply, generation);
     });

@@ -11,7 +11,7 @@ class FundScaleChangeWidget : public fund_data::MarketStatsPage
 public:
     explicit FundScaleChangeWidget(PageHost *host, QWidget *parent = nullptr);
 
-    // Empties the table and asks for the list again; an older request still on its way is dropped.
+    // Empties the table and asks for the list again; an older request still on its way is aborted.
     void refresh();
 
     QTreeWidget *fund_table() const { return table(); }

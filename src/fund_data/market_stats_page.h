@@ -115,6 +115,11 @@ protected:
     // (left_out_rows_text), when any were.
     void report_left_out(const services::StatsRows &rows);
 
+    // Starts a new load of the page and returns its generation: every request of the loads before
+    // it that is still waiting or on the wire is aborted (its handlers find it superseded), so a
+    // hung one holds no connection the new load needs.
+    int begin_load();
+
     // Forwards the reply's download progress under `label` while `generation` is current.
     void track_download(QNetworkReply *reply, const QString &label, int generation);
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QNetworkReply>
 #include <QPen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -460,7 +461,10 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
     const int generation = cumulative_generation_.next();
     cumulative_requested_ = true;
     cumulative_in_flight_ = true;
-    services::download_fund_history(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (cumulative_load_)
+        cumulative_load_->abort();
+    cumulative_load_ = services::download_fund_history(
         services::HistoryKind::OpenCumulative, code, this,
         [this, generation, code](const services::StoredHistory &history) {
             if (!cumulative_generation_.is_current(generation))

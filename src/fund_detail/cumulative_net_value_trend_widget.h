@@ -6,12 +6,14 @@
 #include "services/fund_history.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
 #include <optional>
 
+class QNetworkReply;
 class QAbstractButton;
 class QButtonGroup;
 class QChart;
@@ -106,4 +108,5 @@ private:
     bool cumulative_requested_ = false;
     std::optional<DrawnRange> drawn_;
     RequestGeneration cumulative_generation_;
+    QPointer<QNetworkReply> cumulative_load_; // its load in flight
 };

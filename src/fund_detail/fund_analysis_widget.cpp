@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -163,7 +164,10 @@ void FundAnalysisWidget::query_data()
 void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QString &code)
 {
     const int generation = risk_generation_.next();
-    services::fetch_fund_risk_analysis(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (risk_load_)
+        risk_load_->abort();
+    risk_load_ = services::fetch_fund_risk_analysis(
         code, this,
         [this, generation](const QList<services::FundRiskAnalysis> &rows) {
             if (!risk_generation_.is_current(generation))
@@ -200,7 +204,10 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
 void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(const QString &code)
 {
     const int generation = profit_generation_.next();
-    services::fetch_fund_profit_probability(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (profit_load_)
+        profit_load_->abort();
+    profit_load_ = services::fetch_fund_profit_probability(
         code, this,
         [this, generation](const QList<services::FundProfitProbability> &rows) {
             if (profit_generation_.is_current(generation) && !rows.isEmpty())

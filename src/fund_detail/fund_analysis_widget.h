@@ -5,10 +5,13 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+
+class QNetworkReply;
 
 class CustomIndicator;
 class QLabel;
@@ -78,5 +81,7 @@ private:
     QToolButton *period_button(int index) const;
 
     RequestGeneration risk_generation_;
+    QPointer<QNetworkReply> risk_load_; // its load in flight
     RequestGeneration profit_generation_;
+    QPointer<QNetworkReply> profit_load_; // its load in flight
 };

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTime>
 #include <QToolButton>
@@ -104,7 +105,10 @@ void FundAnnouncementWidget::on_tool_button_clicked(int index)
 void FundAnnouncementWidget::request(int index)
 {
     const int generation = generation_.next();
-    services::fetch_fund_announcements(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (load_)
+        load_->abort();
+    load_ = services::fetch_fund_announcements(
         category(index).category, fund_code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {
             if (generation_.is_current(generation) && !announcements.isEmpty())

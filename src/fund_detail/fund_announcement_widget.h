@@ -4,9 +4,11 @@
 #include "services/fund_detail_info.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QNetworkReply;
 class QLabel;
 class QToolButton;
 class QTreeWidget;
@@ -54,4 +56,5 @@ private:
 
     int category_ = 0;
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // its load in flight
 };

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QResizeEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -82,7 +83,10 @@ void FundDividendWidget::query_data()
 void FundDividendWidget::request_query_fund_dividend(const QString &code)
 {
     const int generation = dividend_generation_.next();
-    services::fetch_fund_dividends(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (dividends_load_)
+        dividends_load_->abort();
+    dividends_load_ = services::fetch_fund_dividends(
         code, this,
         [this, generation](const QList<services::FundDividend> &dividends) {
             if (dividend_generation_.is_current(generation))
@@ -94,7 +98,10 @@ void FundDividendWidget::request_query_fund_dividend(const QString &code)
 void FundDividendWidget::request_query_fund_announcement_dividend_em(const QString &code)
 {
     const int generation = announcement_generation_.next();
-    services::fetch_fund_announcements(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (announcements_load_)
+        announcements_load_->abort();
+    announcements_load_ = services::fetch_fund_announcements(
         services::AnnouncementCategory::Dividend, code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {
             if (announcement_generation_.is_current(generation) && !announcements.isEmpty())

@@ -4,9 +4,11 @@
 #include "services/fund_detail_info.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QNetworkReply;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -40,7 +42,9 @@ private:
     void on_tw_announcement_item_clicked(QTreeWidgetItem *item);
 
     RequestGeneration dividend_generation_;
+    QPointer<QNetworkReply> dividends_load_; // its load in flight
     RequestGeneration announcement_generation_;
+    QPointer<QNetworkReply> announcements_load_; // its load in flight
 };
 
 } // namespace fund_detail

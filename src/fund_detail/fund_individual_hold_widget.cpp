@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -158,7 +159,10 @@ void FundIndividualHoldWidget::query_data()
 void FundIndividualHoldWidget::request_quarter(const QString &quarter)
 {
     const int stamp = generation_.next();
-    services::fetch_asset_allocation(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (load_)
+        load_->abort();
+    load_ = services::fetch_asset_allocation(
         fund_code_, quarter, this,
         [this, stamp](const QList<FundIndividualHold> &rows) {
             if (generation_.is_current(stamp))

@@ -7,11 +7,13 @@
 #include <QWidget>
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class QNetworkReply;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -71,6 +73,7 @@ private:
     QList<FundIndividualHold> hold_list_;
     QString selected_season_;
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // its load in flight
 
     QComboBox *combo_year_ = nullptr;
     QComboBox *combo_quarter_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -139,7 +140,10 @@ void FundManagerWidget::query_data()
 void FundManagerWidget::request_query_fund_manager_basic_info(const QString &code)
 {
     const int generation = profile_generation_.next();
-    services::fetch_fund_manager_profile(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (profile_load_)
+        profile_load_->abort();
+    profile_load_ = services::fetch_fund_manager_profile(
         code, this,
         [this, generation](const services::FundManagerProfile &profile) {
             if (profile_generation_.is_current(generation))
@@ -154,7 +158,10 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
 {
     const int generation = manager_generation_.next();
-    services::fetch_fund_manager_facts(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (facts_load_)
+        facts_load_->abort();
+    facts_load_ = services::fetch_fund_manager_facts(
         code, this,
         [this, generation](const std::optional<services::FundManagerFacts> &facts) {
             if (manager_generation_.is_current(generation) && facts)
@@ -169,7 +176,10 @@ void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QStrin
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)
 {
     const int generation = funds_generation_.next();
-    services::fetch_manager_current_funds(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (funds_load_)
+        funds_load_->abort();
+    funds_load_ = services::fetch_manager_current_funds(
         code, this,
         [this, generation](const QList<services::ManagedFund> &funds) {
             if (funds_generation_.is_current(generation) && !funds.isEmpty())

@@ -4,9 +4,11 @@
 #include "services/fund_detail_info.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QNetworkReply;
 class QLabel;
 class QTreeWidget;
 class RemoteImageControl;
@@ -50,8 +52,11 @@ private:
     void request_query_get_fund_manager_current_funds_by_fund_code(const QString &code);
 
     RequestGeneration profile_generation_;
+    QPointer<QNetworkReply> profile_load_; // its load in flight
     RequestGeneration manager_generation_;
+    QPointer<QNetworkReply> facts_load_; // its load in flight
     RequestGeneration funds_generation_;
+    QPointer<QNetworkReply> funds_load_; // its load in flight
 };
 
 } // namespace fund_detail

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -117,7 +118,10 @@ void FundOverviewWidget::query_data()
 void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
 {
     const int generation = generation_.next();
-    services::fetch_fund_basic_info(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (load_)
+        load_->abort();
+    load_ = services::fetch_fund_basic_info(
         code, this,
         [this, generation](const services::FundBasicInfo &info) {
             if (!generation_.is_current(generation))

@@ -4,10 +4,12 @@
 #include "common/request_generation.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+class QNetworkReply;
 class QLabel;
 class QTableWidget;
 
@@ -39,4 +41,5 @@ private:
     void request_query_fund_basic_info(const QString &code);
 
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // its load in flight
 };

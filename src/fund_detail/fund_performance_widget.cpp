@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -68,7 +69,10 @@ void FundPerformanceWidget::init_ui()
 void FundPerformanceWidget::query_data()
 {
     const int generation = generation_.next();
-    services::fetch_fund_achievements(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (load_)
+        load_->abort();
+    load_ = services::fetch_fund_achievements(
         fund_code, this,
         [this, generation](const QList<services::FundAchievement> &rows) {
             if (!generation_.is_current(generation))

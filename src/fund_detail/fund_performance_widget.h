@@ -4,11 +4,13 @@
 #include "services/fund_detail_info.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+class QNetworkReply;
 class QLabel;
 class QToolButton;
 class QTreeWidget;
@@ -43,4 +45,5 @@ private:
 
     int selected_kind_ = 0;
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // its load in flight
 };

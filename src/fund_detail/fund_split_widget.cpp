@@ -7,6 +7,7 @@
 #include "components/trend_chart.h"
 
 #include <QLabel>
+#include <QNetworkReply>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -73,7 +74,10 @@ void FundSplitWidget::query_data()
 void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
 {
     const int generation = generation_.next();
-    services::fetch_fund_splits(
+    // The load it replaces is aborted, so a hung one frees its connection.
+    if (load_)
+        load_->abort();
+    load_ = services::fetch_fund_splits(
         code, this,
         [this, generation](const QList<services::FundSplit> &rows) {
             if (!generation_.is_current(generation))

@@ -4,11 +4,13 @@
 #include "services/fund_detail_info.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+class QNetworkReply;
 class QTreeWidget;
 
 namespace fund_detail {
@@ -36,6 +38,7 @@ private:
     void on_item_pressed();
 
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // its load in flight
 };
 
 } // namespace fund_detail

@@ -3,6 +3,7 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
+#include "services/failure.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -52,6 +53,9 @@ void HoldingYearPage::query_data()
 void HoldingYearPage::request_year(int year)
 {
     const int stamp = generation_.next();
+    // The year it replaces is aborted, so a hung one frees its connection (the page's calls are its
+    // year requests alone).
+    services::abort_calls(this);
     fetch_year(
         year,
         [this, stamp, year](const QList<HoldingRow> &rows) {

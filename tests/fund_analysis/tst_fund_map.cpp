@@ -12,6 +12,7 @@
 #include "stub_page_host.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -665,6 +666,32 @@ private slots:
         QVERIFY(map.static_paint_count() > draws);
         QVERIFY(changed != plain);
         QCOMPARE(changed, fresh.grab().toImage());
+    }
+
+    // A refresh replaces the load before it, on the page's loader thread: with the path hung, five
+    // refreshes, then the service well again, the sixth reaches the service at once and its map shows.
+    void refresh_aborts_the_replaced_load()
+    {
+        const QString path = QStringLiteral("/fund/fund_company_scale");
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundMapWidget page(&host);
+        service->set_no_answer(path);
+        for (int n = 0; n < 5; ++n) {
+            page.refresh();
+            QVERIFY(service.wait_for_requests(n + 1, 2000, path));
+        }
+        service->clear_fault(path);
+        QElapsedTimer clock;
+        clock.start();
+        page.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(service->request_count(path) > 5, 5000);
+        const qint64 reached_ms = clock.elapsed();
+        QVERIFY2(reached_ms < 1000,
+                 qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.tree_map()->companies().isEmpty(), 5000);
+        QCOMPARE(boxes.count(), 0);
     }
 
     void empty_map_paints()

@@ -299,6 +299,16 @@ private slots:
             << page_path << quoted("{'code':200,'message':'','result':{'page':1,'data':[{'name':'甲'}]}}")
             << "错误:"
             << "解析基金经理数据异常:data 不是对象";
+        // Members that are texts hold no manager: the reply cannot be read, as on every list page.
+        QTest::newRow("list members that are texts")
+            << page_path
+            << quoted("{'code':200,'message':'','result':{'page':1,'page_size':30,'page_count':1,"
+                      "'data':{'甲':'经理','乙':'2'}}}")
+            << "错误:"
+            << "解析基金经理数据异常:data 的成员不是记录列表";
+        QTest::newRow("letter members that are texts")
+            << letter_path << quoted("{'code':200,'message':'','result':{'data':{'甲':'经理'}}}") << "异常"
+            << "解析基金经理数据异常:data 的成员不是记录列表";
         QTest::newRow("letter json") << letter_path << QByteArray("{") << "异常"
                                      << "解析基金经理数据异常:返回内容不是有效的 JSON";
         QTest::newRow("companies code") << companies_path << quoted("{'code':500,'message':'坏了'}") << "异常"
@@ -313,6 +323,7 @@ private slots:
         QFETCH(QString, text);
         env->svc().set_reply(path, 200, body);
         MsgBox::Recorder boxes;
+        QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         if (path == letter_path)
             page->letter_combo()->setCurrentText(QStringLiteral("C"));
         else
@@ -320,6 +331,12 @@ private slots:
         QTRY_COMPARE(boxes.count(), 1);
         QCOMPARE(boxes.texts().at(0), text);
         QCOMPARE(boxes.titles().at(0), title);
+        if (path == companies_path)
+            return; // the managers' list itself is well
+        // Nothing is said to be rendered, and nothing is.
+        for (const QList<QVariant> &said : std::as_const(status))
+            QVERIFY2(said.at(0).toString() != QStringLiteral("基金经理表格渲染完毕."), "rendered");
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
     }
 };
 

@@ -124,6 +124,8 @@ void TestAssetAllocation::year_change_sends_one_request()
     FundIndividualHoldWidget page(code);
     QCOMPARE(page.combo_quarter()->count(), 3);
     page.combo_year()->setCurrentIndex(2); // 2023
+    // It reaches the service before the next year replaces (aborts) it.
+    QVERIFY(service->wait_for_requests(1, 5000, PATH));
     page.combo_year()->setCurrentIndex(1); // 2024
     QVERIFY(service->wait_for_requests(2, 5000, PATH));
     QTRY_COMPARE(page.table()->topLevelItemCount(), 4);

@@ -258,6 +258,8 @@ void TestDetailPages::performance_drops_superseded_reply()
     service_->service().set_fault(performance_path, fault);
     FundPerformanceWidget page(code_);
     page.query_data();
+    // The first request reaches the service before the second replaces (aborts) it.
+    QVERIFY(service_->wait_for_requests(1, 5000, performance_path));
     page.query_data();
     QVERIFY(service_->wait_for_requests(2, 5000, performance_path));
     QTRY_VERIFY(page.table_performance->topLevelItemCount() > 0);

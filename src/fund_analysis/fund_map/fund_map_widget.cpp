@@ -5,6 +5,7 @@
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
+#include "services/failure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -109,7 +110,9 @@ void FundMapWidget::request_query_fund_company_scale()
         context,
         [this, context, generation]() {
             // On the loader thread: the reply is checked and read here; what is shown is handed
-            // back to the window's thread, whose page waits for this thread before it goes.
+            // back to the window's thread, whose page waits for this thread before it goes. The
+            // load this one replaces is aborted first, so a hung one frees its connection.
+            services::abort_calls(context);
             QNetworkReply *reply = services::fetch_fund_company_scale(
                 context,
                 [this, generation](const QList<services::CompanyScale> &rows) {
