@@ -309,11 +309,20 @@ public:
         end(OperationCanceledError, QStringLiteral("Operation canceled"));
     }
 
-    qint64 bytesAvailable() const override { return data_.size() - read_ + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override
+    {
+        return data_.size() - read_ + spaces_ + QIODevice::bytesAvailable();
+    }
 
 protected:
     qint64 readData(char *out, qint64 max) override
     {
+        if (data_.isEmpty() && spaces_ > 0) {
+            const qint64 n = std::min(max, spaces_);
+            std::memset(out, ' ', static_cast<size_t>(n));
+            spaces_ -= n;
+            return n;
+        }
         const qint64 n = std::min<qint64>(max, data_.size() - read_);
         if (n <= 0)
             return isFinished() ? -1 : 0;
@@ -357,15 +366,16 @@ private:
     }
 
     // Past the bound (or announced past it): nothing more is read. The call ends with a body one byte
-    // past the bound, which the check refuses as too large, as it refuses a whole body of that size:
-    // what it holds, cut there, or filled up with spaces where its headers announced more than came.
+    // past the bound, which the check refuses as too large, as it refuses a whole body of that size.
+    // Only its size counts: what was received and not yet read is dropped, and the rest of the body
+    // reads as spaces, made as it is read, so the refusal holds no more than the reader's one copy.
     void stop_past_bound()
     {
         const qint64 bound = json_limits::body_bound();
-        if (taken_ > bound + 1)
-            data_.chop(taken_ - (bound + 1));
-        else
-            data_.append(QByteArray(bound + 1 - taken_, ' '));
+        const qint64 consumed = taken_ - (data_.size() - read_); // read already by the caller
+        data_.clear();
+        read_ = 0;
+        spaces_ = std::max<qint64>(0, bound + 1 - consumed);
         taken_ = bound + 1;
         QNetworkReply *inner = inner_;
         take_meta_data();
@@ -440,7 +450,8 @@ private:
     bool started_ = false;
     QByteArray data_;
     qint64 read_ = 0;
-    qint64 taken_ = 0; // bytes of the body taken from the network reply
+    qint64 spaces_ = 0; // a body past the bound reads as this many spaces (stop_past_bound)
+    qint64 taken_ = 0;  // bytes of the body taken from the network reply
 };
 
 // The calls of one context (a page, a feed, a dialog): at most ServiceClient::MAX_IN_FLIGHT of them

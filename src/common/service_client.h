@@ -140,8 +140,8 @@ using ResultHandler = std::function<void(const ReplyResult &)>;
 //
 // A reply whose body passes json_limits::body_bound() (or whose headers announce such a body) is not
 // read further: the transfer is stopped and the call ends without a network error, holding a body
-// just past the bound, which the check refuses as too large ("返回内容过大"), as it refuses a whole
-// body of that size.
+// one byte past the bound (what was not yet read of it reads as spaces: only its size counts), which
+// the check refuses as too large ("返回内容过大"), as it refuses a whole body of that size.
 QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
