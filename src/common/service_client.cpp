@@ -3,24 +3,31 @@
 #include "json_limits.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace net {
 
 namespace {
 
 std::atomic<int> default_timeout_ms{ServiceClient::DEFAULT_TIMEOUT_MS};
+std::atomic<int> floor_bytes_per_second{ServiceClient::READ_FLOOR_BYTES_PER_SECOND};
+std::atomic<int> floor_window_ms{ServiceClient::READ_FLOOR_WINDOW_MS};
 
 constexpr const char timed_out_property[] = "tamrel_timed_out";
 constexpr const char too_large_property[] = "tamrel_too_large";
@@ -106,8 +113,35 @@ QTimer *total_timer(QNetworkReply *reply, int interval_ms, bool now)
     return timer;
 }
 
-// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire (see idle_timer), and one
-// that is still not over at its total limit (see total_timer). Either cut is a time-out.
+// A repeating timer that runs `cut` when a read delivers less than `bytes_per_second` over a window
+// of `window_ms`, the windows counted from the reply's first bytes (before them only the idle count
+// runs: a service that takes its time to answer is no slow link). Its end stops it.
+void arm_floor(QNetworkReply *reply, int window_ms, int bytes_per_second, const std::function<void()> &cut)
+{
+    auto *timer = new QTimer(reply);
+    timer->setInterval(window_ms);
+    const qint64 least = qint64(bytes_per_second) * window_ms / 1000;
+    auto received = std::make_shared<qint64>(0);
+    auto counted = std::make_shared<qint64>(0); // received at the start of the window
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [timer, received](qint64 bytes, qint64) {
+        *received = bytes;
+        if (!timer->isActive() && bytes > 0)
+            timer->start();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    QObject::connect(timer, &QTimer::timeout, reply, [timer, received, counted, least, cut]() {
+        if (*received - *counted < least) {
+            timer->stop();
+            cut();
+            return;
+        }
+        *counted = *received;
+    });
+}
+
+// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire (see idle_timer), a change
+// that is still not over at its total limit (see total_timer), and a read that delivers less than the
+// floor rate (see floor_timer). Each cut is a time-out.
 void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms, bool now)
 {
     if (timeout_ms <= 0)
@@ -119,18 +153,33 @@ void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms,
         reply->abort();
     };
     QObject::connect(idle_timer(reply, timeout_ms, now), &QTimer::timeout, reply, cut);
-    QObject::connect(total_timer(reply, ServiceClient::total_limit(method, timeout_ms), now),
-                     &QTimer::timeout, reply, cut);
+    if (ServiceClient::is_changing(method)) {
+        QObject::connect(total_timer(reply, ServiceClient::total_limit(method, timeout_ms), now),
+                         &QTimer::timeout, reply, cut);
+    } else {
+        arm_floor(reply, ServiceClient::read_floor_window(timeout_ms),
+                  ServiceClient::read_floor_bytes_per_second(), cut);
+    }
 }
 
-// Sends on this thread's manager with the limits armed (see ServiceClient::send), reading the body
-// to its end whatever its size.
+// Whether the headers of `reply` announce a body longer than the bound.
+bool announces_too_much(const QNetworkReply *reply)
+{
+    bool announced = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    return announced && length > json_limits::body_bound();
+}
+
+// Sends on one of this thread's managers with the limits armed (see ServiceClient::send), reading
+// the body to its end whatever its size.
 QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
                               int timeout_ms);
 
 // Stops a reply of ServiceClient::send whose body passes the bound (marked too large, then
-// aborted): at its headers when it announces a longer body, else at the first progress report past
-// the bound (the network layer reports progress only every so often).
+// aborted): at its headers when it announces a longer body, else as soon as what it has received
+// passes the bound. Its caller may read the body only when it ends, so the network thread may buffer the
+// whole of a body within the bound, and not much more: it stops reading a little past the bound
+// until the reply is read or stopped.
 void bound_body(QNetworkReply *reply)
 {
     auto stop = [reply]() {
@@ -139,14 +188,19 @@ void bound_body(QNetworkReply *reply)
         reply->setProperty(too_large_property, true);
         reply->abort();
     };
+    reply->setReadBufferSize(json_limits::body_bound() + ServiceClient::READ_BUFFER_BYTES);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop]() {
-        bool announced = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-        if (announced && length > json_limits::body_bound())
+        if (announces_too_much(reply))
             stop();
     });
+    // Progress is told only every so often; a caller that reads only at the end lets the body pile
+    // up, which every piece tells.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [stop](qint64 received, qint64) {
         if (received > json_limits::body_bound())
+            stop();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, stop]() {
+        if (reply->bytesAvailable() > json_limits::body_bound())
             stop();
     });
 }
@@ -200,13 +254,17 @@ public:
         if (started_ || isFinished())
             return;
         started_ = true;
-        // The body's bound is kept here, as it is read (take_data).
+        // The body's bound is kept here, as it is read (take_data), the network thread reading only a
+        // small buffer ahead.
         inner_ = send_unbounded(method_, request(), body_, timeout_ms_);
+        inner_->setReadBufferSize(ServiceClient::READ_BUFFER_BYTES);
         body_.clear();
         QNetworkReply *inner = inner_;
         connect(inner, &QNetworkReply::metaDataChanged, this, [this]() {
             take_meta_data();
             emit metaDataChanged();
+            if (inner_ && !isFinished() && announces_too_much(inner_))
+                stop_past_bound();
         });
         connect(inner, &QNetworkReply::readyRead, this, [this]() {
             if (take_data())
@@ -251,11 +309,20 @@ public:
         end(OperationCanceledError, QStringLiteral("Operation canceled"));
     }
 
-    qint64 bytesAvailable() const override { return data_.size() - read_ + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override
+    {
+        return data_.size() - read_ + spaces_ + QIODevice::bytesAvailable();
+    }
 
 protected:
     qint64 readData(char *out, qint64 max) override
     {
+        if (data_.isEmpty() && spaces_ > 0) {
+            const qint64 n = std::min(max, spaces_);
+            std::memset(out, ' ', static_cast<size_t>(n));
+            spaces_ -= n;
+            return n;
+        }
         const qint64 n = std::min<qint64>(max, data_.size() - read_);
         if (n <= 0)
             return isFinished() ? -1 : 0;
@@ -292,12 +359,23 @@ private:
         const QByteArray more = inner_->readAll();
         data_.append(more);
         taken_ += more.size();
-        const qsizetype bound = json_limits::body_bound();
-        if (taken_ <= bound)
+        if (taken_ <= json_limits::body_bound())
             return true;
-        // Past the bound: nothing more is read. The call ends with what it holds up to one byte past
-        // the bound, which the check refuses as too large, as it refuses a whole body of that size.
-        data_.chop(taken_ - (bound + 1));
+        stop_past_bound();
+        return false;
+    }
+
+    // Past the bound (or announced past it): nothing more is read. The call ends with a body one byte
+    // past the bound, which the check refuses as too large, as it refuses a whole body of that size.
+    // Only its size counts: what was received and not yet read is dropped, and the rest of the body
+    // reads as spaces, made as it is read, so the refusal holds no more than the reader's one copy.
+    void stop_past_bound()
+    {
+        const qint64 bound = json_limits::body_bound();
+        const qint64 consumed = taken_ - (data_.size() - read_); // read already by the caller
+        data_.clear();
+        read_ = 0;
+        spaces_ = std::max<qint64>(0, bound + 1 - consumed);
         taken_ = bound + 1;
         QNetworkReply *inner = inner_;
         take_meta_data();
@@ -306,7 +384,6 @@ private:
         inner->abort();
         inner->deleteLater();
         end(NoError, QString());
-        return false;
     }
 
     void take_error()
@@ -373,7 +450,8 @@ private:
     bool started_ = false;
     QByteArray data_;
     qint64 read_ = 0;
-    qint64 taken_ = 0; // bytes of the body taken from the network reply
+    qint64 spaces_ = 0; // a body past the bound reads as this many spaces (stop_past_bound)
+    qint64 taken_ = 0;  // bytes of the body taken from the network reply
 };
 
 // The calls of one context (a page, a feed, a dialog): at most ServiceClient::MAX_IN_FLIGHT of them
@@ -472,14 +550,94 @@ private:
 
 namespace {
 
-// This thread's manager (see ServiceClient::manager).
+// This thread's first manager (see ServiceClient::manager) and the further ones made while every
+// connection of those before was held.
 thread_local QPointer<QNetworkAccessManager> thread_manager;
+thread_local QList<QPointer<QNetworkAccessManager>> extra_managers;
+
+// Requests on the wire per manager and per host (scheme, host, port): each holds a connection.
+thread_local QHash<const QNetworkAccessManager *, QHash<QString, int>> on_wire;
+
+QString origin_of(const QUrl &url)
+{
+    return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') +
+           QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+int on_wire_total(const QNetworkAccessManager *manager)
+{
+    int total = 0;
+    for (const int count : on_wire.value(manager))
+        total += count;
+    return total;
+}
+
+// A manager beyond the first, for a request whose host has no connection free on those before.
+QNetworkAccessManager *make_extra_manager()
+{
+    QNetworkAccessManager *first = ServiceClient::manager();
+    auto *made = new QNetworkAccessManager();
+    // The first manager tells of every transfer of the thread.
+    QObject::connect(made, &QNetworkAccessManager::finished, first, &QNetworkAccessManager::finished);
+    QObject::connect(made, &QObject::destroyed, [made]() { on_wire.remove(made); });
+    extra_managers.append(made);
+    return made;
+}
+
+// Deletes the managers beyond the first (at the end of their thread).
+void release_extra_managers()
+{
+    const QList<QPointer<QNetworkAccessManager>> extras = std::exchange(extra_managers, {});
+    for (const QPointer<QNetworkAccessManager> &extra : extras)
+        delete extra.data();
+}
+
+// The manager for a request to `url`: the first one with a connection free to its host.
+QNetworkAccessManager *manager_for(const QUrl &url)
+{
+    const QString origin = origin_of(url);
+    QNetworkAccessManager *first = ServiceClient::manager();
+    if (on_wire.value(first).value(origin) < ServiceClient::CONNECTIONS_PER_HOST)
+        return first;
+    extra_managers.removeIf([](const QPointer<QNetworkAccessManager> &m) { return m.isNull(); });
+    for (const QPointer<QNetworkAccessManager> &extra : std::as_const(extra_managers)) {
+        if (on_wire.value(extra.data()).value(origin) < ServiceClient::CONNECTIONS_PER_HOST)
+            return extra.data();
+    }
+    return make_extra_manager();
+}
+
+// Counts `reply` as holding a connection of `manager` until it ends; a manager beyond the first that
+// then carries nothing goes after EXTRA_MANAGER_IDLE_MS unless it is used again.
+void count_on_wire(QNetworkAccessManager *manager, QNetworkReply *reply)
+{
+    const QString origin = origin_of(reply->url());
+    ++on_wire[manager][origin];
+    auto ended = std::make_shared<bool>(false);
+    auto end = [manager, origin, ended]() {
+        if (std::exchange(*ended, true))
+            return;
+        auto found = on_wire.find(manager);
+        if (found == on_wire.end())
+            return;
+        if (--(*found)[origin] <= 0)
+            found->remove(origin);
+        if (manager == thread_manager.data() || on_wire_total(manager) > 0)
+            return;
+        QTimer::singleShot(ServiceClient::EXTRA_MANAGER_IDLE_MS, manager, [manager]() {
+            if (on_wire_total(manager) == 0)
+                manager->deleteLater();
+        });
+    };
+    QObject::connect(reply, &QNetworkReply::finished, manager, end);
+    QObject::connect(reply, &QObject::destroyed, manager, end);
+}
 
 // Runs at the start of the application's destructor, while the application, its event dispatcher
 // and every thread it started are still whole: the calls still open are cut off from their
-// handlers and aborted, and the manager goes with its network thread. Left to the end of the
-// destructor, as a child of the application, the manager would stop its network thread after the
-// event machinery that thread posts to is already gone.
+// handlers and aborted, and the managers go with their network threads. Left to the end of the
+// destructor, as a child of the application, the first manager would stop its network thread after
+// the event machinery that thread posts to is already gone.
 void release_interface_manager()
 {
     QNetworkAccessManager *manager = thread_manager.data();
@@ -492,6 +650,7 @@ void release_interface_manager()
             call->abort();
         }
     }
+    release_extra_managers();
     delete manager;
 }
 
@@ -506,17 +665,23 @@ QNetworkAccessManager *ServiceClient::manager()
     QThread *thread = QThread::currentThread();
     QCoreApplication *app = QCoreApplication::instance();
     if (app && app->thread() == thread) {
-        // The user-interface thread: the manager goes when the application does, at the start of
-        // its destructor (release_interface_manager); as a child of the application it goes in any
-        // case.
+        // The user-interface thread: the managers go when the application does, at the start of
+        // its destructor (release_interface_manager); as a child of the application the first goes
+        // in any case.
         made->setParent(app);
         qAddPostRoutine(release_interface_manager);
     } else {
-        // Any other thread: the manager goes when the thread ends (finished is emitted on the
-        // thread itself, so the manager is deleted where it lives).
+        // Any other thread: the managers go when the thread ends (finished is emitted on the
+        // thread itself, so they are deleted where they live).
         QObject::connect(
-            thread, &QThread::finished, made, [made]() { delete made; }, Qt::DirectConnection);
+            thread, &QThread::finished, made,
+            [made]() {
+                release_extra_managers();
+                delete made;
+            },
+            Qt::DirectConnection);
     }
+    QObject::connect(made, &QObject::destroyed, [made]() { on_wire.remove(made); });
     thread_manager = made;
     return made;
 }
@@ -536,10 +701,32 @@ bool ServiceClient::is_changing(const QByteArray &method)
     return method != "GET" && method != "HEAD";
 }
 
+int ServiceClient::read_floor_bytes_per_second()
+{
+    return floor_bytes_per_second.load();
+}
+
+int ServiceClient::read_floor_window_ms()
+{
+    return floor_window_ms.load();
+}
+
+void ServiceClient::set_read_floor(int bytes_per_second, int window_ms)
+{
+    floor_bytes_per_second.store(bytes_per_second > 0 ? bytes_per_second : READ_FLOOR_BYTES_PER_SECOND);
+    floor_window_ms.store(window_ms > 0 ? window_ms : READ_FLOOR_WINDOW_MS);
+}
+
+int ServiceClient::read_floor_window(int timeout_ms)
+{
+    return std::max(read_floor_window_ms(), timeout_ms);
+}
+
 int ServiceClient::total_limit(const QByteArray &method, int timeout_ms)
 {
-    const qint64 factor = is_changing(method) ? CHANGE_TOTAL_FACTOR : READ_TOTAL_FACTOR;
-    return int(std::min<qint64>(qint64(timeout_ms) * factor, std::numeric_limits<int>::max()));
+    if (!is_changing(method))
+        return 0;
+    return int(std::min<qint64>(qint64(timeout_ms) * CHANGE_TOTAL_FACTOR, std::numeric_limits<int>::max()));
 }
 
 QNetworkReply *ServiceClient::send(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
@@ -555,7 +742,7 @@ namespace {
 QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
                               int timeout_ms)
 {
-    QNetworkAccessManager *nam = ServiceClient::manager();
+    QNetworkAccessManager *nam = manager_for(request.url());
     QNetworkReply *reply = nullptr;
     if (ServiceClient::is_changing(method)) {
         // Sent as given, with a body that cannot be rewound (see OnceBody), so it goes out once.
@@ -569,6 +756,7 @@ QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request,
     } else {
         reply = nam->head(request);
     }
+    count_on_wire(nam, reply);
     arm_timeout(reply, method, timeout_ms < 0 ? ServiceClient::default_timeout() : timeout_ms,
                 counts_at_once(method, body));
     return reply;

@@ -14,58 +14,83 @@ class QObject;
 
 namespace net {
 
-// The one network access manager of each thread and the sending of every service request.
+// The network access managers of each thread and the sending of every service request.
 //
-// Every request of a thread goes through that thread's manager, so connections are reused and
-// nothing piles up per request; the manager goes when its thread ends (with the application
-// for the user-interface thread).
+// Each thread sends through managers of its own, kept between requests so connections are reused
+// and nothing piles up per request: the first (manager()) and, while more requests to one host are
+// on the wire than a manager has connections to it (CONNECTIONS_PER_HOST), further ones, each with
+// its connections and its network thread. A request goes out on the first manager with a free
+// connection to its host, so it never waits behind requests that hang, whoever sent them; a further
+// manager goes once it has carried nothing for a while (EXTRA_MANAGER_IDLE_MS). The managers go
+// when their thread ends (with the application for the user-interface thread). manager() tells of
+// every transfer of its thread: the finished() of the others is its finished() too.
 //
-// Every request has two transfer limits, both counted from the moment the request is on the wire
-// (its connection starts connecting or the request is written), never while it waits for a free
-// connection: its time-out, after which an idle transfer is cut (any progress starts the count
-// again), and a total limit (total_limit()), after which it is cut however it progresses, so a
-// reply that trickles in never holds its caller for ever. Either cut counts as timed out
-// (net::timed_out). A reply body past json_limits::body_bound() is not read further: the transfer
-// stops there (see net::call for how such a call ends; a reply of send() ends as cancelled, with
-// net::too_large). A request that
-// changes data (POST, PUT, DELETE or any verb but GET and HEAD) goes out at most once: the
-// network layer re-sends a request whose connection closed before a reply came, which for a
-// change could apply it twice; here such a request fails instead ("连接在应答前被关闭").
+// Every request has limits counted from the moment it is on the wire (its connection starts
+// connecting or the request is written): its time-out, after which an idle transfer is cut (any
+// progress starts the count again); for a change, a total limit as well (total_limit()), after
+// which it is cut however it progresses, since its outcome must be told; for a read, a floor rate
+// instead: from the reply's first bytes on, a read that delivers fewer than read_floor_bytes_per_second()
+// in any window of read_floor_window() is cut, so a reply that trickles in never holds its caller
+// for ever, while a slow link that keeps delivering (a bulk list of megabytes at a few kB/s) is never
+// cut. Each cut counts as timed out (net::timed_out).
+//
+// A reply body past json_limits::body_bound() is not read further: a transfer is stopped at its
+// headers when they announce a longer body, else as soon as its body passes the bound, the network
+// thread reading no more than a small buffer ahead of it (see net::call for how such a call ends;
+// a reply of send() ends as cancelled, with net::too_large). A request that changes data (POST,
+// PUT, DELETE or any verb but GET and HEAD) goes out at most once: the network layer re-sends a
+// request whose connection closed before a reply came, which for a change could apply it twice;
+// here such a request fails instead ("连接在应答前被关闭").
 class ServiceClient
 {
 public:
     ServiceClient() = delete;
 
     static constexpr int DEFAULT_TIMEOUT_MS = 30000;
-    // The total limit of a transfer, as a multiple of its time-out: a change's reply is a few bytes,
-    // a read may be a bulk list of megabytes.
+    // The total limit of a change, as a multiple of its time-out: a change's reply is a few bytes.
     static constexpr int CHANGE_TOTAL_FACTOR = 2;
-    static constexpr int READ_TOTAL_FACTOR = 4;
-    // The network layer keeps at most this many HTTP/1.1 connections to one host, and a request
-    // holds its connection until it ends (no pipelining): a request that hangs holds one until its
-    // limit cuts it. (Over HTTP/2 the requests share one connection and hold none of their own.)
+    // The floor rate of a read: 1 kB/s over 30 s. It is far below any link a user has (the slowest
+    // mobile data gives some tens of kB/s), so no real transfer meets it, and far above a reply kept
+    // alive by a byte every few seconds. Its window is never shorter than the read's time-out: a
+    // read is given as long to show its rate as to show any progress at all.
+    static constexpr int READ_FLOOR_BYTES_PER_SECOND = 1024;
+    static constexpr int READ_FLOOR_WINDOW_MS = 30000;
+    // How far the network thread reads ahead of a call's reading of the body.
+    static constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
+    // The network layer keeps at most this many HTTP/1.1 connections to one host per manager, and
+    // a request holds its connection until it ends (no pipelining).
     static constexpr int CONNECTIONS_PER_HOST = 6;
-    // Requests of one context (see net::call) on the wire at once: all but two of the connections.
-    // Whatever one page's requests do, the rest of the program keeps two connections; a page's
-    // own requests wait only behind as many of its own requests on the wire, so up to three of
-    // them may hang while its other feeds and its reloads still go out at once.
+    // Requests of one context (see net::call) on the wire at once: a page's feeds take their turns
+    // in order, and no context opens connections without end.
     static constexpr int MAX_IN_FLIGHT = CONNECTIONS_PER_HOST - 2;
+    // A manager beyond a thread's first goes after this long without a request on the wire.
+    static constexpr int EXTRA_MANAGER_IDLE_MS = 60000;
 
-    // This thread's manager, made on first use.
+    // This thread's first manager, made on first use.
     static QNetworkAccessManager *manager();
 
     // The time-out of requests that name none (DEFAULT_TIMEOUT_MS; tests shorten it).
     static int default_timeout();
     static void set_default_timeout(int timeout_ms);
 
+    // The floor rate of reads and its window (READ_FLOOR_*; tests change them). A value <= 0
+    // restores the program's own.
+    static int read_floor_bytes_per_second();
+    static int read_floor_window_ms();
+    static void set_read_floor(int bytes_per_second, int window_ms);
+    // The window in force for a read whose time-out is `timeout_ms`: read_floor_window_ms(), or the
+    // time-out where that is longer.
+    static int read_floor_window(int timeout_ms);
+
     // Whether `method` changes data on the service (sent at most once).
     static bool is_changing(const QByteArray &method);
 
-    // The total limit of a `method` transfer whose time-out is `timeout_ms` (> 0): the time-out times
-    // CHANGE_TOTAL_FACTOR or READ_TOTAL_FACTOR, so a shortened default shortens it too.
+    // The total limit of a `method` transfer whose time-out is `timeout_ms` (> 0): for a change the
+    // time-out times CHANGE_TOTAL_FACTOR, so a shortened default shortens it too; 0 (none) for a read,
+    // which the floor rate guards instead.
     static int total_limit(const QByteArray &method, int timeout_ms);
 
-    // Sends on this thread's manager. `timeout_ms` < 0 takes the default; 0 arms no limit (the
+    // Sends on one of this thread's managers. `timeout_ms` < 0 takes the default; 0 arms no limit (the
     // caller keeps its own).
     static QNetworkReply *send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {},
                                int timeout_ms = -1);
@@ -110,11 +135,13 @@ using ResultHandler = std::function<void(const ReplyResult &)>;
 // The calls of one context (a page, a feed, a dialog) go out at once while fewer than
 // ServiceClient::MAX_IN_FLIGHT of them are on the wire; beyond that they wait, in the order they
 // were made, without a limit running, and the returned reply stands for the request from the start
-// (abort() ends a waiting one unsent).
+// (abort() ends a waiting one unsent). Whatever other contexts hold hung, a call never waits for a
+// connection (see ServiceClient).
 //
-// A reply whose body passes json_limits::body_bound() is not read further: the transfer is stopped
-// and the call ends without a network error, holding the body up to just past the bound, which the
-// check refuses as too large ("返回内容过大"), as it refuses a whole body of that size.
+// A reply whose body passes json_limits::body_bound() (or whose headers announce such a body) is not
+// read further: the transfer is stopped and the call ends without a network error, holding a body
+// one byte past the bound (what was not yet read of it reads as spaces: only its size counts), which
+// the check refuses as too large ("返回内容过大"), as it refuses a whole body of that size.
 QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
@@ -142,7 +169,7 @@ void when_overdue(QNetworkReply *reply, int after_ms, QObject *context, std::fun
 // were aborted.
 int abort_calls(QObject *context, const QNetworkReply *except = nullptr);
 
-// Whether the reply ended by its transfer time-out or its total limit.
+// Whether the reply ended by its transfer time-out, its total limit or the floor rate.
 bool timed_out(const QNetworkReply *reply);
 
 // Whether a reply of ServiceClient::send was stopped because its body passed the bound.

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -66,6 +67,7 @@ private slots:
     void cleanup()
     {
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        net::ServiceClient::set_read_floor(0, 0);
         json_limits::set_body_bound(0);
     }
 
@@ -179,45 +181,69 @@ private slots:
         QCOMPARE(out.last.detail, QStringLiteral("请求超时"));
     }
 
-    // A reply that keeps coming a byte at a time never lets the idle limit run out: the total limit
-    // cuts it (twice the time-out for a change, four times for a read), as a time-out, and its
-    // handler runs once.
-    void trickling_reply_cut_at_total_limit_data()
+    // A reply that keeps coming never lets the idle limit run out. A read is cut only when it delivers
+    // less than the floor rate over the floor's window (a slow link that keeps delivering is never
+    // cut, however long the body takes); a change is cut at its total limit (twice its time-out),
+    // however fast it comes. A cut is a time-out, and the handler runs once.
+    void slow_reply_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::newRow("GET") << QByteArray("GET");
-        QTest::newRow("POST") << QByteArray("POST");
-        QTest::newRow("DELETE") << QByteArray("DELETE");
+        QTest::addColumn<int>("rate"); // bytes a second; the floor is 1000 B/s over 2 s
+        QTest::addColumn<bool>("cut");
+        // The whole body (9000 bytes) takes 6 s at 1500 B/s: twelve time-outs.
+        QTest::newRow("read just above the floor") << QByteArray("GET") << 1500 << false;
+        QTest::newRow("read just below the floor") << QByteArray("GET") << 600 << true;
+        QTest::newRow("POST above the floor") << QByteArray("POST") << 1500 << true;
+        QTest::newRow("DELETE above the floor") << QByteArray("DELETE") << 1500 << true;
     }
-    void trickling_reply_cut_at_total_limit()
+    void slow_reply()
     {
         QFETCH(QByteArray, method);
+        QFETCH(int, rate);
+        QFETCH(bool, cut);
         LocalServiceFixture service;
         QVERIFY(service.isValid());
-        ServiceFault trickle; // some 20 s for the whole answer
-        trickle.status = 200;
-        trickle.body = QByteArray("{\"code\":200,\"data\":\"") + QByteArray(400, 'x') + "\"}";
-        trickle.trickle_ms = 40;
-        service->set_fault("/t/trickle", trickle);
-        net::ServiceClient::set_default_timeout(250);
-        QCOMPARE(net::ServiceClient::total_limit(method, 250), method == "GET" ? 1000 : 500);
+        ServiceFault paced;
+        paced.status = 200;
+        paced.body = QByteArray("{\"code\":200,\"data\":\"") + QByteArray(9000 - 22, 'x') + "\"}";
+        paced.pace_bytes_per_second = rate;
+        service->set_fault("/t/paced", paced);
+        net::ServiceClient::set_default_timeout(500);
+        net::ServiceClient::set_read_floor(1000, 2000);
+        QCOMPARE(net::ServiceClient::total_limit(method, 500), method == "GET" ? 0 : 1000);
         Outcome out;
-        bool cut = false;
+        bool timed_out = false;
         QObject context;
         QNetworkReply *reply = nullptr;
+        QElapsedTimer clock;
+        clock.start();
         reply = net::call(
-            endpoint(method, "/t/trickle"), &context, [&out](const net::ReplyResult &) { ++out.successes; },
+            endpoint(method, "/t/paced"), &context,
+            [&out](const net::ReplyResult &r) {
+                ++out.successes;
+                out.last = r;
+            },
             [&](const net::ReplyResult &r) {
                 ++out.failures;
                 out.last = r;
-                cut = net::timed_out(reply);
+                timed_out = net::timed_out(reply);
             });
-        QTRY_COMPARE_WITH_TIMEOUT(out.failures, 1, 5000);
-        QCOMPARE(out.successes, 0);
-        QVERIFY(cut);
-        QCOMPARE(out.last.failed_at, net::Stage::Network);
-        QCOMPARE(out.last.error, QStringLiteral("P:请求超时"));
-        QCOMPARE(service->request_count("/t/trickle"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 15000);
+        if (cut) {
+            QCOMPARE(out.failures, 1);
+            QVERIFY(timed_out);
+            QCOMPARE(out.last.failed_at, net::Stage::Network);
+            QCOMPARE(out.last.error, QStringLiteral("P:请求超时"));
+            QVERIFY2(service->body_bytes_sent("/t/paced") < paced.body.size(),
+                     QByteArray::number(service->body_bytes_sent("/t/paced")));
+        } else {
+            QVERIFY2(out.successes == 1, qPrintable(out.last.error));
+            QCOMPARE(out.last.raw, paced.body);
+            QVERIFY2(clock.elapsed() > 4 * 500, QByteArray::number(clock.elapsed()));
+        }
+        QTest::qWait(50);
+        QCOMPARE(out.successes + out.failures, 1);
+        QCOMPARE(service->request_count("/t/paced"), 1);
     }
 
     // A reply body past the bound is not read to its end: the transfer stops there and the call
@@ -262,6 +288,58 @@ private slots:
         QVERIFY(net::too_large(reply));
         QCOMPARE(net::network_detail(reply, QByteArray()), QStringLiteral("返回内容过大"));
         delete reply;
+    }
+
+    // However busy the calling thread is, the network layer reads little past the bound: a transfer
+    // whose headers announce a body past it is refused at them, and one without a length stops
+    // within a small margin of it: of a 96 MB body the client takes the bound, a buffer and what the
+    // system's socket buffers hold (a few MB), however long the calling thread stays busy (here a
+    // second and a half). The outcome is the refusal of a body that large, as ever.
+    void transfer_stops_near_the_bound_data()
+    {
+        QTest::addColumn<bool>("through_call"); // else ServiceClient::send
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("call, length announced") << true << true;
+        QTest::newRow("call, no length") << true << false;
+        QTest::newRow("send, length announced") << false << true;
+        QTest::newRow("send, no length") << false << false;
+    }
+    void transfer_stops_near_the_bound()
+    {
+        QFETCH(bool, through_call);
+        QFETCH(bool, announced);
+        const qsizetype bound = 1024 * 1024;
+        json_limits::set_body_bound(bound);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        ServiceFault big;
+        big.stream_bytes = qint64(96) * 1024 * 1024;
+        big.no_length = !announced;
+        service->set_fault("/t/big", big);
+        Outcome out;
+        QObject context;
+        QNetworkReply *sent = nullptr;
+        if (through_call)
+            start(endpoint("GET", "/t/big"), &context, &out);
+        else
+            sent = net::ServiceClient::send("GET", endpoint("GET", "/t/big").request());
+        QVERIFY(service.wait_for_requests(1, 5000, "/t/big"));
+        QThread::msleep(1500);
+        if (through_call) {
+            QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 5000);
+            QCOMPARE(out.failures, 1);
+            QCOMPARE(out.last.failed_at, net::Stage::Body);
+            QCOMPARE(out.last.error, QStringLiteral("P:返回内容过大"));
+            QCOMPARE(out.last.raw.size(), bound + 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(sent->isFinished(), 5000);
+            QVERIFY(net::too_large(sent));
+            QCOMPARE(net::network_detail(sent, QByteArray()), QStringLiteral("返回内容过大"));
+            delete sent;
+        }
+        QTest::qWait(200);
+        const qint64 taken = service->body_bytes_sent("/t/big");
+        QVERIFY2(taken < 12 * 1024 * 1024, QByteArray::number(taken));
     }
 
     // A change reaches the service once, also when the connection closes before any reply or the
@@ -376,35 +454,69 @@ private slots:
         QCOMPARE(changes.successes + changes.failures, 0); // still heard
     }
 
-    // The time-out counts from the moment the request is on the wire: a request that waits for a
-    // free connection behind hanging ones is sent when one frees and then answered.
+    // The time-out counts from the moment the request is on the wire: a request that waits for its
+    // turn behind hanging ones of its context is sent when one ends and then answered.
     void time_out_counts_on_the_wire()
     {
         LocalServiceFixture service;
         QVERIFY(service.isValid());
         service->set_no_answer("/t/hung");
         service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
-        // Six pages, one hanging request each: every connection of the thread is held.
-        std::vector<std::unique_ptr<QObject>> pages;
+        QObject page;
         Outcome hung;
-        for (int i = 0; i < 6; ++i) {
-            pages.push_back(std::make_unique<QObject>());
+        for (int i = 0; i < net::ServiceClient::MAX_IN_FLIGHT; ++i) {
             net::Endpoint e = endpoint("GET", "/t/hung");
             e.timeout_ms = 1000;
-            start(e, pages.back().get(), &hung);
+            start(e, &page, &hung);
         }
-        QVERIFY(service.wait_for_requests(6, 5000, "/t/hung"));
+        QVERIFY(service.wait_for_requests(net::ServiceClient::MAX_IN_FLIGHT, 5000, "/t/hung"));
 
-        QObject waiting_page;
         Outcome waited;
         net::Endpoint e = endpoint("GET", "/t/a");
         e.timeout_ms = 400;
-        start(e, &waiting_page, &waited);
+        start(e, &page, &waited);
         QTRY_COMPARE_WITH_TIMEOUT(waited.successes + waited.failures, 1, 5000);
         QVERIFY2(waited.successes == 1, qPrintable(waited.last.error));
         QCOMPARE(service->request_count("/t/a"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(hung.failures, 6, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(hung.failures, net::ServiceClient::MAX_IN_FLIGHT, 5000);
         QCOMPARE(hung.last.detail, QStringLiteral("请求超时"));
+    }
+
+    // Whatever one page holds hung (here three child widgets with four requests each, twice the
+    // connections a manager keeps to one host), another page's request and a new feed of the same
+    // page reach the service at once.
+    void hung_page_delays_no_other_data()
+    {
+        QTest::addColumn<QString>("other"); // where the request that must pass comes from
+        QTest::newRow("another page") << QStringLiteral("page");
+        QTest::newRow("a new feed of the page") << QStringLiteral("feed");
+    }
+    void hung_page_delays_no_other()
+    {
+        QFETCH(QString, other);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        QWidget page;
+        Outcome hung;
+        for (int feed = 0; feed < 3; ++feed) {
+            auto *child = new QWidget(&page);
+            for (int i = 0; i < net::ServiceClient::MAX_IN_FLIGHT; ++i)
+                start(endpoint("GET", "/t/hung"), child, &hung);
+        }
+        QVERIFY(service.wait_for_requests(3 * net::ServiceClient::MAX_IN_FLIGHT, 5000, "/t/hung"));
+
+        QElapsedTimer clock;
+        clock.start();
+        Outcome passed;
+        QWidget other_page;
+        start(endpoint("GET", "/t/a"), other == QLatin1String("page") ? &other_page : new QWidget(&page),
+              &passed);
+        QVERIFY(service.wait_for_requests(1, 1000, "/t/a"));
+        QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()));
+        QTRY_COMPARE_WITH_TIMEOUT(passed.successes, 1, 1000);
+        QCOMPARE(hung.successes + hung.failures, 0);
     }
 
     // A call told it is overdue goes on: the note comes once, after the given time on the wire (not
@@ -547,5 +659,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServiceClient)
+QTEST_MAIN(TestServiceClient)
 #include "tst_service_client.moc"

@@ -8,6 +8,7 @@
 #include "sample_data.h"
 #include "service_state.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
@@ -23,7 +24,7 @@
 
 namespace {
 
-QByteArray head_of(const ServiceReply &reply, QByteArray &body, bool &close_after);
+QByteArray head_of(const ServiceReply &reply, QByteArray &body, bool &close_after, qint64 length = -1);
 void trickle(QTcpSocket *socket, const QByteArray &body, int every_ms, int bytes, bool close_after);
 
 QByteArray method_name(QHttpServerRequest::Method method)
@@ -275,6 +276,20 @@ void LocalService::set_trickle(const QString &path, int every_ms, int bytes, int
     set_fault(path, fault);
 }
 
+void LocalService::set_pace(const QString &path, int bytes_per_second, int times)
+{
+    ServiceFault fault;
+    fault.pace_bytes_per_second = bytes_per_second;
+    fault.times = times;
+    set_fault(path, fault);
+}
+
+qint64 LocalService::body_bytes_sent(const QString &path) const
+{
+    QMutexLocker lock(&mutex_);
+    return body_bytes_sent_.value(path);
+}
+
 void LocalService::set_drop_after_route(const QString &path, int times)
 {
     ServiceFault fault;
@@ -448,7 +463,8 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
             if (it->times > 0 && --it->times == 0)
                 faults_.erase(it);
         }
-        if (has_fault && (fault.no_answer || fault.drop || (fault.delay_ms > 0 && fault.route_after_delay))) {
+        if (has_fault && (fault.no_answer || fault.drop || fault.stream_bytes > 0 ||
+                          (fault.delay_ms > 0 && fault.route_after_delay))) {
             // answered below, outside the lock
         } else {
             reply = answer(record, has_fault ? &fault : nullptr);
@@ -462,6 +478,10 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         return; // the connection stays open until the client gives up or the service stops
     if (has_fault && fault.drop) {
         socket->abort();
+        return;
+    }
+    if (has_fault && (fault.pace_bytes_per_second > 0 || fault.stream_bytes > 0)) {
+        write_paced_reply(socket, record.path, reply, fault);
         return;
     }
     if (has_fault && fault.trickle_ms > 0) {
@@ -540,7 +560,7 @@ namespace {
 
 // The status line and headers of `reply`; `body` gets what follows them, and `close_after` tells
 // whether the connection closes after it.
-QByteArray head_of(const ServiceReply &reply, QByteArray &body, bool &close_after)
+QByteArray head_of(const ServiceReply &reply, QByteArray &body, bool &close_after, qint64 length)
 {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason_phrase(reply.status) + "\r\n";
@@ -551,7 +571,7 @@ QByteArray head_of(const ServiceReply &reply, QByteArray &body, bool &close_afte
     body = reply.body;
     switch (reply.framing) {
     case ServiceReply::Framing::ContentLength:
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(length >= 0 ? length : body.size()) + "\r\n";
         break;
     case ServiceReply::Framing::NoLength:
         head += "Connection: close\r\n";
@@ -612,4 +632,99 @@ void LocalService::write_half_reply(QTcpSocket *socket, const ServiceReply &repl
     socket->write(body.left(body.size() / 2));
     socket->flush();
     socket->disconnectFromHost(); // sends what is buffered, then closes
+}
+
+void LocalService::write_paced_reply(QTcpSocket *socket, const QString &path, const ServiceReply &reply,
+                                     const ServiceFault &fault)
+{
+    // A streamed body: this text, as many 'x' as make up the size, and the close.
+    static const QByteArray stream_head = R"({"code":200,"data":")";
+    static const QByteArray stream_tail = R"("})";
+    const bool streamed = fault.stream_bytes > 0;
+    ServiceReply framed = streamed ? ServiceReply::json(200, QByteArray()) : reply;
+    if (fault.no_length)
+        framed.framing = ServiceReply::Framing::NoLength;
+    const qint64 size =
+        streamed ? qMax<qint64>(fault.stream_bytes, stream_head.size() + stream_tail.size()) : 0;
+    bool close_after = false;
+    QByteArray body;
+    const QByteArray head = head_of(framed, body, close_after, streamed ? size : -1);
+
+    struct Progress
+    {
+        QByteArray body;
+        qint64 size = 0;
+        qint64 written = 0; // body bytes given to the socket
+        qint64 taken = 0;   // bytes (head included) the socket has handed to the system
+        QElapsedTimer clock;
+        bool done = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->body = body;
+    progress->size = streamed ? size : body.size();
+    progress->clock.start();
+    const qint64 head_size = head.size();
+    {
+        QMutexLocker lock(&mutex_);
+        body_bytes_sent_.insert(path, 0);
+    }
+    auto piece = [progress, streamed](qint64 from, qint64 n) {
+        if (!streamed)
+            return progress->body.mid(from, n);
+        QByteArray out(n, 'x');
+        const qint64 tail_at = progress->size - stream_tail.size();
+        for (qint64 at = from; at < qMin<qint64>(from + n, stream_head.size()); ++at)
+            out[at - from] = stream_head[at];
+        for (qint64 at = qMax(from, tail_at); at < from + n; ++at)
+            out[at - from] = stream_tail[at - tail_at];
+        return out;
+    };
+    // A piece goes out only when the connection has taken the last, so the pace is never faster
+    // than the client reads.
+    static constexpr qint64 piece_bytes = 64 * 1024;
+    const qint64 rate = fault.pace_bytes_per_second;
+    auto *timer = new QTimer(socket);
+    timer->setInterval(20);
+    auto step = [socket, timer, progress, piece, rate, close_after]() {
+        if (progress->done)
+            return;
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            progress->done = true;
+            timer->deleteLater();
+            return;
+        }
+        if (socket->bytesToWrite() >= piece_bytes)
+            return;
+        const qint64 due =
+            rate > 0 ? qMin(progress->size, rate * progress->clock.elapsed() / 1000) : progress->size;
+        const qint64 n = qMin(due - progress->written, piece_bytes);
+        if (n > 0) {
+            socket->write(piece(progress->written, n));
+            progress->written += n;
+        }
+        if (progress->written < progress->size)
+            return;
+        progress->done = true;
+        timer->deleteLater();
+        if (close_after)
+            socket->disconnectFromHost();
+    };
+    // Counted until the whole answer is out: later answers on the same connection are not its own.
+    auto counting = std::make_shared<QMetaObject::Connection>();
+    *counting =
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
+                         [this, path, progress, head_size, step, counting](qint64 n) {
+                             progress->taken = qMin(progress->taken + n, head_size + progress->size);
+                             {
+                                 QMutexLocker lock(&mutex_);
+                                 body_bytes_sent_.insert(path, qMax<qint64>(0, progress->taken - head_size));
+                             }
+                             if (progress->taken == head_size + progress->size)
+                                 QObject::disconnect(*counting);
+                             step();
+                         });
+    QObject::connect(timer, &QTimer::timeout, socket, step);
+    socket->write(head);
+    timer->start();
+    step();
 }

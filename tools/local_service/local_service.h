@@ -79,6 +79,11 @@ public:
     // The answer (the route's, or the fault's status and body) with its body written `bytes` at a
     // time, one piece every `every_ms` (ServiceFault::trickle_ms).
     void set_trickle(const QString &path, int every_ms, int bytes = 1, int times = -1);
+    // The answer with its body written at `bytes_per_second` (ServiceFault::pace_bytes_per_second).
+    void set_pace(const QString &path, int bytes_per_second, int times = -1);
+    // How many bytes of its body the newest paced or streamed answer to `path` has handed to its
+    // connection so far (what the client has taken, give or take the system's socket buffers).
+    qint64 body_bytes_sent(const QString &path) const;
     // The route runs (a change is stored), then the connection closes before the status line
     // (ServiceFault::drop_after_route), or after the headers and half of the body
     // (ServiceFault::cut_after_half_body).
@@ -122,6 +127,10 @@ private:
     static void write_reply(QTcpSocket *socket, const ServiceReply &reply);
     // The status line, the headers (the whole length announced) and half of the body, then closes.
     static void write_half_reply(QTcpSocket *socket, const ServiceReply &reply);
+    // The status line and headers of `reply` (or of a streamed body), then its body as the fault
+    // paces or streams it.
+    void write_paced_reply(QTcpSocket *socket, const QString &path, const ServiceReply &reply,
+                           const ServiceFault &fault);
     // The reply to `record`: the fault's own status and body, or the route's answer (with the
     // fault's rewrites). Called with mutex_ held.
     ServiceReply answer(ServiceRequest &record, const ServiceFault *fault);
@@ -140,4 +149,5 @@ private:
     QStringList notes_;
     QList<ContentTypePin> content_type_pins_;
     QHash<QString, ServiceFault> faults_;
+    QHash<QString, qint64> body_bytes_sent_;
 };

@@ -6,7 +6,10 @@
 // route runs, then the connection closes before the status line), "half-body" (the route runs, then
 // half of its answer is sent), "store-late:MS" (the route runs MS ms late, also where the client
 // gave up meanwhile, and answers when the client still listens), "hang" (the connection stays open and
-// is never answered).
+// is never answered), "pace:BYTES" (the answer's body goes at BYTES bytes a second, as a slow link),
+// "stream:BYTES" (a 200 answer with a JSON body of BYTES bytes, made as it is sent), "no-length" (a
+// paced or streamed body goes without a Content-Length). Modes join with commas
+// ("/user/login=stream:400000000,no-length").
 
 #include "local_service.h"
 
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <climits>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -34,8 +38,10 @@ int main(int argc, char *argv[])
     QCommandLineOption funds_option(QStringLiteral("funds"), QStringLiteral("Number of sample funds."),
                                     QStringLiteral("N"), QStringLiteral("3000"));
     QCommandLineOption fault_option(QStringLiteral("fault"),
-                                    QStringLiteral("A fault on a path: PATH=drop-stored, PATH=half-body or "
-                                                   "PATH=store-late:MS or PATH=hang (may be repeated)."),
+                                    QStringLiteral("A fault on a path: PATH=drop-stored, PATH=half-body, "
+                                                   "PATH=store-late:MS, PATH=hang, PATH=pace:BYTES_PER_S, "
+                                                   "PATH=stream:BYTES, with ,no-length after pace or stream "
+                                                   "(may be repeated)."),
                                     QStringLiteral("PATH=MODE"));
     QCommandLineOption demo_user_option(QStringLiteral("demo-user"),
                                         QStringLiteral("A ready account (user name, a colon, password)."),
@@ -72,17 +78,33 @@ int main(int argc, char *argv[])
         const QString path = given.section(QLatin1Char('='), 0, 0);
         const QString mode = given.section(QLatin1Char('='), 1);
         ServiceFault fault;
-        if (mode == QLatin1String("drop-stored")) {
-            fault.drop_after_route = true;
-        } else if (mode == QLatin1String("half-body")) {
-            fault.cut_after_half_body = true;
-        } else if (mode == QLatin1String("hang")) {
-            fault.no_answer = true;
-        } else if (mode.startsWith(QLatin1String("store-late:"))) {
-            fault.delay_ms = mode.section(QLatin1Char(':'), 1).toInt();
-            fault.route_after_delay = true;
-            fault.route_when_gone = true;
-        } else {
+        bool known = !mode.isEmpty();
+        for (const QString &part : mode.split(QLatin1Char(','))) {
+            const QString name = part.section(QLatin1Char(':'), 0, 0);
+            // A mode with a number: "name:N".
+            bool number_ok = false;
+            const qint64 number = part.section(QLatin1Char(':'), 1).toLongLong(&number_ok);
+            if (part == QLatin1String("drop-stored")) {
+                fault.drop_after_route = true;
+            } else if (part == QLatin1String("half-body")) {
+                fault.cut_after_half_body = true;
+            } else if (part == QLatin1String("hang")) {
+                fault.no_answer = true;
+            } else if (part == QLatin1String("no-length")) {
+                fault.no_length = true;
+            } else if (name == QLatin1String("store-late") && number_ok) {
+                fault.delay_ms = int(number);
+                fault.route_after_delay = true;
+                fault.route_when_gone = true;
+            } else if (name == QLatin1String("pace") && number_ok && number > 0 && number <= INT_MAX) {
+                fault.pace_bytes_per_second = int(number);
+            } else if (name == QLatin1String("stream") && number_ok && number > 0) {
+                fault.stream_bytes = number;
+            } else {
+                known = false;
+            }
+        }
+        if (!known) {
             std::fprintf(stderr, "local_service: unknown fault %s\n", given.toUtf8().constData());
             return 2;
         }

@@ -24,6 +24,15 @@ struct ServiceFault
     // it in good time.
     int trickle_ms = 0;
     int trickle_bytes = 1;
+    // > 0: write the answer's status line and headers at once, then its body at this many bytes a
+    // second (never faster than the client takes it), as a slow link that keeps delivering.
+    int pace_bytes_per_second = 0;
+    // > 0: answer 200 with a JSON body of this many bytes ({"code":200,"data":"xx…x"}), made as it
+    // is written and never held whole, as fast as the client takes it (or paced, above).
+    qint64 stream_bytes = 0;
+    // With pace_bytes_per_second or stream_bytes: the body goes without a Content-Length, and the
+    // connection closes after it.
+    bool no_length = false;
     // Run the route (a change is stored), then close the connection before the status line.
     bool drop_after_route = false;
     // Run the route (a change is stored), then send the status line, the headers (announcing the
