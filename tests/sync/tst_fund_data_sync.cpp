@@ -276,6 +276,8 @@ void TestFundDataSync::download_failure_data()
         const QByteArray n = QByteArray::number(step + 1);
         QTest::newRow("network error, step " + n)
             << step << "drop" << failed + QStringLiteral("连接在应答前被关闭");
+        QTest::newRow("cut in its body, step " + n)
+            << step << "cut" << failed + QStringLiteral("连接在应答前被关闭");
         QTest::newRow("status, step " + n)
             << step << "status" << failed + QStringLiteral("服务返回了意外的状态（HTTP 202）");
         QTest::newRow("body, step " + n)
@@ -300,6 +302,8 @@ void TestFundDataSync::download_failure()
     const QString path = PATHS.at(step);
     if (fault == QLatin1String("drop"))
         service->service().set_drop(path);
+    else if (fault == QLatin1String("cut"))
+        service->service().set_cut_after_half_body(path);
     else if (fault == QLatin1String("status"))
         service->service().set_reply(path, 202, R"({"code":200,"data":{"funds":[]}})");
     else if (fault == QLatin1String("body"))
@@ -316,12 +320,21 @@ void TestFundDataSync::download_failure()
     else if (fault == QLatin1String("array"))
         service->service().set_reply(path, 200, R"([{"code":200}])");
 
+    // Whether the progress bar is on screen, as the main window shows and hides it.
+    bool bar_shown = false;
+    connect(sync.get(), &FundDataSync::status_bar_progress, this, [&]() { bar_shown = true; });
+    connect(sync.get(), &FundDataSync::status_bar_progress_finished, this, [&]() { bar_shown = false; });
+    connect(sync.get(), &FundDataSync::request_progress_hidden, this, [&]() { bar_shown = false; });
+
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
 
-    // One box with the step's message.
+    // One box with the step's message; after it the status line says that the run stopped and why,
+    // and the bar is gone.
     QCOMPARE(boxes->texts(), QStringList{box});
     QCOMPARE(boxes->titles().first(), QStringLiteral("错误:"));
+    QCOMPARE(notices.last(), QStringLiteral("Data request error, synchronization stopped: ") + box);
+    QVERIFY(!bar_shown);
 
     // The chain stopped at the failed step; nothing was written; the command works again.
     QStringList paths;

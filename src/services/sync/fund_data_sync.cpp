@@ -159,6 +159,12 @@ QString FundDataSync::outcome_text(const RunOutcome &outcome, double seconds)
     return completion_text(seconds);
 }
 
+QString FundDataSync::stopped_text(const QString &reason)
+{
+    return main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Data request error, synchronization stopped: %1"))
+        .arg(reason);
+}
+
 // ---- Start ---------------------------------------------------------------------------------
 
 void FundDataSync::on_fund_data_sync()
@@ -340,15 +346,15 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     const QString request_failed =
         main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Data request failed")) + QStringLiteral(":");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString failure;
-    if (reply->error() != QNetworkReply::NoError || status != 200)
-        failure = request_failed +
-                  net::network_detail(reply, body_ + (reply->isOpen() ? reply->readAll() : QByteArray()));
-    QByteArray raw;
-    if (failure.isEmpty()) {
+    if (reply->isOpen())
         body_.append(reply->readAll());
+    // A body short of its announced length was cut, also where the network layer saw no error.
+    QString failure;
+    if (reply->error() != QNetworkReply::NoError || status != 200 || net::cut_short(reply, body_.size()))
+        failure = request_failed + net::network_detail(reply, body_);
+    QByteArray raw;
+    if (failure.isEmpty())
         raw.swap(body_);
-    }
     body_.clear();
     reply->deleteLater();
     if (!failure.isEmpty()) {
@@ -463,6 +469,10 @@ void FundDataSync::fail_step(const QString &box_text)
     sync_logger().error(QStringLiteral("请求数据异常，同步中断。"));
     close_log();
     running_ = false;
+    // The status line no longer reads as a request under way: it says that the run stopped and why,
+    // and the download's progress goes with it.
+    emit notify_status_text(stopped_text(box_text));
+    emit request_progress_hidden();
     emit sync_finished(false);
 }
 

@@ -83,6 +83,9 @@ public:
     // that nothing, or only some of the lists, were stored ("同步未保存任何数据,用时:<seconds>秒,详见日志。",
     // "同步未完成:<n>/<count> 项数据已保存,用时:<seconds>秒,详见日志。"), or that rows were left out.
     static QString outcome_text(const RunOutcome &outcome, double seconds);
+    // The status line after a failed download, with the text of its box as the reason:
+    // "Data request error, synchronization stopped: <reason>", in Chinese "请求数据异常，同步中断:<reason>".
+    static QString stopped_text(const QString &reason);
 
     // What the check of one bulk body found: the list (null when the reply carried none) or the
     // failure text of the step.
