@@ -24,9 +24,10 @@ class SequentialThreadManager;
 // ratings), keeps them in memory, and only when all five have arrived hands each list to a
 // FundArchiveSyncWorker; the workers write them into the local database strictly one after
 // another. The FundDataSyncMark is set before the first worker writes and cleared when the run
-// completes, so a run cut off while writing is noticed at the next start. Every step is reported through the
-// signals below (status bar, log view, failure box) and goes to the run log, whose lines the log view shows
-// and the file <home>/zodururoze/log/fund_archive_sync.log keeps.
+// completes with every list stored (a list that came without rows has nothing to store), so a run cut
+// off while writing, or one whose write was refused, is noticed at the next start. Every step is reported
+// through the signals below (status bar, log view, failure box) and goes to the run log, whose lines the log
+// view shows and the file <home>/zodururoze/log/fund_archive_sync.log keeps.
 //
 // It touches no widget: the main window owns one instance, forwards its toolbar command to it and
 // connects its command, log dock, status bar and error box to the signals. Everything here runs on
