@@ -562,7 +562,8 @@ ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check)
 
 bool cut_short(const QNetworkReply *reply, qint64 received)
 {
-    if (!reply)
+    // A body stopped as it passed the size bound is refused as too large, not as cut.
+    if (!reply || too_large(reply) || received > json_limits::body_bound())
         return false;
     bool announced_ok = false;
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced_ok);

@@ -186,7 +186,8 @@ Transfer transfer_of(const QNetworkReply *reply);
 
 // Whether fewer than the announced bytes of `reply`'s body came (`received` of its Content-Length):
 // the network layer can end such a reply without an error when the connection closes, so the
-// whole body is known to be cut only by its length.
+// whole body is known to be cut only by its length. A body stopped past the size bound is not cut
+// (it is too large).
 bool cut_short(const QNetworkReply *reply, qint64 received);
 
 // Whether a change whose checked result is `result` has an unknown outcome: it was timed out or cut
