@@ -565,6 +565,11 @@ bool cut_short(const QNetworkReply *reply, qint64 received)
     // A body stopped as it passed the size bound is refused as too large, not as cut.
     if (!reply || too_large(reply) || received > json_limits::body_bound())
         return false;
+    // Whatever length they announce, these answers carry no body.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status == 204 || status == 304 ||
+        reply->operation() == QNetworkAccessManager::HeadOperation)
+        return false;
     bool announced_ok = false;
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced_ok);
     return announced_ok && announced > received;
