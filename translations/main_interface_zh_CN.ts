@@ -222,6 +222,10 @@
         <translation>数据请求失败</translation>
     </message>
     <message>
+        <source>Data request error, synchronization stopped: %1</source>
+        <translation>请求数据异常，同步中断:%1</translation>
+    </message>
+    <message>
         <source>Failed to open configuration database:(%1)</source>
         <translation>打开配置数据库失败:(%1)</translation>
     </message>

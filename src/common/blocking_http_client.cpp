@@ -1,5 +1,7 @@
 #include "blocking_http_client.h"
 
+#include "json_limits.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QUrl>
@@ -125,10 +127,25 @@ QByteArray form_body(const BlockingHttpClient::Items &fields)
     return body;
 }
 
+// The body of a call, kept within the size bound: a piece that would take it past the bound stops
+// the transfer (libcurl hands at most CURL_MAX_WRITE_SIZE bytes at a time, so no more than that is
+// read beyond the bound) and nothing more is kept.
+struct BodyBuffer
+{
+    QByteArray *body = nullptr;
+    qsizetype bound = 0;
+    bool too_large = false;
+};
+
 size_t write_to_buffer(char *data, size_t size, size_t count, void *user)
 {
-    auto *buffer = static_cast<QByteArray *>(user);
-    buffer->append(data, static_cast<qsizetype>(size * count));
+    auto *buffer = static_cast<BodyBuffer *>(user);
+    const qsizetype piece = static_cast<qsizetype>(size * count);
+    if (piece > buffer->bound - buffer->body->size()) {
+        buffer->too_large = true;
+        return 0; // stops the transfer
+    }
+    buffer->body->append(data, piece);
     return size * count;
 }
 
@@ -301,8 +318,12 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
     easy.set_common(url_bytes, connect_timeout_ms_, headers_, content_type);
     easy.set(CURLOPT_FOLLOWLOCATION, 0L);
     easy.set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_ms_));
+    // A body beyond the bound of the program's replies is refused at its headers when its length is
+    // announced, and stopped as soon as it passes the bound otherwise.
+    BodyBuffer buffer{&response.body, json_limits::body_bound()};
+    easy.set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(buffer.bound));
     easy.set(CURLOPT_WRITEFUNCTION, write_to_buffer);
-    easy.set(CURLOPT_WRITEDATA, &response.body);
+    easy.set(CURLOPT_WRITEDATA, &buffer);
     if (!method.isEmpty()) {
         easy.set(CURLOPT_POST, 1L);
         easy.set(CURLOPT_POSTFIELDS, body.constData());
@@ -313,6 +334,12 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
 
     const CURLcode code = easy.api.easy_perform(easy.handle);
     easy.get(CURLINFO_RESPONSE_CODE, &response.status);
+    if (code == CURLE_FILESIZE_EXCEEDED || buffer.too_large) {
+        // Nothing of it is kept: a part of a body is no reply.
+        response.body = QByteArray();
+        response.error = QStringLiteral("返回内容过大");
+        return response;
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // Said with the time-out that ran out, not with the milliseconds libcurl counted.
         curl_off_t connected_us = 0;

@@ -13,14 +13,19 @@
 // Where the system loads libraries at run time (dlopen), libcurl is loaded when the first call
 // needs it, not linked: a run that never resets a password or downloads an installer never maps
 // it. Where it cannot be loaded, every call fails with an error that says so. On Windows, where the
-// installer download runs, it is linked.
+// installer download runs, it is linked. A call's body is kept within the size bound of the
+// program's replies (json_limits::body_bound()): one whose announced length passes it is refused at
+// its headers, and one without a length is stopped as soon as it passes it; either fails with
+// "返回内容过大" and an empty body. A download streams into its file under its own size rules (the
+// headers check).
 struct BlockingResponse
 {
     bool ok = false; // transfer done and status as expected
     long status = 0; // HTTP status (0 when no answer)
-    QByteArray body; // the body (empty for downloads)
+    QByteArray body; // the body (empty for downloads, and for a body beyond the size bound)
     // Why it failed: transfer error text, "HTTP <status>", "cancelled", "no reply within <N> ms" or
-    // "no connection within <N> ms" (calls), "libcurl cannot be loaded (<file>): <reason>", ...
+    // "no connection within <N> ms" (calls), "返回内容过大" (a call's body beyond the size bound),
+    // "libcurl cannot be loaded (<file>): <reason>", ...
     QString error;
     bool cancelled = false;
     // The request went out (the connection was made) but no whole reply came: none within the

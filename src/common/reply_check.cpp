@@ -501,16 +501,24 @@ bool check_reply_start(QNetworkReply *reply, const ReplyCheck &check, ReplyResul
         return false;
     }
 
+    const QByteArray raw = readable_body(reply);
+    // The network layer can end a reply whose connection closed before its announced length as if
+    // it had come whole: such a body is cut all the same, whatever its status line said.
+    if (reply->error() == QNetworkReply::NoError && cut_short(reply, raw.size())) {
+        result.transfer = Transfer::Cut;
+        result = fail(std::move(result), Stage::Network, check.network_prefix,
+                      check.network_detail ? network_detail(reply, raw) : QString());
+        return false;
+    }
+
     const bool status_test = check.expected_status != 0;
     if (status_test && !check.status_after_body && result.http_status != check.expected_status) {
-        const QString detail = check.status_shows_network_detail || sign_in_expired
-                                   ? network_detail(reply, readable_body(reply))
-                                   : QString();
+        const QString detail =
+            check.status_shows_network_detail || sign_in_expired ? network_detail(reply, raw) : QString();
         result = fail_status(std::move(result), check.status_text, detail);
         return false;
     }
 
-    const QByteArray raw = readable_body(reply);
     result.raw = raw;
     // A status judged after the body reads the reply again: the whole check runs here.
     if (!(status_test && check.status_after_body))
@@ -550,6 +558,21 @@ ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check)
     if (!parse_body(result.raw, result, parser_text, check))
         return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
     return check_parsed(std::move(result), check);
+}
+
+bool cut_short(const QNetworkReply *reply, qint64 received)
+{
+    // A body stopped as it passed the size bound is refused as too large, not as cut.
+    if (!reply || too_large(reply) || received > json_limits::body_bound())
+        return false;
+    // Whatever length they announce, these answers carry no body.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status == 204 || status == 304 ||
+        reply->operation() == QNetworkAccessManager::HeadOperation)
+        return false;
+    bool announced_ok = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced_ok);
+    return announced_ok && announced > received;
 }
 
 Transfer transfer_of(const QNetworkReply *reply)
@@ -702,8 +725,14 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
         return QStringLiteral("返回内容过大");
     const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = status_value.isValid() ? status_value.toInt() : 0;
-    if (status != 0)
+    // A refusing status is the service's answer even where the rest of its body was lost; a 2xx (or
+    // any status below the refusals) whose transfer broke off says how the transfer ended, since the
+    // status alone would read as an answer that came whole.
+    const bool whole = transfer_of(reply) == Transfer::Whole && !cut_short(reply, body.size());
+    if (status >= 400 || (status != 0 && whole))
         return status_detail(status, body, carries_token(reply));
+    if (!whole && reply->error() == QNetworkReply::NoError)
+        return QStringLiteral("连接在应答前被关闭"); // ended without an error, short of its length
     switch (reply->error()) {
     case QNetworkReply::NoError:
         return QStringLiteral("未知错误");

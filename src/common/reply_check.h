@@ -184,6 +184,12 @@ ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check);
 // also where a status line had already come.
 Transfer transfer_of(const QNetworkReply *reply);
 
+// Whether fewer than the announced bytes of `reply`'s body came (`received` of its Content-Length):
+// the network layer can end such a reply without an error when the connection closes, so the
+// whole body is known to be cut only by its length. A body stopped past the size bound is not cut
+// (it is too large).
+bool cut_short(const QNetworkReply *reply, qint64 received);
+
 // Whether a change whose checked result is `result` has an unknown outcome: it was timed out or cut
 // (Transfer::TimedOut, Transfer::Cut: even where the status line that came would pass the check),
 // or a failed 2xx reply came whose body cannot be read (`unreadable`: the call's own reading of the
@@ -216,10 +222,13 @@ bool json_int(const nlohmann::ordered_json &value, long long &out);
 
 // The readable detail of a failed transfer: "请求超时"; for an HTTP status, the service's own text
 // (its `error`, `message`, `msg` or `detail` in the program's language) or else the status's
-// readable reason, followed by "（HTTP <status>）"; or a short reason for the transfer error.
+// readable reason, followed by "（HTTP <status>）"; or a short reason for the transfer error, also
+// where a status below 400 came and the connection broke before the rest of the reply (a cut body
+// reads "连接在应答前被关闭", as a cut before the status line does).
 // A 401 to a request made with the sign-in token always reads "登录已过期, 请重新登录（HTTP 401）";
 // any other request (a sign-in, a registration) shows the service's own words there too. Never the
-// network layer's English text where a reason is known.
+// network layer's English text where a reason is known. `body` is all of the body that came; one
+// short of the announced length is cut, even where the network layer saw no error.
 QString network_detail(QNetworkReply *reply, const QByteArray &body);
 
 // The readable detail of a failed HTTP status: the service's own words from `body` (its `error`,

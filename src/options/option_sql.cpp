@@ -53,6 +53,15 @@ struct ThreadConnection
 };
 
 thread_local ThreadConnection t_connection;
+// The database's text of the calling thread's last failed batch write.
+thread_local QString t_batch_failure;
+
+// The database's own words of `error` (SQLite's message), else its whole text.
+QString database_text(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
 
 bool is_integer_type(int type_id)
 {
@@ -330,11 +339,16 @@ std::optional<QVariantMap> OptionSql::select_first_map(const QString &sql, const
 bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, const QList<Kind> &kinds)
 {
     const auto guard = lock();
-    if (!open())
+    t_batch_failure.clear();
+    if (!open()) {
+        t_batch_failure = database_text(connection().lastError());
         return false;
+    }
     QSqlDatabase db = connection();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        t_batch_failure = database_text(db.lastError());
         return false;
+    }
 
     // Binding through the driver's own SQLite handle spares the per-value overhead of QSqlQuery, which
     // dominates large batches; the statement, the values and the transaction are the same.
@@ -342,6 +356,8 @@ bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, c
     bool ok = handle ? run_native_batch(handle, sql, rows, kinds) : run_query_batch(db, sql, rows, kinds);
     if (ok && db.commit())
         return true;
+    if (ok)
+        t_batch_failure = database_text(db.lastError());
     db.rollback();
     return false;
 }
@@ -422,8 +438,11 @@ bool OptionSql::run_cell_batch(const QString &sql, qsizetype row_count, const QL
                                const CellFill &fill)
 {
     const auto guard = lock();
-    if (!open())
+    t_batch_failure.clear();
+    if (!open()) {
+        t_batch_failure = database_text(connection().lastError());
         return false;
+    }
     QSqlDatabase db = connection();
     sqlite3 *handle = native_handle(db);
     if (!handle) {
@@ -442,11 +461,15 @@ bool OptionSql::run_cell_batch(const QString &sql, qsizetype row_count, const QL
         }
         return run_batch(sql, rows, kinds);
     }
-    if (!db.transaction())
+    if (!db.transaction()) {
+        t_batch_failure = database_text(db.lastError());
         return false;
+    }
     const bool ok = run_native_cells(handle, sql, row_count, kinds, fill);
     if (ok && db.commit())
         return true;
+    if (ok)
+        t_batch_failure = database_text(db.lastError());
     db.rollback();
     return false;
 }
@@ -719,8 +742,14 @@ QString OptionSql::rank_order(const QString &column)
     return QStringLiteral("ORDER BY (%1 = '') ASC, CAST(%1 AS DECIMAL(10, 4)) DESC").arg(column);
 }
 
+QString OptionSql::last_batch_failure()
+{
+    return t_batch_failure;
+}
+
 void OptionSql::write_failure_line(int row, const QString &error)
 {
+    t_batch_failure = error;
     const QByteArray line = QStringLiteral("第 %1 行插入失败: %2\n").arg(row).arg(error).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);

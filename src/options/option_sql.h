@@ -134,8 +134,13 @@ public:
     // number, largest first.
     static QString rank_order(const QString &column);
 
-    // "第 <row> 行插入失败: <error>" on the standard output.
+    // "第 <row> 行插入失败: <error>" on the standard output; `error` is also kept as the thread's
+    // last batch failure.
     static void write_failure_line(int row, const QString &error);
+    // Why the calling thread's last batch write (run_batch, run_cell_batch) failed, in the database's
+    // own words where it gave some ("database or disk is full", a trigger's message), or the reason a
+    // value could not be converted; empty when that batch succeeded or no reason is known.
+    static QString last_batch_failure();
 
 private:
     static bool convert(Kind kind, const QVariant &value, QVariant *out, QString *error);

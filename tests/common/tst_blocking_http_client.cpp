@@ -1,4 +1,5 @@
 #include "common/blocking_http_client.h"
+#include "common/json_limits.h"
 
 #include "local_service_fixture.h"
 #include "temp_home.h"
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -118,6 +120,39 @@ private slots:
         r = run_blocking([&]() { return client.get(service.url("/t/hang")); });
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
+    }
+
+    // A call's body beyond the size bound is refused whole, whether its length is announced (refused
+    // at the headers) or not (stopped as it passes the bound); one at the bound is read whole.
+    void body_kept_within_bound_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("ok");
+        const int bound = 1 << 20;
+        QTest::newRow("announced, beyond the bound") << "/download/installer.exe" << 8 * bound << false;
+        QTest::newRow("not announced, beyond the bound")
+            << "/download/installer_no_length.exe" << 8 * bound << false;
+        QTest::newRow("not announced, one byte beyond")
+            << "/download/installer_no_length.exe" << bound + 1 << false;
+        QTest::newRow("announced, at the bound") << "/download/installer.exe" << bound << true;
+        QTest::newRow("not announced, at the bound") << "/download/installer_no_length.exe" << bound << true;
+    }
+    void body_kept_within_bound()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, size);
+        QFETCH(bool, ok);
+        LocalServiceFixture service;
+        json_limits::set_body_bound(1 << 20);
+        const auto restore = qScopeGuard([] { json_limits::set_body_bound(0); });
+        BlockingHttpClient client;
+        const BlockingResponse r = run_blocking(
+            [&]() { return client.get(service.url(path + QStringLiteral("?size=%1").arg(size))); });
+        QCOMPARE(r.status, 200L);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.error, ok ? QString() : QStringLiteral("返回内容过大"));
+        QCOMPARE(r.body.size(), ok ? size : 0);
     }
 
     void refuses_other_addresses()

@@ -486,6 +486,39 @@ private slots:
         QCOMPARE(result.error, error);
     }
 
+    // A transfer that broke off reads as the broken connection it is, whether or not a status line
+    // came before the cut; a refusing status stays the service's answer even where its body was cut.
+    void cut_transfers_read_readably_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("status"); // the answer's status (0: the route's own)
+        QTest::addColumn<QString>("error");
+        const QString cut = QStringLiteral("P: 连接在应答前被关闭");
+        QTest::newRow("closed before the status line") << "drop" << 0 << cut;
+        QTest::newRow("200 cut in its body") << "half body" << 0 << cut;
+        QTest::newRow("201 cut in its body") << "half body" << 201 << cut;
+        QTest::newRow("500 cut in its body")
+            << "half body" << 500 << QStringLiteral("P: 服务器内部错误（HTTP 500）");
+    }
+    void cut_transfers_read_readably()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        LocalServiceFixture service;
+        ServiceFault imposed;
+        imposed.drop = fault == QLatin1String("drop");
+        imposed.cut_after_half_body = fault == QLatin1String("half body");
+        imposed.status = status;
+        // Long enough to arrive in several reads, as a list does.
+        imposed.body = R"({"code":200,"message":"ok","data":{"funds":[)" + QByteArray(100000, '1') + "]}}";
+        service->set_fault("/fund/fund_archive_list", imposed);
+        const net::ReplyResult result =
+            net::check_reply(fetch("/fund/fund_archive_list"), net::ReplyCheck::api(QStringLiteral("P: ")));
+        QCOMPARE(result.failed_at, net::Stage::Network);
+        QCOMPARE(result.error, error);
+    }
+
     // A reply that was aborted (by its time-out or by its sender) is closed: the check does not read it.
     void aborted_reply_is_not_read_data()
     {

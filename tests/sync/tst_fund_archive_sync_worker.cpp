@@ -792,7 +792,11 @@ void TestFundArchiveSyncWorker::unopenable_database_is_a_failure()
 {
     QVERIFY(!OptionConfig::init_db(db.home() + QStringLiteral("/no/such/folder/config.db")));
     const auto events = run_worker("sync_archive", list_of(json::array({SampleData::archive_row(0)})));
-    QCOMPARE(events, (QStringList{"result:开始同步基金档案...", "error:基金档案同步本地失败。", "finished"}));
+    // The failure names the database's reason.
+    QCOMPARE(events,
+             (QStringList{"result:开始同步基金档案...",
+                          "error:基金档案同步本地失败。数据库写入出错(unable to open database file)。",
+                          "finished"}));
 }
 
 QTEST_MAIN(TestFundArchiveSyncWorker)

@@ -276,6 +276,8 @@ void TestFundDataSync::download_failure_data()
         const QByteArray n = QByteArray::number(step + 1);
         QTest::newRow("network error, step " + n)
             << step << "drop" << failed + QStringLiteral("连接在应答前被关闭");
+        QTest::newRow("cut in its body, step " + n)
+            << step << "cut" << failed + QStringLiteral("连接在应答前被关闭");
         QTest::newRow("status, step " + n)
             << step << "status" << failed + QStringLiteral("服务返回了意外的状态（HTTP 202）");
         QTest::newRow("body, step " + n)
@@ -300,6 +302,8 @@ void TestFundDataSync::download_failure()
     const QString path = PATHS.at(step);
     if (fault == QLatin1String("drop"))
         service->service().set_drop(path);
+    else if (fault == QLatin1String("cut"))
+        service->service().set_cut_after_half_body(path);
     else if (fault == QLatin1String("status"))
         service->service().set_reply(path, 202, R"({"code":200,"data":{"funds":[]}})");
     else if (fault == QLatin1String("body"))
@@ -316,12 +320,21 @@ void TestFundDataSync::download_failure()
     else if (fault == QLatin1String("array"))
         service->service().set_reply(path, 200, R"([{"code":200}])");
 
+    // Whether the progress bar is on screen, as the main window shows and hides it.
+    bool bar_shown = false;
+    connect(sync.get(), &FundDataSync::status_bar_progress, this, [&]() { bar_shown = true; });
+    connect(sync.get(), &FundDataSync::status_bar_progress_finished, this, [&]() { bar_shown = false; });
+    connect(sync.get(), &FundDataSync::request_progress_hidden, this, [&]() { bar_shown = false; });
+
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
 
-    // One box with the step's message.
+    // One box with the step's message; after it the status line says that the run stopped and why,
+    // and the bar is gone.
     QCOMPARE(boxes->texts(), QStringList{box});
     QCOMPARE(boxes->titles().first(), QStringLiteral("错误:"));
+    QCOMPARE(notices.last(), QStringLiteral("Data request error, synchronization stopped: ") + box);
+    QVERIFY(!bar_shown);
 
     // The chain stopped at the failed step; nothing was written; the command works again.
     QStringList paths;
@@ -716,21 +729,31 @@ void TestFundDataSync::mark_of_a_run_data()
     QTest::addColumn<QString>("ending");
     QTest::addColumn<int>("left"); // FundDataSyncMark::State after the run
     QTest::newRow("complete") << "complete" << int(FundDataSyncMark::State::Clear);
-    QTest::newRow("a list refused") << "refused" << int(FundDataSyncMark::State::Clear);
+    QTest::newRow("a value of the wrong kind") << "wrong kind" << int(FundDataSyncMark::State::Clear);
+    QTest::newRow("a write refused") << "write refused" << int(FundDataSyncMark::State::Set);
+    QTest::newRow("a list without rows") << "empty list" << int(FundDataSyncMark::State::Clear);
     QTest::newRow("stopped while writing") << "stopped" << int(FundDataSyncMark::State::Set);
     QTest::newRow("failed download") << "download" << int(FundDataSyncMark::State::Unknown);
 }
 
-// The run marks the database before its first worker writes and clears the mark when it completes,
-// also when a list was refused; a run stopped while writing leaves it, and a run that never came to
-// write never sets it.
+// The run marks the database before its first worker writes and clears the mark when it completes
+// with every list stored (a value of the wrong kind costs only itself, a list without rows has
+// nothing to store); a run whose write was refused (as on a full disk) or that was stopped while
+// writing leaves it, so the next start asks again, and a run that never came to write never sets it.
+// A refused write's log line names the database's reason.
 void TestFundDataSync::mark_of_a_run()
 {
     QFETCH(QString, ending);
     QFETCH(int, left);
     QCOMPARE(int(FundDataSyncMark::state()), int(FundDataSyncMark::State::Unknown));
-    if (ending == QLatin1String("refused"))
+    if (ending == QLatin1String("wrong kind"))
         service->service().set_row_values(PATHS.at(0), {{QStringLiteral("fund_abbr"), "{}"}}, 3);
+    if (ending == QLatin1String("write refused"))
+        QVERIFY(
+            TestDatabase::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON fund_net_value "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    if (ending == QLatin1String("empty list"))
+        service->service().set_reply(PATHS.at(3), 200, R"({"code":200,"message":"ok","data":{"funds":[]}})");
     if (ending == QLatin1String("download"))
         service->service().set_reply(PATHS.at(4), 500, "{}");
     QList<int> while_writing; // the mark as each worker starts
@@ -746,10 +769,20 @@ void TestFundDataSync::mark_of_a_run()
     if (sync->manager())
         sync->manager()->wait_all();
     QCOMPARE(int(FundDataSyncMark::state()), left);
-    const qsizetype steps = ending == QLatin1String("download")  ? 0
-                            : ending == QLatin1String("stopped") ? 1
-                                                                 : 5;
+    // (A list without rows has no step of its own.)
+    const qsizetype steps = ending == QLatin1String("download")     ? 0
+                            : ending == QLatin1String("stopped")    ? 1
+                            : ending == QLatin1String("empty list") ? 4
+                                                                    : 5;
     QCOMPARE(while_writing, QList<int>(steps, int(FundDataSyncMark::State::Set)));
+    if (ending == QLatin1String("write refused")) {
+        const QString refused = QStringLiteral(
+            "同步基金数据异常:开放式基金净值同步本地失败。数据库写入出错(database or disk is full)。");
+        QVERIFY2(messages_of(file_lines()).contains(refused),
+                 qPrintable(file_lines().join(QLatin1Char('\n'))));
+        QCOMPARE(TestDatabase::count(QStringLiteral("fund_net_value")), 0);
+        QVERIFY(TestDatabase::exec(QStringLiteral("DROP TRIGGER refuse")));
+    }
 
     // The next run that completes clears a mark left behind.
     first_run = false;

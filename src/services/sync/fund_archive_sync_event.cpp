@@ -383,7 +383,11 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
     };
     if (!batch_write(static_cast<qsizetype>(usable.size()), fill)) {
         failed_.store(true);
-        emit signals_->error(failure_text);
+        // The database's own words go with it (a full disk, a table it lacks), so the log tells why.
+        const QString cause = OptionSql::last_batch_failure();
+        emit signals_->error(cause.isEmpty()
+                                 ? failure_text
+                                 : failure_text + QStringLiteral("数据库写入出错(%1)。").arg(cause));
         return;
     }
     stored_rows_.store(qsizetype(usable.size()));

@@ -159,6 +159,12 @@ QString FundDataSync::outcome_text(const RunOutcome &outcome, double seconds)
     return completion_text(seconds);
 }
 
+QString FundDataSync::stopped_text(const QString &reason)
+{
+    return main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Data request error, synchronization stopped: %1"))
+        .arg(reason);
+}
+
 // ---- Start ---------------------------------------------------------------------------------
 
 void FundDataSync::on_fund_data_sync()
@@ -340,15 +346,15 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     const QString request_failed =
         main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Data request failed")) + QStringLiteral(":");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString failure;
-    if (reply->error() != QNetworkReply::NoError || status != 200)
-        failure = request_failed +
-                  net::network_detail(reply, body_ + (reply->isOpen() ? reply->readAll() : QByteArray()));
-    QByteArray raw;
-    if (failure.isEmpty()) {
+    if (reply->isOpen())
         body_.append(reply->readAll());
+    // A body short of its announced length was cut, also where the network layer saw no error.
+    QString failure;
+    if (reply->error() != QNetworkReply::NoError || status != 200 || net::cut_short(reply, body_.size()))
+        failure = request_failed + net::network_detail(reply, body_);
+    QByteArray raw;
+    if (failure.isEmpty())
         raw.swap(body_);
-    }
     body_.clear();
     reply->deleteLater();
     if (!failure.isEmpty()) {
@@ -463,6 +469,10 @@ void FundDataSync::fail_step(const QString &box_text)
     sync_logger().error(QStringLiteral("请求数据异常，同步中断。"));
     close_log();
     running_ = false;
+    // The status line no longer reads as a request under way: it says that the run stopped and why,
+    // and the download's progress goes with it.
+    emit notify_status_text(stopped_text(box_text));
+    emit request_progress_hidden();
     emit sync_finished(false);
 }
 
@@ -479,10 +489,23 @@ void FundDataSync::start_threads()
             sync_logger().warning(u8(worker_step.empty_warning));
         auto worker =
             std::make_unique<FundArchiveSyncWorker>(QString::fromLatin1(worker_step.sync_type), list);
+        // A report reaches this run only: a worker of a stopped run may still report (queued) once a
+        // new run has begun.
         WorkerSignals *worker_signals = worker->signals_.get();
-        connect(worker_signals, &WorkerSignals::error, this, &FundDataSync::on_handle_error);
-        connect(worker_signals, &WorkerSignals::result, this, &FundDataSync::on_handle_result);
-        connect(worker_signals, &WorkerSignals::progress, this, &FundDataSync::on_handle_progress);
+        const int run = run_id_;
+        connect(worker_signals, &WorkerSignals::error, this, [this, run](const QString &text) {
+            if (run == run_id_)
+                on_handle_error(text);
+        });
+        connect(worker_signals, &WorkerSignals::result, this, [this, run](const QString &text) {
+            if (run == run_id_)
+                on_handle_result(text);
+        });
+        connect(worker_signals, &WorkerSignals::progress, this,
+                [this, run](const QString &text, int percent) {
+                    if (run == run_id_)
+                        on_handle_progress(text, percent);
+                });
         workers.push_back(std::move(worker));
     }
 
@@ -490,8 +513,10 @@ void FundDataSync::start_threads()
     auto manager = std::make_unique<SequentialThreadManager>();
     manager->add_threads(workers[0].get(), workers[1].get(), workers[2].get(), workers[3].get(),
                          workers[4].get());
-    connect(workers.back()->signals_.get(), &WorkerSignals::finished, this,
-            &FundDataSync::on_handle_finished);
+    connect(workers.back()->signals_.get(), &WorkerSignals::finished, this, [this, run = run_id_]() {
+        if (run == run_id_)
+            on_handle_finished();
+    });
     workers_.swap(workers);
     manager_.swap(manager);
     workers.clear();
@@ -541,18 +566,24 @@ void FundDataSync::on_handle_finished()
     if (!running_)
         return;
     end_sync_time_ = Clock::now();
-    FundDataSyncMark::clear();
     // Seconds to the microsecond ("3.004512").
     const double seconds = static_cast<double>(Clock::now_usecs() - start_sync_usecs_) / 1e6;
     // A list counts as stored when its worker wrote rows: an empty list, a failed step or a refused
     // batch stored nothing, and the status line says so rather than that the run completed.
     RunOutcome outcome;
     outcome.list_count = int(workers_.size());
+    bool unfinished = false;
     for (const auto &worker : workers_) {
         if (worker->stored_rows() > 0 && !worker->failed())
             ++outcome.stored_lists;
         outcome.left_out_rows += worker->left_out_rows();
+        unfinished = unfinished || worker->failed();
     }
+    // The mark goes only when every list the service sent rows for is stored: a list whose write
+    // was refused (a full disk, a table it lacks) or that could not be read leaves its table as it
+    // was, and the next start asks again. A list the service sent without rows has nothing to store.
+    if (!unfinished)
+        FundDataSyncMark::clear();
     const QString text = outcome_text(outcome, seconds);
     if (outcome.stored_lists == outcome.list_count)
         sync_logger().info(text);

@@ -24,9 +24,10 @@ class SequentialThreadManager;
 // ratings), keeps them in memory, and only when all five have arrived hands each list to a
 // FundArchiveSyncWorker; the workers write them into the local database strictly one after
 // another. The FundDataSyncMark is set before the first worker writes and cleared when the run
-// completes, so a run cut off while writing is noticed at the next start. Every step is reported through the
-// signals below (status bar, log view, failure box) and goes to the run log, whose lines the log view shows
-// and the file <home>/zodururoze/log/fund_archive_sync.log keeps.
+// completes with every list stored (a list that came without rows has nothing to store), so a run cut
+// off while writing, or one whose write was refused, is noticed at the next start. Every step is reported
+// through the signals below (status bar, log view, failure box) and goes to the run log, whose lines the log
+// view shows and the file <home>/zodururoze/log/fund_archive_sync.log keeps.
 //
 // It touches no widget: the main window owns one instance, forwards its toolbar command to it and
 // connects its command, log dock, status bar and error box to the signals. Everything here runs on
@@ -83,6 +84,9 @@ public:
     // that nothing, or only some of the lists, were stored ("同步未保存任何数据,用时:<seconds>秒,详见日志。",
     // "同步未完成:<n>/<count> 项数据已保存,用时:<seconds>秒,详见日志。"), or that rows were left out.
     static QString outcome_text(const RunOutcome &outcome, double seconds);
+    // The status line after a failed download, with the text of its box as the reason:
+    // "Data request error, synchronization stopped: <reason>", in Chinese "请求数据异常，同步中断:<reason>".
+    static QString stopped_text(const QString &reason);
 
     // What the check of one bulk body found: the list (null when the reply carried none) or the
     // failure text of the step.

@@ -5,10 +5,10 @@
 // The mark of a fund data synchronisation that has begun writing and has not completed, kept in the
 // local database beside the lists it fills: a table of one row at most, `fund_data_sync_mark`, made
 // the first time a run writes its mark. A run sets the mark before its first worker writes and
-// clears it when its last worker has ended; a run cut off in between (the program killed, or quit
-// while the workers write) leaves it set, so the next start knows that the lists may be partly
-// written. All of it runs on the calling thread's connection, serialised with every other database
-// operation.
+// clears it when its last worker has ended with every list stored; a run cut off in between (the
+// program killed, or quit while the workers write) or one whose worker failed (a refused write, a
+// full disk) leaves it set, so the next start knows that the lists may be partly written. All of it
+// runs on the calling thread's connection, serialised with every other database operation.
 class FundDataSyncMark
 {
 public:
