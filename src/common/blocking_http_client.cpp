@@ -337,6 +337,7 @@ BlockingResponse BlockingHttpClient::perform(const QString &url, const QByteArra
     if (code == CURLE_FILESIZE_EXCEEDED || buffer.too_large) {
         // Nothing of it is kept: a part of a body is no reply.
         response.body = QByteArray();
+        response.too_large = true;
         response.error = QStringLiteral("返回内容过大");
         return response;
     }

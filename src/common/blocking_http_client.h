@@ -32,6 +32,8 @@ struct BlockingResponse
     // time-out, or the connection closed or was reset before the reply ended (a POST or PUT). A
     // change may have been made all the same.
     bool unanswered = false;
+    // A call's body passed the size bound (error "返回内容过大", body empty).
+    bool too_large = false;
     qint64 content_length = -1; // downloads: the length the server announced (-1 when none)
 };
 

@@ -268,7 +268,8 @@ std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms)
         return no_reply(response);
     Failure failure;
     failure.stage = Stage::Status;
-    failure.detail = QString::fromUtf8(response.body);
+    // A body past the size bound is not kept: its refusal says why.
+    failure.detail = response.too_large ? response.error : QString::fromUtf8(response.body);
     failure.text = failure.detail;
     failure.http_status = int(response.status);
     return failure;

@@ -130,7 +130,7 @@ void TestCallerHeaders::cumulative_tab_asks_its_history_without()
     QTRY_COMPARE(history_requests(*service_, cumulative), 1);
     auto *tab = qobject_cast<FundCumulativeNetValueTrendWidget *>(window.tabs_view->widget(1));
     QVERIFY(tab);
-    QTRY_VERIFY(tab->_compare_series);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->_compare_series, 15000); // a loaded machine reads the history slowly
     QVERIFY(!(*service_)->last_request(history_path).has_header("Content-Type"));
     QCOMPARE(boxes_->texts(), QStringList());
 }

@@ -5,6 +5,7 @@
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "common/json_limits.h"
 #include "common/token_manager.h"
 #include "services/account.h"
 
@@ -327,6 +328,9 @@ void TestAccount::reset_code_data()
     QTest::newRow("number refused") << "not a number" << 0 << QByteArray() << false
                                     << QStringLiteral("手机号码格式不正确");
     QTest::newRow("server error") << MOBILE << 500 << QByteArray("boom") << false << QStringLiteral("boom");
+    // The bound is shortened to 1 kB below: the refusal is said, not an empty box.
+    QTest::newRow("server error past the size bound")
+        << MOBILE << 500 << QByteArray(4096, 'x') << false << QStringLiteral("返回内容过大");
 }
 
 void TestAccount::reset_code()
@@ -340,11 +344,14 @@ void TestAccount::reset_code()
     if (status != 0)
         service_->set_reply(SMS, status, body);
 
+    json_limits::set_body_bound(1024);
     const std::optional<services::Failure> failure = services::request_reset_code(mobile, 5000);
+    json_limits::set_body_bound(0);
     QCOMPARE(!failure, done);
     if (failure) {
         QCOMPARE(failure->stage, services::Stage::Status);
         QVERIFY2(failure->detail.contains(detail), qPrintable(failure->detail));
+        QVERIFY(!failure->detail.isEmpty());
         QVERIFY(failure->http_status >= 400);
     }
     // The code request names its body type exactly, without a character set.
