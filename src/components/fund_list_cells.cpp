@@ -42,7 +42,7 @@ bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, 
 
 QString left_out_text(qsizetype count)
 {
-    return QStringLiteral("已略去%1条基金代码无效的记录.").arg(count);
+    return QStringLiteral("已略去%1条无法读取的记录.").arg(count);
 }
 
 QString dashes()

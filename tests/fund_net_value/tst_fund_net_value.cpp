@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(page.table()->topLevelItem(2)->text(0), QStringLiteral("3"));
         QCOMPARE(boxes.count(), 0);
         QVERIFY(!status.isEmpty());
-        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条基金代码无效的记录."));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条无法读取的记录."));
     }
 
     void long_names_fit_data()

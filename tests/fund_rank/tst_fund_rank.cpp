@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(page.table()->topLevelItem(1)->text(1), QStringLiteral("2"));
         QCOMPARE(page.table()->topLevelItem(1)->text(2), QStringLiteral("000002"));
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条基金代码无效的记录."));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条无法读取的记录."));
     }
 
     void page_size_back_to_default_data()
