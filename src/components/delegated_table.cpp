@@ -5,7 +5,9 @@
 #include "components/followed_funds_settle.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
+#include "components/fund_list_cells.h"
 #include "components/simple_message_box.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 #include "services/followed_funds.h"
 
@@ -39,10 +41,14 @@ QString readable_code(const QVariant &value)
 DelegatedTable::DelegatedTable(QWidget *parent_widget, std::function<void()> refresh,
                                FundPrimaryClassification fund_primary_type)
     : FittedListTable(nullptr), parent_widget(parent_widget), refresh_(std::move(refresh)),
-      fund_primary_type_(fund_primary_type), lookup_(new FundArchiveLookup(this))
+      fund_primary_type_(fund_primary_type), lookup_(new FundArchiveLookup(this)),
+      known_followed_(fund_list::followed_codes())
 {
     _setup_ui();
     _load_style();
+    // Queued: a change told in the middle of a page's own follow handling is shown after it.
+    connect(&FollowedSet::instance(), &FollowedSet::changed, this, &DelegatedTable::follow_followed_set,
+            Qt::QueuedConnection);
 }
 
 void DelegatedTable::_setup_ui()
@@ -431,6 +437,34 @@ void DelegatedTable::reload_page()
 {
     if (refresh_)
         refresh_();
+}
+
+void DelegatedTable::follow_followed_set()
+{
+    const QSet<QString> followed = fund_list::followed_codes();
+    if (followed == known_followed_)
+        return;
+    const bool newly_followed = !(followed - known_followed_).isEmpty();
+    known_followed_ = followed;
+    const bool followed_only = followed_only_ && followed_only_();
+    if (followed_only && newly_followed) {
+        reload_page();
+        return;
+    }
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = topLevelItem(i);
+        const QString code = row_fund_code(item);
+        if (code.isEmpty())
+            continue;
+        const bool is_followed = followed.contains(code);
+        if (followed_only && !is_followed) {
+            // A fund no longer followed leaves the view; the page lists it again in its order.
+            reload_page();
+            return;
+        }
+        if (row_followed(item) != is_followed)
+            fund_list::show_follow_mark(item, is_followed);
+    }
 }
 
 void DelegatedTable::remove_follow(const QVariant &user_id, const QString &fund_code)

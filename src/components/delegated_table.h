@@ -29,6 +29,8 @@ struct UnfollowOutcome;
 // "fund_code" or "基金代码", or a record with a `fund_code` field registered with QMetaType) and the
 // follow state ("followed" or "unfollowed") under Qt::UserRole + 1. After a follow or unfollow the
 // service accepted, the local followed-funds list is brought in step and the page's refresh runs.
+// The table follows the program's followed set (FollowedSet) wherever it is changed: the stars of
+// its rows are redrawn, and a view of followed funds only (set_followed_only) reloads.
 // A reply belongs to the sign-in that sent the request: after a log-out or another sign-in it is
 // dropped unseen.
 //
@@ -58,6 +60,11 @@ public:
     static QString row_fund_code(const QTreeWidgetItem *item, bool archive = false);
     // Whether a row counts as followed.
     static bool row_followed(const QTreeWidgetItem *item);
+
+    // While `followed_only` says so, the page lists followed funds only ("只显示我关注的基金"): a change
+    // of the followed set reloads it (the page's refresh) when a fund was followed or a row of a fund
+    // no longer followed is shown. Otherwise a change redraws the rows' stars.
+    void set_followed_only(std::function<bool()> followed_only) { followed_only_ = std::move(followed_only); }
 
     // Whether a follow or unfollow of `fund_code` is waiting for its reply.
     bool is_pending(const QString &fund_code) const { return pending_.contains(fund_code); }
@@ -96,6 +103,8 @@ private:
     void remove_follow(const QVariant &user_id, const QString &fund_code);
     // The page shows its rows again, with the follow marks of the local list.
     void reload_page();
+    // The followed set has changed: the rows show it (see set_followed_only).
+    void follow_followed_set();
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met
@@ -115,4 +124,6 @@ private:
     QString selected_fund_code_;
     QSet<QString> pending_;
     FundArchiveLookup *lookup_ = nullptr;
+    std::function<bool()> followed_only_;
+    QSet<QString> known_followed_; // the followed set when the table last looked
 };

@@ -1,10 +1,10 @@
 #include "components/fund_list_cells.h"
 
-#include "common/token_manager.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/star_rating.h"
-#include "options/option_config.h"
+#include "options/followed_set.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -15,16 +15,19 @@ namespace fund_list {
 
 QSet<QString> followed_codes()
 {
-    QSet<QString> codes;
-    const QVariant user_id = TokenManager::instance().user_id();
-    if (user_id.isNull() || !user_id.isValid())
-        return codes;
-    for (const QVariantMap &entry : OptionConfig::query_my_fund_list(user_id)) {
-        const QString code = entry.value(QStringLiteral("fund_code")).toString();
-        if (!code.isEmpty())
-            codes.insert(code);
+    return FollowedSet::signed_in_codes();
+}
+
+void show_follow_mark(QTreeWidgetItem *item, bool followed)
+{
+    static const QIcon star(QStringLiteral(":/assets/images/star.png"));
+    if (followed) {
+        item->setIcon(0, star);
+        item->setTextAlignment(0, Qt::AlignCenter);
+    } else if (item->data(0, Qt::DecorationRole).isValid()) {
+        item->setData(0, Qt::DecorationRole, QVariant());
     }
-    return codes;
+    item->setData(0, Qt::UserRole + 1, followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
 }
 
 bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, const QSet<QString> &followed)
@@ -33,19 +36,13 @@ bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, 
     if (code.is_text())
         item->setData(0, Qt::UserRole, code.text);
     const bool is_followed = code.is_text() && followed.contains(code.text);
-    if (is_followed) {
-        static const QIcon star(QStringLiteral(":/assets/images/star.png"));
-        item->setIcon(0, star);
-        item->setTextAlignment(0, Qt::AlignCenter);
-    }
-    item->setData(0, Qt::UserRole + 1,
-                  is_followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
+    show_follow_mark(item, is_followed);
     return is_followed;
 }
 
 QString left_out_text(qsizetype count)
 {
-    return QStringLiteral("已略去%1条基金代码无效的记录.").arg(count);
+    return QStringLiteral("已略去%1条无法读取的记录.").arg(count);
 }
 
 QString dashes()
@@ -295,6 +292,20 @@ void fill_yellow(QTreeWidgetItem *item, int column, const services::ListRecord &
                  const RowContext &row)
 {
     row.page.set_text(item, column, plain_text(record, field));
+    item->setForeground(column, row.page.yellow());
+}
+
+QString code_text(const services::ListRecord &record, const char *field)
+{
+    // A number is no fund code (its leading zeros are lost): "--", as the ledger shows it.
+    const services::ListValue &value = record.value(field);
+    return value.is_number() ? dashes() : plain_text(record, field);
+}
+
+void fill_code(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+               const RowContext &row)
+{
+    row.page.set_text(item, column, code_text(record, field));
     item->setForeground(column, row.page.yellow());
 }
 

@@ -24,8 +24,14 @@ class QTreeWidgetItem;
 // and the column fitting after a fill.
 namespace fund_list {
 
-// The fund codes the signed-in user follows, read once from the local database (empty without a user).
+// The fund codes the signed-in user follows (FollowedSet, the program's one followed set; empty
+// without a user).
 QSet<QString> followed_codes();
+
+// The follow mark of column 0: the star icon, centred, and "followed" at Qt::UserRole + 1 for a
+// followed fund; no icon and "unfollowed" otherwise. Redrawn on the rows a table shows when the
+// followed set changes.
+void show_follow_mark(QTreeWidgetItem *item, bool followed);
 
 // Column 0 of a row: the record's fund code text at Qt::UserRole (all the fund list table reads of
 // the record), "followed"/"unfollowed" at Qt::UserRole + 1, and for a followed fund the star icon,
@@ -34,8 +40,7 @@ QSet<QString> followed_codes();
 bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record,
                      const QSet<QString> &followed);
 
-// The status line after `count` elements of a list that are no rows (no objects, so without a
-// readable fund code) were left out.
+// The status line after `count` elements of a list that are no rows (no objects) were left out.
 QString left_out_text(qsizetype count);
 
 // The placeholder of a missing figure or a value of the wrong kind.
@@ -160,7 +165,13 @@ void fill_number(QTreeWidgetItem *item, int column, const services::ListRecord &
                  const RowContext &row);
 void fill_rank(QTreeWidgetItem *item, int column, const services::ListRecord &, const char *,
                const RowContext &row);
-// plain_text() in yellow (the fund code and short name).
+// The text of a fund code cell: plain_text(), but "--" for a number (no fund code: its leading zeros
+// are lost), as the ledger shows a code it cannot use.
+QString code_text(const services::ListRecord &record, const char *field);
+// code_text() in yellow.
+void fill_code(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
+               const RowContext &row);
+// plain_text() in yellow (the short name).
 void fill_yellow(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,
                  const RowContext &row);
 void fill_plain(QTreeWidgetItem *item, int column, const services::ListRecord &record, const char *field,

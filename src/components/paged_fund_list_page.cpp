@@ -63,6 +63,9 @@ void PagedFundListPage::init_ui(const QStringList &fund_types, const QString &ti
     fund_table = new DelegatedTable(
         this, [this]() { refresh(); }, kind);
     connect(fund_table, &QTreeWidget::pressed, this, [this]() { _on_item_pressed(); });
+    // "只显示我关注的基金" lists what the service holds as followed: a follow or unfollow made on any
+    // page reloads it.
+    fund_table->set_followed_only([this]() { return check_show_followed->isChecked(); });
     fund_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(fund_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PagedFundListPage::_on_table_vscroll_bar_value_changed);

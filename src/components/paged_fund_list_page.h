@@ -32,8 +32,10 @@ class QTreeWidgetItem;
 // dropped; a page that fails (one box) or comes back empty (silent) leaves the position where it was,
 // so scrolling asks for it again.
 //
-// A row without a readable fund code (a six-digit text) is shown like the others, its code cell empty
-// or as received; the table can neither follow nor open it. A reply whose page, page size, page count
+// A row without a readable fund code (a six-digit text) is shown like the others, its code cell empty,
+// as received, or "--" for a number (fund_list::code_text); the table can neither follow nor open it.
+// The stars follow the program's followed set, and "只显示我关注的基金" reloads when a change made on
+// any page adds a fund to it or takes one shown out of it. A reply whose page, page size, page count
 // or count the list cannot hold (below 1 or 0, or rows numbered beyond int) is refused with the parse
 // text. A ranking reply without a page size sets it back to Settings::PAGE_SIZE.
 //

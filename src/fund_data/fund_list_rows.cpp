@@ -7,23 +7,15 @@
 namespace fund_data {
 
 FundRowBuilder::FundRowBuilder(BasicWidget *page, const QString &progress_label)
-    : progress_(page, progress_label), star_(QStringLiteral(":/assets/images/star.png"))
+    : followed_(fund_list::followed_codes()), progress_(page, progress_label)
 {
-    const QStringList codes = followed_fund_codes();
-    followed_ = QSet<QString>(codes.begin(), codes.end());
 }
 
 FundRow *FundRowBuilder::fund_row(services::Record record) const
 {
     auto *item = new FundRow(std::move(record));
     const std::optional<QString> code = item->record().value("fund_code").text_value();
-    const bool is_followed = code && followed(*code);
-    if (is_followed) {
-        item->setIcon(0, star_);
-        item->setTextAlignment(0, Qt::AlignCenter);
-    }
-    item->setData(0, Qt::UserRole + 1,
-                  is_followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
+    fund_list::show_follow_mark(item, code && followed(*code));
     return item;
 }
 

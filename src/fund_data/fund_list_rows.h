@@ -6,7 +6,6 @@
 
 #include <QBrush>
 #include <QFont>
-#include <QIcon>
 #include <QSet>
 #include <QString>
 
@@ -21,7 +20,8 @@ using FundRow = RecordRow<CustomTreeWidgetItem>;
 
 // Makes the rows of the fund list tables (DelegatedTable): column 0 carries the record under
 // Qt::UserRole and "followed"/"unfollowed" under Qt::UserRole + 1, with the star on followed rows.
-// The followed funds are read once, when the builder is made; drawing progress goes to the page.
+// The followed funds (the program's followed set) are read once, when the builder is made; the
+// table (DelegatedTable) redraws the stars when the set changes. Drawing progress goes to the page.
 class FundRowBuilder
 {
 public:
@@ -36,7 +36,6 @@ public:
 private:
     QSet<QString> followed_;
     ProgressReporter progress_;
-    QIcon star_;
 };
 
 // The yellow of the lists' highlighted cells.

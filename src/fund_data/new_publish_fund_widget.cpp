@@ -2,10 +2,13 @@
 
 #include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/delegated_table.h"
+#include "components/fund_list_cells.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/list_columns.h"
 #include "fund_data/page_frame.h"
+#include "options/followed_set.h"
 #include "services/directory.h"
 
 #include <QButtonGroup>
@@ -37,6 +40,21 @@ QString date_format(const services::Value &value)
     return text.isEmpty() ? QStringLiteral("--") : text.left(10);
 }
 
+// A fund code: the text as received; a number is no fund code (its leading zeros are lost) and
+// shows "--", as the ledger shows a code it cannot use.
+QString code_format(const services::Value &value)
+{
+    using Kind = services::Value::Kind;
+    return value.kind == Kind::Integer || value.kind == Kind::Real ? QStringLiteral("--")
+                                                                   : text_format(value);
+}
+
+// The fund code of a row, for the follow mark and the followed filter: a text only.
+QString row_code(const services::Record &row)
+{
+    return text_format(row.value("基金代码"));
+}
+
 QString fee_format(const services::Value &value)
 {
     return none_format(value) + QLatin1Char('%');
@@ -48,7 +66,7 @@ const ListColumns &columns()
     static const ListColumns columns{
         {QStringLiteral("关注"), 50},
         {QStringLiteral("序号"), 60},
-        {QStringLiteral("基金代码"), 80, "基金代码", text_format, Style::Yellow},
+        {QStringLiteral("基金代码"), 80, "基金代码", code_format, Style::Yellow},
         {QStringLiteral("基金名称"), 200, "基金名称", text_format, Style::Yellow},
         {QStringLiteral("投资类型"), 120, "投资类型", text_format},
         {QStringLiteral("募集起始日"), 120, "募集起始日", date_format},
@@ -70,6 +88,29 @@ NewPublishFundWidget::NewPublishFundWidget(PageHost *, QWidget *parent)
 {
     init_ui();
     load_style();
+    // The stars and the followed-only view follow the program's followed set, wherever it changed.
+    connect(&FollowedSet::instance(), &FollowedSet::changed, this, &NewPublishFundWidget::follow_followed_set,
+            Qt::QueuedConnection);
+}
+
+void NewPublishFundWidget::follow_followed_set()
+{
+    if (check_show_followed->isChecked()) {
+        // The list of the kind asked last, filtered again: no request.
+        if (!fund_list.isEmpty())
+            set_table_data(fund_list, true);
+        return;
+    }
+    const QSet<QString> followed = fund_list::followed_codes();
+    for (int i = 0; i < fund_table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = fund_table->topLevelItem(i);
+        const QVariant code = item->data(0, Qt::UserRole).toMap().value(QStringLiteral("基金代码"));
+        if (code.typeId() != QMetaType::QString)
+            continue;
+        const bool is_followed = followed.contains(code.toString());
+        if (DelegatedTable::row_followed(item) != is_followed)
+            fund_list::show_follow_mark(item, is_followed);
+    }
 }
 
 void NewPublishFundWidget::init_ui()
@@ -195,7 +236,7 @@ void NewPublishFundWidget::set_table_data(const QList<services::Record> &funds, 
     FundRowBuilder builder(this, QStringLiteral("渲染新发基金:"));
     QList<const services::Record *> kept;
     for (const services::Record &row : funds) {
-        if (show_followed && !builder.followed(text_format(row.value("基金代码"))))
+        if (show_followed && !builder.followed(row_code(row)))
             continue;
         kept.append(&row);
     }
@@ -203,13 +244,7 @@ void NewPublishFundWidget::set_table_data(const QList<services::Record> &funds, 
     for (const services::Record *row : kept) {
         auto *item = new CustomTreeWidgetItem();
         item->setData(0, Qt::UserRole, row->map());
-        const bool followed = builder.followed(text_format(row->value("基金代码")));
-        if (followed) {
-            item->setIcon(0, QIcon(QStringLiteral(":/assets/images/star.png")));
-            item->setTextAlignment(0, Qt::AlignCenter);
-        }
-        item->setData(0, Qt::UserRole + 1,
-                      followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
+        fund_list::show_follow_mark(item, builder.followed(row_code(*row)));
         item->setText(1, QString::number(items.size()));
         fill_columns(item, columns(), *row);
         items.append(item);

@@ -16,7 +16,7 @@ class QTreeWidget;
 
 // The page "新发基金": newly issued funds of one kind ("全部", "发行中", "将发行"), the whole list at
 // once; a check box narrows the list of the kind asked last, once it has come, to the funds the
-// user follows.
+// user follows. The stars and that view follow the program's followed set wherever it changes.
 class NewPublishFundWidget : public BasicWidget
 {
     Q_OBJECT
@@ -41,6 +41,8 @@ private:
     void on_check_show_followed_stage_changed(int check_status);
     void on_action_refresh();
     void set_table_data(const QList<services::Record> &funds, bool show_followed = false);
+    // The followed set has changed: the stars are redrawn, the followed-only view filtered again.
+    void follow_followed_set();
     void request_query_fund_new_found_ths(const QString &symbol);
     void handle_query_fund_new_found_ths_response(const services::RecordList &result);
 

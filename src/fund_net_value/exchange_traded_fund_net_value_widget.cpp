@@ -38,7 +38,7 @@ const QStringList ExchangeTradedFundNetValueWidget::FUND_TYPES{QStringLiteral("�
 const fund_list::Columns ExchangeTradedFundNetValueWidget::COLUMNS{
     {"关注", 50, "fund_code", fund_list::fill_follow_mark},
     {"序号", 60, nullptr, fund_list::fill_number},
-    {"基金代码", 80, "fund_code", fund_list::fill_yellow},
+    {"基金代码", 80, "fund_code", fund_list::fill_code},
     {"基金简称", 200, "fund_abbr", fund_list::fill_yellow},
     {"基金类型", 140, "fund_type", fund_list::fill_plain},
     {"单位净值", 140, "last_day_net_value", fill_net_value, Dated::Newer},

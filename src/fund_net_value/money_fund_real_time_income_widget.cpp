@@ -28,7 +28,7 @@ void fill_number(QTreeWidgetItem *item, int column, const ListRecord &record, co
 const fund_list::Columns MoneyFundRealTimeIncomeWidget::COLUMNS{
     {"关注", 50, "fund_code", fund_list::fill_follow_mark},
     {"序号", 60, nullptr, fund_list::fill_number},
-    {"基金代码", 80, "fund_code", fund_list::fill_yellow},
+    {"基金代码", 80, "fund_code", fund_list::fill_code},
     {"基金简称", 200, "fund_abbr", fund_list::fill_yellow},
     {"-万份收益", 140, "last_day_earnings_per_ten_thousand_units", fill_bold_number, Dated::Newer},
     {"-7日年化%", 140, "last_day_seven_day_annualized_yield", fill_bold_number, Dated::Newer},

@@ -61,7 +61,7 @@ const QStringList OpenEndFundNetValueWidget::RATING_STARS = fund_list::rating_st
 const fund_list::Columns OpenEndFundNetValueWidget::COLUMNS{
     {"关注", 0, "fund_code", fund_list::fill_follow_mark},
     {"序号", 0, nullptr, fund_list::fill_number},
-    {"基金代码", 0, "fund_code", fund_list::fill_yellow},
+    {"基金代码", 0, "fund_code", fund_list::fill_code},
     {"基金简称", 0, "fund_abbr", fund_list::fill_yellow},
     {"基金类型", 0, "fund_type", fund_list::fill_plain},
     {"单位净值", 0, "last_day_net_value", fill_net_value, Dated::Newer},

@@ -27,7 +27,7 @@ void fill_return(QTreeWidgetItem *item, int column, const ListRecord &record, co
 const fund_list::Columns ExchangeFundRankWidget::COLUMNS{
     {"关注", 50, "fund_code", fund_list::fill_follow_mark},
     {"序号", 60, nullptr, fund_list::fill_number},
-    {"基金代码", 80, "fund_code", fund_list::fill_yellow},
+    {"基金代码", 80, "fund_code", fund_list::fill_code},
     {"基金简称", 200, "fund_abbr", fund_list::fill_yellow},
     {"基金类型", 140, "fund_type", fund_list::fill_plain},
     {"日期", 100, "rank_date", fund_list::fill_plain},

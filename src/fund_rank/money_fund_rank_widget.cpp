@@ -40,7 +40,7 @@ void fill_rate(QTreeWidgetItem *item, int column, const ListRecord &record, cons
 const fund_list::Columns MoneyFundRankWidget::COLUMNS{
     {"关注", 50, "fund_code", fund_list::fill_follow_mark},
     {"序号", 60, nullptr, fund_list::fill_number},
-    {"基金代码", 80, "fund_code", fund_list::fill_yellow},
+    {"基金代码", 80, "fund_code", fund_list::fill_code},
     {"基金简称", 160, "fund_abbr", fund_list::fill_yellow},
     {"日期", 100, "rank_date", fund_list::fill_plain},
     {"排名", 70, nullptr, fund_list::fill_rank},

@@ -373,9 +373,8 @@ void MainWindow::clear_login_state()
     user_info.clear();
     on_action_tab_close_all();
     // Nothing the previous user chose is left: a pick whose overview still loads opens no window,
-    // and the search box and its list start empty.
-    if (fund_archive_lookup_)
-        fund_archive_lookup_->cancel();
+    // whichever list it came from, and the search box and its list start empty.
+    FundArchiveLookup::cancel_pending();
     selected_fund_code.clear();
     selected_fund_primary_type = std::nullopt;
     if (edit_search)

@@ -278,8 +278,8 @@ private:
     void query_fund_search_tree(const QString &query_type, const QString &query_param);
     void on_fund_tree_item_clicked(QTreeWidgetItem *item, int column);
     void show_fund_detail_dialog(const QString &fund_code);
-    // The shared overview look-up (stored, else fetched, checked and stored) before a window opens;
-    // made on first use.
+    // The search's handle on the program's one overview look-up (stored, else fetched, checked and
+    // stored) before a window opens; made on first use.
     FundArchiveLookup *fund_archive_lookup_ = nullptr;
     // The search rows a newer search took out of the pop-up, freed a slice at a time while idle.
     class SearchRowRelease *search_row_release_ = nullptr;

@@ -7,6 +7,7 @@
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 
 #include <QButtonGroup>
@@ -51,6 +52,29 @@ MyFollowedFundWidget::MyFollowedFundWidget(PageHost *host, QWidget *parent)
 {
     init_ui();
     load_style();
+    // Queued: a change told while this page handles a reply of its own is looked at after it.
+    connect(&FollowedSet::instance(), &FollowedSet::changed, this, &MyFollowedFundWidget::follow_followed_set,
+            Qt::QueuedConnection);
+}
+
+void MyFollowedFundWidget::follow_followed_set()
+{
+    const QSet<QString> followed = FollowedSet::signed_in_codes();
+    QSet<QString> listed;
+    for (const services::FollowedFund &fund : fund_data_list)
+        listed.insert(fund.fund_code);
+    if (!(followed - listed).isEmpty()) {
+        // A fund followed elsewhere: its row (name, type, return since following) comes from the
+        // service's list.
+        refresh();
+        return;
+    }
+    if ((listed - followed).isEmpty())
+        return;
+    // A fund unfollowed elsewhere leaves the table at once.
+    fund_data_list.removeIf(
+        [&followed](const services::FollowedFund &fund) { return !followed.contains(fund.fund_code); });
+    apply_checked_filter();
 }
 
 void MyFollowedFundWidget::init_ui()

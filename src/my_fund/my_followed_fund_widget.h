@@ -21,7 +21,9 @@ class QTreeWidgetItem;
 
 // The page "我关注的基金": the signed-in user's followed funds as the service lists them, each with its
 // return since following, filtered by main type (the part of the type before the first "-"). Its
-// context menu unfollows the row's fund or opens the fund's detail window.
+// context menu unfollows the row's fund or opens the fund's detail window. The table follows the
+// program's followed set (FollowedSet) wherever it changes: a fund unfollowed on another page leaves
+// it at once, one followed elsewhere makes the page ask the service's list again.
 class MyFollowedFundWidget : public BasicWidget
 {
     Q_OBJECT
@@ -75,6 +77,8 @@ private:
     void on_handle_unfollowed_fund_error(const services::Failure &failure);
     void show_fund_detail_dialog(const QString &fund_code);
     void apply_checked_filter();
+    // The followed set has changed (see the class comment).
+    void follow_followed_set();
 
     PageHost *host_;
     std::optional<QString> selected_fund_code;

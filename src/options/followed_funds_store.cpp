@@ -1,18 +1,27 @@
 #include "options/followed_funds_store.h"
 
+#include "options/followed_set.h"
 #include "options/option_sql.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
 
 bool FollowedFundsStore::reconcile(const QVariant &user_id, const QList<Entry> &funds, QString *error)
 {
     return store(user_id, funds, error) == Outcome::Stored;
 }
 
-FollowedFundsStore::Outcome FollowedFundsStore::store(const QVariant &user_id, const QList<Entry> &funds,
-                                                      QString *error)
+namespace {
+
+using Entry = FollowedFundsStore::Entry;
+using Outcome = FollowedFundsStore::Outcome;
+
+// The reconciliation under the database's lock; `changed` counts the rows removed and inserted.
+Outcome store_rows(const QVariant &user_id, const QList<Entry> &funds, QString *error, int &changed)
 {
     auto fail = [error](const QString &text, Outcome outcome = Outcome::Failed) {
         if (error)
@@ -61,6 +70,7 @@ FollowedFundsStore::Outcome FollowedFundsStore::store(const QVariant &user_id, c
             db.rollback();
             return fail(text);
         }
+        changed += std::max(remove.numRowsAffected(), 0);
     }
 
     QSqlQuery insert(db);
@@ -78,6 +88,7 @@ FollowedFundsStore::Outcome FollowedFundsStore::store(const QVariant &user_id, c
             db.rollback();
             return fail(text);
         }
+        changed += std::max(insert.numRowsAffected(), 0);
     }
     if (!db.commit()) {
         const QString text = db.lastError().text();
@@ -85,4 +96,17 @@ FollowedFundsStore::Outcome FollowedFundsStore::store(const QVariant &user_id, c
         return fail(text);
     }
     return Outcome::Stored;
+}
+
+} // namespace
+
+FollowedFundsStore::Outcome FollowedFundsStore::store(const QVariant &user_id, const QList<Entry> &funds,
+                                                      QString *error)
+{
+    int changed = 0;
+    const Outcome outcome = store_rows(user_id, funds, error, changed);
+    // Told once the lock is released: the pages that follow the list read it again.
+    if (outcome == Outcome::Stored)
+        FollowedSet::written(changed);
+    return outcome;
 }

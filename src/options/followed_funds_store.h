@@ -8,7 +8,8 @@
 
 // Brings one user's rows of the local followed-funds table in line with the service's list, in one
 // transaction: rows whose fund the list no longer names are removed, the listed funds are inserted
-// (a fund already stored keeps its stored follow date). On any failure nothing changes.
+// (a fund already stored keeps its stored follow date). On any failure nothing changes. A
+// reconciliation that changed rows tells FollowedSet, so every page follows it.
 class FollowedFundsStore
 {
 public:

@@ -123,12 +123,10 @@ private slots:
         QTest::newRow("ratings of a type")
             << opener<FundRagingWidget>(&FundRagingWidget::type_combo)
             << "/fund/fund_rating_by_company_and_type" << rows_reply(260, 150, fund_row) << 259 << 1 << 0 << 2
-            << QStringList{"开始请求基金评级数据...", "请求基金评级数据完毕.",
-                           "已略去1条基金代码无效的记录."};
+            << QStringList{"开始请求基金评级数据...", "请求基金评级数据完毕.", "已略去1条无法读取的记录."};
         QTest::newRow("dividends of a year")
             << opener<FundDividendWidget>(&FundDividendWidget::year_combo) << "/fund/fund_dividend_by_year"
-            << rows_reply(260, 10, fund_row) << 259 << 1 << 1 << 2
-            << QStringList{"已略去1条基金代码无效的记录."};
+            << rows_reply(260, 10, fund_row) << 259 << 1 << 1 << 2 << QStringList{"已略去1条无法读取的记录."};
         QTest::newRow("companies of a letter")
             << opener<FundCompanyWidget>(&FundCompanyWidget::letter_combo)
             << "/fund/filter_fund_company_by_letter"

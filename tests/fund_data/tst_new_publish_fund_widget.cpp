@@ -96,6 +96,61 @@ private slots:
         QCOMPARE(page->table()->topLevelItemCount(), 3);
     }
 
+    void code_cells_data()
+    {
+        QTest::addColumn<QByteArray>("code"); // the JSON of 基金代码
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("text") << QByteArray("'005343'") << "005343" << true;
+        // A number is no fund code (its leading zeros are lost): "--", as the ledger shows it, and
+        // never matched against the followed funds.
+        QTest::newRow("number") << QByteArray("5343") << "--" << false;
+        QTest::newRow("null") << QByteArray("null") << "" << false;
+    }
+
+    void code_cells()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, shown);
+        QFETCH(bool, followed);
+        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "005343", "2026-01-01"));
+        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "5343", "2026-01-01"));
+        env->svc().set_reply(
+            path, 200,
+            quoted("{'code':200,'message':'','data':[{'基金代码':" + code + ",'基金名称':'甲'}]}"));
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 1);
+        QTreeWidgetItem *item = page->table()->topLevelItem(0);
+        QCOMPARE(item->text(2), shown);
+        QCOMPARE(item->foreground(2).color(), QColor(Qt::yellow));
+        QCOMPARE(item->data(0, Qt::UserRole + 1).toString(), followed ? "followed" : "unfollowed");
+        page->followed_check()->setChecked(true);
+        QCOMPARE(page->table()->topLevelItemCount(), followed ? 1 : 0);
+    }
+
+    // The stars and the followed-only view follow the program's followed set, whichever page
+    // changed it, without a request.
+    void stars_follow_the_followed_set()
+    {
+        env->svc().set_reply(path, 200, quoted(three_rows));
+        page->refresh();
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
+        const int sent = env->svc().request_count(path);
+        QTreeWidgetItem *third = page->table()->topLevelItem(2);
+        QVERIFY(third->icon(0).isNull());
+        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000003", "2026-01-01"));
+        QTRY_COMPARE(third->data(0, Qt::UserRole + 1).toString(), QStringLiteral("followed"));
+        QVERIFY(!third->icon(0).isNull());
+        page->followed_check()->setChecked(true);
+        QCOMPARE(column_texts(page->table(), 2), QStringList{"000003"});
+        QVERIFY(OptionConfig::delete_my_followed_fund(env->user.id, "000003"));
+        QTRY_COMPARE(page->table()->topLevelItemCount(), 0);
+        page->followed_check()->setChecked(false);
+        QCOMPARE(page->table()->topLevelItemCount(), 3);
+        QVERIFY(page->table()->topLevelItem(2)->icon(0).isNull());
+        QCOMPARE(env->svc().request_count(path), sent);
+    }
+
     void failed_or_empty_kind_shows_no_other_kind_data()
     {
         QTest::addColumn<int>("status");

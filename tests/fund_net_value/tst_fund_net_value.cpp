@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(page.table()->topLevelItem(2)->text(0), QStringLiteral("3"));
         QCOMPARE(boxes.count(), 0);
         QVERIFY(!status.isEmpty());
-        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条基金代码无效的记录."));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条无法读取的记录."));
     }
 
     void long_names_fit_data()
@@ -464,8 +464,11 @@ private slots:
                                             << "最新价" << QByteArray(R"({"value":3.2})") << 3 << "--";
         QTest::newRow("reits list name") << "reits"
                                          << "名称" << QByteArray("[1]") << 2 << "--";
+        // A number is no fund code (its leading zeros are lost): "--", as the ledger shows it.
         QTest::newRow("open code as number") << "open"
-                                             << "fund_code" << QByteArray("782") << 2 << "782";
+                                             << "fund_code" << QByteArray("782") << 2 << "--";
+        QTest::newRow("exchange code as number") << "exchange"
+                                                 << "fund_code" << QByteArray("5343") << 2 << "--";
         QTest::newRow("money code cut") << "money"
                                         << "fund_code" << QByteArray("\"782\"") << 2 << "782";
         QTest::newRow("exchange code null") << "exchange"
@@ -531,13 +534,14 @@ private slots:
         QTest::newRow("open null") << "open"
                                    << "null" << 1 << "";
         QTest::newRow("money every code a number") << "money"
-                                                   << "19865" << -1 << "19865";
+                                                   << "19865" << -1 << "--";
         QTest::newRow("exchange dropped") << "exchange"
                                           << "dropped" << 1 << "";
     }
 
     // The stand-in's own lists with codes edited away: every row is shown in its place, the code cell
-    // empty or as received, in yellow; a list page can neither follow nor open such a row.
+    // empty, as received, or "--" for a number on a fund list, in yellow; a list page can neither
+    // follow nor open such a row.
     void rows_without_code_shown()
     {
         QFETCH(QString, kind);

@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(page.table()->topLevelItem(1)->text(1), QStringLiteral("2"));
         QCOMPARE(page.table()->topLevelItem(1)->text(2), QStringLiteral("000002"));
         QCOMPARE(boxes.count(), 0);
-        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条基金代码无效的记录."));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("已略去3条无法读取的记录."));
     }
 
     void page_size_back_to_default_data()
@@ -659,16 +659,18 @@ private slots:
         QTest::newRow("exchange cut text") << "exchange"
                                            << "\"782\"" << 1 << "782";
         QTest::newRow("open every code a number") << "open"
-                                                  << "19865" << -1 << "19865";
+                                                  << "19865" << -1 << "--";
         QTest::newRow("money every code a number") << "money"
-                                                   << "19865" << -1 << "19865";
+                                                   << "19865" << -1 << "--";
+        QTest::newRow("exchange one code a number") << "exchange"
+                                                    << "5343" << 1 << "--";
         QTest::newRow("exchange every code null") << "exchange"
                                                   << "null" << -1 << "";
     }
 
     // A row without a readable six-digit code is shown in its place, numbered and ranked as the
-    // others (an empty code cell for a null or missing code, a number's digits), not followed; it can
-    // be neither followed nor opened. Codes sent as numbers leave no page empty.
+    // others (an empty code cell for a null or missing code, "--" for a number, which is no fund code),
+    // not followed; it can be neither followed nor opened. Codes sent as numbers leave no page empty.
     void rows_without_code_shown()
     {
         QFETCH(QString, kind);

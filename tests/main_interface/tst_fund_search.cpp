@@ -3,6 +3,7 @@
 
 #include "common/service_client.h"
 #include "components/basic_widget.h"
+#include "components/delegated_table.h"
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
 
@@ -19,6 +20,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -580,6 +582,57 @@ private slots:
         QTRY_COMPARE(opened.size(), 2);
         QCOMPARE(opened.last().code, QStringLiteral("000008"));
         QCOMPARE(service->request_count(path), asked + 1);
+        QCOMPARE(h->boxes.count(), 0);
+    }
+
+    // One pick for the program: 查看基金档案 on a ranking row, then a search pick during the slow
+    // overview: only the later pick's window opens, whichever list each came from; the same fund
+    // picked in both places opens once, from one request.
+    void latest_pick_of_two_lists_opens_data()
+    {
+        QTest::addColumn<bool>("same_fund");
+        QTest::newRow("another fund") << false;
+        QTest::newRow("same fund") << true;
+    }
+    void latest_pick_of_two_lists_opens()
+    {
+        QFETCH(bool, same_fund);
+        LocalServiceFixture service;
+        store_two_stand_in_funds();
+        const QString path = QStringLiteral("/fund/fund_overview");
+        static_cast<PageHost *>(h->window.get())->show_page(QStringLiteral("open_fund_rank_widget"));
+        auto *ranking = h->window->tabs_view->currentWidget()->findChild<DelegatedTable *>();
+        QVERIFY(ranking);
+        QTRY_VERIFY(ranking->topLevelItemCount() > 0 &&
+                    net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
+        QTreeWidgetItem *row = nullptr;
+        for (int i = 0; i < ranking->topLevelItemCount() && !row; ++i) {
+            const QString code = DelegatedTable::row_fund_code(ranking->topLevelItem(i));
+            if (code != QStringLiteral("000008") && code != QStringLiteral("000015"))
+                row = ranking->topLevelItem(i);
+        }
+        QVERIFY(row);
+        const QString first = DelegatedTable::row_fund_code(row);
+        // Both funds are in the local archive, so the search finds them; neither overview is stored.
+        QVERIFY(OptionConfig::batch_insert_fund_archive({{first, "CCC", "丙基金", "混合型", "BINGJIJIN"}}));
+        QVERIFY(OptionConfig::batch_insert_fund_net_value({value_row(first, 13)}));
+        const QString second = same_fund ? first : QStringLiteral("000015");
+        service->set_delay(path, 600);
+
+        ranking->setCurrentItem(row);
+        std::unique_ptr<QMenu> menu(ranking->build_context_menu(row));
+        QAction *archive = menu->actions().last();
+        QCOMPARE(archive->text(), QStringLiteral("查看基金档案"));
+        archive->trigger();
+        QVERIFY(service.wait_for_requests(1, 5000, path));
+        emit h->window->fund_tree_popup->itemClicked(search_and_pick(second), 0);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().code, second);
+        // The earlier pick's reply has come and gone, and opened nothing.
+        QTest::qWait(800);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(service->request_count(path), same_fund ? 1 : 2);
+        QCOMPARE(service->last_request(path).query_value("fund_code"), second);
         QCOMPARE(h->boxes.count(), 0);
     }
 

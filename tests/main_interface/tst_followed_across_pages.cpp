@@ -1,0 +1,251 @@
+// One followed set for the program: a follow or unfollow made on one page shows on every other
+// open page, the pages opened as the main window opens them (its page opening through PageHost).
+#include "main_window_harness.h"
+
+#include "common/service_client.h"
+#include "components/delegated_table.h"
+#include "components/paged_fund_list_page.h"
+#include "my_fund/my_followed_fund_widget.h"
+#include "options/followed_funds_store.h"
+#include "options/option_config.h"
+
+#include "local_service_fixture.h"
+#include "service_fault.h"
+#include "service_state.h"
+
+#include "services/followed_funds.h"
+#include "services/ledger_changes.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString rank_key = QStringLiteral("open_fund_rank_widget");
+const QString net_value_key = QStringLiteral("open_end_fund_net_value_widget");
+const QString followed_key = QStringLiteral("my_followed_fund_widget");
+
+// Every request sent has been answered and its reply handled.
+bool settled()
+{
+    return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty();
+}
+
+QTreeWidgetItem *list_row(QTreeWidget *table, const QString &code)
+{
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+        if (DelegatedTable::row_fund_code(table->topLevelItem(i)) == code)
+            return table->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *followed_row(MyFollowedFundWidget *page, const QString &code)
+{
+    for (int i = 0; i < page->table()->topLevelItemCount(); ++i) {
+        if (page->table()->topLevelItem(i)->text(1) == code)
+            return page->table()->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+// Runs the first entry (follow or unfollow) of the context menu of `item`, made the current row as
+// a right click makes it.
+template <class Page> void trigger_first_entry(Page *page, QTreeWidgetItem *item)
+{
+    QVERIFY(item);
+    item->treeWidget()->setCurrentItem(item);
+    std::unique_ptr<QMenu> menu(page->build_context_menu(item));
+    QVERIFY(menu && !menu->actions().isEmpty());
+    menu->actions().first()->trigger();
+}
+
+} // namespace
+
+class TestFollowedAcrossPages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LocalServiceFixture> service;
+    std::unique_ptr<MainWindowHarness> h;
+    LocalServiceFixture::User user;
+
+    // The service's and the local followed funds become `codes`.
+    void set_followed(const QStringList &codes)
+    {
+        service->service().with_state([&](ServiceState &state) {
+            state.followed(user.id).clear();
+            for (const QString &code : codes)
+                state.followed(user.id).append({code, "2025-05-05T10:00:00.000000+00:00"});
+        });
+        QList<FollowedFundsStore::Entry> entries;
+        for (const QString &code : codes)
+            entries.append({code, "2025-05-05T10:00:00.000000+00:00"});
+        QVERIFY(FollowedFundsStore::reconcile(user.id, entries));
+    }
+
+    // Opens the page of `key` as its menu command does, and waits for its list.
+    QWidget *open(const QString &key)
+    {
+        static_cast<PageHost *>(h->window.get())->show_page(key);
+        QWidget *page = h->window->tabs_view->currentWidget();
+        if (!page || page->objectName() != key)
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return settled() && rows(page) > 0; }, 5000))
+            return nullptr;
+        return page;
+    }
+
+    static int rows(QWidget *page)
+    {
+        if (auto *followed = qobject_cast<MyFollowedFundWidget *>(page))
+            return followed->table()->topLevelItemCount();
+        auto *table = page->findChild<DelegatedTable *>();
+        return table ? table->topLevelItemCount() : 0;
+    }
+
+    // Whether `page` shows `code` followed: a row of it on the followed page and in a followed-only
+    // view, a starred row elsewhere.
+    static bool shows_followed(QWidget *page, const QString &code, bool followed_only)
+    {
+        if (auto *followed = qobject_cast<MyFollowedFundWidget *>(page))
+            return followed_row(followed, code) != nullptr;
+        QTreeWidgetItem *row = list_row(page->findChild<DelegatedTable *>(), code);
+        if (followed_only)
+            return row != nullptr;
+        return row && DelegatedTable::row_followed(row) && !row->icon(0).isNull();
+    }
+
+    // Follows or unfollows `code` from the context menu of `page`.
+    static void change_from_menu(QWidget *page, const QString &code)
+    {
+        if (auto *followed = qobject_cast<MyFollowedFundWidget *>(page)) {
+            trigger_first_entry(followed, followed_row(followed, code));
+            return;
+        }
+        auto *table = page->findChild<DelegatedTable *>();
+        trigger_first_entry(table, list_row(table, code));
+    }
+
+private slots:
+    void init()
+    {
+        service = std::make_unique<LocalServiceFixture>();
+        QVERIFY(service->isValid());
+        h = std::make_unique<MainWindowHarness>();
+        user = service->add_signed_in_user();
+        h->window->set_userinfo(services::UserInfo::from_fields({{"access_token", user.token},
+                                                                 {"token_type", "bearer"},
+                                                                 {"user_id", user.id},
+                                                                 {"username", user.username}}));
+    }
+
+    void cleanup()
+    {
+        services::set_follow_change_timeout_ms(-1);
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        h.reset();
+        service.reset();
+    }
+
+    void change_shows_on_other_pages_data()
+    {
+        QTest::addColumn<QString>("from");       // the page the change is made on
+        QTest::addColumn<bool>("follow");        // a follow, else an unfollow
+        QTest::addColumn<QString>("watch");      // the other open page
+        QTest::addColumn<bool>("followed_only"); // "只显示我关注的基金" checked on it
+
+        QTest::newRow("follow on ranking, star on net values") << rank_key << true << net_value_key << false;
+        QTest::newRow("follow on net values, star on ranking") << net_value_key << true << rank_key << false;
+        QTest::newRow("follow on ranking, row on followed page") << rank_key << true << followed_key << false;
+        QTest::newRow("follow on net values, row on followed page")
+            << net_value_key << true << followed_key << false;
+        QTest::newRow("follow on net values, star on dividend ranking")
+            << net_value_key << true << QStringLiteral("fund_dividend_rank_widget") << false;
+        QTest::newRow("unfollow on followed page, star gone from ratings")
+            << followed_key << false << QStringLiteral("fund_rating_widget") << false;
+        QTest::newRow("follow on ranking, row in net values' followed-only view")
+            << rank_key << true << net_value_key << true;
+        QTest::newRow("unfollow on followed page, star gone from ranking")
+            << followed_key << false << rank_key << false;
+        QTest::newRow("unfollow on ranking, row gone from net values' followed-only view")
+            << rank_key << false << net_value_key << true;
+        QTest::newRow("unfollow on ranking, row gone from followed page")
+            << rank_key << false << followed_key << false;
+    }
+
+    void change_shows_on_other_pages()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, follow);
+        QFETCH(QString, watch);
+        QFETCH(bool, followed_only);
+
+        // 000001 and 000008 head both lists; 000008 stays followed all along, so the followed page
+        // and a followed-only view have a row before the change.
+        const QString code = QStringLiteral("000001");
+        const QString other = QStringLiteral("000008");
+        set_followed(follow ? QStringList{other} : QStringList{code, other});
+
+        QWidget *watched = open(watch);
+        QVERIFY(watched);
+        if (followed_only) {
+            auto *list = qobject_cast<PagedFundListPage *>(watched);
+            QVERIFY(list);
+            list->followed_check_box()->setChecked(true);
+            QTRY_VERIFY(settled() && rows(watched) == (follow ? 1 : 2));
+        }
+        QCOMPARE(shows_followed(watched, code, followed_only), !follow);
+        QWidget *changing = open(from);
+        QVERIFY(changing && changing != watched);
+        QCOMPARE(shows_followed(changing, code, false), !follow);
+
+        change_from_menu(changing, code);
+        QTRY_VERIFY(settled() && shows_followed(changing, code, false) == follow);
+        QTRY_COMPARE(shows_followed(watched, code, followed_only), follow);
+        QVERIFY(shows_followed(watched, other, followed_only));
+        QTRY_VERIFY(settled());
+        QCOMPARE(h->boxes.texts(), QStringList());
+        // The page watched is not the one shown; its rows changed all the same.
+        QVERIFY(h->window->tabs_view->currentWidget() == changing);
+    }
+
+    // A follow on the ranking answered after its time-out, the service storing it at once: the
+    // settling after the time-out and after the late answer brings the program's set in line, and
+    // the open followed page and net-value list show the fund without a refresh of their own.
+    void unknown_outcome_reaches_other_pages()
+    {
+        const QString code = QStringLiteral("000001");
+        const QString other = QStringLiteral("000008");
+        set_followed({other});
+        auto *followed = qobject_cast<MyFollowedFundWidget *>(open(followed_key));
+        QVERIFY(followed && followed_row(followed, other) && !followed_row(followed, code));
+        QWidget *net_values = open(net_value_key);
+        QVERIFY(net_values && !shows_followed(net_values, code, false));
+        QWidget *ranking = open(rank_key);
+        QVERIFY(ranking);
+        ServiceFault fault;
+        fault.delay_ms = 900;
+        service->service().set_fault(QStringLiteral("/user/follow_fund"), fault);
+        services::set_follow_change_timeout_ms(300);
+        net::ServiceClient::set_default_timeout(1500);
+
+        change_from_menu(ranking, code);
+        QTRY_COMPARE(h->boxes.texts(), QStringList{services::timed_out_change_text()});
+        QTRY_VERIFY(shows_followed(net_values, code, false));
+        QTRY_VERIFY(followed_row(followed, code));
+        auto *table = ranking->findChild<DelegatedTable *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!table->is_pending(code) && settled(), 5000);
+        QVERIFY(shows_followed(ranking, code, false));
+        QVERIFY(shows_followed(net_values, code, false));
+        QCOMPARE(followed->table()->topLevelItemCount(), 2);
+        QCOMPARE(h->boxes.texts(), QStringList{services::timed_out_change_text()});
+    }
+};
+
+QTEST_MAIN(TestFollowedAcrossPages)
+#include "tst_followed_across_pages.moc"
