@@ -1,10 +1,8 @@
 #include "fund_data/directory_list.h"
 
-#include "common/token_manager.h"
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
 #include "components/trend_chart.h"
-#include "options/option_config.h"
 #include "services/failure.h"
 
 #include <QHash>
@@ -380,14 +378,6 @@ void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows)
     const QRect changed = view->rect().adjusted(0, last_top, 0, 0);
     if (!changed.isEmpty())
         view->update(changed);
-}
-
-QStringList followed_fund_codes()
-{
-    QStringList codes;
-    for (const QVariantMap &fund : OptionConfig::query_my_fund_list(TokenManager::instance().user_id()))
-        codes.append(fund.value(QStringLiteral("fund_code")).toString());
-    return codes;
 }
 
 } // namespace fund_data

@@ -178,7 +178,4 @@ QString fixed_text(const services::Value &value, int decimals, const QString &ab
 // changes in view, not the whole table.
 void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows);
 
-// The codes of the funds the signed-in user follows.
-QStringList followed_fund_codes();
-
 } // namespace fund_data
