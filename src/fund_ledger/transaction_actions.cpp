@@ -25,6 +25,11 @@ bool editable(const services::LedgerTransaction &transaction)
     return record_id(transaction.id) && !transaction.code_unreadable();
 }
 
+bool deletable(const services::LedgerTransaction &transaction)
+{
+    return record_id(transaction.id).has_value();
+}
+
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
                                      services::OptionalLedgerId ledger_id, QWidget *parent,
                                      std::function<void()> reload)

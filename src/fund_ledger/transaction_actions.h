@@ -21,6 +21,9 @@ std::optional<qlonglong> record_id(const std::optional<qint64> &id);
 // Whether `transaction` can be edited: it has an id and a usable fund code (the edit sends the
 // code). Deleting needs only the id.
 bool editable(const services::LedgerTransaction &transaction);
+// Whether `transaction` can be deleted: it has an id. A menu offers "删除" disabled otherwise, as
+// it does "修改" for a record that cannot be edited.
+bool deletable(const services::LedgerTransaction &transaction);
 
 // The edit dialog of a transaction of `ledger_id`, chosen by its trade type (purchase,
 // subscription, redemption, transfer out, dividend), on `parent`; a problem with the record's

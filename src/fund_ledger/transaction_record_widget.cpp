@@ -366,9 +366,11 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
         return;
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
-    // A record whose fund code reads "--" is shown and can be deleted, but not edited.
+    // A record whose fund code reads "--" is shown and can be deleted, but not edited; one whose id
+    // cannot be read can be neither.
     modify->setEnabled(transaction_actions::editable(*record));
     QAction *remove = menu.addAction(QStringLiteral("删除"));
+    remove->setEnabled(transaction_actions::deletable(*record));
     QAction *chosen = menu.exec(transaction_tree->viewport()->mapToGlobal(pos));
     if (chosen == modify)
         on_modify(*record);

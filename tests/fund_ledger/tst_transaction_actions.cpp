@@ -159,6 +159,8 @@ private slots:
     void unreadable_figures_sent_once_typed();
     void unusable_code_deleted_not_edited_data();
     void unusable_code_deleted_not_edited();
+    void unreadable_id_offers_nothing_data();
+    void unreadable_id_offers_nothing();
 
 private:
     // One purchase of "000001" stored in the environment's ledger; its id. `list_path` receives the
@@ -650,6 +652,37 @@ void TestTransactionActions::unusable_code_deleted_not_edited()
     QCOMPARE(env->boxes.count(), 2); // the question, then the done box
     QCOMPARE(env->service->requests_to(delete_path).size(), 1);
     QCOMPARE(env->service->requests_to(delete_path).first().method, QByteArray("DELETE"));
+}
+
+// A stored transaction whose id cannot be read can be neither edited nor deleted (both name it by
+// its id): "交易记录" offers both entries disabled, so nothing runs silently to no effect.
+void TestTransactionActions::unreadable_id_offers_nothing_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("an object") << QByteArray("{}");
+    QTest::newRow("a word") << QByteArray(R"("abc")");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("0") << QByteArray("0");
+}
+
+void TestTransactionActions::unreadable_id_offers_nothing()
+{
+    QFETCH(QByteArray, id);
+    QString list_path;
+    store_purchase(true, &list_path);
+    env->service->set_row_values(list_path, {{QStringLiteral("id"), id}}, 0);
+
+    FundLedgerWidget ledger_page(nullptr);
+    QTreeWidget *list = open_transactions(ledger_page, true);
+    QVERIFY(list);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    list->setCurrentItem(row);
+    QStringList enabled;
+    choose_in_next_menu(QStringLiteral("不选"), &enabled);
+    emit list->customContextMenuRequested(list->visualItemRect(row).center());
+    QCOMPARE(enabled, QStringList());
+    QTest::qWait(50);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 QTEST_MAIN(TestTransactionActions)
