@@ -54,6 +54,8 @@ private slots:
     void add_asset_tells_failed_and_unknown();
     void new_group_closed_while_assigning();
     void new_group_closed_while_creating();
+    void creation_without_id_data();
+    void creation_without_id();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -805,6 +807,65 @@ void TestGroupDialogs::new_group_closed_while_creating()
             last_assignment = i;
     }
     QVERIFY(last_assignment >= 0 && last_load > last_assignment);
+}
+
+// A creation answered as done but without the new group's id ("管理分组" -> "新增组合"): the group
+// is stored, but its funds cannot be assigned to it. One box says so, the list of groups shows what
+// the service holds, and nothing offers to send it again: the dialog has closed, one group made.
+void TestGroupDialogs::creation_without_id_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("no id") << QByteArray(R"({"group_name":"稳健"})");
+    QTest::newRow("id 0") << QByteArray(R"({"id":0})");
+    QTest::newRow("id of the wrong kind") << QByteArray(R"({"id":{}})");
+    QTest::newRow("no data") << QByteArray("null");
+}
+
+void TestGroupDialogs::creation_without_id()
+{
+    QFETCH(QByteArray, data);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    bool closed = false;
+    int groups_listed = -1;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        QTRY_COMPARE(group_list_loads(), 1);
+        when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
+            end_later(dialog);
+            QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
+            dialog->name_edit->setText(QStringLiteral("稳健"));
+            qobject_cast<QCheckBox *>(dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0))
+                ->setChecked(true);
+            // The service stores the group, and says so without its id.
+            ServiceFault no_id;
+            no_id.status = 200;
+            no_id.body = R"({"code":200,"message":"success","data":)" + data + "}";
+            no_id.times = 1;
+            env->service->set_fault(groups_path(), no_id);
+            env->service->with_state(
+                [&](ServiceState &state) { state.add_group(env->ledger_id, QStringLiteral("稳健")); });
+            QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+            QTRY_VERIFY(!dialog->isVisible());
+            closed = true;
+        });
+        QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        QTRY_COMPARE(management->group_list->count(), 1);
+        groups_listed = management->group_list->count();
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(closed);
+    QCOMPARE(groups_listed, 1);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(env->boxes.texts(),
+             QStringList{"组合已创建, 但应答未返回group_id, 所选基金未加入组合; 已重新载入, 请核对"});
+    int made = 0;
+    for (const ServiceRequest &request : env->service->requests_to(groups_path()))
+        made += request.method == "POST" ? 1 : 0;
+    QCOMPARE(made, 1);
+    QCOMPARE(env->service->request_count(assign_path(h1)), 0);
 }
 
 QTEST_MAIN(TestGroupDialogs)
