@@ -37,7 +37,9 @@ std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transact
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
 // deletion is in flight: such a record is not asked for again. A done deletion shows its
 // information box, then runs `deleted`; a failed one shows its error box; one whose outcome is
-// unknown (services/ledger_changes) runs `deleted` and then says so in one box.
+// unknown (services/ledger_changes) runs `deleted` and then says so in one box. `deleted` runs then,
+// and at the deletion's late end or recheck, as the deletion's reload (AnnouncedReload): a load it
+// sends tells its failure once for the deletion.
 void delete_transaction(QWidget *page, const services::LedgerTransaction &transaction,
                         QSet<qlonglong> &deleting, std::function<void()> deleted);
 

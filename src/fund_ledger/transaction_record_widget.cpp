@@ -3,6 +3,8 @@
 #include "common/settings.h"
 #include "components/control_style.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
 
@@ -224,13 +226,18 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         return QStringLiteral("查询交易记录") +
                page_text(page, reply_page_count ? reply_page_count : page_count) + QStringLiteral("完成.");
     };
-    auto failed = [this, generation, done](const services::Failure &failure) {
+    // A reload that follows a change tells its failure once for the change, in the change's box.
+    auto failed = [this, generation, done,
+                   announced = AnnouncedReload::current()](const services::Failure &failure) {
         if (generation != paging.generation())
             return;
         emit status_bar_text_changed(done());
         if (!paging.page_failed(generation))
             return;
-        MsgBox::error_box(this, failure.text);
+        if (announced)
+            announced->tell_failure(this, failure.text);
+        else
+            MsgBox::error_box(this, failure.text);
         emit status_bar_text_changed(failure.text);
     };
     services::fetch_transaction_page(
@@ -385,9 +392,12 @@ void TransactionRecordWidget::on_modify(const services::LedgerTransaction &recor
     if (!dialog)
         return;
     const int result = dialog->exec();
+    // After a change of unknown outcome the reload is the change's: its failure is told with it.
+    auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
+    const std::shared_ptr<AnnouncedReload> announced = change ? change->unknown_outcome_reload() : nullptr;
     dialog.reset();
     if (result == QDialog::Accepted)
-        refresh();
+        AnnouncedReload::run(announced, [this] { refresh(); });
 }
 
 void TransactionRecordWidget::on_delete(const services::LedgerTransaction &record)
