@@ -247,6 +247,9 @@ void HoldingDetailWidget::on_manage_group()
     if (!has_ledger())
         return;
     GroupManagementDialog dialog(*ledger_id, this);
+    // The page keeps every change made from the group dialogs: one still in flight when they close
+    // reloads the page when it ends.
+    dialog.set_owners(ChangeOwners(this, [this] { refresh(); }));
     dialog.exec();
     reload_after_change(*ledger_id);
 }

@@ -2,6 +2,7 @@
 
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "services/ledger_changes.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <memory>
 
 LedgerSelectorWidget::LedgerSelectorWidget(QWidget *parent) : QWidget(parent)
 {
@@ -134,8 +136,14 @@ void LedgerSelectorWidget::reload_lists()
             if (list && list_generation_.is_current(list_stamp))
                 fill_list(list, rows);
         },
-        [this, combo_stamp, list_stamp](const services::Failure &failure) {
-            if (combo_generation_.is_current(combo_stamp) || list_generation_.is_current(list_stamp))
+        [this, combo_stamp, list_stamp,
+         announced = AnnouncedReload::current()](const services::Failure &failure) {
+            if (!combo_generation_.is_current(combo_stamp) && !list_generation_.is_current(list_stamp))
+                return;
+            // A reload that follows a change tells its failure once for the change.
+            if (announced)
+                announced->tell_failure(this, failure.text);
+            else
                 warn(failure.text);
         });
 }
@@ -231,7 +239,7 @@ void LedgerSelectorWidget::on_new_ledger()
     LedgerEditDialog dialog(QStringLiteral("create"), std::nullopt, this);
     dialog.set_reload_after_close([this] { reload_lists(); });
     if (dialog.exec() == QDialog::Accepted)
-        reload_lists();
+        AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { reload_lists(); });
 }
 
 void LedgerSelectorWidget::on_edit_ledger()
@@ -245,7 +253,7 @@ void LedgerSelectorWidget::on_edit_ledger()
     LedgerEditDialog dialog(QStringLiteral("edit"), ledger_of(item->data(Qt::UserRole)), this);
     dialog.set_reload_after_close([this] { reload_lists(); });
     if (dialog.exec() == QDialog::Accepted)
-        reload_lists();
+        AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { reload_lists(); });
 }
 
 void LedgerSelectorWidget::on_delete_ledger()
@@ -272,6 +280,8 @@ void LedgerSelectorWidget::on_delete_ledger()
     deleting_.insert(id);
     // Judged as every change of the ledger is: a reply that cannot be read may still mean the
     // ledger is gone, so the lists are reloaded and the user told.
+    // The reloads after a deletion of unknown outcome tell a failure of theirs once.
+    auto announced = std::make_shared<AnnouncedReload>();
     services::ChangeHandlers handlers;
     handlers.done = [this, id](const services::Changed &) {
         deleting_.remove(id);
@@ -279,20 +289,20 @@ void LedgerSelectorWidget::on_delete_ledger()
                          QStringLiteral("账本删除成功"));
         reload_lists();
     };
-    handlers.unknown = [this, id](const services::Unknown &unknown) {
+    handlers.unknown = [this, id, announced](const services::Unknown &unknown) {
         // A deletion still on its way stays the only one until it ends (late).
         if (!unknown.still_open)
             deleting_.remove(id);
-        reload_lists();
+        AnnouncedReload::run(announced, [this] { reload_lists(); });
         LedgerChangeDialog::report_unknown(this, unknown.text);
     };
     // A deletion told as timed out may still land: its end, whatever it says, reloads again.
-    handlers.late = [this, id] {
+    handlers.late = [this, id, announced] {
         deleting_.remove(id);
-        reload_lists();
+        AnnouncedReload::run(announced, [this] { reload_lists(); });
     };
     // Cut by the transfer's limit: looked at once more later, as the service may act after all.
-    handlers.again = [this] { reload_lists(); };
+    handlers.again = [this, announced] { AnnouncedReload::run(announced, [this] { reload_lists(); }); };
     handlers.failed = [this, id](const services::Failure &failure) {
         deleting_.remove(id);
         MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);

@@ -2,6 +2,7 @@
 
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
@@ -23,6 +24,11 @@ std::optional<qlonglong> record_id(const std::optional<qint64> &id)
 bool editable(const services::LedgerTransaction &transaction)
 {
     return record_id(transaction.id) && !transaction.code_unreadable();
+}
+
+bool deletable(const services::LedgerTransaction &transaction)
+{
+    return record_id(transaction.id).has_value();
 }
 
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
@@ -81,6 +87,8 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
     const services::ChangeTexts texts{QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
                                       QStringLiteral("删除失败: "), QString()};
     const qlonglong transaction_id = *id;
+    // The reloads that follow a deletion of unknown outcome tell a failure of theirs once.
+    auto announced = std::make_shared<AnnouncedReload>();
     // `deleting` belongs to `page`: a reply reaches these handlers only while the page lives.
     services::ChangeHandlers handlers;
     handlers.done = [page, &deleting, transaction_id, deleted](const services::Changed &) {
@@ -88,21 +96,22 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
         MsgBox::information_box(page, QStringLiteral("交易记录删除成功"));
         deleted();
     };
-    handlers.unknown = [page, &deleting, transaction_id, deleted](const services::Unknown &unknown) {
+    handlers.unknown = [page, &deleting, transaction_id, deleted,
+                        announced](const services::Unknown &unknown) {
         // A deletion still on its way stays the only one until it ends (late).
         if (!unknown.still_open)
             deleting.remove(transaction_id);
         // The page reloads first, then says so.
-        deleted();
+        AnnouncedReload::run(announced, deleted);
         LedgerChangeDialog::report_unknown(page, unknown.text);
     };
     // Still heard after the time-out: its end frees the record and reloads again, silently.
-    handlers.late = [&deleting, transaction_id, deleted] {
+    handlers.late = [&deleting, transaction_id, deleted, announced] {
         deleting.remove(transaction_id);
-        deleted();
+        AnnouncedReload::run(announced, deleted);
     };
     // Cut by the transfer's limit: reloaded once more later, as the service may act after all.
-    handlers.again = deleted;
+    handlers.again = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
     handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
         deleting.remove(transaction_id);
         show_failure_box(page, failure);

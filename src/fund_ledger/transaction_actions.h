@@ -21,6 +21,9 @@ std::optional<qlonglong> record_id(const std::optional<qint64> &id);
 // Whether `transaction` can be edited: it has an id and a usable fund code (the edit sends the
 // code). Deleting needs only the id.
 bool editable(const services::LedgerTransaction &transaction);
+// Whether `transaction` can be deleted: it has an id. A menu offers "删除" disabled otherwise, as
+// it does "修改" for a record that cannot be edited.
+bool deletable(const services::LedgerTransaction &transaction);
 
 // The edit dialog of a transaction of `ledger_id`, chosen by its trade type (purchase,
 // subscription, redemption, transfer out, dividend), on `parent`; a problem with the record's
@@ -34,7 +37,9 @@ std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transact
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
 // deletion is in flight: such a record is not asked for again. A done deletion shows its
 // information box, then runs `deleted`; a failed one shows its error box; one whose outcome is
-// unknown (services/ledger_changes) runs `deleted` and then says so in one box.
+// unknown (services/ledger_changes) runs `deleted` and then says so in one box. `deleted` runs then,
+// and at the deletion's late end or recheck, as the deletion's reload (AnnouncedReload): a load it
+// sends tells its failure once for the deletion.
 void delete_transaction(QWidget *page, const services::LedgerTransaction &transaction,
                         QSet<qlonglong> &deleting, std::function<void()> deleted);
 

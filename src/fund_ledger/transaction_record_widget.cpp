@@ -3,6 +3,8 @@
 #include "common/settings.h"
 #include "components/control_style.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
 
@@ -20,8 +22,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <map>
 #include <memory>
+#include <utility>
 
 using namespace ledger_view;
 using services::LedgerTransaction;
@@ -224,13 +226,18 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         return QStringLiteral("查询交易记录") +
                page_text(page, reply_page_count ? reply_page_count : page_count) + QStringLiteral("完成.");
     };
-    auto failed = [this, generation, done](const services::Failure &failure) {
+    // A reload that follows a change tells its failure once for the change, in the change's box.
+    auto failed = [this, generation, done,
+                   announced = AnnouncedReload::current()](const services::Failure &failure) {
         if (generation != paging.generation())
             return;
         emit status_bar_text_changed(done());
         if (!paging.page_failed(generation))
             return;
-        MsgBox::error_box(this, failure.text);
+        if (announced)
+            announced->tell_failure(this, failure.text);
+        else
+            MsgBox::error_box(this, failure.text);
         emit status_bar_text_changed(failure.text);
     };
     services::fetch_transaction_page(
@@ -258,6 +265,8 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
                 page_size = answer.page_size;
             if (code_combo->count() == 0)
                 fill_fund_combo(answer.rows);
+            else
+                add_funds_to_combo(answer.rows);
             update_transaction_table(answer.rows);
             // One line for the rows of this load so far that hold values of the wrong kind.
             unreadable_rows_ += unreadable_rows(answer.rows);
@@ -269,17 +278,38 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
 
 void TransactionRecordWidget::fill_fund_combo(const QList<services::LedgerTransaction> &rows)
 {
-    std::map<std::pair<QString, QString>, bool> funds;
+    {
+        const QSignalBlocker block(code_combo);
+        code_combo->clear();
+        code_combo->addItem(QStringLiteral("全部"), QStringLiteral("all"));
+    }
+    add_funds_to_combo(rows);
+}
+
+void TransactionRecordWidget::add_funds_to_combo(const QList<services::LedgerTransaction> &rows)
+{
+    // The entries after "全部" stay ordered by code, then name (code-point order); each fund and
+    // name once. The entry chosen stays chosen, and adding is no choice of the user.
+    const int abbr_role = Qt::UserRole + 1;
+    const QSignalBlocker block(code_combo);
     for (const services::LedgerTransaction &row : rows) {
         const QString &code = row.trade.fund_code;
-        if (services::is_usable_fund_code(code)) // a code that reads "--" is never a filter
-            funds[{code, row.trade.fund_abbr}] = true;
+        if (!services::is_usable_fund_code(code)) // a code that reads "--" is never a filter
+            continue;
+        const std::pair<QString, QString> fund{code, row.trade.fund_abbr};
+        int at = 1;
+        for (; at < code_combo->count(); ++at) {
+            const std::pair<QString, QString> entry{code_combo->itemData(at).toString(),
+                                                    code_combo->itemData(at, abbr_role).toString()};
+            if (!(entry < fund))
+                break;
+        }
+        if (at < code_combo->count() && code_combo->itemData(at).toString() == fund.first &&
+            code_combo->itemData(at, abbr_role).toString() == fund.second)
+            continue; // listed already
+        code_combo->insertItem(at, fund.first + QLatin1Char('-') + fund.second, fund.first);
+        code_combo->setItemData(at, fund.second, abbr_role);
     }
-    const QSignalBlocker block(code_combo);
-    code_combo->clear();
-    code_combo->addItem(QStringLiteral("全部"), QStringLiteral("all"));
-    for (const auto &[fund, unused] : funds)
-        code_combo->addItem(fund.first + QLatin1Char('-') + fund.second, fund.first);
 }
 
 void TransactionRecordWidget::update_transaction_table(const QList<services::LedgerTransaction> &rows)
@@ -343,9 +373,11 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
         return;
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
-    // A record whose fund code reads "--" is shown and can be deleted, but not edited.
+    // A record whose fund code reads "--" is shown and can be deleted, but not edited; one whose id
+    // cannot be read can be neither.
     modify->setEnabled(transaction_actions::editable(*record));
     QAction *remove = menu.addAction(QStringLiteral("删除"));
+    remove->setEnabled(transaction_actions::deletable(*record));
     QAction *chosen = menu.exec(transaction_tree->viewport()->mapToGlobal(pos));
     if (chosen == modify)
         on_modify(*record);
@@ -360,9 +392,12 @@ void TransactionRecordWidget::on_modify(const services::LedgerTransaction &recor
     if (!dialog)
         return;
     const int result = dialog->exec();
+    // After a change of unknown outcome the reload is the change's: its failure is told with it.
+    auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
+    const std::shared_ptr<AnnouncedReload> announced = change ? change->unknown_outcome_reload() : nullptr;
     dialog.reset();
     if (result == QDialog::Accepted)
-        reload_after_change();
+        AnnouncedReload::run(announced, [this] { reload_after_change(); });
 }
 
 void TransactionRecordWidget::on_delete(const services::LedgerTransaction &record)

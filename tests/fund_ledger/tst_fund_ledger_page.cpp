@@ -61,6 +61,7 @@ private slots:
     void ledger_id_wider_than_int();
     void delete_ledger_data();
     void delete_ledger();
+    void delete_ledger_failed_reload_told_once();
     void records_page_by_page();
     void records_filters_and_query_order();
     void records_superseded_reply_dropped();
@@ -412,6 +413,44 @@ void TestFundLedgerPage::delete_ledger()
     // Both lists are asked again after a deletion that may have happened, by one request.
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/ledgers")) - lists_before,
                  1 + reloads);
+}
+
+// A ledger deletion whose connection is cut, on a service that no longer answers the ledger list
+// either: the lists reload and the reload fails. The failure is told once, never in a box on top of
+// the one that tells the deletion's outcome.
+void TestFundLedgerPage::delete_ledger_failed_reload_told_once()
+{
+    LedgerSelectorWidget selector;
+    selector.show();
+    selector.load_ledgers();
+    QTRY_COMPARE(selector.ledger_combo->count(), 2);
+    // A box that is up while another one opens: the user sees them stacked. Each box stays up for
+    // a while, as the user reads it.
+    int open = 0;
+    bool stacked = false;
+    env->boxes.on_box([&](QMessageBox &) {
+        stacked = stacked || open > 0;
+        ++open;
+        QTest::qWait(300);
+        --open;
+    });
+    when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        QVERIFY(
+            QTest::qWaitFor([&]() { return selector.ledger_list && selector.ledger_list->count() == 1; }));
+        env->service->set_drop(QStringLiteral("/fund_ledger/ledger/%1").arg(env->ledger_id));
+        env->service->set_drop(QStringLiteral("/fund_ledger/ledgers"));
+        selector.ledger_list->setCurrentRow(0);
+        env->boxes.answer(QMessageBox::Yes);
+        selector.btn_delete->click();
+        QTest::qWait(1500);
+    });
+    QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
+    // Told in the deletion's box when it comes before that opens, else in one box after it.
+    const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    QCOMPARE(told,
+             (QStringList{services::cut_change_text(), QStringLiteral("加载账本失败: 连接在应答前被关闭")}));
+    QVERIFY(!stacked);
 }
 
 void TestFundLedgerPage::records_page_by_page()

@@ -12,8 +12,10 @@
 #include "fund_ledger/dialogs/text_prompt.h"
 
 #include "common/service_client.h"
+#include "services/failure.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +56,12 @@ private slots:
     void add_asset_tells_failed_and_unknown();
     void new_group_closed_while_assigning();
     void new_group_closed_while_creating();
+    void change_outlives_its_dialogs_data();
+    void creation_without_id_data();
+    void creation_without_id();
+    void failed_reload_told_once_data();
+    void failed_reload_told_once();
+    void change_outlives_its_dialogs();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -90,6 +98,28 @@ private:
         for (const ServiceRequest &request : env->service->requests_to(groups_path()))
             count += request.method == "GET" ? 1 : 0;
         return count;
+    }
+
+    // The groups of the holdings page's group view as "name(holdings)", in order.
+    static QStringList page_groups(const HoldingDetailWidget &page)
+    {
+        QStringList groups;
+        for (int i = 0; i < page.holding_tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = page.holding_tree->topLevelItem(i);
+            groups << QStringLiteral("%1(%2)").arg(row->text(0)).arg(row->childCount());
+        }
+        return groups;
+    }
+    // The holdings page in its group view ("分组显示") once it lists `groups`; null when it does not.
+    std::unique_ptr<HoldingDetailWidget> group_view(const QStringList &groups)
+    {
+        std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+        if (!page)
+            return nullptr;
+        page->mode_combo->setCurrentIndex(1);
+        if (!QTest::qWaitFor([&] { return page_groups(*page) == groups; }, 5000))
+            return nullptr;
+        return page;
     }
 
     std::unique_ptr<LedgerTestEnv> env;
@@ -805,6 +835,263 @@ void TestGroupDialogs::new_group_closed_while_creating()
             last_assignment = i;
     }
     QVERIFY(last_assignment >= 0 && last_load > last_assignment);
+}
+
+// A change sent from the group dialogs opened with "管理分组" on the holdings page, each dialog
+// closed while the service is still storing it (it stores and answers 1 s later): the change is
+// kept by the page, which reloads when it ends and shows what the service holds, with no box.
+void TestGroupDialogs::change_outlives_its_dialogs_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("新增组合") << "new group" << QStringList{"未分组(0)", "稳健(3)"};
+    QTest::newRow("添加资产") << "add asset" << QStringList{"未分组(0)", "G(3)"};
+    QTest::newRow("管理组合") << "rename" << QStringList{"未分组(2)", "新名字(1)"};
+    QTest::newRow("删除资产") << "remove" << QStringList{"未分组(3)", "G(0)"};
+    QTest::newRow("解散组合") << "dissolve" << QStringList{"未分组(3)"};
+}
+
+void TestGroupDialogs::change_outlives_its_dialogs()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, after);
+    LedgerChangeDialog::set_request_timeout_ms(5000); // the changes are answered in good time
+    const int g = change == QLatin1String("new group") ? 0 : add_group(QStringLiteral("G"), {h1});
+    std::unique_ptr<HoldingDetailWidget> page =
+        group_view(g ? QStringList{"未分组(2)", "G(1)"} : QStringList{"未分组(3)"});
+    QVERIFY(page);
+    ServiceFault slow;
+    slow.delay_ms = 1000;
+    slow.route_after_delay = true;
+    slow.times = 1; // the change; the reloads after it are answered at once
+    const QString group_path = QStringLiteral("/fund_ledger/holding-groups/%1").arg(g);
+    QString path; // where the change goes
+    TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
+        return std::optional<QString>(QStringLiteral("新名字"));
+    });
+    env->boxes.answer(QMessageBox::Yes); // the question of a removal or a dissolution
+
+    bool sent = false;
+    // In the group's dialog ("组合详情"): sends the change and closes the dialog.
+    auto in_group = [&](GroupDetailDialog *detail) {
+        end_later(detail, 8000);
+        QTRY_COMPARE(detail->fund_list->count(), 1);
+        if (change == QLatin1String("add asset")) {
+            when_modal<AddAssetDialog>([&](AddAssetDialog *add) {
+                end_later(add);
+                QTRY_COMPARE(add->fund_list->count(), 2);
+                add->fund_list->item(0)->setSelected(true);
+                add->fund_list->item(1)->setSelected(true);
+                for (const int holding : {h2, h3})
+                    env->service->set_fault(assign_path(holding), slow);
+                path = assign_path(h3);
+                QTest::mouseClick(ok(add->button_box), Qt::LeftButton);
+                sent = add->is_submitting();
+                QTRY_VERIFY(env->service->request_count(path) >= 1);
+                QTest::keyClick(add, Qt::Key_Escape);
+            });
+            QTest::mouseClick(detail->btn_add_asset, Qt::LeftButton);
+        } else {
+            detail->fund_list->setCurrentRow(0);
+            path = change == QLatin1String("remove") ? assign_path(h1) : group_path;
+            env->service->set_fault(path, slow);
+            QPushButton *button = change == QLatin1String("rename")   ? detail->btn_manage_group
+                                  : change == QLatin1String("remove") ? detail->btn_delete_asset
+                                                                      : detail->btn_dissolve;
+            QTest::mouseClick(button, Qt::LeftButton);
+            sent = detail->is_submitting();
+        }
+        QTRY_VERIFY(env->service->request_count(path) >= 1); // under way, answered 1 s from now
+        QTest::keyClick(detail, Qt::Key_Escape);
+    };
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        if (change == QLatin1String("new group")) {
+            when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
+                end_later(dialog);
+                QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
+                dialog->name_edit->setText(QStringLiteral("稳健"));
+                for (int row : {0, 1, 2})
+                    qobject_cast<QCheckBox *>(
+                        dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(row), 0))
+                        ->setChecked(true);
+                for (const int holding : {h1, h2, h3})
+                    env->service->set_fault(assign_path(holding), slow);
+                path = assign_path(h3);
+                QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+                // The group is made; its assignments are out.
+                QTRY_COMPARE(env->service->request_count(assign_path(h3)), 1);
+                sent = !ok(dialog->button_box)->isEnabled();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        } else {
+            QTRY_COMPARE(management->group_list->count(), 1);
+            when_modal<GroupDetailDialog>(in_group);
+            emit management->group_list->itemClicked(management->group_list->item(0));
+        }
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(sent);
+    // The page reloaded as the dialogs closed, before the service had stored the change; once it
+    // has, the page reloads again and shows it.
+    QTRY_COMPARE_WITH_TIMEOUT(page_groups(*page), after, 5000);
+    for (const MsgBox::Shown &box : env->boxes.shown())
+        QVERIFY2(box.icon == QMessageBox::Question, qPrintable(box.text));
+}
+
+// A creation answered as done but without the new group's id ("管理分组" -> "新增组合"): the group
+// is stored, but its funds cannot be assigned to it. One box says so, the list of groups shows what
+// the service holds, and nothing offers to send it again: the dialog has closed, one group made.
+void TestGroupDialogs::creation_without_id_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("no id") << QByteArray(R"({"group_name":"稳健"})");
+    QTest::newRow("id 0") << QByteArray(R"({"id":0})");
+    QTest::newRow("id of the wrong kind") << QByteArray(R"({"id":{}})");
+    QTest::newRow("no data") << QByteArray("null");
+}
+
+void TestGroupDialogs::creation_without_id()
+{
+    QFETCH(QByteArray, data);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    bool closed = false;
+    int groups_listed = -1;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        QTRY_COMPARE(group_list_loads(), 1);
+        when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
+            end_later(dialog);
+            QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
+            dialog->name_edit->setText(QStringLiteral("稳健"));
+            qobject_cast<QCheckBox *>(dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0))
+                ->setChecked(true);
+            // The service stores the group, and says so without its id.
+            ServiceFault no_id;
+            no_id.status = 200;
+            no_id.body = R"({"code":200,"message":"success","data":)" + data + "}";
+            no_id.times = 1;
+            env->service->set_fault(groups_path(), no_id);
+            env->service->with_state(
+                [&](ServiceState &state) { state.add_group(env->ledger_id, QStringLiteral("稳健")); });
+            QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+            QTRY_VERIFY(!dialog->isVisible());
+            closed = true;
+        });
+        QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        QTRY_COMPARE(management->group_list->count(), 1);
+        groups_listed = management->group_list->count();
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(closed);
+    QCOMPARE(groups_listed, 1);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(env->boxes.texts(),
+             QStringList{"组合已创建, 但应答未返回group_id, 所选基金未加入组合; 已重新载入, 请核对"});
+    int made = 0;
+    for (const ServiceRequest &request : env->service->requests_to(groups_path()))
+        made += request.method == "POST" ? 1 : 0;
+    QCOMPARE(made, 1);
+    QCOMPARE(env->service->request_count(assign_path(h1)), 0);
+}
+
+// The reloads that follow a group change of unknown outcome fail too (the path they read is the
+// one the change went to): the failure is told once, never in a box on top of the one that told
+// the change, whether the change was cut (one reload) or timed out and heard until the transfer's
+// limit cut it (a reload at the time-out, at the cut and at the recheck after it).
+void TestGroupDialogs::failed_reload_told_once_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("cut"); // else no answer at all
+    QTest::addColumn<QStringList>("texts");
+    const QString cut_groups = QStringLiteral("加载分组失败: 连接在应答前被关闭");
+    const QString cut_group = QStringLiteral("加载分组详情失败: 连接在应答前被关闭");
+    QTest::newRow("新增组合, cut") << "new group" << true
+                                   << QStringList{services::cut_change_text(), cut_groups};
+    QTest::newRow("管理组合, cut") << "rename" << true << QStringList{services::cut_change_text(), cut_group};
+    QTest::newRow("新增组合, no answer")
+        << "new group" << false
+        << QStringList{services::timed_out_change_text(), QStringLiteral("加载分组失败: 请求超时")};
+    QTest::newRow("管理组合, no answer")
+        << "rename" << false
+        << QStringList{services::timed_out_change_text(), QStringLiteral("加载分组详情失败: 请求超时")};
+}
+
+void TestGroupDialogs::failed_reload_told_once()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, cut);
+    QFETCH(QStringList, texts);
+    // The change is told as timed out at 0.6 s, and its reload fails 0.6 s later; the transfer's
+    // limit cuts it at 2 s (reloaded again), and it is looked at once more 1.5 s after that: each
+    // reload fails before the next one starts.
+    net::ServiceClient::set_default_timeout(2000);
+    services::set_recheck_after_cut_ms(1500);
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::set_recheck_after_cut_ms(-1);
+    });
+    const int g = add_group(QStringLiteral("G"), {h1});
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
+        return std::optional<QString>(QStringLiteral("新名字"));
+    });
+    // A box that is up while another one opens: the user sees them stacked. Each box stays up for
+    // a while, as the user reads it.
+    int open = 0;
+    bool stacked = false;
+    env->boxes.on_box([&](QMessageBox &) {
+        stacked = stacked || open > 0;
+        ++open;
+        QTest::qWait(300);
+        --open;
+    });
+    auto break_path = [&](const QString &path) {
+        if (cut)
+            env->service->set_drop(path);
+        else
+            env->service->set_no_answer(path);
+    };
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 15000);
+        QTRY_COMPARE(management->group_list->count(), 1);
+        if (change == QLatin1String("new group")) {
+            when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
+                end_later(dialog);
+                QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 2);
+                dialog->name_edit->setText(QStringLiteral("稳健"));
+                qobject_cast<QCheckBox *>(
+                    dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0))
+                    ->setChecked(true);
+                break_path(groups_path());
+                QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 3000);
+            });
+            QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        } else {
+            when_modal<GroupDetailDialog>([&](GroupDetailDialog *detail) {
+                end_later(detail, 12000);
+                QTRY_COMPARE(detail->fund_list->count(), 1);
+                break_path(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g));
+                QTest::mouseClick(detail->btn_manage_group, Qt::LeftButton);
+                QTest::qWait(cut ? 1500 : 7000); // past the cut and the recheck after it
+                detail->reject();
+            });
+            emit management->group_list->itemClicked(management->group_list->item(0));
+        }
+        QTest::qWait(cut ? 1500 : 7000);
+        management->reject();
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    // Told in the change's box when it comes before that opens, else in one box after it.
+    QCOMPARE(env->boxes.texts().join(QLatin1Char('\n')).split(QLatin1Char('\n')), texts);
+    QVERIFY(!stacked);
 }
 
 QTEST_MAIN(TestGroupDialogs)

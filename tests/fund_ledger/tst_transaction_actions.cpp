@@ -159,6 +159,9 @@ private slots:
     void unreadable_figures_sent_once_typed();
     void unusable_code_deleted_not_edited_data();
     void unusable_code_deleted_not_edited();
+    void unreadable_id_offers_nothing_data();
+    void failed_reloads_after_deletion_told_once();
+    void unreadable_id_offers_nothing();
 
 private:
     // One purchase of "000001" stored in the environment's ledger; its id. `list_path` receives the
@@ -650,6 +653,72 @@ void TestTransactionActions::unusable_code_deleted_not_edited()
     QCOMPARE(env->boxes.count(), 2); // the question, then the done box
     QCOMPARE(env->service->requests_to(delete_path).size(), 1);
     QCOMPARE(env->service->requests_to(delete_path).first().method, QByteArray("DELETE"));
+}
+
+// A stored transaction whose id cannot be read can be neither edited nor deleted (both name it by
+// its id): "交易记录" offers both entries disabled, so nothing runs silently to no effect.
+void TestTransactionActions::unreadable_id_offers_nothing_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("an object") << QByteArray("{}");
+    QTest::newRow("a word") << QByteArray(R"("abc")");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("0") << QByteArray("0");
+}
+
+void TestTransactionActions::unreadable_id_offers_nothing()
+{
+    QFETCH(QByteArray, id);
+    QString list_path;
+    store_purchase(true, &list_path);
+    env->service->set_row_values(list_path, {{QStringLiteral("id"), id}}, 0);
+
+    FundLedgerWidget ledger_page(nullptr);
+    QTreeWidget *list = open_transactions(ledger_page, true);
+    QVERIFY(list);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    list->setCurrentItem(row);
+    QStringList enabled;
+    choose_in_next_menu(QStringLiteral("不选"), &enabled);
+    emit list->customContextMenuRequested(list->visualItemRect(row).center());
+    QCOMPARE(enabled, QStringList());
+    QTest::qWait(50);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// A deletion on "交易记录" whose connection is cut, on a service that no longer answers the list
+// either: the page reloads and the reload fails. The failure is told once, never in a box on top of
+// the one that tells the deletion's outcome.
+void TestTransactionActions::failed_reloads_after_deletion_told_once()
+{
+    QString list_path;
+    const int id = store_purchase(true, &list_path);
+    FundLedgerWidget ledger_page(nullptr);
+    QTreeWidget *list = open_transactions(ledger_page, true);
+    QVERIFY(list);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    list->setCurrentItem(row);
+    env->service->set_drop(QStringLiteral("/fund_ledger/transactions/%1").arg(id));
+    env->service->set_drop(list_path);
+    // A box that is up while another one opens: the user sees them stacked. Each box stays up for
+    // a while, as the user reads it.
+    int open = 0;
+    bool stacked = false;
+    env->boxes.on_box([&](QMessageBox &) {
+        stacked = stacked || open > 0;
+        ++open;
+        QTest::qWait(300);
+        --open;
+    });
+    env->boxes.answer(QMessageBox::Ok);
+    choose_in_next_menu(QStringLiteral("删除"));
+    emit list->customContextMenuRequested(list->visualItemRect(row).center());
+    QTest::qWait(1500);
+    // Told in the deletion's box when it comes before that opens, else in one box after it.
+    const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    QCOMPARE(told, (QStringList{services::cut_change_text(),
+                                QStringLiteral("交易记录查询请求失败: 连接在应答前被关闭")}));
+    QVERIFY(!stacked);
 }
 
 QTEST_MAIN(TestTransactionActions)

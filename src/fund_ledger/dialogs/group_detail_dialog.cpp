@@ -105,9 +105,13 @@ void GroupDetailDialog::load_group_detail()
             if (generation_.is_current(generation))
                 show_group(group);
         },
-        [this, generation](const services::Failure &failure) {
+        [this, generation, announced = AnnouncedReload::current()](const services::Failure &failure) {
             // A reply that does not read keeps the previous state.
-            if (generation_.is_current(generation))
+            if (!generation_.is_current(generation))
+                return;
+            if (announced)
+                announced->tell_failure(this, failure.text);
+            else
                 warn(failure.text);
         });
 }
@@ -222,8 +226,9 @@ void GroupDetailDialog::on_add_asset()
         return;
     AddAssetDialog dialog(ledger_id, group_id, this);
     dialog.set_reload_after_close([this] { load_group_detail(); });
+    dialog.set_owners(owners());
     run_nested(&dialog);
-    load_group_detail();
+    AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { load_group_detail(); });
 }
 
 void GroupDetailDialog::on_manage_group()

@@ -26,6 +26,7 @@ public:
     std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
 
     // Reloads the group; a superseded reply is dropped, a reply that does not read changes nothing.
+    // A failure of a reload that follows a change is told once for the change (AnnouncedReload).
     void load_group_detail();
 
     services::LedgerId ledger_id = 0;

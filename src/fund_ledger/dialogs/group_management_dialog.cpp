@@ -1,6 +1,7 @@
 #include "fund_ledger/dialogs/group_management_dialog.h"
 
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
@@ -41,11 +42,19 @@ void GroupManagementDialog::init_ui()
     layout->addLayout(buttons);
 }
 
+void GroupManagementDialog::set_owners(ChangeOwners page)
+{
+    owners_below_ = std::move(page);
+}
+
 void GroupManagementDialog::load_groups()
 {
     const int generation = generation_.next();
-    auto warn = [this](const QString &text) {
-        MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+    auto warn = [this, announced = AnnouncedReload::current()](const QString &text) {
+        if (announced)
+            announced->tell_failure(this, text);
+        else
+            MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
     };
     // Every row is read before the list is touched: a reply that does not read keeps the
     // previous list.
@@ -82,14 +91,16 @@ void GroupManagementDialog::show_group_detail(qlonglong group_id)
 {
     GroupDetailDialog dialog(ledger_id, group_id, this);
     dialog.set_reload_after_close([this] { load_groups(); });
+    dialog.set_owners(owners_below_);
     run_nested(&dialog);
-    load_groups();
+    AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { load_groups(); });
 }
 
 void GroupManagementDialog::on_new_group()
 {
     NewGroupDialog dialog(ledger_id, this);
     dialog.set_reload_after_close([this] { load_groups(); });
+    dialog.set_owners(owners_below_);
     run_nested(&dialog);
-    load_groups();
+    AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { load_groups(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "fund_ledger/dialogs/change_owners.h"
 #include "services/ledger_id.h"
 
 #include <QDialog>
@@ -13,7 +14,8 @@ class QPushButton;
 // The holding groups of one ledger ("管理分组"), each as a GroupItemWidget row with its summed
 // figures. A click opens the group (GroupDetailDialog), "新增组合" makes a new one
 // (NewGroupDialog); the list reloads after either. The dialog changes nothing itself and never
-// accepts.
+// accepts. A change sent from it is kept by the page below it (set_owners), which reloads once the
+// change ends after this dialog has closed.
 class GroupManagementDialog : public QDialog
 {
     Q_OBJECT
@@ -24,7 +26,11 @@ public:
     // Runs a nested dialog (exec() by default); tests record the opening instead.
     std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
 
-    // Reloads the list; a superseded reply is dropped.
+    // The page this dialog was opened on, with its reload: the owner of every change made from here.
+    void set_owners(ChangeOwners page);
+
+    // Reloads the list; a superseded reply is dropped. A failure of a reload that follows a change
+    // is told once for the change (AnnouncedReload).
     void load_groups();
 
     services::LedgerId ledger_id = 0;
@@ -39,4 +45,5 @@ private:
     void on_new_group();
 
     RequestGeneration generation_;
+    ChangeOwners owners_below_;
 };

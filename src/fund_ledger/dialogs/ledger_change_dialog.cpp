@@ -15,9 +15,10 @@
 #include <QTimer>
 
 LedgerChangeDialog::ChangeWatch::ChangeWatch(LedgerChangeDialog *dialog_)
-    : QObject(dialog_->parentWidget()), dialog(dialog_), opener(dialog_->parentWidget()),
-      reload(dialog_->reload_after_close_), failure_box(dialog_->failure_box_)
+    : dialog(dialog_), owners(dialog_->owners()), failure_box(dialog_->failure_box_)
 {
+    // The page the change is made on keeps it, whichever dialogs close meanwhile.
+    setParent(owners.page());
 }
 
 int LedgerChangeDialog::request_timeout_ms()
@@ -42,6 +43,16 @@ void LedgerChangeDialog::reject()
 void LedgerChangeDialog::set_reload_after_close(std::function<void()> reload)
 {
     reload_after_close_ = std::move(reload);
+}
+
+void LedgerChangeDialog::set_owners(ChangeOwners below)
+{
+    owners_below_ = std::move(below);
+}
+
+ChangeOwners LedgerChangeDialog::owners() const
+{
+    return owners_below_.under(parentWidget(), reload_after_close_);
 }
 
 void LedgerChangeDialog::set_late_reload(std::function<void()> reload)
@@ -135,7 +146,9 @@ LedgerChangeDialog::ChangeWatch *LedgerChangeDialog::begin_change()
 {
     closed_in_flight_ = false;
     set_submitting(true);
-    return new ChangeWatch(this);
+    auto *watch = new ChangeWatch(this);
+    change_reload_ = watch->announced;
+    return watch;
 }
 
 services::ChangeHandlers LedgerChangeDialog::follow(ChangeWatch *watch, services::ChangeHandlers handlers)
@@ -148,17 +161,15 @@ services::ChangeHandlers LedgerChangeDialog::follow(ChangeWatch *watch, services
     };
     handlers.late = [watch] { heard_late(watch); };
     // Cut by the transfer's limit: the view is loaded once more later, as the service may still
-    // store the change; the watch is gone by then, so the opener keeps the timer.
-    handlers.again = [dialog = watch->dialog, reload = watch->reload] {
-        if (dialog && dialog->isVisible()) {
-            if (dialog->late_reload_)
-                dialog->late_reload_();
-        } else if (reload) {
-            reload();
-        }
+    // store the change; the watch is gone by then, so the page keeps the timer.
+    handlers.again = [dialog = watch->dialog, owners = watch->owners, announced = watch->announced] {
+        if (dialog && dialog->isVisible())
+            AnnouncedReload::run(announced, dialog->late_reload_);
+        else
+            AnnouncedReload::run(announced, owners.nearest_reload());
     };
-    handlers.again_context =
-        watch->opener ? static_cast<QObject *>(watch->opener.data()) : static_cast<QObject *>(watch);
+    QWidget *page = watch->owners.page();
+    handlers.again_context = page ? static_cast<QObject *>(page) : static_cast<QObject *>(watch);
     return handlers;
 }
 
@@ -177,12 +188,10 @@ void LedgerChangeDialog::heard_late(ChangeWatch *watch)
     // Its last change has ended: a dialog still open takes the next one.
     if (dialog && watch->settled && watch->still_open == 0)
         dialog->set_submitting(false);
-    if (dialog && dialog->isVisible()) {
-        if (dialog->late_reload_)
-            dialog->late_reload_();
-    } else if (watch->reload) {
-        watch->reload();
-    }
+    if (dialog && dialog->isVisible())
+        AnnouncedReload::run(watch->announced, dialog->late_reload_);
+    else
+        AnnouncedReload::run(watch->announced, watch->owners.nearest_reload());
     if (watch->settled && watch->still_open == 0)
         watch->deleteLater();
 }
@@ -199,10 +208,11 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
         dialog->set_submitting(false);
     if (dialog && !dialog->closed_in_flight_)
         return dialog;
-    // Closed while the change was in flight: what the opener would have done.
-    QWidget *parent = watch->opener;
-    if ((outcome.stored || !outcome.unknown.isEmpty()) && watch->reload)
-        watch->reload();
+    // Closed while the change was in flight: what the opener would have done, done by the nearest
+    // owner still open (the page once every dialog has closed).
+    QWidget *parent = watch->owners.nearest();
+    if (outcome.stored || !outcome.unknown.isEmpty())
+        AnnouncedReload::run(watch->announced, watch->owners.nearest_reload());
     for (const QString &text : outcome.failures) {
         if (watch->failure_box)
             watch->failure_box(parent, text);
@@ -224,10 +234,8 @@ void LedgerChangeDialog::finish_batch(const Outcome &outcome,
         // Others of the batch may have been stored: the views reload and that is said too. The
         // dialog stays open for the failed ones (an assignment sent again does no harm).
         if (!outcome.unknown.isEmpty()) {
-            if (reload_after_close_)
-                reload_after_close_();
-            if (late_reload_)
-                late_reload_();
+            AnnouncedReload::run(change_reload_, reload_after_close_);
+            AnnouncedReload::run(change_reload_, late_reload_);
             warn(outcome.unknown);
         }
         return;
@@ -261,8 +269,9 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
         LedgerChangeDialog *dialog = settle(watch, Outcome{false, unknown.text, {}});
         if (!dialog)
             return;
+        // The dialog's own reload after it is one of the change's.
         if (on_unknown)
-            on_unknown(unknown.text);
+            AnnouncedReload::run(watch->announced, [&] { on_unknown(unknown.text); });
         else
             dialog->close_after_unknown(unknown.text);
     };
@@ -281,6 +290,7 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
 
 void LedgerChangeDialog::close_after_unknown(const QString &text)
 {
+    unknown_outcome_reload_ = change_reload_;
     report_unknown(parentWidget(), text);
     accept();
 }

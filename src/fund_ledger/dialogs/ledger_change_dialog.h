@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fund_ledger/dialogs/announced_reload.h"
+#include "fund_ledger/dialogs/change_owners.h"
 #include "services/ledger_changes.h"
 
 #include <QDialog>
@@ -7,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -21,14 +24,16 @@ class QNetworkReply;
 // time-out, after which the outcome is unknown (below): the dialog closes, so OK cannot send it a
 // second time while the service may still store the first. Cancel, Escape and the close button
 // still close the dialog. The change is then not abandoned: its reply is judged by an object that
-// outlives the dialog (a child of the opener, the dialog's parent), which runs the opener's reload
-// (set_reload_after_close) when the change was stored or its outcome is unknown, and shows a failure
-// in one box on the opener.
+// outlives the dialog and every dialog that opened it (a child of the page the change is made on,
+// set_owners), which runs the reload of the nearest opener still open (set_reload_after_close; the
+// page's own once they have all closed) when the change was stored or its outcome is unknown, and
+// shows a failure in one box there.
 //
 // A change told as timed out is still heard until the transfer's own limit: when it ends, whatever
 // it says, the view is loaded again without a word (the dialog's own, set_late_reload, while it is
-// still open; else the opener's), so a change the service stored late shows where the user is sent
-// to check it; where the limit cut it, once more services::recheck_after_cut_ms() later.
+// still open; else the nearest opener's), so a change the service stored late shows where the user
+// is sent to check it; where the limit cut it, once more services::recheck_after_cut_ms() later.
+// These reloads tell a failure of their own once for the change (AnnouncedReload).
 //
 // The reply is judged by services/ledger_changes: the change counts as done only when the reply
 // says so (the default is then accept()); a reply whose outcome is unknown (an unreadable 2xx, or
@@ -58,6 +63,19 @@ public:
     // of unknown outcome, and when a change told as timed out ends after the dialog has closed:
     // usually its reload. Set before exec(); it runs only while the dialog's parent lives.
     void set_reload_after_close(std::function<void()> reload);
+
+    // The owners below the opener (the opener's own openers, down to the page): once the opener has
+    // gone too, they hear of the change in its place. Without them the opener is the page. Set
+    // before exec().
+    void set_owners(ChangeOwners below);
+    // The owners of this dialog's changes: its opener (the parent, with the reload set above), then
+    // those below it. A dialog this one opens gets them under itself.
+    ChangeOwners owners() const;
+
+    // After the dialog closed on a change of unknown outcome: the change's reloads, which the
+    // opener's reload after exec() joins (AnnouncedReload::run), so its failure is told once, with
+    // the change. Null otherwise.
+    std::shared_ptr<AnnouncedReload> unknown_outcome_reload() const { return unknown_outcome_reload_; }
 
 protected:
     explicit LedgerChangeDialog(QWidget *parent = nullptr);
@@ -108,18 +126,20 @@ protected:
     // (by default nothing: the opener reloads once it closes).
     void set_late_reload(std::function<void()> reload);
 
-    // The keeper of one change (or batch of changes) in flight. It outlives the dialog: a child of
-    // the opener (the dialog's parent), or of nothing for a dialog without one; deleted once its
-    // change has ended. It is the context of the change's requests, so the replies are still
-    // judged after the dialog has gone, and dropped when the opener goes.
+    // The keeper of one change (or batch of changes) in flight. It outlives the dialog and its
+    // openers: a child of the page the change is made on (ChangeOwners::page(); of nothing for a
+    // dialog without owners); deleted once its change has ended. It is the context of the change's
+    // requests, so the replies are still judged after the dialogs have gone, and dropped when the
+    // page goes.
     class ChangeWatch : public QObject
     {
     public:
         explicit ChangeWatch(LedgerChangeDialog *dialog);
 
         QPointer<LedgerChangeDialog> dialog;
-        QPointer<QWidget> opener;
-        std::function<void()> reload;
+        ChangeOwners owners;
+        // The reloads of this change (at once, late, after a cut): one failure told for them all.
+        std::shared_ptr<AnnouncedReload> announced = std::make_shared<AnnouncedReload>();
         FailureBox failure_box;
         // Requests told as timed out that are still heard: the watch stays until they end.
         int still_open = 0;
@@ -173,6 +193,10 @@ private:
     bool submitting_ = false;
     bool closed_in_flight_ = false; // closed by the user while the change was in flight
     std::function<void()> reload_after_close_;
+    ChangeOwners owners_below_;
+    // The reloads of the change in flight, and of the last one closed on an unknown outcome.
+    std::shared_ptr<AnnouncedReload> change_reload_;
+    std::shared_ptr<AnnouncedReload> unknown_outcome_reload_;
     std::function<void()> late_reload_;
     FailureBox failure_box_;
 

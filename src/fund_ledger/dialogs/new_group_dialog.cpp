@@ -48,6 +48,11 @@ void NewGroupDialog::init_ui()
     button_box = add_ok_cancel(layout, [this] { on_accept(); });
 }
 
+QString NewGroupDialog::unassigned_group_text()
+{
+    return QStringLiteral("组合已创建, 但应答未返回group_id, 所选基金未加入组合; 已重新载入, 请核对");
+}
+
 void NewGroupDialog::warn(const QString &text)
 {
     group_assignment::warn(this, text);
@@ -124,9 +129,12 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
     services::ChangeHandlers handlers;
     handlers.done = [watch, selected_funds](const services::Changed &changed) {
         if (!changed.id) {
-            // Stored, but the funds cannot be assigned to it: the opener reloads and shows it.
-            if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{true, {}, {}})))
-                dialog->warn(QStringLiteral("创建组合失败: 未返回group_id"));
+            // Stored, but which group it is cannot be read: nothing can be assigned to it, and OK
+            // must not make a second one. The dialog closes, the opener reloads and shows what the
+            // service holds, and one box says so.
+            const QString text = unassigned_group_text();
+            if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{true, text, {}})))
+                dialog->close_after_unknown(text);
             return;
         }
         const qlonglong group_id = *changed.id;

@@ -19,7 +19,9 @@ struct Assigned;
 // are assigned (or an outcome is unknown and none failed: LedgerChangeDialog). After a partial failure the
 // created group is kept: a retry assigns only what is still missing, to the same group, and creates no second
 // group. Closed while the group is being created, the dialog still has the chosen funds assigned to the
-// stored group for its opener, which reloads once they are answered.
+// stored group for its opener, which reloads once they are answered. A creation answered as done
+// without the new group's id is stored but cannot be told from the others: nothing is assigned, the
+// dialog closes (so OK cannot make a second group), the opener reloads and one box says so.
 class NewGroupDialog : public LedgerChangeDialog
 {
     Q_OBJECT
@@ -34,6 +36,10 @@ public:
 
     // The group made by an earlier OK, if any.
     std::optional<qlonglong> created_group_id() const { return created_group_id_; }
+
+    // What a creation answered as done but without the new group's id tells: the group is stored,
+    // the chosen funds are not in it.
+    static QString unassigned_group_text();
 
 private:
     void init_ui();

@@ -1,0 +1,43 @@
+#include "fund_ledger/dialogs/change_owners.h"
+
+ChangeOwners::ChangeOwners(QWidget *widget, std::function<void()> reload)
+{
+    links_.append(Link{widget, widget != nullptr, std::move(reload)});
+}
+
+ChangeOwners ChangeOwners::under(QWidget *opener, std::function<void()> reload) const
+{
+    ChangeOwners owners(opener, std::move(reload));
+    owners.links_.append(links_);
+    return owners;
+}
+
+const ChangeOwners::Link *ChangeOwners::nearest_link() const
+{
+    for (const Link &link : links_) {
+        if (link.alive())
+            return &link;
+    }
+    return nullptr;
+}
+
+QWidget *ChangeOwners::nearest() const
+{
+    const Link *link = nearest_link();
+    return link ? link->widget.data() : nullptr;
+}
+
+std::function<void()> ChangeOwners::nearest_reload() const
+{
+    const Link *link = nearest_link();
+    return link ? link->reload : std::function<void()>();
+}
+
+QWidget *ChangeOwners::page() const
+{
+    for (auto link = links_.crbegin(); link != links_.crend(); ++link) {
+        if (link->is_widget && link->widget)
+            return link->widget;
+    }
+    return nullptr;
+}
