@@ -22,8 +22,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <map>
 #include <memory>
-#include <utility>
 
 using namespace ledger_view;
 using services::LedgerTransaction;
@@ -265,8 +265,6 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
                 page_size = answer.page_size;
             if (code_combo->count() == 0)
                 fill_fund_combo(answer.rows);
-            else
-                add_funds_to_combo(answer.rows);
             update_transaction_table(answer.rows);
             // One line for the rows of this load so far that hold values of the wrong kind.
             unreadable_rows_ += unreadable_rows(answer.rows);
@@ -278,38 +276,17 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
 
 void TransactionRecordWidget::fill_fund_combo(const QList<services::LedgerTransaction> &rows)
 {
-    {
-        const QSignalBlocker block(code_combo);
-        code_combo->clear();
-        code_combo->addItem(QStringLiteral("全部"), QStringLiteral("all"));
-    }
-    add_funds_to_combo(rows);
-}
-
-void TransactionRecordWidget::add_funds_to_combo(const QList<services::LedgerTransaction> &rows)
-{
-    // The entries after "全部" stay ordered by code, then name (code-point order); each fund and
-    // name once. The entry chosen stays chosen, and adding is no choice of the user.
-    const int abbr_role = Qt::UserRole + 1;
-    const QSignalBlocker block(code_combo);
+    std::map<std::pair<QString, QString>, bool> funds;
     for (const services::LedgerTransaction &row : rows) {
         const QString &code = row.trade.fund_code;
-        if (!services::is_usable_fund_code(code)) // a code that reads "--" is never a filter
-            continue;
-        const std::pair<QString, QString> fund{code, row.trade.fund_abbr};
-        int at = 1;
-        for (; at < code_combo->count(); ++at) {
-            const std::pair<QString, QString> entry{code_combo->itemData(at).toString(),
-                                                    code_combo->itemData(at, abbr_role).toString()};
-            if (!(entry < fund))
-                break;
-        }
-        if (at < code_combo->count() && code_combo->itemData(at).toString() == fund.first &&
-            code_combo->itemData(at, abbr_role).toString() == fund.second)
-            continue; // listed already
-        code_combo->insertItem(at, fund.first + QLatin1Char('-') + fund.second, fund.first);
-        code_combo->setItemData(at, fund.second, abbr_role);
+        if (services::is_usable_fund_code(code)) // a code that reads "--" is never a filter
+            funds[{code, row.trade.fund_abbr}] = true;
     }
+    const QSignalBlocker block(code_combo);
+    code_combo->clear();
+    code_combo->addItem(QStringLiteral("全部"), QStringLiteral("all"));
+    for (const auto &[fund, unused] : funds)
+        code_combo->addItem(fund.first + QLatin1Char('-') + fund.second, fund.first);
 }
 
 void TransactionRecordWidget::update_transaction_table(const QList<services::LedgerTransaction> &rows)

@@ -16,9 +16,7 @@ class QComboBox;
 class QTreeWidget;
 
 // "交易记录": the transactions of one ledger, loaded page by page as the list scrolls, with a fund
-// filter (built from the first page of a reload, and joined by the funds each later page brings, so
-// a fund found only further down can be chosen too) and a trade-type filter; "修改" and "删除" on a
-// row.
+// filter (built from the first page of a reload) and a trade-type filter; "修改" and "删除" on a row.
 //
 // Paging goes through PagingController: a reload or filter change starts a new load whose
 // superseded replies are dropped, no second page is asked for before page 1 of a load arrived and
@@ -48,8 +46,6 @@ public:
     void update_transaction_table(const QList<services::LedgerTransaction> &rows);
     // Fills the fund filter from the rows of a first page.
     void fill_fund_combo(const QList<services::LedgerTransaction> &rows);
-    // Adds the funds of `rows` that the fund filter does not list yet, in their order.
-    void add_funds_to_combo(const QList<services::LedgerTransaction> &rows);
 
     // Row actions on the row under `pos` in the tree's viewport (nothing on empty space).
     void show_context_menu(const QPoint &pos);

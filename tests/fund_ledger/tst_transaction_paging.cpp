@@ -6,14 +6,12 @@
 
 #include "ledger_test_env.h"
 
-#include <QComboBox>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
-#include <tuple>
 
 class TestTransactionPaging : public QObject
 {
@@ -111,53 +109,6 @@ private slots:
         QTest::qWait(200);
         QTRY_COMPARE(asked_pages(), asked);
         QCOMPARE(env->boxes.count(), text.isEmpty() ? 0 : 1);
-    }
-
-    // A fund whose transactions are all further down than the first page joins the fund filter
-    // when its page arrives, in code order; the entry chosen stays, adding sends nothing, and the
-    // fund can be chosen.
-    void fund_of_a_later_page_in_the_filter()
-    {
-        // One purchase of 000003, the oldest, then 30 of 000001: newest first, 000003 is on page 2.
-        env->service->with_state([&](ServiceState &state) {
-            for (const auto &[code, abbr, count] :
-                 {std::tuple{"000003", "青岚货币", 1}, std::tuple{"000001", "青岚成长", 30}}) {
-                ServiceState::Holding *holding =
-                    state.holding_for_fund(env->user.id, env->ledger_id, code, QString::fromUtf8(abbr));
-                for (int i = 0; i < count; ++i)
-                    state.add_transaction(*holding, nlohmann::ordered_json{{"fund_code", code},
-                                                                           {"fund_abbr", abbr},
-                                                                           {"trade_type", "申购"},
-                                                                           {"trade_date", "2026-05-02"},
-                                                                           {"trade_amount", 10},
-                                                                           {"trade_shares", 10},
-                                                                           {"trade_net_value", 1.0}});
-            }
-        });
-        auto page = records_page();
-        page->page_size = 20;
-        page->refresh();
-        QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 20);
-        auto entries = [&] {
-            QStringList texts;
-            for (int i = 0; i < page->code_combo->count(); ++i)
-                texts << page->code_combo->itemText(i);
-            return texts;
-        };
-        QCOMPARE(entries(), (QStringList{"全部", "000001-青岚成长"}));
-        QScrollBar *bar = page->transaction_tree->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 31);
-        QCOMPARE(entries(), (QStringList{"全部", "000001-青岚成长", "000003-青岚货币"}));
-        QCOMPARE(page->code_combo->currentIndex(), 0);
-        QCOMPARE(asked_pages(), (QStringList{"1", "2"}));
-
-        page->code_combo->setCurrentIndex(2);
-        QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 1);
-        QCOMPARE(env->service->requests_to(pagination_path()).last().query_value("fund_code"),
-                 QStringLiteral("000003"));
-        QCOMPARE(env->boxes.count(), 0);
     }
 };
 
