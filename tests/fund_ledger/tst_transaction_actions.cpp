@@ -516,7 +516,8 @@ void TestTransactionActions::deletion_answered_late()
     QCOMPARE(env->boxes.shown().last().parent, holdings.get());
     QTRY_COMPARE(holdings_loads(*env), loads + 1);
     if (!cut) {
-        QCOMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+        // The records panel reloads with the page: its record comes back once its reply is in.
+        QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
         holdings->transaction_tree->setCurrentItem(holdings->transaction_tree->topLevelItem(0));
         holdings->on_delete_transaction();
         QCOMPARE(env->boxes.count(), asked + 1);
