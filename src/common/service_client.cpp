@@ -162,6 +162,22 @@ void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms,
     }
 }
 
+// Limits what the network thread reads ahead of the program to `bytes`. The network layer hands the
+// limit to its thread only once the request has been handed over there: a request with a body is
+// handed over from the event loop (a request without one at once, as it is made), and a limit set
+// before that is lost. So it is set now and again from the event loop, after the hand-over.
+void limit_read_buffer(QNetworkReply *reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    QMetaObject::invokeMethod(
+        reply,
+        [reply, bytes]() {
+            if (!reply->isFinished())
+                reply->setReadBufferSize(bytes);
+        },
+        Qt::QueuedConnection);
+}
+
 // Whether the headers of `reply` announce a body longer than the bound.
 bool announces_too_much(const QNetworkReply *reply)
 {
@@ -188,7 +204,7 @@ void bound_body(QNetworkReply *reply)
         reply->setProperty(too_large_property, true);
         reply->abort();
     };
-    reply->setReadBufferSize(json_limits::body_bound() + ServiceClient::READ_BUFFER_BYTES);
+    limit_read_buffer(reply, json_limits::body_bound() + ServiceClient::READ_BUFFER_BYTES);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop]() {
         if (announces_too_much(reply))
             stop();
@@ -257,7 +273,7 @@ public:
         // The body's bound is kept here, as it is read (take_data), the network thread reading only a
         // small buffer ahead.
         inner_ = send_unbounded(method_, request(), body_, timeout_ms_);
-        inner_->setReadBufferSize(ServiceClient::READ_BUFFER_BYTES);
+        limit_read_buffer(inner_, ServiceClient::READ_BUFFER_BYTES);
         body_.clear();
         QNetworkReply *inner = inner_;
         connect(inner, &QNetworkReply::metaDataChanged, this, [this]() {

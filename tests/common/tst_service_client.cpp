@@ -299,15 +299,20 @@ private slots:
     {
         QTest::addColumn<bool>("through_call"); // else ServiceClient::send
         QTest::addColumn<bool>("announced");
-        QTest::newRow("call, length announced") << true << true;
-        QTest::newRow("call, no length") << true << false;
-        QTest::newRow("send, length announced") << false << true;
-        QTest::newRow("send, no length") << false << false;
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("call, length announced") << true << true << QByteArray("GET");
+        QTest::newRow("call, no length") << true << false << QByteArray("GET");
+        QTest::newRow("send, length announced") << false << true << QByteArray("GET");
+        QTest::newRow("send, no length") << false << false << QByteArray("GET");
+        // A request with a body is handed to the network thread later than one without.
+        QTest::newRow("call of a change, no length") << true << false << QByteArray("POST");
+        QTest::newRow("send of a change, no length") << false << false << QByteArray("PUT");
     }
     void transfer_stops_near_the_bound()
     {
         QFETCH(bool, through_call);
         QFETCH(bool, announced);
+        QFETCH(QByteArray, method);
         const qsizetype bound = 1024 * 1024;
         json_limits::set_body_bound(bound);
         LocalServiceFixture service;
@@ -319,10 +324,11 @@ private slots:
         Outcome out;
         QObject context;
         QNetworkReply *sent = nullptr;
+        const net::Endpoint big_endpoint = endpoint(method, "/t/big");
         if (through_call)
-            start(endpoint("GET", "/t/big"), &context, &out);
+            start(big_endpoint, &context, &out);
         else
-            sent = net::ServiceClient::send("GET", endpoint("GET", "/t/big").request());
+            sent = net::ServiceClient::send(method, big_endpoint.request(), big_endpoint.body);
         QVERIFY(service.wait_for_requests(1, 5000, "/t/big"));
         QThread::msleep(1500);
         if (through_call) {
