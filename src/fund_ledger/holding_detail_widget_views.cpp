@@ -417,15 +417,15 @@ void HoldingDetailWidget::fetch_groups()
                         services::FailureHandler failed) {
         return services::fetch_holding_group_view(ledger, this, std::move(done), std::move(failed));
     };
+    auto show = [this](const QList<services::LedgerGroupView> &groups) {
+        display_groups(groups);
+        qsizetype unreadable = 0;
+        for (const services::LedgerGroupView &group : groups)
+            unreadable += unreadable_rows(group.holdings);
+        report_unreadable(this, unreadable);
+    };
     fetch_tree_view<QList<services::LedgerGroupView>>(this, groups_generation_, groups_load_, texts, fetch,
-                                                      [this](const QList<services::LedgerGroupView> &groups) {
-                                                          display_groups(groups);
-                                                          qsizetype unreadable = 0;
-                                                          for (const services::LedgerGroupView &group :
-                                                               groups)
-                                                              unreadable += unreadable_rows(group.holdings);
-                                                          report_unreadable(this, unreadable);
-                                                      });
+                                                      show);
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
