@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -245,7 +246,11 @@ void AccountSummaryWidget::fetch_statistics()
     emit status_bar_text_changed(QStringLiteral("开始查询汇总统计信息..."));
     const int generation = statistics_generation_.next();
     const QString done_text = QStringLiteral("查询汇总统计信息完成.");
-    services::fetch_ledger_statistics(
+    // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
+    // superseded). The other kinds go on.
+    if (statistics_load_)
+        statistics_load_->abort();
+    statistics_load_ = services::fetch_ledger_statistics(
         user, this,
         [this, generation, done_text](const services::LedgerStatistics &statistics) {
             if (!statistics_generation_.is_current(generation))
@@ -282,7 +287,11 @@ void AccountSummaryWidget::fetch_funds()
     emit status_bar_text_changed(QStringLiteral("开始查询用户各个账本所有基金数据..."));
     const int generation = funds_generation_.next();
     const QString done_text = QStringLiteral("查询用户各个账本所有基金数据完成.");
-    services::fetch_ledgers_with_holdings(
+    // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
+    // superseded). The other kinds go on.
+    if (funds_load_)
+        funds_load_->abort();
+    funds_load_ = services::fetch_ledgers_with_holdings(
         user, this,
         [this, generation, done_text](const QList<services::LedgerHoldings> &ledgers) {
             if (!funds_generation_.is_current(generation))
@@ -311,7 +320,11 @@ void AccountSummaryWidget::fetch_yield_trend()
     emit status_bar_text_changed(QStringLiteral("开始查询汇总收益走势数据..."));
     const int generation = trend_generation_.next();
     const QString done_text = QStringLiteral("查询汇总收益走势数据完成.");
-    services::fetch_yield_trend(
+    // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
+    // superseded). The other kinds go on.
+    if (trend_load_)
+        trend_load_->abort();
+    trend_load_ = services::fetch_yield_trend(
         user, this,
         [this, generation, done_text](const QList<services::YieldPoint> &trend) {
             if (!trend_generation_.is_current(generation))

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 class FundArchiveLookup;
@@ -16,6 +17,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
+class QNetworkReply;
 class QTabWidget;
 class QTreeWidget;
 class QValueAxis;
@@ -25,7 +27,8 @@ class QWidget;
 // any ledger (searchable), the account's daily yield rate and the asset map.
 //
 // refresh() sends the statistics, all-funds and yield-trend requests; each kind carries its own
-// generation, so only the reply of the latest request of a kind is shown.
+// generation, so only the reply of the latest request of a kind is shown, and a new request of a
+// kind aborts the one of that kind it replaces (never one of another kind).
 class AccountSummaryWidget : public BasicWidget
 {
     Q_OBJECT
@@ -98,7 +101,10 @@ private:
     void show_fund_detail_dialog(const QString &fund_code);
 
     RequestGeneration statistics_generation_;
+    QPointer<QNetworkReply> statistics_load_; // its load in flight
     RequestGeneration funds_generation_;
+    QPointer<QNetworkReply> funds_load_; // its load in flight
     RequestGeneration trend_generation_;
+    QPointer<QNetworkReply> trend_load_; // its load in flight
     FundArchiveLookup *archive_lookup_ = nullptr;
 };

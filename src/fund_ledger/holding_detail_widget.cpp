@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -168,8 +169,8 @@ void HoldingDetailWidget::on_mode_changed(int index)
     if (!has_ledger())
         return;
     if (index != 1) {
-        // A group reply still under way must not draw the groups over this view.
-        groups_generation_.next();
+        // A group reply still under way must not draw the groups over this view: its request goes.
+        supersede(groups_generation_, groups_load_);
     }
     if (index == 0) {
         ControlStyle::apply_table_style(holding_tree);
@@ -200,8 +201,8 @@ void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
     // Nothing of the previous ledger stays on screen or in the cache: the category view and the
     // "添加基金" check read holding_list. Replies for the previous ledger are dropped.
     mark_holdings_stale();
-    groups_generation_.next();
-    transaction_generation_.next();
+    supersede(groups_generation_, groups_load_);
+    supersede(transaction_generation_, transaction_load_);
     reopen_records_for_.reset();
     clear_views();
 }
@@ -209,9 +210,17 @@ void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
 void HoldingDetailWidget::mark_holdings_stale()
 {
     holdings_stale_ = true;
-    // A load sent before the change brings the holdings from before it.
-    holdings_generation_.next();
+    // A load sent before the change brings the holdings from before it: it is aborted.
+    supersede(holdings_generation_, holdings_load_);
     holdings_loading_ = false;
+}
+
+void HoldingDetailWidget::supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load)
+{
+    // The generation moves first: the aborted load ends at once, and its handlers drop it.
+    generation.next();
+    if (load)
+        load->abort();
 }
 
 void HoldingDetailWidget::ledger_changed_elsewhere(services::LedgerId changed)

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 
 class FundArchiveLookup;
 class QComboBox;
+class QNetworkReply;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,7 +29,9 @@ class SummaryItemWidget;
 //
 // The ledger page sets the ledger (set_ledger_id) and calls refresh() while this page is shown.
 // Each view request carries a generation and the ledger it was made for: a reply that a newer
-// request superseded, or that belongs to another ledger, is dropped.
+// request superseded, or that belongs to another ledger, is dropped, and its request aborted, so a
+// hung one holds no connection. The holdings, group and transaction loads are replaced each by its
+// own kind only; a change sent from the page is never aborted by a load.
 //
 // A change sent from this page (its dialogs, their late reloads) reloads the page and is announced
 // with ledger_data_changed, which the ledger page relays to its other pages; a change made on
@@ -137,6 +141,8 @@ private:
     // The reload a change dialog runs after it closed (set_reload_after_close).
     std::function<void()> change_reload();
     void mark_holdings_stale();
+    // Drops the replies of `generation` still to come and aborts `load`, the view's load in flight.
+    static void supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load);
     // The category view's headings without rows (while its holdings load).
     void show_empty_categories();
     // The fund codes the ledger holds, from the freshest copy the page has.
@@ -156,6 +162,7 @@ private:
     // The holdings load feeds the list and the category views (and the cache holding_list) and lives
     // through a switch between them; the group load feeds the group view only.
     RequestGeneration holdings_generation_;
+    QPointer<QNetworkReply> holdings_load_; // its load in flight
     // holding_list is older than a change of the ledger, or was never filled for it.
     bool holdings_stale_ = true;
     // A holdings load of the current generation is under way.
@@ -163,7 +170,9 @@ private:
     // The fund whose transactions a change's reload opens again once the view is rebuilt.
     std::optional<QString> reopen_records_for_;
     RequestGeneration groups_generation_;
+    QPointer<QNetworkReply> groups_load_;
     RequestGeneration transaction_generation_;
+    QPointer<QNetworkReply> transaction_load_;
     FundArchiveLookup *archive_lookup_ = nullptr;
     QSet<qlonglong> deleting_;
 };

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
@@ -199,15 +200,20 @@ struct ViewTexts
 };
 
 // Loads a view of the holdings tree with `fetch` (the service call, given the ledger and the two
-// ends): its texts on the status bar, a failure shown in a box and on the status bar, the records
-// handed to `show`.
+// ends, answering its reply): its texts on the status bar, a failure shown in a box and on the
+// status bar, the records handed to `show`. The load of `generation` still in flight (`load`) is
+// aborted, so a hung one frees its connection; `load` then holds the new one.
 template <class T, class Fetch>
-void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, const ViewTexts &texts,
-                     Fetch fetch, std::function<void(const T &)> show, std::function<void()> ended = {})
+void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
+                     const ViewTexts &texts, Fetch fetch, std::function<void(const T &)> show,
+                     std::function<void()> ended = {})
 {
     emit page->status_bar_text_changed(texts.started);
     const ViewRequest request(page, generation);
-    fetch(
+    // After the generation moved on: the aborted load's handlers find it superseded.
+    if (load)
+        load->abort();
+    load = fetch(
         request.ledger(),
         [page, request, answered = texts.answered, show = std::move(show), ended](const T &records) {
             if (request.superseded())
@@ -263,8 +269,8 @@ void HoldingDetailWidget::fetch_holdings()
                           QStringLiteral(")")};
     auto fetch = [this](services::LedgerId ledger, services::Handler<QList<services::LedgerHolding>> done,
                         services::FailureHandler failed) {
-        services::fetch_ledger_holdings(ledger, this, std::move(done), std::move(failed),
-                                        services::ContentType::Json);
+        return services::fetch_ledger_holdings(ledger, this, std::move(done), std::move(failed),
+                                               services::ContentType::Json);
     };
     auto show = [this](const QList<services::LedgerHolding> &holdings) {
         holding_list = holdings;
@@ -284,8 +290,8 @@ void HoldingDetailWidget::fetch_holdings()
         report_unreadable(this, unreadable_rows(holdings));
     };
     holdings_loading_ = true;
-    fetch_tree_view<QList<services::LedgerHolding>>(this, holdings_generation_, texts, fetch, show_and_count,
-                                                    [this] { holdings_loading_ = false; });
+    fetch_tree_view<QList<services::LedgerHolding>>(this, holdings_generation_, holdings_load_, texts, fetch,
+                                                    show_and_count, [this] { holdings_loading_ = false; });
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
@@ -409,16 +415,17 @@ void HoldingDetailWidget::fetch_groups()
                           QString()};
     auto fetch = [this](services::LedgerId ledger, services::Handler<QList<services::LedgerGroupView>> done,
                         services::FailureHandler failed) {
-        services::fetch_holding_group_view(ledger, this, std::move(done), std::move(failed));
+        return services::fetch_holding_group_view(ledger, this, std::move(done), std::move(failed));
     };
-    fetch_tree_view<QList<services::LedgerGroupView>>(
-        this, groups_generation_, texts, fetch, [this](const QList<services::LedgerGroupView> &groups) {
-            display_groups(groups);
-            qsizetype unreadable = 0;
-            for (const services::LedgerGroupView &group : groups)
-                unreadable += unreadable_rows(group.holdings);
-            report_unreadable(this, unreadable);
-        });
+    auto show = [this](const QList<services::LedgerGroupView> &groups) {
+        display_groups(groups);
+        qsizetype unreadable = 0;
+        for (const services::LedgerGroupView &group : groups)
+            unreadable += unreadable_rows(group.holdings);
+        report_unreadable(this, unreadable);
+    };
+    fetch_tree_view<QList<services::LedgerGroupView>>(this, groups_generation_, groups_load_, texts, fetch,
+                                                      show);
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
@@ -553,7 +560,11 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
     // The rows of the fund clicked before are not shown under this one.
     transaction_tree->clear();
     const ViewRequest request(this, transaction_generation_);
-    services::fetch_fund_transactions(
+    // The records of the fund clicked before are not waited for: their request goes, with its
+    // connection (its handlers find it superseded).
+    if (transaction_load_)
+        transaction_load_->abort();
+    transaction_load_ = services::fetch_fund_transactions(
         request.ledger(), fund_code, this,
         [this, request](const QList<services::LedgerTransaction> &transactions) {
             if (request.superseded())

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -70,12 +71,25 @@ services::OptionalLedgerId LedgerSelectorWidget::ledger_of(const QVariant &data)
     return data.value<services::LedgerId>();
 }
 
-void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation,
+void LedgerSelectorWidget::supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load,
+                                     const QPointer<QNetworkReply> &other)
+{
+    // The generation moves first: the aborted load ends at once, and its handlers drop it. A load
+    // that also serves the other list's current request goes on for that list alone.
+    generation.next();
+    if (load && load != other)
+        load->abort();
+    load = nullptr;
+}
+
+void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPointer<QNetworkReply> &load,
+                                           const QPointer<QNetworkReply> &other,
                                            std::function<void(const QList<services::LedgerEntry> &)> apply)
 {
-    const int stamp = generation.next();
+    supersede(generation, load, other);
+    const int stamp = generation.current();
     RequestGeneration *gen = &generation;
-    services::fetch_ledgers(
+    load = services::fetch_ledgers(
         TokenManager::instance().user_id().toString(), this,
         [gen, stamp, apply](const QList<services::LedgerEntry> &rows) {
             if (gen->is_current(stamp))
@@ -96,7 +110,7 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
 {
     if (!signed_in())
         return;
-    request_ledgers(combo_generation_,
+    request_ledgers(combo_generation_, combo_load_, list_load_,
                     [this, keep](const QList<services::LedgerEntry> &rows) { fill_combo(rows, keep); });
 }
 
@@ -123,12 +137,17 @@ void LedgerSelectorWidget::reload_lists()
     if (!signed_in())
         return;
     // One request serves the combo ("账户汇总" when the chosen ledger is gone) and the management
-    // list; a newer load of either supersedes its part.
+    // list; a newer load of either supersedes its part. It replaces the loads of both, which are
+    // aborted (a request that served both included).
     const int combo_stamp = combo_generation_.next();
     const int list_stamp = list_generation_.next();
+    for (const QPointer<QNetworkReply> &load : {combo_load_, list_load_}) {
+        if (load)
+            load->abort();
+    }
     const services::OptionalLedgerId keep = current_ledger_id;
     QPointer<QListWidget> list = ledger_list;
-    services::fetch_ledgers(
+    combo_load_ = list_load_ = services::fetch_ledgers(
         TokenManager::instance().user_id().toString(), this,
         [this, combo_stamp, list_stamp, keep, list](const QList<services::LedgerEntry> &rows) {
             if (combo_generation_.is_current(combo_stamp))
@@ -189,8 +208,8 @@ void LedgerSelectorWidget::on_manage_ledger()
     connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(box);
     dialog.exec();
-    // A list reply still under way finds no list.
-    list_generation_.next();
+    // A list reply still under way finds no list; its request goes, unless it serves the combo too.
+    supersede(list_generation_, list_load_, combo_load_);
 }
 
 void LedgerSelectorWidget::load_ledgers_to_list()
@@ -198,10 +217,11 @@ void LedgerSelectorWidget::load_ledgers_to_list()
     if (!signed_in())
         return;
     QPointer<QListWidget> list = ledger_list;
-    request_ledgers(list_generation_, [this, list](const QList<services::LedgerEntry> &rows) {
-        if (list)
-            fill_list(list, rows);
-    });
+    request_ledgers(list_generation_, list_load_, combo_load_,
+                    [this, list](const QList<services::LedgerEntry> &rows) {
+                        if (list)
+                            fill_list(list, rows);
+                    });
 }
 
 void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows)

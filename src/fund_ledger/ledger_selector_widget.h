@@ -13,6 +13,7 @@
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
+class QNetworkReply;
 class QPushButton;
 
 // The ledger choice above the ledger page: "账户汇总" (no ledger) followed by the signed-in user's
@@ -21,7 +22,9 @@ class QPushButton;
 // ledger_changed(id) is emitted whenever the current entry changes (an empty id for "账户汇总").
 // A reload checks the whole list before it touches the combo: a bad reply keeps the old entries
 // and emits nothing; a successful one ends on "账户汇总" and announces it exactly once. A list
-// reply that a newer load superseded is dropped.
+// reply that a newer load superseded is dropped and its request aborted (the combo's and the
+// management list's loads each replace only their own kind; one request serving both goes on while
+// either still waits for it).
 //
 // The ledger management dialog opens on the chosen ledger: its list highlights that ledger and
 // nothing changes the choice but the user. The reloads after a ledger was created, edited or
@@ -68,8 +71,15 @@ private:
     // The combo's entries from a reply (ending on `keep` while listed), and the management list's.
     void fill_combo(const QList<services::LedgerEntry> &rows, services::OptionalLedgerId keep);
     void fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows);
-    // Sends the list request; `apply` receives the checked rows.
-    void request_ledgers(RequestGeneration &generation,
+    // Drops the replies of `generation` still to come and aborts `load`, its load in flight, unless
+    // that is `other` (the other list's current load, which one request may serve as well); `load`
+    // then holds nothing.
+    static void supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load,
+                          const QPointer<QNetworkReply> &other);
+    // Sends the list request of `generation` (replacing `load`; `other` as for supersede); `apply`
+    // receives the checked rows.
+    void request_ledgers(RequestGeneration &generation, QPointer<QNetworkReply> &load,
+                         const QPointer<QNetworkReply> &other,
                          std::function<void(const QList<services::LedgerEntry> &)> apply);
     // The ledger of a combo or list entry (empty for "账户汇总").
     static services::OptionalLedgerId ledger_of(const QVariant &data);
@@ -77,6 +87,8 @@ private:
     void warn(const QString &text);
 
     RequestGeneration combo_generation_;
+    QPointer<QNetworkReply> combo_load_; // its load in flight
     RequestGeneration list_generation_;
+    QPointer<QNetworkReply> list_load_; // its load in flight
     QSet<services::LedgerId> deleting_;
 };

@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QNetworkReply>
 #include <QPair>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -261,12 +262,12 @@ void ProfitStatisticsWidget::set_ledger_id(services::OptionalLedgerId id)
     group_rank_widget->set_ledger_id(id);
     if (changed) {
         // Replies for the previous ledger are dropped, and its figures leave the tiles.
-        holdings_generation_.next();
+        supersede(holdings_generation_, holdings_load_);
         holdings_stale_ = true;
         holdings_loading_ = false;
-        profit_trend_generation_.next();
-        asset_trend_generation_.next();
-        daily_profit_generation_.next();
+        supersede(profit_trend_generation_, profit_trend_load_);
+        supersede(asset_trend_generation_, asset_trend_load_);
+        supersede(daily_profit_generation_, daily_profit_load_);
         if (tiles_ledger_ && tiles_ledger_ != id) {
             reset_tiles();
             tiles_ledger_.reset();
@@ -287,7 +288,7 @@ void ProfitStatisticsWidget::ledger_changed_elsewhere(services::LedgerId changed
         return;
     holdings_stale_ = true;
     // A load sent before the change brings the holdings from before it.
-    holdings_generation_.next();
+    supersede(holdings_generation_, holdings_load_);
     holdings_loading_ = false;
 }
 
@@ -335,14 +336,24 @@ void ProfitStatisticsWidget::load_tab(int idx, bool from_refresh)
         fetch_holdings();
 }
 
+void ProfitStatisticsWidget::supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load)
+{
+    // The generation moves first: the aborted load ends at once, and its handlers drop it.
+    generation.next();
+    if (load)
+        load->abort();
+}
+
 std::function<bool()> ProfitStatisticsWidget::start_fetch(const QString &start_text,
-                                                          RequestGeneration &generation)
+                                                          RequestGeneration &generation,
+                                                          QPointer<QNetworkReply> &load)
 {
     emit status_bar_text_changed(start_text);
     if (!has_ledger())
         return {};
     const services::LedgerId ledger = *ledger_id;
-    const int stamp = generation.next();
+    supersede(generation, load);
+    const int stamp = generation.current();
     RequestGeneration *gen = &generation;
     return [this, gen, stamp, ledger]() { return gen->is_current(stamp) && ledger_id == ledger; };
 }
@@ -362,7 +373,7 @@ services::FailureHandler ProfitStatisticsWidget::failure_handler(std::function<b
 void ProfitStatisticsWidget::fetch_holdings()
 {
     const std::function<bool()> current =
-        start_fetch(QStringLiteral("开始查询持仓列表..."), holdings_generation_);
+        start_fetch(QStringLiteral("开始查询持仓列表..."), holdings_generation_, holdings_load_);
     if (!current)
         return;
     const services::LedgerId ledger = *ledger_id;
@@ -372,7 +383,7 @@ void ProfitStatisticsWidget::fetch_holdings()
         QStringLiteral("解析账本持仓数据响应失败: "), QStringLiteral("响应持仓数据返回错误: ")};
     holdings_loading_ = true;
     services::FailureHandler failed = failure_handler(current, done_text);
-    services::fetch_ledger_holdings(
+    holdings_load_ = services::fetch_ledger_holdings(
         ledger, texts, this,
         [this, current, done_text, ledger](const QList<services::AnalysisHolding> &holdings) {
             if (!current())

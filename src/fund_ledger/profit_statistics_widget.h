@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,6 +24,7 @@ class QDateTimeAxis;
 class QGridLayout;
 class QLabel;
 class QLineSeries;
+class QNetworkReply;
 class QPieSeries;
 class QPushButton;
 class QTabWidget;
@@ -40,7 +42,9 @@ class SummaryItemWidget;
 // asset maps) share one holdings load, which is stale for another ledger and after a change of the
 // ledger made on another page (ledger_changed_elsewhere, relayed by the ledger page): refresh() on
 // any tab loads stale holdings again besides the tab's own load, and so does choosing "资产配置" or
-// "资产地图"; the other tabs load their own data whenever they are chosen.
+// "资产地图"; the other tabs load their own data whenever they are chosen. A new load of a kind, and
+// another ledger, abort the load of that kind still in flight, so a hung one holds no connection;
+// the loads of the other kinds go on.
 class ProfitStatisticsWidget : public BasicWidget
 {
     Q_OBJECT
@@ -136,8 +140,12 @@ private:
     void fetch_asset_trend();
     void fetch_daily_profit();
     // Starts a request of `generation` for the ledger shown: emits `start_text` and, with a ledger,
-    // answers whether a reply is still the latest of its kind for that ledger (empty without one).
-    std::function<bool()> start_fetch(const QString &start_text, RequestGeneration &generation);
+    // aborts `load` (the kind's load it replaces) and answers whether a reply is still the latest of
+    // its kind for that ledger (empty without one).
+    std::function<bool()> start_fetch(const QString &start_text, RequestGeneration &generation,
+                                      QPointer<QNetworkReply> &load);
+    // Drops the replies of `generation` still to come and aborts `load`, the kind's load in flight.
+    static void supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load);
     // The failure handler of such a request: when still current, `done_text` on the status bar,
     // then the error box and its text on the status bar.
     services::FailureHandler failure_handler(std::function<bool()> current, const QString &done_text);
@@ -156,7 +164,11 @@ private:
     QList<QWidget *> day_cells_;
     QList<QWidget *> blank_cells_;
     RequestGeneration holdings_generation_;
+    QPointer<QNetworkReply> holdings_load_; // its load in flight
     RequestGeneration profit_trend_generation_;
+    QPointer<QNetworkReply> profit_trend_load_;
     RequestGeneration asset_trend_generation_;
+    QPointer<QNetworkReply> asset_trend_load_;
     RequestGeneration daily_profit_generation_;
+    QPointer<QNetworkReply> daily_profit_load_;
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QList>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -143,11 +144,11 @@ void ProfitStatisticsWidget::init_asset_trend_tab()
 void ProfitStatisticsWidget::fetch_profit_trend()
 {
     const std::function<bool()> current =
-        start_fetch(QStringLiteral("开始持仓收益走势数据..."), profit_trend_generation_);
+        start_fetch(QStringLiteral("开始持仓收益走势数据..."), profit_trend_generation_, profit_trend_load_);
     if (!current)
         return;
     const QString done_text = QStringLiteral("持仓收益走势数据完成.");
-    services::fetch_profit_trend(
+    profit_trend_load_ = services::fetch_profit_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::YieldPoint> &points) {
             if (!current())
@@ -161,11 +162,11 @@ void ProfitStatisticsWidget::fetch_profit_trend()
 void ProfitStatisticsWidget::fetch_asset_trend()
 {
     const std::function<bool()> current =
-        start_fetch(QStringLiteral("开始查询资产走势数据..."), asset_trend_generation_);
+        start_fetch(QStringLiteral("开始查询资产走势数据..."), asset_trend_generation_, asset_trend_load_);
     if (!current)
         return;
     const QString done_text = QStringLiteral("查询资产走势数据完成.");
-    services::fetch_market_value_trend(
+    asset_trend_load_ = services::fetch_market_value_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::MarketValuePoint> &points) {
             if (!current())
@@ -412,11 +413,11 @@ QWidget *ProfitStatisticsWidget::day_cell(const QDate &date) const
 void ProfitStatisticsWidget::fetch_daily_profit()
 {
     const std::function<bool()> current =
-        start_fetch(QStringLiteral("查询每日收益数据..."), daily_profit_generation_);
+        start_fetch(QStringLiteral("查询每日收益数据..."), daily_profit_generation_, daily_profit_load_);
     if (!current)
         return;
     const QString done_text = QStringLiteral("每日收益数据完成.");
-    services::fetch_daily_profit(
+    daily_profit_load_ = services::fetch_daily_profit(
         *ledger_id, this,
         [this, current, done_text](const QList<services::DailyProfit> &days) {
             if (!current())

@@ -356,15 +356,18 @@ void TestProfitStatisticsWidget::ledger_change_reloads_tiles()
     page->tab_widget->setCurrentIndex(1);
     page->refresh();
     QTRY_VERIFY(page->total_asset_widget->value_label->text() != QStringLiteral("¥0.00"));
-    // The tab switch and the refresh each asked for the trend: both have arrived before the slow one.
-    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings/profit-trend")), 2);
+    // The tab switch and the refresh each asked for the trend (the refresh aborting the first, which
+    // may have reached the service or not): the trend has arrived before the slow one.
+    QTRY_VERIFY(page->line_series->count() > 0);
+    const int trends = env->service->request_count(ledger_path("/holdings/profit-trend"));
+    QVERIFY(trends >= 1);
     int other = 0;
     env->service->with_state([&](ServiceState &state) {
         other = state.add_ledger(env->user.id, json{{"ledger_name", "B"}, {"description", ""}}).id;
     });
     env->service->set_delay(ledger_path("/holdings/profit-trend"), 300, 1);
     page->refresh(); // slow trend of the first ledger
-    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings/profit-trend")), 3);
+    QTRY_COMPARE(env->service->request_count(ledger_path("/holdings/profit-trend")), trends + 1);
     page->set_ledger_id(other);
     QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("¥0.00")); // not A's figure
     page->refresh();

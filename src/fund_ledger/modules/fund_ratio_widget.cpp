@@ -71,7 +71,7 @@ void FundRatioWidget::fetch_fund_holdings()
     const services::LedgerReadTexts texts{QStringLiteral("请求基金持仓数据失败: "), QString(),
                                           QStringLiteral("解析基金持仓数据响应失败: "),
                                           QStringLiteral("响应基金持仓数据返回错误: ")};
-    services::fetch_ledger_holdings(
+    hold_request(services::fetch_ledger_holdings(
         *ledger_id, texts, this,
         [this, stamp](const QList<services::AnalysisHolding> &holdings) {
             if (!is_current(stamp))
@@ -83,7 +83,7 @@ void FundRatioWidget::fetch_fund_holdings()
         [this, stamp](const services::Failure &failure) {
             if (is_current(stamp))
                 show_failure(failure);
-        });
+        }));
 }
 
 QList<FundRatioWidget::Slice> FundRatioWidget::slices_for(const QList<services::AnalysisHolding> &holdings)

@@ -33,7 +33,7 @@ void GroupRankWidget::refresh()
 void GroupRankWidget::fetch_group_rank()
 {
     const int stamp = start_request();
-    services::fetch_group_profits(
+    hold_request(services::fetch_group_profits(
         *ledger_id, this,
         [this, stamp](const QList<services::GroupProfit> &groups) {
             if (!is_current(stamp))
@@ -58,7 +58,7 @@ void GroupRankWidget::fetch_group_rank()
         [this, stamp](const services::Failure &failure) {
             if (is_current(stamp))
                 show_failure(failure);
-        });
+        }));
 }
 
 std::optional<QList<QPair<QString, double>>>

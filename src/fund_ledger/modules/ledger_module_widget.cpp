@@ -4,12 +4,14 @@
 #include "components/simple_message_box.h"
 #include "fund_ledger/ledger_view_format.h"
 
+#include <QNetworkReply>
+
 LedgerModuleWidget::LedgerModuleWidget(QWidget *parent) : QWidget(parent) {}
 
 void LedgerModuleWidget::set_ledger_id(services::OptionalLedgerId id)
 {
     if (ledger_id != id) {
-        generation_.next();
+        supersede();
         ledger_changed();
     }
     ledger_id = id;
@@ -22,7 +24,22 @@ bool LedgerModuleWidget::has_ledger() const
 
 int LedgerModuleWidget::start_request()
 {
-    return generation_.next();
+    supersede();
+    return generation_.current();
+}
+
+void LedgerModuleWidget::hold_request(QNetworkReply *reply)
+{
+    request_ = reply;
+}
+
+void LedgerModuleWidget::supersede()
+{
+    // The generation moves first: the aborted request ends at once, and its handlers drop it.
+    generation_.next();
+    if (request_)
+        request_->abort();
+    request_ = nullptr;
 }
 
 bool LedgerModuleWidget::is_current(int stamp) const

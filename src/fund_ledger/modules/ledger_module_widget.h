@@ -4,17 +4,21 @@
 #include "services/failure.h"
 #include "services/ledger_id.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QNetworkReply;
+
 // A view of one ledger's analysis that reads the ledger's data from the service. It keeps the
-// ledger it shows; only the reply of its latest request for the current ledger is shown.
+// ledger it shows; only the reply of its latest request for the current ledger is shown. A new
+// request, or another ledger, aborts the request still in flight, so a hung one holds no connection.
 class LedgerModuleWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Stores the ledger; a reply still on its way for another ledger is dropped when it arrives.
+    // Stores the ledger; a request still on its way for another ledger is aborted, its reply dropped.
     void set_ledger_id(services::OptionalLedgerId ledger_id);
 
     services::OptionalLedgerId ledger_id;
@@ -27,8 +31,11 @@ protected:
     // Called by set_ledger_id when the ledger changes, while `ledger_id` is still the old one.
     virtual void ledger_changed() {}
 
-    // The stamp of a new request of the current ledger; replies of older stamps are superseded.
+    // The stamp of a new request of the current ledger; replies of older stamps are superseded and
+    // the request held (hold_request) aborted.
     int start_request();
+    // Keeps `reply`, the request just sent under the latest stamp, to abort when it is superseded.
+    void hold_request(QNetworkReply *reply);
     // Whether `stamp` is still the latest request of the current ledger.
     bool is_current(int stamp) const;
     // The box of a failed request (in the application's look, whatever style the page around gives).
@@ -37,5 +44,9 @@ protected:
     void show_error(const QString &text);
 
 private:
+    // Drops the replies still to come and aborts the request in flight.
+    void supersede();
+
     RequestGeneration generation_;
+    QPointer<QNetworkReply> request_; // the request in flight
 };

@@ -142,7 +142,7 @@ void StockPortfolioWidget::refresh()
 void StockPortfolioWidget::fetch_stock_portfolio()
 {
     const int stamp = start_request();
-    services::fetch_stock_portfolio(
+    hold_request(services::fetch_stock_portfolio(
         *ledger_id, this,
         [this, stamp](const QList<services::PortfolioStock> &stocks) {
             if (!is_current(stamp))
@@ -153,7 +153,7 @@ void StockPortfolioWidget::fetch_stock_portfolio()
         [this, stamp](const services::Failure &failure) {
             if (is_current(stamp))
                 show_failure(failure);
-        });
+        }));
 }
 
 QString StockPortfolioWidget::money_text(double value)
