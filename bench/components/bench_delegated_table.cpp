@@ -59,7 +59,6 @@ services::ListValue text_value(const QString &text)
     services::ListValue value;
     value.kind = services::ListValue::Kind::Text;
     value.text = text;
-    value.stored = text;
     return value;
 }
 
@@ -69,7 +68,7 @@ services::ListValue number_value(double number, const QString &text)
     value.kind = services::ListValue::Kind::Number;
     value.text = text;
     value.number = number;
-    value.stored = number;
+    value.received = number;
     return value;
 }
 

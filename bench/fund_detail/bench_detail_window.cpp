@@ -1,6 +1,7 @@
-// Opening the fund detail window: construction of the window and its thirteen pages, the header
-// filled from the local database and the first tab shown (replies excluded: the stand-in service
-// holds them back), beside an empty QDialog of the same size shown the same way. Target: 150 ms.
+// Opening the fund detail window: construction of the window and its first page (the others are
+// built when their tabs are first shown), the header filled from the local database and the first
+// tab shown (replies excluded: the stand-in service holds them back), beside an empty QDialog of
+// the same size shown the same way. Target: 150 ms.
 //
 //     BUILD_TARGETS="bench_detail_window template_database" scripts/build &&
 //     QT_QPA_PLATFORM=offscreen build/bin/bench_detail_window

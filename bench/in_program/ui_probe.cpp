@@ -14,10 +14,13 @@
 //   TAMREL_PROBE_T0_NS     the launch time, CLOCK_REALTIME in nanoseconds (the driver's `date +%s%N`)
 //   TAMREL_PROBE_USER, TAMREL_PROBE_PASSWORD   the account
 //   TAMREL_PROBE_FUND      the fund whose detail window opens (a long history)
+//   TAMREL_PROBE_BLOCK_MS  blocks longer than this are listed one by one ("block ..."; 30 when unset)
 //
 // A block is the time between two turns of the event loop, seen by a 1 ms timer: the longest block
 // of a step is the longest the window froze during it. A step ends once the loop has run without a
-// block over 8 ms for 1.5 s (and no sooner than its minimum).
+// block over 8 ms for 1.5 s (and no sooner than its minimum). The synchronisation is timed as a step
+// too, from 是 to its completion notice: its longest block, and the longest in its first second (the
+// main window's first paint and its home page's first replies).
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -215,7 +218,9 @@ private:
             step_longest_ = block;
         if (block > 8.0)
             quiet_since_ = now;
-        if (block > 30.0 && !step_.isEmpty())
+        if (now - step_started_ <= 1000.0 && block > step_first_second_)
+            step_first_second_ = block;
+        if (block > listed_block_ms_ && !step_.isEmpty())
             out(QStringLiteral("block %1 %2 at %3").arg(step_, ms(block), ms(now)));
     }
 
@@ -324,6 +329,10 @@ private:
         }
         case 3: { // 是: the synchronisation runs to its end.
             const double started = clock_ms();
+            step_ = QStringLiteral("sync");
+            step_longest_ = 0;
+            step_started_ = started;
+            step_first_second_ = 0;
             QMessageBox *box = question_box();
             QTimer::singleShot(0, box->button(QMessageBox::Yes), &QAbstractButton::click);
             wait_for(
@@ -333,6 +342,9 @@ private:
                 },
                 [this, started] {
                     out(QStringLiteral("sync_ms %1").arg(ms(clock_ms() - started)));
+                    out(QStringLiteral("step sync longest_block_ms %1 first_second_block_ms %2")
+                            .arg(ms(step_longest_), ms(step_first_second_)));
+                    step_.clear();
                     QTimer::singleShot(2000, this, [this] { next(); });
                 });
             return;
@@ -432,6 +444,11 @@ private:
     double last_tick_ = 0;
     double quiet_since_ = 0;
     double step_longest_ = 0;
+    double step_started_ = -1e9; // the synchronisation's start, for its first second
+    double step_first_second_ = 0;
+    const double listed_block_ms_ = qEnvironmentVariableIsSet("TAMREL_PROBE_BLOCK_MS")
+                                        ? qEnvironmentVariable("TAMREL_PROBE_BLOCK_MS").toDouble()
+                                        : 30.0;
     double painted_ms_ = -1;
     double start_painted_ms_ = -1;
     double splash_gone_ms_ = -1;

@@ -10,12 +10,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace detail_window {
 
@@ -218,10 +220,42 @@ void WindowHeader::show_overview(const FundOverView &overview) const
     lb_fund_company->setText(QStringLiteral("基金公司:") + value_text(overview.fund_company));
 }
 
+void WindowHeader::add_page_on_first_show(const QString &title, std::function<QWidget *()> make,
+                                          std::function<void(QWidget *)> load)
+{
+    const int index = tabs_view->addTab(new QWidget, title);
+    const auto needed = static_cast<size_t>(index) + 1;
+    page_makers_.resize(std::max(page_makers_.size(), needed));
+    page_loaders_.resize(std::max(page_loaders_.size(), needed));
+    page_makers_[index] = std::move(make);
+    page_loaders_[index] = [this, index, load = std::move(load)] { load(tabs_view->widget(index)); };
+}
+
+void WindowHeader::build_page(int index)
+{
+    if (index >= static_cast<int>(page_makers_.size()) || !page_makers_[index])
+        return;
+    const std::function<QWidget *()> make = std::exchange(page_makers_[index], {});
+    QWidget *page = make();
+    QWidget *blank = tabs_view->widget(index);
+    const QString title = tabs_view->tabText(index);
+    // The swap is no change of the current tab: the tab keeps its place, title and selection.
+    const QSignalBlocker quiet(tabs_view);
+    const bool current = tabs_view->currentIndex() == index;
+    tabs_view->insertTab(index, page, title);
+    tabs_view->removeTab(index + 1);
+    if (current)
+        tabs_view->setCurrentIndex(index);
+    blank->deleteLater();
+}
+
 void WindowHeader::on_tab_view_current_changed(int)
 {
     const int index = tabs_view->currentIndex();
-    if (index >= 0 && index < static_cast<int>(page_loaders_.size()))
+    if (index < 0)
+        return;
+    build_page(index);
+    if (index < static_cast<int>(page_loaders_.size()))
         page_loaders_[index]();
 }
 

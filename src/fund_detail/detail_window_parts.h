@@ -116,9 +116,21 @@ protected:
     // The overview's size, establishment date, manager and company after their captions.
     void show_overview(const FundOverView &overview) const;
 
-    // Loads the page of the current tab (the loaders go by tab index).
+    // Adds a tab titled `title` whose page make() builds when the tab is first shown (a blank
+    // holds its place until then, so a window opens without building pages nobody looks at);
+    // load(page) loads it at every visit, the first included.
+    void add_page_on_first_show(const QString &title, std::function<QWidget *()> make,
+                                std::function<void(QWidget *)> load);
+
+    // Loads the page of the current tab (the loaders go by tab index), building it first when it
+    // is shown for the first time.
     void on_tab_view_current_changed(int tab_index);
     std::vector<std::function<void()>> page_loaders_;
+
+private:
+    // Puts the page of tab `index` in its blank's place when it is still to be built.
+    void build_page(int index);
+    std::vector<std::function<QWidget *()>> page_makers_; // by tab index; empty once built
 };
 
 } // namespace detail_window

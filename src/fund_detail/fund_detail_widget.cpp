@@ -21,16 +21,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
-namespace {
-
-template <class Page>
-void add_page(QTabWidget *tabs, std::vector<std::function<void()>> &loaders, Page *page, const QString &text)
-{
-    tabs->addTab(page, text);
-    loaders.push_back([page] { page->query_data(); });
-}
-
-} // namespace
+#include <type_traits>
 
 FundDetailWidget::FundDetailWidget(const QString &fund_code_, FundPrimaryClassification fund_type)
     : QDialog(nullptr), fund_code(fund_code_), fund_primary_type(fund_type)
@@ -72,22 +63,27 @@ void FundDetailWidget::init_ui()
 
 void FundDetailWidget::add_pages()
 {
-    auto &loaders = page_loaders_;
-    add_page(tabs_view, loaders, new FundUnitNetValueTrendWidget(fund_code, fund_primary_type),
-             QStringLiteral("单位净值走势"));
-    add_page(tabs_view, loaders, new FundCumulativeNetValueTrendWidget(fund_code, fund_primary_type),
-             QStringLiteral("累计收益率走势"));
-    add_page(tabs_view, loaders, new FundPerformanceWidget(fund_code), QStringLiteral("基金业绩"));
-    add_page(tabs_view, loaders, new FundAnalysisWidget(fund_code), QStringLiteral("基金分析"));
-    add_page(tabs_view, loaders, new FundOverviewWidget(fund_code), QStringLiteral("基金概况"));
-    add_page(tabs_view, loaders, new FundStockHoldWidget(fund_code), QStringLiteral("基金持仓"));
-    add_page(tabs_view, loaders, new FundBondHoldWidget(fund_code), QStringLiteral("债券持仓"));
-    add_page(tabs_view, loaders, new FundIndustryHoldWidget(fund_code), QStringLiteral("行业配置"));
-    add_page(tabs_view, loaders, new FundIndividualHoldWidget(fund_code), QStringLiteral("资产配置"));
-    add_page(tabs_view, loaders, new fund_detail::FundDividendWidget(fund_code), QStringLiteral("分红送配"));
-    add_page(tabs_view, loaders, new fund_detail::FundSplitWidget(fund_code), QStringLiteral("基金拆分"));
-    add_page(tabs_view, loaders, new fund_detail::FundManagerWidget(fund_code), QStringLiteral("基金经理"));
-    add_page(tabs_view, loaders, new FundAnnouncementWidget(fund_code), QStringLiteral("基金公告"));
+    // Each page is built when its tab is first shown: opening the window builds the first only.
+    auto add = [this](const QString &title, auto make) {
+        using Page = std::remove_pointer_t<decltype(make())>;
+        add_page_on_first_show(title, make, [](QWidget *page) { static_cast<Page *>(page)->query_data(); });
+    };
+    const QString code = fund_code;
+    const FundPrimaryClassification type = fund_primary_type;
+    add(QStringLiteral("单位净值走势"), [code, type] { return new FundUnitNetValueTrendWidget(code, type); });
+    add(QStringLiteral("累计收益率走势"),
+        [code, type] { return new FundCumulativeNetValueTrendWidget(code, type); });
+    add(QStringLiteral("基金业绩"), [code] { return new FundPerformanceWidget(code); });
+    add(QStringLiteral("基金分析"), [code] { return new FundAnalysisWidget(code); });
+    add(QStringLiteral("基金概况"), [code] { return new FundOverviewWidget(code); });
+    add(QStringLiteral("基金持仓"), [code] { return new FundStockHoldWidget(code); });
+    add(QStringLiteral("债券持仓"), [code] { return new FundBondHoldWidget(code); });
+    add(QStringLiteral("行业配置"), [code] { return new FundIndustryHoldWidget(code); });
+    add(QStringLiteral("资产配置"), [code] { return new FundIndividualHoldWidget(code); });
+    add(QStringLiteral("分红送配"), [code] { return new fund_detail::FundDividendWidget(code); });
+    add(QStringLiteral("基金拆分"), [code] { return new fund_detail::FundSplitWidget(code); });
+    add(QStringLiteral("基金经理"), [code] { return new fund_detail::FundManagerWidget(code); });
+    add(QStringLiteral("基金公告"), [code] { return new FundAnnouncementWidget(code); });
 }
 
 void FundDetailWidget::query_data()

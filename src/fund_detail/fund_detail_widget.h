@@ -12,8 +12,9 @@ class QLabel;
 
 // The modal detail window of a fund that is not a money-market fund: a header summarising the
 // fund from the local database and thirteen information pages. Opening: construct, query_data()
-// (fills the header), exec(), discard. Only the first page loads during construction; every later
-// change of the current tab loads the page that became current, again at every visit.
+// (fills the header), exec(), discard. A page is built when its tab is first shown: only the first
+// is built and loads during construction; every later change of the current tab loads the page that
+// became current (building it on its first visit), again at every visit.
 class FundDetailWidget : public QDialog, public detail_window::WindowHeader
 {
     Q_OBJECT

@@ -139,19 +139,21 @@ const FieldMapping exchange_net_value_fields =
 ListValue list_value(const json &value)
 {
     ListValue out;
-    out.stored = record_value_from_json(value);
     out.number = json_read::number(value);
     if (value.is_null()) {
         out.kind = ListValue::Kind::Null;
     } else if (value.is_string()) {
         out.kind = ListValue::Kind::Text;
-        out.text = QString::fromStdString(value.get<std::string>());
+        const std::string &text = value.get_ref<const std::string &>();
+        out.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
     } else if (value.is_number()) {
         out.kind = ListValue::Kind::Number;
         out.text = json_text(value);
+        out.received = record_value_from_json(value);
     } else {
         out.kind = ListValue::Kind::Other;
         out.text = json_text(value);
+        out.received = record_value_from_json(value);
     }
     return out;
 }
@@ -165,7 +167,9 @@ ListRecord mapped_record(const json &row, const FieldMapping &mapping)
     record.fields.reserve(mapping.size());
     for (const auto &[field, key] : mapping) {
         const auto it = row.find(key);
-        record.fields.append({QByteArray(field), list_value(it == row.end() ? null : *it)});
+        // The field names are the mapping's literals: every record refers to them, none copies them.
+        record.fields.append(
+            {QByteArray::fromRawData(field, qstrlen(field)), list_value(it == row.end() ? null : *it)});
     }
     return record;
 }
@@ -334,6 +338,21 @@ QString ListValue::display() const
     return is_null() ? QStringLiteral("None") : text;
 }
 
+QVariant ListValue::stored() const
+{
+    switch (kind) {
+    case Kind::Absent:
+    case Kind::Null:
+        return {};
+    case Kind::Text:
+        return text;
+    case Kind::Number:
+    case Kind::Other:
+        break;
+    }
+    return received;
+}
+
 ListValue ListValue::from_json(const QByteArray &text)
 {
     const json value = json::parse(text.constBegin(), text.constEnd(), nullptr, false);
@@ -358,7 +377,7 @@ QVariantMap ListRecord::map() const
 {
     QVariantMap map;
     for (const auto &[name, value] : fields)
-        map.insert(QString::fromUtf8(name), value.stored);
+        map.insert(QString::fromUtf8(name), value.stored());
     return map;
 }
 

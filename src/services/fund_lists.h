@@ -19,7 +19,9 @@ class QObject;
 namespace services {
 
 // One value of a list row as the service sent it. The lists show figures exactly as received (a
-// figure sent as 2.0 shows as "2.0", a text as its text), so a value keeps its kind and its text.
+// figure sent as 2.0 shows as "2.0", a text as its text), so a value keeps its kind and its text. A
+// text is kept once, as `text`; only what a text cannot give back (a number's type, a list or an
+// object) is kept beside it.
 struct ListValue
 {
     enum class Kind {
@@ -32,7 +34,7 @@ struct ListValue
     Kind kind = Kind::Absent;
     QString text;                 // Text: as received; Number and Other: the display text
     std::optional<double> number; // a number, or a text that reads whole as one (not nan/inf)
-    QVariant stored;              // the value as a row keeps it (null for Absent and Null)
+    QVariant received;            // Number and Other: the value as received; null for the others
 
     bool is_null() const { return kind == Kind::Absent || kind == Kind::Null; }
     bool is_text() const { return kind == Kind::Text; }
@@ -41,6 +43,9 @@ struct ListValue
     bool is_cell_value() const { return kind != Kind::Other; }
     // The display text: texts unchanged, numbers in their received form, "None" for nothing.
     QString display() const;
+    // The value as a row keeps it: null for Absent and Null, the text of a Text, else `received`
+    // (an integer, a double, true/false, a map or a list).
+    QVariant stored() const;
 
     // One JSON value written out (`2.0`, `"nan"`, `null`, `[1]`); text that is no JSON is Absent.
     static ListValue from_json(const QByteArray &json);

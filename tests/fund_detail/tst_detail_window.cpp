@@ -10,7 +10,9 @@
 #include "test_database.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -74,6 +76,8 @@ private slots:
     void colored_numbers();
 
     void tabs_load_when_selected();
+    void page_built_on_first_show_data();
+    void page_built_on_first_show();
     void header_from_bundle();
     void header_shows_outside_text_plainly();
     void header_query_follows_classification();
@@ -206,6 +210,80 @@ void TestDetailWindow::tabs_load_when_selected()
     // Selecting the current tab again is no change and loads nothing.
     window.tabs_view->setCurrentIndex(0);
     QCOMPARE(service_->service().request_count(unit_path), 2);
+}
+
+void TestDetailWindow::page_built_on_first_show_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QByteArray>("page_class");
+    const QList<QByteArray> classes = {"FundUnitNetValueTrendWidget",  "FundCumulativeNetValueTrendWidget",
+                                       "FundPerformanceWidget",        "FundAnalysisWidget",
+                                       "FundOverviewWidget",           "FundStockHoldWidget",
+                                       "FundBondHoldWidget",           "FundIndustryHoldWidget",
+                                       "FundIndividualHoldWidget",     "fund_detail::FundDividendWidget",
+                                       "fund_detail::FundSplitWidget", "fund_detail::FundManagerWidget",
+                                       "FundAnnouncementWidget"};
+    for (int tab = 0; tab < classes.size(); ++tab)
+        QTest::newRow(classes.at(tab).constData()) << tab << classes.at(tab);
+}
+
+// The window opens with the first tab's page alone built; another tab's page is built when the tab
+// is first shown, in its place and under its title, and loads (the overview from the local
+// database, every other page from the service); a later visit shows the same page.
+void TestDetailWindow::page_built_on_first_show()
+{
+    QFETCH(int, tab);
+    QFETCH(QByteArray, page_class);
+    const QString code = SampleData::fund_code(0);
+    QVERIFY(OptionConfig::insert_fund_overview(overview(code)));
+    FundDetailWidget window(code);
+    window.query_data();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto built_tabs = [&window] {
+        QList<int> tabs;
+        for (int i = 0; i < window.tabs_view->count(); ++i) {
+            if (window.tabs_view->widget(i)->metaObject() != &QWidget::staticMetaObject)
+                tabs << i;
+        }
+        return tabs;
+    };
+    QCOMPARE(built_tabs(), QList<int>{0});
+    QCOMPARE(window.tabs_view->count(), 13);
+    const QString title = window.tabs_view->tabText(tab);
+
+    // The first visit (for the first tab: its visit after another tab).
+    QSignalSpy changes(window.tabs_view, &QTabWidget::currentChanged);
+    const int other = tab == 0 ? 1 : 0;
+    window.tabs_view->setCurrentIndex(other);
+    QVERIFY(service_->wait_for_requests(1, 5000));
+    QTest::qWait(100);
+    const int before = service_->service().request_count();
+    window.tabs_view->setCurrentIndex(tab);
+    QCOMPARE(window.tabs_view->currentIndex(), tab);
+    QWidget *page = window.tabs_view->currentWidget();
+    QCOMPARE(QByteArray(page->metaObject()->className()), page_class);
+    QCOMPARE(window.tabs_view->widget(tab), page);
+    QVERIFY(page->isVisible());
+    QCOMPARE(window.tabs_view->tabText(tab), title);
+    QCOMPARE(window.tabs_view->count(), 13);
+    const QList<int> expected = tab > 1 ? QList<int>{0, tab} : QList<int>{0, 1};
+    QCOMPARE(built_tabs(), expected);
+    // One change for each selection (choosing the current tab is none), none for the page put in place.
+    QCOMPARE(changes.count(), tab == 0 ? 2 : 1);
+    if (page_class == "FundOverviewWidget") {
+        auto *table = page->findChild<QTableWidget *>();
+        QVERIFY(table && table->item(0, 3));
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("青岚混合"));
+    } else {
+        QVERIFY(service_->wait_for_requests(before + 1, 5000));
+    }
+
+    // A later visit shows the same page.
+    window.tabs_view->setCurrentIndex(other);
+    window.tabs_view->setCurrentIndex(tab);
+    QCOMPARE(window.tabs_view->currentWidget(), page);
+    QCOMPARE(built_tabs(), expected);
 }
 
 void TestDetailWindow::header_from_bundle()

@@ -566,9 +566,9 @@ void TestHoldings::quarter_changes_while_the_bars_are_animated()
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.tabs_view->tabText(tab), title);
+        window.tabs_view->setCurrentIndex(tab); // the tab's page is built when it is first shown
         auto *page = qobject_cast<HoldingYearPage *>(window.tabs_view->widget(tab));
         QVERIFY(page);
-        window.tabs_view->setCurrentIndex(tab);
         QTRY_COMPARE(page->table()->topLevelItemCount(), 10);
         QChart *chart = page->chart_view()->chart();
         QCOMPARE(chart->animationOptions(), QChart::SeriesAnimations);

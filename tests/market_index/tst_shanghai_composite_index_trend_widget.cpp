@@ -16,11 +16,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <QNetworkAccessManager>
@@ -409,6 +412,123 @@ private slots:
         QCOMPARE(widget.sh_index_date, QDateTime(QDate(2026, 5, 25), QTime(9, 30)));
         auto *area = qobject_cast<QAreaSeries *>(widget.chart->series().first());
         QCOMPARE(area->upperSeries()->count(), 242);
+        // The same points, bars and axes as the stand-in's rows of that route drawn directly.
+        const QString source = widget.chart->title().endsWith(QStringLiteral("(线路1)"))
+                                   ? QStringLiteral("线路1")
+                                   : QStringLiteral("线路2");
+        const QDate day(2026, 5, 25);
+        W direct;
+        show_route(direct, day, source,
+                   source == QStringLiteral("线路1") ? sample_market::intraday_route1(day)
+                                                     : sample_market::intraday_route2(day));
+        auto *direct_area = qobject_cast<QAreaSeries *>(direct.chart->series().first());
+        QCOMPARE(area->upperSeries()->points(), direct_area->upperSeries()->points());
+        QCOMPARE(area->lowerSeries()->points(), direct_area->lowerSeries()->points());
+        QCOMPARE(vertical_axis(widget.chart)->min(), vertical_axis(direct.chart)->min());
+        QCOMPARE(vertical_axis(widget.chart)->max(), vertical_axis(direct.chart)->max());
+        auto *bars = qobject_cast<QBarSeries *>(widget.volume_chart->series().first());
+        auto *direct_bars = qobject_cast<QBarSeries *>(direct.volume_chart->series().first());
+        QVERIFY(bars && direct_bars);
+        for (int set = 0; set < 2; ++set) {
+            QList<qreal> heights;
+            QList<qreal> direct_heights;
+            for (int i = 0; i < W::MINUTE_SLOTS; ++i) {
+                heights.append(bars->barSets().at(set)->at(i));
+                direct_heights.append(direct_bars->barSets().at(set)->at(i));
+            }
+            QCOMPARE(heights, direct_heights);
+        }
+    }
+
+    // A route's reply is parsed and read away from the window's thread: while a long one (rows of
+    // the midday break, which draw nothing) is read, the window's thread goes on taking events.
+    void long_reply_read_off_the_window_thread()
+    {
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(14, 0)));
+        service->service().set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        constexpr int rows = 20000;
+        QByteArray body = "{\"code\":200,\"data\":[";
+        const QByteArray row = q("{'时间':'2026-05-26 12:00:00','收盘':3000,'成交量':5}");
+        for (int i = 0; i < rows; ++i)
+            body += (i ? "," : "") + row;
+        body += "]}";
+        service->service().set_reply(R1, 200, body);
+        service->service().set_no_answer(R2);
+        // How long a thread takes to parse and read that reply.
+        QElapsedTimer clock;
+        clock.start();
+        const auto read = services::market_rows::intraday_rows(json::parse(body.toStdString())["data"], true);
+        const qint64 read_ms = clock.elapsed();
+        QVERIFY(read);
+        QCOMPARE(read->size(), rows);
+
+        W widget;
+        qint64 longest_ms = 0;
+        qint64 last_ms = -1;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(2);
+        connect(&ticker, &QTimer::timeout, this, [&]() {
+            const qint64 now = clock.elapsed();
+            if (last_ms >= 0)
+                longest_ms = std::max(longest_ms, now - last_ms);
+            last_ms = now;
+        });
+        clock.restart();
+        ticker.start();
+        widget.refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(widget.chart->title(),
+                                  QStringLiteral("上证指数(SH000001)-2026-05-26-(线路1)"), 15000);
+        ticker.stop();
+        QVERIFY(widget.chart->series().isEmpty());
+        QVERIFY2(longest_ms < read_ms / 2,
+                 qPrintable(QStringLiteral("the window's thread stood still for %1 ms; "
+                                           "reading the reply takes %2 ms")
+                                .arg(longest_ms)
+                                .arg(read_ms)));
+    }
+
+    // A widget closed while its routes are asked for, or while a reply is read, goes with its loader
+    // thread stopped; what the routes answer reaches nothing.
+    void reply_of_a_closed_widget_data()
+    {
+        QTest::addColumn<bool>("long_reply");
+        QTest::newRow("before the replies") << false;
+        QTest::newRow("while a reply is read") << true;
+    }
+    void reply_of_a_closed_widget()
+    {
+        QFETCH(bool, long_reply);
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(14, 0)));
+        service->service().set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        ServiceFault reply;
+        reply.status = 200;
+        if (long_reply) {
+            QByteArray rows;
+            for (int i = 0; i < 20000; ++i)
+                rows += (i ? "," : "") + q("{'时间':'2026-05-26 10:00:00','收盘':3000,'成交量':5}");
+            reply.body = "{\"code\":200,\"data\":[" + rows + "]}";
+        } else {
+            reply.body = R"({"code":200,"data":[]})";
+            reply.delay_ms = 400;
+        }
+        service->service().set_fault(R1, reply);
+        service->service().set_fault(R2, reply);
+        QPointer<QThread> loader;
+        {
+            W widget;
+            QSignalSpy progress(&widget, &BasicWidget::status_bar_progress_updated);
+            widget.refresh();
+            QVERIFY(service->wait_for_requests(1, 5000, R1));
+            QVERIFY(service->wait_for_requests(1, 5000, R2));
+            loader = widget.findChild<QThread *>();
+            QVERIFY(loader);
+            QVERIFY(loader->isRunning());
+            if (long_reply)
+                QTRY_VERIFY(!progress.isEmpty()); // the body is coming in
+        }
+        QVERIFY(!loader);
+        QTest::qWait(600); // the delayed replies would have come by now
     }
 
     // Prices and volumes at the ends of what a double holds, as both routes send them: the page
@@ -446,13 +566,17 @@ private slots:
                       prices.at(i) + q(",'volume':") + volumes.at(i) + "}";
         }
         service->service().set_reply(R1, 200, "{\"code\":200,\"data\":[" + route1 + "]}");
-        service->service().set_reply(R2, 200, "{\"code\":200,\"data\":[" + route2 + "]}");
-        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+        // Route 2 answers later, so it is the one drawn last, over route 1's drawing.
+        ServiceFault late;
+        late.status = 200;
+        late.body = "{\"code\":200,\"data\":[" + route2 + "]}";
+        late.delay_ms = 300;
+        service->service().set_fault(R2, late);
         W widget;
         widget.resize(900, 600);
         widget.show();
         widget.refresh();
-        QTRY_COMPARE(finished.count(), 3);
+        QTRY_COMPARE(widget.chart->title(), QStringLiteral("上证指数(SH000001)-2026-05-26-(线路2)"));
         QTest::qWait(100); // the series animation runs
         QVERIFY(!widget.grab().isNull());
 

@@ -6,8 +6,12 @@
 #include "common/token_manager.h"
 #include "services/fund_lists.h"
 
+#include "common/data_class.h"
+
 #include <QObject>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -82,6 +86,8 @@ private slots:
     void reits_data();
     void reits();
     void dropped_with_its_context();
+    void value_as_a_row_keeps_it_data();
+    void value_as_a_row_keeps_it();
 
 private:
     TempHome home_;
@@ -333,6 +339,39 @@ void TestFundLists::dropped_with_its_context()
     }
     QVERIFY(!list.wait(600));
     QCOMPARE(quotes.answers, 0);
+}
+
+// A value keeps its text once: what a row keeps of it (stored(), the record's map()) is the value
+// as the service sent it, of its own type, as the other records read a JSON value.
+void TestFundLists::value_as_a_row_keeps_it_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << QByteArray(R"("青岚混合")") << QStringLiteral("青岚混合");
+    QTest::newRow("empty text") << QByteArray(R"("")") << QString();
+    QTest::newRow("integer") << QByteArray("42") << QStringLiteral("42");
+    QTest::newRow("negative integer") << QByteArray("-7") << QStringLiteral("-7");
+    QTest::newRow("beyond a signed integer")
+        << QByteArray("18446744073709551615") << QStringLiteral("18446744073709551615");
+    QTest::newRow("decimal") << QByteArray("2.0") << QStringLiteral("2.0");
+    QTest::newRow("true") << QByteArray("true") << QStringLiteral("True");
+    QTest::newRow("list") << QByteArray("[1,\"a\"]") << QStringLiteral("--");
+    QTest::newRow("object") << QByteArray(R"({"a":1})") << QStringLiteral("--");
+    QTest::newRow("null") << QByteArray("null") << QString();
+}
+
+void TestFundLists::value_as_a_row_keeps_it()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, text);
+    const services::ListValue value = services::ListValue::from_json(json);
+    const QVariant expected = record_value_from_json(nlohmann::ordered_json::parse(json.toStdString()));
+    QCOMPARE(value.stored(), expected);
+    QCOMPARE(value.stored().metaType(), expected.metaType());
+    QCOMPARE(value.text, text);
+    services::ListRecord record;
+    record.fields.append({QByteArrayLiteral("fund_abbr"), value});
+    QCOMPARE(record.map(), QVariantMap({{QStringLiteral("fund_abbr"), expected}}));
 }
 
 QTEST_MAIN(TestFundLists)

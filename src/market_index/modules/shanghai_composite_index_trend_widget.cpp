@@ -12,6 +12,7 @@
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QNetworkReply>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -79,6 +80,29 @@ ShanghaiCompositeIndexTrendWidget::ShanghaiCompositeIndexTrendWidget(QWidget *pa
     init_ui();
 }
 
+ShanghaiCompositeIndexTrendWidget::~ShanghaiCompositeIndexTrendWidget()
+{
+    // The loader thread ends (its requests cut off, its manager gone) before anything of the widget
+    // goes: nothing it posts can reach a widget that is gone.
+    if (loader_thread_) {
+        loader_thread_->quit();
+        loader_thread_->wait();
+        delete loader_;
+    }
+}
+
+QObject *ShanghaiCompositeIndexTrendWidget::loader()
+{
+    if (!loader_thread_) {
+        loader_thread_ = new QThread(this);
+        loader_thread_->setObjectName(QStringLiteral("intraday_loader"));
+        loader_ = new QObject();
+        loader_->moveToThread(loader_thread_);
+        loader_thread_->start();
+    }
+    return loader_;
+}
+
 void ShanghaiCompositeIndexTrendWidget::init_ui()
 {
     build_empty_trend_chart();
@@ -122,16 +146,50 @@ void ShanghaiCompositeIndexTrendWidget::refresh()
 }
 
 void ShanghaiCompositeIndexTrendWidget::send_route_request(
-    const QDate &day, const QString &source, const QString &progress_text, QPointer<QNetworkReply> &slot,
-    std::function<QNetworkReply *(services::Handler<Rows>, services::FailureHandler)> call)
+    const QDate &day, const QString &source, const QString &progress_text,
+    QPointer<QNetworkReply> ShanghaiCompositeIndexTrendWidget::*slot, RouteCall call)
 {
-    market_feed::send_frame_request(
-        this, generation_, slot,
-        [call](QObject *, services::Handler<Rows> done, services::FailureHandler failed) {
-            return call(std::move(done), std::move(failed));
+    const int stamp = generation_.current();
+    QObject *context = loader();
+    QMetaObject::invokeMethod(
+        context,
+        [this, context, stamp, day, source, progress_text, slot, call = std::move(call)]() {
+            // On the loader thread: the reply is parsed and read here; what is drawn is handed back to
+            // the window's thread, whose widget waits for this thread before it goes.
+            auto hand_over = [this, stamp, day, source](RouteSeries series) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, stamp, day, source, series = std::move(series)]() {
+                        if (generation_.is_current(stamp))
+                            draw_route(day, source, series);
+                    },
+                    Qt::QueuedConnection);
+            };
+            // The routes have no failure text of their own: only a `data` of another shape shows, as
+            // the day without rows.
+            QNetworkReply *reply = call(
+                context, [hand_over, source](const Rows &rows) { hand_over(route_series(source, rows)); },
+                [hand_over](const services::Failure &failure) {
+                    if (failure.stage == services::Stage::Records)
+                        hand_over(RouteSeries());
+                });
+            if (!reply)
+                return;
+            market_feed::replace_in_flight(this->*slot, reply);
+            connect(reply, &QNetworkReply::downloadProgress, context,
+                    [this, reply, stamp, progress_text](qint64 received, qint64 total) {
+                        if (reply->error() != QNetworkReply::NoError)
+                            return;
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, stamp, progress_text, received, total]() {
+                                if (generation_.is_current(stamp))
+                                    market_feed::update_progress(this, received, total, progress_text);
+                            },
+                            Qt::QueuedConnection);
+                    });
         },
-        progress_text, QString(), [this, day, source](const Rows &rows) { show_route(day, source, rows); },
-        [this, day, source] { show_route(day, source, Rows()); });
+        Qt::QueuedConnection);
 }
 
 void ShanghaiCompositeIndexTrendWidget::request_query_trade_date()
@@ -149,10 +207,10 @@ void ShanghaiCompositeIndexTrendWidget::request_query_szzs_index_trend(const QDa
                                                                        const QString &end_date)
 {
     send_route_request(day, QStringLiteral("线路1"), QStringLiteral("查询上证指数分时走势(线路一):"),
-                       route1_reply_,
-                       [this, symbol, period, start_date, end_date](services::Handler<Rows> done,
-                                                                    services::FailureHandler failed) {
-                           return services::fetch_index_minutes(symbol, period, start_date, end_date, this,
+                       &ShanghaiCompositeIndexTrendWidget::route1_reply_,
+                       [symbol, period, start_date, end_date](QObject *context, services::Handler<Rows> done,
+                                                              services::FailureHandler failed) {
+                           return services::fetch_index_minutes(symbol, period, start_date, end_date, context,
                                                                 std::move(done), std::move(failed));
                        });
 }
@@ -161,9 +219,10 @@ void ShanghaiCompositeIndexTrendWidget::request_query_shanghai_index_trend(const
                                                                            const QString &req_date)
 {
     send_route_request(
-        day, QStringLiteral("线路2"), QStringLiteral("查询上证指数分时走势(线路二):"), route2_reply_,
-        [this, req_date](services::Handler<Rows> done, services::FailureHandler failed) {
-            return services::fetch_shanghai_day_trend(req_date, this, std::move(done), std::move(failed));
+        day, QStringLiteral("线路2"), QStringLiteral("查询上证指数分时走势(线路二):"),
+        &ShanghaiCompositeIndexTrendWidget::route2_reply_,
+        [req_date](QObject *context, services::Handler<Rows> done, services::FailureHandler failed) {
+            return services::fetch_shanghai_day_trend(req_date, context, std::move(done), std::move(failed));
         });
 }
 
@@ -215,10 +274,23 @@ void ShanghaiCompositeIndexTrendWidget::update_chart_title(const QDate &day, con
 void ShanghaiCompositeIndexTrendWidget::show_route(const QDate &day, const QString &source,
                                                    const Rows &records)
 {
+    draw_route(day, source, route_series(source, records));
+}
+
+ShanghaiCompositeIndexTrendWidget::RouteSeries
+ShanghaiCompositeIndexTrendWidget::route_series(const QString &source, const Rows &records)
+{
     const bool route1 = source == QStringLiteral("线路1");
+    return {route1 ? parse_em_data_points(records) : parse_sina_data_points(records),
+            route1 ? parse_em_volume_data(records) : parse_sina_volume_data(records)};
+}
+
+void ShanghaiCompositeIndexTrendWidget::draw_route(const QDate &day, const QString &source,
+                                                   const RouteSeries &series)
+{
     update_chart_title(day, source);
-    render_chart(route1 ? parse_em_data_points(records) : parse_sina_data_points(records));
-    render_volume_chart(route1 ? parse_em_volume_data(records) : parse_sina_volume_data(records));
+    render_chart(series.prices);
+    render_volume_chart(series.volumes);
 }
 
 // ---- series --------------------------------------------------------------------------------

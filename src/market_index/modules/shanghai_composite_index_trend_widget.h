@@ -19,12 +19,16 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QNetworkReply;
+class QThread;
 class QValueAxis;
 
 // The intraday chart of the Shanghai Composite index (000001) on the market overview page: the
 // price of one trading day as a filled area over the trading minutes (0 = 09:30, 120 = 11:30 and
 // 13:00, 240 = 15:00) and the volume change per minute as red/green bars below. The day comes from
-// the service's trade-date list; both routes are asked and the one answering last is shown.
+// the service's trade-date list; both routes are asked and the one answering last is shown. The
+// routes' requests go out from a loader thread of the widget's own, where their replies are parsed
+// and read into the chart's points; only the drawing is left to the window's thread. The loader
+// thread is stopped and waited for before the widget goes.
 class ShanghaiCompositeIndexTrendWidget : public BasicWidget
 {
     Q_OBJECT
@@ -43,6 +47,7 @@ public:
     static constexpr int MINUTE_SLOTS = 241; // minute offsets 0..240
 
     explicit ShanghaiCompositeIndexTrendWidget(QWidget *parent = nullptr);
+    ~ShanghaiCompositeIndexTrendWidget() override;
 
     // Starts a load (trade dates, then both routes for the chosen day); a load supersedes the one
     // before it, whose replies are dropped.
@@ -75,6 +80,20 @@ public:
     QChartView *volume_chart_view = nullptr;
 
 private:
+    // What a route's reply draws: the price points and the volume entries.
+    struct RouteSeries
+    {
+        QList<QPointF> prices;
+        QList<QPointF> volumes;
+    };
+    using RouteCall =
+        std::function<QNetworkReply *(QObject *context, services::Handler<Rows>, services::FailureHandler)>;
+
+    static RouteSeries route_series(const QString &source, const Rows &records);
+    void draw_route(const QDate &day, const QString &source, const RouteSeries &series);
+    // The object the routes' requests are made from, living in the loader thread (made on first use).
+    QObject *loader();
+
     void init_ui();
     void build_empty_trend_chart();
 
@@ -84,11 +103,12 @@ private:
     void request_query_shanghai_index_trend(const QDate &day, const QString &req_date);
     void request_shang_hai_index_from_em(const QDate &day);
     void request_shang_hai_index_from_sina(const QDate &day);
-    // A route's request: its current records go to show_route; a `data` of another shape shows the
-    // day without rows.
-    void send_route_request(
-        const QDate &day, const QString &source, const QString &progress_text, QPointer<QNetworkReply> &slot,
-        std::function<QNetworkReply *(services::Handler<Rows>, services::FailureHandler)> call);
+    // A route's request, sent from the loader thread as call(loader, ...): its current
+    // records are read there and drawn by draw_route; a `data` of another shape shows the day without
+    // rows. The route's request still in flight in `slot` (touched on the loader thread only) is
+    // abandoned.
+    void send_route_request(const QDate &day, const QString &source, const QString &progress_text,
+                            QPointer<QNetworkReply> ShanghaiCompositeIndexTrendWidget::*slot, RouteCall call);
     void handle_calc_last_trade_date(const QList<QDateTime> &date_list);
     void update_chart_title(const QDate &day, const QString &source);
 
@@ -112,6 +132,9 @@ private:
 
     RequestGeneration generation_;
     QPointer<QNetworkReply> trade_date_reply_;
+    // On the loader thread only.
     QPointer<QNetworkReply> route1_reply_;
     QPointer<QNetworkReply> route2_reply_;
+    QThread *loader_thread_ = nullptr;
+    QObject *loader_ = nullptr;
 };
