@@ -12,6 +12,7 @@
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -134,6 +135,9 @@ QPointer<GroupDetailDialog> group_detail;
 // Runs `rest` with "管理分组" of the holdings page open (its list in), then closes it.
 void within_management(FundLedgerWidget *page, const std::function<void()> &rest)
 {
+    // The dialogs' look-ups wait as long as they do in the program, so a hung one holds on (the
+    // environment shortens it for the changes).
+    LedgerChangeDialog::set_request_timeout_ms(30000);
     when_modal<GroupManagementDialog>([&rest](GroupManagementDialog *dialog) {
         management = dialog;
         static_cast<void>(QTest::qWaitFor([dialog] { return dialog->group_list->count() > 0; }, 5000));
