@@ -6,8 +6,10 @@
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTreeWidget>
+#include <memory>
 
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
@@ -127,8 +130,9 @@ void HoldingDetailWidget::on_add()
     const std::function<void()> reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.held_codes = held_fund_codes();
+    // After a change of unknown outcome the reload is the change's: its failure is told with it.
     if (dialog.exec() == QDialog::Accepted)
-        reload();
+        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
 }
 
 void HoldingDetailWidget::on_increase()
@@ -145,7 +149,7 @@ void HoldingDetailWidget::on_increase()
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     dialog.type_combo->setCurrentText(QStringLiteral("申购"));
     if (dialog.exec() == QDialog::Accepted)
-        reload();
+        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
 }
 
 void HoldingDetailWidget::on_redeem()
@@ -159,7 +163,7 @@ void HoldingDetailWidget::on_redeem()
     const std::function<void()> reload = change_reload();
     dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        reload();
+        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
 }
 
 void HoldingDetailWidget::on_convert()
@@ -179,7 +183,7 @@ void HoldingDetailWidget::on_convert()
     const std::function<void()> reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.exec();
-    reload();
+    AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
 }
 
 void HoldingDetailWidget::on_dividend()
@@ -194,7 +198,7 @@ void HoldingDetailWidget::on_dividend()
     dialog.code_edit->setText(holding->fund_code);
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     if (dialog.exec() == QDialog::Accepted)
-        reload();
+        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
 }
 
 void HoldingDetailWidget::on_delete()
@@ -211,7 +215,7 @@ void HoldingDetailWidget::on_delete()
     const std::function<void()> reload = change_reload();
     dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        reload();
+        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
 }
 
 void HoldingDetailWidget::on_detail()
@@ -299,6 +303,8 @@ void HoldingDetailWidget::show_context_menu(const QPoint &position)
     modify->setEnabled(transaction && transaction_actions::editable(*transaction));
     connect(modify, &QAction::triggered, this, &HoldingDetailWidget::on_modify_transaction);
     QAction *remove = menu.addAction(QStringLiteral("删除"));
+    // A record whose id cannot be read can be neither changed nor deleted.
+    remove->setEnabled(transaction && transaction_actions::deletable(*transaction));
     connect(remove, &QAction::triggered, this, &HoldingDetailWidget::on_delete_transaction);
     menu.exec(transaction_tree->viewport()->mapToGlobal(position));
 }
@@ -314,8 +320,11 @@ void HoldingDetailWidget::on_modify_transaction()
     if (!dialog)
         return;
     dialog->exec();
+    // After a change of unknown outcome the reload is the change's: its failure is told with it.
+    auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
+    const std::shared_ptr<AnnouncedReload> announced = change ? change->unknown_outcome_reload() : nullptr;
     dialog.reset();
-    reload();
+    AnnouncedReload::run(announced, reload);
 }
 
 QString HoldingDetailWidget::delete_question(const services::LedgerTransaction &transaction)

@@ -3,6 +3,7 @@
 #include "fund_ledger/holding_detail_widget.h"
 
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "services/content_type.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -45,13 +47,19 @@ void tint_gain(QTreeWidgetItem *item, int column, double value)
 }
 
 // The failure of a view request: its box, then the same text on the status bar. A body that does
-// not parse closes the bracket its prefix opened, where the view's texts have one.
-void report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix = {})
+// not parse closes the bracket its prefix opened, where the view's texts have one. A request sent
+// by the reload of a change (`announced`, AnnouncedReload::current() as it was sent) tells its
+// failure once for the change, with the change's box, never in a box of its own on top of it.
+void report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
+            const std::shared_ptr<AnnouncedReload> &announced)
 {
     QString text = failure.text;
     if (failure.stage == services::Stage::Body)
         text += body_suffix;
-    MsgBox::error_box(page, text);
+    if (announced)
+        announced->tell_failure(page, text);
+    else
+        MsgBox::error_box(page, text);
     emit page->status_bar_text_changed(text);
 }
 
@@ -202,7 +210,9 @@ struct ViewTexts
 // Loads a view of the holdings tree with `fetch` (the service call, given the ledger and the two
 // ends, answering its reply): its texts on the status bar, a failure shown in a box and on the
 // status bar, the records handed to `show`. The load of `generation` still in flight (`load`) is
-// aborted, so a hung one frees its connection; `load` then holds the new one.
+// aborted, so a hung one frees its connection; `load` then holds the new one. A load sent by the
+// reload of a change tells its failure with the change (report()), and what `show` sends (the
+// records panel opened again) belongs to that reload too.
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
                      const ViewTexts &texts, Fetch fetch, std::function<void(const T &)> show,
@@ -213,24 +223,26 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
     // After the generation moved on: the aborted load's handlers find it superseded.
     if (load)
         load->abort();
+    const std::shared_ptr<AnnouncedReload> announced = AnnouncedReload::current();
     load = fetch(
         request.ledger(),
-        [page, request, answered = texts.answered, show = std::move(show), ended](const T &records) {
+        [page, request, answered = texts.answered, show = std::move(show), ended,
+         announced](const T &records) {
             if (request.superseded())
                 return;
             if (ended)
                 ended();
             emit page->status_bar_text_changed(answered);
-            show(records);
+            AnnouncedReload::run(announced, [&show, &records] { show(records); });
         },
-        [page, request, answered = texts.answered, suffix = texts.body_suffix,
-         ended](const services::Failure &failure) {
+        [page, request, answered = texts.answered, suffix = texts.body_suffix, ended,
+         announced](const services::Failure &failure) {
             if (request.superseded())
                 return;
             if (ended)
                 ended();
             emit page->status_bar_text_changed(answered);
-            report(page, failure, suffix);
+            report(page, failure, suffix, announced);
         });
 }
 
@@ -572,8 +584,12 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
             display_fund_transactions(transactions);
             report_unreadable(this, unreadable_rows(transactions));
         },
-        [this, request](const services::Failure &failure) {
-            if (!request.superseded())
+        [this, request, announced = AnnouncedReload::current()](const services::Failure &failure) {
+            if (request.superseded())
+                return;
+            if (announced)
+                announced->tell_failure(this, failure.text);
+            else
                 MsgBox::error_box(this, failure.text);
         },
         services::ContentType::Json);

@@ -9,6 +9,7 @@
 #include "fund_ledger/modules/group_rank_widget.h"
 #include "fund_ledger/modules/stock_portfolio_widget.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "services/ledger.h"
 
 #include <QBrush>
 #include <QChart>
@@ -28,6 +29,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -472,19 +474,25 @@ void ProfitStatisticsWidget::update_asset_allocation(const QList<services::Analy
 
 void ProfitStatisticsWidget::update_group_asset_map(const QList<services::AnalysisHolding> &holdings)
 {
+    // Each group's sums as every ledger total counts them (services::holdings_sum): a figure that
+    // cannot be read adds nothing, and a group none of whose market values reads is told as such.
     QStringList names;
-    QHash<QString, std::pair<double, double>> sums;
+    QHash<QString, QList<services::LedgerHolding>> members;
     for (const services::AnalysisHolding &row : holdings) {
         const QString name = row.group_name.value_or(QStringLiteral("未分组"));
-        if (!sums.contains(name))
+        if (!members.contains(name))
             names.append(name);
-        auto &sum = sums[name];
-        sum.first += row.market_value.or_zero();
-        sum.second += row.yesterday_profit.or_zero();
+        members[name].append(row);
     }
     QList<GroupValue> groups;
     groups.reserve(names.size());
-    for (const QString &name : names)
-        groups.append({name, sums.value(name).first, sums.value(name).second});
+    for (const QString &name : names) {
+        const QList<services::LedgerHolding> &rows = members[name];
+        const std::optional<double> value =
+            services::holdings_sum(rows, &services::LedgerHolding::market_value);
+        const double profit =
+            services::holdings_sum(rows, &services::LedgerHolding::yesterday_profit).value_or(0.0);
+        groups.append({name, value.value_or(0.0), profit, !value});
+    }
     group_asset_map_widget->set_data(groups);
 }

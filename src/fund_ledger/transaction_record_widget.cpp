@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -240,7 +241,11 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             MsgBox::error_box(this, failure.text);
         emit status_bar_text_changed(failure.text);
     };
-    services::fetch_transaction_page(
+    // One page is in flight at a time: a page still under way here belongs to a load that reload()
+    // superseded (its generation moved on), and is aborted, so a hung one frees its connection.
+    if (page_load_)
+        page_load_->abort();
+    page_load_ = services::fetch_transaction_page(
         *ledger_id, filter_dict, page, page_size, this,
         [this, generation, done, failed](const services::TransactionPage &answer) {
             if (generation != paging.generation())

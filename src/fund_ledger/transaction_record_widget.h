@@ -8,20 +8,22 @@
 #include <QList>
 #include <QPair>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <optional>
 
 class QComboBox;
+class QNetworkReply;
 class QTreeWidget;
 
 // "交易记录": the transactions of one ledger, loaded page by page as the list scrolls, with a fund
 // filter (built from the first page of a reload) and a trade-type filter; "修改" and "删除" on a row.
 //
 // Paging goes through PagingController: a reload or filter change starts a new load whose
-// superseded replies are dropped, no second page is asked for before page 1 of a load arrived and
-// a failed page leaves the position where it was. Every row of a page is shown; values of the wrong
-// kind read "--" and one status line counts the rows that hold them.
+// superseded replies are dropped (and their requests aborted), no second page is asked for before page 1 of a
+// load arrived and a failed page leaves the position where it was. Every row of a page is shown; values of
+// the wrong kind read "--" and one status line counts the rows that hold them.
 class TransactionRecordWidget : public BasicWidget
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ private:
     void on_type_changed(int index);
     void on_table_vscroll_bar_value_changed(int value);
 
+    QPointer<QNetworkReply> page_load_; // the page in flight
     QSet<qlonglong> deleting_;
     // Rows of the current load that hold values of the wrong kind.
     qsizetype unreadable_rows_ = 0;

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -143,7 +144,11 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
     const int generation = generation_.next();
     const int stamp = next_followed_list_stamp();
     const FollowedFundsAsker asker;
-    services::fetch_followed_funds(
+    // After the generation moved on: the refresh it replaces is aborted, so a hung one frees its
+    // connection (its handlers find it superseded). A follow or unfollow in flight is never touched.
+    if (list_load_)
+        list_load_->abort();
+    list_load_ = services::fetch_followed_funds(
         texts, this,
         [this, generation, stamp, asker](const services::FollowedFunds &list) {
             if (!generation_.is_current(generation))

@@ -5,6 +5,7 @@
 #include "components/basic_widget.h"
 #include "services/followed_funds.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -16,6 +17,7 @@ class PageHost;
 class QAbstractButton;
 class QButtonGroup;
 class QMenu;
+class QNetworkReply;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -87,7 +89,8 @@ private:
     QButtonGroup *group_fund_type = nullptr;
     QTreeWidget *fund_table = nullptr;
     RequestGeneration generation_;
-    int shown_stamp_ = 0; // the stamp of the list shown (show_listed)
+    QPointer<QNetworkReply> list_load_; // the refresh in flight
+    int shown_stamp_ = 0;               // the stamp of the list shown (show_listed)
     QSet<QString> pending_;
     FundArchiveLookup *lookup_ = nullptr;
 };

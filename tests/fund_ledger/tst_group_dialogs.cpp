@@ -213,12 +213,14 @@ void TestGroupDialogs::management_lists_and_opens()
     QVERIFY(row->asset_label->text().startsWith(QStringLiteral("资产汇总: ¥")));
 
     const int lists = env->service->requests().size();
+    // Each nested dialog reloads the list after it ends (a reload still under way when the next
+    // one goes is aborted: each is waited for here).
+    const QString groups_path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
     emit dialog.group_list->itemClicked(dialog.group_list->item(0));
+    QTRY_COMPARE(env->service->request_count(groups_path), 2);
     QTest::mouseClick(dialog.btn_new, Qt::LeftButton);
     QCOMPARE(opened, (QList<QPair<QString, qlonglong>>{{"detail", g1}, {"new", 0}}));
-    // Each nested dialog reloads the list after it ends.
-    QTRY_COMPARE(
-        env->service->request_count(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id)), 3);
+    QTRY_COMPARE(env->service->request_count(groups_path), 3);
     QVERIFY(env->service->requests().size() > lists);
     QCOMPARE(env->boxes.count(), 0);
 }

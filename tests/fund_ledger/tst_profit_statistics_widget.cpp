@@ -89,6 +89,8 @@ private slots:
     void calendar_step_repaints_untinted();
     void allocation_pie();
     void asset_map_sub_tabs_and_pie_animation();
+    void group_map_of_unreadable_values_data();
+    void group_map_of_unreadable_values();
 
 private:
     QString ledger_path(const QString &tail) const
@@ -845,6 +847,65 @@ void TestProfitStatisticsWidget::asset_map_sub_tabs_and_pie_animation()
         }
     QVERIFY2(blue > 0 && green > 0 && teal == 0,
              qPrintable(QStringLiteral("blue %1, green %2, teal %3").arg(blue).arg(green).arg(teal)));
+}
+
+// "资产地图" → "分组分布" sizes a group by the market values of its holdings that can be read: a
+// value that cannot be read adds nothing, a group none of whose values reads gets no block, and
+// when no group is drawn for that the map says so rather than "暂无分组数据".
+void TestProfitStatisticsWidget::group_map_of_unreadable_values_data()
+{
+    QTest::addColumn<QStringList>("groups");     // the group of each holding
+    QTest::addColumn<QList<bool>>("unreadable"); // whether each holding's market value reads not
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("none held") << QStringList() << QList<bool>() << QStringList() << "暂无分组数据";
+    QTest::newRow("every group unreadable")
+        << QStringList{"稳健", "进取"} << QList<bool>{true, true} << QStringList() << "2个分组的市值无法读取";
+    QTest::newRow("one group of two unreadable") << QStringList{"稳健", "进取"} << QList<bool>{true, false}
+                                                 << QStringList{"进取"} << "1个分组的市值无法读取";
+    QTest::newRow("one value of a group unreadable")
+        << QStringList{"稳健", "稳健"} << QList<bool>{true, false} << QStringList{"稳健"} << "暂无分组数据";
+}
+
+void TestProfitStatisticsWidget::group_map_of_unreadable_values()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QList<bool>, unreadable);
+    QFETCH(QStringList, blocks);
+    QFETCH(QString, notice);
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        env->add_holding(QStringLiteral("00000%1").arg(i + 1), QStringLiteral("基金%1").arg(i + 1), 100);
+    // The stand-in's holdings name no group: its reply is given them here.
+    json rows = json::array();
+    env->service->with_state([&](ServiceState &state) {
+        for (ServiceState::Holding *holding : state.holdings_of(env->user.id, env->ledger_id)) {
+            json row = state.holding_json(*holding);
+            const qsizetype i = qsizetype(rows.size());
+            row["group"] = json{{"group_name", groups.at(i).toStdString()}};
+            if (unreadable.at(i))
+                row["market_value"] = json{{"value", 3}};
+            rows.push_back(std::move(row));
+        }
+    });
+    env->service->set_reply(ledger_path(QStringLiteral("/holdings")), 200,
+                            QByteArray::fromStdString(json{{"code", 200}, {"data", rows}}.dump()));
+
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    QSignalSpy status(analysis, &BasicWidget::status_bar_text_changed);
+    navigate(ledger_page.get(), 1);
+    QTRY_VERIFY(status.contains({QStringLiteral("查询持仓列表完成.")}));
+    analysis->tab_widget->setCurrentIndex(7);
+    analysis->asset_map_sub_tab->setCurrentIndex(1);
+    QStringList drawn;
+    for (const GroupBlock &block : analysis->group_asset_map_widget->groups)
+        drawn << block.group_name;
+    QCOMPARE(drawn, blocks);
+    QCOMPARE(analysis->group_asset_map_widget->notice(), notice);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 QTEST_MAIN(TestProfitStatisticsWidget)

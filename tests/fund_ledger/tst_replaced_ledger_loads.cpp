@@ -2,13 +2,17 @@
 // five choices one after the other, then the service well again, the sixth choice reaches the
 // service at once and its rows show. The views are opened on the ledger page as the program opens
 // them; each is made to load again the way a user does (the reload button, a navigation button, a
-// display mode, a tab, a month, a holding's row).
+// display mode, a tab, a month, a holding's row, a filter, a nested dialog closed).
 
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 
 #include "components/custom_bar_chart.h"
 #include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/dialogs/add_asset_dialog.h"
+#include "fund_ledger/dialogs/group_detail_dialog.h"
+#include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -17,6 +21,7 @@
 #include "fund_ledger/modules/stock_portfolio_widget.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "fund_ledger/transaction_record_widget.h"
 
 #include <QAbstractSeries>
 #include <QChart>
@@ -28,6 +33,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPieSeries>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -39,10 +45,10 @@
 namespace {
 
 // One view of the ledger page: the paths it loads from ("%U" the user, "%L" the ledger, "%M" the
-// second ledger), how it is brought into view once the page is open (on the ledger given), the
-// choice number `n` (0 to 5)
-// that makes it load again, what empties it before the sixth choice, whether it shows rows, and
-// whether its first load is in (when that is not whether it shows rows).
+// second ledger, "%G" the group), how it is brought into view once the page is open (on the ledger
+// given), the choice number `n` (0 to 5) that makes it load again, what empties it before the sixth
+// choice, whether it shows rows, whether its first load is in (when that is not whether it shows
+// rows), and for a view in a dialog, how the rest of the test runs with the dialog open.
 struct View
 {
     QStringList paths;
@@ -51,6 +57,7 @@ struct View
     std::function<void(LedgerTestEnv &, FundLedgerWidget *)> empty;
     std::function<bool(FundLedgerWidget *)> shown;
     std::function<bool(FundLedgerWidget *)> ready = {};
+    std::function<void(FundLedgerWidget *, const std::function<void()> &rest)> within = {};
 };
 
 // The reload button above the page, which loads the ledger list and then the account summary.
@@ -121,6 +128,52 @@ void click_holding(FundLedgerWidget *page, int)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
 }
 
+// The group dialogs open while a row of them runs.
+QPointer<GroupManagementDialog> management;
+QPointer<GroupDetailDialog> group_detail;
+
+// Runs `rest` with "管理分组" of the holdings page open (its list in), then closes it.
+void within_management(FundLedgerWidget *page, const std::function<void()> &rest)
+{
+    // The dialogs' look-ups wait as long as they do in the program, so a hung one holds on (the
+    // environment shortens it for the changes).
+    LedgerChangeDialog::set_request_timeout_ms(30000);
+    when_modal<GroupManagementDialog>([&rest](GroupManagementDialog *dialog) {
+        management = dialog;
+        static_cast<void>(QTest::qWaitFor([dialog] { return dialog->group_list->count() > 0; }, 5000));
+        rest();
+        dialog->reject();
+    });
+    QTest::mouseClick(page->holding_widget->btn_manage_group, Qt::LeftButton);
+}
+
+// Opens the group of the list's first row and closes it again, which reloads the list.
+void open_group_and_close(FundLedgerWidget *, int)
+{
+    when_modal<GroupDetailDialog>([](GroupDetailDialog *dialog) { dialog->reject(); });
+    emit management->group_list->itemClicked(management->group_list->item(0));
+}
+
+// Runs `rest` with the first group of "管理分组" open in "组合详情", then closes both.
+void within_group_detail(FundLedgerWidget *page, const std::function<void()> &rest)
+{
+    within_management(page, [&rest] {
+        when_modal<GroupDetailDialog>([&rest](GroupDetailDialog *dialog) {
+            group_detail = dialog;
+            rest();
+            dialog->reject();
+        });
+        emit management->group_list->itemClicked(management->group_list->item(0));
+    });
+}
+
+// "添加资产" of the group, closed without a choice, which reloads the group.
+void add_asset_and_close(FundLedgerWidget *, int)
+{
+    when_modal<AddAssetDialog>([](AddAssetDialog *dialog) { dialog->reject(); });
+    QTest::mouseClick(group_detail->btn_add_asset, Qt::LeftButton);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(View)
@@ -131,6 +184,7 @@ class TestReplacedLedgerLoads : public QObject
 
     std::unique_ptr<LedgerTestEnv> env;
     int second_ledger = 0; // without holdings
+    int group = 0;         // holding 000001's
 
 private slots:
     void init()
@@ -138,9 +192,11 @@ private slots:
         env = std::make_unique<LedgerTestEnv>();
         QVERIFY(env->isValid());
         env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
-        env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 1000);
+        const int grouped = env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 1000);
         env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 500);
-        env->service->with_state([this](ServiceState &state) {
+        env->service->with_state([this, grouped](ServiceState &state) {
+            group = state.add_group(env->ledger_id, QStringLiteral("稳健")).id;
+            state.holding_of(env->user.id, grouped)->group_id = group;
             second_ledger = state
                                 .add_ledger(env->user.id, nlohmann::ordered_json{{"ledger_name", "第二账本"},
                                                                                  {"description", ""}})
@@ -151,6 +207,9 @@ private slots:
 
     void sixth_choice_goes_out_at_once_data();
     void sixth_choice_goes_out_at_once();
+
+private:
+    void make_choices(const View &view, const QStringList &paths, FundLedgerWidget *page);
 };
 
 void TestReplacedLedgerLoads::sixth_choice_goes_out_at_once_data()
@@ -234,6 +293,41 @@ void TestReplacedLedgerLoads::sixth_choice_goes_out_at_once_data()
                 [holdings](FundLedgerWidget *page) {
                     return holdings(page)->transaction_tree->topLevelItemCount() > 0;
                 }};
+    QTest::newRow("管理分组 list") << View{
+        {QStringLiteral("/fund_ledger/%L/holding-groups")},
+        holdings_in_view,
+        open_group_and_close,
+        [](LedgerTestEnv &env, FundLedgerWidget *) {
+            // The first row stays, to be opened: the sixth list is told by a group it alone brings.
+            env.service->with_state(
+                [&env](ServiceState &state) { state.add_group(env.ledger_id, QStringLiteral("进取")); });
+        },
+        [](FundLedgerWidget *) { return management && management->group_list->count() == 2; },
+        [](FundLedgerWidget *) { return management && management->group_list->count() == 1; },
+        within_management};
+    QTest::newRow("组合详情 group") << View{
+        {QStringLiteral("/fund_ledger/holding-groups/%G")},
+        holdings_in_view,
+        add_asset_and_close,
+        [](LedgerTestEnv &, FundLedgerWidget *) { group_detail->fund_list->clear(); },
+        [](FundLedgerWidget *) { return group_detail && group_detail->fund_list->count() > 0; },
+        {},
+        within_group_detail};
+    QTest::newRow("交易记录 type filter") << View{
+        {QStringLiteral("/fund_ledger/%L/transactions_pagination")},
+        [](FundLedgerWidget *page, int ledger) {
+            holdings_in_view(page, ledger);
+            navigate(page, 2);
+        },
+        [](FundLedgerWidget *page, int n) {
+            // Every trade type and "申购" by turns; the sixth choice lists them all again.
+            page->transaction_widget->type_combo->setCurrentIndex(
+                n % 2 == 0 ? page->transaction_widget->type_combo->findText(QStringLiteral("申购")) : 0);
+        },
+        [](LedgerTestEnv &, FundLedgerWidget *page) { page->transaction_widget->transaction_tree->clear(); },
+        [](FundLedgerWidget *page) {
+            return page->transaction_widget->transaction_tree->topLevelItemCount() > 0;
+        }};
     QTest::newRow("收益分析 holdings")
         << View{{QStringLiteral("/fund_ledger/%L/holdings")},
                 analysis_tab(0),
@@ -338,7 +432,21 @@ void TestReplacedLedgerLoads::sixth_choice_goes_out_at_once()
         paths.append(QString(path)
                          .replace(QStringLiteral("%U"), QString::number(env->user.id))
                          .replace(QStringLiteral("%L"), QString::number(env->ledger_id))
-                         .replace(QStringLiteral("%M"), QString::number(second_ledger)));
+                         .replace(QStringLiteral("%M"), QString::number(second_ledger))
+                         .replace(QStringLiteral("%G"), QString::number(group)));
+    std::unique_ptr<FundLedgerWidget> page = open_ledger_page();
+    QVERIFY(page);
+    if (view.open)
+        view.open(page.get(), env->ledger_id);
+    if (view.within)
+        view.within(page.get(), [&] { make_choices(view, paths, page.get()); });
+    else
+        make_choices(view, paths, page.get());
+}
+
+// The view in sight: its paths hung, five choices, the service well again, the sixth choice.
+void TestReplacedLedgerLoads::make_choices(const View &view, const QStringList &paths, FundLedgerWidget *page)
+{
     LocalService &service = env->service.service();
     const auto requests = [&service, &paths] {
         int count = 0;
@@ -346,11 +454,7 @@ void TestReplacedLedgerLoads::sixth_choice_goes_out_at_once()
             count += service.request_count(path);
         return count;
     };
-    std::unique_ptr<FundLedgerWidget> page = open_ledger_page();
-    QVERIFY(page);
-    if (view.open)
-        view.open(page.get(), env->ledger_id);
-    QTRY_VERIFY_WITH_TIMEOUT(view.ready ? view.ready(page.get()) : view.shown(page.get()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.ready ? view.ready(page) : view.shown(page), 10000);
     QTest::qWait(100); // the loads the opening sent are in
 
     for (const QString &path : paths)
@@ -358,7 +462,7 @@ void TestReplacedLedgerLoads::sixth_choice_goes_out_at_once()
     const int loaded = requests();
     for (int n = 0; n < 5; ++n) {
         const int before = requests();
-        view.choose(page.get(), n);
+        view.choose(page, n);
         // Each hung choice reaches the service before the next is made (a queued one may not).
         static_cast<void>(QTest::qWaitFor([&] { return requests() > before; }, 2000));
     }
@@ -367,17 +471,17 @@ void TestReplacedLedgerLoads::sixth_choice_goes_out_at_once()
     for (const QString &path : paths)
         service.clear_fault(path);
     if (view.empty)
-        view.empty(*env, page.get());
-    QVERIFY(!view.shown(page.get()));
+        view.empty(*env, page);
+    QVERIFY(!view.shown(page));
     const int hung = requests();
     QElapsedTimer clock;
     clock.start();
-    view.choose(page.get(), 5);
+    view.choose(page, 5);
     QTRY_VERIFY_WITH_TIMEOUT(requests() > hung, 5000);
     const qint64 reached_ms = clock.elapsed();
     QVERIFY2(reached_ms < 1000,
              qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
-    QTRY_VERIFY_WITH_TIMEOUT(view.shown(page.get()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.shown(page), 5000);
     QCOMPARE(env->boxes.texts(), QStringList());
 }
 

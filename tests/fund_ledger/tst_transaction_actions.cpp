@@ -1,6 +1,7 @@
 // The edit dialogs of stored transactions, opened as both transaction lists open them
 // (transaction_actions::edit_dialog), against the stand-in service.
 
+#include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 #include "services/ledger_rows.h"
@@ -162,6 +163,8 @@ private slots:
     void unreadable_id_offers_nothing_data();
     void failed_reloads_after_deletion_told_once();
     void unreadable_id_offers_nothing();
+    void failed_reloads_after_holdings_change_told_once_data();
+    void failed_reloads_after_holdings_change_told_once();
 
 private:
     // One purchase of "000001" stored in the environment's ledger; its id. `list_path` receives the
@@ -657,25 +660,31 @@ void TestTransactionActions::unusable_code_deleted_not_edited()
 }
 
 // A stored transaction whose id cannot be read can be neither edited nor deleted (both name it by
-// its id): "交易记录" offers both entries disabled, so nothing runs silently to no effect.
+// its id): "交易记录" and the holdings page's records panel offer both entries disabled, so nothing
+// runs silently to no effect.
 void TestTransactionActions::unreadable_id_offers_nothing_data()
 {
+    QTest::addColumn<bool>("records");
     QTest::addColumn<QByteArray>("id");
-    QTest::newRow("an object") << QByteArray("{}");
-    QTest::newRow("a word") << QByteArray(R"("abc")");
-    QTest::newRow("null") << QByteArray("null");
-    QTest::newRow("0") << QByteArray("0");
+    for (const bool records : {true, false}) {
+        const char *list = records ? "交易记录" : "持仓明细";
+        QTest::addRow("%s an object", list) << records << QByteArray("{}");
+        QTest::addRow("%s a word", list) << records << QByteArray(R"("abc")");
+        QTest::addRow("%s null", list) << records << QByteArray("null");
+        QTest::addRow("%s 0", list) << records << QByteArray("0");
+    }
 }
 
 void TestTransactionActions::unreadable_id_offers_nothing()
 {
+    QFETCH(bool, records);
     QFETCH(QByteArray, id);
     QString list_path;
-    store_purchase(true, &list_path);
+    store_purchase(records, &list_path);
     env->service->set_row_values(list_path, {{QStringLiteral("id"), id}}, 0);
 
     FundLedgerWidget ledger_page(nullptr);
-    QTreeWidget *list = open_transactions(ledger_page, true);
+    QTreeWidget *list = open_transactions(ledger_page, records);
     QVERIFY(list);
     QTreeWidgetItem *row = list->topLevelItem(0);
     list->setCurrentItem(row);
@@ -719,6 +728,52 @@ void TestTransactionActions::failed_reloads_after_deletion_told_once()
     const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     QCOMPARE(told, (QStringList{services::cut_change_text(),
                                 QStringLiteral("交易记录查询请求失败: 连接在应答前被关闭")}));
+    QVERIFY(!stacked);
+}
+
+// The same on the holdings page: a purchase with "添加基金", or a deletion in the records panel,
+// whose connection is cut, on a service that no longer answers the holdings either. The failed
+// reload is told once, never in a box on top of the one that tells the change's outcome.
+void TestTransactionActions::failed_reloads_after_holdings_change_told_once_data()
+{
+    QTest::addColumn<bool>("purchase");
+    QTest::newRow("添加基金") << true;
+    QTest::newRow("删除 in the records panel") << false;
+}
+
+void TestTransactionActions::failed_reloads_after_holdings_change_told_once()
+{
+    QFETCH(bool, purchase);
+    QString list_path;
+    const int id = store_purchase(false, &list_path);
+    FundLedgerWidget ledger_page(nullptr);
+    QTreeWidget *list = open_transactions(ledger_page, false);
+    QVERIFY(list);
+    env->service->set_drop(QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id));
+    int open = 0;
+    bool stacked = false;
+    env->boxes.on_box([&](QMessageBox &) {
+        stacked = stacked || open > 0;
+        ++open;
+        QTest::qWait(300);
+        --open;
+    });
+    if (purchase) {
+        env->service->set_drop(QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id));
+        QVERIFY(buy_with_add_fund(ledger_page.holding_widget, QStringLiteral("000002"), 100));
+    } else {
+        QTreeWidgetItem *row = list->topLevelItem(0);
+        list->setCurrentItem(row);
+        env->service->set_drop(QStringLiteral("/fund_ledger/transactions/%1").arg(id));
+        env->boxes.answer(QMessageBox::Ok);
+        choose_in_next_menu(QStringLiteral("删除"));
+        emit list->customContextMenuRequested(list->visualItemRect(row).center());
+    }
+    QTest::qWait(1500);
+    const QStringList told =
+        env->boxes.texts().mid(purchase ? 0 : 1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    QCOMPARE(told, (QStringList{services::cut_change_text(),
+                                QStringLiteral("请求持仓列表数据失败: 连接在应答前被关闭")}));
     QVERIFY(!stacked);
 }
 

@@ -1,6 +1,6 @@
 // The followed-funds page as the main window opens it (menu "我的基金(&M)" > "我关注的基金"): records
 // without a readable fund code are left out, the others shown, and one status line says how many;
-// a figure of the wrong kind shows "--".
+// a figure of the wrong kind shows "--"; a refresh replaced by a newer one frees its connection.
 #include "main_interface/main_window.h"
 
 #include "my_fund/my_followed_fund_widget.h"
@@ -13,9 +13,11 @@
 #include "temp_home.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -160,6 +162,43 @@ private slots:
         QCOMPARE(row->foreground(4).color(), colour);
         QCOMPARE(boxes->count(), 0);
         picture("return");
+    }
+
+    // With the list's path hung, five presses of "刷新", then the service well again: the sixth
+    // reaches the service at once (each hung one was aborted by the next) and its rows show.
+    void sixth_refresh_goes_out_at_once()
+    {
+        const QString path = QStringLiteral("/user/my_followed_funds");
+        const QByteArray funds = q("[{'fund_code':'000001','fund_abbr':'甲','fund_type':'股票型'}]");
+        MyFollowedFundWidget *page = open_page(funds);
+        QVERIFY(page);
+        QCOMPARE(page->table()->topLevelItemCount(), 1);
+        auto *refresh = page->findChild<QPushButton *>(QStringLiteral("refresh_button"));
+        QVERIFY(refresh);
+
+        (*service)->set_no_answer(path);
+        const int loaded = (*service)->request_count(path);
+        for (int n = 0; n < 5; ++n) {
+            const int before = (*service)->request_count(path);
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            // Each hung refresh reaches the service before the next (a queued one may not).
+            static_cast<void>(
+                QTest::qWaitFor([&] { return (*service)->request_count(path) > before; }, 2000));
+        }
+        QCOMPARE((*service)->request_count(path), loaded + 5);
+
+        (*service)->set_reply(path, 200, "{\"count\":1,\"funds\":" + funds + "}");
+        page->table()->clear();
+        const int hung = (*service)->request_count(path);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((*service)->request_count(path) > hung, 5000);
+        const qint64 reached_ms = clock.elapsed();
+        QVERIFY2(reached_ms < 1000,
+                 qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
+        QTRY_COMPARE_WITH_TIMEOUT(page->table()->topLevelItemCount(), 1, 5000);
+        QCOMPARE(boxes->count(), 0);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -99,7 +100,11 @@ void GroupDetailDialog::warn(const QString &text)
 void GroupDetailDialog::load_group_detail()
 {
     const int generation = generation_.next();
-    services::fetch_holding_group(
+    // After the generation moved on: the load it replaces is aborted, so a hung one frees its
+    // connection, and its handlers find it superseded. A change in flight is never touched.
+    if (load_)
+        load_->abort();
+    load_ = services::fetch_holding_group(
         group_id, this,
         [this, generation](const services::HoldingGroup &group) {
             if (generation_.is_current(generation))

@@ -5,9 +5,11 @@
 #include "services/ledger_id.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 
 class QLabel;
+class QNetworkReply;
 class QListWidget;
 class QPushButton;
 
@@ -25,7 +27,8 @@ public:
     // Runs a nested dialog (exec() by default); tests record the opening instead.
     std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
 
-    // Reloads the group; a superseded reply is dropped, a reply that does not read changes nothing.
+    // Reloads the group; a superseded reply is dropped and its request aborted, a reply that does
+    // not read changes nothing.
     // A failure of a reload that follows a change is told once for the change (AnnouncedReload).
     void load_group_detail();
 
@@ -63,4 +66,5 @@ private:
     void warn(const QString &text);
 
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // the group's load in flight
 };

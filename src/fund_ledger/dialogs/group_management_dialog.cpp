@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,8 +58,11 @@ void GroupManagementDialog::load_groups()
             MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
     };
     // Every row is read before the list is touched: a reply that does not read keeps the
-    // previous list.
-    services::fetch_holding_groups(
+    // previous list. The load it replaces is aborted (after the generation moved on, so its
+    // handlers find it superseded): a hung one frees its connection.
+    if (load_)
+        load_->abort();
+    load_ = services::fetch_holding_groups(
         ledger_id, this,
         [this, generation](const QList<services::HoldingGroup> &groups) {
             if (!generation_.is_current(generation))

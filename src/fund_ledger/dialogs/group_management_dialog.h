@@ -5,9 +5,11 @@
 #include "services/ledger_id.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 class QListWidget;
+class QNetworkReply;
 class QListWidgetItem;
 class QPushButton;
 
@@ -29,8 +31,8 @@ public:
     // The page this dialog was opened on, with its reload: the owner of every change made from here.
     void set_owners(ChangeOwners page);
 
-    // Reloads the list; a superseded reply is dropped. A failure of a reload that follows a change
-    // is told once for the change (AnnouncedReload).
+    // Reloads the list; a superseded reply is dropped and its request aborted. A failure of a reload that
+    // follows a change is told once for the change (AnnouncedReload).
     void load_groups();
 
     services::LedgerId ledger_id = 0;
@@ -45,5 +47,6 @@ private:
     void on_new_group();
 
     RequestGeneration generation_;
+    QPointer<QNetworkReply> load_; // the list's load in flight
     ChangeOwners owners_below_;
 };

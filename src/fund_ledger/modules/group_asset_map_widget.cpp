@@ -16,12 +16,18 @@ GroupAssetMapWidget::GroupAssetMapWidget(QWidget *parent)
 void GroupAssetMapWidget::set_data(const QList<GroupValue> &group_rows)
 {
     QList<GroupBlock> blocks;
+    qsizetype unreadable = 0;
     for (const GroupValue &row : group_rows) {
+        if (row.market_value_unreadable) {
+            ++unreadable;
+            continue;
+        }
         if (!std::isfinite(row.market_value) || !std::isfinite(row.yesterday_profit) || row.market_value <= 0)
             continue;
         blocks.append(GroupBlock(row.group_name, row.market_value, row.yesterday_profit));
     }
     groups = std::move(blocks);
+    unreadable_groups = unreadable;
     calculate_layout();
     update();
 }
@@ -29,7 +35,15 @@ void GroupAssetMapWidget::set_data(const QList<GroupValue> &group_rows)
 void GroupAssetMapWidget::clear_data()
 {
     groups.clear();
+    unreadable_groups = 0;
     update();
+}
+
+QString GroupAssetMapWidget::notice() const
+{
+    if (unreadable_groups > 0)
+        return QStringLiteral("%1个分组的市值无法读取").arg(unreadable_groups);
+    return BlockMapWidget::notice();
 }
 
 QString GroupAssetMapWidget::format_profit(double value)
