@@ -747,6 +747,8 @@ void TestGroupDialogs::new_group_closed_while_assigning()
         QTest::qWait(100);
         texts = env->boxes.texts();
         box_parent = env->boxes.shown().first().parent;
+        // The reload after the assignments reaches the service in its own time on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(list_loads() >= 3, 5000);
         loads_in_the_end = list_loads();
         QTRY_COMPARE(management->group_list->count(), 1);
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
