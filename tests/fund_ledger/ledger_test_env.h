@@ -14,6 +14,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -87,6 +88,27 @@ public:
     LocalServiceFixture::User user;
     int ledger_id = 0;
     MsgBox::Recorder boxes;
+};
+
+// Tells whether a box opened while another one was up: the user sees them stacked. Each box stays
+// up for a while, as the user reads it.
+class StackedBoxes
+{
+public:
+    explicit StackedBoxes(MsgBox::Recorder &boxes)
+    {
+        boxes.on_box([this](QMessageBox &) {
+            stacked_ = stacked_ || open_ > 0;
+            ++open_;
+            QTest::qWait(300);
+            --open_;
+        });
+    }
+    bool stacked() const { return stacked_; }
+
+private:
+    int open_ = 0;
+    bool stacked_ = false;
 };
 
 // The service path of a fund's net value history (the dialogs' net value look-up).

@@ -424,16 +424,7 @@ void TestFundLedgerPage::delete_ledger_failed_reload_told_once()
     selector.show();
     selector.load_ledgers();
     QTRY_COMPARE(selector.ledger_combo->count(), 2);
-    // A box that is up while another one opens: the user sees them stacked. Each box stays up for
-    // a while, as the user reads it.
-    int open = 0;
-    bool stacked = false;
-    env->boxes.on_box([&](QMessageBox &) {
-        stacked = stacked || open > 0;
-        ++open;
-        QTest::qWait(300);
-        --open;
-    });
+    const StackedBoxes boxes_up(env->boxes);
     when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
         const auto close = qScopeGuard([dialog]() { dialog->reject(); });
         QVERIFY(
@@ -450,7 +441,7 @@ void TestFundLedgerPage::delete_ledger_failed_reload_told_once()
     const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     QCOMPARE(told,
              (QStringList{services::cut_change_text(), QStringLiteral("加载账本失败: 连接在应答前被关闭")}));
-    QVERIFY(!stacked);
+    QVERIFY(!boxes_up.stacked());
 }
 
 void TestFundLedgerPage::records_page_by_page()

@@ -1046,16 +1046,7 @@ void TestGroupDialogs::failed_reload_told_once()
     TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
         return std::optional<QString>(QStringLiteral("新名字"));
     });
-    // A box that is up while another one opens: the user sees them stacked. Each box stays up for
-    // a while, as the user reads it.
-    int open = 0;
-    bool stacked = false;
-    env->boxes.on_box([&](QMessageBox &) {
-        stacked = stacked || open > 0;
-        ++open;
-        QTest::qWait(300);
-        --open;
-    });
+    const StackedBoxes boxes_up(env->boxes);
     auto break_path = [&](const QString &path) {
         if (cut)
             env->service->set_drop(path);
@@ -1095,7 +1086,7 @@ void TestGroupDialogs::failed_reload_told_once()
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
     // Told in the change's box when it comes before that opens, else in one box after it.
     QCOMPARE(env->boxes.texts().join(QLatin1Char('\n')).split(QLatin1Char('\n')), texts);
-    QVERIFY(!stacked);
+    QVERIFY(!boxes_up.stacked());
 }
 
 QTEST_MAIN(TestGroupDialogs)

@@ -710,16 +710,7 @@ void TestTransactionActions::failed_reloads_after_deletion_told_once()
     list->setCurrentItem(row);
     env->service->set_drop(QStringLiteral("/fund_ledger/transactions/%1").arg(id));
     env->service->set_drop(list_path);
-    // A box that is up while another one opens: the user sees them stacked. Each box stays up for
-    // a while, as the user reads it.
-    int open = 0;
-    bool stacked = false;
-    env->boxes.on_box([&](QMessageBox &) {
-        stacked = stacked || open > 0;
-        ++open;
-        QTest::qWait(300);
-        --open;
-    });
+    const StackedBoxes boxes_up(env->boxes);
     env->boxes.answer(QMessageBox::Ok);
     choose_in_next_menu(QStringLiteral("删除"));
     emit list->customContextMenuRequested(list->visualItemRect(row).center());
@@ -728,7 +719,7 @@ void TestTransactionActions::failed_reloads_after_deletion_told_once()
     const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     QCOMPARE(told, (QStringList{services::cut_change_text(),
                                 QStringLiteral("交易记录查询请求失败: 连接在应答前被关闭")}));
-    QVERIFY(!stacked);
+    QVERIFY(!boxes_up.stacked());
 }
 
 // The same on the holdings page: a purchase with "添加基金", or a deletion in the records panel,
@@ -750,14 +741,7 @@ void TestTransactionActions::failed_reloads_after_holdings_change_told_once()
     QTreeWidget *list = open_transactions(ledger_page, false);
     QVERIFY(list);
     env->service->set_drop(QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id));
-    int open = 0;
-    bool stacked = false;
-    env->boxes.on_box([&](QMessageBox &) {
-        stacked = stacked || open > 0;
-        ++open;
-        QTest::qWait(300);
-        --open;
-    });
+    const StackedBoxes boxes_up(env->boxes);
     if (purchase) {
         env->service->set_drop(QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id));
         QVERIFY(buy_with_add_fund(ledger_page.holding_widget, QStringLiteral("000002"), 100));
@@ -774,7 +758,7 @@ void TestTransactionActions::failed_reloads_after_holdings_change_told_once()
         env->boxes.texts().mid(purchase ? 0 : 1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     QCOMPARE(told, (QStringList{services::cut_change_text(),
                                 QStringLiteral("请求持仓列表数据失败: 连接在应答前被关闭")}));
-    QVERIFY(!stacked);
+    QVERIFY(!boxes_up.stacked());
 }
 
 QTEST_MAIN(TestTransactionActions)
