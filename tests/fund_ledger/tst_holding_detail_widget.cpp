@@ -116,9 +116,8 @@ private:
     }
     // Sets the ledger and loads the list view from a given holdings reply.
     void load_holdings(const json &holdings);
-    // The ledger page as the program opens it, its selector loaded; choose_ledger() then picks the
-    // environment's ledger, whose holdings page loads the list view.
-    std::unique_ptr<FundLedgerWidget> open_ledger_page();
+    // After open_ledger_page() (the ledger page as the program opens it, its selector loaded),
+    // picks the environment's ledger, whose holdings page loads the list view.
     static void choose_ledger(FundLedgerWidget *ledger_page)
     {
         ledger_page->ledger_selector->ledger_combo->setCurrentIndex(1);
@@ -301,32 +300,6 @@ void TestHoldingDetailWidget::failure_texts()
     QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
     QCOMPARE(page->holding_list.size(), 1);
     QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
-}
-
-std::unique_ptr<FundLedgerWidget> TestHoldingDetailWidget::open_ledger_page()
-{
-    auto ledger_page = std::make_unique<FundLedgerWidget>(nullptr);
-    ledger_page->resize(1400, 800);
-    ledger_page->show();
-    // It opens on the account summary, whose three replies are awaited.
-    QSignalSpy status(ledger_page.get(), &BasicWidget::status_bar_text_changed);
-    ledger_page->refresh();
-    QComboBox *ledgers = ledger_page->ledger_selector->ledger_combo;
-    const auto summary_loaded = [&status] {
-        int answered = 0;
-        for (const QList<QVariant> &arguments : std::as_const(status)) {
-            const QString text = arguments.at(0).toString();
-            answered += text == QStringLiteral("查询汇总统计信息完成.") ||
-                                text == QStringLiteral("查询用户各个账本所有基金数据完成.") ||
-                                text == QStringLiteral("查询汇总收益走势数据完成.")
-                            ? 1
-                            : 0;
-        }
-        return answered == 3;
-    };
-    if (!QTest::qWaitFor([&] { return ledgers->count() >= 2 && summary_loaded(); }))
-        return nullptr;
-    return ledger_page;
 }
 
 // Every holding of a reply is listed, whatever its values: one that cannot be read reads "--" and
@@ -1292,7 +1265,7 @@ void TestHoldingDetailWidget::category_view_shows_what_the_service_holds()
                                              {"trade_shares", 300},
                                              {"trade_net_value", 1.0}});
     });
-    std::unique_ptr<FundLedgerWidget> ledger_page = ::open_ledger_page();
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
     QVERIFY(ledger_page);
     ::choose_ledger(ledger_page.get(), env->ledger_id);
     HoldingDetailWidget *holdings = ledger_page->holding_widget;
