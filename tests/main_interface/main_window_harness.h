@@ -6,6 +6,8 @@
 #include "main_interface/main_window.h"
 
 #include "components/simple_message_box.h"
+#include "local_service_fixture.h"
+#include "services/account.h"
 #include "temp_home.h"
 
 #include <QWidget>
@@ -32,6 +34,15 @@ public:
         window.reset();
         MainWindow::set_start_window_factory({});
         MainWindow::set_quit_handler({});
+    }
+
+    // Signs `user` of the stand-in in, as a password sign-in does.
+    void sign_in(const LocalServiceFixture::User &user)
+    {
+        window->set_userinfo(services::UserInfo::from_fields({{"access_token", user.token},
+                                                              {"token_type", "bearer"},
+                                                              {"user_id", user.id},
+                                                              {"username", user.username}}));
     }
 
     TempHome home;

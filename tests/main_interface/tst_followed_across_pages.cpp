@@ -138,10 +138,7 @@ private slots:
         QVERIFY(service->isValid());
         h = std::make_unique<MainWindowHarness>();
         user = service->add_signed_in_user();
-        h->window->set_userinfo(services::UserInfo::from_fields({{"access_token", user.token},
-                                                                 {"token_type", "bearer"},
-                                                                 {"user_id", user.id},
-                                                                 {"username", user.username}}));
+        h->sign_in(user);
     }
 
     void cleanup()

@@ -67,10 +67,7 @@ private slots:
         QVERIFY(service->isValid());
         h = std::make_unique<MainWindowHarness>();
         user = service->add_signed_in_user();
-        h->window->set_userinfo(services::UserInfo::from_fields({{"access_token", user.token},
-                                                                 {"token_type", "bearer"},
-                                                                 {"user_id", user.id},
-                                                                 {"username", user.username}}));
+        h->sign_in(user);
         // Stored before the refresh: one fund the service no longer lists, one it still lists,
         // and a row of another user.
         QVERIFY(OptionConfig::batch_insert_my_followed_funds({
@@ -180,10 +177,7 @@ private slots:
         LocalServiceFixture::User other;
         if (other_user_signs_in) {
             other = service->add_signed_in_user(QStringLiteral("13900000002"), QStringLiteral("secret-2"));
-            h->window->set_userinfo(services::UserInfo::from_fields({{"access_token", other.token},
-                                                                     {"token_type", "bearer"},
-                                                                     {"user_id", other.id},
-                                                                     {"username", other.username}}));
+            h->sign_in(other);
         }
         QTRY_COMPARE(net::ServiceClient::manager()->findChildren<QNetworkReply *>().size(), 0);
         QCOMPARE(h->boxes.count(), 0);
