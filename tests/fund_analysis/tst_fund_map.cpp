@@ -3,6 +3,7 @@
 // stand-in service (combos, company chooser, top ten, failure boxes).
 #include "fund_analysis/fund_map/fund_map_widget.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
+#include "goes_out_at_once.h"
 
 #include "components/simple_message_box.h"
 #include "services/fund_map_rows.h"
@@ -12,7 +13,6 @@
 #include "stub_page_host.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -683,13 +683,9 @@ private slots:
             QVERIFY(service.wait_for_requests(n + 1, 2000, path));
         }
         service->clear_fault(path);
-        QElapsedTimer clock;
-        clock.start();
-        page.refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(service->request_count(path) > 5, 5000);
-        const qint64 reached_ms = clock.elapsed();
-        QVERIFY2(reached_ms < 1000,
-                 qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
+        check_goes_out_at_once([&] { return service->request_count(path); }, [&] { page.refresh(); });
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(!page.tree_map()->companies().isEmpty(), 5000);
         QCOMPARE(boxes.count(), 0);
     }

@@ -12,6 +12,7 @@
 #include "fund_data/fund_raging_widget.h"
 #include "fund_data/fund_scale_change_widget.h"
 #include "fund_data/fund_split_widget.h"
+#include "goes_out_at_once.h"
 
 #include "common/clock.h"
 #include "components/delegated_table.h"
@@ -20,7 +21,6 @@
 #include "fund_data_test_env.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -251,14 +251,9 @@ private slots:
         QCOMPARE(service.request_count(path), loaded + 5); // each hung on the wire until the next replaced it
 
         service.clear_fault(path);
-        const int hung = service.request_count(path);
-        QElapsedTimer clock;
-        clock.start();
-        opened.choose(5);
-        QTRY_VERIFY_WITH_TIMEOUT(service.request_count(path) > hung, 5000);
-        const qint64 reached_ms = clock.elapsed();
-        QVERIFY2(reached_ms < 1000,
-                 qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
+        check_goes_out_at_once([&] { return service.request_count(path); }, [&] { opened.choose(5); });
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(opened.table->topLevelItemCount() > 0, 5000);
         QCOMPARE(boxes->count(), 0);
     }

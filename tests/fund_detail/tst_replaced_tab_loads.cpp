@@ -2,6 +2,7 @@
 // choices one after the other, then the service well again, the sixth choice reaches the service at
 // once and its rows show.
 #include "detail_test_parts.h"
+#include "goes_out_at_once.h"
 
 #include "fund_detail/fund_analysis_widget.h"
 #include "fund_detail/fund_announcement_widget.h"
@@ -17,7 +18,6 @@
 #include "components/simple_message_box.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -151,14 +151,9 @@ private slots:
         QVERIFY(service->wait_for_requests(loaded + 5, 2000, path));
 
         svc.clear_fault(path);
-        const int hung = svc.request_count(path);
-        QElapsedTimer clock;
-        clock.start();
-        opened.choose(5);
-        QTRY_VERIFY_WITH_TIMEOUT(svc.request_count(path) > hung, 5000);
-        const qint64 reached_ms = clock.elapsed();
-        QVERIFY2(reached_ms < 1000,
-                 qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
+        check_goes_out_at_once([&] { return svc.request_count(path); }, [&] { opened.choose(5); });
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(opened.shown(), 5000);
         QCOMPARE(boxes.count(), 0);
     }

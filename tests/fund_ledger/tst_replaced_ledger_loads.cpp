@@ -4,6 +4,7 @@
 // them; each is made to load again the way a user does (the reload button, a navigation button, a
 // display mode, a tab, a month, a holding's row, a filter, a nested dialog closed).
 
+#include "goes_out_at_once.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 
@@ -27,7 +28,6 @@
 #include <QChart>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -473,14 +473,9 @@ void TestReplacedLedgerLoads::make_choices(const View &view, const QStringList &
     if (view.empty)
         view.empty(*env, page);
     QVERIFY(!view.shown(page));
-    const int hung = requests();
-    QElapsedTimer clock;
-    clock.start();
-    view.choose(page, 5);
-    QTRY_VERIFY_WITH_TIMEOUT(requests() > hung, 5000);
-    const qint64 reached_ms = clock.elapsed();
-    QVERIFY2(reached_ms < 1000,
-             qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
+    check_goes_out_at_once([&] { return requests(); }, [&] { view.choose(page, 5); });
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(view.shown(page), 5000);
     QCOMPARE(env->boxes.texts(), QStringList());
 }

@@ -1,6 +1,7 @@
 // The followed-funds page as the main window opens it (menu "我的基金(&M)" > "我关注的基金"): records
 // without a readable fund code are left out, the others shown, and one status line says how many;
 // a figure of the wrong kind shows "--"; a refresh replaced by a newer one frees its connection.
+#include "goes_out_at_once.h"
 #include "main_interface/main_window.h"
 
 #include "my_fund/my_followed_fund_widget.h"
@@ -13,7 +14,6 @@
 #include "temp_home.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -189,14 +189,10 @@ private slots:
 
         (*service)->set_reply(path, 200, "{\"count\":1,\"funds\":" + funds + "}");
         page->table()->clear();
-        const int hung = (*service)->request_count(path);
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT((*service)->request_count(path) > hung, 5000);
-        const qint64 reached_ms = clock.elapsed();
-        QVERIFY2(reached_ms < 1000,
-                 qPrintable(QStringLiteral("reached the service after %1 ms").arg(reached_ms)));
+        check_goes_out_at_once([&] { return (*service)->request_count(path); },
+                               [&] { QTest::mouseClick(refresh, Qt::LeftButton); });
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(page->table()->topLevelItemCount(), 1, 5000);
         QCOMPARE(boxes->count(), 0);
     }
