@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <initializer_list>
+
 using json = nlohmann::ordered_json;
 
 class TestGroupDialogs : public QObject
@@ -83,6 +85,14 @@ private:
         return group;
     }
     QPushButton *ok(QDialogButtonBox *box) const { return box->button(QDialogButtonBox::Ok); }
+    // Names the new group "稳健" and ticks the funds of `rows`.
+    static void fill_new_group(NewGroupDialog *dialog, std::initializer_list<int> rows)
+    {
+        dialog->name_edit->setText(QStringLiteral("稳健"));
+        for (const int row : rows)
+            qobject_cast<QCheckBox *>(dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(row), 0))
+                ->setChecked(true);
+    }
     QString assign_path(int holding_id) const
     {
         return QStringLiteral("/fund_ledger/holdings/%1/group").arg(holding_id);
@@ -727,11 +737,7 @@ void TestGroupDialogs::new_group_closed_while_assigning()
             [&](NewGroupDialog *dialog) {
                 end_later(dialog);
                 QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
-                dialog->name_edit->setText(QStringLiteral("稳健"));
-                for (int row : {0, 1, 2})
-                    qobject_cast<QCheckBox *>(
-                        dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(row), 0))
-                        ->setChecked(true);
+                fill_new_group(dialog, {0, 1, 2});
                 QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
                 // The group is made; its assignments are out.
                 QTRY_COMPARE(env->service->request_count(assign_path(h3)), 1);
@@ -791,11 +797,7 @@ void TestGroupDialogs::new_group_closed_while_creating()
             [&](NewGroupDialog *dialog) {
                 end_later(dialog);
                 QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
-                dialog->name_edit->setText(QStringLiteral("稳健"));
-                for (int row : {0, 2})
-                    qobject_cast<QCheckBox *>(
-                        dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(row), 0))
-                        ->setChecked(true);
+                fill_new_group(dialog, {0, 2});
                 // The group is stored when the service answers, 300 ms from now.
                 env->service->set_delay(groups, 300, 1);
                 QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
@@ -914,11 +916,7 @@ void TestGroupDialogs::change_outlives_its_dialogs()
             when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
                 end_later(dialog);
                 QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
-                dialog->name_edit->setText(QStringLiteral("稳健"));
-                for (int row : {0, 1, 2})
-                    qobject_cast<QCheckBox *>(
-                        dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(row), 0))
-                        ->setChecked(true);
+                fill_new_group(dialog, {0, 1, 2});
                 for (const int holding : {h1, h2, h3})
                     env->service->set_fault(assign_path(holding), slow);
                 path = assign_path(h3);
@@ -970,9 +968,7 @@ void TestGroupDialogs::creation_without_id()
         when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
             end_later(dialog);
             QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
-            dialog->name_edit->setText(QStringLiteral("稳健"));
-            qobject_cast<QCheckBox *>(dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0))
-                ->setChecked(true);
+            fill_new_group(dialog, {0});
             // The service stores the group, and says so without its id.
             ServiceFault no_id;
             no_id.status = 200;
@@ -1060,10 +1056,7 @@ void TestGroupDialogs::failed_reload_told_once()
             when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
                 end_later(dialog);
                 QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 2);
-                dialog->name_edit->setText(QStringLiteral("稳健"));
-                qobject_cast<QCheckBox *>(
-                    dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0))
-                    ->setChecked(true);
+                fill_new_group(dialog, {0});
                 break_path(groups_path());
                 QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
                 QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 3000);
