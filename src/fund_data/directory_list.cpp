@@ -10,7 +10,6 @@
 #include <QMetaObject>
 #include <QNetworkReply>
 #include <QScrollBar>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -84,12 +83,7 @@ DirectoryList::DirectoryList(BasicWidget *page, QTreeWidget *table, Options opti
 
 DirectoryList::~DirectoryList()
 {
-    if (loader_thread_) {
-        // A request still on its way goes with the thread's network manager.
-        loader_thread_->quit();
-        loader_thread_->wait();
-        delete loader_;
-    }
+    loader_thread_.stop();
 }
 
 void DirectoryList::clear()
@@ -169,12 +163,12 @@ void DirectoryList::reload()
 
 void DirectoryList::abort_filters()
 {
-    if (!loader_)
+    QObject *context = loader_thread_.existing();
+    if (!context)
         return;
     // The filter requests live on the loader thread and are aborted there. Queued before whatever
     // the new load sends to that thread, so they end first and free their connections for it; their
     // handlers find them superseded.
-    QObject *context = loader_;
     QMetaObject::invokeMethod(
         context, [context]() { services::abort_calls(context); }, Qt::QueuedConnection);
 }
@@ -257,7 +251,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
             on_reply();
         show_list_failure(page_, texts, error);
     };
-    QObject *context = loader();
+    QObject *context = loader_thread_.context();
     QMetaObject::invokeMethod(
         context,
         [this, context, generation, fetch = std::move(fetch), arrived, failed]() {
@@ -301,18 +295,6 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     // rows taken out wait until the result is in: the reply and its reading need the cores.
     clear();
     feeder_.hold_deleting(true);
-}
-
-QObject *DirectoryList::loader()
-{
-    if (!loader_thread_) {
-        loader_thread_ = new QThread(this);
-        loader_thread_->setObjectName(QStringLiteral("directory_list_loader"));
-        loader_ = new QObject();
-        loader_->moveToThread(loader_thread_);
-        loader_thread_->start();
-    }
-    return loader_;
 }
 
 QList<services::Record> merge_by_fund_code(QList<services::Record> rows)

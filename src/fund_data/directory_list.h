@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/table_list_mode.h"
+#include "components/loader_thread.h"
 #include "components/page_loader.h"
 #include "fund_data/row_feeder.h"
 #include "services/directory.h"
@@ -15,7 +16,6 @@
 
 class BasicWidget;
 class QNetworkReply;
-class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -141,8 +141,6 @@ private:
     void abort_filters();
     // A reply of the load of `generation` came: the rows taken out before it may go now.
     void loaded(int generation);
-    // The object that filter requests are made from, living in the loader thread.
-    QObject *loader();
     template <class Item>
     void feed_records(services::RecordList records, QList<Item> services::RecordList::*items,
                       std::function<QTreeWidgetItem *(Item &item, int index)> make, RowFeeder::Add add);
@@ -156,8 +154,8 @@ private:
     ProgressReporter download_;
     PageLoader pages_;
     RowFeeder feeder_;
-    QThread *loader_thread_ = nullptr;
-    QObject *loader_ = nullptr;
+    // Filter requests are made from its context (see LoaderThread).
+    LoaderThread loader_thread_{this, QStringLiteral("directory_list_loader")};
     // The first part of the filter result being filled, while its rest is read.
     std::shared_ptr<services::RecordList> filling_;
 };

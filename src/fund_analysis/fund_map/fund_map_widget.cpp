@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QSignalBlocker>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,34 +77,18 @@ void FundMapWidget::refresh()
     request_query_fund_company_scale();
 }
 
-QObject *FundMapWidget::loader()
-{
-    if (!loader_thread_) {
-        loader_thread_ = new QThread(this);
-        loader_thread_->setObjectName(QStringLiteral("fund_map_loader"));
-        loader_ = new QObject();
-        loader_->moveToThread(loader_thread_);
-        loader_thread_->start();
-    }
-    return loader_;
-}
-
 FundMapWidget::~FundMapWidget()
 {
     // The loader thread ends (its requests cut off, its manager gone) before anything of the page
     // goes: nothing it posts can reach a page that is gone.
-    if (loader_thread_) {
-        loader_thread_->quit();
-        loader_thread_->wait();
-        delete loader_;
-    }
+    loader_thread_.stop();
 }
 
 void FundMapWidget::request_query_fund_company_scale()
 {
     emit status_bar_text_changed(QStringLiteral("开始查询基金公司信息..."));
     const int generation = generation_.next();
-    QObject *context = loader();
+    QObject *context = loader_thread_.context();
     QMetaObject::invokeMethod(
         context,
         [this, context, generation]() {

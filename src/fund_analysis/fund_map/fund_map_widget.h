@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "components/loader_thread.h"
 #include "services/fund_map.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 class PageHost;
 class QComboBox;
 class QLabel;
-class QThread;
 class TreemapWidgetV2;
 
 // The page "基金地图": every fund company with its funds as a treemap, with a filter (companies
@@ -59,8 +59,6 @@ private:
     };
     void handle_fund_company_scale_response(const Loaded &loaded, int generation);
     void handle_company_list(const QList<QPair<QString, QString>> &entries);
-    // The object requests are made from, living in the loader thread (made on first use).
-    QObject *loader();
     void on_combo_company_list_current_text_changed(const QString &text);
     void on_combo_filter_current_index_changed(int idx);
 
@@ -71,6 +69,6 @@ private:
     QComboBox *combo_filter = nullptr;
     TreemapWidgetV2 *widget_tree_map = nullptr;
     RequestGeneration generation_;
-    QThread *loader_thread_ = nullptr;
-    QObject *loader_ = nullptr;
+    // Requests are made from its context (see LoaderThread).
+    LoaderThread loader_thread_{this, QStringLiteral("fund_map_loader")};
 };

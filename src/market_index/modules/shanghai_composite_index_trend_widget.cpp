@@ -12,7 +12,6 @@
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QNetworkReply>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -84,23 +83,7 @@ ShanghaiCompositeIndexTrendWidget::~ShanghaiCompositeIndexTrendWidget()
 {
     // The loader thread ends (its requests cut off, its manager gone) before anything of the widget
     // goes: nothing it posts can reach a widget that is gone.
-    if (loader_thread_) {
-        loader_thread_->quit();
-        loader_thread_->wait();
-        delete loader_;
-    }
-}
-
-QObject *ShanghaiCompositeIndexTrendWidget::loader()
-{
-    if (!loader_thread_) {
-        loader_thread_ = new QThread(this);
-        loader_thread_->setObjectName(QStringLiteral("intraday_loader"));
-        loader_ = new QObject();
-        loader_->moveToThread(loader_thread_);
-        loader_thread_->start();
-    }
-    return loader_;
+    loader_thread_.stop();
 }
 
 void ShanghaiCompositeIndexTrendWidget::init_ui()
@@ -150,7 +133,7 @@ void ShanghaiCompositeIndexTrendWidget::send_route_request(
     QPointer<QNetworkReply> ShanghaiCompositeIndexTrendWidget::*slot, RouteCall call)
 {
     const int stamp = generation_.current();
-    QObject *context = loader();
+    QObject *context = loader_thread_.context();
     QMetaObject::invokeMethod(
         context,
         [this, context, stamp, day, source, progress_text, slot, call = std::move(call)]() {

@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "components/loader_thread.h"
 #include "services/market.h"
 
 #include <QDate>
@@ -19,7 +20,6 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QNetworkReply;
-class QThread;
 class QValueAxis;
 
 // The intraday chart of the Shanghai Composite index (000001) on the market overview page: the
@@ -91,8 +91,6 @@ private:
 
     static RouteSeries route_series(const QString &source, const Rows &records);
     void draw_route(const QDate &day, const QString &source, const RouteSeries &series);
-    // The object the routes' requests are made from, living in the loader thread (made on first use).
-    QObject *loader();
 
     void init_ui();
     void build_empty_trend_chart();
@@ -135,6 +133,6 @@ private:
     // On the loader thread only.
     QPointer<QNetworkReply> route1_reply_;
     QPointer<QNetworkReply> route2_reply_;
-    QThread *loader_thread_ = nullptr;
-    QObject *loader_ = nullptr;
+    // The routes' requests are made from its context (see LoaderThread).
+    LoaderThread loader_thread_{this, QStringLiteral("intraday_loader")};
 };
