@@ -64,10 +64,12 @@ void HoldingDetailWidget::init_ui()
     auto *summary_layout = new QHBoxLayout();
     summary_layout->setContentsMargins(10, 10, 10, 10);
     summary_layout->setSpacing(20);
-    total_asset_widget = new SummaryItemWidget(QStringLiteral("总资产"), QStringLiteral("¥0.00"));
-    total_profit_widget = new SummaryItemWidget(QStringLiteral("总收益"), QStringLiteral("¥0.00"));
-    total_profit_rate_widget = new SummaryItemWidget(QStringLiteral("总收益率"), QStringLiteral("0.00%"));
-    daily_profit_widget = new SummaryItemWidget(QStringLiteral("日收益"), QStringLiteral("¥0.00"));
+    // No figure until the ledger's holdings are read (show_no_totals).
+    const QString none = QStringLiteral("--");
+    total_asset_widget = new SummaryItemWidget(QStringLiteral("总资产"), none);
+    total_profit_widget = new SummaryItemWidget(QStringLiteral("总收益"), none);
+    total_profit_rate_widget = new SummaryItemWidget(QStringLiteral("总收益率"), none);
+    daily_profit_widget = new SummaryItemWidget(QStringLiteral("日收益"), none);
     for (SummaryItemWidget *item :
          {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget}) {
         item->setMinimumWidth(150);
@@ -255,10 +257,7 @@ void HoldingDetailWidget::clear_views()
     holding_tree->clear();
     transaction_tree->clear();
     transaction_tree->hide();
-    total_asset_widget->set_value(QStringLiteral("¥0.00"));
-    total_profit_widget->set_value(QStringLiteral("¥0.00"));
-    total_profit_rate_widget->set_value(QStringLiteral("0.00%"));
-    daily_profit_widget->set_value(QStringLiteral("¥0.00"));
+    show_no_totals();
 }
 
 void HoldingDetailWidget::refresh()

@@ -131,6 +131,8 @@ private:
     using ShownHoldings = QList<std::reference_wrapper<const services::LedgerHolding>>;
     // The four figures of the summary bar, from the holdings the tree shows.
     void show_totals(const ShownHoldings &shown);
+    // The summary bar while no totals are known: before a read of the ledger, after a failed one.
+    void show_no_totals();
 
     void show_fund_detail_dialog(const QString &fund_code);
 

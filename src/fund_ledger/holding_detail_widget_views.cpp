@@ -212,11 +212,11 @@ struct ViewTexts
 // status bar, the records handed to `show`. The load of `generation` still in flight (`load`) is
 // aborted, so a hung one frees its connection; `load` then holds the new one. A load sent by the
 // reload of a change tells its failure with the change (report()), and what `show` sends (the
-// records panel opened again) belongs to that reload too.
+// records panel opened again) belongs to that reload too. `failed` runs on a failure, before its box.
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
                      const ViewTexts &texts, Fetch fetch, std::function<void(const T &)> show,
-                     std::function<void()> ended = {})
+                     std::function<void()> ended = {}, std::function<void()> failed = {})
 {
     emit page->status_bar_text_changed(texts.started);
     const ViewRequest request(page, generation);
@@ -235,12 +235,14 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             emit page->status_bar_text_changed(answered);
             AnnouncedReload::run(announced, [&show, &records] { show(records); });
         },
-        [page, request, answered = texts.answered, suffix = texts.body_suffix, ended,
+        [page, request, answered = texts.answered, suffix = texts.body_suffix, ended, failed,
          announced](const services::Failure &failure) {
             if (request.superseded())
                 return;
             if (ended)
                 ended();
+            if (failed)
+                failed();
             emit page->status_bar_text_changed(answered);
             report(page, failure, suffix, announced);
         });
@@ -301,9 +303,15 @@ void HoldingDetailWidget::fetch_holdings()
         show(holdings);
         report_unreadable(this, unreadable_rows(holdings));
     };
+    // A failed read leaves no totals standing as if current (the group view shows its own).
+    auto failed = [this] {
+        if (mode_combo->currentIndex() != 1)
+            show_no_totals();
+    };
     holdings_loading_ = true;
-    fetch_tree_view<QList<services::LedgerHolding>>(this, holdings_generation_, holdings_load_, texts, fetch,
-                                                    show_and_count, [this] { holdings_loading_ = false; });
+    fetch_tree_view<QList<services::LedgerHolding>>(
+        this, holdings_generation_, holdings_load_, texts, fetch, show_and_count,
+        [this] { holdings_loading_ = false; }, failed);
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
@@ -358,6 +366,12 @@ void HoldingDetailWidget::show_totals(const ShownHoldings &shown)
 {
     ledger_view::show_totals(holding_totals(shown), total_asset_widget, total_profit_widget,
                              total_profit_rate_widget, daily_profit_widget);
+}
+
+void HoldingDetailWidget::show_no_totals()
+{
+    ledger_view::show_no_totals(total_asset_widget, total_profit_widget, total_profit_rate_widget,
+                                daily_profit_widget);
 }
 
 // ---- Category view -------------------------------------------------------------------------
@@ -437,7 +451,7 @@ void HoldingDetailWidget::fetch_groups()
         report_unreadable(this, unreadable);
     };
     fetch_tree_view<QList<services::LedgerGroupView>>(this, groups_generation_, groups_load_, texts, fetch,
-                                                      show);
+                                                      show, {}, [this] { show_no_totals(); });
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)

@@ -105,6 +105,13 @@ void show_totals(const HoldingTotals &totals, SummaryItemWidget *total_asset, Su
     show_money(daily_profit, totals.daily_profit, true);
 }
 
+void show_no_totals(SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
+                    SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit)
+{
+    for (SummaryItemWidget *tile : {total_asset, total_profit, total_profit_rate, daily_profit})
+        tile->set_value(QStringLiteral("--"));
+}
+
 QString unreadable_rows_text(qsizetype rows)
 {
     return rows > 0 ? QStringLiteral("%1条记录含无法读取的数值").arg(rows) : QString();

@@ -84,6 +84,11 @@ template <class Holdings> HoldingTotals holding_totals(const Holdings &holdings)
 // total reads "--" uncoloured, as does a rate worked out from one.
 void show_totals(const HoldingTotals &totals, SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
                  SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit);
+// The same tiles while no totals are known (before the ledger's holdings are read, and after their
+// read failed): each "--", uncoloured; never a made-up ¥0.00, which only a ledger holding nothing
+// shows.
+void show_no_totals(SummaryItemWidget *total_asset, SummaryItemWidget *total_profit,
+                    SummaryItemWidget *total_profit_rate, SummaryItemWidget *daily_profit);
 
 // The status line of a list whose reply held rows with values of the wrong kind:
 // "3条记录含无法读取的数值"; empty for none.

@@ -93,11 +93,12 @@ void ProfitStatisticsWidget::init_ui()
     auto *summary = new QHBoxLayout;
     summary->setContentsMargins(0, 10, 0, 0);
     summary->setSpacing(20);
-    total_asset_widget = new SummaryItemWidget(QStringLiteral("总资产"), QStringLiteral("¥0.00"), this);
-    total_profit_widget = new SummaryItemWidget(QStringLiteral("总收益"), QStringLiteral("¥0.00"), this);
-    total_profit_rate_widget =
-        new SummaryItemWidget(QStringLiteral("总收益率"), QStringLiteral("0.00%"), this);
-    daily_profit_widget = new SummaryItemWidget(QStringLiteral("日收益"), QStringLiteral("¥0.00"), this);
+    // No figure until the ledger's holdings are read (ledger_view::show_no_totals).
+    const QString none = QStringLiteral("--");
+    total_asset_widget = new SummaryItemWidget(QStringLiteral("总资产"), none, this);
+    total_profit_widget = new SummaryItemWidget(QStringLiteral("总收益"), none, this);
+    total_profit_rate_widget = new SummaryItemWidget(QStringLiteral("总收益率"), none, this);
+    daily_profit_widget = new SummaryItemWidget(QStringLiteral("日收益"), none, this);
     for (SummaryItemWidget *tile :
          {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget}) {
         tile->setMinimumWidth(150);
@@ -249,10 +250,8 @@ bool ProfitStatisticsWidget::has_ledger() const
 
 void ProfitStatisticsWidget::reset_tiles()
 {
-    total_asset_widget->set_value(QStringLiteral("¥0.00"));
-    total_profit_widget->set_value(QStringLiteral("¥0.00"));
-    total_profit_rate_widget->set_value(QStringLiteral("0.00%"));
-    daily_profit_widget->set_value(QStringLiteral("¥0.00"));
+    ledger_view::show_no_totals(total_asset_widget, total_profit_widget, total_profit_rate_widget,
+                                daily_profit_widget);
 }
 
 void ProfitStatisticsWidget::set_ledger_id(services::OptionalLedgerId id)
@@ -399,8 +398,12 @@ void ProfitStatisticsWidget::fetch_holdings()
                 emit status_bar_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
         [this, current, failed](const services::Failure &failure) {
-            if (current())
+            if (current()) {
                 holdings_loading_ = false;
+                // The totals of an earlier reply are no longer known to hold.
+                reset_tiles();
+                tiles_ledger_.reset();
+            }
             failed(failure);
         },
         services::ContentType::Json);

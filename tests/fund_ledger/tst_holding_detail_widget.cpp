@@ -18,6 +18,7 @@
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "options/option_config.h"
 
@@ -94,6 +95,8 @@ private slots:
     void category_chosen_while_holdings_load_data();
     void category_chosen_while_holdings_load();
     void ledger_switch_clears_and_drops_old_ledger();
+    void no_made_up_totals_data();
+    void no_made_up_totals();
     void category_view_shows_what_the_service_holds_data();
     void category_view_shows_what_the_service_holds();
     void reload_keeps_the_selected_holding_data();
@@ -296,10 +299,10 @@ void TestHoldingDetailWidget::failure_texts()
     QTRY_COMPARE(env->boxes.count(), 1);
     QCOMPARE(env->boxes.texts().first(), text);
     QCOMPARE(status_spy.last().at(0).toString(), text);
-    // The rows, totals and cache of the previous reply stay.
+    // The rows and cache of the previous reply stay; its totals are no longer known to hold.
     QCOMPARE(page->holding_tree->topLevelItemCount(), 1);
     QCOMPARE(page->holding_list.size(), 1);
-    QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥10.00"));
+    QCOMPARE(page->total_asset_widget->value, QStringLiteral("--"));
 }
 
 // Every holding of a reply is listed, whatever its values: one that cannot be read reads "--" and
@@ -1229,7 +1232,7 @@ void TestHoldingDetailWidget::ledger_switch_clears_and_drops_old_ledger()
     page->set_ledger_id(env->ledger_id + 1000);
     QCOMPARE(page->holding_tree->topLevelItemCount(), 0);
     QVERIFY(page->holding_list.empty());
-    QCOMPARE(page->total_asset_widget->value, QStringLiteral("¥0.00"));
+    QCOMPARE(page->total_asset_widget->value, QStringLiteral("--"));
     QTRY_COMPARE(finished.count(), 1);
     QCoreApplication::processEvents();
     QCOMPARE(page->holding_tree->topLevelItemCount(), 0); // the old ledger's reply is not shown
@@ -1237,6 +1240,107 @@ void TestHoldingDetailWidget::ledger_switch_clears_and_drops_old_ledger()
     // The category view then has nothing of the old ledger to regroup.
     page->mode_combo->setCurrentIndex(2);
     QCOMPARE(page->holding_tree->topLevelItemCount(), 0);
+}
+
+// The four tiles of the holdings page and of "收益分析" (the page in view, as the ledger page opens
+// it) read "--" from the moment another ledger is chosen until its holdings are read, and again
+// when their read fails (cut when it hangs, or refused); never the ¥0.00 of an empty ledger.
+void TestHoldingDetailWidget::no_made_up_totals_data()
+{
+    QTest::addColumn<int>("page");      // the navigation button: 0 "持仓明细", 1 "收益分析"
+    QTest::addColumn<QString>("fault"); // of the chosen ledger's holdings path
+    QTest::addColumn<bool>("read");     // its holdings are read in the end
+    QTest::addColumn<bool>("reload");   // the ledger shown is loaded again (else another is chosen)
+    for (const auto &[page, name] : {std::pair{0, "holdings page"}, std::pair{1, "profit statistics"}}) {
+        QTest::addRow("%s, slow", name) << page << "slow" << true << false;
+        QTest::addRow("%s, hung", name) << page << "hung" << false << false;
+        QTest::addRow("%s, refused", name) << page << "refused" << false << false;
+        QTest::addRow("%s, refused on a reload", name) << page << "refused" << false << true;
+    }
+}
+
+void TestHoldingDetailWidget::no_made_up_totals()
+{
+    QFETCH(int, page);
+    QFETCH(QString, fault);
+    QFETCH(bool, read);
+    QFETCH(bool, reload);
+    // A hung read is cut within a few seconds.
+    net::ServiceClient::set_default_timeout(fault == QStringLiteral("hung") ? 1000 : 10000);
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    int other = 0;
+    env->service->with_state([&](ServiceState &state) {
+        other = state.add_ledger(env->user.id, json{{"ledger_name", "定投账本"}, {"description", ""}}).id;
+        ServiceState::Holding *holding = state.holding_for_fund(env->user.id, other, "000003", "丙");
+        state.add_transaction(*holding, json{{"fund_code", "000003"},
+                                             {"trade_type", "申购"},
+                                             {"trade_date", "2026-05-01"},
+                                             {"trade_amount", 7662},
+                                             {"trade_shares", 7662},
+                                             {"trade_net_value", 1.0}});
+    });
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    const QList<SummaryItemWidget *> tiles =
+        page == 0 ? QList<SummaryItemWidget *>{ledger_page->holding_widget->total_asset_widget,
+                                               ledger_page->holding_widget->total_profit_widget,
+                                               ledger_page->holding_widget->total_profit_rate_widget,
+                                               ledger_page->holding_widget->daily_profit_widget}
+                  : QList<SummaryItemWidget *>{ledger_page->profit_widget->total_asset_widget,
+                                               ledger_page->profit_widget->total_profit_widget,
+                                               ledger_page->profit_widget->total_profit_rate_widget,
+                                               ledger_page->profit_widget->daily_profit_widget};
+    const auto unread = [&tiles] {
+        for (const SummaryItemWidget *tile : tiles)
+            if (tile->value != QStringLiteral("--") ||
+                tile->value_label->styleSheet() != SummaryItemWidget::neutral_style)
+                return false;
+        return true;
+    };
+    // Before any ledger is read, nothing is known.
+    QVERIFY(unread());
+    ::choose_ledger(ledger_page.get(), env->ledger_id);
+    navigate(ledger_page.get(), page);
+    QTRY_COMPARE(tiles[0]->value, service_total(*env, env->ledger_id));
+
+    const int chosen = reload ? env->ledger_id : other;
+    const QString holdings_path = QStringLiteral("/fund_ledger/%1/holdings").arg(chosen);
+    ServiceFault broken;
+    if (fault == QStringLiteral("slow"))
+        broken.delay_ms = 1500;
+    else if (fault == QStringLiteral("hung"))
+        broken.no_answer = true;
+    else
+        broken.status = 500, broken.body = "{}";
+    env->service->set_fault(holdings_path, broken);
+    env->service->clear_requests();
+    if (reload) {
+        navigate(ledger_page.get(), page); // its navigation button again
+    } else {
+        ::choose_ledger(ledger_page.get(), other);
+        QVERIFY(unread()); // the other ledger's figures are gone at once
+        QVERIFY(env->service.wait_for_requests(1, 5000, holdings_path));
+        QVERIFY(unread());
+    }
+    if (read) {
+        QTRY_COMPARE_WITH_TIMEOUT(tiles[0]->value, service_total(*env, other), 10000);
+        QCOMPARE(tiles[0]->value, QStringLiteral("¥7662.00"));
+        QCOMPARE(env->boxes.count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(env->boxes.count(), 1, 10000);
+        QVERIFY(unread());
+    }
+    // The first ledger read again (chosen again), its figures once read.
+    env->service->set_fault(holdings_path, ServiceFault());
+    if (reload) {
+        navigate(ledger_page.get(), page);
+    } else {
+        ::choose_ledger(ledger_page.get(), env->ledger_id);
+        QVERIFY(unread());
+    }
+    QTRY_COMPARE(tiles[0]->value, service_total(*env, env->ledger_id));
 }
 
 // After a change made in the group view (a purchase) or a ledger chosen there, "分类显示" shows the

@@ -357,7 +357,7 @@ void TestProfitStatisticsWidget::ledger_change_reloads_tiles()
     page->set_ledger_id(env->ledger_id);
     page->tab_widget->setCurrentIndex(1);
     page->refresh();
-    QTRY_VERIFY(page->total_asset_widget->value_label->text() != QStringLiteral("¥0.00"));
+    QTRY_VERIFY(page->total_asset_widget->value_label->text() != QStringLiteral("--"));
     // The tab switch and the refresh each asked for the trend (the refresh aborting the first, which
     // may have reached the service or not): the trend has arrived before the slow one.
     QTRY_VERIFY(page->line_series->count() > 0);
@@ -371,12 +371,13 @@ void TestProfitStatisticsWidget::ledger_change_reloads_tiles()
     page->refresh(); // slow trend of the first ledger
     QTRY_COMPARE(env->service->request_count(ledger_path("/holdings/profit-trend")), trends + 1);
     page->set_ledger_id(other);
-    QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("¥0.00")); // not A's figure
+    QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("--")); // not A's figure
     page->refresh();
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(other)), 1);
     QTRY_COMPARE(
         env->service->request_count(QStringLiteral("/fund_ledger/%1/holdings/profit-trend").arg(other)), 1);
     QTest::qWait(500);
+    // B holds nothing: its total is 0, once read.
     QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("¥0.00"));
 }
 
