@@ -174,6 +174,10 @@ void HoldingDetailWidget::on_mode_changed(int index)
         // A group reply still under way must not draw the groups over this view: its request goes.
         supersede(groups_generation_, groups_load_);
     }
+    // The records panel closes as the view changes (a grouped view rebuilt keeps it only for a
+    // holding chosen while it loads).
+    if (index != 0)
+        transaction_tree->hide();
     if (index == 0) {
         ControlStyle::apply_table_style(holding_tree);
         fetch_holdings();

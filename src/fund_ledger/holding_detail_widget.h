@@ -158,8 +158,9 @@ private:
     };
     std::optional<RowKey> current_row_key() const;
     // After a view was rebuilt: makes the row of `key` current again while the view still shows it,
-    // and opens its transactions again when a change's reload asked for it.
-    void reselect(const std::optional<RowKey> &key);
+    // and opens its transactions when a change's reload asked for it or they were open before the
+    // rebuild (`records_open`: the holding was chosen while the view loaded).
+    void reselect(const std::optional<RowKey> &key, bool records_open = false);
 
     // The holdings load feeds the list and the category views (and the cache holding_list) and lives
     // through a switch between them; the group load feeds the group view only.
@@ -169,7 +170,8 @@ private:
     bool holdings_stale_ = true;
     // A holdings load of the current generation is under way.
     bool holdings_loading_ = false;
-    // The fund whose transactions a change's reload opens again once the view is rebuilt.
+    // A change's reload opens the transactions again once the view is rebuilt, those of the holding
+    // selected then (this holds the fund whose transactions were open at the change).
     std::optional<QString> reopen_records_for_;
     RequestGeneration groups_generation_;
     QPointer<QNetworkReply> groups_load_;

@@ -380,6 +380,7 @@ void HoldingDetailWidget::display_holdings_by_type()
 {
     // An empty cache gives the category view without rows: never the rows of the view shown before.
     const std::optional<RowKey> selected = current_row_key();
+    const bool records_open = !transaction_tree->isHidden();
     begin_grouped_view(this, category_labels());
 
     struct Category
@@ -424,7 +425,7 @@ void HoldingDetailWidget::display_holdings_by_type()
     }
     end_grouped_view(holding_tree, rows);
     show_totals(shown);
-    reselect(selected);
+    reselect(selected, records_open);
 }
 
 void HoldingDetailWidget::show_empty_categories()
@@ -457,6 +458,7 @@ void HoldingDetailWidget::fetch_groups()
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
 {
     const std::optional<RowKey> selected = current_row_key();
+    const bool records_open = !transaction_tree->isHidden();
     begin_grouped_view(this,
                        {QStringLiteral("分组名称"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
                         QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
@@ -531,7 +533,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
     }
     end_grouped_view(holding_tree, rows);
     show_totals(shown);
-    reselect(selected);
+    reselect(selected, records_open);
 }
 
 // ---- Selection across reloads --------------------------------------------------------------
@@ -544,9 +546,11 @@ std::optional<HoldingDetailWidget::RowKey> HoldingDetailWidget::current_row_key(
     return RowKey{holding->id, holding->fund_code};
 }
 
-void HoldingDetailWidget::reselect(const std::optional<RowKey> &key)
+void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, bool records_open)
 {
-    const std::optional<QString> reopen = std::exchange(reopen_records_for_, std::nullopt);
+    // The records are those of the holding selected now, whichever was selected when they were
+    // asked for: a holding chosen while the view loaded keeps its records.
+    const bool reopen = std::exchange(reopen_records_for_, std::nullopt).has_value() || records_open;
     if (!key)
         return;
     QTreeWidgetItem *row = find_holding_row(holding_tree, [&key](const services::LedgerHolding &h) {
@@ -557,7 +561,7 @@ void HoldingDetailWidget::reselect(const std::optional<RowKey> &key)
         return;
     holding_tree->setCurrentItem(row);
     holding_tree->scrollToItem(row);
-    if (reopen && *reopen == key->fund_code && !key->fund_code.isEmpty() &&
+    if (reopen && transaction_tree->isHidden() && !key->fund_code.isEmpty() &&
         services::is_usable_fund_code(key->fund_code)) {
         transaction_tree->show();
         fetch_fund_transactions(key->fund_code);

@@ -101,6 +101,8 @@ private slots:
     void category_view_shows_what_the_service_holds();
     void reload_keeps_the_selected_holding_data();
     void reload_keeps_the_selected_holding();
+    void holding_chosen_during_a_reload_keeps_its_records_data();
+    void holding_chosen_during_a_reload_keeps_its_records();
     void conversion_shares_never_rounded_up_data();
     void conversion_shares_never_rounded_up();
     void transactions_of_clicked_fund();
@@ -1483,6 +1485,80 @@ void TestHoldingDetailWidget::reload_keeps_the_selected_holding()
     emit tree->customContextMenuRequested(tree->visualItemRect(kept).center());
     QVERIFY(enabled.contains(QStringLiteral("加仓")));
     QCOMPARE(env->boxes.count(), 1);
+}
+
+// In the group and category views, a holding chosen (clicked) while the reload after a change is
+// on its way keeps its records panel open once the view is rebuilt, whether or not another holding's
+// records were open when the change was made.
+void TestHoldingDetailWidget::holding_chosen_during_a_reload_keeps_its_records_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("records_open"); // the first holding's records open at the change
+    QTest::newRow("groups, records open") << 1 << true;
+    QTest::newRow("groups, records closed") << 1 << false;
+    QTest::newRow("categories, records open") << 2 << true;
+    QTest::newRow("categories, records closed") << 2 << false;
+}
+
+void TestHoldingDetailWidget::holding_chosen_during_a_reload_keeps_its_records()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, records_open);
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    ::choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 2);
+    QSignalSpy status(holdings, &BasicWidget::status_bar_text_changed);
+    holdings->mode_combo->setCurrentIndex(mode);
+    if (mode == 1)
+        QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    QTRY_COMPARE(tree->columnCount(), mode == 1 ? 15 : 16);
+    const auto row_of = [tree](const QString &code) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (const auto holding = ledger_view::row_holding(*it); holding && holding->fund_code == code)
+                return *it;
+        return nullptr;
+    };
+    const auto click = [tree](QTreeWidgetItem *row) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+    };
+    QVERIFY(row_of(QStringLiteral("000001")));
+    click(row_of(QStringLiteral("000001")));
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    if (!records_open) {
+        holdings->refresh(); // the view loaded again: the records panel closes
+        QTRY_VERIFY(status.contains(
+            {mode == 1 ? QStringLiteral("查询分组持仓列表完成.") : QStringLiteral("查询持仓列表完成.")}));
+        QTRY_VERIFY(holdings->transaction_tree->isHidden());
+    }
+
+    // The view's reload after the purchase is slow; meanwhile the second holding is chosen.
+    const QString view_path = path(mode == 1 ? QStringLiteral("holding-groups") : QStringLiteral("holdings"));
+    env->service->set_delay(view_path, 1000);
+    status.clear();
+    QVERIFY(buy_with_add_fund(holdings, QStringLiteral("000003"), 300));
+    QTRY_VERIFY(env->service->request_count(view_path) > 0);
+    QTreeWidgetItem *second = row_of(QStringLiteral("000002"));
+    QVERIFY(second);
+    const QString records_path = path(QStringLiteral("transactions/fund/000002"));
+    const int records_asked = env->service->request_count(records_path);
+    click(second);
+    QTRY_COMPARE(env->service->request_count(records_path), records_asked + 1);
+    QVERIFY(holdings->transaction_tree->isVisible());
+    // The reload lands: the new fund is listed, the chosen holding stays current with its records.
+    QTRY_VERIFY_WITH_TIMEOUT(row_of(QStringLiteral("000003")), 5000);
+    QTreeWidgetItem *current = tree->currentItem();
+    QVERIFY(current);
+    QCOMPARE(ledger_view::row_holding(current)->fund_code, QStringLiteral("000002"));
+    QVERIFY(holdings->transaction_tree->isVisible());
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    QCOMPARE(holdings->transaction_tree->topLevelItem(0)->text(3), QStringLiteral("¥200.00"));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestHoldingDetailWidget::conversion_shares_never_rounded_up_data()
