@@ -173,6 +173,8 @@ private:
     // A change's reload opens the transactions again once the view is rebuilt, those of the holding
     // selected then (this holds the fund whose transactions were open at the change).
     std::optional<QString> reopen_records_for_;
+    // The transactions opened again take the keyboard (an edit of one of them was closed).
+    bool focus_records_ = false;
     RequestGeneration groups_generation_;
     QPointer<QNetworkReply> groups_load_;
     RequestGeneration transaction_generation_;

@@ -325,6 +325,12 @@ void HoldingDetailWidget::on_modify_transaction()
     const std::shared_ptr<AnnouncedReload> announced = change ? change->unknown_outcome_reload() : nullptr;
     dialog.reset();
     AnnouncedReload::run(announced, reload);
+    // The keyboard goes back to the transactions, once they show again when the reload closed them
+    // (never to the window's first field).
+    if (transaction_tree->isVisible())
+        transaction_tree->setFocus(Qt::OtherFocusReason);
+    else
+        focus_records_ = reopen_records_for_.has_value();
 }
 
 QString HoldingDetailWidget::delete_question(const services::LedgerTransaction &transaction)

@@ -551,6 +551,7 @@ void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, bool record
     // The records are those of the holding selected now, whichever was selected when they were
     // asked for: a holding chosen while the view loaded keeps its records.
     const bool reopen = std::exchange(reopen_records_for_, std::nullopt).has_value() || records_open;
+    const bool focus = std::exchange(focus_records_, false);
     if (!key)
         return;
     QTreeWidgetItem *row = find_holding_row(holding_tree, [&key](const services::LedgerHolding &h) {
@@ -564,6 +565,8 @@ void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, bool record
     if (reopen && transaction_tree->isHidden() && !key->fund_code.isEmpty() &&
         services::is_usable_fund_code(key->fund_code)) {
         transaction_tree->show();
+        if (focus)
+            transaction_tree->setFocus(Qt::OtherFocusReason);
         fetch_fund_transactions(key->fund_code);
     }
 }

@@ -33,6 +33,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <functional>
 
 using json = nlohmann::ordered_json;
@@ -151,6 +152,8 @@ private slots:
     void dividend_record_edits();
     void id_as_text_saves_data();
     void id_as_text_saves();
+    void focus_back_on_the_list_after_the_edit_data();
+    void focus_back_on_the_list_after_the_edit();
     void deletion_answered_late_data();
     void deletion_answered_late();
     void reload_passes_deletions_still_heard();
@@ -403,6 +406,74 @@ void TestTransactionActions::id_as_text_saves()
     QCOMPARE(env->service->requests_to(put_path).first().method, QByteArray("PUT"));
     QCOMPARE(env->last_body(put_path).value("trade_amount", std::string()), std::string("150"));
     QTest::qWait(50);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// Once the edit form of "修改" closes (saved or cancelled), the keyboard is back on the list it was
+// opened from, not on the window's first field (in the main window the toolbar's search box comes
+// before the ledger page; a line edit before the page stands for it here).
+void TestTransactionActions::focus_back_on_the_list_after_the_edit_data()
+{
+    QTest::addColumn<bool>("records"); // "交易记录", else the transactions of a clicked holding
+    QTest::addColumn<bool>("save");    // else cancelled
+    QTest::newRow("transaction records, saved") << true << true;
+    QTest::newRow("transaction records, cancelled") << true << false;
+    QTest::newRow("transactions of a holding, saved") << false << true;
+    QTest::newRow("transactions of a holding, cancelled") << false << false;
+}
+
+void TestTransactionActions::focus_back_on_the_list_after_the_edit()
+{
+    QFETCH(bool, records);
+    QFETCH(bool, save);
+    QString list_path;
+    const int id = store_purchase(records, &list_path);
+    env->service->set_row_values(list_path,
+                                 {{QStringLiteral("fund_abbr"), QByteArray(R"("青岚成长")")},
+                                  {QStringLiteral("confirm_date"), QByteArray(R"("2026-05-05")")}},
+                                 0);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *search = new QLineEdit(&window);
+    layout->addWidget(search);
+    auto *ledger_page = new FundLedgerWidget(nullptr, &window);
+    layout->addWidget(ledger_page);
+    window.resize(1400, 850);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    search->setFocus();
+    QTreeWidget *list = open_transactions(*ledger_page, records);
+    QVERIFY(list);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    // The user's click on the row puts the keyboard on the list; its menu then offers "修改".
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+
+    bool opened = false;
+    when_modal<TransactionDialog>([&opened, save, &window](TransactionDialog *dialog) {
+        opened = true;
+        // As the window system does once the modal form has gone: the window is active again.
+        QObject::connect(
+            dialog, &QDialog::finished, &window, [&window] { QApplication::setActiveWindow(&window); },
+            Qt::QueuedConnection);
+        if (save) {
+            dialog->amount_edit->setText(QStringLiteral("150"));
+            ok_of(*dialog)->click();
+        } else {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        QTimer::singleShot(3000, dialog, [dialog] { dialog->reject(); });
+    });
+    choose_in_next_menu(QStringLiteral("修改"));
+    emit list->customContextMenuRequested(list->visualItemRect(row).center());
+    QVERIFY(opened);
+    const QString put_path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+    QTRY_COMPARE(env->service->request_count(put_path), save ? 1 : 0);
+    // The list loads again after a saved edit; the keyboard is on it once it shows the record.
+    QTRY_COMPARE(list->topLevelItemCount(), 1);
+    QTRY_VERIFY(list->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), list);
     QCOMPARE(env->boxes.count(), 0);
 }
 
