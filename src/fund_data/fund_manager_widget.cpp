@@ -255,10 +255,8 @@ void FundManagerWidget::on_edit_search_return_pressed()
 
 void FundManagerWidget::request_fund_company_name_list_for_manager()
 {
-    const int generation = companies_generation_.next();
     // The names a refresh asked for before are not waited for: their request goes, with its connection.
-    if (companies_load_)
-        companies_load_->abort();
+    const int generation = companies_generation_.supersede(companies_load_);
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司数据..."));
     QNetworkReply *reply = companies_load_ = services::fetch_fund_company_names_for_manager(
         this,

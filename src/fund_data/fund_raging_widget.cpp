@@ -168,10 +168,8 @@ void FundRagingWidget::filter_funds()
 
 void FundRagingWidget::request_get_company_type()
 {
-    const int generation = lists_generation_.next();
     // The choices a refresh asked for before are not waited for: their request goes, with its connection.
-    if (lists_load_)
-        lists_load_->abort();
+    const int generation = lists_generation_.supersede(lists_load_);
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司及类型数据..."));
     lists_load_ = services::fetch_fund_rating_choices(
         this,

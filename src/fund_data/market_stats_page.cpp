@@ -130,10 +130,8 @@ void MarketStatsPage::report_progress(const QString &label, qint64 received, qin
 
 int MarketStatsPage::begin_load()
 {
-    // The generation moves first: the aborted requests end at once, and their handlers drop them.
-    const int generation = generation_.next();
-    services::abort_calls(this);
-    return generation;
+    // The aborted requests end at once, and their handlers drop them.
+    return generation_.supersede_calls(this);
 }
 
 void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label, int generation)

@@ -190,9 +190,7 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
     // while it loads, or after it failed or came back empty, the check box shows nothing (never the
     // list of another kind). An earlier request still on its way is aborted (its handlers find it
     // superseded); a late answer of one, and its progress, are dropped.
-    const int generation = generation_.next();
-    if (load_ && !load_->isFinished())
-        load_->abort();
+    const int generation = generation_.supersede(load_);
     fund_list.clear();
     fund_table->clear();
     emit status_bar_text_changed(QStringLiteral("开始请求新发基金数据..."));

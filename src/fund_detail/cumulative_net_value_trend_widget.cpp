@@ -458,12 +458,10 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)
 {
-    const int generation = cumulative_generation_.next();
+    // The load it replaces is aborted, so a hung one frees its connection.
+    const int generation = cumulative_generation_.supersede(cumulative_load_);
     cumulative_requested_ = true;
     cumulative_in_flight_ = true;
-    // The load it replaces is aborted, so a hung one frees its connection.
-    if (cumulative_load_)
-        cumulative_load_->abort();
     cumulative_load_ = services::download_fund_history(
         services::HistoryKind::OpenCumulative, code, this,
         [this, generation, code](const services::StoredHistory &history) {

@@ -163,10 +163,8 @@ void FundAnalysisWidget::query_data()
 
 void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QString &code)
 {
-    const int generation = risk_generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (risk_load_)
-        risk_load_->abort();
+    const int generation = risk_generation_.supersede(risk_load_);
     risk_load_ = services::fetch_fund_risk_analysis(
         code, this,
         [this, generation](const QList<services::FundRiskAnalysis> &rows) {
@@ -203,10 +201,8 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
 
 void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(const QString &code)
 {
-    const int generation = profit_generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (profit_load_)
-        profit_load_->abort();
+    const int generation = profit_generation_.supersede(profit_load_);
     profit_load_ = services::fetch_fund_profit_probability(
         code, this,
         [this, generation](const QList<services::FundProfitProbability> &rows) {

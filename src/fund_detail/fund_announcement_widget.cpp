@@ -104,10 +104,8 @@ void FundAnnouncementWidget::on_tool_button_clicked(int index)
 
 void FundAnnouncementWidget::request(int index)
 {
-    const int generation = generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (load_)
-        load_->abort();
+    const int generation = generation_.supersede(load_);
     load_ = services::fetch_fund_announcements(
         category(index).category, fund_code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {

@@ -82,10 +82,8 @@ void FundDividendWidget::query_data()
 // The dividend and announcement calls show nothing on failure.
 void FundDividendWidget::request_query_fund_dividend(const QString &code)
 {
-    const int generation = dividend_generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (dividends_load_)
-        dividends_load_->abort();
+    const int generation = dividend_generation_.supersede(dividends_load_);
     dividends_load_ = services::fetch_fund_dividends(
         code, this,
         [this, generation](const QList<services::FundDividend> &dividends) {
@@ -97,10 +95,8 @@ void FundDividendWidget::request_query_fund_dividend(const QString &code)
 
 void FundDividendWidget::request_query_fund_announcement_dividend_em(const QString &code)
 {
-    const int generation = announcement_generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (announcements_load_)
-        announcements_load_->abort();
+    const int generation = announcement_generation_.supersede(announcements_load_);
     announcements_load_ = services::fetch_fund_announcements(
         services::AnnouncementCategory::Dividend, code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {

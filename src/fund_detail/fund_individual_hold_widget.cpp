@@ -158,10 +158,8 @@ void FundIndividualHoldWidget::query_data()
 
 void FundIndividualHoldWidget::request_quarter(const QString &quarter)
 {
-    const int stamp = generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (load_)
-        load_->abort();
+    const int stamp = generation_.supersede(load_);
     load_ = services::fetch_asset_allocation(
         fund_code_, quarter, this,
         [this, stamp](const QList<FundIndividualHold> &rows) {

@@ -139,10 +139,8 @@ void FundManagerWidget::query_data()
 
 void FundManagerWidget::request_query_fund_manager_basic_info(const QString &code)
 {
-    const int generation = profile_generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (profile_load_)
-        profile_load_->abort();
+    const int generation = profile_generation_.supersede(profile_load_);
     profile_load_ = services::fetch_fund_manager_profile(
         code, this,
         [this, generation](const services::FundManagerProfile &profile) {
@@ -157,10 +155,8 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
 
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
 {
-    const int generation = manager_generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (facts_load_)
-        facts_load_->abort();
+    const int generation = manager_generation_.supersede(facts_load_);
     facts_load_ = services::fetch_fund_manager_facts(
         code, this,
         [this, generation](const std::optional<services::FundManagerFacts> &facts) {
@@ -175,10 +171,8 @@ void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QStrin
 
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)
 {
-    const int generation = funds_generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (funds_load_)
-        funds_load_->abort();
+    const int generation = funds_generation_.supersede(funds_load_);
     funds_load_ = services::fetch_manager_current_funds(
         code, this,
         [this, generation](const QList<services::ManagedFund> &funds) {

@@ -117,10 +117,8 @@ void FundOverviewWidget::query_data()
 
 void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
 {
-    const int generation = generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (load_)
-        load_->abort();
+    const int generation = generation_.supersede(load_);
     load_ = services::fetch_fund_basic_info(
         code, this,
         [this, generation](const services::FundBasicInfo &info) {

@@ -68,10 +68,8 @@ void FundPerformanceWidget::init_ui()
 
 void FundPerformanceWidget::query_data()
 {
-    const int generation = generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (load_)
-        load_->abort();
+    const int generation = generation_.supersede(load_);
     load_ = services::fetch_fund_achievements(
         fund_code, this,
         [this, generation](const QList<services::FundAchievement> &rows) {

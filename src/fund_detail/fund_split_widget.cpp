@@ -73,10 +73,8 @@ void FundSplitWidget::query_data()
 
 void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
 {
-    const int generation = generation_.next();
     // The load it replaces is aborted, so a hung one frees its connection.
-    if (load_)
-        load_->abort();
+    const int generation = generation_.supersede(load_);
     load_ = services::fetch_fund_splits(
         code, this,
         [this, generation](const QList<services::FundSplit> &rows) {

@@ -52,10 +52,9 @@ void HoldingYearPage::query_data()
 
 void HoldingYearPage::request_year(int year)
 {
-    const int stamp = generation_.next();
     // The year it replaces is aborted, so a hung one frees its connection (the page's calls are its
     // year requests alone).
-    services::abort_calls(this);
+    const int stamp = generation_.supersede_calls(this);
     fetch_year(
         year,
         [this, stamp, year](const QList<HoldingRow> &rows) {

@@ -214,9 +214,7 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
 
 void FundUnitNetValueTrendWidget::drop_download()
 {
-    generation_.next();
-    if (download_)
-        download_->abort();
+    generation_.supersede(download_);
 }
 
 // The download stored the readable days (the log counts those left out); a failed write shows its

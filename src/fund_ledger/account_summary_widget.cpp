@@ -244,12 +244,10 @@ void AccountSummaryWidget::fetch_statistics()
     if (user.isEmpty())
         return; // nobody signed in
     emit status_bar_text_changed(QStringLiteral("开始查询汇总统计信息..."));
-    const int generation = statistics_generation_.next();
-    const QString done_text = QStringLiteral("查询汇总统计信息完成.");
     // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
     // superseded). The other kinds go on.
-    if (statistics_load_)
-        statistics_load_->abort();
+    const int generation = statistics_generation_.supersede(statistics_load_);
+    const QString done_text = QStringLiteral("查询汇总统计信息完成.");
     statistics_load_ = services::fetch_ledger_statistics(
         user, this,
         [this, generation, done_text](const services::LedgerStatistics &statistics) {
@@ -285,12 +283,10 @@ void AccountSummaryWidget::fetch_funds()
     if (user.isEmpty())
         return;
     emit status_bar_text_changed(QStringLiteral("开始查询用户各个账本所有基金数据..."));
-    const int generation = funds_generation_.next();
-    const QString done_text = QStringLiteral("查询用户各个账本所有基金数据完成.");
     // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
     // superseded). The other kinds go on.
-    if (funds_load_)
-        funds_load_->abort();
+    const int generation = funds_generation_.supersede(funds_load_);
+    const QString done_text = QStringLiteral("查询用户各个账本所有基金数据完成.");
     funds_load_ = services::fetch_ledgers_with_holdings(
         user, this,
         [this, generation, done_text](const QList<services::LedgerHoldings> &ledgers) {
@@ -318,12 +314,10 @@ void AccountSummaryWidget::fetch_yield_trend()
     if (user.isEmpty())
         return;
     emit status_bar_text_changed(QStringLiteral("开始查询汇总收益走势数据..."));
-    const int generation = trend_generation_.next();
-    const QString done_text = QStringLiteral("查询汇总收益走势数据完成.");
     // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
     // superseded). The other kinds go on.
-    if (trend_load_)
-        trend_load_->abort();
+    const int generation = trend_generation_.supersede(trend_load_);
+    const QString done_text = QStringLiteral("查询汇总收益走势数据完成.");
     trend_load_ = services::fetch_yield_trend(
         user, this,
         [this, generation, done_text](const QList<services::YieldPoint> &trend) {

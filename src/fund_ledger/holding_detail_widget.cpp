@@ -172,7 +172,7 @@ void HoldingDetailWidget::on_mode_changed(int index)
         return;
     if (index != 1) {
         // A group reply still under way must not draw the groups over this view: its request goes.
-        supersede(groups_generation_, groups_load_);
+        groups_generation_.supersede(groups_load_);
     }
     // The records panel closes as the view changes (a grouped view rebuilt keeps it only for a
     // holding chosen while it loads).
@@ -207,8 +207,8 @@ void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
     // Nothing of the previous ledger stays on screen or in the cache: the category view and the
     // "添加基金" check read holding_list. Replies for the previous ledger are dropped.
     mark_holdings_stale();
-    supersede(groups_generation_, groups_load_);
-    supersede(transaction_generation_, transaction_load_);
+    groups_generation_.supersede(groups_load_);
+    transaction_generation_.supersede(transaction_load_);
     reopen_records_for_.reset();
     clear_views();
 }
@@ -217,16 +217,8 @@ void HoldingDetailWidget::mark_holdings_stale()
 {
     holdings_stale_ = true;
     // A load sent before the change brings the holdings from before it: it is aborted.
-    supersede(holdings_generation_, holdings_load_);
+    holdings_generation_.supersede(holdings_load_);
     holdings_loading_ = false;
-}
-
-void HoldingDetailWidget::supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load)
-{
-    // The generation moves first: the aborted load ends at once, and its handlers drop it.
-    generation.next();
-    if (load)
-        load->abort();
 }
 
 void HoldingDetailWidget::ledger_changed_elsewhere(services::LedgerId changed)

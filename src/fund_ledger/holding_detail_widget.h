@@ -143,8 +143,6 @@ private:
     // The reload a change dialog runs after it closed (set_reload_after_close).
     std::function<void()> change_reload();
     void mark_holdings_stale();
-    // Drops the replies of `generation` still to come and aborts `load`, the view's load in flight.
-    static void supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load);
     // The category view's headings without rows (while its holdings load).
     void show_empty_categories();
     // The fund codes the ledger holds, from the freshest copy the page has.

@@ -177,11 +177,13 @@ void end_grouped_view(QTreeWidget *tree, const QList<QTreeWidgetItem *> &rows)
 
 // A request of the page for one of the ledger's views: a reply that a newer request of
 // `generation` superseded, or that comes after the page moved to another ledger, is dropped unseen.
+// It replaces `load`, the view's load in flight, which is aborted (RequestGeneration::supersede).
 class ViewRequest
 {
 public:
-    ViewRequest(HoldingDetailWidget *page, RequestGeneration &generation)
-        : page_(page), generation_(&generation), request_(generation.next()), ledger_(*page->ledger_id)
+    ViewRequest(HoldingDetailWidget *page, RequestGeneration &generation, const QPointer<QNetworkReply> &load)
+        : page_(page), generation_(&generation), request_(generation.supersede(load)),
+          ledger_(*page->ledger_id)
     {
     }
 
@@ -219,10 +221,7 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
                      std::function<void()> ended = {}, std::function<void()> failed = {})
 {
     emit page->status_bar_text_changed(texts.started);
-    const ViewRequest request(page, generation);
-    // After the generation moved on: the aborted load's handlers find it superseded.
-    if (load)
-        load->abort();
+    const ViewRequest request(page, generation, load);
     const std::shared_ptr<AnnouncedReload> announced = AnnouncedReload::current();
     load = fetch(
         request.ledger(),
@@ -592,11 +591,9 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
         return;
     // The rows of the fund clicked before are not shown under this one.
     transaction_tree->clear();
-    const ViewRequest request(this, transaction_generation_);
     // The records of the fund clicked before are not waited for: their request goes, with its
     // connection (its handlers find it superseded).
-    if (transaction_load_)
-        transaction_load_->abort();
+    const ViewRequest request(this, transaction_generation_, transaction_load_);
     transaction_load_ = services::fetch_fund_transactions(
         request.ledger(), fund_code, this,
         [this, request](const QList<services::LedgerTransaction> &transactions) {

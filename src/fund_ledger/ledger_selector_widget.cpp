@@ -71,23 +71,12 @@ services::OptionalLedgerId LedgerSelectorWidget::ledger_of(const QVariant &data)
     return data.value<services::LedgerId>();
 }
 
-void LedgerSelectorWidget::supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load,
-                                     const QPointer<QNetworkReply> &other)
-{
-    // The generation moves first: the aborted load ends at once, and its handlers drop it. A load
-    // that also serves the other list's current request goes on for that list alone.
-    generation.next();
-    if (load && load != other)
-        load->abort();
-    load = nullptr;
-}
-
 void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPointer<QNetworkReply> &load,
                                            const QPointer<QNetworkReply> &other,
                                            std::function<void(const QList<services::LedgerEntry> &)> apply)
 {
-    supersede(generation, load, other);
-    const int stamp = generation.current();
+    // A load that also serves the other list's current request goes on for that list alone.
+    const int stamp = generation.supersede(load, other);
     RequestGeneration *gen = &generation;
     load = services::fetch_ledgers(
         TokenManager::instance().user_id().toString(), this,
@@ -139,12 +128,9 @@ void LedgerSelectorWidget::reload_lists()
     // One request serves the combo ("账户汇总" when the chosen ledger is gone) and the management
     // list; a newer load of either supersedes its part. It replaces the loads of both, which are
     // aborted (a request that served both included).
-    const int combo_stamp = combo_generation_.next();
-    const int list_stamp = list_generation_.next();
-    for (const QPointer<QNetworkReply> &load : {combo_load_, list_load_}) {
-        if (load)
-            load->abort();
-    }
+    // The combo's own load goes first; the list's, which may serve both, once both have moved on.
+    const int combo_stamp = combo_generation_.supersede(combo_load_, list_load_);
+    const int list_stamp = list_generation_.supersede(list_load_);
     const services::OptionalLedgerId keep = current_ledger_id;
     QPointer<QListWidget> list = ledger_list;
     combo_load_ = list_load_ = services::fetch_ledgers(
@@ -209,7 +195,8 @@ void LedgerSelectorWidget::on_manage_ledger()
     layout->addWidget(box);
     dialog.exec();
     // A list reply still under way finds no list; its request goes, unless it serves the combo too.
-    supersede(list_generation_, list_load_, combo_load_);
+    list_generation_.supersede(list_load_, combo_load_);
+    list_load_ = nullptr;
 }
 
 void LedgerSelectorWidget::load_ledgers_to_list()

@@ -71,12 +71,8 @@ private:
     // The combo's entries from a reply (ending on `keep` while listed), and the management list's.
     void fill_combo(const QList<services::LedgerEntry> &rows, services::OptionalLedgerId keep);
     void fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows);
-    // Drops the replies of `generation` still to come and aborts `load`, its load in flight, unless
-    // that is `other` (the other list's current load, which one request may serve as well); `load`
-    // then holds nothing.
-    static void supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load,
-                          const QPointer<QNetworkReply> &other);
-    // Sends the list request of `generation` (replacing `load`; `other` as for supersede); `apply`
+    // Sends the list request of `generation`, replacing `load`, which is aborted unless it is
+    // `other` (the other list's current load, which one request may serve as well); `apply`
     // receives the checked rows.
     void request_ledgers(RequestGeneration &generation, QPointer<QNetworkReply> &load,
                          const QPointer<QNetworkReply> &other,

@@ -263,12 +263,12 @@ void ProfitStatisticsWidget::set_ledger_id(services::OptionalLedgerId id)
     group_rank_widget->set_ledger_id(id);
     if (changed) {
         // Replies for the previous ledger are dropped, and its figures leave the tiles.
-        supersede(holdings_generation_, holdings_load_);
+        holdings_generation_.supersede(holdings_load_);
         holdings_stale_ = true;
         holdings_loading_ = false;
-        supersede(profit_trend_generation_, profit_trend_load_);
-        supersede(asset_trend_generation_, asset_trend_load_);
-        supersede(daily_profit_generation_, daily_profit_load_);
+        profit_trend_generation_.supersede(profit_trend_load_);
+        asset_trend_generation_.supersede(asset_trend_load_);
+        daily_profit_generation_.supersede(daily_profit_load_);
         if (tiles_ledger_ && tiles_ledger_ != id) {
             reset_tiles();
             tiles_ledger_.reset();
@@ -289,7 +289,7 @@ void ProfitStatisticsWidget::ledger_changed_elsewhere(services::LedgerId changed
         return;
     holdings_stale_ = true;
     // A load sent before the change brings the holdings from before it.
-    supersede(holdings_generation_, holdings_load_);
+    holdings_generation_.supersede(holdings_load_);
     holdings_loading_ = false;
 }
 
@@ -337,14 +337,6 @@ void ProfitStatisticsWidget::load_tab(int idx, bool from_refresh)
         fetch_holdings();
 }
 
-void ProfitStatisticsWidget::supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load)
-{
-    // The generation moves first: the aborted load ends at once, and its handlers drop it.
-    generation.next();
-    if (load)
-        load->abort();
-}
-
 std::function<bool()> ProfitStatisticsWidget::start_fetch(const QString &start_text,
                                                           RequestGeneration &generation,
                                                           QPointer<QNetworkReply> &load)
@@ -353,8 +345,7 @@ std::function<bool()> ProfitStatisticsWidget::start_fetch(const QString &start_t
     if (!has_ledger())
         return {};
     const services::LedgerId ledger = *ledger_id;
-    supersede(generation, load);
-    const int stamp = generation.current();
+    const int stamp = generation.supersede(load);
     RequestGeneration *gen = &generation;
     return [this, gen, stamp, ledger]() { return gen->is_current(stamp) && ledger_id == ledger; };
 }

@@ -144,8 +144,6 @@ private:
     // its kind for that ledger (empty without one).
     std::function<bool()> start_fetch(const QString &start_text, RequestGeneration &generation,
                                       QPointer<QNetworkReply> &load);
-    // Drops the replies of `generation` still to come and aborts `load`, the kind's load in flight.
-    static void supersede(RequestGeneration &generation, QPointer<QNetworkReply> &load);
     // The failure handler of such a request: when still current, `done_text` on the status bar,
     // then the error box and its text on the status bar.
     services::FailureHandler failure_handler(std::function<bool()> current, const QString &done_text);

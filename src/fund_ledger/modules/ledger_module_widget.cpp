@@ -35,10 +35,7 @@ void LedgerModuleWidget::hold_request(QNetworkReply *reply)
 
 void LedgerModuleWidget::supersede()
 {
-    // The generation moves first: the aborted request ends at once, and its handlers drop it.
-    generation_.next();
-    if (request_)
-        request_->abort();
+    generation_.supersede(request_);
     request_ = nullptr;
 }
 
