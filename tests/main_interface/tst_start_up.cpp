@@ -489,15 +489,13 @@ private slots:
         QTest::newRow("unwritable folder with a database")
             << "unwritable"
             << "template"
-            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:%1/zodururoze/"
-               "config/ "
-               "(目录不可写入)";
+            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:"
+               "%1/zodururoze/config/ (目录不可写入)";
         QTest::newRow("unwritable folder with a 0-byte database")
             << "unwritable"
             << "empty"
-            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:%1/zodururoze/"
-               "config/ "
-               "(目录不可写入)";
+            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:"
+               "%1/zodururoze/config/ (目录不可写入)";
         QTest::newRow("unwritable folder with a garbage database")
             << "unwritable"
             << "garbage"
@@ -535,7 +533,8 @@ private slots:
                 unwritable = std::make_unique<UnwritableFolder>(config);
                 // The program gives its own folder its owner's write back; only the flag holds.
                 if (unwritable->by_permissions())
-                    QSKIP("only the superuser's immutable flag keeps the program's own folder unwritable");
+                    QSKIP("only the immutable flag keeps the program's own folder unwritable, and it cannot "
+                          "be set here");
             }
         }
         if (unwritable && !unwritable->isValid())
