@@ -285,6 +285,10 @@ private slots:
         {
             MainWindow first;
             QVERIFY(QFile::exists(db_path));
+            // The data folder, the configuration folder and the file: their owner's only.
+            QVERIFY(owner_only(QDir::homePath() + "/zodururoze"));
+            QVERIFY(owner_only(QDir::homePath() + "/zodururoze/config"));
+            QVERIFY(owner_only(db_path));
             QVERIFY(OptionConfig::check_table_exists("fund_archive"));
             QVERIFY(
                 OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
