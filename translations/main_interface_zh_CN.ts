@@ -226,10 +226,6 @@
         <translation>请求数据异常，同步中断:%1</translation>
     </message>
     <message>
-        <source>Failed to open configuration database:(%1)</source>
-        <translation>打开配置数据库失败:(%1)</translation>
-    </message>
-    <message>
         <source>The local database cannot be written, so synchronized data and followed funds cannot be kept. Please check that this directory can be written:%1 (%2)</source>
         <translation>本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:%1 (%2)</translation>
     </message>
@@ -254,10 +250,6 @@
         <translation>本地创建目录失败，请确认对于该目录是否有写入权限:%1</translation>
     </message>
     <message>
-        <source>Failed to initialize the configuration data file. Please check if the directory has the necessary permissions:%1</source>
-        <translation>初始化配置数据文件失败，请确认该目录是否具有相应权限:%1</translation>
-    </message>
-    <message>
         <source>Help(&amp;H)</source>
         <translation>帮助(&amp;H)</translation>
     </message>
@@ -280,6 +272,90 @@ Click to confirm and download......</source>
     <message>
         <source>ZoduruRoze - Friendly Reminder:</source>
         <translation>塔梅基金-温馨提示:</translation>
+    </message>
+    <message>
+        <source>the program&apos;s database template %1 is missing or cannot be read</source>
+        <translation>程序自带的数据库模板 %1 缺失或无法读取</translation>
+    </message>
+    <message>
+        <source>the folder cannot be written</source>
+        <translation>目录不可写入</translation>
+    </message>
+    <message>
+        <source>writing the file failed; the disk may be full</source>
+        <translation>文件写入失败，磁盘可能已满</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>文件只读</translation>
+    </message>
+    <message>
+        <source>there is no permission to use the file</source>
+        <translation>没有使用此文件的权限</translation>
+    </message>
+    <message>
+        <source>another program is using the database</source>
+        <translation>数据库正被其他程序使用</translation>
+    </message>
+    <message>
+        <source>the database is read-only</source>
+        <translation>数据库只读</translation>
+    </message>
+    <message>
+        <source>reading or writing the disk failed</source>
+        <translation>读写磁盘出错</translation>
+    </message>
+    <message>
+        <source>the file is damaged or is not a database</source>
+        <translation>文件已损坏或不是数据库</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>无法打开此文件</translation>
+    </message>
+    <message>
+        <source>database error %1</source>
+        <translation>数据库错误 %1</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>A file stands where the local data folder should be, so the folder cannot be made. Please move or rename this file:%1</source>
+        <translation>本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1</translation>
+    </message>
+    <message>
+        <source>Failed to initialize the configuration data file. Please check if the directory has the necessary permissions:%1 (%2)</source>
+        <translation>初始化配置数据文件失败，请确认该目录是否具有相应权限:%1 (%2)</translation>
+    </message>
+    <message>
+        <source>The local database could not be read as a database, and it could not be moved aside to make a new one:%1 (%2)</source>
+        <translation>本地数据库无法作为数据库读取，也无法将其移开以新建数据库:%1 (%2)</translation>
+    </message>
+    <message>
+        <source>renaming the file failed</source>
+        <translation>文件改名失败</translation>
+    </message>
+    <message>
+        <source>The local database could not be read as a database. It has been kept as %1, but a new one could not be made from the template:%2 (%3)</source>
+        <translation>本地数据库无法作为数据库读取，已保留为 %1，但无法从模板新建数据库:%2 (%3)</translation>
+    </message>
+    <message>
+        <source>a folder stands where the database file should be</source>
+        <translation>此位置是一个目录，而不是数据库文件</translation>
+    </message>
+    <message>
+        <source>Failed to open configuration database:(%1) (%2)</source>
+        <translation>打开配置数据库失败:(%1) (%2)</translation>
+    </message>
+    <message>
+        <source>The local database could not be read as a database. It has been kept as %1, and a new one has been made from the template:%2</source>
+        <translation>本地数据库无法作为数据库读取，已保留为 %1，并已从模板新建数据库:%2</translation>
     </message>
 </context>
 <context>

@@ -163,5 +163,13 @@ Update details:
         <source>Failed to run the installer:%1</source>
         <translation>运行安装程序失败:%1</translation>
     </message>
+    <message>
+        <source>A file stands where the local data folder should be, so the folder cannot be made. Please move or rename this file:%1</source>
+        <translation>本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1</translation>
+    </message>
+    <message>
+        <source>(%1)A file stands where the folder should be.</source>
+        <translation>(%1)此位置上有一个同名文件，无法创建目录.</translation>
+    </message>
 </context>
 </TS>

@@ -271,12 +271,32 @@ QString Utils::ensure_user_folder(const QString &name)
             QFile::setPermissions(root, kOwnerOnlyFolder);
         return path;
     }
-    const QString text = QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path;
+    const QString in_the_way = blocking_file(path);
+    const QString text =
+        in_the_way.isEmpty()
+            ? QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path
+            : QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+                  in_the_way;
     if (first_folder_failure(path))
         report_error(QStringLiteral("错误:"), text);
     else
         qWarning("%s", qUtf8Printable(text));
     return QString();
+}
+
+QString Utils::blocking_file(const QString &folder)
+{
+    // Up from the folder to the first part that exists: a folder (nothing in the way) or the file.
+    QString path = QDir::cleanPath(folder);
+    for (;;) {
+        const QFileInfo info(path);
+        if (info.exists())
+            return info.isDir() ? QString() : path;
+        const QString parent = info.path();
+        if (parent == path)
+            return QString();
+        path = parent;
+    }
 }
 
 bool Utils::first_folder_failure(const QString &path)

@@ -42,9 +42,13 @@ public:
     static QString user_folder_path(const QString &name);
     // Makes <home>/zodururoze/<name>/ with its parents (owner-only) unless it exists. On failure reports
     // (report_error) the critical box "错误:" / "本地创建目录失败，请确认对于该目录是否有写入权限:" + path
-    // and returns a null text.
+    // and returns a null text; when a file stands in the way (blocking_file) the box names it instead:
+    // "本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:" + that file.
     // After the first failure of a run (see first_folder_failure) only a warning goes to the log.
     static QString ensure_user_folder(const QString &name);
+    // The file that stands where a folder on the way to `folder` should be (the first part of the path
+    // that exists and is no folder), so that the folder cannot be made; empty when there is none.
+    static QString blocking_file(const QString &folder);
     // Whether a folder of the data folder that cannot be made is the first such failure of this run
     // for that data folder: true once, false after (thread-safe). Whoever tells the user of such a
     // failure asks first, so one cause gives one box, not one per folder or step that needs it.

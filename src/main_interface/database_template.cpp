@@ -1,7 +1,12 @@
 #include "database_template.h"
 
+#include "common/clock.h"
+#include "common/utils.h"
+#include "options/option_config.h"
 #include "options/option_sql.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -9,6 +14,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 bool copy_template_database(const QString &source, const QString &target, QString *error)
 {
@@ -48,7 +57,25 @@ bool copy_template_database(const QString &source, const QString &target, QStrin
 
 namespace {
 
-// The database's own words ("unable to open database file"), without the driver's step.
+// SQLite's primary result codes that the start tells apart.
+constexpr int CODE_PERM = 3;
+constexpr int CODE_BUSY = 5;
+constexpr int CODE_LOCKED = 6;
+constexpr int CODE_READONLY = 8;
+constexpr int CODE_IOERR = 10;
+constexpr int CODE_CORRUPT = 11;
+constexpr int CODE_FULL = 13;
+constexpr int CODE_CANTOPEN = 14;
+constexpr int CODE_AUTH = 23;
+constexpr int CODE_NOTADB = 26;
+
+// Damaged, or no database at all.
+bool damage_code(int code)
+{
+    return code == CODE_CORRUPT || code == CODE_NOTADB;
+}
+
+// The database's own words ("unable to open database file"), without the driver's step: for the log.
 QString error_text(const QSqlError &error)
 {
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -98,22 +125,20 @@ bool read_template(const QString &template_path, QList<SchemaEntry> *entries, QS
     return ok;
 }
 
-QStringList existing_names(QSqlDatabase &db)
-{
-    QStringList names;
-    QSqlQuery query(db);
-    if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')"))) {
-        while (query.next())
-            names.append(query.value(0).toString());
-    }
-    return names;
-}
-
 } // namespace
 
 DatabaseCheck complete_database(const QString &template_path)
 {
     DatabaseCheck check;
+    // A failure of the database: damaged or no database at all is a state of its own.
+    const auto failed = [&check](DatabaseCheck::State state, const QSqlError &error,
+                                 const QString &prefix = QString()) {
+        check.code = sqlite_code(error);
+        check.state = damage_code(check.code) ? DatabaseCheck::State::Damaged : state;
+        check.error =
+            prefix.isEmpty() ? error_text(error) : QStringLiteral("%1: %2").arg(prefix, error_text(error));
+        return check;
+    };
     const auto guard = OptionSql::lock();
     if (!OptionSql::open()) {
         check.state = DatabaseCheck::State::TablesMissing;
@@ -124,24 +149,25 @@ DatabaseCheck complete_database(const QString &template_path)
 
     // A write that is rolled back: a read-only file or a folder that takes no journal refuses it.
     {
-        if (!db.transaction()) {
-            check.state = DatabaseCheck::State::ReadOnly;
-            check.error = error_text(db.lastError());
-            return check;
-        }
+        if (!db.transaction())
+            return failed(DatabaseCheck::State::ReadOnly, db.lastError());
         QSqlQuery probe(db);
         const bool written = probe.exec(QStringLiteral("CREATE TABLE main.write_probe (x)"));
-        const QString error = error_text(probe.lastError());
+        const QSqlError error = probe.lastError();
         probe.finish();
         db.rollback();
-        if (!written) {
-            check.state = DatabaseCheck::State::ReadOnly;
-            check.error = error;
-            return check;
-        }
+        if (!written)
+            return failed(DatabaseCheck::State::ReadOnly, error);
     }
 
-    const QStringList existing = existing_names(db);
+    QStringList existing;
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')")))
+            return failed(DatabaseCheck::State::TablesMissing, query.lastError());
+        while (query.next())
+            existing.append(query.value(0).toString());
+    }
     QList<SchemaEntry> entries;
     QString error;
     if (!read_template(template_path, &entries, &error)) {
@@ -155,36 +181,281 @@ DatabaseCheck complete_database(const QString &template_path)
     }
     QList<SchemaEntry> missing;
     for (const SchemaEntry &entry : entries) {
-        if (!existing.contains(entry.name))
+        if (!existing.contains(entry.name)) {
             missing.append(entry);
+            continue;
+        }
+        // The first row of each table, read from the table itself (not an index that covers it): a
+        // damaged page at the top of a table shows here, a few pages each, not at the first search.
+        // Nothing reads the whole file at start.
+        if (entry.type == QLatin1String("table")) {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT 1 FROM \"%1\" NOT INDEXED LIMIT 1").arg(entry.name)) &&
+                damage_code(sqlite_code(query.lastError())))
+                return failed(DatabaseCheck::State::Damaged, query.lastError(), entry.name);
+        }
     }
     if (missing.isEmpty())
         return check;
 
-    if (!db.transaction()) {
-        check.state = DatabaseCheck::State::TablesMissing;
-        check.error = error_text(db.lastError());
-        return check;
-    }
+    if (!db.transaction())
+        return failed(DatabaseCheck::State::TablesMissing, db.lastError());
     for (const SchemaEntry &entry : missing) {
         QSqlQuery query(db);
         if (!query.exec(entry.sql)) {
-            check.state = DatabaseCheck::State::TablesMissing;
-            check.error = QStringLiteral("%1: %2").arg(entry.name, error_text(query.lastError()));
+            const QSqlError error = query.lastError();
             check.made.clear();
             query.finish();
             db.rollback();
-            return check;
+            return failed(DatabaseCheck::State::TablesMissing, error, entry.name);
         }
         check.made.append(entry.name);
     }
     if (!db.commit()) {
-        check.state = DatabaseCheck::State::TablesMissing;
-        check.error = error_text(db.lastError());
+        const QSqlError error = db.lastError();
         check.made.clear();
         db.rollback();
-        return check;
+        return failed(DatabaseCheck::State::TablesMissing, error);
     }
     check.state = DatabaseCheck::State::TablesMade;
     return check;
+}
+
+int sqlite_code(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    // An extended code carries the primary one in its low byte.
+    return ok ? code & 0xff : 0;
+}
+
+namespace {
+
+// The texts of the start's database boxes are the main window's.
+class StartTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
+
+// Whether the calling user may make or change files in `path` (a folder) or change `path` (a file),
+// as the system answers it: an immutable folder or a read-only file system refuses the superuser too.
+bool writable(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+#else
+    return QFileInfo(path).isWritable();
+#endif
+}
+
+QString template_cause(const QString &template_path)
+{
+    return StartTexts::tr("the program's database template %1 is missing or cannot be read")
+        .arg(template_path);
+}
+
+// Why the template could not be copied into `folder`.
+QString copy_cause(const QString &template_path, const QString &folder)
+{
+    if (!QFileInfo(template_path).isFile() || !QFileInfo(template_path).isReadable())
+        return template_cause(template_path);
+    if (!writable(folder))
+        return StartTexts::tr("the folder cannot be written");
+    return StartTexts::tr("writing the file failed; the disk may be full");
+}
+
+// Why the database file or its folder takes no write.
+QString write_cause(const QString &database, const QString &folder, int code)
+{
+    if (!writable(folder))
+        return StartTexts::tr("the folder cannot be written");
+    if (QFileInfo::exists(database) && !writable(database))
+        return StartTexts::tr("the file is read-only");
+    return database_cause(code);
+}
+
+// Moves the damaged `database` to `kept`, the journal files that SQLite left beside it first: a
+// rollback journal or write-ahead log beside the new file would be read as the new file's own. Each
+// file is renamed, never copied, so each is whole under one of its names whenever the run stops.
+// False when one of them could not be renamed.
+bool move_aside(const QString &database, const QString &kept)
+{
+    QDir folder;
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = database + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !folder.rename(companion, kept + QLatin1String(suffix)))
+            return false;
+    }
+    if (!folder.rename(database, kept))
+        return false;
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+} // namespace
+
+QString database_cause(int code)
+{
+    switch (code) {
+    case CODE_PERM:
+    case CODE_AUTH:
+        return StartTexts::tr("there is no permission to use the file");
+    case CODE_BUSY:
+    case CODE_LOCKED:
+        return StartTexts::tr("another program is using the database");
+    case CODE_READONLY:
+        return StartTexts::tr("the database is read-only");
+    case CODE_IOERR:
+        return StartTexts::tr("reading or writing the disk failed");
+    case CODE_CORRUPT:
+    case CODE_NOTADB:
+        return StartTexts::tr("the file is damaged or is not a database");
+    case CODE_FULL:
+        return StartTexts::tr("the disk is full");
+    case CODE_CANTOPEN:
+        return StartTexts::tr("the file cannot be opened");
+    default:
+        return StartTexts::tr("database error %1").arg(code);
+    }
+}
+
+QString damaged_database_name(const QString &path, const QDateTime &now)
+{
+    const QString base = path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+PreparedDatabase prepare_local_database(const QString &config_path, const QString &template_path)
+{
+    PreparedDatabase result;
+    const auto box = [&result](const QString &text, const char *icon) {
+        const bool warning = qstrcmp(icon, "warning") == 0;
+        result.title = warning ? StartTexts::tr("Warning") : StartTexts::tr("Error");
+        result.text = text;
+        result.icon = QLatin1String(icon);
+        return result;
+    };
+    const auto owner_only_folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+    if (!QFileInfo(config_path).isDir()) {
+        const QString data_folder = QFileInfo(QDir::cleanPath(config_path)).absolutePath();
+        const bool data_folder_existed = QFileInfo(data_folder).isDir();
+        if (!QDir().mkpath(config_path)) {
+            // The one word of a run on a data folder that takes no write: the steps after this one
+            // that need a folder there (the theme, the log) fail quietly.
+            if (!Utils::first_folder_failure(config_path))
+                return result;
+            const QString in_the_way = Utils::blocking_file(config_path);
+            if (!in_the_way.isEmpty())
+                return box(
+                    StartTexts::tr("A file stands where the local data folder should be, so the folder "
+                                   "cannot be made. Please move or rename this file:%1")
+                        .arg(in_the_way),
+                    "critical");
+            return box(StartTexts::tr("Failed to create the local directory. Please check if you have "
+                                      "write permission for this directory:%1")
+                           .arg(config_path),
+                       "critical");
+        }
+        if (!data_folder_existed)
+            QFile::setPermissions(data_folder, owner_only_folder);
+    }
+    // Owner only, also for a folder an earlier run or the user left otherwise: a folder of the user's
+    // own that was made read-only takes writes again before the database is judged.
+    QFile::setPermissions(config_path, owner_only_folder);
+
+    const QString database = QDir(config_path).filePath(QStringLiteral("config.db"));
+    const auto copy_template = [&]() {
+        QString error;
+        if (copy_template_database(template_path, database, &error))
+            return true;
+        qWarning("copying the database template %s to %s failed: %s", qUtf8Printable(template_path),
+                 qUtf8Printable(database), qUtf8Printable(error));
+        return false;
+    };
+    if (!QFileInfo::exists(database) && !copy_template())
+        return box(StartTexts::tr("Failed to initialize the configuration data file. Please check if the "
+                                  "directory has the necessary permissions:%1 (%2)")
+                       .arg(database, copy_cause(template_path, config_path)),
+                   "critical");
+
+    OptionConfig option_config; // registers the process-wide connection
+    QString kept;               // where a damaged database was moved
+    for (;;) {
+        const bool opened = OptionConfig::init_db(database);
+        const QSqlError open_error = OptionConfig::init_db_error();
+        const DatabaseCheck check = opened ? complete_database(template_path) : DatabaseCheck{};
+        const bool damaged =
+            opened ? check.state == DatabaseCheck::State::Damaged : damage_code(sqlite_code(open_error));
+        if (damaged && kept.isEmpty() && QFileInfo(database).isFile()) {
+            qWarning("the local database %s cannot be read as a database: %s", qUtf8Printable(database),
+                     qUtf8Printable(opened ? check.error : error_text(open_error)));
+            // Nothing may hold the file while it is moved and made again.
+            OptionSql::connection().close();
+            OptionSql::set_database_path(QString());
+            const QString name = damaged_database_name(database, Clock::now());
+            if (!move_aside(database, name)) {
+                OptionSql::set_usable(false);
+                return box(
+                    StartTexts::tr("The local database could not be read as a database, and it could not "
+                                   "be moved aside to make a new one:%1 (%2)")
+                        .arg(database, writable(config_path)
+                                           ? StartTexts::tr("renaming the file failed")
+                                           : StartTexts::tr("the folder cannot be written")),
+                    "critical");
+            }
+            kept = name;
+            if (!copy_template())
+                return box(StartTexts::tr("The local database could not be read as a database. It has been "
+                                          "kept as %1, but a new one could not be made from the template:%2 "
+                                          "(%3)")
+                               .arg(kept, database, copy_cause(template_path, config_path)),
+                           "critical");
+            continue;
+        }
+        if (!opened) {
+            qWarning("the local database %s cannot be opened: %s", qUtf8Printable(database),
+                     qUtf8Printable(error_text(open_error)));
+            const QString cause = QFileInfo(database).isDir()
+                                      ? StartTexts::tr("a folder stands where the database file should be")
+                                      : database_cause(sqlite_code(open_error));
+            return box(StartTexts::tr("Failed to open configuration database:(%1) (%2)").arg(database, cause),
+                       "critical");
+        }
+        switch (check.state) {
+        case DatabaseCheck::State::Ready:
+        case DatabaseCheck::State::TablesMade:
+            result.usable = true;
+            if (!kept.isEmpty())
+                box(StartTexts::tr("The local database could not be read as a database. It has been kept "
+                                   "as %1, and a new one has been made from the template:%2")
+                        .arg(kept, database),
+                    "warning");
+            return result;
+        case DatabaseCheck::State::ReadOnly:
+            qWarning("the local database %s takes no write: %s", qUtf8Printable(database),
+                     qUtf8Printable(check.error));
+            box(StartTexts::tr("The local database cannot be written, so synchronized data and followed "
+                               "funds cannot be kept. Please check that this directory can be "
+                               "written:%1 (%2)")
+                    .arg(config_path, write_cause(database, config_path, check.code)),
+                "critical");
+            break;
+        case DatabaseCheck::State::TablesMissing:
+        case DatabaseCheck::State::Damaged:
+            qWarning("the local database %s lacks tables that cannot be made: %s", qUtf8Printable(database),
+                     qUtf8Printable(check.error));
+            box(StartTexts::tr("The local database lacks its tables and they could not be made from the "
+                               "template:%1 (%2)")
+                    .arg(database,
+                         check.code == 0 ? template_cause(template_path) : database_cause(check.code)),
+                "critical");
+            break;
+        }
+        OptionSql::set_usable(false);
+        return result;
+    }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+class QSqlError;
 
 // Copies the template database `source` to `target` through a temporary file in the target's
 // folder that is renamed into place, so a failed copy never leaves a half-written `target`.
@@ -16,14 +19,51 @@ struct DatabaseCheck
         TablesMade,    // it takes writes; the tables (and indexes) it lacked were made from the template
         ReadOnly,      // it takes no write (a read-only file or folder): nothing can be stored
         TablesMissing, // it lacks tables of the template and they could not be made
+        Damaged,       // reading or writing it found it damaged or not a database (code 11 or 26)
     };
     State state = State::Ready;
     QStringList made; // the tables and indexes made, in the order they were made
     QString error;    // the database's (or the template's) text when the state is not Ready/TablesMade
+    int code = 0;     // SQLite's primary result code of that failure; 0 when the database gave none
 };
 
 // Checks the opened local database (the default connection of OptionSql): first that it takes a write
 // (a table made and rolled back), then that it holds every table and index of the template database
 // `template_path`; those it lacks (a file of 0 bytes lacks all) are made from the template's own
 // statements in one transaction, as a first start would have copied them. Rows are never touched.
+// The first row of each table of the template that it holds is read, so a damaged page at the top of
+// a table is found here (Damaged) rather than by the first search.
 DatabaseCheck complete_database(const QString &template_path);
+
+// What the start's preparation of the local database came to: whether the program can use the
+// database, and the one box that tells the user what they must know (none when `text` is empty).
+struct PreparedDatabase
+{
+    bool usable = false;
+    QString title;
+    QString text;
+    QString icon; // a MsgBox kind: "critical", "warning"
+};
+
+// The main window's preparation of the local database at start, before anything else touches it:
+// makes the folder `config_path` (owner only) when it is missing, copies the template `template_path`
+// to "config.db" in it when that file is missing, registers the default connection, opens the file
+// and completes its tables (complete_database). A file that cannot be read as a database (damaged,
+// truncated, not a database at all) is moved aside in the same folder under the name
+// "config.db.damaged-<yyyyMMdd-HHmmss>" of the clock's now (with its journal files beside it, each
+// renamed, never copied) and the template copied in its place, so a kill at any point leaves every file
+// whole; the box names both paths. A file that only cannot be opened (a folder in its place, no
+// permission, held by another program) is never moved. Every box names the path and says the cause
+// in the program's own (translated) words, never the system's. A folder that cannot be made is
+// told only once a run (Utils::first_folder_failure). When the database is not usable the default
+// connection is marked so (OptionSql::set_usable) or left without a file.
+PreparedDatabase prepare_local_database(const QString &config_path, const QString &template_path);
+
+// The name a damaged database file `path` is kept under when moved aside at `now`:
+// "<path>.damaged-yyyyMMdd-HHmmss", with "-2", "-3", ... added while that name is taken.
+QString damaged_database_name(const QString &path, const QDateTime &now);
+
+// The cause of a database failure in the program's words: by SQLite's primary result code.
+QString database_cause(int code);
+// SQLite's primary result code of `error` (its native code), 0 when it has none.
+int sqlite_code(const QSqlError &error);

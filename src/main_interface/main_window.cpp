@@ -466,76 +466,13 @@ void MainWindow::show_main_window()
 
 bool MainWindow::init_database()
 {
-    const QString home_path = QDir::fromNativeSeparators(QDir::homePath());
-    const QString config_path = home_path + QStringLiteral("/zodururoze/config/");
-    QDir config_dir(config_path);
-    if (!config_dir.exists()) {
-        if (!QDir().mkpath(config_path)) {
-            // The one word of a run on a data folder that takes no write: the steps after this one
-            // that need a folder there (the theme, the log) fail quietly.
-            if (Utils::first_folder_failure(config_path))
-                MsgBox::simple_message_box(
-                    this, tr("Error"),
-                    tr("Failed to create the local directory. Please check if you have "
-                       "write permission for this directory:%1")
-                        .arg(config_path),
-                    QStringLiteral("critical"));
-            return false;
-        }
-    }
-    // Owner only, also for a folder an earlier run or the user left otherwise: a folder of the user's
-    // own that was made read-only takes writes again before the database is judged.
-    QFile::setPermissions(config_path,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    const QString options_database = QDir(config_path).filePath(QStringLiteral("config.db"));
-    if (!QFileInfo::exists(options_database)) {
-        const QString src_db_path = QDir(basedir()).filePath(QStringLiteral("assets/database/config.db"));
-        QString error;
-        if (!copy_template_database(src_db_path, options_database, &error)) {
-            MsgBox::simple_message_box(this, tr("Error"),
-                                       tr("Failed to initialize the configuration data file. Please check if "
-                                          "the directory has the necessary permissions:%1")
-                                           .arg(error),
-                                       QStringLiteral("critical"));
-            return false;
-        }
-    }
-
-    OptionConfig option_config; // registers the process-wide connection
-    if (!OptionConfig::init_db(options_database)) {
-        MsgBox::simple_message_box(this, tr("Error"),
-                                   tr("Failed to open configuration database:(%1)").arg(options_database),
-                                   QStringLiteral("critical"));
-        return false;
-    }
-    // A file that opens may still take no write, or lack the tables (a file of 0 bytes): the tables it
-    // lacks are made from the template, and what cannot be mended is said once, here.
-    const DatabaseCheck check =
-        complete_database(QDir(basedir()).filePath(QStringLiteral("assets/database/config.db")));
-    switch (check.state) {
-    case DatabaseCheck::State::Ready:
-    case DatabaseCheck::State::TablesMade:
-        return true;
-    case DatabaseCheck::State::ReadOnly:
-        MsgBox::simple_message_box(
-            this, tr("Error"),
-            tr("The local database cannot be written, so synchronized data and followed "
-               "funds cannot be kept. Please check that this directory can be "
-               "written:%1 (%2)")
-                .arg(config_path, check.error),
-            QStringLiteral("critical"));
-        break;
-    case DatabaseCheck::State::TablesMissing:
-        MsgBox::simple_message_box(
-            this, tr("Error"),
-            tr("The local database lacks its tables and they could not be made from the template:%1 (%2)")
-                .arg(options_database, check.error),
-            QStringLiteral("critical"));
-        break;
-    }
-    OptionSql::set_usable(false);
-    return false;
+    const QString config_path =
+        QDir::fromNativeSeparators(QDir::homePath()) + QStringLiteral("/zodururoze/config/");
+    const PreparedDatabase prepared = prepare_local_database(
+        config_path, QDir(basedir()).filePath(QStringLiteral("assets/database/config.db")));
+    if (!prepared.text.isEmpty())
+        MsgBox::simple_message_box(this, prepared.title, prepared.text, prepared.icon);
+    return prepared.usable;
 }
 
 void MainWindow::showEvent(QShowEvent *)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -53,9 +54,21 @@ OptionConfig::OptionConfig()
     OptionSql::register_default_connection();
 }
 
+namespace {
+
+// Guarded by OptionSql::lock().
+QSqlError &last_init_error()
+{
+    static QSqlError error;
+    return error;
+}
+
+} // namespace
+
 bool OptionConfig::init_db(const QString &local_db_path)
 {
     const auto guard = OptionSql::lock();
+    last_init_error() = QSqlError();
     OptionSql::set_database_path(local_db_path);
     if (local_db_path.isEmpty())
         return false;
@@ -65,13 +78,17 @@ bool OptionConfig::init_db(const QString &local_db_path)
     if (db.isOpen())
         db.close();
     restrict_to_owner(local_db_path);
-    if (!db.open())
+    if (!db.open()) {
+        last_init_error() = db.lastError();
         return false;
+    }
     // SQLite opens any file lazily; reading the catalogue tells a database from a broken or foreign file.
     bool readable = false;
     {
         QSqlQuery query(db);
         readable = query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && query.next();
+        if (!readable)
+            last_init_error() = query.lastError();
     }
     if (readable)
         return true;
@@ -80,6 +97,12 @@ bool OptionConfig::init_db(const QString &local_db_path)
     db.close();
     OptionSql::set_database_path(QString());
     return false;
+}
+
+QSqlError OptionConfig::init_db_error()
+{
+    const auto guard = OptionSql::lock();
+    return last_init_error();
 }
 
 QSqlDatabase OptionConfig::get_db()

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -45,6 +46,10 @@ public:
     // Sets the database file (made readable by its owner only) and opens it; true when it opened and reads
     // as a database. A file that is no database gives false, stays untouched and counts as unopenable.
     static bool init_db(const QString &local_db_path);
+    // Why the last init_db() of this process returned false, in the database's terms: its native error
+    // code is SQLite's result code ("26": not a database, "11": damaged, "14": cannot be opened); no
+    // error after an init_db() that succeeded, and none when the path was empty.
+    static QSqlError init_db_error();
     // The calling thread's connection.
     static QSqlDatabase get_db();
     // Removes the calling worker thread's own connection; also happens by itself when the thread ends.

@@ -5,6 +5,7 @@
 #include "platform_info.h"
 
 #include "common/settings.h"
+#include "common/utils.h"
 #include "components/simple_message_box.h"
 #include "services/updates.h"
 
@@ -141,11 +142,16 @@ QString UpdateDialog::build_download_directory()
         return folder;
     if (QDir().mkpath(folder))
         return folder;
+    const QString in_the_way = Utils::blocking_file(folder);
     MsgBox::simple_message_box(
         nullptr, tr("Error"),
-        tr("Failed to create the local directory. Please check if you have write permission "
-           "for this directory:%1")
-            .arg(folder),
+        in_the_way.isEmpty()
+            ? tr("Failed to create the local directory. Please check if you have write permission "
+                 "for this directory:%1")
+                  .arg(folder)
+            : tr("A file stands where the local data folder should be, so the folder cannot be made. "
+                 "Please move or rename this file:%1")
+                  .arg(in_the_way),
         QStringLiteral("critical"));
     return QString();
 }
@@ -156,7 +162,10 @@ void UpdateDialog::on_btn_update_clicked()
         return;
     const QString folder = build_download_directory();
     if (folder.isNull()) {
-        text_info->setPlainText(tr("(%1)No write permission.").arg(download_directory()));
+        const QString in_the_way = Utils::blocking_file(download_directory());
+        text_info->setPlainText(in_the_way.isEmpty()
+                                    ? tr("(%1)No write permission.").arg(download_directory())
+                                    : tr("(%1)A file stands where the folder should be.").arg(in_the_way));
         return;
     }
     file_name = QDir(folder).filePath(installer_file_name());

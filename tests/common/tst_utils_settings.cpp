@@ -96,15 +96,19 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.shown().first().title, QStringLiteral("错误:"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
+        // The file in the way is named, not a permission.
         QCOMPARE(boxes.shown().first().text,
-                 QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + config());
+                 QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+                     home->path() + "/zodururoze");
         QVERIFY(config().endsWith("/zodururoze/config/"));
         QVERIFY(!Utils::load_theme_name());
 
         boxes.clear();
         QTest::ignoreMessage(
-            QtWarningMsg, qUtf8Printable(QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") +
-                                         home->path() + "/zodururoze/log/"));
+            QtWarningMsg,
+            qUtf8Printable(
+                QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+                home->path() + "/zodururoze"));
         QCOMPARE(Utils::build_logger_path("fund_archive_sync"), QString(""));
         QVERIFY(!Utils::save_editor_font_config("u", "k", "Consolas", 12, 20));
         Utils::save_theme_selection("default");
@@ -119,8 +123,10 @@ private slots:
         MsgBox::Recorder boxes;
         QTest::ignoreMessage(
             QtWarningMsg,
-            qUtf8Printable(QStringLiteral("错误: 本地创建目录失败，请确认对于该目录是否有写入权限:") +
-                           home->path() + "/zodururoze/image_cache/"));
+            qUtf8Printable(
+                QStringLiteral(
+                    "错误: 本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+                home->path() + "/zodururoze"));
         QVERIFY(Utils::ensure_user_folder("image_cache").isNull());
         QCOMPARE(boxes.count(), 0);
     }

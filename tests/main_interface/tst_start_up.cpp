@@ -1,13 +1,16 @@
 // Start-up steps: locale choice, catalogue installation, splash screen, template database copy
 // and the database preparation of the main window.
 #include "main_window_harness.h"
+#include "unwritable_folder.h"
 
 #include "main_interface/database_template.h"
 #include "main_interface/option.h"
 #include "main_interface/start_up.h"
 
+#include "common/clock.h"
 #include "common/utils.h"
 #include "options/option_config.h"
+#include "options/option_sql.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,10 +18,13 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSize>
 #include <QSplashScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -40,6 +46,79 @@ QByteArray file_bytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString template_path()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets/database/config.db");
+}
+
+// What a config.db of the test holds: "garbage", "truncated" (the first half of the template),
+// "header" (its first 100 bytes), "zeros", "empty" (0 bytes), "template", "damaged table" (the
+// template with a table's page overwritten), "folder" (a folder in its place), or nothing.
+bool make_database(const QString &path, const QString &kind)
+{
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    const QByteArray whole = file_bytes(template_path());
+    if (kind == QLatin1String("garbage"))
+        return write_bytes(path, QByteArray(4096, 'x'));
+    if (kind == QLatin1String("truncated"))
+        return write_bytes(path, whole.left(whole.size() / 2));
+    if (kind == QLatin1String("header"))
+        return write_bytes(path, whole.left(100));
+    if (kind == QLatin1String("zeros"))
+        return write_bytes(path, QByteArray(8192, '\0'));
+    if (kind == QLatin1String("empty"))
+        return write_bytes(path, QByteArray());
+    if (kind == QLatin1String("template"))
+        return write_bytes(path, whole);
+    if (kind == QLatin1String("damaged table")) {
+        // The template with the top page of the fund archive overwritten: its catalogue still reads.
+        int root = 0;
+        int page_size = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+            db.setDatabaseName(template_path());
+            QSqlQuery query(db);
+            if (db.open() &&
+                query.exec(
+                    QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'fund_archive'")) &&
+                query.next())
+                root = query.value(0).toInt();
+            if (query.exec(QStringLiteral("PRAGMA page_size")) && query.next())
+                page_size = query.value(0).toInt();
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+        if (root < 2 || page_size <= 0)
+            return false;
+        QByteArray damaged = whole;
+        damaged.replace(qsizetype(root - 1) * page_size, page_size, QByteArray(page_size, '\xff'));
+        return write_bytes(path, damaged);
+    }
+    return true;
+}
+
+bool owner_only(const QString &path)
+{
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return !(QFile::permissions(path) & others);
+}
+
+// The files of `folder` whose names start with "config.db".
+QStringList database_files(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("config.db*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -206,6 +285,10 @@ private slots:
         {
             MainWindow first;
             QVERIFY(QFile::exists(db_path));
+            // The data folder, the configuration folder and the file: their owner's only.
+            QVERIFY(owner_only(QDir::homePath() + "/zodururoze"));
+            QVERIFY(owner_only(QDir::homePath() + "/zodururoze/config"));
+            QVERIFY(owner_only(db_path));
             QVERIFY(OptionConfig::check_table_exists("fund_archive"));
             QVERIFY(
                 OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
@@ -237,17 +320,21 @@ private slots:
         QTest::addColumn<QString>("text");  // the one box's whole text; %1: the home folder
         QTest::newRow("data folder that takes no folder")
             << "folder"
-            << "Failed to create the local directory. Please check if you have write permission for "
-               "this directory:%1/zodururoze/config/";
+            << "A file stands where the local data folder should be, so the folder cannot be made. Please "
+               "move or rename this file:%1/zodururoze";
         QTest::newRow("file that is no database")
             << "garbage"
-            << "Failed to open configuration database:(%1/zodururoze/config/config.db)";
+            << "The local database could not be read as a database. It has been kept as "
+               "%1/zodururoze/config/config.db.damaged-20260526-093005, and a new one has been made from "
+               "the template:%1/zodururoze/config/config.db";
     }
     void start_time_boxes()
     {
         QFETCH(QString, fault);
         QFETCH(QString, text);
         TempHome home;
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
         if (fault == QLatin1String("folder")) {
             // A file where the folder should be: nothing can be made there, whoever runs the test.
             QFile blocker(QDir::homePath() + "/zodururoze");
@@ -286,13 +373,189 @@ private slots:
         MainWindow::set_start_window_factory({});
         QCOMPARE(boxes.texts(), QStringList{text.arg(QDir::homePath())});
         const MsgBox::Shown &box = boxes.shown().first();
-        QCOMPARE(box.title, QStringLiteral("Error"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
+        if (fault == QLatin1String("folder")) {
+            QCOMPARE(box.title, QStringLiteral("Error"));
+            QCOMPARE(box.icon, QMessageBox::Critical);
+        } else {
+            QCOMPARE(box.title, QStringLiteral("Warning"));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+        }
         QCOMPARE(splash_up, QList<bool>{false});
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(screen.contains(placed.first()));
         QVERIFY2((placed.first().center() - screen.center()).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("box at %1,%2").arg(placed.first().x()).arg(placed.first().y())));
+    }
+
+    // A database file that cannot be read as a database is kept beside it under a dated name, its
+    // bytes as they were, and a new database is made from the template in its place;
+    // one box names both. The program then has a database it can use, as after a first start.
+    void damaged_database_kept_and_made_again_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QStringList>("taken"); // names already in the folder
+        QTest::addColumn<QString>("kept_name"); // where the damaged file is kept
+        const QString dated = QStringLiteral("config.db.damaged-20260526-093005");
+        QTest::newRow("garbage bytes") << "garbage" << QStringList() << dated;
+        QTest::newRow("truncated database") << "truncated" << QStringList() << dated;
+        QTest::newRow("only the header") << "header" << QStringList() << dated;
+        QTest::newRow("zero bytes of a page") << "zeros" << QStringList() << dated;
+        QTest::newRow("a damaged table") << "damaged table" << QStringList() << dated;
+        QTest::newRow("dated name taken") << "garbage" << QStringList{dated, dated + "-2"} << dated + "-3";
+    }
+    void damaged_database_kept_and_made_again()
+    {
+        QFETCH(QString, database);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, kept_name);
+        TempHome home;
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        const QString config = QDir::homePath() + "/zodururoze/config/";
+        const QString db_path = config + "config.db";
+        QVERIFY(QDir().mkpath(config));
+        QVERIFY(make_database(db_path, database));
+        QFile::setPermissions(db_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const QByteArray damaged = file_bytes(db_path);
+        for (const QString &name : taken)
+            QVERIFY(write_bytes(config + name, name.toUtf8()));
+
+        MsgBox::Recorder boxes;
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+        MainWindow window;
+
+        QCOMPARE(
+            boxes.texts(),
+            QStringList{QStringLiteral("The local database could not be read as a database. It has been kept "
+                                       "as %1, and a new one has been made from the template:%2")
+                            .arg(config + kept_name, db_path)});
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("Warning"));
+        QCOMPARE(boxes.shown().first().icon, QMessageBox::Warning);
+
+        // The damaged file as it was, owner only, beside the new one; nothing else left behind.
+        QCOMPARE(file_bytes(config + kept_name), damaged);
+        QVERIFY(owner_only(config + kept_name));
+        QStringList expected = taken;
+        expected << "config.db" << kept_name;
+        expected.sort();
+        QCOMPARE(database_files(config), expected);
+        for (const QString &name : taken)
+            QCOMPARE(file_bytes(config + name), name.toUtf8());
+
+        // A fresh database, owner only, that stores and reads.
+        QCOMPARE(file_bytes(db_path), file_bytes(template_path()));
+        QVERIFY(owner_only(db_path));
+        QVERIFY(owner_only(config));
+        QVERIFY(OptionSql::usable());
+        QVERIFY(OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
+        QCOMPARE(OptionConfig::query_fund_archive_list().size(), 1);
+    }
+
+    // The start's boxes as a Chinese user reads them: the whole text in Chinese, the path named, the
+    // cause in the program's words (never the system's English), and a file in the data folder's place
+    // named as such. A file of 0 bytes is an empty database, as at a first start: no box.
+    void start_boxes_in_chinese_data()
+    {
+        QTest::addColumn<QString>("fault");    // "file in the way", "config file in the way", "unwritable"
+        QTest::addColumn<QString>("database"); // what config.db is (make_database); "" none
+        QTest::addColumn<QString>("text");     // the one box; %1 the home folder; empty: none
+        QTest::newRow("unwritable data folder")
+            << "unwritable data folder"
+            << ""
+            << "本地创建目录失败，请确认对于该目录是否有写入权限:%1/zodururoze/config/";
+        QTest::newRow("a file in place of the data folder")
+            << "file in the way"
+            << ""
+            << "本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1/zodururoze";
+        QTest::newRow("a file in place of the configuration folder")
+            << "config file in the way"
+            << ""
+            << "本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1/zodururoze/config";
+        QTest::newRow("garbage database") << ""
+                                          << "garbage"
+                                          << "本地数据库无法作为数据库读取，已保留为 "
+                                             "%1/zodururoze/config/config.db.damaged-20260526-093005，"
+                                             "并已从模板新建数据库:%1/zodururoze/config/config.db";
+        QTest::newRow("0-byte database") << ""
+                                         << "empty"
+                                         << "";
+        QTest::newRow("a folder in place of the database")
+            << ""
+            << "folder"
+            << "打开配置数据库失败:(%1/zodururoze/config/config.db) (此位置是一个目录，而不是数据库文件)";
+        QTest::newRow("unwritable folder without a database")
+            << "unwritable"
+            << ""
+            << "初始化配置数据文件失败，请确认该目录是否具有相应权限:%1/zodururoze/config/config.db "
+               "(目录不可写入)";
+        QTest::newRow("unwritable folder with a database")
+            << "unwritable"
+            << "template"
+            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:"
+               "%1/zodururoze/config/ (目录不可写入)";
+        QTest::newRow("unwritable folder with a 0-byte database")
+            << "unwritable"
+            << "empty"
+            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:"
+               "%1/zodururoze/config/ (目录不可写入)";
+        QTest::newRow("unwritable folder with a garbage database")
+            << "unwritable"
+            << "garbage"
+            << "本地数据库无法作为数据库读取，也无法将其移开以新建数据库:%1/zodururoze/config/config.db "
+               "(目录不可写入)";
+    }
+    void start_boxes_in_chinese()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, database);
+        QFETCH(QString, text);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral("main_interface_zh_CN.qm"),
+                             QCoreApplication::applicationDirPath() + QStringLiteral("/translations")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto remove_translator = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        TempHome home;
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        const QString data = QDir::homePath() + "/zodururoze";
+        const QString config = data + "/config/";
+        std::unique_ptr<UnwritableFolder> unwritable;
+        if (fault == QLatin1String("file in the way")) {
+            QVERIFY(write_bytes(data, "not a folder"));
+        } else if (fault == QLatin1String("config file in the way")) {
+            QVERIFY(QDir().mkpath(data));
+            QVERIFY(write_bytes(data + "/config", "not a folder"));
+        } else if (fault == QLatin1String("unwritable data folder")) {
+            QVERIFY(QDir().mkpath(data));
+            unwritable = std::make_unique<UnwritableFolder>(data);
+        } else {
+            QVERIFY(QDir().mkpath(config));
+            QVERIFY(make_database(config + "config.db", database));
+            if (fault == QLatin1String("unwritable")) {
+                unwritable = std::make_unique<UnwritableFolder>(config);
+                // The program gives its own folder its owner's write back; only the flag holds.
+                if (unwritable->by_permissions())
+                    QSKIP("only the immutable flag keeps the program's own folder unwritable, and it cannot "
+                          "be set here");
+            }
+        }
+        if (unwritable && !unwritable->isValid())
+            QSKIP("the folder cannot be made unwritable here");
+
+        MsgBox::Recorder boxes;
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+        {
+            MainWindow window;
+        }
+        QCOMPARE(boxes.texts(), text.isEmpty() ? QStringList() : QStringList{text.arg(QDir::homePath())});
+        if (!text.isEmpty() && database == QLatin1String("garbage") && !unwritable) {
+            QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+        } else if (!text.isEmpty()) {
+            QCOMPARE(boxes.shown().first().title, QStringLiteral("错误"));
+        }
     }
 
     // A box over the main window while it is hidden behind the start window stands over the start

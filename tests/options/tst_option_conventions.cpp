@@ -102,15 +102,20 @@ void TestOptionConventions::init_db_refuses_what_is_no_database_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("folder");
-    QTest::newRow("foreign file") << QByteArray(4096, 'x') << false;
-    QTest::newRow("text file") << QByteArray("fund_code,fund_abbr\n000001,甲\n") << false;
-    QTest::newRow("folder") << QByteArray() << true;
+    QTest::addColumn<QString>("code"); // SQLite's result code of the refusal
+    QTest::newRow("foreign file") << QByteArray(4096, 'x') << false << "26";
+    QTest::newRow("text file") << QByteArray("fund_code,fund_abbr\n000001,甲\n") << false << "26";
+    QFile database(TestDatabase::template_path());
+    QVERIFY(database.open(QIODevice::ReadOnly));
+    QTest::newRow("cut-off database") << database.read(100) << false << "11";
+    QTest::newRow("folder") << QByteArray() << true << "14";
 }
 
 void TestOptionConventions::init_db_refuses_what_is_no_database()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, folder);
+    QFETCH(QString, code);
     TempHome home;
     OptionConfig config;
     const QString path = home.path() + QStringLiteral("/config.db");
@@ -125,6 +130,8 @@ void TestOptionConventions::init_db_refuses_what_is_no_database()
 
     StdoutCapture out;
     QVERIFY(!OptionConfig::init_db(path));
+    // Why, in the database's terms: not a database, damaged, or not to be opened at all.
+    QCOMPARE(QString::number(OptionConfig::init_db_error().nativeErrorCode().toInt() & 0xff), code);
     // afterwards the database counts as unopenable: failure results, nothing written, nothing printed
     QVERIFY(OptionConfig::query_fund_archive_list().isEmpty());
     QVERIFY(!OptionConfig::batch_insert_fund_archive({{"000001", "A", "甲", "混合型", "a"}}));

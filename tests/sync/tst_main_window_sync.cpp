@@ -11,6 +11,7 @@
 #include "sample_data.h"
 #include "service_state.h"
 #include "temp_home.h"
+#include "unwritable_folder.h"
 
 #include "common/token_manager.h"
 #include "services/account.h"
@@ -29,11 +30,6 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVariant>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -57,23 +53,6 @@ struct SyncWindow
         MainWindow::set_start_window_factory({});
     }
 };
-
-// Sets or clears the immutable flag of a folder (no file can be made in it, whoever asks); false when
-// the file system or the user's rights do not allow it.
-bool set_immutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 
@@ -336,11 +315,14 @@ void TestMainWindowSync::database_at_start_data()
                              << "" << QString() << empty << complete;
     QTest::newRow("lacking the tables") << "passwords only"
                                         << "" << QString() << empty << complete;
-    // A file that is no database is left as it is and said so once; nothing is asked.
+    // A file that is no database is kept under a dated name and a new database made in its place,
+    // said once; then the question of a first start.
     QTest::newRow("not a database") << "garbage"
                                     << ""
-                                    << "Failed to open configuration database:(%1config.db)" << QString()
-                                    << nothing;
+                                    << "The local database could not be read as a database. It has been kept "
+                                       "as %1config.db.damaged-20260526-093000, and a new one has been made "
+                                       "from the template:%1config.db"
+                                    << empty << complete;
     // A folder of the user's own left read-only is made the owner's again, as the program keeps it.
     QTest::newRow("read-only folder") << "template"
                                       << "read-only" << QString() << empty << complete;
@@ -349,7 +331,7 @@ void TestMainWindowSync::database_at_start_data()
     const QString unwritable =
         QStringLiteral("The local database cannot be written, so synchronized data and "
                        "followed funds cannot be kept. Please check that this directory "
-                       "can be written:%1 (");
+                       "can be written:%1 (the folder cannot be written)");
     QTest::newRow("folder without writes") << "template"
                                            << "immutable" << unwritable << QString() << nothing;
     QTest::newRow("folder without writes, 0 bytes") << "zero"
@@ -395,13 +377,13 @@ void TestMainWindowSync::database_at_start()
     }
     if (folder == QLatin1String("read-only"))
         QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (folder == QLatin1String("immutable") && !set_immutable(config, true))
-        QSKIP("the file system or the user cannot make the folder immutable");
-    const auto writable_again = qScopeGuard([&] {
-        set_immutable(config, false);
-        QFile::setPermissions(config,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    });
+    std::unique_ptr<UnwritableFolder> unwritable;
+    if (folder == QLatin1String("immutable")) {
+        unwritable = std::make_unique<UnwritableFolder>(config);
+        // The program gives its own folder its owner's write back; only the flag holds.
+        if (!unwritable->isValid() || unwritable->by_permissions())
+            QSKIP("the file system or the user cannot make the folder immutable");
+    }
 
     MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
     const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
@@ -415,16 +397,12 @@ void TestMainWindowSync::database_at_start()
         QVERIFY(OptionConfig::check_table_exists(QStringLiteral("money_fund_real_time_earnings")));
     } else {
         QCOMPARE(boxes.count(), 1);
-        if (box.endsWith(QLatin1Char('(')))
-            QVERIFY2(boxes.texts().first().startsWith(box.arg(config)) && boxes.texts().first().endsWith(")"),
-                     qPrintable(boxes.texts().first()));
-        else
-            QCOMPARE(boxes.texts().first(), box.arg(config));
+        QCOMPARE(boxes.texts().first(), box.arg(config));
     }
     if (database == QLatin1String("garbage")) {
-        QFile file(db_path);
+        QFile file(config + QStringLiteral("config.db.damaged-20260526-093000"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), garbage); // left as it is
+        QCOMPARE(file.readAll(), garbage); // kept as it was
     }
     if (database == QLatin1String("passwords only")) {
         QSqlQuery kept(OptionConfig::get_db());

@@ -205,15 +205,16 @@ private slots:
         UpdateDialog dialog;
         dialog.download_url = QStringLiteral("https://x.example/a.exe");
         dialog.on_btn_update_clicked();
-        const QString folder = home.path() + QStringLiteral("/zodururoze/download_cache/");
         QCOMPARE(boxes.titles(), QStringList{QStringLiteral("Error")});
-        QCOMPARE(boxes.texts().first(),
-                 QStringLiteral(
-                     "Failed to create the local directory. Please check if you have write permission for "
-                     "this directory:") +
-                     folder);
+        // The file in the way is named, not a permission.
+        const QString file = home.path() + QStringLiteral("/zodururoze");
+        QCOMPARE(
+            boxes.texts().first(),
+            QStringLiteral("A file stands where the local data folder should be, so the folder cannot be "
+                           "made. Please move or rename this file:") +
+                file);
         QCOMPARE(dialog.text_info->toPlainText(),
-                 QStringLiteral("(") + folder + QStringLiteral(")No write permission."));
+                 QStringLiteral("(") + file + QStringLiteral(")A file stands where the folder should be."));
         QVERIFY(!dialog.update_thread);
         QVERIFY(dialog.file_name.isEmpty());
     }
