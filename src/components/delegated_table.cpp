@@ -8,7 +8,6 @@
 #include "components/fund_list_cells.h"
 #include "components/simple_message_box.h"
 #include "options/followed_set.h"
-#include "options/option_config.h"
 #include "services/followed_funds.h"
 
 #include <QHeaderView>
@@ -338,7 +337,7 @@ void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowO
 void DelegatedTable::store_follow(const QVariant &user_id, const QString &fund_code,
                                   const QVariant &followed_at)
 {
-    if (!OptionConfig::insert_my_follow_funds(user_id, fund_code, followed_at))
+    if (!FollowedSet::add(user_id, fund_code, followed_at))
         MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
     reload_page();
 }
@@ -469,7 +468,7 @@ void DelegatedTable::follow_followed_set()
 
 void DelegatedTable::remove_follow(const QVariant &user_id, const QString &fund_code)
 {
-    if (!OptionConfig::delete_my_followed_fund(user_id, fund_code))
+    if (!FollowedSet::remove(user_id, fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     reload_page();
 }

@@ -3,7 +3,7 @@
 #include "common/token_manager.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
-#include "options/followed_funds_store.h"
+#include "options/followed_set.h"
 #include "services/ledger_changes.h"
 
 #include <QCoreApplication>
@@ -78,10 +78,10 @@ bool store_followed_list(const QVariant &user_id, const services::FollowedFunds 
 {
     if (stamp < g_stored_stamp)
         return true; // a list asked for later holds already
-    QList<FollowedFundsStore::Entry> entries;
+    QList<FollowedSet::Entry> entries;
     for (const services::FollowedFund &fund : list.funds)
         entries.append({fund.fund_code, fund.followed_at});
-    const bool stored = FollowedFundsStore::reconcile(user_id, entries);
+    const bool stored = FollowedSet::reconcile(user_id, entries);
     if (stored)
         g_stored_stamp = stamp;
     return stored;

@@ -384,7 +384,7 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
 
 void MyFollowedFundWidget::remove_follow(const QVariant &user_id, const QString &fund_code)
 {
-    if (!OptionConfig::delete_my_followed_fund(user_id, fund_code))
+    if (!FollowedSet::remove(user_id, fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     refresh();
 }

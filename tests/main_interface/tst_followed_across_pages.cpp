@@ -6,7 +6,7 @@
 #include "components/delegated_table.h"
 #include "components/paged_fund_list_page.h"
 #include "my_fund/my_followed_fund_widget.h"
-#include "options/followed_funds_store.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 
 #include "local_service_fixture.h"
@@ -82,10 +82,10 @@ class TestFollowedAcrossPages : public QObject
             for (const QString &code : codes)
                 state.followed(user.id).append({code, "2025-05-05T10:00:00.000000+00:00"});
         });
-        QList<FollowedFundsStore::Entry> entries;
+        QList<FollowedSet::Entry> entries;
         for (const QString &code : codes)
             entries.append({code, "2025-05-05T10:00:00.000000+00:00"});
-        QVERIFY(FollowedFundsStore::reconcile(user.id, entries));
+        QVERIFY(FollowedSet::reconcile(user.id, entries));
     }
 
     // Opens the page of `key` as its menu command does, and waits for its list.

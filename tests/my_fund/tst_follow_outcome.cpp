@@ -9,7 +9,7 @@
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
 #include "my_fund/my_followed_fund_widget.h"
-#include "options/followed_funds_store.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
@@ -87,10 +87,10 @@ class TestFollowOutcome : public QObject
         });
         if (!local)
             return;
-        QList<FollowedFundsStore::Entry> entries;
+        QList<FollowedSet::Entry> entries;
         for (const QString &code : codes)
             entries.append({code, "2025-05-05T10:00:00.000000+00:00"});
-        QVERIFY(FollowedFundsStore::reconcile(user_id, entries));
+        QVERIFY(FollowedSet::reconcile(user_id, entries));
     }
 
     // Opens the followed-funds page from the menu with the user's followed funds shown.
@@ -376,9 +376,8 @@ private slots:
             state.followed(user.id) = {{code, "2025-05-05T10:00:00.000000+00:00"},
                                        {other, "2025-06-06T11:00:00.000000+00:00"}};
         });
-        QVERIFY(
-            OptionConfig::batch_insert_my_followed_funds({{QString::number(user.id), code, "2025-05-05"},
-                                                          {QString::number(user.id), other, "2025-06-06"}}));
+        QVERIFY(FollowedSet::add_rows({{QString::number(user.id), code, "2025-05-05"},
+                                       {QString::number(user.id), other, "2025-06-06"}}));
         window->act_my_followed_fund->trigger();
         auto *page = qobject_cast<MyFollowedFundWidget *>(window->tabs_view->currentWidget());
         QVERIFY(page);
