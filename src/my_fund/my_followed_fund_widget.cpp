@@ -5,6 +5,7 @@
 #include "components/followed_funds_settle.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
+#include "components/fund_list_cells.h"
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
 #include "options/followed_set.h"
@@ -171,8 +172,7 @@ void MyFollowedFundWidget::handle_response(const services::FollowedFunds &list)
     fund_data_list = list.funds;
     apply_checked_filter();
     if (list.left_out > 0)
-        emit status_bar_text_changed(
-            QStringLiteral("关注的基金中有 %1 条记录无法读取, 已略过.").arg(list.left_out));
+        emit status_bar_text_changed(fund_list::left_out_text(list.left_out));
 }
 
 void MyFollowedFundWidget::show_listed(const services::FollowedFunds &list, int stamp)
