@@ -113,6 +113,12 @@ int change_rows(const QString &sql, const QList<OptionSql::NamedValue> &values)
     return std::max(query.numRowsAffected(), 0);
 }
 
+// The key of a change on its way: the user's id and the fund code.
+QString pending_key(const QVariant &user_id, const QString &fund_code)
+{
+    return OptionSql::to_text(user_id) + QLatin1Char('/') + fund_code;
+}
+
 } // namespace
 
 FollowedSet &FollowedSet::instance()
@@ -201,4 +207,33 @@ void FollowedSet::written(int rows)
 {
     if (rows > 0)
         emit instance().changed();
+}
+
+std::optional<bool> FollowedSet::pending_change(const QString &fund_code)
+{
+    const QHash<QString, bool> &pending = instance().pending_;
+    if (pending.isEmpty())
+        return std::nullopt;
+    const auto it = pending.constFind(pending_key(TokenManager::instance().user_id(), fund_code));
+    if (it == pending.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+bool FollowedSet::begin_change(const QVariant &user_id, const QString &fund_code, bool follow)
+{
+    FollowedSet &set = instance();
+    const QString key = pending_key(user_id, fund_code);
+    if (set.pending_.contains(key))
+        return false;
+    set.pending_.insert(key, follow);
+    emit set.pending_changed(fund_code);
+    return true;
+}
+
+void FollowedSet::end_change(const QVariant &user_id, const QString &fund_code)
+{
+    FollowedSet &set = instance();
+    if (set.pending_.remove(pending_key(user_id, fund_code)) > 0)
+        emit set.pending_changed(fund_code);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -7,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
 #include <utility>
 
 // The followed funds of the program: the local followed-funds table, the one copy every page reads
@@ -15,6 +17,10 @@
 // the list the main window stores after a sign-in, the settling of a change of unknown outcome)
 // goes through the set, which tells every page once the write is done, whichever page or window
 // made it.
+//
+// Beside it, the program's one set of follow changes on their way: a follow or unfollow of a fund
+// is pending from its sending until its outcome is known, and while it is, no page offers a change
+// of that fund.
 class FollowedSet : public QObject
 {
     Q_OBJECT
@@ -58,13 +64,31 @@ public:
     // the statement fails.
     static bool remove(const QVariant &user_id, const QVariant &fund_code);
 
+    // ---- Changes on their way ----
+
+    // Whether a change of `fund_code` by the signed-in user is on its way: true for a follow, false
+    // for an unfollow; nothing when none is.
+    static std::optional<bool> pending_change(const QString &fund_code);
+    static bool is_pending(const QString &fund_code) { return pending_change(fund_code).has_value(); }
+    // Whether any change, of any fund, is on its way.
+    static bool any_pending() { return !instance().pending_.isEmpty(); }
+    // Marks a follow (`follow`) or unfollow of `fund_code` by `user_id` as on its way; false, and
+    // nothing marked, when a change of that fund by that user is on its way already.
+    static bool begin_change(const QVariant &user_id, const QString &fund_code, bool follow);
+    // The change of `fund_code` by `user_id` has a known outcome (or will never have one to tell).
+    static void end_change(const QVariant &user_id, const QString &fund_code);
+
 signals:
     // The local list has changed. Sent after the write, outside the database's lock.
     void changed();
+    // A change of `fund_code` began or ended.
+    void pending_changed(const QString &fund_code);
 
 private:
     FollowedSet() = default;
 
     // A write changed `rows` rows of the local list (none: nothing is told).
     static void written(int rows);
+
+    QHash<QString, bool> pending_; // user and fund (pending_key) -> a follow, else an unfollow
 };
