@@ -270,7 +270,7 @@ private slots:
         const QString path = follow ? QStringLiteral("/user/follow_fund") : "/user/follow_fund/" + code;
         // The service answers within the change's time-out, but only after the other page was tried.
         ServiceFault slow;
-        slow.delay_ms = 1500;
+        slow.delay_ms = 3000;
         service->service().set_fault(path, slow);
 
         change_from_menu(changing, code);
@@ -306,11 +306,8 @@ private slots:
         QTRY_COMPARE(shows_followed(changing, code, false), follow);
         QCOMPARE(service->service().request_count(path), 1);
         QCOMPARE(h->boxes.texts(), QStringList());
-        if (auto *table = tried->findChild<DelegatedTable *>()) {
-            QTreeWidgetItem *row = list_row(table, code);
-            QVERIFY(row);
-            QCOMPARE(row->toolTip(0), QString());
-        }
+        if (auto *table = tried->findChild<DelegatedTable *>())
+            QTRY_VERIFY(list_row(table, code) && list_row(table, code)->toolTip(0).isEmpty());
     }
 
     // A follow on the ranking answered after its time-out, the service storing it at once: the

@@ -513,8 +513,9 @@ private slots:
     void stored_after_the_limit_is_not_offered_again()
     {
         const QString code = DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        // The service stores it a while after the limit, between two rechecks (one a second).
         ServiceFault slow;
-        slow.delay_ms = 900;
+        slow.delay_ms = 2500;
         slow.route_after_delay = true;
         slow.route_when_gone = true;
         service->service().set_fault(follow_path, slow);
@@ -526,7 +527,8 @@ private slots:
         // Told when the limit cut the follow, with the list of then: not stored yet.
         QTRY_COMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
         QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
-        QVERIFY(row_of(code) && !DelegatedTable::row_followed(row_of(code)));
+        QTRY_VERIFY(row_of(code));
+        QVERIFY(!DelegatedTable::row_followed(row_of(code)));
         // Not offered again: the entry is disabled, and run all the same it sends nothing.
         QVERIFY(table()->is_pending(code));
         std::unique_ptr<QMenu> menu(table()->build_context_menu(row_of(code)));
