@@ -8,7 +8,6 @@
 #include "components/fund_list_cells.h"
 #include "components/simple_message_box.h"
 #include "options/followed_set.h"
-#include "options/option_config.h"
 #include "services/followed_funds.h"
 
 #include <QHeaderView>
@@ -18,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,6 +49,23 @@ DelegatedTable::DelegatedTable(QWidget *parent_widget, std::function<void()> ref
     // Queued: a change told in the middle of a page's own follow handling is shown after it.
     connect(&FollowedSet::instance(), &FollowedSet::changed, this, &DelegatedTable::follow_followed_set,
             Qt::QueuedConnection);
+    // Queued: a change may end while its page is being torn down.
+    connect(&FollowedSet::instance(), &FollowedSet::pending_changed, this, &DelegatedTable::follow_pending,
+            Qt::QueuedConnection);
+}
+
+bool DelegatedTable::is_pending(const QString &fund_code)
+{
+    return FollowedSet::is_pending(fund_code);
+}
+
+void DelegatedTable::follow_pending(const QString &fund_code)
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = topLevelItem(i);
+        if (row_fund_code(item) == fund_code)
+            fund_list::show_follow_mark(item, row_followed(item), fund_code);
+    }
 }
 
 void DelegatedTable::_setup_ui()
@@ -259,12 +276,18 @@ QMenu *DelegatedTable::build_context_menu(QTreeWidgetItem *item)
         return nullptr;
     auto *menu = new QMenu(this);
     const bool followed = row_followed(item);
+    // One follow or unfollow per fund at a time in the whole program: while one is on its way, from
+    // this page or another, the entry says so and is disabled. A row without a readable code has
+    // nothing to follow.
+    const QString fund_code = row_fund_code(item);
+    const std::optional<bool> pending =
+        fund_code.isEmpty() ? std::nullopt : FollowedSet::pending_change(fund_code);
     QAction *follow = menu->addAction(QIcon(followed ? QStringLiteral(":/assets/images/star_empty.png")
                                                      : QStringLiteral(":/assets/images/star.png")),
-                                      followed ? QStringLiteral("取消关注") : QStringLiteral("添加关注"));
-    // One follow or unfollow per fund at a time; a row without a readable code has nothing to follow.
-    const QString fund_code = row_fund_code(item);
-    follow->setEnabled(!fund_code.isEmpty() && !is_pending(fund_code));
+                                      pending    ? fund_list::pending_change_text(*pending)
+                                      : followed ? QStringLiteral("取消关注")
+                                                 : QStringLiteral("添加关注"));
+    follow->setEnabled(!fund_code.isEmpty() && !pending);
     connect(follow, &QAction::triggered, this, &DelegatedTable::_on_action_add_followed);
     menu->addSeparator();
     QAction *archive = menu->addAction(QIcon(QStringLiteral(":/assets/images/fund_archive.png")),
@@ -290,7 +313,7 @@ void DelegatedTable::_on_action_add_followed()
         return;
     const QString fund_code = row_fund_code(item);
     if (fund_code.isEmpty() || is_pending(fund_code))
-        return;
+        return; // a change of the fund is on its way, from this page or another
     if (row_followed(item))
         _unfollow_fund(fund_code);
     else
@@ -299,11 +322,15 @@ void DelegatedTable::_on_action_add_followed()
 
 void DelegatedTable::_follow_fund(const QString &fund_code)
 {
+    // One change of a fund at a time in the whole program: nothing is sent while one is pending.
+    auto change = follow_change(fund_code, true);
+    if (!change->claim())
+        return;
     // The reply belongs to the sign-in that sends the follow.
     auto [done, failed, late, again] = bound_to_sign_in<services::FollowOutcome>(
-        follow_change(fund_code, true),
-        [this, fund_code](const services::FollowOutcome &outcome, const QVariant &user_id) {
-            on_handle_add_followed_fund_success(outcome, fund_code, user_id);
+        change,
+        [this, change](const services::FollowOutcome &outcome, const QVariant &user_id) {
+            on_handle_add_followed_fund_success(outcome, change, user_id);
         },
         [this](const services::Failure &failure) { show_failure_box(this, failure); });
     services::follow_fund(fund_code, this, std::move(done), std::move(failed), std::move(late),
@@ -311,24 +338,25 @@ void DelegatedTable::_follow_fund(const QString &fund_code)
 }
 
 void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
-                                                         const QString &fund_code, const QVariant &user_id)
+                                                         const std::shared_ptr<FollowChange> &change,
+                                                         const QVariant &user_id)
 {
     switch (outcome.kind) {
     case services::FollowOutcome::Kind::AlreadyFollowed:
         // The service holds the follow, and so does the local list from now on.
-        pending_.remove(fund_code);
-        store_follow(user_id, fund_code, QVariant());
+        change->release();
+        store_follow(user_id, change->fund_code(), QVariant());
         return;
     case services::FollowOutcome::Kind::Unknown:
         // The reply may or may not have stored the follow (it could not be read, or it names
         // another fund): the service's list decides.
-        settle_follow_from_service(fund_code);
+        settle_follow_from_service(change);
         return;
     case services::FollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
     case services::FollowOutcome::Kind::Cut:
         return;
     case services::FollowOutcome::Kind::Followed:
-        pending_.remove(fund_code);
+        change->release();
         store_follow(user_id, outcome.fund_code,
                      outcome.followed_at.isNull() ? QVariant() : QVariant(outcome.followed_at));
         return;
@@ -338,34 +366,37 @@ void DelegatedTable::on_handle_add_followed_fund_success(const services::FollowO
 void DelegatedTable::store_follow(const QVariant &user_id, const QString &fund_code,
                                   const QVariant &followed_at)
 {
-    if (!OptionConfig::insert_my_follow_funds(user_id, fund_code, followed_at))
+    if (!FollowedSet::add(user_id, fund_code, followed_at))
         MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
     reload_page();
 }
 
-void DelegatedTable::settle_follow_from_service(const QString &fund_code)
+void DelegatedTable::settle_follow_from_service(const std::shared_ptr<FollowChange> &change)
 {
     // The fund stays pending until the service's list has said whether it is followed. The local
     // list is brought in line with that list and the page reloads to show it.
     settle_followed_funds(
         QStringLiteral("添加关注基金结果未知:"), this,
-        [this, fund_code](const services::FollowedFunds &list, bool stored) {
-            pending_.remove(fund_code);
+        [this, change](const services::FollowedFunds &list, bool stored) {
+            change->release();
             if (!stored)
                 MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
-            else if (!list.contains(fund_code))
+            else if (!list.contains(change->fund_code()))
                 MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
             reload_page();
         },
-        [this, fund_code](const services::Failure &failure) {
-            pending_.remove(fund_code);
+        [this, change](const services::Failure &failure) {
+            change->release();
             show_failure_box(this, failure);
         },
-        [this, fund_code] { pending_.remove(fund_code); });
+        [change] { change->release(); });
 }
 
 void DelegatedTable::_unfollow_fund(const QString &fund_code)
 {
+    auto change = follow_change(fund_code, false);
+    if (!change->claim())
+        return;
     services::UnfollowTexts texts;
     texts.network = QStringLiteral("取消关注基金失败:");
     texts.parse = QStringLiteral("解析关注基金结果失败:");
@@ -375,9 +406,9 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     texts.detail_key = QStringLiteral("error");
     // The reply belongs to the sign-in that sends the unfollow, as a follow's does.
     auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
-        follow_change(fund_code, false),
-        [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
-            on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
+        change,
+        [this, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
+            on_handle_unfollowed_fund_success(outcome, change, user_id);
         },
         [this](const services::Failure &failure) { show_failure_box(this, failure); });
     services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late),
@@ -385,7 +416,8 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
 }
 
 void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
-                                                       const QString &fund_code, const QVariant &user_id)
+                                                       const std::shared_ptr<FollowChange> &change,
+                                                       const QVariant &user_id)
 {
     switch (outcome.kind) {
     case services::UnfollowOutcome::Kind::Unknown:
@@ -394,30 +426,30 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
         // unreadable reply is what the user is told about.
         settle_followed_funds(
             QStringLiteral("取消关注基金结果未知:"), this,
-            [this, fund_code, reason = outcome.reason](const services::FollowedFunds &list, bool stored) {
-                pending_.remove(fund_code);
+            [this, change, reason = outcome.reason](const services::FollowedFunds &list, bool stored) {
+                change->release();
                 if (!stored)
                     MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
-                else if (list.contains(fund_code))
+                else if (list.contains(change->fund_code()))
                     MsgBox::error_box(this, QStringLiteral("解析关注基金结果失败:") + reason);
                 reload_page();
             },
-            [this, fund_code](const services::Failure &failure) {
-                pending_.remove(fund_code);
+            [this, change](const services::Failure &failure) {
+                change->release();
                 show_failure_box(this, failure);
             },
-            [this, fund_code] { pending_.remove(fund_code); });
+            [change] { change->release(); });
         return;
     case services::UnfollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
     case services::UnfollowOutcome::Kind::Cut:
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.
-        pending_.remove(fund_code);
-        remove_follow(user_id, fund_code);
+        change->release();
+        remove_follow(user_id, change->fund_code());
         return;
     case services::UnfollowOutcome::Kind::Unfollowed:
-        pending_.remove(fund_code);
+        change->release();
         remove_follow(user_id, outcome.fund_code);
         return;
     }
@@ -425,7 +457,7 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
 
 std::shared_ptr<FollowChange> DelegatedTable::follow_change(const QString &fund_code, bool follow)
 {
-    return std::make_shared<FollowChange>(this, pending_, fund_code,
+    return std::make_shared<FollowChange>(this, fund_code, follow,
                                           follow ? QStringLiteral("添加关注基金结果未知:")
                                                  : QStringLiteral("取消关注基金结果未知:"),
                                           follow ? QStringLiteral("插入本地我关注的基金数据失败。")
@@ -463,13 +495,13 @@ void DelegatedTable::follow_followed_set()
             return;
         }
         if (row_followed(item) != is_followed)
-            fund_list::show_follow_mark(item, is_followed);
+            fund_list::show_follow_mark(item, is_followed, code);
     }
 }
 
 void DelegatedTable::remove_follow(const QVariant &user_id, const QString &fund_code)
 {
-    if (!OptionConfig::delete_my_followed_fund(user_id, fund_code))
+    if (!FollowedSet::remove(user_id, fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     reload_page();
 }

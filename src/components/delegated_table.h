@@ -66,8 +66,9 @@ public:
     // no longer followed is shown. Otherwise a change redraws the rows' stars.
     void set_followed_only(std::function<bool()> followed_only) { followed_only_ = std::move(followed_only); }
 
-    // Whether a follow or unfollow of `fund_code` is waiting for its reply.
-    bool is_pending(const QString &fund_code) const { return pending_.contains(fund_code); }
+    // Whether a follow or unfollow of `fund_code` is on its way, sent from this page or any other
+    // (FollowedSet::is_pending): its menu entry is disabled and says so, and its mark tells it.
+    static bool is_pending(const QString &fund_code);
 
     // The menu actions, on the current row.
     void _on_action_add_followed();
@@ -84,20 +85,22 @@ private:
     // Takes what a follow of `fund_code` by `user_id` (still signed in) came to: an open outcome
     // asks the service's list again (settle_follow_from_service); a refusal "already_followed"
     // marks the fund followed.
-    void on_handle_add_followed_fund_success(const services::FollowOutcome &outcome, const QString &fund_code,
+    void on_handle_add_followed_fund_success(const services::FollowOutcome &outcome,
+                                             const std::shared_ptr<FollowChange> &change,
                                              const QVariant &user_id);
     // Stores a follow in the user's local list (reporting a failure), then the page reloads.
     void store_follow(const QVariant &user_id, const QString &fund_code, const QVariant &followed_at);
     // Asks the service for the followed funds, brings the local list in line with them and
-    // reloads the page; says so when `fund_code` is not among them.
-    void settle_follow_from_service(const QString &fund_code);
+    // reloads the page; says so when the change's fund is not among them.
+    void settle_follow_from_service(const std::shared_ptr<FollowChange> &change);
     // Takes what an unfollow by `user_id` (still signed in) came to: an open outcome asks the
     // service's list again; a refusal because the fund is not followed removes it from the local
     // list, as a confirmed unfollow does.
-    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome, const QString &fund_code,
+    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
+                                           const std::shared_ptr<FollowChange> &change,
                                            const QVariant &user_id);
-    // A follow (`follow`) or unfollow of `fund_code` about to be sent: after its time-out the page
-    // reloads with the service's list, and again when the request ends.
+    // A follow (`follow`) or unfollow of `fund_code` about to be sent (once claimed): after its
+    // time-out the page reloads with the service's list, and again when the request ends.
     std::shared_ptr<FollowChange> follow_change(const QString &fund_code, bool follow);
     // Removes a follow from the user's local list (reporting a failure), then the page reloads.
     void remove_follow(const QVariant &user_id, const QString &fund_code);
@@ -105,6 +108,8 @@ private:
     void reload_page();
     // The followed set has changed: the rows show it (see set_followed_only).
     void follow_followed_set();
+    // A change of `fund_code` began or ended somewhere: its rows' marks say so.
+    void follow_pending(const QString &fund_code);
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met
@@ -122,7 +127,6 @@ private:
     std::function<void()> refresh_;
     FundPrimaryClassification fund_primary_type_;
     QString selected_fund_code_;
-    QSet<QString> pending_;
     FundArchiveLookup *lookup_ = nullptr;
     std::function<bool()> followed_only_;
     QSet<QString> known_followed_; // the followed set when the table last looked

@@ -3,7 +3,7 @@
 #include "common/token_manager.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
-#include "options/followed_funds_store.h"
+#include "options/followed_set.h"
 #include "services/ledger_changes.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 FollowedFundsAsker::FollowedFundsAsker()
@@ -78,10 +79,10 @@ bool store_followed_list(const QVariant &user_id, const services::FollowedFunds 
 {
     if (stamp < g_stored_stamp)
         return true; // a list asked for later holds already
-    QList<FollowedFundsStore::Entry> entries;
+    QList<FollowedSet::Entry> entries;
     for (const services::FollowedFund &fund : list.funds)
         entries.append({fund.fund_code, fund.followed_at});
-    const bool stored = FollowedFundsStore::reconcile(user_id, entries);
+    const bool stored = FollowedSet::reconcile(user_id, entries);
     if (stored)
         g_stored_stamp = stamp;
     return stored;
@@ -155,11 +156,54 @@ void tell_unknown_outcome(QWidget *page, const QString &text)
     UnknownOutcomeBox::of(page)->tell(page, text);
 }
 
-FollowChange::FollowChange(QWidget *parent, QSet<QString> &pending, const QString &fund_code,
-                           const QString &prefix, const QString &local_failure, Reload reload)
-    : parent_(parent), pending_(pending), fund_code_(fund_code), prefix_(prefix),
-      local_failure_(local_failure), reload_(std::move(reload))
+FollowChange::FollowChange(QWidget *parent, const QString &fund_code, bool follow, const QString &prefix,
+                           const QString &local_failure, Reload reload)
+    : parent_(parent), fund_code_(fund_code), follow_(follow), prefix_(prefix), local_failure_(local_failure),
+      reload_(std::move(reload))
 {
+}
+
+FollowChange::~FollowChange()
+{
+    release();
+}
+
+bool FollowChange::claim()
+{
+    if (claimed_)
+        return true;
+    const QVariant user_id = TokenManager::instance().user_id();
+    if (user_id.isNull() || !user_id.isValid() || !FollowedSet::begin_change(user_id, fund_code_, follow_))
+        return false;
+    user_id_ = user_id;
+    claimed_ = true;
+    // The change's watch lives as long as its page: once the page is gone nothing will tell the
+    // outcome, and the fund is free again at once (not when the last timer holding the change ends).
+    if (parent_) {
+        QObject::connect(parent_, &QObject::destroyed, [weak = weak_from_this()] {
+            if (const std::shared_ptr<FollowChange> self = weak.lock())
+                self->release();
+        });
+    }
+    return true;
+}
+
+void FollowChange::release()
+{
+    if (!claimed_)
+        return;
+    claimed_ = false;
+    FollowedSet::end_change(user_id_, fund_code_);
+}
+
+int FollowChange::recheck_interval_ms()
+{
+    return std::max(1, services::recheck_after_cut_ms() / rechecks);
+}
+
+bool FollowChange::made_in(const services::FollowedFunds &list) const
+{
+    return list.contains(fund_code_) == follow_;
 }
 
 void FollowChange::told(bool still_open, const QString &text)
@@ -167,18 +211,20 @@ void FollowChange::told(bool still_open, const QString &text)
     settling_ = true;
     auto self = shared_from_this();
     // The list that settles the time-out; a late end waits for it, so the newer list shows last.
-    const auto settled = [self, still_open]() {
+    // A request that has ended without a whole reply stays pending until a list shows the change
+    // made, or the rechecks are over.
+    const auto settled = [self, still_open](const services::FollowedFunds *list) {
         self->settling_ = false;
         if (!still_open)
-            self->pending_.remove(self->fund_code_);
+            self->watch(list);
         else if (self->ended_)
-            self->settle_quietly(true);
+            self->settle_quietly(Then::Watch);
     };
     const int stamp = next_followed_list_stamp();
     settle_followed_funds(
         prefix_, parent_,
         [self, settled, stamp, text](const services::FollowedFunds &list, bool stored) {
-            settled();
+            settled(&list);
             if (self->reload_)
                 self->reload_(list, stamp);
             if (!stored)
@@ -187,12 +233,12 @@ void FollowChange::told(bool still_open, const QString &text)
                 tell_unknown_outcome(self->parent_, text);
         },
         [self, settled](const services::Failure &failure) {
-            settled();
+            settled(nullptr);
             show_failure_box(self->parent_, failure);
         },
         [self] {
             self->settling_ = false;
-            self->pending_.remove(self->fund_code_);
+            self->release();
         });
 }
 
@@ -200,33 +246,81 @@ void FollowChange::late()
 {
     ended_ = true;
     if (!settling_)
-        settle_quietly(true);
+        settle_quietly(Then::Watch);
 }
 
 void FollowChange::again()
 {
-    settle_quietly(false);
+    // The last look after a cut by the limit: whatever the list shows, the change has ended.
+    watching_ = false;
+    settle_quietly(Then::End);
 }
 
 void FollowChange::refused()
 {
-    settle_quietly(false);
+    settle_quietly(Then::Keep);
 }
 
-void FollowChange::settle_quietly(bool end_change)
+void FollowChange::watch(const services::FollowedFunds *list)
+{
+    if ((list && made_in(*list)) || !claimed_) {
+        release();
+        return;
+    }
+    if (watching_)
+        return;
+    watching_ = true;
+    rechecks_done_ = 0;
+    auto self = shared_from_this();
+    QTimer::singleShot(recheck_interval_ms(), parent_, [self] { self->recheck(); });
+}
+
+void FollowChange::recheck()
+{
+    if (!watching_ || !claimed_)
+        return;
+    ++rechecks_done_;
+    auto self = shared_from_this();
+    const int stamp = next_followed_list_stamp();
+    // Each list brings the local list in line, so the stars of every page follow it; the page
+    // itself reloads once, when the change ends.
+    const auto next = [self, stamp](const services::FollowedFunds *list) {
+        if (!self->watching_)
+            return;
+        if ((list && self->made_in(*list)) || self->rechecks_done_ >= rechecks) {
+            self->watching_ = false;
+            self->release();
+            if (list && self->reload_)
+                self->reload_(*list, stamp);
+            return;
+        }
+        QTimer::singleShot(recheck_interval_ms(), self->parent_, [self] { self->recheck(); });
+    };
+    settle_followed_funds(
+        prefix_, parent_, [next](const services::FollowedFunds &list, bool) { next(&list); },
+        [next](const services::Failure &) { next(nullptr); },
+        [self] {
+            self->watching_ = false;
+            self->release();
+        });
+}
+
+void FollowChange::settle_quietly(Then then)
 {
     auto self = shared_from_this();
-    const auto end = [self, end_change] {
-        if (end_change)
-            self->pending_.remove(self->fund_code_);
-    };
     const int stamp = next_followed_list_stamp();
+    const auto after = [self, then](const services::FollowedFunds *list) {
+        if (then == Then::Watch)
+            self->watch(list);
+        else if (then == Then::End)
+            self->release();
+    };
     settle_followed_funds(
         prefix_, parent_,
-        [self, end, stamp](const services::FollowedFunds &list, bool) {
-            end();
+        [self, after, stamp](const services::FollowedFunds &list, bool) {
+            after(&list);
             if (self->reload_)
                 self->reload_(list, stamp);
         },
-        [end](const services::Failure &) { end(); }, end);
+        [after](const services::Failure &) { after(nullptr); }, [self] { self->release(); });
 }

@@ -4,7 +4,6 @@
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
 
-#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -55,10 +54,10 @@ bool store_followed_list(const QVariant &user_id, const services::FollowedFunds 
 // null page shows the box unparented; nothing shows once the page is gone.
 void tell_unknown_outcome(QWidget *page, const QString &text);
 
-// One follow or unfollow of `fund_code`, sent on `parent`, and what follows when no whole reply has
-// come: by its time-out, or because the connection was cut once the request may have gone out. The
-// service may have made the change, or may still make it, so it is never reported as failed (a
-// second try could store it twice):
+// One follow (`follow`) or unfollow of `fund_code`, sent on `parent`, and what follows when no whole
+// reply has come: by its time-out, or because the connection was cut once the request may have gone
+// out. The service may have made the change, or may still make it, so it is never reported as
+// failed (a second try could store it twice):
 //  - told(): the service's list is asked for and the local list brought in line with it, as
 //    settle_followed_funds() does; then `reload` shows the list (the page reloads) and one warning box
 //    on `parent` (tell_unknown_outcome) says plainly that the outcome is unknown and the list was
@@ -73,19 +72,34 @@ void tell_unknown_outcome(QWidget *page, const QString &text);
 //  - refused(): a whole reply refused the change; whatever its words, the service's list decides
 //    what is followed: it is settled and shown, silently (the refusal has its own box).
 // `reload` gets each list with the stamp of its asking (next_followed_list_stamp()).
-// `fund_code` is in `pending` (which belongs to `parent`) from the sending until the request has
-// ended and its last list has come (or a log-out or another sign-in has dropped it), so no second
-// change of the fund goes out meanwhile. Nothing runs once `parent` is gone.
+//
+// The change is pending in the program's one set (FollowedSet::begin_change) from claim() until its
+// outcome is known, so no page offers a change of the fund meanwhile: until a whole reply has been
+// judged (and the list it asks for has come), or, after a request that ended without one (cut, or
+// past its limit), until the service's list shows the change made, or the last of the rechecks
+// that follow it every recheck_interval_ms() has come (about services::recheck_after_cut_ms() after
+// the request ended), whatever it shows: the service may store a change after the connection has
+// gone. A log-out or another sign-in ends it too. Nothing runs once `parent` is gone; a change whose
+// handlers are all gone is no longer pending.
 class FollowChange : public std::enable_shared_from_this<FollowChange>
 {
 public:
     using Reload = std::function<void(const services::FollowedFunds &list, int stamp)>;
 
-    FollowChange(QWidget *parent, QSet<QString> &pending, const QString &fund_code, const QString &prefix,
+    FollowChange(QWidget *parent, const QString &fund_code, bool follow, const QString &prefix,
                  const QString &local_failure, Reload reload);
+    ~FollowChange();
+    FollowChange(const FollowChange &) = delete;
+    FollowChange &operator=(const FollowChange &) = delete;
 
     const QString &fund_code() const { return fund_code_; }
-    QSet<QString> &pending() const { return pending_; }
+    bool follow() const { return follow_; }
+
+    // Marks the change pending for the signed-in user; false, and nothing to send, when a change of
+    // the fund is pending already (made on any page) or nobody is signed in.
+    bool claim();
+    // The outcome is known: the fund is no longer pending (once; nothing when it was never claimed).
+    void release();
 
     // `still_open`: the request is still heard, and late() follows. `text` tells the user why the
     // outcome is unknown (services::timed_out_change_text() or cut_change_text()).
@@ -94,18 +108,36 @@ public:
     void again();
     void refused();
 
+    // The time between two rechecks of a change whose request ended without a whole reply.
+    static int recheck_interval_ms();
+    // How many rechecks follow such a request, the last one ending the change whatever it shows.
+    static constexpr int rechecks = 6;
+
 private:
-    // Settles the list once more, silently; `end` ends the change (its fund no longer pending).
-    void settle_quietly(bool end);
+    // Whether `list` shows the change made.
+    bool made_in(const services::FollowedFunds &list) const;
+    // The request ended without a whole reply and told()'s list has come: the list is asked again
+    // now and then until it shows the change made or the last recheck has come.
+    void watch(const services::FollowedFunds *list);
+    void recheck();
+    // What follows a quiet settling: nothing (the change has ended already), rechecks until the
+    // list shows the change made (watch()), or the end of the change whatever the list shows.
+    enum class Then { Keep, Watch, End };
+    // Settles the list once more, silently, then `then`.
+    void settle_quietly(Then then);
 
     QWidget *parent_;
-    QSet<QString> &pending_;
     QString fund_code_;
+    bool follow_;
     QString prefix_;
     QString local_failure_;
     Reload reload_;
+    QVariant user_id_;      // who claimed it
+    bool claimed_ = false;  // pending in the program's set
     bool settling_ = false; // told()'s list has not come yet
     bool ended_ = false;    // late() has come
+    bool watching_ = false; // rechecks running
+    int rechecks_done_ = 0;
 };
 
 // The handlers of a follow or unfollow.
@@ -117,22 +149,22 @@ template <class Outcome> struct FollowChangeHandlers
     services::DoneHandler again;
 };
 
-// The handlers of `change`, bound to the sign-in of now: its fund is pending until the request has
-// ended; after a log-out or another sign-in a reply changes no local list and shows nothing. A
-// time-out or a cut goes to change->told(), the request's late end to change->late(), the recheck
-// after a cut by the limit to change->again(); `done` gets any other outcome and the user who sent
-// the request, `failed` the failure, after which a refusal by a whole reply (one with a status) is
-// settled by change->refused(). The handlers are for a request whose context is the change's parent.
+// The handlers of `change` (claimed: see FollowChange::claim), bound to the sign-in of now: its fund
+// is pending until its outcome is known; after a log-out or another sign-in a reply changes no local
+// list and shows nothing. A time-out or a cut goes to change->told(), the request's late end to
+// change->late(), the recheck after a cut by the limit to change->again(); `done` gets any other
+// outcome and the user who sent the request (and releases the change once it knows the outcome),
+// `failed` the failure, after which a refusal by a whole reply (one with a status) is settled by
+// change->refused(). The handlers are for a request whose context is the change's parent.
 template <class Outcome, class Done, class Failed>
 FollowChangeHandlers<Outcome> bound_to_sign_in(const std::shared_ptr<FollowChange> &change, Done done,
                                                Failed failed)
 {
     const FollowedFundsAsker asker;
-    change->pending().insert(change->fund_code());
     FollowChangeHandlers<Outcome> handlers;
     handlers.done = [change, asker, done](const Outcome &outcome) {
         if (!asker.still_signed_in())
-            change->pending().remove(change->fund_code());
+            change->release();
         else if (outcome.kind == Outcome::Kind::TimedOut)
             change->told(outcome.still_open, services::timed_out_change_text());
         else if (outcome.kind == Outcome::Kind::Cut)
@@ -141,7 +173,7 @@ FollowChangeHandlers<Outcome> bound_to_sign_in(const std::shared_ptr<FollowChang
             done(outcome, asker.user_id());
     };
     handlers.failed = [change, asker, failed](const services::Failure &failure) {
-        change->pending().remove(change->fund_code());
+        change->release();
         if (!asker.still_signed_in())
             return;
         // Refused by a whole reply: the service's list says what is followed, whatever the words.
@@ -152,10 +184,12 @@ FollowChangeHandlers<Outcome> bound_to_sign_in(const std::shared_ptr<FollowChang
     handlers.again = [change, asker]() {
         if (asker.still_signed_in())
             change->again();
+        else
+            change->release();
     };
     handlers.late = [change, asker]() {
         if (!asker.still_signed_in())
-            change->pending().remove(change->fund_code());
+            change->release();
         else
             change->late();
     };

@@ -1,6 +1,7 @@
 #include "components/fund_list_cells.h"
 
 #include "components/custom_tree_widget_item.h"
+#include "components/delegated_table.h"
 #include "components/star_rating.h"
 #include "options/followed_set.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace fund_list {
 
@@ -18,7 +20,12 @@ QSet<QString> followed_codes()
     return FollowedSet::signed_in_codes();
 }
 
-void show_follow_mark(QTreeWidgetItem *item, bool followed)
+QString pending_change_text(bool follow)
+{
+    return follow ? QStringLiteral("正在添加关注…") : QStringLiteral("正在取消关注…");
+}
+
+void show_follow_mark(QTreeWidgetItem *item, bool followed, const QString &fund_code)
 {
     static const QIcon star(QStringLiteral(":/assets/images/star.png"));
     if (followed) {
@@ -28,6 +35,16 @@ void show_follow_mark(QTreeWidgetItem *item, bool followed)
         item->setData(0, Qt::DecorationRole, QVariant());
     }
     item->setData(0, Qt::UserRole + 1, followed ? QStringLiteral("followed") : QStringLiteral("unfollowed"));
+    // A change of the fund on its way, from any page, says so on its mark.
+    const bool marked = item->data(0, Qt::ToolTipRole).isValid();
+    if (!FollowedSet::any_pending() && !marked)
+        return;
+    const std::optional<bool> pending =
+        FollowedSet::pending_change(fund_code.isEmpty() ? DelegatedTable::row_fund_code(item) : fund_code);
+    if (pending)
+        item->setToolTip(0, pending_change_text(*pending));
+    else if (marked)
+        item->setData(0, Qt::ToolTipRole, QVariant());
 }
 
 bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, const QSet<QString> &followed)
@@ -36,7 +53,7 @@ bool set_follow_mark(QTreeWidgetItem *item, const services::ListRecord &record, 
     if (code.is_text())
         item->setData(0, Qt::UserRole, code.text);
     const bool is_followed = code.is_text() && followed.contains(code.text);
-    show_follow_mark(item, is_followed);
+    show_follow_mark(item, is_followed, code.is_text() ? code.text : QString());
     return is_followed;
 }
 

@@ -29,9 +29,15 @@ namespace fund_list {
 QSet<QString> followed_codes();
 
 // The follow mark of column 0: the star icon, centred, and "followed" at Qt::UserRole + 1 for a
-// followed fund; no icon and "unfollowed" otherwise. Redrawn on the rows a table shows when the
-// followed set changes.
-void show_follow_mark(QTreeWidgetItem *item, bool followed);
+// followed fund; no icon and "unfollowed" otherwise. While a change of `fund_code` (empty: the
+// row's, DelegatedTable::row_fund_code) is on its way
+// (FollowedSet::pending_change), from whichever page, the mark's tool tip says which
+// (pending_change_text). Redrawn on the rows a table shows when the followed set or the changes on
+// their way change.
+void show_follow_mark(QTreeWidgetItem *item, bool followed, const QString &fund_code = QString());
+
+// What a follow (`follow`) or unfollow on its way is called on its fund's mark and menu entry.
+QString pending_change_text(bool follow);
 
 // Column 0 of a row: the record's fund code text at Qt::UserRole (all the fund list table reads of
 // the record), "followed"/"unfollowed" at Qt::UserRole + 1, and for a followed fund the star icon,

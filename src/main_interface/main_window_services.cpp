@@ -2,7 +2,7 @@
 // refresh after sign-in.
 #include "main_window.h"
 
-#include "options/followed_funds_store.h"
+#include "options/followed_set.h"
 
 #include "common/token_manager.h"
 #include "components/browser.h"
@@ -115,17 +115,17 @@ void MainWindow::request_query_my_followed_funds()
 void MainWindow::handle_query_my_followed_funds_response(const QVariant &user_id,
                                                          const services::FollowedFunds &list)
 {
-    QList<FollowedFundsStore::Entry> funds;
+    QList<FollowedSet::Entry> funds;
     for (const services::FollowedFund &fund : list.funds)
         funds.append({fund.fund_code, fund.followed_at});
-    switch (FollowedFundsStore::store(user_id, funds)) {
-    case FollowedFundsStore::Outcome::Stored:
+    switch (FollowedSet::store(user_id, funds)) {
+    case FollowedSet::Outcome::Stored:
         break;
-    case FollowedFundsStore::Outcome::NoDatabase:
+    case FollowedSet::Outcome::NoDatabase:
         // Without a database nothing is read or written, and nothing is shown: the log keeps it.
         qWarning("Followed funds refresh: the local database cannot be opened, nothing stored");
         break;
-    case FollowedFundsStore::Outcome::Failed:
+    case FollowedSet::Outcome::Failed:
         MsgBox::error_box(this, QStringLiteral("批量插入我关注的基金数据失败。"));
         break;
     }

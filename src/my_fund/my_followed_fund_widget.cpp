@@ -5,6 +5,7 @@
 #include "components/followed_funds_settle.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
+#include "components/fund_list_cells.h"
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
 #include "options/followed_set.h"
@@ -18,11 +19,13 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -56,6 +59,34 @@ MyFollowedFundWidget::MyFollowedFundWidget(PageHost *host, QWidget *parent)
     // Queued: a change told while this page handles a reply of its own is looked at after it.
     connect(&FollowedSet::instance(), &FollowedSet::changed, this, &MyFollowedFundWidget::follow_followed_set,
             Qt::QueuedConnection);
+    // Queued: a change may end while its page is being torn down.
+    connect(&FollowedSet::instance(), &FollowedSet::pending_changed, this,
+            &MyFollowedFundWidget::show_pending, Qt::QueuedConnection);
+}
+
+bool MyFollowedFundWidget::is_pending(const QString &fund_code)
+{
+    return FollowedSet::is_pending(fund_code);
+}
+
+void MyFollowedFundWidget::show_pending(const QString &fund_code)
+{
+    for (int i = 0; i < fund_table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = fund_table->topLevelItem(i);
+        if (item->text(1) == fund_code)
+            show_pending_mark(item, fund_code);
+    }
+}
+
+void MyFollowedFundWidget::show_pending_mark(QTreeWidgetItem *item, const QString &fund_code)
+{
+    const std::optional<bool> pending = FollowedSet::pending_change(fund_code);
+    for (int column = 0; column < item->columnCount(); ++column) {
+        if (pending)
+            item->setToolTip(column, fund_list::pending_change_text(*pending));
+        else
+            item->setData(column, Qt::ToolTipRole, QVariant());
+    }
 }
 
 void MyFollowedFundWidget::follow_followed_set()
@@ -171,8 +202,7 @@ void MyFollowedFundWidget::handle_response(const services::FollowedFunds &list)
     fund_data_list = list.funds;
     apply_checked_filter();
     if (list.left_out > 0)
-        emit status_bar_text_changed(
-            QStringLiteral("关注的基金中有 %1 条记录无法读取, 已略过.").arg(list.left_out));
+        emit status_bar_text_changed(fund_list::left_out_text(list.left_out));
 }
 
 void MyFollowedFundWidget::show_listed(const services::FollowedFunds &list, int stamp)
@@ -259,6 +289,8 @@ void MyFollowedFundWidget::set_table_data_v2(const QList<services::FollowedFund>
         item->setText(3, fund.fund_type);
         set_colored_number(item, 4, return_text(fund));
         item->setText(5, followed_date(fund));
+        if (FollowedSet::any_pending())
+            show_pending_mark(item, fund.fund_code);
         rows.append(item);
     }
     fund_table->addTopLevelItems(rows);
@@ -270,9 +302,13 @@ QMenu *MyFollowedFundWidget::build_context_menu(QTreeWidgetItem *item)
     auto *menu = new QMenu(this);
     if (!item)
         return menu;
-    QAction *unfollow = menu->addAction(QStringLiteral("取消关注"));
-    unfollow->setEnabled(
-        !is_pending(item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString()));
+    // One change of a fund at a time in the whole program: while one is on its way, from this page
+    // or another, the entry says so and is disabled.
+    const std::optional<bool> pending = FollowedSet::pending_change(
+        item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString());
+    QAction *unfollow =
+        menu->addAction(pending ? fund_list::pending_change_text(*pending) : QStringLiteral("取消关注"));
+    unfollow->setEnabled(!pending);
     menu->addSeparator();
     QAction *archive = menu->addAction(QStringLiteral("查看基金档案"));
     connect(unfollow, &QAction::triggered, this, &MyFollowedFundWidget::on_action_add_followed);
@@ -316,24 +352,27 @@ void MyFollowedFundWidget::on_action_add_followed()
         return;
     const QString fund_code =
         item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString();
-    if (fund_code.isEmpty() || is_pending(fund_code))
+    if (fund_code.isEmpty())
+        return;
+    // The reply belongs to the sign-in that sends the unfollow: after a log-out or another sign-in
+    // it changes no local list and shows nothing. A time-out shows the service's list, and again
+    // when the request ends.
+    auto change = std::make_shared<FollowChange>(
+        this, fund_code, false, QStringLiteral("取消关注基金结果未知:"),
+        QStringLiteral("删除本地我关注的基金数据失败。"),
+        [this](const services::FollowedFunds &list, int stamp) { show_listed(list, stamp); });
+    // One change of a fund at a time in the whole program: nothing is sent while one is pending.
+    if (!change->claim())
         return;
     // A failed transfer or a failure status reads with its reason; the body is not judged then.
     services::UnfollowTexts texts;
     texts.network = QStringLiteral("取消我关注的基金失败:");
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("message");
-    // The reply belongs to the sign-in that sends the unfollow: after a log-out or another sign-in
-    // it changes no local list and shows nothing. A time-out shows the service's list, and again
-    // when the request ends.
-    auto change = std::make_shared<FollowChange>(
-        this, pending_, fund_code, QStringLiteral("取消关注基金结果未知:"),
-        QStringLiteral("删除本地我关注的基金数据失败。"),
-        [this](const services::FollowedFunds &list, int stamp) { show_listed(list, stamp); });
     auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
         change,
-        [this, fund_code](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
-            on_handle_unfollowed_fund_success(outcome, fund_code, user_id);
+        [this, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
+            on_handle_unfollowed_fund_success(outcome, change, user_id);
         },
         [this](const services::Failure &failure) { on_handle_unfollowed_fund_error(failure); });
     services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late),
@@ -341,9 +380,10 @@ void MyFollowedFundWidget::on_action_add_followed()
 }
 
 void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
-                                                             const QString &fund_code,
+                                                             const std::shared_ptr<FollowChange> &change,
                                                              const QVariant &user_id)
 {
+    const QString fund_code = change->fund_code();
     switch (outcome.kind) {
     case services::UnfollowOutcome::Kind::Unknown:
         // The reply may or may not have removed the follow (it could not be read, or it names
@@ -352,31 +392,31 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
         // about.
         settle_followed_funds(
             QStringLiteral("取消关注基金结果未知:"), this,
-            [this, fund_code, body = outcome.body_text,
+            [this, change, body = outcome.body_text,
              stamp = next_followed_list_stamp()](const services::FollowedFunds &list, bool stored) {
-                pending_.remove(fund_code);
+                change->release();
                 if (!stored)
                     MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
-                else if (list.contains(fund_code))
+                else if (list.contains(change->fund_code()))
                     MsgBox::error_box(this, QStringLiteral("解析取消关注基金数据错误:") + body);
                 show_listed(list, stamp);
             },
-            [this, fund_code](const services::Failure &failure) {
-                pending_.remove(fund_code);
+            [this, change](const services::Failure &failure) {
+                change->release();
                 on_handle_unfollowed_fund_error(failure);
             },
-            [this, fund_code] { pending_.remove(fund_code); });
+            [change] { change->release(); });
         return;
     case services::UnfollowOutcome::Kind::TimedOut: // the change settles it (bound_to_sign_in)
     case services::UnfollowOutcome::Kind::Cut:
         return;
     case services::UnfollowOutcome::Kind::NotFollowed:
         // The service holds no such follow: neither does the local list from now on.
-        pending_.remove(fund_code);
+        change->release();
         remove_follow(user_id, fund_code);
         return;
     case services::UnfollowOutcome::Kind::Unfollowed:
-        pending_.remove(fund_code);
+        change->release();
         remove_follow(user_id, outcome.fund_code);
         return;
     }
@@ -384,7 +424,7 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
 
 void MyFollowedFundWidget::remove_follow(const QVariant &user_id, const QString &fund_code)
 {
-    if (!OptionConfig::delete_my_followed_fund(user_id, fund_code))
+    if (!FollowedSet::remove(user_id, fund_code))
         MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
     refresh();
 }

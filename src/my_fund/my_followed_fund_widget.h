@@ -6,12 +6,13 @@
 #include "services/followed_funds.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
+class FollowChange;
 class FundArchiveLookup;
 class PageHost;
 class QAbstractButton;
@@ -55,7 +56,9 @@ public:
     // The menu actions, on the current row.
     void on_action_view_archive();
     void on_action_add_followed();
-    bool is_pending(const QString &fund_code) const { return pending_.contains(fund_code); }
+    // Whether a follow or unfollow of `fund_code` is on its way, sent from this page or any other
+    // (FollowedSet::is_pending): its menu entry is disabled and says so, and its row tells it.
+    static bool is_pending(const QString &fund_code);
 
 private:
     void init_ui();
@@ -72,7 +75,8 @@ private:
     // Takes what an unfollow by `user_id` (still signed in) came to: an open outcome asks the
     // service's list again and shows it; a refusal because the fund is not followed removes it
     // locally, as a confirmed unfollow does.
-    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome, const QString &fund_code,
+    void on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
+                                           const std::shared_ptr<FollowChange> &change,
                                            const QVariant &user_id);
     // Removes a follow from the user's local list (reporting a failure), then reloads.
     void remove_follow(const QVariant &user_id, const QString &fund_code);
@@ -81,6 +85,9 @@ private:
     void apply_checked_filter();
     // The followed set has changed (see the class comment).
     void follow_followed_set();
+    // A change of `fund_code` began or ended somewhere: its rows say so in their tool tips.
+    void show_pending(const QString &fund_code);
+    static void show_pending_mark(QTreeWidgetItem *item, const QString &fund_code);
 
     PageHost *host_;
     std::optional<QString> selected_fund_code;
@@ -91,6 +98,5 @@ private:
     RequestGeneration generation_;
     QPointer<QNetworkReply> list_load_; // the refresh in flight
     int shown_stamp_ = 0;               // the stamp of the list shown (show_listed)
-    QSet<QString> pending_;
     FundArchiveLookup *lookup_ = nullptr;
 };

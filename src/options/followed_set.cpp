@@ -4,17 +4,133 @@
 #include "options/option_sql.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+using Entry = FollowedSet::Entry;
+using Outcome = FollowedSet::Outcome;
+using K = OptionSql::Kind;
+
+// The reconciliation under the database's lock; `changed` counts the rows removed and inserted.
+Outcome store_rows(const QVariant &user_id, const QList<Entry> &funds, QString *error, int &changed)
+{
+    auto fail = [error](const QString &text, Outcome outcome = Outcome::Failed) {
+        if (error)
+            *error = text;
+        return outcome;
+    };
+
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return fail(QStringLiteral("database not open"), Outcome::NoDatabase);
+    // The start has shown why the database cannot be used; the same cause shows no second box.
+    if (!OptionSql::usable())
+        return fail(QStringLiteral("database not usable"), Outcome::NoDatabase);
+    QSqlDatabase db = OptionSql::connection();
+    if (!db.transaction())
+        return fail(db.lastError().text());
+
+    const QString user = OptionSql::to_text(user_id);
+    QSet<QString> listed;
+    for (const Entry &entry : funds)
+        listed.insert(entry.first);
+
+    QStringList stored;
+    {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT fund_code FROM followed_fund WHERE user_id = ?"));
+        query.addBindValue(user);
+        if (!query.exec()) {
+            const QString text = query.lastError().text();
+            db.rollback();
+            return fail(text);
+        }
+        while (query.next())
+            stored.append(query.value(0).toString());
+    }
+
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM followed_fund WHERE user_id = ? AND fund_code = ?"));
+    for (const QString &code : stored) {
+        if (listed.contains(code))
+            continue;
+        remove.addBindValue(user);
+        remove.addBindValue(code);
+        if (!remove.exec()) {
+            const QString text = remove.lastError().text();
+            db.rollback();
+            return fail(text);
+        }
+        changed += std::max(remove.numRowsAffected(), 0);
+    }
+
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) VALUES (?, ?, ?)"));
+    int row = 0;
+    for (const Entry &entry : funds) {
+        ++row;
+        insert.addBindValue(user);
+        insert.addBindValue(entry.first);
+        insert.addBindValue(entry.second.isNull() ? QString(QLatin1String("")) : entry.second);
+        if (!insert.exec()) {
+            const QString text = insert.lastError().text();
+            OptionSql::write_failure_line(row, text);
+            db.rollback();
+            return fail(text);
+        }
+        changed += std::max(insert.numRowsAffected(), 0);
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        return fail(text);
+    }
+    return Outcome::Stored;
+}
+
+// Runs one write of the local list under the database's lock: the rows it changed, or -1 when the
+// database cannot be opened or the statement fails.
+int change_rows(const QString &sql, const QList<OptionSql::NamedValue> &values)
+{
+    const auto guard = OptionSql::lock();
+    if (!OptionSql::open())
+        return -1;
+    QSqlQuery query(OptionSql::connection());
+    if (!query.prepare(sql))
+        return -1;
+    for (const auto &[name, value] : values)
+        query.bindValue(name, value);
+    if (!query.exec())
+        return -1;
+    return std::max(query.numRowsAffected(), 0);
+}
+
+// The key of a change on its way: the user's id and the fund code.
+QString pending_key(const QVariant &user_id, const QString &fund_code)
+{
+    return OptionSql::to_text(user_id) + QLatin1Char('/') + fund_code;
+}
+
+} // namespace
 
 FollowedSet &FollowedSet::instance()
 {
-    // Owned by the application, so it goes before the application does.
-    static FollowedSet *set = [] {
-        auto *made = new FollowedSet();
+    // Owned by the application, so it goes before the application does; a change that ends after
+    // that (its handlers released late) finds a new one.
+    static QPointer<FollowedSet> set;
+    if (!set) {
+        set = new FollowedSet();
         if (QCoreApplication *application = QCoreApplication::instance())
-            made->setParent(application);
-        return made;
-    }();
+            set->setParent(application);
+    }
     return *set;
 }
 
@@ -40,8 +156,84 @@ QSet<QString> FollowedSet::signed_in_codes()
     return codes(TokenManager::instance().user_id());
 }
 
+FollowedSet::Outcome FollowedSet::store(const QVariant &user_id, const QList<Entry> &funds, QString *error)
+{
+    int changed = 0;
+    const Outcome outcome = store_rows(user_id, funds, error, changed);
+    // Told once the lock is released: the pages that follow the list read it again.
+    if (outcome == Outcome::Stored)
+        written(changed);
+    return outcome;
+}
+
+bool FollowedSet::reconcile(const QVariant &user_id, const QList<Entry> &funds, QString *error)
+{
+    return store(user_id, funds, error) == Outcome::Stored;
+}
+
+bool FollowedSet::add(const QVariant &user_id, const QVariant &fund_code, const QVariant &add_date)
+{
+    const int changed =
+        change_rows(QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
+                                   "VALUES (:user_id, :fund_code, :add_date)"),
+                    {{QStringLiteral(":user_id"), user_id},
+                     {QStringLiteral(":fund_code"), fund_code},
+                     {QStringLiteral(":add_date"), add_date}});
+    written(changed);
+    return changed >= 0;
+}
+
+bool FollowedSet::add_rows(const QList<QVariantList> &rows)
+{
+    const bool stored = OptionSql::run_batch(
+        QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
+                       "VALUES (?, ?, ?)"),
+        rows, {K::Text, K::Text, K::Text});
+    // The batch tells no count: any stored batch may have changed the list.
+    written(stored && !rows.isEmpty() ? 1 : 0);
+    return stored;
+}
+
+bool FollowedSet::remove(const QVariant &user_id, const QVariant &fund_code)
+{
+    const int changed = change_rows(
+        QStringLiteral("DELETE FROM followed_fund WHERE user_id = :user_id AND fund_code = :fund_code"),
+        {{QStringLiteral(":user_id"), user_id}, {QStringLiteral(":fund_code"), fund_code}});
+    written(changed);
+    return changed >= 0;
+}
+
 void FollowedSet::written(int rows)
 {
     if (rows > 0)
         emit instance().changed();
+}
+
+std::optional<bool> FollowedSet::pending_change(const QString &fund_code)
+{
+    const QHash<QString, bool> &pending = instance().pending_;
+    if (pending.isEmpty())
+        return std::nullopt;
+    const auto it = pending.constFind(pending_key(TokenManager::instance().user_id(), fund_code));
+    if (it == pending.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+bool FollowedSet::begin_change(const QVariant &user_id, const QString &fund_code, bool follow)
+{
+    FollowedSet &set = instance();
+    const QString key = pending_key(user_id, fund_code);
+    if (set.pending_.contains(key))
+        return false;
+    set.pending_.insert(key, follow);
+    emit set.pending_changed(fund_code);
+    return true;
+}
+
+void FollowedSet::end_change(const QVariant &user_id, const QString &fund_code)
+{
+    FollowedSet &set = instance();
+    if (set.pending_.remove(pending_key(user_id, fund_code)) > 0)
+        emit set.pending_changed(fund_code);
 }

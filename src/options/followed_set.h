@@ -1,20 +1,41 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <utility>
 
 // The followed funds of the program: the local followed-funds table, the one copy every page reads
-// its follow stars and followed rows from, with one signal whenever it changes. Every write to the
-// table (FollowedFundsStore, OptionConfig's followed-fund calls) tells it, whichever page or window
-// made the change: a follow or unfollow on any list, the followed page's refresh, the list the
-// main window stores after a sign-in, the settling of a change of unknown outcome.
+// its follow stars and followed rows from, with one signal whenever it changes. The table is
+// written only here: every write (a follow or unfollow on any list, the followed page's refresh,
+// the list the main window stores after a sign-in, the settling of a change of unknown outcome)
+// goes through the set, which tells every page once the write is done, whichever page or window
+// made it.
+//
+// Beside it, the program's one set of follow changes on their way: a follow or unfollow of a fund
+// is pending from its sending until its outcome is known, and while it is, no page offers a change
+// of that fund.
 class FollowedSet : public QObject
 {
     Q_OBJECT
 
 public:
+    // One listed fund: its code and the service's follow time.
+    using Entry = std::pair<QString, QString>;
+
+    enum class Outcome {
+        Stored,
+        NoDatabase, // the database cannot be opened, or the start found it unusable (OptionSql::usable):
+                    // nothing read, nothing written
+        Failed,     // a statement failed: everything rolled back
+    };
+
     // The program's one instance, made on the user-interface thread at its first use.
     static FollowedSet &instance();
 
@@ -24,13 +45,50 @@ public:
     // The codes of the signed-in user.
     static QSet<QString> signed_in_codes();
 
-    // A write changed `rows` rows of the local list (none: nothing is told).
-    static void written(int rows);
+    // ---- Writes ----
+
+    // Brings one user's rows of the local list in line with the service's list, in one
+    // transaction: rows whose fund the list no longer names are removed, the listed funds are
+    // inserted (a fund already stored keeps its stored follow date). On any failure nothing
+    // changes; `error` gets the database's text when it did not store.
+    static Outcome store(const QVariant &user_id, const QList<Entry> &funds, QString *error = nullptr);
+    // store(), true when it stored.
+    static bool reconcile(const QVariant &user_id, const QList<Entry> &funds, QString *error = nullptr);
+    // Adds one follow; a fund already followed keeps its first follow time. False when the database
+    // cannot be opened or the statement fails.
+    static bool add(const QVariant &user_id, const QVariant &fund_code, const QVariant &add_date);
+    // Adds rows of user id, fund code, follow time in one transaction (all or none); funds already
+    // stored keep their first follow time.
+    static bool add_rows(const QList<QVariantList> &rows);
+    // Removes one follow (none stored is no failure). False when the database cannot be opened or
+    // the statement fails.
+    static bool remove(const QVariant &user_id, const QVariant &fund_code);
+
+    // ---- Changes on their way ----
+
+    // Whether a change of `fund_code` by the signed-in user is on its way: true for a follow, false
+    // for an unfollow; nothing when none is.
+    static std::optional<bool> pending_change(const QString &fund_code);
+    static bool is_pending(const QString &fund_code) { return pending_change(fund_code).has_value(); }
+    // Whether any change, of any fund, is on its way.
+    static bool any_pending() { return !instance().pending_.isEmpty(); }
+    // Marks a follow (`follow`) or unfollow of `fund_code` by `user_id` as on its way; false, and
+    // nothing marked, when a change of that fund by that user is on its way already.
+    static bool begin_change(const QVariant &user_id, const QString &fund_code, bool follow);
+    // The change of `fund_code` by `user_id` has a known outcome (or will never have one to tell).
+    static void end_change(const QVariant &user_id, const QString &fund_code);
 
 signals:
     // The local list has changed. Sent after the write, outside the database's lock.
     void changed();
+    // A change of `fund_code` began or ended.
+    void pending_changed(const QString &fund_code);
 
 private:
     FollowedSet() = default;
+
+    // A write changed `rows` rows of the local list (none: nothing is told).
+    static void written(int rows);
+
+    QHash<QString, bool> pending_; // user and fund (pending_key) -> a follow, else an unfollow
 };

@@ -186,16 +186,12 @@ public:
 
     // ---- Followed funds ----
 
-    static bool insert_my_follow_funds(const QVariant &user_id, const QVariant &fund_code,
-                                       const QVariant &add_date);
-    // Rows of user id, fund code, follow time; funds already stored keep their first follow time.
-    static bool batch_insert_my_followed_funds(const DataList &data_list);
+    // Read here; written through FollowedSet only, so every page follows each write.
     // Keys "id", "fund_code", "add_date"; latest follow first.
     static QList<QVariantMap> query_my_fund_list(const QVariant &user_id);
     // Keys "fund_code", "fund_abbr", "fund_type", "fund_cate", "add_date"; "全部" means every type.
     static QList<QVariantMap> query_my_fund_list_detail(const QVariant &user_id,
                                                         const QString &fund_type = QStringLiteral("全部"));
-    static bool delete_my_followed_fund(const QVariant &user_id, const QVariant &fund_code);
 
     // ---- Local ledger: ledgers and holdings ----
 

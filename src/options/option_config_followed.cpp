@@ -2,13 +2,12 @@
 
 #include "options/option_config.h"
 
-#include "options/followed_set.h"
 #include "options/option_sql.h"
 #include "options/sync_batch_writes.h"
 
 #include <QSqlQuery>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -44,24 +43,6 @@ const QString OPEN_FIRST_CATEGORY = QStringLiteral("CASE WHEN n.fund_code IS NOT
                                                    " ELSE 'unknow_fund' END AS fund_cate");
 
 const QString MONEY_PATTERN = QStringLiteral("%货币%");
-
-// Runs one write of the followed-funds table under the database's lock: the rows it changed, or
-// -1 when the database cannot be opened or the statement fails. The caller tells FollowedSet once
-// the lock is released.
-int change_followed_fund(const QString &sql, const QList<OptionSql::NamedValue> &values)
-{
-    const auto guard = OptionSql::lock();
-    if (!OptionSql::open())
-        return -1;
-    QSqlQuery query(OptionSql::connection());
-    if (!query.prepare(sql))
-        return -1;
-    for (const auto &[name, value] : values)
-        query.bindValue(name, value);
-    if (!query.exec())
-        return -1;
-    return std::max(query.numRowsAffected(), 0);
-}
 
 } // namespace
 
@@ -156,31 +137,7 @@ FundPrimaryClassification OptionConfig::query_fund_primary_classification(const 
     return FundPrimaryClassification::UnknownFund;
 }
 
-// ---- followed_fund ----
-
-bool OptionConfig::insert_my_follow_funds(const QVariant &user_id, const QVariant &fund_code,
-                                          const QVariant &add_date)
-{
-    const int changed = change_followed_fund(
-        QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
-                       "VALUES (:user_id, :fund_code, :add_date)"),
-        {{QStringLiteral(":user_id"), user_id},
-         {QStringLiteral(":fund_code"), fund_code},
-         {QStringLiteral(":add_date"), add_date}});
-    FollowedSet::written(changed);
-    return changed >= 0;
-}
-
-bool OptionConfig::batch_insert_my_followed_funds(const DataList &data_list)
-{
-    const bool stored = OptionSql::run_batch(
-        QStringLiteral("INSERT OR IGNORE INTO followed_fund (user_id, fund_code, add_date) "
-                       "VALUES (?, ?, ?)"),
-        data_list, {K::Text, K::Text, K::Text});
-    // The batch tells no count: any stored batch may have changed the list.
-    FollowedSet::written(stored && !data_list.isEmpty() ? 1 : 0);
-    return stored;
-}
+// ---- followed_fund (written through FollowedSet only) ----
 
 QList<QVariantMap> OptionConfig::query_my_fund_list(const QVariant &user_id)
 {
@@ -215,13 +172,4 @@ QList<QVariantMap> OptionConfig::query_my_fund_list_detail(const QVariant &user_
                                   {QStringLiteral("fund_code"), QStringLiteral("fund_abbr"),
                                    QStringLiteral("fund_type"), QStringLiteral("add_date"),
                                    QStringLiteral("fund_cate")});
-}
-
-bool OptionConfig::delete_my_followed_fund(const QVariant &user_id, const QVariant &fund_code)
-{
-    const int changed = change_followed_fund(
-        QStringLiteral("DELETE FROM followed_fund WHERE user_id = :user_id AND fund_code = :fund_code"),
-        {{QStringLiteral(":user_id"), user_id}, {QStringLiteral(":fund_code"), fund_code}});
-    FollowedSet::written(changed);
-    return changed >= 0;
 }

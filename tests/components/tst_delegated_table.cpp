@@ -7,6 +7,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
+#include "options/followed_set.h"
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
@@ -169,12 +170,12 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
 
-        QVERIFY(OptionConfig::insert_my_follow_funds(user.id, "000001", "2024-01-01"));
+        QVERIFY(FollowedSet::add(user.id, "000001", "2024-01-01"));
         const QString path =
             follow ? QStringLiteral("/user/follow_fund") : QStringLiteral("/user/follow_fund/000008");
         service->service().set_reply(path, status, body);
         if (!follow)
-            QVERIFY(OptionConfig::insert_my_follow_funds(user.id, "000008", "2024-01-01"));
+            QVERIFY(FollowedSet::add(user.id, "000008", "2024-01-01"));
         const QStringList before = local_codes();
 
         MsgBox::Recorder boxes;

@@ -13,6 +13,7 @@
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
 #include "fund_data/directory_list.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 #include "services/record.h"
 
@@ -123,7 +124,7 @@ private slots:
 
     void rank_page_rows_and_marks()
     {
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, SampleData::fund_code(1), "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, SampleData::fund_code(1), "2026-01-01"));
         auto page = open<FundDividendRankWidget>();
         QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
         QSignalSpy progress(page.get(), &BasicWidget::status_bar_progress_updated);

@@ -5,6 +5,7 @@
 
 #include "common/service_client.h"
 #include "components/simple_message_box.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 
 #include "fund_data_test_env.h"
@@ -83,7 +84,7 @@ private slots:
 
     void kinds_and_followed_only()
     {
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000002", "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, "000002", "2026-01-01"));
         env->svc().set_reply(path, 200, quoted(three_rows));
         page->refresh();
         QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
@@ -113,8 +114,8 @@ private slots:
         QFETCH(QByteArray, code);
         QFETCH(QString, shown);
         QFETCH(bool, followed);
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "005343", "2026-01-01"));
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "5343", "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, "005343", "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, "5343", "2026-01-01"));
         env->svc().set_reply(
             path, 200,
             quoted("{'code':200,'message':'','data':[{'基金代码':" + code + ",'基金名称':'甲'}]}"));
@@ -138,12 +139,12 @@ private slots:
         const int sent = env->svc().request_count(path);
         QTreeWidgetItem *third = page->table()->topLevelItem(2);
         QVERIFY(third->icon(0).isNull());
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000003", "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, "000003", "2026-01-01"));
         QTRY_COMPARE(third->data(0, Qt::UserRole + 1).toString(), QStringLiteral("followed"));
         QVERIFY(!third->icon(0).isNull());
         page->followed_check()->setChecked(true);
         QCOMPARE(column_texts(page->table(), 2), QStringList{"000003"});
-        QVERIFY(OptionConfig::delete_my_followed_fund(env->user.id, "000003"));
+        QVERIFY(FollowedSet::remove(env->user.id, "000003"));
         QTRY_COMPARE(page->table()->topLevelItemCount(), 0);
         page->followed_check()->setChecked(false);
         QCOMPARE(page->table()->topLevelItemCount(), 3);
@@ -167,7 +168,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000002", "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, "000002", "2026-01-01"));
         env->svc().set_reply(path, 200, quoted(three_rows), 1);
         page->refresh();
         QTRY_COMPARE(page->table()->topLevelItemCount(), 3);
@@ -203,8 +204,8 @@ private slots:
     {
         QFETCH(bool, checked);
         QFETCH(QStringList, codes);
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000002", "2026-01-01"));
-        QVERIFY(OptionConfig::insert_my_follow_funds(env->user.id, "000005", "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, "000002", "2026-01-01"));
+        QVERIFY(FollowedSet::add(env->user.id, "000005", "2026-01-01"));
         env->svc().set_reply(path, 200, quoted(three_rows), 1);
         page->followed_check()->setChecked(checked);
         page->refresh();

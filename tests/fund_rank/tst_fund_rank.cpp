@@ -10,6 +10,7 @@
 #include "components/delegated_table.h"
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
+#include "options/followed_set.h"
 
 #include "inert_row_check.h"
 #include "list_page_test_host.h"
@@ -126,7 +127,7 @@ private slots:
         service->service().with_state([&](ServiceState &state) {
             state.followed(user.id).append({followed_code, QStringLiteral("2026-05-20 10:00:00")});
         });
-        QVERIFY(OptionConfig::insert_my_follow_funds(user.id, followed_code, QVariant()));
+        QVERIFY(FollowedSet::add(user.id, followed_code, QVariant()));
         OpenFundRankWidget page(&host);
         page.refresh();
         QTRY_COMPARE(page.table()->topLevelItemCount(), 100);

@@ -6,7 +6,7 @@
 #include "components/delegated_table.h"
 #include "components/paged_fund_list_page.h"
 #include "my_fund/my_followed_fund_widget.h"
-#include "options/followed_funds_store.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 
 #include "local_service_fixture.h"
@@ -16,6 +16,7 @@
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -82,10 +83,10 @@ class TestFollowedAcrossPages : public QObject
             for (const QString &code : codes)
                 state.followed(user.id).append({code, "2025-05-05T10:00:00.000000+00:00"});
         });
-        QList<FollowedFundsStore::Entry> entries;
+        QList<FollowedSet::Entry> entries;
         for (const QString &code : codes)
             entries.append({code, "2025-05-05T10:00:00.000000+00:00"});
-        QVERIFY(FollowedFundsStore::reconcile(user.id, entries));
+        QVERIFY(FollowedSet::reconcile(user.id, entries));
     }
 
     // Opens the page of `key` as its menu command does, and waits for its list.
@@ -129,6 +130,32 @@ class TestFollowedAcrossPages : public QObject
         }
         auto *table = page->findChild<DelegatedTable *>();
         trigger_first_entry(table, list_row(table, code));
+    }
+
+    // Whether `page` holds a change of `code` on its way.
+    static bool pending_on(QWidget *page, const QString &code)
+    {
+        if (auto *followed = qobject_cast<MyFollowedFundWidget *>(page))
+            return followed->is_pending(code);
+        return page->findChild<DelegatedTable *>()->is_pending(code);
+    }
+
+    // Runs the follow or unfollow of the row of `code` on `page` as its menu entry would, whether
+    // or not the entry is enabled.
+    static void row_action(QWidget *page, const QString &code)
+    {
+        if (auto *followed = qobject_cast<MyFollowedFundWidget *>(page)) {
+            QTreeWidgetItem *row = followed_row(followed, code);
+            QVERIFY(row);
+            followed->table()->setCurrentItem(row);
+            followed->on_action_add_followed();
+            return;
+        }
+        auto *table = page->findChild<DelegatedTable *>();
+        QTreeWidgetItem *row = list_row(table, code);
+        QVERIFY(row);
+        table->setCurrentItem(row);
+        table->_on_action_add_followed();
     }
 
 private slots:
@@ -209,6 +236,78 @@ private slots:
         QCOMPARE(h->boxes.texts(), QStringList());
         // The page watched is not the one shown; its rows changed all the same.
         QVERIFY(h->window->tabs_view->currentWidget() == changing);
+    }
+
+    // A follow or unfollow on its way from one page is offered on no other: the other page's menu
+    // entry for the fund says it is on its way and is disabled, its action sends nothing, and once
+    // the answer has come both pages show it, the change sent once.
+    void change_on_its_way_is_offered_nowhere_else_data()
+    {
+        QTest::addColumn<QString>("from");  // the page the change is made on
+        QTest::addColumn<bool>("follow");   // a follow, else an unfollow
+        QTest::addColumn<QString>("other"); // the other open page, where it is tried again
+
+        QTest::newRow("follow on ranking, tried on net values") << rank_key << true << net_value_key;
+        QTest::newRow("follow on net values, tried on ranking") << net_value_key << true << rank_key;
+        QTest::newRow("unfollow on ranking, tried on followed page") << rank_key << false << followed_key;
+        QTest::newRow("unfollow on followed page, tried on ranking") << followed_key << false << rank_key;
+        QTest::newRow("unfollow on net values, tried on ranking") << net_value_key << false << rank_key;
+    }
+
+    void change_on_its_way_is_offered_nowhere_else()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, follow);
+        QFETCH(QString, other);
+
+        const QString code = QStringLiteral("000001");
+        const QString kept = QStringLiteral("000008");
+        set_followed(follow ? QStringList{kept} : QStringList{code, kept});
+        QWidget *tried = open(other);
+        QVERIFY(tried);
+        QWidget *changing = open(from);
+        QVERIFY(changing && changing != tried);
+        const QString path = follow ? QStringLiteral("/user/follow_fund") : "/user/follow_fund/" + code;
+        // The service answers within the change's time-out, but only after the other page was tried.
+        ServiceFault slow;
+        slow.delay_ms = 3000;
+        service->service().set_fault(path, slow);
+
+        change_from_menu(changing, code);
+        QVERIFY(service->wait_for_requests(1, 5000, path));
+        QTRY_VERIFY(pending_on(changing, code));
+        // Offered nowhere: the other page's entry, and the changing page's own.
+        for (QWidget *page : {tried, changing}) {
+            QTreeWidgetItem *row = nullptr;
+            std::unique_ptr<QMenu> menu;
+            if (auto *followed = qobject_cast<MyFollowedFundWidget *>(page)) {
+                row = followed_row(followed, code);
+                QVERIFY(row);
+                menu.reset(followed->build_context_menu(row));
+            } else {
+                auto *table = page->findChild<DelegatedTable *>();
+                row = list_row(table, code);
+                QVERIFY(row);
+                menu.reset(table->build_context_menu(row));
+                QTRY_COMPARE(row->toolTip(0),
+                             follow ? QStringLiteral("正在添加关注…") : QStringLiteral("正在取消关注…"));
+            }
+            QVERIFY(menu && !menu->actions().isEmpty());
+            QAction *entry = menu->actions().first();
+            QVERIFY(!entry->isEnabled());
+            QCOMPARE(entry->text(),
+                     follow ? QStringLiteral("正在添加关注…") : QStringLiteral("正在取消关注…"));
+        }
+        // The entry's action, run all the same, sends nothing.
+        row_action(tried, code);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!pending_on(changing, code) && !pending_on(tried, code) && settled(), 10000);
+        QTRY_COMPARE(shows_followed(tried, code, false), follow);
+        QTRY_COMPARE(shows_followed(changing, code, false), follow);
+        QCOMPARE(service->service().request_count(path), 1);
+        QCOMPARE(h->boxes.texts(), QStringList());
+        if (auto *table = tried->findChild<DelegatedTable *>())
+            QTRY_VERIFY(list_row(table, code) && list_row(table, code)->toolTip(0).isEmpty());
     }
 
     // A follow on the ranking answered after its time-out, the service storing it at once: the

@@ -5,6 +5,7 @@
 #include "quoted_json.h"
 #include "service_state.h"
 
+#include "options/followed_set.h"
 #include "options/option_config.h"
 
 #include "common/service_client.h"
@@ -70,7 +71,7 @@ private slots:
         h->sign_in(user);
         // Stored before the refresh: one fund the service no longer lists, one it still lists,
         // and a row of another user.
-        QVERIFY(OptionConfig::batch_insert_my_followed_funds({
+        QVERIFY(FollowedSet::add_rows({
             {QString::number(user.id), "000001", "2024-01-01 00:00:00"},
             {QString::number(user.id), "000011", "2024-02-02 00:00:00"},
             {"999", "000001", "2023-03-03 00:00:00"},

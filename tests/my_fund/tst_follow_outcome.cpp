@@ -9,7 +9,7 @@
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
 #include "my_fund/my_followed_fund_widget.h"
-#include "options/followed_funds_store.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
@@ -27,7 +27,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -87,10 +86,10 @@ class TestFollowOutcome : public QObject
         });
         if (!local)
             return;
-        QList<FollowedFundsStore::Entry> entries;
+        QList<FollowedSet::Entry> entries;
         for (const QString &code : codes)
             entries.append({code, "2025-05-05T10:00:00.000000+00:00"});
-        QVERIFY(FollowedFundsStore::reconcile(user_id, entries));
+        QVERIFY(FollowedSet::reconcile(user_id, entries));
     }
 
     // Opens the followed-funds page from the menu with the user's followed funds shown.
@@ -178,10 +177,13 @@ private slots:
         window->act_open_end_fund_rank->trigger();
         QVERIFY(service->wait_for_requests(1, 5000, rank_path));
         QTRY_VERIFY(table() && table()->topLevelItemCount() > 0 && settled());
+        // A change that ended without a whole reply is rechecked for this long.
+        services::set_recheck_after_cut_ms(600);
     }
 
     void cleanup()
     {
+        services::set_recheck_after_cut_ms(-1);
         services::set_follow_change_timeout_ms(-1);
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
         window.reset();
@@ -376,9 +378,8 @@ private slots:
             state.followed(user.id) = {{code, "2025-05-05T10:00:00.000000+00:00"},
                                        {other, "2025-06-06T11:00:00.000000+00:00"}};
         });
-        QVERIFY(
-            OptionConfig::batch_insert_my_followed_funds({{QString::number(user.id), code, "2025-05-05"},
-                                                          {QString::number(user.id), other, "2025-06-06"}}));
+        QVERIFY(FollowedSet::add_rows({{QString::number(user.id), code, "2025-05-05"},
+                                       {QString::number(user.id), other, "2025-06-06"}}));
         window->act_my_followed_fund->trigger();
         auto *page = qobject_cast<MyFollowedFundWidget *>(window->tabs_view->currentWidget());
         QVERIFY(page);
@@ -505,32 +506,40 @@ private slots:
         QTRY_COMPARE(DelegatedTable::row_followed(row_of(code)), held);
     }
 
-    // A follow cut by the transfer's limit that the service stores only afterwards: a while after
-    // the cut the service's list is asked once more, so the star and the local list show it
+    // A follow cut by the transfer's limit (its own time-out) that the service stores only
+    // afterwards: its outcome is unknown, so the fund stays pending, offered nowhere and sent
+    // nothing more, until a recheck of the service's list shows it stored; then the star shows it
     // without the user doing anything.
-    void stored_after_the_limit_shows()
+    void stored_after_the_limit_is_not_offered_again()
     {
         const QString code = DelegatedTable::row_fund_code(table()->topLevelItem(0));
-        service->service().set_no_answer(follow_path);
-        services::set_follow_change_timeout_ms(200);
-        net::ServiceClient::set_default_timeout(600); // the transfer's limit
-        services::set_recheck_after_cut_ms(500);
-        const auto restore = qScopeGuard([] { services::set_recheck_after_cut_ms(-1); });
+        // The service stores it a while after the limit, between two rechecks (one a second).
+        ServiceFault slow;
+        slow.delay_ms = 2500;
+        slow.route_after_delay = true;
+        slow.route_when_gone = true;
+        service->service().set_fault(follow_path, slow);
+        net::ServiceClient::set_default_timeout(600); // the transfer's limit, the follow's time-out
+        services::set_recheck_after_cut_ms(6000);
         const int lists = service->service().request_count(list_path);
 
         change_from_menu(nullptr, code);
-        // Told at the time-out, and the list asked again when the limit cut the follow.
+        // Told when the limit cut the follow, with the list of then: not stored yet.
         QTRY_COMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
-        QVERIFY(service->wait_for_requests(lists + 2, 5000, list_path));
-        QTRY_VERIFY(!table()->is_pending(code) && settled());
-        QCOMPARE(local_codes(), QStringList());
-        // The service stores it late.
-        service->service().with_state([&](ServiceState &state) {
-            state.followed(user.id).append({code, "2025-05-05T10:00:00.000000+00:00"});
-        });
-        QVERIFY(service->wait_for_requests(lists + 3, 5000, list_path));
-        QTRY_COMPARE(local_codes(), QStringList{code});
-        QTRY_VERIFY(row_of(code) && DelegatedTable::row_followed(row_of(code)));
+        QVERIFY(service->wait_for_requests(lists + 1, 5000, list_path));
+        QTRY_VERIFY(row_of(code));
+        QVERIFY(!DelegatedTable::row_followed(row_of(code)));
+        // Not offered again: the entry is disabled, and run all the same it sends nothing.
+        QVERIFY(table()->is_pending(code));
+        std::unique_ptr<QMenu> menu(table()->build_context_menu(row_of(code)));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("正在添加关注…"));
+        table()->setCurrentItem(row_of(code));
+        table()->_on_action_add_followed();
+        // The service stores it; a recheck shows it.
+        QTRY_VERIFY_WITH_TIMEOUT(row_of(code) && DelegatedTable::row_followed(row_of(code)), 10000);
+        QTRY_VERIFY(!table()->is_pending(code));
+        QCOMPARE(local_codes(), QStringList{code});
         QCOMPARE(service->service().request_count(follow_path), 1);
         QCOMPARE(boxes->count(), 1);
     }
@@ -660,7 +669,8 @@ private slots:
     // the service's list is asked for, the local list and the page follow it, and one warning says
     // so. The request is still heard up to the transfer's limit: when it ends (answered, or cut at
     // the limit), the list is asked for again and the page shows it, silently; the fund stays
-    // pending until then, and nothing is sent again.
+    // pending until then (cut at the limit, until the rechecks after it are over), and nothing is
+    // sent again.
     void change_timed_out_data()
     {
         QTest::addColumn<bool>("on_page"); // the followed-funds page, else the ranking table
@@ -739,13 +749,18 @@ private slots:
         QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
         QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
         QCOMPARE(service->service().request_count(path), 1);
-        // The list was asked at the time-out and when the request ended.
-        QCOMPARE(service->service().request_count(list_path), lists + 2);
+        // The list was asked at the time-out and when the request ended (and, after a cut at the
+        // limit, by the rechecks).
+        if (answer == 0)
+            QVERIFY(service->service().request_count(list_path) > lists + 2);
+        else
+            QCOMPARE(service->service().request_count(list_path), lists + 2);
         QCOMPARE(local_codes(), followed ? QStringList{code} : QStringList());
         if (page) {
-            QCOMPARE(page->table()->topLevelItemCount(), followed ? 1 : 0);
+            QTRY_COMPARE(page->table()->topLevelItemCount(), followed ? 1 : 0);
         } else {
-            QCOMPARE(service->service().request_count(rank_path), loads + 2);
+            if (answer != 0)
+                QCOMPARE(service->service().request_count(rank_path), loads + 2);
             QTRY_VERIFY(row_of(code));
         }
         QCOMPARE(shows_followed(), followed);

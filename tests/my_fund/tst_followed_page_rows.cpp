@@ -100,12 +100,12 @@ private slots:
             << "[" + good_a + "," + good_b + "]" << QStringList{"000001", "000008"} << QString();
         QTest::newRow("one short code")
             << "[" + good_a + q(",{'fund_code':'782','fund_abbr':'丙'},") + good_b + "]"
-            << QStringList{"000001", "000008"} << "关注的基金中有 1 条记录无法读取, 已略过.";
+            << QStringList{"000001", "000008"} << "已略去1条无法读取的记录.";
         QTest::newRow("several kinds")
             << "[" + good_a + q(",5,{'fund_abbr':'无代码'},{'fund_code':782},") + good_b + "]"
-            << QStringList{"000001", "000008"} << "关注的基金中有 3 条记录无法读取, 已略过.";
+            << QStringList{"000001", "000008"} << "已略去3条无法读取的记录.";
         QTest::newRow("none readable")
-            << q("[{'fund_code':null},[]]") << QStringList() << "关注的基金中有 2 条记录无法读取, 已略过.";
+            << q("[{'fund_code':null},[]]") << QStringList() << "已略去2条无法读取的记录.";
     }
 
     void unreadable_codes_left_out()

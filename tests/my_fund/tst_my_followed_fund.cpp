@@ -6,6 +6,7 @@
 #include "common/token_manager.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
+#include "options/followed_set.h"
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
@@ -202,7 +203,7 @@ private slots:
         service->service().with_state([this](ServiceState &state) {
             state.followed(user.id) = {{"000008", "2025-05-05 10:00:00"}, {"000015", "2025-06-06 11:00:00"}};
         });
-        QVERIFY(OptionConfig::insert_my_follow_funds(user.id, "000008", "2025-05-05"));
+        QVERIFY(FollowedSet::add(user.id, "000008", "2025-05-05"));
         refresh_and_wait();
         QTRY_COMPARE(column(1), (QStringList{"000008", "000015"}));
         MsgBox::Recorder boxes;
@@ -238,7 +239,7 @@ private slots:
         service->service().set_reply("/user/my_followed_funds", 200, q(four_funds));
         refresh_and_wait();
         QTRY_COMPARE(page->table()->topLevelItemCount(), 4);
-        QVERIFY(OptionConfig::insert_my_follow_funds(user.id, "000001", "2025-05-05"));
+        QVERIFY(FollowedSet::add(user.id, "000001", "2025-05-05"));
         service->service().set_reply("/user/follow_fund/000001", status, body);
         MsgBox::Recorder boxes;
         page->table()->setCurrentItem(page->table()->topLevelItem(0));

@@ -2,6 +2,7 @@
 // its failure line, value conversions, the rank ordering, LIKE matching; the options and remembered-login
 // tables.
 
+#include "options/followed_set.h"
 #include "options/option_sql.h"
 #include "stdout_capture.h"
 #include "test_database.h"
@@ -47,7 +48,7 @@ void TestOptionConventions::failure_results_when_database_cannot_open()
     QVERIFY(!OptionConfig::check_table_exists(QStringLiteral("fund_archive")));
     QVERIFY(!OptionConfig::insert_fund_archive("000001", "HXCZ", "华夏成长", "混合型", "huaxia"));
     QVERIFY(!OptionConfig::delete_fund_net_value());
-    QVERIFY(!OptionConfig::insert_my_follow_funds("7", "000001", "2024-01-01"));
+    QVERIFY(!FollowedSet::add("7", "000001", "2024-01-01"));
     QVERIFY(!OptionConfig::insert_fund_overview(
         *FundOverView::from_values(QVariantList(21, QStringLiteral("x")))));
     // every batch family: false, nothing written
@@ -56,7 +57,7 @@ void TestOptionConventions::failure_results_when_database_cannot_open()
     QVERIFY(!OptionConfig::batch_insert_fund_net_value(one_row));
     QVERIFY(!OptionConfig::batch_insert_open_fund_rank(one_row));
     QVERIFY(!OptionConfig::batch_insert_fund_rating_all(one_row));
-    QVERIFY(!OptionConfig::batch_insert_my_followed_funds(one_row));
+    QVERIFY(!FollowedSet::add_rows(one_row));
     QVERIFY(!OptionConfig::batch_insert_open_fund_history_net_value(one_row));
     // one-row reads: null
     QVERIFY(!OptionConfig::query_option("u", "c", "n"));

@@ -1,5 +1,7 @@
 // Cached lists: fund archive, latest values, rankings, ratings, fund kind and followed funds.
 
+#include "options/followed_set.h"
+
 #include "test_database.h"
 
 #include <QTest>
@@ -369,10 +371,10 @@ void TestOptionLists::followed_funds()
         {"000002", "B", "乙货币", "货币型", "b"},
     }));
     QVERIFY(OptionConfig::insert_fund_archive("000003", "C", "丙", QVariant(), "c")); // type stays null
-    QVERIFY(OptionConfig::insert_my_follow_funds(7, "000001", "2024-03-01 10:00:00"));
-    QVERIFY(OptionConfig::insert_my_follow_funds(7, "000001", "2024-03-05 10:00:00"));
+    QVERIFY(FollowedSet::add(7, "000001", "2024-03-01 10:00:00"));
+    QVERIFY(FollowedSet::add(7, "000001", "2024-03-05 10:00:00"));
     // the batch passes the id as text; the stored pair is recognised and keeps its first follow time
-    QVERIFY(OptionConfig::batch_insert_my_followed_funds({
+    QVERIFY(FollowedSet::add_rows({
         {7, "000001", "2024-03-09 10:00:00"},
         {"7", "000002", "2024-03-02 10:00:00"},
         {7, "000003", QVariant()},
@@ -402,8 +404,8 @@ void TestOptionLists::followed_funds()
     QVERIFY(OptionConfig::batch_insert_fund_net_value({QVariantList(13, QStringLiteral("000001"))}));
     QCOMPARE(detail_codes("混合"), QStringList({"000001:open_fund"}));
 
-    QVERIFY(OptionConfig::delete_my_followed_fund(7, "000001"));
-    QVERIFY(OptionConfig::delete_my_followed_fund(7, "555555"));
+    QVERIFY(FollowedSet::remove(7, "000001"));
+    QVERIFY(FollowedSet::remove(7, "555555"));
     QCOMPARE(OptionConfig::query_my_fund_list("7").size(), 3);
     QCOMPARE(OptionConfig::query_my_fund_list("8").size(), 1);
     QVERIFY(OptionConfig::query_my_fund_list("9").isEmpty());
