@@ -6,6 +6,7 @@
 #include "widget_shot.h"
 
 #include "common/clock.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
@@ -300,9 +301,8 @@ void TestLedgerChanges::reply_outcome()
     Change change = open_change(dialog);
     QVERIFY(change.dialog);
     int late_reloads = 0;
-    qobject_cast<LedgerChangeDialog *>(change.dialog.get())->set_reload_after_close([&late_reloads] {
-        ++late_reloads;
-    });
+    qobject_cast<LedgerChangeDialog *>(change.dialog.get())->set_reload_after_close(
+        AnnouncedReload::plain([&late_reloads] { ++late_reloads; }));
     ServiceFault fault = failure_of_row();
     fault.body.replace("%GROUP%", QByteArray::number(group));
     fault.delay_ms = delay_ms;
@@ -368,7 +368,7 @@ void TestLedgerChanges::closed_then_answered_late()
     auto *changing = qobject_cast<LedgerChangeDialog *>(change.dialog.get());
     QVERIFY(changing);
     int reloads = 0;
-    changing->set_reload_after_close([&reloads] { ++reloads; });
+    changing->set_reload_after_close(AnnouncedReload::plain([&reloads] { ++reloads; }));
     env->delay(change.path, 1500); // the service's own answer, after the time-out (600 ms)
     env->boxes.clear();
 
@@ -377,8 +377,9 @@ void TestLedgerChanges::closed_then_answered_late()
     QVERIFY(!change.send->isEnabled());
     QTest::keyClick(change.dialog.get(), Qt::Key_Escape);
     QVERIFY(!change.dialog->isVisible());
-    QTRY_COMPARE(env->boxes.count(), asked + 1);
-    QCOMPARE(env->boxes.texts().mid(asked), QStringList{services::timed_out_change_text()});
+    QTRY_COMPARE(env->boxes.count(), asked + 2);
+    QCOMPARE(env->boxes.texts().mid(asked),
+             QStringList({LedgerChangeDialog::closed_in_flight_text(), services::timed_out_change_text()}));
     QCOMPARE(env->boxes.shown().last().parent, page.get());
     QCOMPARE(reloads, 1);
     if (page_closes) {
@@ -386,7 +387,7 @@ void TestLedgerChanges::closed_then_answered_late()
         page.reset();
     }
     QTest::qWait(1200); // past the late reply
-    QCOMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->boxes.count(), asked + 2);
     QCOMPARE(reloads, page_closes ? 1 : 2);
     QCOMPARE(changes_sent(*env, change.path), 1);
 }
