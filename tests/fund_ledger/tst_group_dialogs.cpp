@@ -994,7 +994,7 @@ void TestGroupDialogs::creation_without_id()
     QTRY_COMPARE(env->boxes.count(), 1);
     QTest::qWait(50);
     QCOMPARE(env->boxes.texts(),
-             QStringList{"组合已创建, 但应答未返回group_id, 所选基金未加入组合; 已重新载入, 请核对"});
+             QStringList{"组合已创建, 但服务的应答没有给出组合编号, 所选基金未能加入组合; 已重新载入, 请核对"});
     int made = 0;
     for (const ServiceRequest &request : env->service->requests_to(groups_path()))
         made += request.method == "POST" ? 1 : 0;
