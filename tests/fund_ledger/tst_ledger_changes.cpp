@@ -6,6 +6,7 @@
 #include "widget_shot.h"
 
 #include "common/clock.h"
+#include "common/service_client.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
@@ -17,10 +18,12 @@
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
+#include "services/failure.h"
 #include "services/ledger_changes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <functional>
@@ -199,6 +202,7 @@ private slots:
     void reply_outcome();
     void closed_then_answered_late_data();
     void closed_then_answered_late();
+    void late_purchase_shows_when_answered_data();
     void late_purchase_shows_when_answered();
     void return_in_field_sends_nothing_data();
     void return_in_field_sends_nothing();
@@ -394,14 +398,34 @@ void TestLedgerChanges::closed_then_answered_late()
 
 // A purchase added from the holdings page that the service stores only when it answers, after the
 // time-out: at the time-out the dialog closes, the page reloads (without the fund yet) and one box
-// says so; when the reply comes the page reloads again, silently, and lists the fund.
+// says so; when the reply comes the page reloads again, silently, and lists the fund. The same when
+// the answer comes after the transfer's idle limit but within its total limit (twice the idle
+// one), while the connection stays silent: the change is still heard, and the page lists the fund
+// when it is answered, not at a look long after.
+void TestLedgerChanges::late_purchase_shows_when_answered_data()
+{
+    QTest::addColumn<int>("idle_limit_ms"); // 0: the client's own
+    QTest::addColumn<int>("answer_ms");
+    QTest::newRow("within the idle limit") << 0 << 1500;
+    QTest::newRow("past the idle limit, within the total limit") << 1500 << 2200;
+}
+
 void TestLedgerChanges::late_purchase_shows_when_answered()
 {
+    QFETCH(int, idle_limit_ms);
+    QFETCH(int, answer_ms);
+    if (idle_limit_ms > 0)
+        net::ServiceClient::set_default_timeout(idle_limit_ms);
+    services::set_recheck_after_cut_ms(60000); // a look after a cut comes too late to show it
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::set_recheck_after_cut_ms(-1);
+    });
     std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 2);
     QVERIFY(holdings);
     const QString path = QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
     ServiceFault slow;
-    slow.delay_ms = 1500;
+    slow.delay_ms = answer_ms;
     slow.route_after_delay = true;
     env->service->set_fault(path, slow);
     env->boxes.clear();
