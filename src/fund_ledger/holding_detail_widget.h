@@ -120,7 +120,8 @@ private:
     void fetch_holdings(const std::shared_ptr<AnnouncedReload> &announced = {});
     void fetch_groups(const std::shared_ptr<AnnouncedReload> &announced = {});
     void on_holding_item_clicked(QTreeWidgetItem *item, int column);
-    void fetch_fund_transactions(const QString &fund_code, const std::shared_ptr<AnnouncedReload> &announced = {});
+    void fetch_fund_transactions(const QString &fund_code,
+                                 const std::shared_ptr<AnnouncedReload> &announced = {});
     void show_context_menu(const QPoint &position);
     void on_context_menu(const QPoint &pos);
     void on_btn_holding_detail_clicked(const services::LedgerHolding &holding);

@@ -218,8 +218,8 @@ struct ViewTexts
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
                      const ViewTexts &texts, Fetch fetch, std::function<void(const T &)> show,
-                     const std::shared_ptr<AnnouncedReload> &announced, std::function<void()> failed_after_change,
-                     std::function<void()> ended = {})
+                     const std::shared_ptr<AnnouncedReload> &announced,
+                     std::function<void()> failed_after_change, std::function<void()> ended = {})
 {
     emit page->status_bar_text_changed(texts.started);
     const ViewRequest request(page, generation);
@@ -306,9 +306,9 @@ void HoldingDetailWidget::fetch_holdings(const std::shared_ptr<AnnouncedReload> 
         report_unreadable(this, unreadable_rows(holdings));
     };
     holdings_loading_ = true;
-    fetch_tree_view<QList<services::LedgerHolding>>(this, holdings_generation_, holdings_load_, texts, fetch,
-                                                    show_and_count, announced, [this] { show_reload_failed(); },
-                                                    [this] { holdings_loading_ = false; });
+    fetch_tree_view<QList<services::LedgerHolding>>(
+        this, holdings_generation_, holdings_load_, texts, fetch, show_and_count, announced,
+        [this] { show_reload_failed(); }, [this] { holdings_loading_ = false; });
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)

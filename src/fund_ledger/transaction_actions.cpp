@@ -94,8 +94,9 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
     handlers.done = [page, &deleting, transaction_id, deleted, announced](const services::Changed &) {
         deleting.remove(transaction_id);
         // The page reloads first; the box says what became of both.
-        announced->tell_change(page, QStringLiteral("交易记录删除成功"),
-                               [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
+        announced->tell_change(
+            page, QStringLiteral("交易记录删除成功"),
+            [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
         AnnouncedReload::run(announced, deleted);
     };
     handlers.unknown = [page, &deleting, transaction_id, deleted,

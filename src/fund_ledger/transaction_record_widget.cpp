@@ -373,7 +373,8 @@ void TransactionRecordWidget::on_modify(const services::LedgerTransaction &recor
     const AnnouncedReload::Reload reload = [this](const std::shared_ptr<AnnouncedReload> &announced) {
         reload_after_change(announced);
     };
-    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, ledger_id.value_or(0), this, reload);
+    std::unique_ptr<QDialog> dialog =
+        transaction_actions::edit_dialog(record, ledger_id.value_or(0), this, reload);
     if (!dialog)
         return;
     const int result = dialog->exec();

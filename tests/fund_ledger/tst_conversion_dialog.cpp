@@ -5,8 +5,8 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
-#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "options/option_config.h"
 #include "services/ledger_trade_reader.h"
 

@@ -3,8 +3,8 @@
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 
-#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "services/ledger_changes.h"
 
 #include <QDialogButtonBox>
@@ -136,8 +136,9 @@ void TestDeleteDialog::closed_while_deleting()
     QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
     QTest::qWait(100);
     // Closing said that the deletion was sent; its outcome follows when it has one to tell.
-    QCOMPARE(env.boxes.texts(), text.isEmpty() ? QStringList{LedgerChangeDialog::closed_in_flight_text()}
-                                               : QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
+    QCOMPARE(env.boxes.texts(), text.isEmpty()
+                                    ? QStringList{LedgerChangeDialog::closed_in_flight_text()}
+                                    : QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
     QCOMPARE(env.service->requests_to(path).size(), 1);
 }
 

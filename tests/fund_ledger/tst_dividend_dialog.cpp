@@ -4,8 +4,8 @@
 #include "opened_dialog.h"
 
 #include "common/clock.h"
-#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

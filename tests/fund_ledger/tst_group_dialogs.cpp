@@ -6,9 +6,9 @@
 
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
-#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 
@@ -993,8 +993,9 @@ void TestGroupDialogs::creation_without_id()
     QCOMPARE(groups_listed, 1);
     QTRY_COMPARE(env->boxes.count(), 1);
     QTest::qWait(50);
-    QCOMPARE(env->boxes.texts(),
-             QStringList{"组合已创建, 但服务的应答没有给出组合编号, 所选基金未能加入组合; 已重新载入, 请核对"});
+    QCOMPARE(
+        env->boxes.texts(),
+        QStringList{"组合已创建, 但服务的应答没有给出组合编号, 所选基金未能加入组合; 已重新载入, 请核对"});
     int made = 0;
     for (const ServiceRequest &request : env->service->requests_to(groups_path()))
         made += request.method == "POST" ? 1 : 0;
@@ -1012,10 +1013,21 @@ void TestGroupDialogs::failed_reload_told_once_data()
     QTest::addColumn<bool>("cut"); // else no answer at all
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("新增组合, cut") << "new group" << true
-                                   << QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组失败: 连接在应答前被关闭, 请稍后刷新核对")};
-    QTest::newRow("管理组合, cut") << "rename" << true << QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组详情失败: 连接在应答前被关闭, 请稍后刷新核对")};
-    QTest::newRow("新增组合, no answer") << "new group" << false << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组失败: 请求超时, 请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
-    QTest::newRow("管理组合, no answer") << "rename" << false << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组详情失败: 请求超时, 请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
+                                   << QStringList{
+                                          QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                                         "加载分组失败: 连接在应答前被关闭, 请稍后刷新核对")};
+    QTest::newRow("管理组合, cut") << "rename" << true
+                                   << QStringList{QStringLiteral(
+                                          "连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组详情失败: "
+                                          "连接在应答前被关闭, 请稍后刷新核对")};
+    QTest::newRow("新增组合, no answer")
+        << "new group" << false
+        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组失败: 请求超时, "
+                                      "请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
+    QTest::newRow("管理组合, no answer")
+        << "rename" << false
+        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组详情失败: 请求超时, "
+                                      "请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
 }
 
 void TestGroupDialogs::failed_reload_told_once()

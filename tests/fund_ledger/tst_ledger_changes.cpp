@@ -7,12 +7,12 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
-#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
@@ -23,8 +23,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <functional>
 
@@ -305,8 +305,8 @@ void TestLedgerChanges::reply_outcome()
     Change change = open_change(dialog);
     QVERIFY(change.dialog);
     int late_reloads = 0;
-    qobject_cast<LedgerChangeDialog *>(change.dialog.get())->set_reload_after_close(
-        AnnouncedReload::plain([&late_reloads] { ++late_reloads; }));
+    qobject_cast<LedgerChangeDialog *>(change.dialog.get())
+        ->set_reload_after_close(AnnouncedReload::plain([&late_reloads] { ++late_reloads; }));
     ServiceFault fault = failure_of_row();
     fault.body.replace("%GROUP%", QByteArray::number(group));
     fault.delay_ms = delay_ms;

@@ -20,10 +20,10 @@
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/modules/group_rank_widget.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
-#include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_record_widget.h"
 #include "options/option_config.h"
 
@@ -311,7 +311,8 @@ QTreeWidgetItem *holding_item(QTreeWidget *tree, const QString &code)
         QTreeWidgetItem *top = tree->topLevelItem(i);
         for (QTreeWidgetItem *item : {top, top->childCount() > 0 ? top->child(0) : nullptr}) {
             const std::optional<services::LedgerHolding> holding = ledger_view::row_holding(item);
-            if (holding && holding->entry == services::LedgerHolding::Entry::Holding && holding->fund_code == code)
+            if (holding && holding->entry == services::LedgerHolding::Entry::Holding &&
+                holding->fund_code == code)
                 return item;
         }
     }
@@ -367,8 +368,8 @@ void TestLedgerJourneys::stored_change_with_failed_reload()
         page.set_ledger_id(env->ledger_id);
         page.refresh();
         QTRY_COMPARE(page.transaction_tree->topLevelItemCount(), 1);
-        env->service->set_reply(QStringLiteral("/fund_ledger/%1/transactions_pagination").arg(env->ledger_id), 500,
-                                refusal);
+        env->service->set_reply(QStringLiteral("/fund_ledger/%1/transactions_pagination").arg(env->ledger_id),
+                                500, refusal);
         QTreeWidgetItem *row = page.transaction_tree->topLevelItem(0);
         page.transaction_tree->setCurrentItem(row);
         env->boxes.answer(QMessageBox::Ok);
@@ -533,8 +534,9 @@ void TestLedgerJourneys::closed_while_sending()
     const QString path = dialog == QLatin1String("加仓")   ? "/fund_ledger/" + ledger + "/transactions"
                          : dialog == QLatin1String("赎回") ? "/fund_ledger/" + ledger + "/redemption"
                          : dialog == QLatin1String("转换") ? "/fund_ledger/" + ledger + "/conversion_v2"
-                         : dialog == QLatin1String("分红") ? "/fund_ledger/" + ledger + "/dividend"
-                                                           : QStringLiteral("/fund_ledger/holdings/%1").arg(holding);
+                         : dialog == QLatin1String("分红")
+                             ? "/fund_ledger/" + ledger + "/dividend"
+                             : QStringLiteral("/fund_ledger/holdings/%1").arg(holding);
     ServiceFault slow;
     slow.delay_ms = 300;
     slow.route_after_delay = true;
@@ -567,7 +569,8 @@ void TestLedgerJourneys::closed_while_sending()
                 opened->to_fund_name_edit->setText(QStringLiteral("青岚稳健"));
                 for (QLineEdit *field : {opened->from_nav_edit, opened->to_nav_edit})
                     field->setText("1");
-                for (QLineEdit *field : {opened->from_amount_edit, opened->to_amount_edit, opened->to_share_edit})
+                for (QLineEdit *field :
+                     {opened->from_amount_edit, opened->to_amount_edit, opened->to_share_edit})
                     field->setText("40");
                 return opened->btn_ok;
             },
@@ -582,8 +585,8 @@ void TestLedgerJourneys::closed_while_sending()
             how);
     } else {
         closed = send_then_close<DeleteDialog>(
-            page->btn_delete, [](DeleteDialog *opened) { return opened->button_box->button(QDialogButtonBox::Ok); },
-            how);
+            page->btn_delete,
+            [](DeleteDialog *opened) { return opened->button_box->button(QDialogButtonBox::Ok); }, how);
     }
     QVERIFY(closed);
     const int loads_at_close = holdings_loads(*env);

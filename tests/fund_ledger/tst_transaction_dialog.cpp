@@ -518,8 +518,9 @@ void TestTransactionDialog::closed_while_saving()
     QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
     QTest::qWait(100);
     // Closing said that the change was sent; its outcome follows when it has one to tell.
-    QCOMPARE(env->boxes.texts(), text.isEmpty() ? QStringList{LedgerChangeDialog::closed_in_flight_text()}
-                                                : QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
+    QCOMPARE(env->boxes.texts(), text.isEmpty()
+                                     ? QStringList{LedgerChangeDialog::closed_in_flight_text()}
+                                     : QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
     if (!text.isEmpty())
         QCOMPARE(env->boxes.shown().last().parent, page.get());
     QCOMPARE(holdings_loads(*env), loads + (reloads ? 1 : 0));

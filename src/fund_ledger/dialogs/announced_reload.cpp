@@ -87,10 +87,12 @@ QString AnnouncedReload::with_failed_reload(const QString &change, const QString
         return text.replace(reloaded_clause,
                             QStringLiteral("重新载入失败: ") + reason + QStringLiteral(", 请稍后刷新核对"));
     }
-    return without_stop(change) + QStringLiteral("; 重新载入失败: ") + reason + QStringLiteral(", 请稍后刷新");
+    return without_stop(change) + QStringLiteral("; 重新载入失败: ") + reason +
+           QStringLiteral(", 请稍后刷新");
 }
 
-std::shared_ptr<AnnouncedReload::Load> AnnouncedReload::load(const std::shared_ptr<AnnouncedReload> &announced)
+std::shared_ptr<AnnouncedReload::Load>
+AnnouncedReload::load(const std::shared_ptr<AnnouncedReload> &announced)
 {
     return std::make_shared<Load>(announced);
 }

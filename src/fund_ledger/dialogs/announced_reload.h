@@ -98,8 +98,8 @@ private:
     QString text_;
     Box box_;
     QPointer<QWidget> page_;
-    bool held_ = false; // the closing dialog's exec() has not returned to its opener yet
-    bool ran_ = false;  // a reload of the change has run
+    bool held_ = false;       // the closing dialog's exec() has not returned to its opener yet
+    bool ran_ = false;        // a reload of the change has run
     bool unparented_ = false; // told without a page: the box shows unparented
     QString failure_;
     QPointer<QWidget> failure_page_;

@@ -184,11 +184,10 @@ void GroupDetailDialog::send_group_change(ChangeCall call, const QString &done_t
             const std::shared_ptr<AnnouncedReload> announced = change_reload();
             then(announced);
             // On this dialog while it stays open, else on its opener (whose reload it waits for).
-            announced->tell_change(isVisible() ? this : parentWidget(), done_text,
-                                   [](QWidget *page, const QString &text) {
-                                       MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"),
-                                                        text);
-                                   });
+            announced->tell_change(
+                isVisible() ? this : parentWidget(), done_text, [](QWidget *page, const QString &text) {
+                    MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"), text);
+                });
         },
         [this](const services::Failure &failure) {
             update_delete_button_state();
