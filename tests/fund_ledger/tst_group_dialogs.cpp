@@ -964,6 +964,7 @@ void TestGroupDialogs::creation_without_id()
     QVERIFY(page);
     bool closed = false;
     int groups_listed = -1;
+    bool on_management = false;
     when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
         end_later(management, 10000);
         QTRY_COMPARE(group_list_loads(), 1);
@@ -986,12 +987,15 @@ void TestGroupDialogs::creation_without_id()
         QTest::mouseClick(management->btn_new, Qt::LeftButton);
         QTRY_COMPARE(management->group_list->count(), 1);
         groups_listed = management->group_list->count();
+        // Told over "管理分组" once its list has come back.
+        QTRY_COMPARE(env->boxes.count(), 1);
+        on_management = env->boxes.shown().first().parent == management;
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
     QVERIFY(closed);
     QCOMPARE(groups_listed, 1);
-    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(on_management);
     QTest::qWait(50);
     QCOMPARE(
         env->boxes.texts(),

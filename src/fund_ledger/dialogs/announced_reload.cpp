@@ -50,7 +50,9 @@ void AnnouncedReload::tell_change(QWidget *page, const QString &text, Box box)
     has_text_ = true;
     text_ = text;
     box_ = std::move(box);
-    page_ = page;
+    pages_.clear();
+    for (QWidget *widget = page; widget; widget = widget->parentWidget())
+        pages_.append(widget);
     unparented_ = page == nullptr;
     tell_later();
 }
@@ -141,7 +143,8 @@ void AnnouncedReload::load_failed(QWidget *page, const QString &text)
         // A later reload (the change's end after its time-out, the look after a cut): the change's
         // box has been shown, so its failure is told once on its own.
         failure_told_ = true;
-        tell_unknown_outcome(page_ ? page_.data() : page, text);
+        QWidget *told_on = this->page();
+        tell_unknown_outcome(told_on ? told_on : page, text);
         return;
     }
     if (failure_.isEmpty()) {
@@ -152,8 +155,8 @@ void AnnouncedReload::load_failed(QWidget *page, const QString &text)
 
 void AnnouncedReload::tell_later()
 {
-    QObject *context = page_ ? static_cast<QObject *>(page_.data()) : QCoreApplication::instance();
-    QTimer::singleShot(0, context, [self = shared_from_this()] { self->tell_if_back(); });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [self = shared_from_this()] { self->tell_if_back(); });
 }
 
 void AnnouncedReload::tell_if_back()
@@ -175,10 +178,19 @@ void AnnouncedReload::tell_if_back()
     told_ = true;
     if (!failure_.isEmpty()) {
         failure_told_ = true;
-        if (page_ || unparented_)
-            tell_unknown_outcome(page_, with_failed_reload(text_, failure_));
+        if (page() || unparented_)
+            tell_unknown_outcome(page(), with_failed_reload(text_, failure_));
         return;
     }
-    if (box_ && (page_ || unparented_))
-        box_(page_, text_);
+    if (box_ && (page() || unparented_))
+        box_(page(), text_);
+}
+
+QWidget *AnnouncedReload::page() const
+{
+    for (const QPointer<QWidget> &widget : pages_) {
+        if (widget)
+            return widget;
+    }
+    return nullptr;
 }

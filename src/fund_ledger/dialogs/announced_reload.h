@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -97,7 +98,10 @@ private:
     bool failure_told_ = false; // a failure of its reloads was told
     QString text_;
     Box box_;
-    QPointer<QWidget> page_;
+    // The page the change is told on and the widgets it lies on: a page gone by then (a dialog
+    // closed as its reload came back) leaves the box to the nearest one still there.
+    QList<QPointer<QWidget>> pages_;
+    QWidget *page() const;
     bool held_ = false;       // the closing dialog's exec() has not returned to its opener yet
     bool ran_ = false;        // a reload of the change has run
     bool unparented_ = false; // told without a page: the box shows unparented
