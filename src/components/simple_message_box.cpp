@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -130,6 +131,10 @@ void MsgBox::prepare(QMessageBox &box, const QString &title, const QString &text
         box.setWindowIcon(logo);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // The style puts the text flush against the box's right edge; it keeps as much room there as
+    // the icon keeps on its left.
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setContentsMargins(0, 0, 12, 0);
 }
 
 QMessageBox::StandardButton MsgBox::run(QMessageBox &box)

@@ -227,24 +227,39 @@ void HoldingDetailWidget::ledger_changed_elsewhere(services::LedgerId changed)
         mark_holdings_stale();
 }
 
-void HoldingDetailWidget::reload_after_change(services::LedgerId changed)
+void HoldingDetailWidget::reload_after_change(services::LedgerId changed,
+                                              const std::shared_ptr<AnnouncedReload> &announced)
 {
     if (ledger_id && *ledger_id == changed) {
         mark_holdings_stale();
         const std::optional<RowKey> selected = current_row_key();
         const bool records_open = transaction_tree->isVisible();
-        refresh();
-        if (records_open && selected)
+        refresh(announced);
+        if (records_open && selected) {
             reopen_records_for_ = selected->fund_code;
+            reopen_announced_ = announced;
+        }
     }
     emit ledger_data_changed(changed);
 }
 
-std::function<void()> HoldingDetailWidget::change_reload()
+AnnouncedReload::Reload HoldingDetailWidget::change_reload()
 {
     if (!ledger_id)
-        return [this] { refresh(); };
-    return [this, changed = *ledger_id] { reload_after_change(changed); };
+        return [this](const std::shared_ptr<AnnouncedReload> &announced) { refresh(announced); };
+    return [this, changed = *ledger_id](const std::shared_ptr<AnnouncedReload> &announced) {
+        reload_after_change(changed, announced);
+    };
+}
+
+void HoldingDetailWidget::show_reload_failed()
+{
+    holding_list.clear();
+    holdings_stale_ = true;
+    holding_tree->clear();
+    for (SummaryItemWidget *tile :
+         {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget})
+        tile->set_value(QStringLiteral("--"));
 }
 
 void HoldingDetailWidget::clear_views()
@@ -256,7 +271,7 @@ void HoldingDetailWidget::clear_views()
     show_no_totals();
 }
 
-void HoldingDetailWidget::refresh()
+void HoldingDetailWidget::refresh(const std::shared_ptr<AnnouncedReload> &announced)
 {
     if (!has_ledger())
         return;
@@ -264,7 +279,7 @@ void HoldingDetailWidget::refresh()
     reopen_records_for_.reset();
     const int mode = mode_combo->currentIndex();
     if (mode == 1)
-        fetch_groups();
+        fetch_groups(announced);
     else
-        fetch_holdings(); // mode 2 regroups the new holdings when they arrive
+        fetch_holdings(announced); // mode 2 regroups the new holdings when they arrive
 }

@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "services/ledger.h"
 #include "services/ledger_changes.h"
 #include "services/ledger_id.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FundArchiveLookup;
@@ -38,7 +40,9 @@ class SummaryItemWidget;
 // another page reaches this one through ledger_changed_elsewhere(). The cache holding_list is then
 // stale until a holdings reply refills it: the category view and the "添加基金" check never read a
 // stale cache (the category view loads the holdings again, showing no other view's rows meanwhile).
-// Every reload keeps the selected holding while the ledger still holds it.
+// Every reload keeps the selected holding while the ledger still holds it. A reload that follows a
+// change hands the change's AnnouncedReload to each load it sends: a load that fails is told with
+// the change, and the page then shows no figure of its own as current (the tiles read "--").
 class HoldingDetailWidget : public BasicWidget
 {
     Q_OBJECT
@@ -49,8 +53,9 @@ public:
 
     // Chooses the ledger. Another ledger empties the views and totals of the previous one.
     void set_ledger_id(services::OptionalLedgerId ledger_id);
-    // Reloads the holdings tree of the ledger in the current display mode.
-    void refresh();
+    // Reloads the holdings tree of the ledger in the current display mode; the loads belong to the
+    // reload of the change of `announced` (null: a plain refresh).
+    void refresh(const std::shared_ptr<AnnouncedReload> &announced = {});
     // `ledger_id` was changed on another page: the holdings cache is stale (the ledger page reloads
     // the page in view).
     void ledger_changed_elsewhere(services::LedgerId ledger_id);
@@ -112,10 +117,11 @@ private:
     void on_mode_changed(int index);
     bool has_ledger() const;
 
-    void fetch_holdings();
-    void fetch_groups();
+    void fetch_holdings(const std::shared_ptr<AnnouncedReload> &announced = {});
+    void fetch_groups(const std::shared_ptr<AnnouncedReload> &announced = {});
     void on_holding_item_clicked(QTreeWidgetItem *item, int column);
-    void fetch_fund_transactions(const QString &fund_code);
+    void fetch_fund_transactions(const QString &fund_code,
+                                 const std::shared_ptr<AnnouncedReload> &announced = {});
     void show_context_menu(const QPoint &position);
     void on_context_menu(const QPoint &pos);
     void on_btn_holding_detail_clicked(const services::LedgerHolding &holding);
@@ -139,9 +145,12 @@ private:
     // The reload after a change of `ledger` sent from this page: the cache is stale, the view is
     // reloaded (keeping the selected holding and, when they were open, its transactions) and the
     // change announced.
-    void reload_after_change(services::LedgerId ledger);
-    // The reload a change dialog runs after it closed (set_reload_after_close).
-    std::function<void()> change_reload();
+    void reload_after_change(services::LedgerId ledger, const std::shared_ptr<AnnouncedReload> &announced);
+    // The reload after a change of this page's ledger (the dialogs' set_reload_after_close, the
+    // owners of the group dialogs' changes): every one tells the other pages too.
+    AnnouncedReload::Reload change_reload();
+    // A reload after a change failed: the tree and the tiles show no old figure as current.
+    void show_reload_failed();
     void mark_holdings_stale();
     // The category view's headings without rows (while its holdings load).
     void show_empty_categories();
@@ -173,6 +182,7 @@ private:
     std::optional<QString> reopen_records_for_;
     // The transactions opened again take the keyboard (an edit of one of them was closed).
     bool focus_records_ = false;
+    std::shared_ptr<AnnouncedReload> reopen_announced_; // the change whose reload reopens them
     RequestGeneration groups_generation_;
     QPointer<QNetworkReply> groups_load_;
     RequestGeneration transaction_generation_;

@@ -127,12 +127,12 @@ void HoldingDetailWidget::on_add()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("添加基金"));
     dialog.ledger_id = ledger_id;
-    const std::function<void()> reload = change_reload();
+    const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.held_codes = held_fund_codes();
-    // After a change of unknown outcome the reload is the change's: its failure is told with it.
+    // After a change the reload is the change's: the change's box waits for it and tells both.
     if (dialog.exec() == QDialog::Accepted)
-        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
+        AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void HoldingDetailWidget::on_increase()
@@ -143,13 +143,13 @@ void HoldingDetailWidget::on_increase()
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("加仓"));
     dialog.ledger_id = ledger_id;
-    const std::function<void()> reload = change_reload();
+    const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.code_edit->setText(holding->fund_code);
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     dialog.type_combo->setCurrentText(QStringLiteral("申购"));
     if (dialog.exec() == QDialog::Accepted)
-        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
+        AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void HoldingDetailWidget::on_redeem()
@@ -160,10 +160,10 @@ void HoldingDetailWidget::on_redeem()
     RedemptionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()),
                             holding->total_shares.or_zero(), this);
     dialog.ledger_id = ledger_id;
-    const std::function<void()> reload = change_reload();
+    const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
+        AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void HoldingDetailWidget::on_convert()
@@ -180,10 +180,10 @@ void HoldingDetailWidget::on_convert()
     ConversionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), *shares, this);
     dialog.set_held_shares(holding->total_shares.or_zero());
     dialog.ledger_id = ledger_id;
-    const std::function<void()> reload = change_reload();
+    const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.exec();
-    AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
+    AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void HoldingDetailWidget::on_dividend()
@@ -193,12 +193,12 @@ void HoldingDetailWidget::on_dividend()
         return;
     DividendDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.ledger_id = ledger_id;
-    const std::function<void()> reload = change_reload();
+    const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.code_edit->setText(holding->fund_code);
     dialog.name_edit->setText(holding->fund_abbr.value_or(QString()));
     if (dialog.exec() == QDialog::Accepted)
-        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
+        AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void HoldingDetailWidget::on_delete()
@@ -212,10 +212,10 @@ void HoldingDetailWidget::on_delete()
         return;
     DeleteDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), this);
     dialog.holding_id = *holding_id;
-    const std::function<void()> reload = change_reload();
+    const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        AnnouncedReload::run(dialog.unknown_outcome_reload(), reload);
+        AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void HoldingDetailWidget::on_detail()
@@ -252,10 +252,10 @@ void HoldingDetailWidget::on_manage_group()
         return;
     GroupManagementDialog dialog(*ledger_id, this);
     // The page keeps every change made from the group dialogs: one still in flight when they close
-    // reloads the page when it ends.
-    dialog.set_owners(ChangeOwners(this, [this] { refresh(); }));
+    // reloads the page when it ends, and tells the ledger's other pages as every change does.
+    dialog.set_owners(ChangeOwners(this, change_reload()));
     dialog.exec();
-    reload_after_change(*ledger_id);
+    reload_after_change(*ledger_id, nullptr);
 }
 
 // ---- Fund archive --------------------------------------------------------------------------
@@ -314,15 +314,15 @@ void HoldingDetailWidget::on_modify_transaction()
     const std::optional<services::LedgerTransaction> transaction = current_transaction();
     if (!transaction)
         return;
-    const std::function<void()> reload = change_reload();
+    const AnnouncedReload::Reload reload = change_reload();
     std::unique_ptr<QDialog> dialog =
         transaction_actions::edit_dialog(*transaction, ledger_id.value_or(0), this, reload);
     if (!dialog)
         return;
     dialog->exec();
-    // After a change of unknown outcome the reload is the change's: its failure is told with it.
+    // After a change the reload is the change's: the change's box waits for it and tells both.
     auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
-    const std::shared_ptr<AnnouncedReload> announced = change ? change->unknown_outcome_reload() : nullptr;
+    const std::shared_ptr<AnnouncedReload> announced = change ? change->closing_reload() : nullptr;
     dialog.reset();
     AnnouncedReload::run(announced, reload);
     // The keyboard goes back to the transactions, once they show again when the reload closed them

@@ -48,19 +48,20 @@ void tint_gain(QTreeWidgetItem *item, int column, double value)
 
 // The failure of a view request: its box, then the same text on the status bar. A body that does
 // not parse closes the bracket its prefix opened, where the view's texts have one. A request sent
-// by the reload of a change (`announced`, AnnouncedReload::current() as it was sent) tells its
-// failure once for the change, with the change's box, never in a box of its own on top of it.
-void report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
-            const std::shared_ptr<AnnouncedReload> &announced)
+// by the reload of a change (`load`) tells its failure once for the change, in the change's box,
+// never in a box of its own; the page then shows none of its old figures as current. Returns
+// whether it was such a request.
+bool report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
+            AnnouncedReload::Load &load)
 {
     QString text = failure.text;
     if (failure.stage == services::Stage::Body)
         text += body_suffix;
-    if (announced)
-        announced->tell_failure(page, text);
-    else
+    const bool announced = load.failed(page, text);
+    if (!announced)
         MsgBox::error_box(page, text);
     emit page->status_bar_text_changed(text);
+    return announced;
 }
 
 // The status line naming the rows of a reply that hold values of the wrong kind; none for none.
@@ -213,29 +214,32 @@ struct ViewTexts
 // ends, answering its reply): its texts on the status bar, a failure shown in a box and on the
 // status bar, the records handed to `show`. The load of `generation` still in flight (`load`) is
 // aborted, so a hung one frees its connection; `load` then holds the new one. A load sent by the
-// reload of a change tells its failure with the change (report()), and what `show` sends (the
-// records panel opened again) belongs to that reload too. `failed` runs on a failure, before its box.
+// reload of a change (`announced`) tells its failure with the change (report()), and what `show`
+// sends (the records panel opened again) belongs to that reload too (`failed_after_change` runs
+// after such a failure). `failed` runs on any failure, before its box.
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
                      const ViewTexts &texts, Fetch fetch, std::function<void(const T &)> show,
-                     std::function<void()> ended = {}, std::function<void()> failed = {})
+                     const std::shared_ptr<AnnouncedReload> &announced,
+                     std::function<void()> failed_after_change, std::function<void()> ended = {},
+                     std::function<void()> failed = {})
 {
     emit page->status_bar_text_changed(texts.started);
     const ViewRequest request(page, generation, load);
-    const std::shared_ptr<AnnouncedReload> announced = AnnouncedReload::current();
+    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
     load = fetch(
         request.ledger(),
-        [page, request, answered = texts.answered, show = std::move(show), ended,
-         announced](const T &records) {
+        [page, request, answered = texts.answered, show = std::move(show), ended, reload](const T &records) {
             if (request.superseded())
                 return;
             if (ended)
                 ended();
             emit page->status_bar_text_changed(answered);
-            AnnouncedReload::run(announced, [&show, &records] { show(records); });
+            show(records);
+            reload->back();
         },
-        [page, request, answered = texts.answered, suffix = texts.body_suffix, ended, failed,
-         announced](const services::Failure &failure) {
+        [page, request, answered = texts.answered, suffix = texts.body_suffix, ended, failed, reload,
+         failed_after_change = std::move(failed_after_change)](const services::Failure &failure) {
             if (request.superseded())
                 return;
             if (ended)
@@ -243,7 +247,8 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             if (failed)
                 failed();
             emit page->status_bar_text_changed(answered);
-            report(page, failure, suffix, announced);
+            if (report(page, failure, suffix, *reload) && failed_after_change)
+                failed_after_change();
         });
 }
 
@@ -276,7 +281,7 @@ template <class Matches> QTreeWidgetItem *find_holding_row(QTreeWidget *tree, Ma
 
 // ---- List view -----------------------------------------------------------------------------
 
-void HoldingDetailWidget::fetch_holdings()
+void HoldingDetailWidget::fetch_holdings(const std::shared_ptr<AnnouncedReload> &announced)
 {
     const ViewTexts texts{QStringLiteral("开始查询持仓列表..."), QStringLiteral("查询持仓列表完成."),
                           QStringLiteral(")")};
@@ -309,8 +314,8 @@ void HoldingDetailWidget::fetch_holdings()
     };
     holdings_loading_ = true;
     fetch_tree_view<QList<services::LedgerHolding>>(
-        this, holdings_generation_, holdings_load_, texts, fetch, show_and_count,
-        [this] { holdings_loading_ = false; }, failed);
+        this, holdings_generation_, holdings_load_, texts, fetch, show_and_count, announced,
+        [this] { show_reload_failed(); }, [this] { holdings_loading_ = false; }, failed);
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
@@ -435,7 +440,7 @@ void HoldingDetailWidget::show_empty_categories()
 
 // ---- Group view ----------------------------------------------------------------------------
 
-void HoldingDetailWidget::fetch_groups()
+void HoldingDetailWidget::fetch_groups(const std::shared_ptr<AnnouncedReload> &announced)
 {
     const ViewTexts texts{QStringLiteral("开始查询分组持仓列表..."), QStringLiteral("查询分组持仓列表完成."),
                           QString()};
@@ -451,7 +456,8 @@ void HoldingDetailWidget::fetch_groups()
         report_unreadable(this, unreadable);
     };
     fetch_tree_view<QList<services::LedgerGroupView>>(this, groups_generation_, groups_load_, texts, fetch,
-                                                      show, {}, [this] { show_no_totals(); });
+                                                      show, announced, [this] { show_reload_failed(); },
+                                                      {}, [this] { show_no_totals(); });
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
@@ -566,7 +572,7 @@ void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, bool record
         transaction_tree->show();
         if (focus)
             transaction_tree->setFocus(Qt::OtherFocusReason);
-        fetch_fund_transactions(key->fund_code);
+        fetch_fund_transactions(key->fund_code, std::exchange(reopen_announced_, nullptr));
     }
 }
 
@@ -585,7 +591,8 @@ void HoldingDetailWidget::on_holding_item_clicked(QTreeWidgetItem *item, int)
     fetch_fund_transactions(fund_code);
 }
 
-void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
+void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
+                                                  const std::shared_ptr<AnnouncedReload> &announced)
 {
     if (!has_ledger())
         return;
@@ -594,20 +601,20 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code)
     // The records of the fund clicked before are not waited for: their request goes, with its
     // connection (its handlers find it superseded).
     const ViewRequest request(this, transaction_generation_, transaction_load_);
+    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
     transaction_load_ = services::fetch_fund_transactions(
         request.ledger(), fund_code, this,
-        [this, request](const QList<services::LedgerTransaction> &transactions) {
+        [this, request, reload](const QList<services::LedgerTransaction> &transactions) {
             if (request.superseded())
                 return;
             display_fund_transactions(transactions);
             report_unreadable(this, unreadable_rows(transactions));
+            reload->back();
         },
-        [this, request, announced = AnnouncedReload::current()](const services::Failure &failure) {
+        [this, request, reload](const services::Failure &failure) {
             if (request.superseded())
                 return;
-            if (announced)
-                announced->tell_failure(this, failure.text);
-            else
+            if (!reload->failed(this, failure.text))
                 MsgBox::error_box(this, failure.text);
         },
         services::ContentType::Json);

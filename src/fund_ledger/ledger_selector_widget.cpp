@@ -121,7 +121,7 @@ void LedgerSelectorWidget::fill_combo(const QList<services::LedgerEntry> &rows,
     on_ledger_selected(current);
 }
 
-void LedgerSelectorWidget::reload_lists()
+void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &announced)
 {
     if (!signed_in())
         return;
@@ -133,22 +133,21 @@ void LedgerSelectorWidget::reload_lists()
     const int list_stamp = list_generation_.supersede(list_load_);
     const services::OptionalLedgerId keep = current_ledger_id;
     QPointer<QListWidget> list = ledger_list;
+    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
     combo_load_ = list_load_ = services::fetch_ledgers(
         TokenManager::instance().user_id().toString(), this,
-        [this, combo_stamp, list_stamp, keep, list](const QList<services::LedgerEntry> &rows) {
+        [this, combo_stamp, list_stamp, keep, list, reload](const QList<services::LedgerEntry> &rows) {
             if (combo_generation_.is_current(combo_stamp))
                 fill_combo(rows, keep);
             if (list && list_generation_.is_current(list_stamp))
                 fill_list(list, rows);
+            reload->back();
         },
-        [this, combo_stamp, list_stamp,
-         announced = AnnouncedReload::current()](const services::Failure &failure) {
+        [this, combo_stamp, list_stamp, reload](const services::Failure &failure) {
             if (!combo_generation_.is_current(combo_stamp) && !list_generation_.is_current(list_stamp))
                 return;
-            // A reload that follows a change tells its failure once for the change.
-            if (announced)
-                announced->tell_failure(this, failure.text);
-            else
+            // A reload that follows a change tells its failure with the change.
+            if (!reload->failed(this, failure.text))
                 warn(failure.text);
         });
 }
@@ -244,9 +243,12 @@ void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)
 void LedgerSelectorWidget::on_new_ledger()
 {
     LedgerEditDialog dialog(QStringLiteral("create"), std::nullopt, this);
-    dialog.set_reload_after_close([this] { reload_lists(); });
+    const AnnouncedReload::Reload reload = [this](const std::shared_ptr<AnnouncedReload> &announced) {
+        reload_lists(announced);
+    };
+    dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { reload_lists(); });
+        AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void LedgerSelectorWidget::on_edit_ledger()
@@ -258,9 +260,12 @@ void LedgerSelectorWidget::on_edit_ledger()
         return;
     }
     LedgerEditDialog dialog(QStringLiteral("edit"), ledger_of(item->data(Qt::UserRole)), this);
-    dialog.set_reload_after_close([this] { reload_lists(); });
+    const AnnouncedReload::Reload reload = [this](const std::shared_ptr<AnnouncedReload> &announced) {
+        reload_lists(announced);
+    };
+    dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
-        AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { reload_lists(); });
+        AnnouncedReload::run(dialog.closing_reload(), reload);
 }
 
 void LedgerSelectorWidget::on_delete_ledger()
@@ -287,29 +292,30 @@ void LedgerSelectorWidget::on_delete_ledger()
     deleting_.insert(id);
     // Judged as every change of the ledger is: a reply that cannot be read may still mean the
     // ledger is gone, so the lists are reloaded and the user told.
-    // The reloads after a deletion of unknown outcome tell a failure of theirs once.
+    // The reloads after the deletion tell a failure of theirs with it, once; its box waits for them.
     auto announced = std::make_shared<AnnouncedReload>();
     services::ChangeHandlers handlers;
-    handlers.done = [this, id](const services::Changed &) {
+    handlers.done = [this, id, announced](const services::Changed &) {
         deleting_.remove(id);
-        MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"),
-                         QStringLiteral("账本删除成功"));
-        reload_lists();
+        announced->tell_change(this, QStringLiteral("账本删除成功"), [](QWidget *page, const QString &text) {
+            MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"), text);
+        });
+        reload_lists(announced);
     };
     handlers.unknown = [this, id, announced](const services::Unknown &unknown) {
         // A deletion still on its way stays the only one until it ends (late).
         if (!unknown.still_open)
             deleting_.remove(id);
-        AnnouncedReload::run(announced, [this] { reload_lists(); });
-        LedgerChangeDialog::report_unknown(this, unknown.text);
+        announced->tell_change(this, unknown.text, AnnouncedReload::unknown_box());
+        reload_lists(announced);
     };
     // A deletion told as timed out may still land: its end, whatever it says, reloads again.
     handlers.late = [this, id, announced] {
         deleting_.remove(id);
-        AnnouncedReload::run(announced, [this] { reload_lists(); });
+        reload_lists(announced);
     };
     // Cut by the transfer's limit: looked at once more later, as the service may act after all.
-    handlers.again = [this, announced] { AnnouncedReload::run(announced, [this] { reload_lists(); }); };
+    handlers.again = [this, announced] { reload_lists(announced); };
     handlers.failed = [this, id](const services::Failure &failure) {
         deleting_.remove(id);
         MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);

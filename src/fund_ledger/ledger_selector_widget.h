@@ -9,9 +9,11 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QListWidget;
+class AnnouncedReload;
 class QListWidgetItem;
 class QNetworkReply;
 class QPushButton;
@@ -65,8 +67,9 @@ private:
     void load_ledgers_to_list();
     // load_ledgers() that ends on the ledger `keep` when the reply still lists it.
     void reload_keeping(services::OptionalLedgerId keep);
-    // The combo (keeping the chosen ledger while it exists) and the management list, after a change.
-    void reload_lists();
+    // The combo (keeping the chosen ledger while it exists) and the management list, after the
+    // change of `announced`.
+    void reload_lists(const std::shared_ptr<AnnouncedReload> &announced);
     void on_ledger_item_clicked(QListWidgetItem *item);
     // The combo's entries from a reply (ending on `keep` while listed), and the management list's.
     void fill_combo(const QList<services::LedgerEntry> &rows, services::OptionalLedgerId keep);

@@ -33,7 +33,7 @@ bool deletable(const services::LedgerTransaction &transaction)
 
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
                                      services::OptionalLedgerId ledger_id, QWidget *parent,
-                                     std::function<void()> reload)
+                                     AnnouncedReload::Reload reload)
 {
     if (!editable(transaction))
         return nullptr;
@@ -72,7 +72,7 @@ std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transact
 }
 
 void delete_transaction(QWidget *page, const services::LedgerTransaction &transaction,
-                        QSet<qlonglong> &deleting, std::function<void()> deleted)
+                        QSet<qlonglong> &deleting, AnnouncedReload::Reload deleted)
 {
     const std::optional<qlonglong> id = record_id(transaction.id);
     if (!id || deleting.contains(*id))
@@ -87,14 +87,17 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
     const services::ChangeTexts texts{QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
                                       QStringLiteral("删除失败: "), QString()};
     const qlonglong transaction_id = *id;
-    // The reloads that follow a deletion of unknown outcome tell a failure of theirs once.
+    // The reloads that follow the deletion tell a failure of theirs with it, once.
     auto announced = std::make_shared<AnnouncedReload>();
     // `deleting` belongs to `page`: a reply reaches these handlers only while the page lives.
     services::ChangeHandlers handlers;
-    handlers.done = [page, &deleting, transaction_id, deleted](const services::Changed &) {
+    handlers.done = [page, &deleting, transaction_id, deleted, announced](const services::Changed &) {
         deleting.remove(transaction_id);
-        MsgBox::information_box(page, QStringLiteral("交易记录删除成功"));
-        deleted();
+        // The page reloads first; the box says what became of both.
+        announced->tell_change(
+            page, QStringLiteral("交易记录删除成功"),
+            [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
+        AnnouncedReload::run(announced, deleted);
     };
     handlers.unknown = [page, &deleting, transaction_id, deleted,
                         announced](const services::Unknown &unknown) {
@@ -102,8 +105,8 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
         if (!unknown.still_open)
             deleting.remove(transaction_id);
         // The page reloads first, then says so.
+        announced->tell_change(page, unknown.text, AnnouncedReload::unknown_box());
         AnnouncedReload::run(announced, deleted);
-        LedgerChangeDialog::report_unknown(page, unknown.text);
     };
     // Still heard after the time-out: its end frees the record and reloads again, silently.
     handlers.late = [&deleting, transaction_id, deleted, announced] {

@@ -3,6 +3,8 @@
 #include "services/ledger_id.h"
 #include "services/ledger_trades.h"
 
+#include "fund_ledger/dialogs/announced_reload.h"
+
 #include <QSet>
 #include <QtGlobal>
 #include <functional>
@@ -32,15 +34,15 @@ bool deletable(const services::LedgerTransaction &transaction);
 // reload after a change left in flight by closing the dialog (set_reload_after_close).
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
                                      services::OptionalLedgerId ledger_id, QWidget *parent,
-                                     std::function<void()> reload = {});
+                                     AnnouncedReload::Reload reload = {});
 
 // Asks the user on `page`, then the service, to delete `transaction`. `deleting` holds the ids whose
-// deletion is in flight: such a record is not asked for again. A done deletion shows its
-// information box, then runs `deleted`; a failed one shows its error box; one whose outcome is
-// unknown (services/ledger_changes) runs `deleted` and then says so in one box. `deleted` runs then,
-// and at the deletion's late end or recheck, as the deletion's reload (AnnouncedReload): a load it
-// sends tells its failure once for the deletion.
+// deletion is in flight: such a record is not asked for again. A done deletion runs `deleted`, then
+// shows its information box once that reload has come back; a failed one shows its error box; one
+// whose outcome is unknown (services/ledger_changes) runs `deleted` and then says so in one box.
+// `deleted` runs then, and at the deletion's late end or recheck, as the deletion's reload
+// (AnnouncedReload): a load it sends tells its failure with the deletion, in the deletion's box.
 void delete_transaction(QWidget *page, const services::LedgerTransaction &transaction,
-                        QSet<qlonglong> &deleting, std::function<void()> deleted);
+                        QSet<qlonglong> &deleting, AnnouncedReload::Reload deleted);
 
 } // namespace transaction_actions

@@ -176,7 +176,7 @@ void TransactionRecordWidget::set_ledger_id(services::OptionalLedgerId id)
     ledger_id = id;
 }
 
-void TransactionRecordWidget::refresh()
+void TransactionRecordWidget::refresh(const std::shared_ptr<AnnouncedReload> &announced)
 {
     if (!ledger_id)
         return;
@@ -185,10 +185,10 @@ void TransactionRecordWidget::refresh()
         code_combo->clear();
     }
     set_filter(QStringLiteral("fund_code"), std::nullopt);
-    start_load();
+    start_load(announced);
 }
 
-void TransactionRecordWidget::start_load()
+void TransactionRecordWidget::start_load(const std::shared_ptr<AnnouncedReload> &announced)
 {
     const PagingController::Request request = paging.reload();
     unreadable_rows_ = 0;
@@ -197,7 +197,7 @@ void TransactionRecordWidget::start_load()
         const QSignalBlocker block(transaction_tree->verticalScrollBar());
         transaction_tree->clear();
     }
-    fetch_transactions(request);
+    fetch_transactions(request, announced);
 }
 
 void TransactionRecordWidget::set_filter(const QString &key, const std::optional<QString> &value)
@@ -215,7 +215,8 @@ void TransactionRecordWidget::set_filter(const QString &key, const std::optional
         filter_dict.append({key, *value});
 }
 
-void TransactionRecordWidget::fetch_transactions(const PagingController::Request &request)
+void TransactionRecordWidget::fetch_transactions(const PagingController::Request &request,
+                                                 const std::shared_ptr<AnnouncedReload> &announced)
 {
     const std::optional<int> page_count = paging.page_count();
     emit status_bar_text_changed(QStringLiteral("开始查询交易记录") + page_text(request.page, page_count) +
@@ -228,16 +229,14 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
                page_text(page, reply_page_count ? reply_page_count : page_count) + QStringLiteral("完成.");
     };
     // A reload that follows a change tells its failure once for the change, in the change's box.
-    auto failed = [this, generation, done,
-                   announced = AnnouncedReload::current()](const services::Failure &failure) {
+    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    auto failed = [this, generation, done, reload](const services::Failure &failure) {
         if (generation != paging.generation())
             return;
         emit status_bar_text_changed(done());
         if (!paging.page_failed(generation))
             return;
-        if (announced)
-            announced->tell_failure(this, failure.text);
-        else
+        if (!reload->failed(this, failure.text))
             MsgBox::error_box(this, failure.text);
         emit status_bar_text_changed(failure.text);
     };
@@ -247,12 +246,13 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         page_load_->abort();
     page_load_ = services::fetch_transaction_page(
         *ledger_id, filter_dict, page, page_size, this,
-        [this, generation, done, failed](const services::TransactionPage &answer) {
+        [this, generation, done, failed, reload](const services::TransactionPage &answer) {
             if (generation != paging.generation())
                 return; // a newer load superseded this reply
             if (answer.empty) {
                 emit status_bar_text_changed(done());
                 paging.page_arrived(generation, answer.page, paging.page_count());
+                reload->back();
                 return;
             }
             PagingController::Numbers numbers;
@@ -275,6 +275,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             unreadable_rows_ += unreadable_rows(answer.rows);
             if (unreadable_rows_ > 0)
                 emit status_bar_text_changed(unreadable_rows_text(unreadable_rows_));
+            reload->back();
         },
         failed);
 }
@@ -369,27 +370,32 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
 
 void TransactionRecordWidget::on_modify(const services::LedgerTransaction &record)
 {
-    std::unique_ptr<QDialog> dialog = transaction_actions::edit_dialog(record, ledger_id.value_or(0), this,
-                                                                       [this] { reload_after_change(); });
+    const AnnouncedReload::Reload reload = [this](const std::shared_ptr<AnnouncedReload> &announced) {
+        reload_after_change(announced);
+    };
+    std::unique_ptr<QDialog> dialog =
+        transaction_actions::edit_dialog(record, ledger_id.value_or(0), this, reload);
     if (!dialog)
         return;
     const int result = dialog->exec();
-    // After a change of unknown outcome the reload is the change's: its failure is told with it.
+    // After a change the reload is the change's: the change's box waits for it and tells both.
     auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
-    const std::shared_ptr<AnnouncedReload> announced = change ? change->unknown_outcome_reload() : nullptr;
+    const std::shared_ptr<AnnouncedReload> announced = change ? change->closing_reload() : nullptr;
     dialog.reset();
     if (result == QDialog::Accepted)
-        AnnouncedReload::run(announced, [this] { reload_after_change(); });
+        AnnouncedReload::run(announced, reload);
 }
 
 void TransactionRecordWidget::on_delete(const services::LedgerTransaction &record)
 {
-    transaction_actions::delete_transaction(this, record, deleting_, [this]() { reload_after_change(); });
+    transaction_actions::delete_transaction(
+        this, record, deleting_,
+        [this](const std::shared_ptr<AnnouncedReload> &announced) { reload_after_change(announced); });
 }
 
-void TransactionRecordWidget::reload_after_change()
+void TransactionRecordWidget::reload_after_change(const std::shared_ptr<AnnouncedReload> &announced)
 {
-    refresh();
+    refresh(announced);
     if (ledger_id)
         emit ledger_data_changed(*ledger_id);
 }

@@ -2,6 +2,7 @@
 
 #include "components/basic_widget.h"
 #include "components/paging_controller.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "services/ledger_id.h"
 #include "services/ledger_trades.h"
 
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -33,7 +35,8 @@ public:
 
     void set_ledger_id(services::OptionalLedgerId ledger_id);
     // Empties the list and the fund filter and asks for page 1 of the stored ledger.
-    void refresh();
+    // The loads belong to the reload of the change of `announced` (null: a plain refresh).
+    void refresh(const std::shared_ptr<AnnouncedReload> &announced = {});
 
     services::OptionalLedgerId ledger_id;
     int page_size = 100;
@@ -60,11 +63,12 @@ signals:
 
 private:
     // The reload after a change sent from this page, which is then announced.
-    void reload_after_change();
+    void reload_after_change(const std::shared_ptr<AnnouncedReload> &announced);
     void init_ui();
     void load_style();
-    void fetch_transactions(const PagingController::Request &request);
-    void start_load();
+    void fetch_transactions(const PagingController::Request &request,
+                            const std::shared_ptr<AnnouncedReload> &announced = {});
+    void start_load(const std::shared_ptr<AnnouncedReload> &announced = {});
     void set_filter(const QString &key, const std::optional<QString> &value);
     void on_fund_selected(int index);
     void on_type_changed(int index);

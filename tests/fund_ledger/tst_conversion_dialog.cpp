@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "options/option_config.h"
 #include "services/ledger_trade_reader.h"
 
@@ -422,7 +423,7 @@ void TestConversionDialog::closed_while_saving()
     QTRY_VERIFY(holding_row(*page, "000002"));
     QCOMPARE(holdings_loads(*env), loads_before + 2);
     QCOMPARE(env->service->requests_to(path()).size(), 1);
-    QCOMPARE(env->boxes.count(), 0);
+    QCOMPARE(env->boxes.texts(), QStringList{LedgerChangeDialog::closed_in_flight_text()});
 }
 
 QTEST_MAIN(TestConversionDialog)

@@ -4,6 +4,7 @@
 #include "opened_dialog.h"
 
 #include "fund_ledger/dialogs/delete_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "services/ledger_changes.h"
 
 #include <QDialogButtonBox>
@@ -131,11 +132,13 @@ void TestDeleteDialog::closed_while_deleting()
         page->btn_delete,
         [](DeleteDialog *opened) { return opened->button_box->button(QDialogButtonBox::Ok); }, how));
     const int loads = holdings_loads(env);
-    QCOMPARE(env.boxes.count(), 0);
     QTRY_COMPARE(holdings_loads(env), loads + 1);
     QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
     QTest::qWait(100);
-    QCOMPARE(env.boxes.texts(), text.isEmpty() ? QStringList() : QStringList{text});
+    // Closing said that the deletion was sent; its outcome follows when it has one to tell.
+    QCOMPARE(env.boxes.texts(), text.isEmpty()
+                                    ? QStringList{LedgerChangeDialog::closed_in_flight_text()}
+                                    : QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
     QCOMPARE(env.service->requests_to(path).size(), 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -234,7 +235,6 @@ void TestDividendDialog::closed_while_saving()
         },
         how));
     const int loads = holdings_loads(*env);
-    QCOMPARE(env->boxes.count(), 0);
     if (text.isEmpty()) {
         QTRY_COMPARE(holdings_loads(*env), loads + 1);
         int records = 0;
@@ -243,8 +243,9 @@ void TestDividendDialog::closed_while_saving()
         });
         QCOMPARE(records, 2);
     } else {
-        QTRY_COMPARE(env->boxes.texts(), QStringList{text});
-        QCOMPARE(env->boxes.shown().first().parent, page.get());
+        // After the box that said, at the close, that the change was sent.
+        QTRY_COMPARE(env->boxes.texts(), QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
+        QCOMPARE(env->boxes.shown().last().parent, page.get());
         QTest::qWait(100);
         QCOMPARE(holdings_loads(*env), loads);
     }

@@ -8,6 +8,7 @@
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 
@@ -749,10 +750,10 @@ void TestGroupDialogs::new_group_closed_while_assigning()
         boxes_after_close = env->boxes.count();
         QTRY_COMPARE(list_loads(), 2); // the reload after the dialog
         loads_after_close = list_loads();
-        QTRY_COMPARE(env->boxes.count(), 1);
+        QTRY_COMPARE(env->boxes.count(), 2);
         QTest::qWait(100);
         texts = env->boxes.texts();
-        box_parent = env->boxes.shown().first().parent;
+        box_parent = env->boxes.shown().last().parent;
         // The reload after the assignments reaches the service in its own time on a loaded machine.
         QTRY_VERIFY_WITH_TIMEOUT(list_loads() >= 3, 5000);
         loads_in_the_end = list_loads();
@@ -765,7 +766,8 @@ void TestGroupDialogs::new_group_closed_while_assigning()
     QCOMPARE(boxes_after_close, 0);
     QCOMPARE(loads_after_close, 2);
     QCOMPARE(loads_in_the_end, 3); // once more when the assignments had ended
-    QCOMPARE(texts, QStringList{"添加基金到组合失败: 忙"});
+    // Closing said that the group was sent; the failure of one assignment followed.
+    QCOMPARE(texts, QStringList({LedgerChangeDialog::closed_in_flight_text(), "添加基金到组合失败: 忙"}));
     QCOMPARE(box_parent, management_dialog);
     QCOMPARE(env->service->request_count(groups) - list_loads(), 1); // one group made
     const int group = group_of(h1);
@@ -818,7 +820,7 @@ void TestGroupDialogs::new_group_closed_while_creating()
     QVERIFY(shown);
     QVERIFY(locked);
     QCOMPARE(assigned_at_close, 0); // nothing was assigned before the dialog went
-    QCOMPARE(texts, QStringList());
+    QCOMPARE(texts, QStringList{LedgerChangeDialog::closed_in_flight_text()});
     int made = 0;
     for (const ServiceRequest &request : env->service->requests_to(groups))
         made += request.method == "POST" ? 1 : 0;
@@ -962,6 +964,7 @@ void TestGroupDialogs::creation_without_id()
     QVERIFY(page);
     bool closed = false;
     int groups_listed = -1;
+    bool on_management = false;
     when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
         end_later(management, 10000);
         QTRY_COMPARE(group_list_loads(), 1);
@@ -984,15 +987,19 @@ void TestGroupDialogs::creation_without_id()
         QTest::mouseClick(management->btn_new, Qt::LeftButton);
         QTRY_COMPARE(management->group_list->count(), 1);
         groups_listed = management->group_list->count();
+        // Told over "管理分组" once its list has come back.
+        QTRY_COMPARE(env->boxes.count(), 1);
+        on_management = env->boxes.shown().first().parent == management;
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
     QVERIFY(closed);
     QCOMPARE(groups_listed, 1);
-    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY(on_management);
     QTest::qWait(50);
-    QCOMPARE(env->boxes.texts(),
-             QStringList{"组合已创建, 但应答未返回group_id, 所选基金未加入组合; 已重新载入, 请核对"});
+    QCOMPARE(
+        env->boxes.texts(),
+        QStringList{"组合已创建, 但服务的应答没有给出组合编号, 所选基金未能加入组合; 已重新载入, 请核对"});
     int made = 0;
     for (const ServiceRequest &request : env->service->requests_to(groups_path()))
         made += request.method == "POST" ? 1 : 0;
@@ -1009,17 +1016,22 @@ void TestGroupDialogs::failed_reload_told_once_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("cut"); // else no answer at all
     QTest::addColumn<QStringList>("texts");
-    const QString cut_groups = QStringLiteral("加载分组失败: 连接在应答前被关闭");
-    const QString cut_group = QStringLiteral("加载分组详情失败: 连接在应答前被关闭");
     QTest::newRow("新增组合, cut") << "new group" << true
-                                   << QStringList{services::cut_change_text(), cut_groups};
-    QTest::newRow("管理组合, cut") << "rename" << true << QStringList{services::cut_change_text(), cut_group};
+                                   << QStringList{
+                                          QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                                         "加载分组失败: 连接在应答前被关闭, 请稍后刷新核对")};
+    QTest::newRow("管理组合, cut") << "rename" << true
+                                   << QStringList{QStringLiteral(
+                                          "连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组详情失败: "
+                                          "连接在应答前被关闭, 请稍后刷新核对")};
     QTest::newRow("新增组合, no answer")
         << "new group" << false
-        << QStringList{services::timed_out_change_text(), QStringLiteral("加载分组失败: 请求超时")};
+        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组失败: 请求超时, "
+                                      "请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
     QTest::newRow("管理组合, no answer")
         << "rename" << false
-        << QStringList{services::timed_out_change_text(), QStringLiteral("加载分组详情失败: 请求超时")};
+        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组详情失败: 请求超时, "
+                                      "请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
 }
 
 void TestGroupDialogs::failed_reload_told_once()
@@ -1078,7 +1090,7 @@ void TestGroupDialogs::failed_reload_told_once()
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
     // Told in the change's box when it comes before that opens, else in one box after it.
-    QCOMPARE(env->boxes.texts().join(QLatin1Char('\n')).split(QLatin1Char('\n')), texts);
+    QCOMPARE(env->boxes.texts().join(QLatin1Char('|')), texts.join(QLatin1Char('|')));
     QVERIFY(!boxes_up.stacked());
 }
 

@@ -6,21 +6,25 @@
 #include "widget_shot.h"
 
 #include "common/clock.h"
+#include "common/service_client.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
+#include "services/failure.h"
 #include "services/ledger_changes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <functional>
 
@@ -198,6 +202,7 @@ private slots:
     void reply_outcome();
     void closed_then_answered_late_data();
     void closed_then_answered_late();
+    void late_purchase_shows_when_answered_data();
     void late_purchase_shows_when_answered();
     void return_in_field_sends_nothing_data();
     void return_in_field_sends_nothing();
@@ -300,9 +305,8 @@ void TestLedgerChanges::reply_outcome()
     Change change = open_change(dialog);
     QVERIFY(change.dialog);
     int late_reloads = 0;
-    qobject_cast<LedgerChangeDialog *>(change.dialog.get())->set_reload_after_close([&late_reloads] {
-        ++late_reloads;
-    });
+    qobject_cast<LedgerChangeDialog *>(change.dialog.get())
+        ->set_reload_after_close(AnnouncedReload::plain([&late_reloads] { ++late_reloads; }));
     ServiceFault fault = failure_of_row();
     fault.body.replace("%GROUP%", QByteArray::number(group));
     fault.delay_ms = delay_ms;
@@ -368,7 +372,7 @@ void TestLedgerChanges::closed_then_answered_late()
     auto *changing = qobject_cast<LedgerChangeDialog *>(change.dialog.get());
     QVERIFY(changing);
     int reloads = 0;
-    changing->set_reload_after_close([&reloads] { ++reloads; });
+    changing->set_reload_after_close(AnnouncedReload::plain([&reloads] { ++reloads; }));
     env->delay(change.path, 1500); // the service's own answer, after the time-out (600 ms)
     env->boxes.clear();
 
@@ -377,8 +381,9 @@ void TestLedgerChanges::closed_then_answered_late()
     QVERIFY(!change.send->isEnabled());
     QTest::keyClick(change.dialog.get(), Qt::Key_Escape);
     QVERIFY(!change.dialog->isVisible());
-    QTRY_COMPARE(env->boxes.count(), asked + 1);
-    QCOMPARE(env->boxes.texts().mid(asked), QStringList{services::timed_out_change_text()});
+    QTRY_COMPARE(env->boxes.count(), asked + 2);
+    QCOMPARE(env->boxes.texts().mid(asked),
+             QStringList({LedgerChangeDialog::closed_in_flight_text(), services::timed_out_change_text()}));
     QCOMPARE(env->boxes.shown().last().parent, page.get());
     QCOMPARE(reloads, 1);
     if (page_closes) {
@@ -386,21 +391,41 @@ void TestLedgerChanges::closed_then_answered_late()
         page.reset();
     }
     QTest::qWait(1200); // past the late reply
-    QCOMPARE(env->boxes.count(), asked + 1);
+    QCOMPARE(env->boxes.count(), asked + 2);
     QCOMPARE(reloads, page_closes ? 1 : 2);
     QCOMPARE(changes_sent(*env, change.path), 1);
 }
 
 // A purchase added from the holdings page that the service stores only when it answers, after the
 // time-out: at the time-out the dialog closes, the page reloads (without the fund yet) and one box
-// says so; when the reply comes the page reloads again, silently, and lists the fund.
+// says so; when the reply comes the page reloads again, silently, and lists the fund. The same when
+// the answer comes after the transfer's idle limit but within its total limit (twice the idle
+// one), while the connection stays silent: the change is still heard, and the page lists the fund
+// when it is answered, not at a look long after.
+void TestLedgerChanges::late_purchase_shows_when_answered_data()
+{
+    QTest::addColumn<int>("idle_limit_ms"); // 0: the client's own
+    QTest::addColumn<int>("answer_ms");
+    QTest::newRow("within the idle limit") << 0 << 1500;
+    QTest::newRow("past the idle limit, within the total limit") << 1500 << 2200;
+}
+
 void TestLedgerChanges::late_purchase_shows_when_answered()
 {
+    QFETCH(int, idle_limit_ms);
+    QFETCH(int, answer_ms);
+    if (idle_limit_ms > 0)
+        net::ServiceClient::set_default_timeout(idle_limit_ms);
+    services::set_recheck_after_cut_ms(60000); // a look after a cut comes too late to show it
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::set_recheck_after_cut_ms(-1);
+    });
     std::unique_ptr<HoldingDetailWidget> holdings = holdings_page(*env, 2);
     QVERIFY(holdings);
     const QString path = QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
     ServiceFault slow;
-    slow.delay_ms = 1500;
+    slow.delay_ms = answer_ms;
     slow.route_after_delay = true;
     env->service->set_fault(path, slow);
     env->boxes.clear();

@@ -4,6 +4,7 @@
 #include "opened_dialog.h"
 
 #include "common/clock.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/ledger_selector_widget.h"
 
@@ -181,7 +182,8 @@ void TestLedgerEditDialog::closed_while_creating()
     QCOMPARE(listed_at_close, 1);
     QCOMPARE(selector.ledger_combo->count(), 3);
     QCOMPARE(env.service->requests_to("/fund_ledger/ledger").size(), 1);
-    QCOMPARE(env.boxes.count(), 0);
+    // Closing said that the ledger was sent; nothing else needed saying.
+    QCOMPARE(env.boxes.texts(), QStringList{LedgerChangeDialog::closed_in_flight_text()});
 }
 
 // "新建" of the ledger management dialog, saved: one reload of the ledgers serves both the combo and

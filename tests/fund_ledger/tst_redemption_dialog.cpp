@@ -4,6 +4,7 @@
 #include "opened_dialog.h"
 
 #include "common/clock.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "services/ledger_trade_reader.h"
 
@@ -327,12 +328,12 @@ void TestRedemptionDialog::closed_while_saving()
         },
         how));
     const int loads = holdings_loads(*env);
-    QCOMPARE(env->boxes.count(), 0);
     if (text.isEmpty()) {
         QTRY_COMPARE(shares_on_page(*page, CODE), shares);
     } else {
-        QTRY_COMPARE(env->boxes.texts(), QStringList{text});
-        QCOMPARE(env->boxes.shown().first().parent, page.get());
+        // After the box that said, at the close, that the change was sent.
+        QTRY_COMPARE(env->boxes.texts(), QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
+        QCOMPARE(env->boxes.shown().last().parent, page.get());
         QTest::qWait(100);
         QCOMPARE(holdings_loads(*env), loads);
         QCOMPARE(shares_on_page(*page, CODE), shares);

@@ -786,10 +786,10 @@ void TestTransactionActions::failed_reloads_after_deletion_told_once()
     choose_in_next_menu(QStringLiteral("删除"));
     emit list->customContextMenuRequested(list->visualItemRect(row).center());
     QTest::qWait(1500);
-    // Told in the deletion's box when it comes before that opens, else in one box after it.
+    // Told in the deletion's box, which waits for the reload.
     const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-    QCOMPARE(told, (QStringList{services::cut_change_text(),
-                                QStringLiteral("交易记录查询请求失败: 连接在应答前被关闭")}));
+    QCOMPARE(told, QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                              "交易记录查询请求失败: 连接在应答前被关闭, 请稍后刷新核对")});
     QVERIFY(!boxes_up.stacked());
 }
 
@@ -827,8 +827,8 @@ void TestTransactionActions::failed_reloads_after_holdings_change_told_once()
     QTest::qWait(1500);
     const QStringList told =
         env->boxes.texts().mid(purchase ? 0 : 1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-    QCOMPARE(told, (QStringList{services::cut_change_text(),
-                                QStringLiteral("请求持仓列表数据失败: 连接在应答前被关闭")}));
+    QCOMPARE(told, QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                              "请求持仓列表数据失败: 连接在应答前被关闭, 请稍后刷新核对")});
     QVERIFY(!boxes_up.stacked());
 }
 

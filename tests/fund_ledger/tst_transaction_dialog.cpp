@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
 #include "services/ledger_changes.h"
@@ -509,17 +510,19 @@ void TestTransactionDialog::closed_while_saving()
         },
         how));
     const int loads = holdings_loads(*env);
-    QCOMPARE(env->boxes.count(), 0); // the reply is still to come
 
     if (reloads)
         QTRY_COMPARE(holdings_loads(*env), loads + 1);
     if (!text.isEmpty())
-        QTRY_COMPARE(env->boxes.count(), 1);
+        QTRY_COMPARE(env->boxes.count(), 2);
     QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
     QTest::qWait(100);
-    QCOMPARE(env->boxes.texts(), text.isEmpty() ? QStringList() : QStringList{text});
+    // Closing said that the change was sent; its outcome follows when it has one to tell.
+    QCOMPARE(env->boxes.texts(), text.isEmpty()
+                                     ? QStringList{LedgerChangeDialog::closed_in_flight_text()}
+                                     : QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
     if (!text.isEmpty())
-        QCOMPARE(env->boxes.shown().first().parent, page.get());
+        QCOMPARE(env->boxes.shown().last().parent, page.get());
     QCOMPARE(holdings_loads(*env), loads + (reloads ? 1 : 0));
     QCOMPARE(env->service->requests_to(transactions_path()).size(), 1);
 }

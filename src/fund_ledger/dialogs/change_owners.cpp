@@ -1,11 +1,11 @@
 #include "fund_ledger/dialogs/change_owners.h"
 
-ChangeOwners::ChangeOwners(QWidget *widget, std::function<void()> reload)
+ChangeOwners::ChangeOwners(QWidget *widget, AnnouncedReload::Reload reload)
 {
     links_.append(Link{widget, widget != nullptr, std::move(reload)});
 }
 
-ChangeOwners ChangeOwners::under(QWidget *opener, std::function<void()> reload) const
+ChangeOwners ChangeOwners::under(QWidget *opener, AnnouncedReload::Reload reload) const
 {
     ChangeOwners owners(opener, std::move(reload));
     owners.links_.append(links_);
@@ -27,10 +27,10 @@ QWidget *ChangeOwners::nearest() const
     return link ? link->widget.data() : nullptr;
 }
 
-std::function<void()> ChangeOwners::nearest_reload() const
+AnnouncedReload::Reload ChangeOwners::nearest_reload() const
 {
     const Link *link = nearest_link();
-    return link ? link->reload : std::function<void()>();
+    return link ? link->reload : AnnouncedReload::Reload();
 }
 
 QWidget *ChangeOwners::page() const

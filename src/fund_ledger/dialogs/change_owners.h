@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fund_ledger/dialogs/announced_reload.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -10,21 +12,23 @@
 // ledger page, the transactions page), each with its reload. The nearest one that still lives
 // reloads and shows the change's boxes; the page owns the change's watch, so a change outlives
 // every dialog that led to it (管理分组 -> 新增组合, 组合详情 -> 添加资产) and ends with the page.
+// A reload gets the change's AnnouncedReload; the page's reload is its reload after a change, which
+// tells the other pages of the ledger too (a reload of its own view alone would leave them old).
 class ChangeOwners
 {
 public:
     ChangeOwners() = default;
     // One owner: `widget` (null: an opener that is no widget, always there) and its reload.
-    ChangeOwners(QWidget *widget, std::function<void()> reload);
+    ChangeOwners(QWidget *widget, AnnouncedReload::Reload reload);
 
     // `opener` and its reload in front of these owners.
-    ChangeOwners under(QWidget *opener, std::function<void()> reload) const;
+    ChangeOwners under(QWidget *opener, AnnouncedReload::Reload reload) const;
 
     bool isEmpty() const { return links_.isEmpty(); }
     // The nearest owner that lives; null when none does (or it is no widget).
     QWidget *nearest() const;
     // The reload of the nearest owner that lives (empty when it has none, or none lives).
-    std::function<void()> nearest_reload() const;
+    AnnouncedReload::Reload nearest_reload() const;
     // The farthest owner that lives (the page while it does): the parent of the change's watch.
     QWidget *page() const;
 
@@ -33,7 +37,7 @@ private:
     {
         QPointer<QWidget> widget;
         bool is_widget = false;
-        std::function<void()> reload;
+        AnnouncedReload::Reload reload;
 
         bool alive() const { return !is_widget || widget; }
     };

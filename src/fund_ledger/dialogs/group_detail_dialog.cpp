@@ -28,7 +28,7 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
 {
     set_failure_box(&group_assignment::warn);
     // A removal or rename told as timed out leaves the dialog open: its late end shows here.
-    set_late_reload([this] { load_group_detail(); });
+    set_late_reload(detail_reload());
     init_ui();
     load_group_detail();
 }
@@ -97,26 +97,31 @@ void GroupDetailDialog::warn(const QString &text)
     group_assignment::warn(this, text);
 }
 
-void GroupDetailDialog::load_group_detail()
+AnnouncedReload::Reload GroupDetailDialog::detail_reload()
+{
+    return [this](const std::shared_ptr<AnnouncedReload> &announced) { load_group_detail(announced); };
+}
+
+void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload> &announced)
 {
     const int generation = generation_.next();
     // After the generation moved on: the load it replaces is aborted, so a hung one frees its
     // connection, and its handlers find it superseded. A change in flight is never touched.
     if (load_)
         load_->abort();
+    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
     load_ = services::fetch_holding_group(
         group_id, this,
-        [this, generation](const services::HoldingGroup &group) {
+        [this, generation, reload](const services::HoldingGroup &group) {
             if (generation_.is_current(generation))
                 show_group(group);
+            reload->back();
         },
-        [this, generation, announced = AnnouncedReload::current()](const services::Failure &failure) {
+        [this, generation, reload](const services::Failure &failure) {
             // A reply that does not read keeps the previous state.
             if (!generation_.is_current(generation))
                 return;
-            if (announced)
-                announced->tell_failure(this, failure.text);
-            else
+            if (!reload->failed(this, failure.text))
                 warn(failure.text);
         });
 }
@@ -170,14 +175,19 @@ void GroupDetailDialog::show_context_menu(const QPoint &pos)
 }
 
 void GroupDetailDialog::send_group_change(ChangeCall call, const QString &done_text,
-                                          std::function<void()> then, services::Handler<QString> unknown)
+                                          AnnouncedReload::Reload then, services::Handler<QString> unknown)
 {
     send_change(
         std::move(call),
         [this, done_text, then](const services::Changed &) {
             update_delete_button_state();
-            MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"), done_text);
-            then();
+            const std::shared_ptr<AnnouncedReload> announced = change_reload();
+            then(announced);
+            // On this dialog while it stays open, else on its opener (whose reload it waits for).
+            announced->tell_change(
+                isVisible() ? this : parentWidget(), done_text, [](QWidget *page, const QString &text) {
+                    MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"), text);
+                });
         },
         [this](const services::Failure &failure) {
             update_delete_button_state();
@@ -192,8 +202,9 @@ void GroupDetailDialog::send_group_change(ChangeCall call, const QString &done_t
 
 void GroupDetailDialog::reload_after_unknown(const QString &text)
 {
-    load_group_detail();
-    report_unknown(this, text);
+    const std::shared_ptr<AnnouncedReload> announced = change_reload();
+    announced->tell_change(this, text, AnnouncedReload::unknown_box());
+    load_group_detail(announced);
 }
 
 void GroupDetailDialog::on_delete_asset()
@@ -221,7 +232,7 @@ void GroupDetailDialog::on_delete_asset()
                 holding_id, services::ChangeTexts::one(QStringLiteral("删除资产失败: ")), context,
                 std::move(handlers));
         },
-        QStringLiteral("资产删除成功"), [this] { load_group_detail(); },
+        QStringLiteral("资产删除成功"), detail_reload(),
         [this](const QString &text) { reload_after_unknown(text); });
 }
 
@@ -230,10 +241,10 @@ void GroupDetailDialog::on_add_asset()
     if (is_submitting())
         return;
     AddAssetDialog dialog(ledger_id, group_id, this);
-    dialog.set_reload_after_close([this] { load_group_detail(); });
+    dialog.set_reload_after_close(detail_reload());
     dialog.set_owners(owners());
     run_nested(&dialog);
-    AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { load_group_detail(); });
+    AnnouncedReload::run(dialog.closing_reload(), detail_reload());
 }
 
 void GroupDetailDialog::on_manage_group()
@@ -252,7 +263,7 @@ void GroupDetailDialog::on_manage_group()
                 group_id, name, services::ChangeTexts::one(QStringLiteral("修改组合名称失败: ")), context,
                 std::move(handlers));
         },
-        QStringLiteral("组合名称修改成功"), [this] { load_group_detail(); },
+        QStringLiteral("组合名称修改成功"), detail_reload(),
         [this](const QString &text) { reload_after_unknown(text); });
 }
 
@@ -271,6 +282,6 @@ void GroupDetailDialog::on_dissolve_group()
                 group_id, services::ChangeTexts::one(QStringLiteral("解散组合失败: ")), context,
                 std::move(handlers));
         },
-        QStringLiteral("组合解散成功"), [this] { accept(); },
+        QStringLiteral("组合解散成功"), [this](const std::shared_ptr<AnnouncedReload> &) { accept(); },
         [this](const QString &text) { close_after_unknown(text); });
 }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QNetworkReply;
@@ -28,9 +29,9 @@ public:
     std::function<int(QDialog *)> run_nested = [](QDialog *dialog) { return dialog->exec(); };
 
     // Reloads the group; a superseded reply is dropped and its request aborted, a reply that does
-    // not read changes nothing.
-    // A failure of a reload that follows a change is told once for the change (AnnouncedReload).
-    void load_group_detail();
+    // not read changes nothing. A reload that follows the change of `announced` tells its failure
+    // with the change (AnnouncedReload).
+    void load_group_detail(const std::shared_ptr<AnnouncedReload> &announced = {});
 
     services::LedgerId ledger_id = 0;
     qlonglong group_id = 0;
@@ -56,13 +57,16 @@ private:
     void on_delete_asset();
     void on_manage_group();
     void on_dissolve_group();
-    // Sends one change; `done_text` in a "成功" box and then `then` on success, `unknown` when the
-    // outcome is unknown (services/ledger_changes), a "提示" warning with the failure otherwise.
-    void send_group_change(ChangeCall call, const QString &done_text, std::function<void()> then,
+    // Sends one change; on success `then` (the reload, or the close, of the change) and `done_text`
+    // in a "成功" box once that reload has come back; `unknown` when the outcome is unknown
+    // (services/ledger_changes), a "提示" warning with the failure otherwise.
+    void send_group_change(ChangeCall call, const QString &done_text, AnnouncedReload::Reload then,
                            services::Handler<QString> unknown);
     // A change of the group whose outcome is unknown: the group reloads, then one box says so
-    // (`text`).
+    // (`text`) and what became of the reload.
     void reload_after_unknown(const QString &text);
+    // load_group_detail() as the reload of a change.
+    AnnouncedReload::Reload detail_reload();
     void warn(const QString &text);
 
     RequestGeneration generation_;

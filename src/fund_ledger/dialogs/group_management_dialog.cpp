@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 GroupManagementDialog::GroupManagementDialog(services::LedgerId ledger_id_, QWidget *parent)
@@ -48,13 +49,12 @@ void GroupManagementDialog::set_owners(ChangeOwners page)
     owners_below_ = std::move(page);
 }
 
-void GroupManagementDialog::load_groups()
+void GroupManagementDialog::load_groups(const std::shared_ptr<AnnouncedReload> &announced)
 {
     const int generation = generation_.next();
-    auto warn = [this, announced = AnnouncedReload::current()](const QString &text) {
-        if (announced)
-            announced->tell_failure(this, text);
-        else
+    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    auto warn = [this, reload](const QString &text) {
+        if (!reload->failed(this, text))
             MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
     };
     // Every row is read before the list is touched: a reply that does not read keeps the
@@ -64,9 +64,10 @@ void GroupManagementDialog::load_groups()
         load_->abort();
     load_ = services::fetch_holding_groups(
         ledger_id, this,
-        [this, generation](const QList<services::HoldingGroup> &groups) {
+        [this, generation, reload](const QList<services::HoldingGroup> &groups) {
             if (!generation_.is_current(generation))
                 return;
+            const auto back = qScopeGuard([&reload] { reload->back(); });
             group_list->setUpdatesEnabled(false);
             group_list->clear();
             for (const services::HoldingGroup &group : groups) {
@@ -94,17 +95,22 @@ void GroupManagementDialog::on_group_item_clicked(QListWidgetItem *item)
 void GroupManagementDialog::show_group_detail(qlonglong group_id)
 {
     GroupDetailDialog dialog(ledger_id, group_id, this);
-    dialog.set_reload_after_close([this] { load_groups(); });
+    dialog.set_reload_after_close(list_reload());
     dialog.set_owners(owners_below_);
     run_nested(&dialog);
-    AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { load_groups(); });
+    AnnouncedReload::run(dialog.closing_reload(), list_reload());
 }
 
 void GroupManagementDialog::on_new_group()
 {
     NewGroupDialog dialog(ledger_id, this);
-    dialog.set_reload_after_close([this] { load_groups(); });
+    dialog.set_reload_after_close(list_reload());
     dialog.set_owners(owners_below_);
     run_nested(&dialog);
-    AnnouncedReload::run(dialog.unknown_outcome_reload(), [this] { load_groups(); });
+    AnnouncedReload::run(dialog.closing_reload(), list_reload());
+}
+
+AnnouncedReload::Reload GroupManagementDialog::list_reload()
+{
+    return [this](const std::shared_ptr<AnnouncedReload> &announced) { load_groups(announced); };
 }

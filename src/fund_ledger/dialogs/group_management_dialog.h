@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/change_owners.h"
 #include "services/ledger_id.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QListWidget;
 class QNetworkReply;
@@ -31,9 +33,9 @@ public:
     // The page this dialog was opened on, with its reload: the owner of every change made from here.
     void set_owners(ChangeOwners page);
 
-    // Reloads the list; a superseded reply is dropped and its request aborted. A failure of a reload that
-    // follows a change is told once for the change (AnnouncedReload).
-    void load_groups();
+    // Reloads the list; a superseded reply is dropped and its request aborted. A reload that follows
+    // the change of `announced` tells its failure with the change (AnnouncedReload).
+    void load_groups(const std::shared_ptr<AnnouncedReload> &announced = {});
 
     services::LedgerId ledger_id = 0;
     QListWidget *group_list = nullptr;
@@ -45,6 +47,8 @@ private:
     void on_group_item_clicked(QListWidgetItem *item);
     void show_group_detail(qlonglong group_id);
     void on_new_group();
+    // load_groups() as the reload of a nested dialog's change.
+    AnnouncedReload::Reload list_reload();
 
     RequestGeneration generation_;
     QPointer<QNetworkReply> load_; // the list's load in flight

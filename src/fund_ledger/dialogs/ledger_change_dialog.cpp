@@ -35,12 +35,21 @@ LedgerChangeDialog::LedgerChangeDialog(QWidget *parent) : QDialog(parent) {}
 
 void LedgerChangeDialog::reject()
 {
-    if (submitting_)
-        closed_in_flight_ = true; // its watch judges the reply for the opener
+    if (submitting_ && !closed_in_flight_) {
+        // Its watch judges the reply for the opener. Closing cancels nothing: the user is told so,
+        // in the opener's box of changes, which the change's own box joins when it comes meanwhile.
+        closed_in_flight_ = true;
+        tell_unknown_outcome(parentWidget(), closed_in_flight_text());
+    }
     QDialog::reject();
 }
 
-void LedgerChangeDialog::set_reload_after_close(std::function<void()> reload)
+QString LedgerChangeDialog::closed_in_flight_text()
+{
+    return QStringLiteral("更改已发送, 关闭窗口不会撤销它; 结果会显示在页面上");
+}
+
+void LedgerChangeDialog::set_reload_after_close(AnnouncedReload::Reload reload)
 {
     reload_after_close_ = std::move(reload);
 }
@@ -55,7 +64,7 @@ ChangeOwners LedgerChangeDialog::owners() const
     return owners_below_.under(parentWidget(), reload_after_close_);
 }
 
-void LedgerChangeDialog::set_late_reload(std::function<void()> reload)
+void LedgerChangeDialog::set_late_reload(AnnouncedReload::Reload reload)
 {
     late_reload_ = std::move(reload);
 }
@@ -211,16 +220,19 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
     // Closed while the change was in flight: what the opener would have done, done by the nearest
     // owner still open (the page once every dialog has closed).
     QWidget *parent = watch->owners.nearest();
-    if (outcome.stored || !outcome.unknown.isEmpty())
-        AnnouncedReload::run(watch->announced, watch->owners.nearest_reload());
     for (const QString &text : outcome.failures) {
         if (watch->failure_box)
             watch->failure_box(parent, text);
         else
             MsgBox::error_box(parent, text);
     }
+    // What became of the change is told once its reload has come back, with that reload.
     if (!outcome.unknown.isEmpty())
-        report_unknown(parent, outcome.unknown);
+        watch->announced->tell_change(parent, outcome.unknown, AnnouncedReload::unknown_box());
+    else if (outcome.stored)
+        watch->announced->tell_change(parent, AnnouncedReload::stored_text());
+    if (outcome.stored || !outcome.unknown.isEmpty())
+        AnnouncedReload::run(watch->announced, watch->owners.nearest_reload());
     return nullptr;
 }
 
@@ -234,9 +246,10 @@ void LedgerChangeDialog::finish_batch(const Outcome &outcome,
         // Others of the batch may have been stored: the views reload and that is said too. The
         // dialog stays open for the failed ones (an assignment sent again does no harm).
         if (!outcome.unknown.isEmpty()) {
+            change_reload_->tell_change(this, outcome.unknown,
+                                        [warn](QWidget *, const QString &text) { warn(text); });
             AnnouncedReload::run(change_reload_, reload_after_close_);
             AnnouncedReload::run(change_reload_, late_reload_);
-            warn(outcome.unknown);
         }
         return;
     }
@@ -244,7 +257,11 @@ void LedgerChangeDialog::finish_batch(const Outcome &outcome,
         close_after_unknown(outcome.unknown);
         return;
     }
-    MsgBox::show_box(this, QMessageBox::Information, QStringLiteral("成功"), success);
+    closing_reload_ = change_reload_;
+    change_reload_->tell_change(parentWidget(), success, [](QWidget *page, const QString &text) {
+        MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"), text);
+    });
+    hold_for_opener();
     accept();
 }
 
@@ -260,18 +277,25 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
         LedgerChangeDialog *dialog = settle(watch, Outcome{true, {}, {}});
         if (!dialog)
             return;
+        // Stored: the opener's reload after the dialog closes is the change's, and a failure of it
+        // is told as the reload of a stored change (a dialog that tells its own success says so).
+        dialog->closing_reload_ = watch->announced;
+        watch->announced->tell_change(dialog->parentWidget(), AnnouncedReload::stored_text());
+        const QPointer<LedgerChangeDialog> closing(dialog);
         if (on_done)
             on_done(changed);
         else
             dialog->accept();
+        if (closing && !closing->isVisible())
+            closing->hold_for_opener();
     };
     handlers.unknown = [watch, on_unknown](const services::Unknown &unknown) {
         LedgerChangeDialog *dialog = settle(watch, Outcome{false, unknown.text, {}});
         if (!dialog)
             return;
-        // The dialog's own reload after it is one of the change's.
+        // A dialog that reloads its own view does so as the change's reload (change_reload()).
         if (on_unknown)
-            AnnouncedReload::run(watch->announced, [&] { on_unknown(unknown.text); });
+            on_unknown(unknown.text);
         else
             dialog->close_after_unknown(unknown.text);
     };
@@ -290,16 +314,28 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
 
 void LedgerChangeDialog::close_after_unknown(const QString &text)
 {
-    unknown_outcome_reload_ = change_reload_;
-    report_unknown(parentWidget(), text);
+    // Told on the opener once the reload it runs after exec() has come back.
+    closing_reload_ = change_reload_;
+    change_reload_->tell_change(parentWidget(), text, AnnouncedReload::unknown_box());
+    hold_for_opener();
     accept();
 }
 
-void LedgerChangeDialog::report_unknown(QWidget *parent, const QString &text)
+int LedgerChangeDialog::exec()
 {
-    // After the event loop runs again, at most one such box open on the parent at a time; a
-    // parent that is gone by then shows nothing.
-    tell_unknown_outcome(parent, text);
+    in_exec_ = true;
+    const int result = QDialog::exec();
+    in_exec_ = false;
+    // Back in the opener, which runs the reload of the change the dialog closed on next.
+    if (closing_reload_)
+        closing_reload_->release();
+    return result;
+}
+
+void LedgerChangeDialog::hold_for_opener()
+{
+    if (in_exec_ && closing_reload_)
+        closing_reload_->hold();
 }
 
 void LedgerChangeDialog::keyPressEvent(QKeyEvent *event)

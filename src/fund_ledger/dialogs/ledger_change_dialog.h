@@ -23,17 +23,22 @@ class QNetworkReply;
 // While a change is in flight OK is disabled, so a change is never sent twice; the request has a
 // time-out, after which the outcome is unknown (below): the dialog closes, so OK cannot send it a
 // second time while the service may still store the first. Cancel, Escape and the close button
-// still close the dialog. The change is then not abandoned: its reply is judged by an object that
-// outlives the dialog and every dialog that opened it (a child of the page the change is made on,
-// set_owners), which runs the reload of the nearest opener still open (set_reload_after_close; the
-// page's own once they have all closed) when the change was stored or its outcome is unknown, and
-// shows a failure in one box there.
+// still close the dialog, but never as a cancellation: the change has gone out and cannot be
+// called back, so closing says so in one box on the opener (closed_in_flight_text()). The change
+// is then not abandoned: its reply is judged by an object that outlives the dialog and every
+// dialog that opened it (a child of the page the change is made on, set_owners), which runs the
+// reload of the nearest opener still open (set_reload_after_close; the page's own once they have
+// all closed) when the change was stored or its outcome is unknown, and shows a failure in one box
+// there.
 //
 // A change told as timed out is still heard until the transfer's own limit: when it ends, whatever
 // it says, the view is loaded again without a word (the dialog's own, set_late_reload, while it is
 // still open; else the nearest opener's), so a change the service stored late shows where the user
 // is sent to check it; where the limit cut it, once more services::recheck_after_cut_ms() later.
-// These reloads tell a failure of their own once for the change (AnnouncedReload).
+//
+// Every reload that follows a change runs under the change's AnnouncedReload, and the change's box
+// waits for it: it says what became of the change and, in the same box, what became of the reload
+// (a stored change without a box of its own says nothing unless its reload fails).
 //
 // The reply is judged by services/ledger_changes: the change counts as done only when the reply
 // says so (the default is then accept()); a reply whose outcome is unknown (an unreadable 2xx, or
@@ -56,13 +61,21 @@ public:
 
     bool is_submitting() const { return submitting_; }
 
-    // Closes the dialog, also while a change is in flight (see above).
+    // QDialog::exec(); a change the dialog closed on waits with its box until exec() has returned
+    // to the opener, which runs the change's reload (closing_reload()) next.
+    int exec() override;
+
+    // Closes the dialog, also while a change is in flight; then one box on the opener says that the
+    // change was sent and the page will show its outcome (see above).
     void reject() override;
+
+    // "更改已发送, 关闭窗口不会撤销它; 结果会显示在页面上"
+    static QString closed_in_flight_text();
 
     // What the opener does when a change left in flight by closing the dialog turns out stored, or
     // of unknown outcome, and when a change told as timed out ends after the dialog has closed:
     // usually its reload. Set before exec(); it runs only while the dialog's parent lives.
-    void set_reload_after_close(std::function<void()> reload);
+    void set_reload_after_close(AnnouncedReload::Reload reload);
 
     // The owners below the opener (the opener's own openers, down to the page): once the opener has
     // gone too, they hear of the change in its place. Without them the opener is the page. Set
@@ -72,10 +85,10 @@ public:
     // those below it. A dialog this one opens gets them under itself.
     ChangeOwners owners() const;
 
-    // After the dialog closed on a change of unknown outcome: the change's reloads, which the
-    // opener's reload after exec() joins (AnnouncedReload::run), so its failure is told once, with
-    // the change. Null otherwise.
-    std::shared_ptr<AnnouncedReload> unknown_outcome_reload() const { return unknown_outcome_reload_; }
+    // After the dialog closed on a change (stored, or of unknown outcome): the change's reloads,
+    // which the opener's reload after exec() joins (AnnouncedReload::run), so the change's box waits
+    // for it and tells what became of both. Null otherwise.
+    std::shared_ptr<AnnouncedReload> closing_reload() const { return closing_reload_; }
 
 protected:
     explicit LedgerChangeDialog(QWidget *parent = nullptr);
@@ -101,19 +114,14 @@ protected:
     bool send_change(ChangeCall call, services::Handler<services::Changed> on_done = {},
                      services::FailureHandler on_failure = {}, services::Handler<QString> on_unknown = {});
 
-    // The end of a change whose outcome is unknown: accept() (the opener reloads) and the one box
-    // of report_unknown() with `text` on the opener.
+    // The end of a change whose outcome is unknown: accept() (the opener reloads) and one box with
+    // `text` on the opener once that reload has come back (AnnouncedReload::tell_change).
     void close_after_unknown(const QString &text);
 
-public:
-    // Shows `text` (services::unknown_change_text(), cut_change_text() or timed_out_change_text())
-    // in one warning box on `parent` as soon as the event loop runs again, that is after the closing
-    // dialog's opener has started its reload; at most one such box is open on `parent` at a time
-    // (tell_unknown_outcome). A null parent shows it unparented; a parent gone by then shows
-    // nothing.
-    static void report_unknown(QWidget *parent, const QString &text);
+    // The reloads of the change in flight (or of the last one ended): a dialog that tells its own
+    // change and reloads its own view does both through it.
+    const std::shared_ptr<AnnouncedReload> &change_reload() const { return change_reload_; }
 
-protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     // The box of a failed change on `parent` (the dialog, or the opener once it is closed); the
@@ -124,7 +132,7 @@ protected:
 
     // What the dialog reloads itself when a change told as timed out ends while it is still open
     // (by default nothing: the opener reloads once it closes).
-    void set_late_reload(std::function<void()> reload);
+    void set_late_reload(AnnouncedReload::Reload reload);
 
     // The keeper of one change (or batch of changes) in flight. It outlives the dialog and its
     // openers: a child of the page the change is made on (ChangeOwners::page(); of nothing for a
@@ -173,8 +181,9 @@ protected:
 
     // The end of a batch the dialog still waits for (after settle() returned it): each failure in
     // `warn`, and then, where others of the batch have an unknown outcome, a reload (the opener's
-    // and the dialog's own) and that outcome in `warn` too; else an unknown outcome closes the
-    // dialog (close_after_unknown); else `success` in an information box ("成功") and accept().
+    // and the dialog's own) and that outcome in `warn` too once it has come back; else an unknown
+    // outcome closes the dialog (close_after_unknown); else accept() and `success` in an information
+    // box ("成功") on the opener once its reload has come back.
     void finish_batch(const Outcome &outcome, const std::function<void(const QString &)> &warn,
                       const QString &success);
 
@@ -192,16 +201,20 @@ private:
     QList<QPointer<QDateEdit>> required_dates_;
     bool submitting_ = false;
     bool closed_in_flight_ = false; // closed by the user while the change was in flight
-    std::function<void()> reload_after_close_;
+    AnnouncedReload::Reload reload_after_close_;
     ChangeOwners owners_below_;
-    // The reloads of the change in flight, and of the last one closed on an unknown outcome.
+    // The reloads of the change in flight, and of the one the dialog closed on.
     std::shared_ptr<AnnouncedReload> change_reload_;
-    std::shared_ptr<AnnouncedReload> unknown_outcome_reload_;
-    std::function<void()> late_reload_;
+    std::shared_ptr<AnnouncedReload> closing_reload_;
+    AnnouncedReload::Reload late_reload_;
     FailureBox failure_box_;
+
+    bool in_exec_ = false;
 
     // Locks or unlocks OK.
     void set_submitting(bool submitting);
+    // The box of the change the dialog closes on waits for the opener (AnnouncedReload::hold()).
+    void hold_for_opener();
 
     // The end of a request of `watch` told as timed out.
     static void heard_late(ChangeWatch *watch);

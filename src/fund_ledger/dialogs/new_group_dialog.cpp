@@ -50,7 +50,8 @@ void NewGroupDialog::init_ui()
 
 QString NewGroupDialog::unassigned_group_text()
 {
-    return QStringLiteral("组合已创建, 但应答未返回group_id, 所选基金未加入组合; 已重新载入, 请核对");
+    return QStringLiteral(
+        "组合已创建, 但服务的应答没有给出组合编号, 所选基金未能加入组合; 已重新载入, 请核对");
 }
 
 void NewGroupDialog::warn(const QString &text)
