@@ -158,8 +158,8 @@ void tell_unknown_outcome(QWidget *page, const QString &text)
 
 FollowChange::FollowChange(QWidget *parent, const QString &fund_code, bool follow, const QString &prefix,
                            const QString &local_failure, Reload reload)
-    : parent_(parent), fund_code_(fund_code), follow_(follow), prefix_(prefix), local_failure_(local_failure),
-      reload_(std::move(reload))
+    : parent_(parent), context_(parent), fund_code_(fund_code), follow_(follow), prefix_(prefix),
+      local_failure_(local_failure), reload_(std::move(reload))
 {
 }
 
@@ -177,15 +177,30 @@ bool FollowChange::claim()
         return false;
     user_id_ = user_id;
     claimed_ = true;
-    // The change's watch lives as long as its page: once the page is gone nothing will tell the
-    // outcome, and the fund is free again at once (not when the last timer holding the change ends).
+    // A page closed while the change is on its way takes its request and its boxes with it, but
+    // not the change: the service may have made it or may still make it. The fund stays pending
+    // and is settled quietly from the service's list, on the program's own context, until the
+    // list shows the change made or the rechecks are over; every page's stars follow that list.
     if (parent_) {
         QObject::connect(parent_, &QObject::destroyed, [weak = weak_from_this()] {
             if (const std::shared_ptr<FollowChange> self = weak.lock())
-                self->release();
+                self->outlive_page();
         });
     }
     return true;
+}
+
+void FollowChange::outlive_page()
+{
+    parent_ = nullptr;
+    context_ = &FollowedSet::instance();
+    reload_ = {};
+    if (!claimed_)
+        return;
+    settling_ = false;
+    watching_ = false;
+    ended_ = true;
+    settle_quietly(Then::Watch);
 }
 
 void FollowChange::release()
@@ -222,7 +237,7 @@ void FollowChange::told(bool still_open, const QString &text)
     };
     const int stamp = next_followed_list_stamp();
     settle_followed_funds(
-        prefix_, parent_,
+        prefix_, context_,
         [self, settled, stamp, text](const services::FollowedFunds &list, bool stored) {
             settled(&list);
             if (self->reload_)
@@ -272,7 +287,7 @@ void FollowChange::watch(const services::FollowedFunds *list)
     watching_ = true;
     rechecks_done_ = 0;
     auto self = shared_from_this();
-    QTimer::singleShot(recheck_interval_ms(), parent_, [self] { self->recheck(); });
+    QTimer::singleShot(recheck_interval_ms(), context_, [self] { self->recheck(); });
 }
 
 void FollowChange::recheck()
@@ -294,10 +309,10 @@ void FollowChange::recheck()
                 self->reload_(*list, stamp);
             return;
         }
-        QTimer::singleShot(recheck_interval_ms(), self->parent_, [self] { self->recheck(); });
+        QTimer::singleShot(recheck_interval_ms(), self->context_, [self] { self->recheck(); });
     };
     settle_followed_funds(
-        prefix_, parent_, [next](const services::FollowedFunds &list, bool) { next(&list); },
+        prefix_, context_, [next](const services::FollowedFunds &list, bool) { next(&list); },
         [next](const services::Failure &) { next(nullptr); },
         [self] {
             self->watching_ = false;
@@ -316,7 +331,7 @@ void FollowChange::settle_quietly(Then then)
             self->release();
     };
     settle_followed_funds(
-        prefix_, parent_,
+        prefix_, context_,
         [self, after, stamp](const services::FollowedFunds &list, bool) {
             after(&list);
             if (self->reload_)

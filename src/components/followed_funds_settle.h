@@ -79,8 +79,9 @@ void tell_unknown_outcome(QWidget *page, const QString &text);
 // past its limit), until the service's list shows the change made, or the last of the rechecks
 // that follow it every recheck_interval_ms() has come (about services::recheck_after_cut_ms() after
 // the request ended), whatever it shows: the service may store a change after the connection has
-// gone. A log-out or another sign-in ends it too. Nothing runs once `parent` is gone; a change whose
-// handlers are all gone is no longer pending.
+// gone. A log-out or another sign-in ends it too. Once `parent` is gone its boxes and reloads are
+// gone too, but the change is not: it stays pending and is settled quietly from the service's list
+// (every page's stars follow it) until the list shows it made or the rechecks are over.
 class FollowChange : public std::enable_shared_from_this<FollowChange>
 {
 public:
@@ -126,7 +127,11 @@ private:
     // Settles the list once more, silently, then `then`.
     void settle_quietly(Then then);
 
-    QWidget *parent_;
+    // The page is gone: the change goes on quietly on the program's context (see claim()).
+    void outlive_page();
+
+    QWidget *parent_;  // the page: its boxes and reloads (null once it is gone)
+    QObject *context_; // the requests' and timers' context: the page, then the program's
     QString fund_code_;
     bool follow_;
     QString prefix_;

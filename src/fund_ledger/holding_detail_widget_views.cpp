@@ -455,9 +455,9 @@ void HoldingDetailWidget::fetch_groups(const std::shared_ptr<AnnouncedReload> &a
             unreadable += unreadable_rows(group.holdings);
         report_unreadable(this, unreadable);
     };
-    fetch_tree_view<QList<services::LedgerGroupView>>(this, groups_generation_, groups_load_, texts, fetch,
-                                                      show, announced, [this] { show_reload_failed(); },
-                                                      {}, [this] { show_no_totals(); });
+    fetch_tree_view<QList<services::LedgerGroupView>>(
+        this, groups_generation_, groups_load_, texts, fetch, show, announced,
+        [this] { show_reload_failed(); }, {}, [this] { show_no_totals(); });
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)

@@ -172,13 +172,11 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
     texts.detail_key = QStringLiteral("error");
     // A newer refresh supersedes an older one: only the newest reply is applied or shown; and a
     // list a change asked for before this refresh does not replace it (the stamps).
-    const int generation = generation_.next();
+    // The refresh it replaces is aborted, so a hung one frees its connection. A follow or unfollow
+    // in flight is never touched.
+    const int generation = generation_.supersede(list_load_);
     const int stamp = next_followed_list_stamp();
     const FollowedFundsAsker asker;
-    // After the generation moved on: the refresh it replaces is aborted, so a hung one frees its
-    // connection (its handlers find it superseded). A follow or unfollow in flight is never touched.
-    if (list_load_)
-        list_load_->abort();
     list_load_ = services::fetch_followed_funds(
         texts, this,
         [this, generation, stamp, asker](const services::FollowedFunds &list) {

@@ -13,6 +13,7 @@
 #include "service_fault.h"
 #include "service_state.h"
 
+#include "services/failure.h"
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
 
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -171,6 +174,7 @@ private slots:
     void cleanup()
     {
         services::set_follow_change_timeout_ms(-1);
+        services::set_recheck_after_cut_ms(-1);
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
         h.reset();
         service.reset();
@@ -308,6 +312,54 @@ private slots:
         QCOMPARE(h->boxes.texts(), QStringList());
         if (auto *table = tried->findChild<DelegatedTable *>())
             QTRY_VERIFY(list_row(table, code) && list_row(table, code)->toolTip(0).isEmpty());
+    }
+
+    // A change on its way when its page is closed: the page takes its request with it, but the
+    // service may store the change all the same (here it does, after the page has gone). The fund
+    // stays pending on every other page until the service's list shows the change, which the
+    // other page then shows; nothing is sent twice and no box is left over.
+    void change_outlives_its_closed_page_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("follow") << true;
+        QTest::newRow("unfollow") << false;
+    }
+
+    void change_outlives_its_closed_page()
+    {
+        QFETCH(bool, follow);
+        const QString code = QStringLiteral("000001");
+        const QString kept = QStringLiteral("000008");
+        set_followed(follow ? QStringList{kept} : QStringList{code, kept});
+        QWidget *other = open(net_value_key);
+        QVERIFY(other);
+        QWidget *ranking = open(rank_key);
+        QVERIFY(ranking && ranking != other);
+        const QString path = follow ? QStringLiteral("/user/follow_fund") : "/user/follow_fund/" + code;
+        ServiceFault slow;
+        slow.delay_ms = 1500;
+        slow.route_after_delay = true;
+        slow.route_when_gone = true;
+        service->service().set_fault(path, slow);
+        // Six rechecks a second apart.
+        services::set_recheck_after_cut_ms(6000);
+
+        change_from_menu(ranking, code);
+        QVERIFY(service->wait_for_requests(1, 5000, path));
+        QTRY_VERIFY(pending_on(other, code));
+        QPointer<QWidget> closing(ranking);
+        QSignalSpy gone(ranking, &QObject::destroyed);
+        emit h->window->tabs_view->tabCloseRequested(h->window->tabs_view->indexOf(ranking));
+        QVERIFY(gone.wait(5000));
+        QVERIFY(!closing);
+        QVERIFY(pending_on(other, code));
+        row_action(other, code);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!pending_on(other, code), 15000);
+        QTRY_COMPARE(shows_followed(other, code, false), follow);
+        QCOMPARE(service->service().request_count(path), 1);
+        QTRY_VERIFY(settled());
+        QCOMPARE(h->boxes.texts(), QStringList());
     }
 
     // A follow on the ranking answered after its time-out, the service storing it at once: the

@@ -772,7 +772,8 @@ private slots:
     }
 
     // An unfollow told of at its time-out whose reply comes after its page has closed or another
-    // user has signed in: nothing is shown, no local list changes, and nothing crashes.
+    // user has signed in: nothing more is shown, the local list keeps what the service holds, and
+    // nothing crashes.
     void late_reply_meanwhile_data()
     {
         QTest::addColumn<bool>("on_page"); // the followed-funds page, else the ranking table
@@ -823,7 +824,12 @@ private slots:
         QTRY_VERIFY(settled());
 
         QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
-        QCOMPARE(service->service().request_count(list_path), lists + 1);
+        // A closed page's change goes on quietly: the service's list is asked again (and says the
+        // follow stands, the route having never run); another sign-in ends it.
+        if (close)
+            QVERIFY(service->service().request_count(list_path) >= lists + 2);
+        else
+            QCOMPARE(service->service().request_count(list_path), lists + 1);
         // The page was told while the service still held the follow; the other user's is theirs.
         QCOMPARE(local_codes(), QStringList{code});
         QCOMPARE(local_codes_of(other.id), QStringList{code});

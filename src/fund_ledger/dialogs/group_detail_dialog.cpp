@@ -104,11 +104,9 @@ AnnouncedReload::Reload GroupDetailDialog::detail_reload()
 
 void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload> &announced)
 {
-    const int generation = generation_.next();
-    // After the generation moved on: the load it replaces is aborted, so a hung one frees its
-    // connection, and its handlers find it superseded. A change in flight is never touched.
-    if (load_)
-        load_->abort();
+    // The load it replaces is aborted (a hung one frees its connection); a change in flight is
+    // never touched.
+    const int generation = generation_.supersede(load_);
     const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
     load_ = services::fetch_holding_group(
         group_id, this,

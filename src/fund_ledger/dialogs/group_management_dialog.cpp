@@ -51,17 +51,16 @@ void GroupManagementDialog::set_owners(ChangeOwners page)
 
 void GroupManagementDialog::load_groups(const std::shared_ptr<AnnouncedReload> &announced)
 {
-    const int generation = generation_.next();
+    // The load it replaces is aborted (after the generation moved on, so its handlers find it
+    // superseded): a hung one frees its connection.
+    const int generation = generation_.supersede(load_);
     const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
     auto warn = [this, reload](const QString &text) {
         if (!reload->failed(this, text))
             MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
     };
     // Every row is read before the list is touched: a reply that does not read keeps the
-    // previous list. The load it replaces is aborted (after the generation moved on, so its
-    // handlers find it superseded): a hung one frees its connection.
-    if (load_)
-        load_->abort();
+    // previous list.
     load_ = services::fetch_holding_groups(
         ledger_id, this,
         [this, generation, reload](const QList<services::HoldingGroup> &groups) {

@@ -18,9 +18,7 @@ NetValueLookup::NetValueLookup(QWidget *dialog, services::ContentType content_ty
 
 void NetValueLookup::cancel()
 {
-    generation_.next();
-    if (reply_)
-        reply_->abort();
+    generation_.supersede(reply_);
 }
 
 void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
