@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/fund_list_cells.h"
 #include "fund_data/page_frame.h"
 
 #include <QBrush>
@@ -58,7 +59,7 @@ QString column_text(const StatsColumn &column, const services::Record &row, int 
 
 QString left_out_rows_text(int count)
 {
-    return QStringLiteral("已略去%1条无法读取的记录.").arg(count);
+    return fund_list::left_out_text(count);
 }
 
 MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget *parent)

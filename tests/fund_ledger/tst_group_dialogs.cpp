@@ -266,7 +266,10 @@ void TestGroupDialogs::detail_shows_group()
         R"("yesterday_profit":-12.3,"total_cost":1230,"total_profit":5},)"
         R"({"id":8,"fund_code":"000002","fund_abbr":"B"}]}})");
     GroupDetailDialog dialog(env->ledger_id, 5);
-    QCOMPARE(dialog.total_asset_label->text(), QStringLiteral("组合总资产: ¥0.00"));
+    // Nothing made up before the group is read.
+    QCOMPARE(dialog.total_asset_label->text(), QStringLiteral("组合总资产: --"));
+    QCOMPARE(dialog.yesterday_profit_label->text(), QStringLiteral("昨日收益: --"));
+    QCOMPARE(dialog.total_profit_label->text(), QStringLiteral("累计收益: --"));
     QTRY_COMPARE(dialog.fund_list->count(), 2);
     QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
     QCOMPARE(dialog.total_asset_label->text(), QStringLiteral("组合总资产: ¥1000.00"));
@@ -323,7 +326,7 @@ void TestGroupDialogs::detail_bad_reply_keeps_state()
     QCOMPARE(env->boxes.texts().first(), QStringLiteral("加载分组详情失败: holdings 不是列表"));
     QCOMPARE(dialog.group_name_label->text(), QStringLiteral("G"));
     QCOMPARE(dialog.fund_list->count(), 1);
-    QVERIFY(dialog.total_asset_label->text() != QStringLiteral("组合总资产: ¥0.00"));
+    QVERIFY(dialog.total_asset_label->text() != QStringLiteral("组合总资产: --"));
 }
 
 // Before the day's net value is out the service sends "--" for yesterday's profit: the group is

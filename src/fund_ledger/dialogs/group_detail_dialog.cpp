@@ -50,9 +50,10 @@ void GroupDetailDialog::init_ui()
 
     auto *figures = new QHBoxLayout;
     figures->setContentsMargins(10, 10, 10, 10);
-    total_asset_label = new QLabel(QStringLiteral("组合总资产: ¥0.00"));
-    yesterday_profit_label = new QLabel(QStringLiteral("昨日收益: ¥0.00 (0.00%)"));
-    total_profit_label = new QLabel(QStringLiteral("累计收益: ¥0.00"));
+    // No figure before the group is read: "--", never a made-up ¥0.00.
+    total_asset_label = new QLabel(QStringLiteral("组合总资产: --"));
+    yesterday_profit_label = new QLabel(QStringLiteral("昨日收益: --"));
+    total_profit_label = new QLabel(QStringLiteral("累计收益: --"));
     for (QLabel *label : {total_asset_label, yesterday_profit_label, total_profit_label})
         label->setStyleSheet(QStringLiteral("font-size: 14px;"));
     figures->addWidget(total_asset_label);
