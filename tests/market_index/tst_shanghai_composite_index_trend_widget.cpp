@@ -18,6 +18,7 @@
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QLineSeries>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -70,6 +71,26 @@ QList<QDateTime> moments(const json &dates)
 void show_route(W &widget, const QDate &day, const QString &source, const json &rows)
 {
     widget.show_route(day, source, source == QStringLiteral("线路1") ? r1(rows) : r2(rows));
+}
+
+// The transfers of `thread` (the widget's loader thread) not yet ended, looked at on that thread:
+// every call of a thread hangs below its first network manager.
+int open_transfers_on(QThread *thread)
+{
+    int open = 0;
+    QObject probe;
+    probe.moveToThread(thread);
+    QThread *const home = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        &probe,
+        [&]() {
+            for (const QNetworkReply *reply :
+                 net::ServiceClient::manager()->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+                open += reply->isFinished() ? 0 : 1;
+            probe.moveToThread(home);
+        },
+        Qt::BlockingQueuedConnection);
+    return open;
 }
 
 QValueAxis *vertical_axis(QChart *chart)
@@ -624,6 +645,45 @@ private slots:
         QTRY_COMPARE(texts.size(), 1);
         QCOMPARE(texts.first().first().toString(), text);
         QCOMPARE(service->service().request_count(R1) + service->service().request_count(R2), 0);
+        QVERIFY(widget.chart->series().isEmpty());
+    }
+
+    // A refresh while the routes hang aborts them at once, before and whatever the new trade dates
+    // answer, so they hold no connection.
+    void replaced_routes_aborted_data()
+    {
+        QTest::addColumn<QString>("dates"); // the second load's trade dates
+        QTest::newRow("trade dates hung") << "hung";
+        QTest::newRow("trade dates failed") << "500";
+        QTest::newRow("no day to show") << "future";
+    }
+    void replaced_routes_aborted()
+    {
+        QFETCH(QString, dates);
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(14, 0)));
+        LocalService &svc = service->service();
+        svc.set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        svc.set_no_answer(R1);
+        svc.set_no_answer(R2);
+        W widget;
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(1, 10000, R1));
+        QVERIFY(service->wait_for_requests(1, 10000, R2));
+        auto *loader = widget.findChild<QThread *>();
+        QVERIFY(loader);
+        QVERIFY(open_transfers_on(loader) > 0);
+
+        if (dates == QLatin1String("hung"))
+            svc.set_no_answer(TRADE);
+        else if (dates == QLatin1String("500"))
+            svc.set_reply(TRADE, 500, q("{}"));
+        else
+            svc.set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-06-01'}]}"));
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(2, 10000, TRADE));
+        QTRY_COMPARE_WITH_TIMEOUT(open_transfers_on(loader), 0, 10000);
+        QCOMPARE(svc.request_count(R1), 1);
+        QCOMPARE(svc.request_count(R2), 1);
         QVERIFY(widget.chart->series().isEmpty());
     }
 
