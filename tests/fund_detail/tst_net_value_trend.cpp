@@ -119,6 +119,7 @@ private slots:
     void exchange_fund_needs_overview();
     void cumulative_chain_draws_fund_and_index();
     void cumulative_draws_once_history_exists();
+    void cumulative_tab_draws_when_first_tab_stores_late();
     void return_to_cumulative_tab_keeps_range();
     void fund_line_drawn_without_index_data();
     void fund_line_drawn_without_index();
@@ -614,17 +615,47 @@ void TestNetValueTrend::cumulative_draws_once_history_exists()
     QCOMPARE(cumulative_downloads(*service_), 1);
     QVERIFY(!tab._upper_series);
 
+    // Another page stores the unit history: the tab lists it and draws both lines at once.
     FundUnitNetValueTrendWidget unit_tab(open_code);
     unit_tab.query_data();
     QTRY_VERIFY(unit_tab.table_net_value->topLevelItemCount() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(tab._compare_series, 15000);
+    QCOMPARE(tab.table_net_value->topLevelItemCount(), unit_tab.table_net_value->topLevelItemCount());
+    QVERIFY(tab._upper_series->count() > 100);
 
-    // The next activation draws, without a second index request.
+    // The next activation sends no second index request.
     tab.query_data();
-    QTRY_VERIFY(tab._compare_series);
     QCOMPARE((*service_)->request_count(index_path), 1);
     const int downloads = (*service_)->request_count(history_path);
     tab.query_data();
     QCOMPARE((*service_)->request_count(history_path), downloads);
+}
+
+// The window's first tab stores the unit history after the cumulative tab, shown at once, has
+// stored its own series and has the index: the tab then lists the days and draws both lines.
+void TestNetValueTrend::cumulative_tab_draws_when_first_tab_stores_late()
+{
+    ServiceFault late;
+    late.delay_ms = 3000;
+    late.times = 1; // the first tab's unit history
+    (*service_)->set_fault(history_path, late);
+    FundDetailWidget window(open_code);
+    window.query_data();
+    QVERIFY(service_->wait_for_requests(1, 10000, history_path));
+    window.tabs_view->setCurrentIndex(1);
+    auto *tab = page<FundCumulativeNetValueTrendWidget>(window, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")) > 1000,
+                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->compare_index_hist.empty(), 15000);
+
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->table_net_value->topLevelItemCount() > 1000, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->_compare_series, 15000);
+    QVERIFY(tab->_upper_series->count() > 100);
+    QCOMPARE(tab->table_net_value->topLevelItemCount(), unit->table_net_value->topLevelItemCount());
+    QCOMPARE(cumulative_downloads(*service_), 1);
+    QCOMPARE((*service_)->request_count(index_path), 1);
+    QCOMPARE(boxes_->texts(), QStringList());
 }
 
 void TestNetValueTrend::return_to_cumulative_tab_keeps_range()
