@@ -390,7 +390,7 @@ void TestNetValueTrend::days_stored_off_the_window_thread()
 {
     (*service_)->set_delay(history_path, 300);
     // Another thread holding the database until it is let go (with release_later, a little after it
-    // is told to), for five seconds at most. It lets go when it goes, so a failed check
+    // is told to), for thirty seconds at most. It lets go when it goes, so a failed check
     // cannot leave it holding.
     struct DatabaseHolder
     {
@@ -406,7 +406,7 @@ void TestNetValueTrend::days_stored_off_the_window_thread()
                 held = true;
                 QElapsedTimer clock;
                 clock.start();
-                while (!release && clock.elapsed() < 5000)
+                while (!release && clock.elapsed() < 30000)
                     QThread::msleep(2);
                 held = false;
             });
@@ -444,11 +444,10 @@ void TestNetValueTrend::days_stored_off_the_window_thread()
         QVERIFY(database.held);  // shown while the database was held
         QVERIFY(tab->storing()); // (the database is not read here: it waits for the holder too)
         const int shown = tab->table_net_value->topLevelItemCount();
-        // A range chosen meanwhile waits for the store rather than reading the days of before.
-        QElapsedTimer click;
-        click.start();
+        // A range chosen meanwhile waits for the store rather than reading the days of before, and
+        // the click does not wait for the database: it is still held when the click returns.
         range_button(tab->group_fund_type, QStringLiteral("1月"))->click();
-        QVERIFY(click.elapsed() < 1000);
+        QVERIFY(database.held);
         QCOMPARE(tab->table_net_value->topLevelItemCount(), shown);
         database.release = true;
         QTRY_VERIFY(!tab->storing());
