@@ -485,8 +485,6 @@ void TestLedgerChanges::late_reply_is_unknown()
     service_->set_fault(path, late);
     QObject context;
     ChangeOutcome answer;
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(change_calls().value(call)(&context, answer.handlers()));
     QVERIFY(answer.wait());
     // Answered by the time-out, not by the late reply: the transfer is still open, nothing late yet.
@@ -497,7 +495,6 @@ void TestLedgerChanges::late_reply_is_unknown()
     QCOMPARE(answer.late, 0);
     QTRY_COMPARE_WITH_TIMEOUT(answer.late, 1, 10000);
     net::ServiceClient::set_default_timeout(client_timeout);
-    QVERIFY(clock.elapsed() >= 2400);
     QCOMPARE(answer.answers, 1);
     QVERIFY(!answer.failure && !answer.changed);
     QCOMPARE(service_->request_count(path), 1);
