@@ -75,7 +75,7 @@ const ListColumns &columns()
         {QStringLiteral("现任基金资产总规模(亿元)"), 150, "current_total_assets", assets_format},
         {QStringLiteral("现任基金最佳回报(%)"), 150, "best_returns", returns_format},
         {QStringLiteral("所属公司"), 150, "company", plain_format},
-        {QStringLiteral("基金代码"), 100, "fund_code", plain_format},
+        {QStringLiteral("基金代码"), 100, "fund_code", code_format},
         {QStringLiteral("基金名称"), 150, "fund_abbr", plain_format},
     };
     return columns;

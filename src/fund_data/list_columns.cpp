@@ -64,6 +64,13 @@ QString text_format(const services::Value &value)
     return value.text_value().value_or(QString());
 }
 
+QString code_format(const services::Value &value)
+{
+    using Kind = services::Value::Kind;
+    return value.kind == Kind::Integer || value.kind == Kind::Real ? QStringLiteral("--")
+                                                                   : plain_format(value);
+}
+
 QString fixed2_format(const services::Value &value)
 {
     return fixed_text(value, 2);
@@ -80,7 +87,7 @@ ListColumns fund_columns(const QString &name_header)
     return {
         {QStringLiteral("关注")},
         {QStringLiteral("序号")},
-        {QStringLiteral("基金代码"), 0, "fund_code", plain_format, Style::Yellow},
+        {QStringLiteral("基金代码"), 0, "fund_code", code_format, Style::Yellow},
         {name_header, 0, "fund_abbr", plain_format, Style::Yellow},
     };
 }

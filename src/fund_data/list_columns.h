@@ -41,8 +41,12 @@ QString text_format(const services::Value &value);
 QString fixed2_format(const services::Value &value);
 QString fixed4_format(const services::Value &value);
 
-// The four columns every fund list starts with: the follow mark, the row number, the fund code and
-// the fund's short name (both plain_format, yellow).
+// A fund code as every list shows it: plain_format, but "--" for a number, which is no fund code
+// (its leading zeros are lost). Only a six-digit text is ever followed, opened or filtered on.
+QString code_format(const services::Value &value);
+
+// The four columns every fund list starts with: the follow mark, the row number, the fund code
+// (code_format) and the fund's short name (plain_format), both yellow.
 ListColumns fund_columns(const QString &name_header = QStringLiteral("基金简称"));
 
 } // namespace fund_data

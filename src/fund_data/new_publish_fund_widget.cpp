@@ -40,15 +40,6 @@ QString date_format(const services::Value &value)
     return text.isEmpty() ? QStringLiteral("--") : text.left(10);
 }
 
-// A fund code: the text as received; a number is no fund code (its leading zeros are lost) and
-// shows "--", as the ledger shows a code it cannot use.
-QString code_format(const services::Value &value)
-{
-    using Kind = services::Value::Kind;
-    return value.kind == Kind::Integer || value.kind == Kind::Real ? QStringLiteral("--")
-                                                                   : text_format(value);
-}
-
 // The fund code of a row, for the follow mark and the followed filter: a text only.
 QString row_code(const services::Record &row)
 {

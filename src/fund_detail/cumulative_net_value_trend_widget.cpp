@@ -6,6 +6,7 @@
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "options/option_config.h"
+#include "services/stored_histories.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -118,6 +119,22 @@ FundCumulativeNetValueTrendWidget::FundCumulativeNetValueTrendWidget(const QStri
     : QWidget(parent), fund_code(fund_code_), fund_primary_type(fund_type)
 {
     init_ui();
+    connect(&services::StoredHistories::instance(), &services::StoredHistories::stored, this,
+            &FundCumulativeNetValueTrendWidget::on_history_stored);
+}
+
+void FundCumulativeNetValueTrendWidget::on_history_stored(services::HistoryKind kind, const QString &code)
+{
+    // The table and the period of the chart come from the unit history of an open-end fund (its
+    // cumulative series is read back from the unit's latest day) and from the exchange-traded
+    // history of any other; the first tab's download of it may end after this tab's own.
+    const services::HistoryKind read = fund_primary_type == FundPrimaryClassification::OpenEndFund
+                                           ? services::HistoryKind::OpenUnit
+                                           : services::HistoryKind::Exchange;
+    if (!visited_ || code != fund_code || kind != read)
+        return;
+    query_fund_history_unit_net_value_for_table();
+    draw_checked_range();
 }
 
 void FundCumulativeNetValueTrendWidget::init_ui()
@@ -148,6 +165,7 @@ void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
 
 void FundCumulativeNetValueTrendWidget::query_data()
 {
+    visited_ = true;
     query_fund_history_unit_net_value_for_table();
     // The fund line does not wait for the index: what is stored is drawn now.
     draw_checked_range();

@@ -26,12 +26,16 @@ class QTreeWidget;
 // the change in % since the first day of the range.
 //
 // The fund line comes first: query_data() lists the whole stored history in the table and draws
-// the checked range of the fund's stored series at once. An open-end fund's cumulative history is
-// downloaded and stored at the first visit (and at a later one only while nothing of it is stored);
-// its arrival redraws the checked range. The index is downloaded while no index rows are held (one
-// request at a time) and adds its line when it comes; a failed or hanging index request leaves the
-// fund line alone. Every drawing shows the checked range, with the index rows cut to its own days;
-// a visit redraws nothing while the drawing is current (same range, same stored days, same index).
+// the checked range of the fund's stored series at once. Both are read back from the history the
+// first tab downloads (the unit history of an open-end fund, whose latest day ends every range, or
+// the exchange-traded one): whenever a page stores it, after the first visit, the table and the
+// checked range are read again, so a first tab's download that ends after this tab's own still
+// draws. An open-end fund's cumulative history is downloaded and stored at the first visit (and at
+// a later one only while nothing of it is stored); its arrival redraws the checked range. The index is
+// downloaded while no index rows are held (one request at a time) and adds its line when it comes; a failed
+// or hanging index request leaves the fund line alone. Every drawing shows the checked range, with the index
+// rows cut to its own days; a visit redraws nothing while the drawing is current (same range, same stored
+// days, same index).
 class FundCumulativeNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -96,12 +100,15 @@ private:
     QString checked_duration() const;
     void handle_compare_index_hist();
     void on_fund_type_button_clicked(QAbstractButton *button);
+    void on_history_stored(services::HistoryKind kind, const QString &code);
 
     void fetch_query_stock_zh_index_daily(const QString &symbol);
     void fetch_fund_cumulative_net_value(const QString &code);
     bool update_cumulative_net_value_history_local_db(const QString &code,
                                                       const services::StoredHistory &history);
 
+    // Whether the tab has been shown (query_data) at least once.
+    bool visited_ = false;
     bool index_in_flight_ = false;
     bool cumulative_in_flight_ = false;
     // Whether this tab has asked for the cumulative history yet.

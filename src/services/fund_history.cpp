@@ -6,6 +6,7 @@
 #include "options/option_config.h"
 #include "services/readers/fund_history_readers.h"
 #include "services/service_request.h"
+#include "services/stored_histories.h"
 
 #include <QDate>
 #include <QDebug>
@@ -93,15 +94,16 @@ HistoryFigure optional_figure(const json &row, const char *key, bool number)
     return value;
 }
 
-// Writes the readable days in one batch; the others are left out and counted.
-void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &stored)
+// Writes the readable days in one batch; the others are left out and counted. True when days were
+// written.
+bool store_history(HistoryKind kind, const QString &fund_code, StoredHistory &stored)
 {
     if (stored.days.isEmpty())
-        return;
+        return false;
     OptionConfig::DataList batch;
     stored.left_out = readers::history_batch(kind, fund_code, stored.days, batch);
     if (batch.isEmpty())
-        return;
+        return false;
     bool written = false;
     switch (kind) {
     case HistoryKind::OpenUnit:
@@ -115,6 +117,7 @@ void store_history(HistoryKind kind, const QString &fund_code, StoredHistory &st
         break;
     }
     stored.write_failed = !written;
+    return written;
 }
 
 // Runs one piece of a download's work (reading its body, storing its days) on a thread of its own,
@@ -278,20 +281,23 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                                                    : ContentType::Json) == ContentType::Json),
         texts, context,
         [kind, fund_code, done, arrived, context](const QList<HistoryDay> &days, int not_objects) {
-            auto finish = [done](const StoredHistory &stored) {
+            // The requester hears first; then every page that reads this history from the store.
+            auto finish = [kind, fund_code, done](const StoredHistory &stored, bool wrote) {
                 if (stored.left_out > 0)
                     qWarning().noquote() << left_out_days_text(stored.left_out);
                 if (done)
                     done(stored);
+                if (wrote)
+                    StoredHistories::tell(kind, fund_code);
             };
             if (!context) {
                 StoredHistory stored;
                 stored.days = days;
-                store_history(kind, fund_code, stored);
+                const bool wrote = store_history(kind, fund_code, stored);
                 stored.left_out += not_objects;
                 if (arrived)
                     arrived(days);
-                finish(stored);
+                finish(stored, wrote);
                 return;
             }
             QMetaObject::invokeMethod(
@@ -299,13 +305,14 @@ QNetworkReply *download_fund_history(HistoryKind kind, const QString &fund_code,
                 [kind, fund_code, days, not_objects, arrived, finish, context]() {
                     auto stored = std::make_shared<StoredHistory>();
                     stored->days = days;
+                    auto wrote = std::make_shared<bool>(false);
                     new WorkThread(
                         context,
-                        [kind, fund_code, stored, not_objects]() {
-                            store_history(kind, fund_code, *stored);
+                        [kind, fund_code, stored, wrote, not_objects]() {
+                            *wrote = store_history(kind, fund_code, *stored);
                             stored->left_out += not_objects;
                         },
-                        [stored, finish]() { finish(*stored); });
+                        [stored, wrote, finish]() { finish(*stored, *wrote); });
                     if (arrived)
                         arrived(days);
                 },

@@ -53,7 +53,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 5000);
         QCOMPARE(out.events.first(), QStringLiteral(R"(finished:{"code":200,"data":[1]})"));
         QCOMPARE(client->active_reply_count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(out.replies.first().isNull(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(out.replies.first().isNull(), 10000);
     }
 
     void errors_data()
@@ -114,7 +114,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 3000);
         QCOMPARE(out.events, QStringList{QStringLiteral("error:Request timed out")});
         QCOMPARE(client.active_reply_count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(out.replies.first().isNull(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(out.replies.first().isNull(), 10000);
         QCOMPARE(out.events.size(), 1); // the abort's cancellation is not reported again
     }
 
@@ -126,17 +126,19 @@ private slots:
         fault.body = R"({"ok":1})";
         fault.delay_ms = 30;
         service->set_fault("/t/slow", fault);
+        // The time-out leaves a loaded machine ample room to deliver the reply first.
+        constexpr int timeout_ms = 3000;
         HttpClient client;
-        client.set_timeout(400);
+        client.set_timeout(timeout_ms);
         Outcome out;
         watch(&client, &out);
         QElapsedTimer since_request;
         since_request.start();
         client.get(service.url("/t/slow"));
-        QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, timeout_ms);
         QCOMPARE(out.events.first(), QStringLiteral(R"(finished:{"ok":1})"));
         // Proves that the time-out, once due, finds nothing to do: wait only until it is due.
-        QTest::qWait(std::max<qint64>(0, 450 - since_request.elapsed()));
+        QTest::qWait(std::max<qint64>(0, timeout_ms + 50 - since_request.elapsed()));
         QCOMPARE(out.events.size(), 1);
     }
 

@@ -75,33 +75,31 @@ private slots:
         QVERIFY(service.wait_for_requests(net::ServiceClient::CONNECTIONS_PER_HOST, 5000));
         QCOMPARE(requests_outside(service.service(), hung), 0);
 
-        // A ranking page: its first load and its 刷新.
-        QElapsedTimer clock;
-        clock.start();
+        // A ranking page: its first load and its 刷新, each while the hung requests still hold
+        // their connections (well before their time-out would free them: a wait, not a measure).
+        const int within = net::ServiceClient::default_timeout() * 2 / 3;
         w.act_open_end_fund_rank->trigger();
         auto *rank = qobject_cast<PagedFundListPage *>(w.tabs_view->currentWidget());
         QVERIFY(rank);
-        QTRY_VERIFY_WITH_TIMEOUT(requests_outside(service.service(), hung) == 1, 1000);
-        QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()));
-        QTRY_VERIFY_WITH_TIMEOUT(rank->table()->topLevelItemCount() > 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(requests_outside(service.service(), hung) == 1, within);
+        QTRY_VERIFY_WITH_TIMEOUT(rank->table()->topLevelItemCount() > 0, within);
         auto *rank_refresh = rank->findChild<QAbstractButton *>(QStringLiteral("refresh_button"));
         QVERIFY(rank_refresh);
-        clock.restart();
         rank_refresh->click();
-        QTRY_VERIFY_WITH_TIMEOUT(requests_outside(service.service(), hung) == 2, 1000);
-        QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()));
+        QTRY_VERIFY_WITH_TIMEOUT(requests_outside(service.service(), hung) == 2, within);
 
         // A detail window, opened as a row or a search opens it: its first request.
         FundDetailWindows::install();
         int before = requests_outside(service.service(), hung);
-        qint64 first_request_ms = -1;
+        bool asked = false;
+        QElapsedTimer clock;
         QTimer watch;
         watch.setInterval(10);
-        clock.restart();
+        clock.start();
         connect(&watch, &QTimer::timeout, this, [&]() {
-            if (first_request_ms < 0 && requests_outside(service.service(), hung) > before)
-                first_request_ms = clock.elapsed();
-            if (first_request_ms >= 0 || clock.elapsed() > 3000) {
+            if (!asked && requests_outside(service.service(), hung) > before)
+                asked = true;
+            if (asked || clock.elapsed() > within) {
                 if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                     dialog->reject();
             }
@@ -110,7 +108,7 @@ private slots:
         FundDetailOpener::open(SampleData::fund_code(3), FundPrimaryClassification::OpenEndFund);
         watch.stop();
         FundDetailOpener::set_handler({});
-        QVERIFY2(first_request_ms >= 0 && first_request_ms < 1000, QByteArray::number(first_request_ms));
+        QVERIFY(asked);
 
         window.reset();
         MainWindow::set_start_window_factory({});

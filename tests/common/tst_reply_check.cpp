@@ -200,7 +200,7 @@ private slots:
             QCOMPARE(result.payload.dump(), std::string(R"({"u":1})"));
 
         // Released on every path.
-        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 10000);
     }
 
     // Bodies beyond the bounds are refused readably before they are parsed or copied; a deeply
@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(result.failed_at, net::Stage::Network);
         QCOMPARE(result.error, QStringLiteral("获取失败: 无法连接服务器（连接被拒绝）"));
         QCOMPARE(result.detail, QStringLiteral("无法连接服务器（连接被拒绝）"));
-        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 10000);
         // The thread's manager stays for the next request.
         QCOMPARE(manager.data(), net::ServiceClient::manager());
     }

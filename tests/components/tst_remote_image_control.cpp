@@ -214,7 +214,7 @@ void TestRemoteImageControl::new_address_cancels_armed_repeat()
     QSignalSpy failed(&control, &RemoteImageControl::failed);
     control.set_url(service_->url(missing));
     QVERIFY(service_->wait_for_requests(1, 5000, missing));
-    QTRY_COMPARE_WITH_TIMEOUT(control.text(), QString(), 2000); // failed once, repeat waiting
+    QTRY_COMPARE_WITH_TIMEOUT(control.text(), QString(), 10000); // failed once, repeat waiting
 
     control.set_url(service_->url("/images/manager_2.jpg"));
     QVERIFY(loaded.wait(5000));

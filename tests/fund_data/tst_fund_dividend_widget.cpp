@@ -314,17 +314,17 @@ private slots:
         QTest::newRow("dividend record without code") << 1 << "" << 17 << "";
         QTest::newRow("dividend null") << 1 << "null" << 1 << "";
         QTest::newRow("split dropped") << 2 << "dropped" << 0 << "";
-        QTest::newRow("rank every code a number") << 0 << "19865" << -1 << "19865";
-        QTest::newRow("dividend every code a number") << 1 << "19865" << -1 << "19865";
-        QTest::newRow("split every code a number") << 2 << "19865" << -1 << "19865";
-        QTest::newRow("rating every code a number") << 3 << "19865" << -1 << "19865";
+        QTest::newRow("rank every code a number") << 0 << "19865" << -1 << "--";
+        QTest::newRow("dividend every code a number") << 1 << "19865" << -1 << "--";
+        QTest::newRow("split every code a number") << 2 << "19865" << -1 << "--";
+        QTest::newRow("rating every code a number") << 3 << "19865" << -1 << "--";
         QTest::newRow("rank every code null") << 0 << "null" << -1 << "";
         QTest::newRow("rating every code dropped") << 3 << "dropped" << -1 << "";
     }
 
     // A record without a readable six-digit code (missing, null, a number) is a row in its place, its
-    // code cell empty or as received, in yellow; it is neither followed nor opened. Codes sent as
-    // numbers leave no page empty.
+    // code cell empty, or "--" for a number (no fund code: its leading zeros are lost), in yellow; it
+    // is neither followed nor opened. Codes sent as numbers leave no page empty.
     void rows_without_code_shown()
     {
         QFETCH(int, which);
@@ -471,7 +471,10 @@ private slots:
             << 0 << "cumulative_dividends" << QByteArray("1e300") << 4 << "1.0000e+300";
         QTest::newRow("rank dividends of sixteen characters")
             << 0 << "cumulative_dividends" << QByteArray("-12345678.5") << 4 << "-12345678.5000";
-        QTest::newRow("rank code as number") << 0 << "fund_code" << QByteArray("782") << 2 << "782";
+        // A number is no fund code (its leading zeros are lost): "--", as on every list.
+        QTest::newRow("rank code as number") << 0 << "fund_code" << QByteArray("782") << 2 << "--";
+        QTest::newRow("dividend code as number") << 1 << "fund_code" << QByteArray("2") << 2 << "--";
+        QTest::newRow("split code as number") << 2 << "fund_code" << QByteArray("2.5") << 2 << "--";
         QTest::newRow("dividend object amount")
             << 1 << "dividend" << QByteArray(R"({"value":-0.04})") << 6 << "--";
         QTest::newRow("dividend list date")

@@ -99,14 +99,19 @@ private slots:
             page_path, 200,
             quoted("{'code':200,'message':'','result':{'page':1,'page_size':30,'page_count':1,"
                    "'data':{'a':[],'b':{},'c':[1],'d':[{'manager_id':7,'name':'甲','company':'X',"
-                   "'total_years_of_experience':'abc','fund_code':'000001','fund_abbr':'一'},2]}}}"));
+                   "'total_years_of_experience':'abc','fund_code':'000001','fund_abbr':'一'},2,"
+                   "{'manager_id':7,'name':'甲','company':'X','fund_code':782,'fund_abbr':'二'}]}}}"));
         MsgBox::Recorder boxes;
         page->refresh();
         QTRY_COMPARE(page->table()->topLevelItemCount(), 1);
         QTreeWidgetItem *row = page->table()->topLevelItem(0);
         QCOMPARE(row->text(0), QStringLiteral("7"));
         QCOMPARE(row->text(2), QStringLiteral("--"));
-        QCOMPARE(row->childCount(), 1);
+        QCOMPARE(row->childCount(), 2);
+        QCOMPARE(row->child(0)->text(6), QStringLiteral("000001"));
+        // A number is no fund code (its leading zeros are lost): "--", as on every list.
+        QCOMPARE(row->child(1)->text(6), QStringLiteral("--"));
+        QCOMPARE(row->child(1)->text(7), QStringLiteral("二"));
         QCOMPARE(boxes.count(), 0);
     }
 

@@ -190,7 +190,11 @@ private slots:
         QTest::newRow("five stars as text")
             << false << "five_star_rating" << QByteArray("\"2\"") << 7 << "2家";
         QTest::newRow("list manager") << false << "fund_manager" << QByteArray(R"(["甲","乙"])") << 5 << "--";
-        QTest::newRow("code as number") << false << "fund_code" << QByteArray("782") << 2 << "782";
+        // A number is no fund code (its leading zeros are lost): "--", as on every list.
+        QTest::newRow("code as number") << false << "fund_code" << QByteArray("782") << 2 << "--";
+        QTest::newRow("code as number, filtered") << true << "fund_code" << QByteArray("782.0") << 2 << "--";
+        QTest::newRow("code as object")
+            << false << "fund_code" << QByteArray(R"({"c":"000002"})") << 2 << "--";
         QTest::newRow("code missing, filtered") << true << "fund_code" << QByteArray() << 2 << "";
         QTest::newRow("object company, filtered")
             << true << "fund_company" << QByteArray(R"({"n":1})") << 6 << "--";

@@ -107,6 +107,7 @@ private slots:
         // never matched against the followed funds.
         QTest::newRow("number") << QByteArray("5343") << "--" << false;
         QTest::newRow("null") << QByteArray("null") << "" << false;
+        QTest::newRow("object") << QByteArray("{'c':'005343'}") << "--" << false;
     }
 
     void code_cells()

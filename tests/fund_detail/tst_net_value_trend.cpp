@@ -44,6 +44,9 @@ const QString exchange_code = QStringLiteral("000050"); // exchange-traded sampl
 const QString history_path = QStringLiteral("/fund/open_fund_history_net_value");
 const QString index_path = QStringLiteral("/index/stock_zh_index_daily");
 
+// How long a store of a few thousand days may take on a loaded machine (a wait, not a measure).
+constexpr int store_wait_ms = 30000;
+
 int count_rows(const QString &table, const QString &extra = QString())
 {
     return TestDatabase::scalar(
@@ -119,6 +122,7 @@ private slots:
     void exchange_fund_needs_overview();
     void cumulative_chain_draws_fund_and_index();
     void cumulative_draws_once_history_exists();
+    void cumulative_tab_draws_when_first_tab_stores_late();
     void return_to_cumulative_tab_keeps_range();
     void fund_line_drawn_without_index_data();
     void fund_line_drawn_without_index();
@@ -162,7 +166,7 @@ void TestNetValueTrend::unit_download_stores_lists_and_draws()
     QCOMPARE((*service_)->request_count(history_path), 0);
 
     tab.query_data();
-    QTRY_VERIFY(tab.table_net_value->topLevelItemCount() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(tab.table_net_value->topLevelItemCount() > 1000, store_wait_ms);
     const ServiceRequest request = (*service_)->last_request(history_path);
     QCOMPARE(request.query_value(QStringLiteral("indicator")), QStringLiteral("单位净值走势"));
     QVERIFY(!request.has_header("Authorization"));
@@ -237,7 +241,8 @@ void TestNetValueTrend::day_without_daily_growth()
     QCOMPARE(boxes_->texts(), QStringList());
     const QString missing = day.isEmpty() ? column(unit->table_net_value, 0).last() : day;
 
-    // Every day is stored, the one without a growth with NULL.
+    // Every day is stored, the one without a growth with NULL (the days are shown while stored).
+    QTRY_VERIFY_WITH_TIMEOUT(!unit->storing(), store_wait_ms);
     const int days = unit->table_net_value->topLevelItemCount();
     QCOMPARE(TestDatabase::scalar(
                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE fund_code = '%2'").arg(table, code))
@@ -372,7 +377,7 @@ void TestNetValueTrend::unreadable_days_left_out()
     window.query_data();
     auto *tab = page<FundUnitNetValueTrendWidget>(window, 0);
     QTRY_COMPARE(tab->table_net_value->topLevelItemCount(), int(stored.size()) + left_out);
-    QTRY_VERIFY(!tab->storing());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->storing(), store_wait_ms);
     QCOMPARE(boxes_->texts(), QStringList());
     QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT group_concat(net_value_date) FROM (SELECT "
                                                  "net_value_date FROM open_fund_history_net_value WHERE "
@@ -389,7 +394,7 @@ void TestNetValueTrend::days_stored_off_the_window_thread()
 {
     (*service_)->set_delay(history_path, 300);
     // Another thread holding the database until it is let go (with release_later, a little after it
-    // is told to), for five seconds at most. It lets go when it goes, so a failed check
+    // is told to), for thirty seconds at most. It lets go when it goes, so a failed check
     // cannot leave it holding.
     struct DatabaseHolder
     {
@@ -405,7 +410,7 @@ void TestNetValueTrend::days_stored_off_the_window_thread()
                 held = true;
                 QElapsedTimer clock;
                 clock.start();
-                while (!release && clock.elapsed() < 5000)
+                while (!release && clock.elapsed() < 30000)
                     QThread::msleep(2);
                 held = false;
             });
@@ -439,18 +444,17 @@ void TestNetValueTrend::days_stored_off_the_window_thread()
         tab->query_data();
         DatabaseHolder database; // goes before the tab, which waits for its store
         database.start();
-        QTRY_VERIFY(tab->table_net_value->topLevelItemCount() > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->table_net_value->topLevelItemCount() > 1000, store_wait_ms);
         QVERIFY(database.held);  // shown while the database was held
         QVERIFY(tab->storing()); // (the database is not read here: it waits for the holder too)
         const int shown = tab->table_net_value->topLevelItemCount();
-        // A range chosen meanwhile waits for the store rather than reading the days of before.
-        QElapsedTimer click;
-        click.start();
+        // A range chosen meanwhile waits for the store rather than reading the days of before, and
+        // the click does not wait for the database: it is still held when the click returns.
         range_button(tab->group_fund_type, QStringLiteral("1月"))->click();
-        QVERIFY(click.elapsed() < 1000);
+        QVERIFY(database.held);
         QCOMPARE(tab->table_net_value->topLevelItemCount(), shown);
         database.release = true;
-        QTRY_VERIFY(!tab->storing());
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->storing(), store_wait_ms);
         QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), shown);
         QTRY_VERIFY(tab->table_net_value->topLevelItemCount() < 40);
         QVERIFY(tab->table_net_value->topLevelItemCount() > 0);
@@ -465,7 +469,7 @@ void TestNetValueTrend::days_stored_off_the_window_thread()
         auto tab = std::make_unique<FundUnitNetValueTrendWidget>(open_code);
         tab->query_data();
         database.start();
-        QTRY_VERIFY(tab->table_net_value->topLevelItemCount() > 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->table_net_value->topLevelItemCount() > 1000, store_wait_ms);
         QVERIFY(tab->storing());
         database.go = true;
         tab.reset();
@@ -494,7 +498,7 @@ void TestNetValueTrend::wrong_kind_figures_show_dashes()
     QCOMPARE(column(tab->table_net_value, 2), QStringList({"--", "0.5%", "0.3%"}));
     QVERIFY(tab->_area_series);
     QCOMPARE(tab->_area_series->upperSeries()->count(), 1);
-    QTRY_VERIFY(!tab->storing());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->storing(), store_wait_ms);
     QCOMPARE(boxes_->texts(), QStringList());
     QCOMPARE(count_rows(QStringLiteral("open_fund_history_net_value")), 1);
 
@@ -502,7 +506,7 @@ void TestNetValueTrend::wrong_kind_figures_show_dashes()
     tab->combo_trend->setCurrentIndex(1);
     QTRY_COMPARE(header(tab->table_net_value), QStringList({"净值日期", "累计净值"}));
     QCOMPARE(column(tab->table_net_value, 1), QStringList({"--", "1.5", "1.52"}));
-    QTRY_VERIFY(!tab->storing());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->storing(), store_wait_ms);
     QCOMPARE(boxes_->texts(), QStringList());
     QCOMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")), 1);
     detail_test::save_shot(window, 0, QStringLiteral("net_value_wrong_kinds"));
@@ -512,11 +516,12 @@ void TestNetValueTrend::range_button_reads_stored_days()
 {
     FundUnitNetValueTrendWidget tab(open_code);
     tab.query_data();
-    QTRY_VERIFY(tab.table_net_value->topLevelItemCount() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(tab.table_net_value->topLevelItemCount() > 1000, store_wait_ms);
     const int requests = (*service_)->request_count(history_path);
 
     range_button(tab.group_fund_type, QStringLiteral("1月"))->click();
-    QTRY_VERIFY(!tab.storing()); // a range chosen while the days are stored is read once they are
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.storing(),
+                             store_wait_ms); // a range chosen while the days are stored is read once they are
     QTRY_VERIFY(tab.table_net_value->topLevelItemCount() < 30);
     const QStringList dates = column(tab.table_net_value, 0);
     QVERIFY(dates.size() > 15 && dates.size() < 30);
@@ -562,14 +567,14 @@ void TestNetValueTrend::cumulative_chain_draws_fund_and_index()
 {
     FundUnitNetValueTrendWidget unit_tab(open_code);
     unit_tab.query_data();
-    QTRY_VERIFY(unit_tab.table_net_value->topLevelItemCount() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(unit_tab.table_net_value->topLevelItemCount() > 1000, store_wait_ms);
 
     FundCumulativeNetValueTrendWidget tab(open_code);
     tab.query_data();
     tab.query_data(); // a second activation before the index reply sends no second index request
     QCOMPARE(tab.table_net_value->topLevelItem(0)->text(0), QStringLiteral("2026-05-25"));
     QVERIFY(tab.table_net_value->topLevelItem(0)->text(1).endsWith(QLatin1Char('%')));
-    QTRY_VERIFY(tab._compare_series);
+    QTRY_VERIFY_WITH_TIMEOUT(tab._compare_series, store_wait_ms);
     QCOMPARE((*service_)->request_count(index_path), 1);
     const ServiceRequest cumulative = (*service_)->last_request(history_path);
     QCOMPARE(cumulative.query_value(QStringLiteral("indicator")), QStringLiteral("累计净值走势"));
@@ -614,17 +619,47 @@ void TestNetValueTrend::cumulative_draws_once_history_exists()
     QCOMPARE(cumulative_downloads(*service_), 1);
     QVERIFY(!tab._upper_series);
 
+    // Another page stores the unit history: the tab lists it and draws both lines at once.
     FundUnitNetValueTrendWidget unit_tab(open_code);
     unit_tab.query_data();
-    QTRY_VERIFY(unit_tab.table_net_value->topLevelItemCount() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(unit_tab.table_net_value->topLevelItemCount() > 1000, store_wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(tab._compare_series, 15000);
+    QCOMPARE(tab.table_net_value->topLevelItemCount(), unit_tab.table_net_value->topLevelItemCount());
+    QVERIFY(tab._upper_series->count() > 100);
 
-    // The next activation draws, without a second index request.
+    // The next activation sends no second index request.
     tab.query_data();
-    QTRY_VERIFY(tab._compare_series);
     QCOMPARE((*service_)->request_count(index_path), 1);
     const int downloads = (*service_)->request_count(history_path);
     tab.query_data();
     QCOMPARE((*service_)->request_count(history_path), downloads);
+}
+
+// The window's first tab stores the unit history after the cumulative tab, shown at once, has
+// stored its own series and has the index: the tab then lists the days and draws both lines.
+void TestNetValueTrend::cumulative_tab_draws_when_first_tab_stores_late()
+{
+    ServiceFault late;
+    late.delay_ms = 3000;
+    late.times = 1; // the first tab's unit history
+    (*service_)->set_fault(history_path, late);
+    FundDetailWidget window(open_code);
+    window.query_data();
+    QVERIFY(service_->wait_for_requests(1, 10000, history_path));
+    window.tabs_view->setCurrentIndex(1);
+    auto *tab = page<FundCumulativeNetValueTrendWidget>(window, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")) > 1000,
+                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->compare_index_hist.empty(), 15000);
+
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->table_net_value->topLevelItemCount() > 1000, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->_compare_series, 15000);
+    QVERIFY(tab->_upper_series->count() > 100);
+    QCOMPARE(tab->table_net_value->topLevelItemCount(), unit->table_net_value->topLevelItemCount());
+    QCOMPARE(cumulative_downloads(*service_), 1);
+    QCOMPARE((*service_)->request_count(index_path), 1);
+    QCOMPARE(boxes_->texts(), QStringList());
 }
 
 void TestNetValueTrend::return_to_cumulative_tab_keeps_range()
@@ -632,10 +667,10 @@ void TestNetValueTrend::return_to_cumulative_tab_keeps_range()
     FundDetailWidget window(open_code);
     window.query_data();
     auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
-    QTRY_VERIFY(unit->table_net_value->topLevelItemCount() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->table_net_value->topLevelItemCount() > 1000, store_wait_ms);
     window.tabs_view->setCurrentIndex(1);
     auto *tab = page<FundCumulativeNetValueTrendWidget>(window, 1);
-    QTRY_VERIFY(tab->_compare_series);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->_compare_series, store_wait_ms);
     QTRY_COMPARE(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")),
                  unit->table_net_value->topLevelItemCount());
     QCOMPARE(cumulative_downloads(*service_), 1);
@@ -695,7 +730,7 @@ void TestNetValueTrend::fund_line_drawn_without_index()
     FundDetailWidget window(open_code);
     window.query_data();
     auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
-    QTRY_VERIFY(unit->table_net_value->topLevelItemCount() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(unit->table_net_value->topLevelItemCount() > 1000, store_wait_ms);
     window.tabs_view->setCurrentIndex(1);
     auto *tab = page<FundCumulativeNetValueTrendWidget>(window, 1);
 

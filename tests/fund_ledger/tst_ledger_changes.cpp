@@ -325,8 +325,11 @@ void TestLedgerChanges::reply_outcome()
     } else {
         QTRY_COMPARE(change.dialog->result(), int(QDialog::Accepted));
         QVERIFY(!change.dialog->isVisible());
-        QTest::qWait(20); // the box of an unknown outcome comes after the dialog has closed
+        // The box of an unknown outcome comes after the dialog has closed.
         const bool unknown = outcome == QLatin1String("unknown");
+        if (unknown)
+            QTRY_COMPARE(int(env->boxes.texts().count(text)), 1);
+        QTest::qWait(20); // short bounded wait: no second such box follows
         QCOMPARE(int(env->boxes.texts().count(text)), unknown ? 1 : 0);
         for (const MsgBox::Shown &box : env->boxes.shown()) {
             if (unknown && box.text == text)

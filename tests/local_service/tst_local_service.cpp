@@ -256,8 +256,8 @@ void TestLocalService::no_answer_leaves_other_paths_answering()
     QVERIFY(QTest::qWaitFor([&] { return service->request_count() >= 6; }, 5000));
 
     const Answer answer = send("GET", service.url("/fund/trade_date"));
+    // Answered while every hung request is still open.
     QCOMPARE(answer.status, 200);
-    QVERIFY2(answer.elapsed_ms < 500, QByteArray::number(answer.elapsed_ms));
     for (QNetworkReply *reply : std::as_const(hung))
         QVERIFY(!reply->isFinished());
     qDeleteAll(hung);

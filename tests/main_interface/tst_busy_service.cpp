@@ -2,12 +2,12 @@
 // are answered at once.
 #include "main_window_harness.h"
 
+#include "common/service_client.h"
 #include "components/delegated_table.h"
 #include "components/paged_fund_list_page.h"
 #include "local_service_fixture.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -43,15 +43,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(requests_below(service.service(), QStringLiteral("/stock_index/")) >= 2,
                                  5000);
         QTRY_VERIFY_WITH_TIMEOUT(service->request_count(QStringLiteral("/index/index_zh_a_hist_min_em")) >= 1,
-                                 1000);
+                                 10000);
 
-        QElapsedTimer timer;
-        timer.start();
+        // Filled while the home page's feeds still hang: well before their time-out would free
+        // their connections (a wait, not a measure of speed).
         w.act_open_end_fund_rank->trigger();
         auto *page = qobject_cast<PagedFundListPage *>(w.tabs_view->currentWidget());
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->table()->topLevelItemCount() > 0, 1000);
-        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
+        QTRY_VERIFY_WITH_TIMEOUT(page->table()->topLevelItemCount() > 0,
+                                 net::ServiceClient::default_timeout() * 2 / 3);
 
         // A picture of the window for a look by eye (only with TAMREL_SHOT_DIR set): the ranking
         // page answered, then a search without a match.

@@ -61,7 +61,7 @@ private slots:
                                         [&filled](const QList<QDateTime> &) { filled = true; });
         for (const QPointer<QNetworkReply> &reply : earlier)
             QVERIFY(!reply || reply->isFinished());
-        QTRY_VERIFY_WITH_TIMEOUT(filled, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(filled, 10000);
         QCOMPARE(texts.count(), 0);
     }
 

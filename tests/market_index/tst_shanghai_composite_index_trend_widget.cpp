@@ -16,14 +16,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QElapsedTimer>
 #include <QLineSeries>
+#include <QMutex>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QValueAxis>
 
 #include <QNetworkAccessManager>
@@ -70,6 +70,26 @@ QList<QDateTime> moments(const json &dates)
 void show_route(W &widget, const QDate &day, const QString &source, const json &rows)
 {
     widget.show_route(day, source, source == QStringLiteral("线路1") ? r1(rows) : r2(rows));
+}
+
+// The transfers of `thread` (the widget's loader thread) not yet ended, looked at on that thread:
+// every call of a thread hangs below its first network manager.
+int open_transfers_on(QThread *thread)
+{
+    int open = 0;
+    QObject probe;
+    probe.moveToThread(thread);
+    QThread *const home = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        &probe,
+        [&]() {
+            for (const QNetworkReply *reply :
+                 net::ServiceClient::manager()->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+                open += reply->isFinished() ? 0 : 1;
+            probe.moveToThread(home);
+        },
+        Qt::BlockingQueuedConnection);
+    return open;
 }
 
 QValueAxis *vertical_axis(QChart *chart)
@@ -440,52 +460,79 @@ private slots:
         }
     }
 
-    // A route's reply is parsed and read away from the window's thread: while a long one (rows of
-    // the midday break, which draw nothing) is read, the window's thread goes on taking events.
+    // A route's reply is parsed and read away from the window's thread: a long one (rows of the
+    // midday break, which draw nothing) ends on the loader thread, whose handler reads it, and on
+    // none of the window thread's network managers; only the drawing comes back.
     void long_reply_read_off_the_window_thread()
     {
         Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(14, 0)));
-        service->service().set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        LocalService &svc = service->service();
+        svc.set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        // A first load whose routes hang makes the loader thread, to be watched before the long reply.
+        svc.set_no_answer(R1, 1);
+        svc.set_no_answer(R2);
+        W widget;
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(1, 10000, R1));
+        auto *loader = widget.findChild<QThread *>();
+        QVERIFY(loader);
+
+        // Where each transfer that ended without an error ended: path and thread.
+        struct Ended
+        {
+            QString path;
+            QThread *thread = nullptr;
+        };
+        QMutex mutex;
+        QList<Ended> ended;
+        const auto record = [&](QNetworkReply *reply) {
+            if (reply->error() != QNetworkReply::NoError)
+                return;
+            const QMutexLocker lock(&mutex);
+            ended.append({reply->url().path(), QThread::currentThread()});
+        };
+        QObject window_watch;
+        connect(net::ServiceClient::manager(), &QNetworkAccessManager::finished, &window_watch, record);
+        QObject loader_watch;
+        loader_watch.moveToThread(loader);
+        QThread *const home = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &loader_watch,
+            [&]() {
+                connect(net::ServiceClient::manager(), &QNetworkAccessManager::finished, &loader_watch,
+                        record, Qt::DirectConnection);
+            },
+            Qt::BlockingQueuedConnection);
+        const auto unwatch = qScopeGuard([&] {
+            QMetaObject::invokeMethod(
+                &loader_watch,
+                [&]() {
+                    loader_watch.disconnect();
+                    QObject::disconnect(net::ServiceClient::manager(), nullptr, &loader_watch, nullptr);
+                    loader_watch.moveToThread(home);
+                },
+                Qt::BlockingQueuedConnection);
+        });
+
         constexpr int rows = 20000;
         QByteArray body = "{\"code\":200,\"data\":[";
         const QByteArray row = q("{'时间':'2026-05-26 12:00:00','收盘':3000,'成交量':5}");
         for (int i = 0; i < rows; ++i)
             body += (i ? "," : "") + row;
         body += "]}";
-        service->service().set_reply(R1, 200, body);
-        service->service().set_no_answer(R2);
-        // How long a thread takes to parse and read that reply.
-        QElapsedTimer clock;
-        clock.start();
-        const auto read = services::market_rows::intraday_rows(json::parse(body.toStdString())["data"], true);
-        const qint64 read_ms = clock.elapsed();
-        QVERIFY(read);
-        QCOMPARE(read->size(), rows);
-
-        W widget;
-        qint64 longest_ms = 0;
-        qint64 last_ms = -1;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(2);
-        connect(&ticker, &QTimer::timeout, this, [&]() {
-            const qint64 now = clock.elapsed();
-            if (last_ms >= 0)
-                longest_ms = std::max(longest_ms, now - last_ms);
-            last_ms = now;
-        });
-        clock.restart();
-        ticker.start();
+        svc.set_reply(R1, 200, body);
         widget.refresh();
         QTRY_COMPARE_WITH_TIMEOUT(widget.chart->title(),
-                                  QStringLiteral("上证指数(SH000001)-2026-05-26-(线路1)"), 15000);
-        ticker.stop();
+                                  QStringLiteral("上证指数(SH000001)-2026-05-26-(线路1)"), 30000);
         QVERIFY(widget.chart->series().isEmpty());
-        QVERIFY2(longest_ms < read_ms / 2,
-                 qPrintable(QStringLiteral("the window's thread stood still for %1 ms; "
-                                           "reading the reply takes %2 ms")
-                                .arg(longest_ms)
-                                .arg(read_ms)));
+        const QMutexLocker lock(&mutex);
+        QStringList route_threads;
+        for (const Ended &one : std::as_const(ended)) {
+            if (one.path == R1)
+                route_threads.append(one.thread == loader ? QStringLiteral("loader")
+                                                          : QStringLiteral("window"));
+        }
+        QCOMPARE(route_threads, QStringList{QStringLiteral("loader")});
     }
 
     // A widget closed while its routes are asked for, or while a reply is read, goes with its loader
@@ -624,6 +671,45 @@ private slots:
         QTRY_COMPARE(texts.size(), 1);
         QCOMPARE(texts.first().first().toString(), text);
         QCOMPARE(service->service().request_count(R1) + service->service().request_count(R2), 0);
+        QVERIFY(widget.chart->series().isEmpty());
+    }
+
+    // A refresh while the routes hang aborts them at once, before and whatever the new trade dates
+    // answer, so they hold no connection.
+    void replaced_routes_aborted_data()
+    {
+        QTest::addColumn<QString>("dates"); // the second load's trade dates
+        QTest::newRow("trade dates hung") << "hung";
+        QTest::newRow("trade dates failed") << "500";
+        QTest::newRow("no day to show") << "future";
+    }
+    void replaced_routes_aborted()
+    {
+        QFETCH(QString, dates);
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(14, 0)));
+        LocalService &svc = service->service();
+        svc.set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-05-26'}]}"));
+        svc.set_no_answer(R1);
+        svc.set_no_answer(R2);
+        W widget;
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(1, 10000, R1));
+        QVERIFY(service->wait_for_requests(1, 10000, R2));
+        auto *loader = widget.findChild<QThread *>();
+        QVERIFY(loader);
+        QVERIFY(open_transfers_on(loader) > 0);
+
+        if (dates == QLatin1String("hung"))
+            svc.set_no_answer(TRADE);
+        else if (dates == QLatin1String("500"))
+            svc.set_reply(TRADE, 500, q("{}"));
+        else
+            svc.set_reply(TRADE, 200, q("{'code':200,'data':[{'trade_date':'2026-06-01'}]}"));
+        widget.refresh();
+        QVERIFY(service->wait_for_requests(2, 10000, TRADE));
+        QTRY_COMPARE_WITH_TIMEOUT(open_transfers_on(loader), 0, 10000);
+        QCOMPARE(svc.request_count(R1), 1);
+        QCOMPARE(svc.request_count(R2), 1);
         QVERIFY(widget.chart->series().isEmpty());
     }
 

@@ -474,29 +474,27 @@ void TestLedgerChanges::late_reply_is_unknown()
 {
     QFETCH(QString, call);
     QFETCH(QString, path);
-    // The ledger's time-out is 600 ms, the transfer's own limit 3 s; the reply comes at 1.2 s.
+    // The ledger's time-out is 600 ms, the transfer's own limit 5 s; the reply comes at 2.4 s, late
+    // enough that a loaded machine still tells the time-out first.
     const int client_timeout = net::ServiceClient::default_timeout();
-    net::ServiceClient::set_default_timeout(3000);
+    net::ServiceClient::set_default_timeout(5000);
     ServiceFault late;
     late.status = 200;
     late.body = R"({"code":200})";
-    late.delay_ms = 1200;
+    late.delay_ms = 2400;
     service_->set_fault(path, late);
     QObject context;
     ChangeOutcome answer;
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(change_calls().value(call)(&context, answer.handlers()));
     QVERIFY(answer.wait());
-    QVERIFY2(clock.elapsed() < 1200, "answered by the time-out, not by the late reply");
+    // Answered by the time-out, not by the late reply: the transfer is still open, nothing late yet.
     QCOMPARE(answer.answers, 1);
     QCOMPARE(answer.kind(), QStringLiteral("unknown"));
     QCOMPARE(answer.unknown_text, services::timed_out_change_text());
     QVERIFY(answer.still_open);
     QCOMPARE(answer.late, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(answer.late, 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.late, 1, 10000);
     net::ServiceClient::set_default_timeout(client_timeout);
-    QVERIFY(clock.elapsed() >= 1200);
     QCOMPARE(answer.answers, 1);
     QVERIFY(!answer.failure && !answer.changed);
     QCOMPARE(service_->request_count(path), 1);

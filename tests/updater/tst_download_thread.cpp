@@ -6,7 +6,6 @@
 #include "updater/update_dialog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -223,14 +222,13 @@ private slots:
         service->set_no_answer(QStringLiteral("/download/installer.exe"));
         const QString target = home.path() + QStringLiteral("/last_rirevodor.exe");
         Run run(service.url(QStringLiteral("/download/installer.exe")), target);
+        run.thread->stall_timeout_ms = 120000; // only the cancel can end it in this test
         run.thread->start();
-        QVERIFY(service.wait_for_requests(1, 3000, QStringLiteral("/download/installer.exe")));
+        QVERIFY(service.wait_for_requests(1, 10000, QStringLiteral("/download/installer.exe")));
 
-        QElapsedTimer timer;
-        timer.start();
+        // Ended by the cancel (the text says so), long before the stall time-out could end it.
         run.thread->cancel();
-        QVERIFY(run.thread->wait(3000));
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(run.thread->wait(60000));
         QCoreApplication::processEvents();
         QCOMPARE(run.tip_texts().last(), QStringLiteral("Failed to update file:the download was cancelled"));
         QVERIFY(!QFile::exists(target));

@@ -6,7 +6,6 @@
 #include "updater/download_thread.h"
 #include "updater/update_dialog.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -255,11 +254,11 @@ private slots:
         QVERIFY(dialog.is_downloading());
         QVERIFY(service.wait_for_requests(1, 3000, QStringLiteral("/download/installer.exe")));
 
-        QElapsedTimer timer;
-        timer.start();
+        // Ended by the cancel, not by the transfer's own stall time-out: its text says so.
         dialog.reject();
         QVERIFY(!dialog.is_downloading());
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QTRY_COMPARE(dialog.text_info->toPlainText(),
+                     QStringLiteral("Failed to update file:the download was cancelled"));
         QVERIFY(
             !QFile::exists(home.path() + QStringLiteral("/zodururoze/download_cache/last_rirevodor.exe")));
     }

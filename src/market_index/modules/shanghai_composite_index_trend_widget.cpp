@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "components/trend_chart.h"
 #include "market_index/market_feed.h"
+#include "services/failure.h"
 
 #include <QAreaSeries>
 #include <QBarSeries>
@@ -125,7 +126,20 @@ void ShanghaiCompositeIndexTrendWidget::build_empty_trend_chart()
 void ShanghaiCompositeIndexTrendWidget::refresh()
 {
     generation_.next();
+    abort_routes();
     request_query_trade_date();
+}
+
+void ShanghaiCompositeIndexTrendWidget::abort_routes()
+{
+    QObject *context = loader_thread_.existing();
+    if (!context)
+        return;
+    // The routes live on the loader thread and are aborted there, whatever becomes of the new trade
+    // dates (hung, failed or without a day to show), so a hung route frees its connection now. Queued
+    // before the new load's routes, which wait for the trade dates; its handlers find them superseded.
+    QMetaObject::invokeMethod(
+        context, [context]() { services::abort_calls(context); }, Qt::QueuedConnection);
 }
 
 void ShanghaiCompositeIndexTrendWidget::send_route_request(

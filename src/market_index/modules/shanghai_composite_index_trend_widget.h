@@ -50,7 +50,7 @@ public:
     ~ShanghaiCompositeIndexTrendWidget() override;
 
     // Starts a load (trade dates, then both routes for the chosen day); a load supersedes the one
-    // before it, whose replies are dropped.
+    // before it, whose requests still on the wire are aborted at once.
     void refresh();
 
     // --- the series, usable on their own ---
@@ -95,6 +95,8 @@ private:
     void init_ui();
     void build_empty_trend_chart();
 
+    // Aborts the routes' requests still waiting or on the wire (on the loader thread).
+    void abort_routes();
     void request_query_trade_date();
     void request_query_szzs_index_trend(const QDate &day, const QString &symbol, const QString &period,
                                         const QString &start_date, const QString &end_date);
@@ -104,7 +106,7 @@ private:
     // A route's request, sent from the loader thread as call(loader, ...): its current
     // records are read there and drawn by draw_route; a `data` of another shape shows the day without
     // rows. The route's request still in flight in `slot` (touched on the loader thread only) is
-    // abandoned.
+    // aborted.
     void send_route_request(const QDate &day, const QString &source, const QString &progress_text,
                             QPointer<QNetworkReply> ShanghaiCompositeIndexTrendWidget::*slot, RouteCall call);
     void handle_calc_last_trade_date(const QList<QDateTime> &date_list);
