@@ -785,11 +785,15 @@ void TestTransactionActions::failed_reloads_after_deletion_told_once()
     env->boxes.answer(QMessageBox::Ok);
     choose_in_next_menu(QStringLiteral("删除"));
     emit list->customContextMenuRequested(list->visualItemRect(row).center());
-    QTest::qWait(1500);
-    // Told in the deletion's box, which waits for the reload.
-    const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-    QCOMPARE(told, QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
-                                              "交易记录查询请求失败: 连接在应答前被关闭, 请稍后刷新核对")});
+    // Told in the deletion's box, which waits for the reload; and told once.
+    const auto told = [this] {
+        return env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    };
+    const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                              "交易记录查询请求失败: 连接在应答前被关闭, 请稍后刷新核对")};
+    QTRY_COMPARE_WITH_TIMEOUT(told(), expected, 10000);
+    QTest::qWait(1000);
+    QCOMPARE(told(), expected);
     QVERIFY(!boxes_up.stacked());
 }
 
@@ -824,11 +828,15 @@ void TestTransactionActions::failed_reloads_after_holdings_change_told_once()
         choose_in_next_menu(QStringLiteral("删除"));
         emit list->customContextMenuRequested(list->visualItemRect(row).center());
     }
-    QTest::qWait(1500);
-    const QStringList told =
-        env->boxes.texts().mid(purchase ? 0 : 1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-    QCOMPARE(told, QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
-                                              "请求持仓列表数据失败: 连接在应答前被关闭, 请稍后刷新核对")});
+    // Told once, in the change's box.
+    const auto told = [this, purchase] {
+        return env->boxes.texts().mid(purchase ? 0 : 1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+    };
+    const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                              "请求持仓列表数据失败: 连接在应答前被关闭, 请稍后刷新核对")};
+    QTRY_COMPARE_WITH_TIMEOUT(told(), expected, 10000);
+    QTest::qWait(1000);
+    QCOMPARE(told(), expected);
     QVERIFY(!boxes_up.stacked());
 }
 
