@@ -28,6 +28,7 @@ namespace {
 std::atomic<int> default_timeout_ms{ServiceClient::DEFAULT_TIMEOUT_MS};
 std::atomic<int> floor_bytes_per_second{ServiceClient::READ_FLOOR_BYTES_PER_SECOND};
 std::atomic<int> floor_window_ms{ServiceClient::READ_FLOOR_WINDOW_MS};
+std::atomic<int> extra_idle_ms{ServiceClient::EXTRA_MANAGER_IDLE_MS};
 
 constexpr const char timed_out_property[] = "tamrel_timed_out";
 constexpr const char too_large_property[] = "tamrel_too_large";
@@ -139,9 +140,10 @@ void arm_floor(QNetworkReply *reply, int window_ms, int bytes_per_second, const 
     });
 }
 
-// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire (see idle_timer), a change
-// that is still not over at its total limit (see total_timer), and a read that delivers less than the
-// floor rate (see floor_timer). Each cut is a time-out.
+// Cuts a change that is still not over at its total limit (see total_timer), however it progresses
+// and however long it has been idle: its answer is heard until then, since its outcome must be
+// told. Cuts a read that stays idle for `timeout_ms` once it is on the wire (see idle_timer) or that
+// delivers less than the floor rate (see arm_floor). Each cut is a time-out.
 void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms, bool now)
 {
     if (timeout_ms <= 0)
@@ -152,11 +154,11 @@ void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms,
         reply->setProperty(timed_out_property, true);
         reply->abort();
     };
-    QObject::connect(idle_timer(reply, timeout_ms, now), &QTimer::timeout, reply, cut);
     if (ServiceClient::is_changing(method)) {
         QObject::connect(total_timer(reply, ServiceClient::total_limit(method, timeout_ms), now),
                          &QTimer::timeout, reply, cut);
     } else {
+        QObject::connect(idle_timer(reply, timeout_ms, now), &QTimer::timeout, reply, cut);
         arm_floor(reply, ServiceClient::read_floor_window(timeout_ms),
                   ServiceClient::read_floor_bytes_per_second(), cut);
     }
@@ -236,10 +238,9 @@ QNetworkAccessManager::Operation operation_of(const QByteArray &method)
     return QNetworkAccessManager::CustomOperation;
 }
 
-// The reply a call hands out. It exists from the call on, while the request may still wait for
-// its turn among the requests of its context; once sent, it follows the network reply (progress,
-// headers, attributes, body, error) and ends with it. abort() ends a waiting request without
-// sending it. Unlike a network reply, it stays readable after an abort (it simply holds nothing).
+// The reply a call hands out. Once started (as soon as the call has bound its handlers), it follows
+// the network reply (progress, headers, attributes, body, error) and ends with it. Unlike a network
+// reply, it stays readable after an abort (it simply holds nothing).
 class CallReply : public QNetworkReply
 {
 public:
@@ -263,13 +264,10 @@ public:
         }
     }
 
-    bool started() const { return started_; }
-
     void start()
     {
-        if (started_ || isFinished())
+        if (inner_ || isFinished())
             return;
-        started_ = true;
         // The body's bound is kept here, as it is read (take_data), the network thread reading only a
         // small buffer ahead.
         inner_ = send_unbounded(method_, request(), body_, timeout_ms_);
@@ -297,21 +295,14 @@ public:
             emit uploadProgress(sent, total);
         });
         connect(inner, &QNetworkReply::finished, this, [this]() { take_end(); });
-        for (const Overdue &overdue : std::as_const(overdue_))
-            arm_overdue(overdue);
-        overdue_.clear();
     }
 
     // See net::when_overdue.
     void add_overdue(int after_ms, QObject *context, std::function<void()> fire)
     {
-        if (after_ms <= 0 || !context || isFinished())
+        if (after_ms <= 0 || !context || isFinished() || !inner_)
             return;
-        const Overdue overdue{after_ms, context, std::move(fire)};
-        if (inner_)
-            arm_overdue(overdue);
-        else
-            overdue_.append(overdue);
+        arm_overdue(Overdue{after_ms, context, std::move(fire)});
     }
 
     void abort() override
@@ -461,42 +452,30 @@ private:
     QByteArray body_;
     int timeout_ms_ = -1;
     bool at_once_ = false;
-    QList<Overdue> overdue_; // armed when the request goes out
     QPointer<QNetworkReply> inner_;
-    bool started_ = false;
     QByteArray data_;
     qint64 read_ = 0;
     qint64 spaces_ = 0; // a body past the bound reads as this many spaces (stop_past_bound)
     qint64 taken_ = 0;  // bytes of the body taken from the network reply
 };
 
-// The calls of one context (a page, a feed, a dialog): at most ServiceClient::MAX_IN_FLIGHT of them
-// on the wire at once, so one context never holds every connection of its thread; the others wait
-// in the order they were made and go out as soon as one of the context's calls ends. Lives as a
-// child of its context and goes with it.
+// The calls of one context (a page, a feed, a dialog) still open, so that abort_calls() can end
+// them. Every call goes out as it is made: none waits behind another, of its context or any other.
+// Lives as a child of its context and goes with it.
 class ContextCalls : public QObject
 {
 public:
     // The calls of `context`, made on first use; none for a context of another thread (its calls
-    // are sent at once).
+    // cannot be aborted by it).
     static ContextCalls *of(QObject *context)
     {
+        if (ContextCalls *found = find(context))
+            return found;
         if (!context || context->thread() != QThread::currentThread())
             return nullptr;
-        for (QObject *child : context->children()) {
-            if (child->objectName() == QLatin1String(object_name))
-                return static_cast<ContextCalls *>(child);
-        }
         auto *made = new ContextCalls(context);
         made->setObjectName(QLatin1String(object_name));
         return made;
-    }
-
-    // The context is going: nothing of it is sent any more (its calls are aborted one by one).
-    static void halt(QObject *context)
-    {
-        if (ContextCalls *calls = find(context))
-            calls->halted_ = true;
     }
 
     static ContextCalls *find(QObject *context)
@@ -512,24 +491,20 @@ public:
 
     void add(CallReply *reply)
     {
+        calls_.removeIf([](const QPointer<CallReply> &call) { return !call || call->isFinished(); });
         calls_.append(reply);
-        connect(reply, &QNetworkReply::finished, this, [this]() { start_waiting(); });
-        start_waiting();
     }
 
     int abort_all(const QNetworkReply *except)
     {
         const QList<QPointer<CallReply>> calls = calls_;
         int aborted = 0;
-        aborting_ = true;
         for (const QPointer<CallReply> &call : calls) {
             if (call && call != except && !call->isFinished()) {
                 call->abort();
                 ++aborted;
             }
         }
-        aborting_ = false;
-        start_waiting();
         return aborted;
     }
 
@@ -538,28 +513,7 @@ private:
 
     explicit ContextCalls(QObject *context) : QObject(context) {}
 
-    void start_waiting()
-    {
-        if (aborting_ || halted_)
-            return;
-        calls_.removeIf([](const QPointer<CallReply> &call) { return !call || call->isFinished(); });
-        qsizetype on_wire = 0;
-        for (const QPointer<CallReply> &call : std::as_const(calls_))
-            on_wire += call->started() ? 1 : 0;
-        const QList<QPointer<CallReply>> calls = calls_;
-        for (const QPointer<CallReply> &call : calls) {
-            if (on_wire >= ServiceClient::MAX_IN_FLIGHT)
-                break;
-            if (call && !call->started() && !call->isFinished()) {
-                call->start();
-                ++on_wire;
-            }
-        }
-    }
-
     QList<QPointer<CallReply>> calls_;
-    bool aborting_ = false;
-    bool halted_ = false;
 };
 
 } // namespace
@@ -623,14 +577,38 @@ QNetworkAccessManager *manager_for(const QUrl &url)
     return make_extra_manager();
 }
 
+// The timer that releases a manager beyond the first once it has carried nothing for
+// ServiceClient::extra_manager_idle_ms(): started each time the manager becomes idle, stopped
+// while it carries a request. The manager leaves the pool before it is deleted, so no request is
+// placed on it in the meantime. Made on first use, a child of its manager.
+QTimer *idle_release(QNetworkAccessManager *manager)
+{
+    static constexpr const char object_name[] = "tamrel_idle_release";
+    if (auto *found = manager->findChild<QTimer *>(QLatin1String(object_name), Qt::FindDirectChildrenOnly))
+        return found;
+    auto *timer = new QTimer(manager);
+    timer->setObjectName(QLatin1String(object_name));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, manager, [manager]() {
+        if (on_wire_total(manager) > 0)
+            return;
+        extra_managers.removeAll(manager);
+        manager->deleteLater();
+    });
+    return timer;
+}
+
 // Counts `reply` as holding a connection of `manager` until it ends; a manager beyond the first that
-// then carries nothing goes after EXTRA_MANAGER_IDLE_MS unless it is used again.
+// then carries nothing goes after ServiceClient::extra_manager_idle_ms() unless it is used again.
 void count_on_wire(QNetworkAccessManager *manager, QNetworkReply *reply)
 {
     const QString origin = origin_of(reply->url());
     ++on_wire[manager][origin];
+    const bool extra = manager != thread_manager.data();
+    if (extra)
+        idle_release(manager)->stop();
     auto ended = std::make_shared<bool>(false);
-    auto end = [manager, origin, ended]() {
+    auto end = [manager, origin, ended, extra]() {
         if (std::exchange(*ended, true))
             return;
         auto found = on_wire.find(manager);
@@ -638,12 +616,8 @@ void count_on_wire(QNetworkAccessManager *manager, QNetworkReply *reply)
             return;
         if (--(*found)[origin] <= 0)
             found->remove(origin);
-        if (manager == thread_manager.data() || on_wire_total(manager) > 0)
-            return;
-        QTimer::singleShot(ServiceClient::EXTRA_MANAGER_IDLE_MS, manager, [manager]() {
-            if (on_wire_total(manager) == 0)
-                manager->deleteLater();
-        });
+        if (extra && on_wire_total(manager) == 0)
+            idle_release(manager)->start(ServiceClient::extra_manager_idle_ms());
     };
     QObject::connect(reply, &QNetworkReply::finished, manager, end);
     QObject::connect(reply, &QObject::destroyed, manager, end);
@@ -731,6 +705,16 @@ void ServiceClient::set_read_floor(int bytes_per_second, int window_ms)
 {
     floor_bytes_per_second.store(bytes_per_second > 0 ? bytes_per_second : READ_FLOOR_BYTES_PER_SECOND);
     floor_window_ms.store(window_ms > 0 ? window_ms : READ_FLOOR_WINDOW_MS);
+}
+
+int ServiceClient::extra_manager_idle_ms()
+{
+    return extra_idle_ms.load();
+}
+
+void ServiceClient::set_extra_manager_idle_ms(int idle_ms)
+{
+    extra_idle_ms.store(idle_ms > 0 ? idle_ms : EXTRA_MANAGER_IDLE_MS);
 }
 
 int ServiceClient::read_floor_window(int timeout_ms)
@@ -878,7 +862,6 @@ QNetworkReply *send_call(const QByteArray &method, const QNetworkRequest &reques
             }
         });
     QObject::connect(context, &QObject::destroyed, reply, [context, reply, finished]() {
-        ContextCalls::halt(context);
         QObject::disconnect(*finished);
         QObject::disconnect(reply, nullptr, context, nullptr);
         if (!reply->isFinished())
@@ -888,8 +871,7 @@ QNetworkReply *send_call(const QByteArray &method, const QNetworkRequest &reques
 
     if (ContextCalls *calls = ContextCalls::of(context))
         calls->add(reply);
-    else
-        reply->start();
+    reply->start();
     return reply;
 }
 
