@@ -316,20 +316,11 @@ public:
         end(OperationCanceledError, QStringLiteral("Operation canceled"));
     }
 
-    qint64 bytesAvailable() const override
-    {
-        return data_.size() - read_ + spaces_ + QIODevice::bytesAvailable();
-    }
+    qint64 bytesAvailable() const override { return data_.size() - read_ + QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char *out, qint64 max) override
     {
-        if (data_.isEmpty() && spaces_ > 0) {
-            const qint64 n = std::min(max, spaces_);
-            std::memset(out, ' ', static_cast<size_t>(n));
-            spaces_ -= n;
-            return n;
-        }
         const qint64 n = std::min<qint64>(max, data_.size() - read_);
         if (n <= 0)
             return isFinished() ? -1 : 0;
@@ -372,18 +363,14 @@ private:
         return false;
     }
 
-    // Past the bound (or announced past it): nothing more is read. The call ends with a body one byte
-    // past the bound, which the check refuses as too large, as it refuses a whole body of that size.
-    // Only its size counts: what was received and not yet read is dropped, and the rest of the body
-    // reads as spaces, made as it is read, so the refusal holds no more than the reader's one copy.
+    // Past the bound (or announced past it): nothing more is read. The call ends without an error and
+    // without a body, marked too large (net::too_large), which the check refuses as too large, as it
+    // refuses a whole body of that size; what was received is dropped at once.
     void stop_past_bound()
     {
-        const qint64 bound = json_limits::body_bound();
-        const qint64 consumed = taken_ - (data_.size() - read_); // read already by the caller
-        data_.clear();
+        data_ = QByteArray();
         read_ = 0;
-        spaces_ = std::max<qint64>(0, bound + 1 - consumed);
-        taken_ = bound + 1;
+        setProperty(too_large_property, true);
         QNetworkReply *inner = inner_;
         take_meta_data();
         inner->disconnect(this);
@@ -455,8 +442,7 @@ private:
     QPointer<QNetworkReply> inner_;
     QByteArray data_;
     qint64 read_ = 0;
-    qint64 spaces_ = 0; // a body past the bound reads as this many spaces (stop_past_bound)
-    qint64 taken_ = 0;  // bytes of the body taken from the network reply
+    qint64 taken_ = 0; // bytes of the body taken from the network reply
 };
 
 // The calls of one context (a page, a feed, a dialog) still open, so that abort_calls() can end

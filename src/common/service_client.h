@@ -144,9 +144,9 @@ using ResultHandler = std::function<void(const ReplyResult &)>;
 // (see ServiceClient).
 //
 // A reply whose body passes json_limits::body_bound() (or whose headers announce such a body) is not
-// read further: the transfer is stopped and the call ends without a network error, holding a body
-// one byte past the bound (what was not yet read of it reads as spaces: only its size counts), which
-// the check refuses as too large ("返回内容过大"), as it refuses a whole body of that size.
+// read further: the transfer is stopped and the call ends without a network error and without a
+// body, marked too large (net::too_large), which the check refuses at its body step as too large
+// ("返回内容过大"), as it refuses a whole body of that size.
 QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
@@ -177,7 +177,7 @@ int abort_calls(QObject *context, const QNetworkReply *except = nullptr);
 // Whether the reply ended by its transfer time-out, its total limit or the floor rate.
 bool timed_out(const QNetworkReply *reply);
 
-// Whether a reply of ServiceClient::send was stopped because its body passed the bound.
+// Whether a reply of ServiceClient::send or of a call was stopped because its body passed the bound.
 bool too_large(const QNetworkReply *reply);
 
 } // namespace net

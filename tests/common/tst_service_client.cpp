@@ -323,7 +323,8 @@ private slots:
         QCOMPARE(out.failures, 1);
         QCOMPARE(out.last.failed_at, net::Stage::Body);
         QCOMPARE(out.last.error, QStringLiteral("P:返回内容过大"));
-        QVERIFY(out.last.raw.size() <= json_limits::body_bound() + 1);
+        // Refused by its size alone: nothing of the body is kept for the check.
+        QVERIFY2(out.last.raw.isEmpty(), QByteArray::number(out.last.raw.size()));
 
         // A reply sent on its own (not through a call) stops at the headers that announce such a body,
         // and says why.
@@ -387,13 +388,13 @@ private slots:
             QCOMPARE(out.failures, 1);
             QCOMPARE(out.last.failed_at, net::Stage::Body);
             QCOMPARE(out.last.error, QStringLiteral("P:返回内容过大"));
+            QVERIFY2(out.last.raw.isEmpty(), QByteArray::number(out.last.raw.size()));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
             QVERIFY(net::too_large(reply));
             QCOMPARE(net::network_detail(reply, QByteArray()), QStringLiteral("返回内容过大"));
             delete reply;
         }
-        qInfo("took %lld", static_cast<long long>(took));
         if (announced)
             QCOMPARE(took, qint64(0));
         else
