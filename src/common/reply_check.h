@@ -230,8 +230,8 @@ bool json_int(const nlohmann::ordered_json &value, long long &out);
 // The readable detail of a failed transfer: "请求超时"; for an HTTP status, the service's own text
 // (its `error`, `message`, `msg` or `detail` in the program's language) or else the status's
 // readable reason, followed by "（HTTP <status>）"; or a short reason for the transfer error, also
-// where a status below 400 came and the connection broke before the rest of the reply (a cut body
-// reads "连接在应答前被关闭", as a cut before the status line does).
+// where a status below 400 came and the connection broke before the rest of the reply: a connection
+// closed after the status line reads "连接在完整应答前中断", one closed before it "连接在应答前被关闭".
 // A 401 to a request made with the sign-in token always reads "登录已过期, 请重新登录（HTTP 401）";
 // any other request (a sign-in, a registration) shows the service's own words there too. Never the
 // network layer's English text where a reason is known. `body` is all of the body that came; one

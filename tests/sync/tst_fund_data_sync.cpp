@@ -277,7 +277,7 @@ void TestFundDataSync::download_failure_data()
         QTest::newRow("network error, step " + n)
             << step << "drop" << failed + QStringLiteral("连接在应答前被关闭");
         QTest::newRow("cut in its body, step " + n)
-            << step << "cut" << failed + QStringLiteral("连接在应答前被关闭");
+            << step << "cut" << failed + QStringLiteral("连接在完整应答前中断");
         QTest::newRow("status, step " + n)
             << step << "status" << failed + QStringLiteral("服务返回了意外的状态（HTTP 202）");
         QTest::newRow("body, step " + n)
