@@ -167,15 +167,16 @@ void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms,
 // Limits what the network thread reads ahead of the program to `bytes`. The network layer hands the
 // limit to its thread only once the request has been handed over there: a request with a body is
 // handed over from the event loop (a request without one at once, as it is made), and a limit set
-// before that is lost. So it is set now and again from the event loop, after the hand-over.
+// before that is lost. So it is set now and again from the event loop, after the hand-over, with the
+// size then in force: a caller that has set a smaller one of its own since keeps it.
 void limit_read_buffer(QNetworkReply *reply, qint64 bytes)
 {
     reply->setReadBufferSize(bytes);
     QMetaObject::invokeMethod(
         reply,
-        [reply, bytes]() {
+        [reply]() {
             if (!reply->isFinished())
-                reply->setReadBufferSize(bytes);
+                reply->setReadBufferSize(reply->readBufferSize());
         },
         Qt::QueuedConnection);
 }
