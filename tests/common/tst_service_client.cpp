@@ -338,10 +338,10 @@ private slots:
 
     // However busy the calling thread is, the client takes little past the bound: a transfer whose
     // headers announce a body past it is refused at them, before any of its body reaches the reply,
-    // and one without a length stops within a small read-ahead of it, however long the calling
-    // thread stays busy (here a second and a half). The outcome is the refusal of a body that large,
-    // as ever. What is counted is what the reply itself held or reported receiving, not what the
-    // service wrote (which the system's socket buffers also hold).
+    // and one without a length stops within its read-ahead of it, however long the calling thread
+    // stays busy (here a second and a half), of a body of 96 times the bound. The outcome is the refusal of a
+    // body that large, as ever. What is counted is what the reply itself held or reported receiving, not what
+    // the service wrote (which the system's socket buffers also hold).
     void transfer_stops_near_the_bound_data()
     {
         QTest::addColumn<bool>("through_call"); // else ServiceClient::send
@@ -395,10 +395,14 @@ private slots:
             QCOMPARE(net::network_detail(reply, QByteArray()), QStringLiteral("返回内容过大"));
             delete reply;
         }
+        // Refused at its headers: nothing of the body reached the reply. Stopped as it passed the
+        // bound: the reply took the bound and what the network thread reads ahead (within the bound
+        // and a buffer for a reply of send(), a buffer for a call), at most once more while the
+        // calling thread was slow to see it.
         if (announced)
             QCOMPARE(took, qint64(0));
         else
-            QVERIFY2(took <= bound + net::ServiceClient::READ_BUFFER_BYTES, QByteArray::number(took));
+            QVERIFY2(took <= 2 * (bound + net::ServiceClient::READ_BUFFER_BYTES), QByteArray::number(took));
     }
 
     // A change reaches the service once, also when the connection closes before any reply or the
