@@ -1,6 +1,8 @@
 #pragma once
 
+#include "manager_pool.h"
 #include "reply_check.h"
+#include "transfer_limits.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -14,27 +16,11 @@ class QObject;
 
 namespace net {
 
-// The network access managers of each thread and the sending of every service request.
-//
-// Each thread sends through managers of its own, kept between requests so connections are reused
-// and nothing piles up per request: the first (manager()) and, while more requests to one host are
-// on the wire than a manager has connections to it (CONNECTIONS_PER_HOST), further ones, each with
-// its connections and its network thread. A request goes out on the first manager with a free
-// connection to its host, so it never waits behind requests that hang, whoever sent them; a further
-// manager goes once it has carried nothing for a while (extra_manager_idle_ms(), counted from the
-// last time it became idle), taken out of the pool before it is deleted. The managers go
-// when their thread ends (with the application for the user-interface thread). manager() tells of
-// every transfer of its thread: the finished() of the others is its finished() too.
-//
-// Every request has limits counted from the moment it is on the wire (its connection starts
-// connecting or the request is written). A read is cut when it stays idle for its time-out (any
-// progress starts the count again) and, from the reply's first bytes on, when it delivers fewer than
-// read_floor_bytes_per_second() in any window of read_floor_window(), so a reply that trickles in
-// never holds its caller for ever, while a slow link that keeps delivering (a bulk list of megabytes
-// at a few kB/s) is never cut. A change is cut only at its total limit (total_limit(), twice its
-// time-out), however it progresses and however long it stays idle: its outcome must be told, so an
-// answer that comes within that limit is heard and read as its answer. Each cut counts as timed out
-// (net::timed_out).
+// The sending of every service request, on the managers of its thread (ManagerPool: a request
+// never waits for a connection, whatever others hold hung) and within the limits of its transfer
+// (TransferLimits: a read is cut when it stays idle for its time-out or delivers less than a floor
+// rate, a change only at its total limit, twice its time-out). manager() tells of every transfer of
+// its thread: the finished() of the others is its finished() too.
 //
 // A reply body past json_limits::body_bound() is not read further: a transfer is stopped at its
 // headers when they announce a longer body, else as soon as its body passes the bound, the network
@@ -48,26 +34,16 @@ class ServiceClient
 public:
     ServiceClient() = delete;
 
-    static constexpr int DEFAULT_TIMEOUT_MS = 30000;
-    // The total limit of a change, as a multiple of its time-out: a change's reply is a few bytes,
-    // and a change is heard, idle or not, until this limit.
-    static constexpr int CHANGE_TOTAL_FACTOR = 2;
-    // The floor rate of a read: 1 kB/s over 30 s. It is far below any link a user has (the slowest
-    // mobile data gives some tens of kB/s), so no real transfer meets it, and far above a reply kept
-    // alive by a byte every few seconds. Its window is never shorter than the read's time-out: a
-    // read is given as long to show its rate as to show any progress at all.
-    static constexpr int READ_FLOOR_BYTES_PER_SECOND = 1024;
-    static constexpr int READ_FLOOR_WINDOW_MS = 30000;
+    static constexpr int DEFAULT_TIMEOUT_MS = TransferLimits::DEFAULT_TIMEOUT_MS;
+    static constexpr int CHANGE_TOTAL_FACTOR = TransferLimits::CHANGE_TOTAL_FACTOR;
+    static constexpr int READ_FLOOR_BYTES_PER_SECOND = TransferLimits::READ_FLOOR_BYTES_PER_SECOND;
+    static constexpr int READ_FLOOR_WINDOW_MS = TransferLimits::READ_FLOOR_WINDOW_MS;
     // How far the network thread reads ahead of a call's reading of the body.
     static constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
-    // The network layer keeps at most this many HTTP/1.1 connections to one host per manager, and
-    // a request holds its connection until it ends (no pipelining).
-    static constexpr int CONNECTIONS_PER_HOST = 6;
-    // A manager beyond a thread's first goes after this long without a request on the wire (counted
-    // from the end of its last request).
-    static constexpr int EXTRA_MANAGER_IDLE_MS = 60000;
+    static constexpr int CONNECTIONS_PER_HOST = ManagerPool::CONNECTIONS_PER_HOST;
+    static constexpr int EXTRA_MANAGER_IDLE_MS = ManagerPool::EXTRA_MANAGER_IDLE_MS;
 
-    // How long a further manager stays unused before it goes (EXTRA_MANAGER_IDLE_MS; tests shorten
+    // How long a further manager stays unused before it goes (ManagerPool::idle_ms; tests shorten
     // it). A value <= 0 restores the program's own.
     static int extra_manager_idle_ms();
     static void set_extra_manager_idle_ms(int idle_ms);
