@@ -745,15 +745,14 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
     const bool whole = transfer_of(reply) == Transfer::Whole && !cut_short(reply, body.size());
     if (status >= 400 || (status != 0 && whole))
         return status_detail(status, body, carries_token(reply));
-    // A connection that closed once the status line had come (short of the body's length, even where
-    // the network layer saw no error) ended a reply half-way; one that closed before it, before any.
+    // A connection that closed once the status line had come ended a reply half-way (also where the
+    // network layer saw no error, the body short of its length); one that closed before it, before
+    // any reply (below).
     const bool closed = reply->error() == QNetworkReply::NoError ||
                         reply->error() == QNetworkReply::RemoteHostClosedError ||
                         reply->error() == QNetworkReply::ContentReSendError;
     if (!whole && closed && status != 0)
         return QStringLiteral("连接在完整应答前中断");
-    if (!whole && reply->error() == QNetworkReply::NoError)
-        return QStringLiteral("连接在完整应答前中断"); // ended without an error, short of its length
     switch (reply->error()) {
     case QNetworkReply::NoError:
         return QStringLiteral("未知错误");

@@ -660,23 +660,24 @@ private slots:
     void overdue_call_goes_on_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<int>("delay_ms");
-        QTest::addColumn<int>("hung"); // calls of the same context sent first, never answered
+        QTest::addColumn<int>("overdue_ms"); // when the note is due
+        QTest::addColumn<int>("delay_ms");   // when the service answers: far from the note either way
+        QTest::addColumn<int>("hung");       // calls of the same context sent first, never answered
         QTest::addColumn<int>("notes");
         const int many = net::ServiceClient::CONNECTIONS_PER_HOST + 2;
-        QTest::newRow("GET late") << QByteArray("GET") << 700 << 0 << 1;
-        QTest::newRow("POST late") << QByteArray("POST") << 700 << 0 << 1;
-        QTest::newRow("DELETE late") << QByteArray("DELETE") << 700 << 0 << 1;
-        QTest::newRow("POST late, beside hung ones") << QByteArray("POST") << 700 << many << 1;
-        QTest::newRow("POST in time") << QByteArray("POST") << 0 << 0 << 0;
+        QTest::newRow("GET late") << QByteArray("GET") << 250 << 2500 << 0 << 1;
+        QTest::newRow("POST late") << QByteArray("POST") << 250 << 2500 << 0 << 1;
+        QTest::newRow("DELETE late") << QByteArray("DELETE") << 250 << 2500 << 0 << 1;
+        QTest::newRow("POST late, beside hung ones") << QByteArray("POST") << 250 << 2500 << many << 1;
+        QTest::newRow("POST in time") << QByteArray("POST") << 3000 << 0 << 0 << 0;
     }
     void overdue_call_goes_on()
     {
         QFETCH(QByteArray, method);
+        QFETCH(int, overdue_ms);
         QFETCH(int, delay_ms);
         QFETCH(int, hung);
         QFETCH(int, notes);
-        const int overdue_ms = 250;
         LocalServiceFixture service;
         QVERIFY(service.isValid());
         service->set_no_answer("/t/hung");
@@ -685,7 +686,7 @@ private slots:
         late.body = R"({"code":200,"data":1})";
         late.delay_ms = delay_ms;
         service->set_fault("/t/late", late);
-        net::ServiceClient::set_default_timeout(3000);
+        net::ServiceClient::set_default_timeout(10000);
         QObject context;
         Outcome held;
         for (int i = 0; i < hung; ++i)
@@ -706,13 +707,13 @@ private slots:
             noted_at = clock.elapsed();
             QCOMPARE(out.successes + out.failures, 0);
         });
-        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 20000);
         QVERIFY2(out.successes == 1, qPrintable(out.last.error));
         QCOMPARE(noted, notes);
-        // Timers may fire up to 5 % early.
+        // Never before its time (timers may fire up to 5 % early).
         if (notes > 0)
-            QVERIFY2(noted_at >= overdue_ms * 9 / 10 && noted_at < delay_ms, QByteArray::number(noted_at));
-        QTest::qWait(2 * overdue_ms);
+            QVERIFY2(noted_at >= overdue_ms * 9 / 10, QByteArray::number(noted_at));
+        QTest::qWait(500);
         QCOMPARE(noted, notes);
         QCOMPARE(service->request_count("/t/late"), 1);
     }
