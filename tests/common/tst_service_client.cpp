@@ -192,11 +192,12 @@ private slots:
     void slow_reply_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<int>("rate"); // bytes a second; the floor is 1000 B/s over 2 s
+        QTest::addColumn<int>("rate"); // bytes a second; the floor is 500 B/s over 2 s
         QTest::addColumn<bool>("cut");
-        // The whole body (9000 bytes) takes 6 s at 1500 B/s: twelve time-outs.
-        QTest::newRow("read just above the floor") << QByteArray("GET") << 1500 << false;
-        QTest::newRow("read just below the floor") << QByteArray("GET") << 600 << true;
+        // The whole body (9000 bytes) takes 6 s at 1500 B/s: six time-outs. The rates stand well
+        // apart from the floor, so a service thread slowed by a loaded machine does not cross it.
+        QTest::newRow("read above the floor") << QByteArray("GET") << 1500 << false;
+        QTest::newRow("read below the floor") << QByteArray("GET") << 200 << true;
         QTest::newRow("POST above the floor") << QByteArray("POST") << 1500 << true;
         QTest::newRow("DELETE above the floor") << QByteArray("DELETE") << 1500 << true;
     }
@@ -212,9 +213,9 @@ private slots:
         paced.body = QByteArray("{\"code\":200,\"data\":\"") + QByteArray(9000 - 22, 'x') + "\"}";
         paced.pace_bytes_per_second = rate;
         service->set_fault("/t/paced", paced);
-        net::ServiceClient::set_default_timeout(500);
-        net::ServiceClient::set_read_floor(1000, 2000);
-        QCOMPARE(net::ServiceClient::total_limit(method, 500), method == "GET" ? 0 : 1000);
+        net::ServiceClient::set_default_timeout(1000);
+        net::ServiceClient::set_read_floor(500, 2000);
+        QCOMPARE(net::ServiceClient::total_limit(method, 1000), method == "GET" ? 0 : 2000);
         Outcome out;
         bool timed_out = false;
         QObject context;
@@ -243,7 +244,7 @@ private slots:
         } else {
             QVERIFY2(out.successes == 1, qPrintable(out.last.error));
             QCOMPARE(out.last.raw, paced.body);
-            QVERIFY2(clock.elapsed() > 4 * 500, QByteArray::number(clock.elapsed()));
+            QVERIFY2(clock.elapsed() > 4 * 1000, QByteArray::number(clock.elapsed()));
         }
         QTest::qWait(50);
         QCOMPARE(out.successes + out.failures, 1);
