@@ -20,12 +20,17 @@ void set_body_bound(qsizetype max_bytes)
     bound.store(max_bytes > 0 ? max_bytes : MAX_BODY_BYTES);
 }
 
+QString too_large_text()
+{
+    return QStringLiteral("返回内容过大");
+}
+
 QString refusal(const char *begin, const char *end, int max_depth, qsizetype max_bytes)
 {
     if (max_bytes < 0)
         max_bytes = body_bound();
     if (end - begin > max_bytes)
-        return QStringLiteral("返回内容过大");
+        return too_large_text();
     int depth = 0;
     bool in_string = false;
     bool escaped = false;

@@ -18,6 +18,9 @@ qsizetype body_bound();
 // For tests: `max_bytes` > 0 sets the bound, anything else restores MAX_BODY_BYTES.
 void set_body_bound(qsizetype max_bytes);
 
+// The refusal of a body past the size bound: "返回内容过大".
+QString too_large_text();
+
 // Empty when the body stays within the bounds; otherwise the readable reason for refusing it
 // ("返回内容过大", "返回内容嵌套过深"). One pass over the bytes, no parsing. `max_bytes` < 0 takes
 // body_bound().

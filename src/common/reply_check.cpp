@@ -343,11 +343,24 @@ private:
     int nested_ = 0; // containers of the payload open
 };
 
+// The prefix of a body's refusal: the too-large one for a body past the size bound, where the check
+// has one.
+QString body_prefix(const ReplyResult &result, const ReplyCheck &check)
+{
+    return result.too_large && check.too_large_prefix ? *check.too_large_prefix : check.parse_prefix;
+}
+
 // Parses `raw` into result.body (and, with a payload reader, its payload into result.reader);
 // false with the parser's text on failure.
 bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text, const ReplyCheck &check)
 {
-    // Bounds first: a body beyond them is not parsed.
+    // Bounds first: a body beyond them is not parsed (one whose transfer was stopped at the bound is
+    // not even held).
+    if (result.too_large || raw.size() > json_limits::body_bound()) {
+        result.too_large = true;
+        parser_text = json_limits::too_large_text();
+        return false;
+    }
     if (const QString refused = json_limits::refusal(raw.begin(), raw.end()); !refused.isEmpty()) {
         parser_text = refused;
         return false;
@@ -520,6 +533,7 @@ bool check_reply_start(QNetworkReply *reply, const ReplyCheck &check, ReplyResul
     }
 
     result.raw = raw;
+    result.too_large = too_large(reply);
     // A status judged after the body reads the reply again: the whole check runs here.
     if (!(status_test && check.status_after_body))
         return true;
@@ -542,7 +556,7 @@ bool check_reply_start(QNetworkReply *reply, const ReplyCheck &check, ReplyResul
         return false;
     }
     result = parsed ? check_parsed(std::move(result), check)
-                    : fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
+                    : fail(std::move(result), Stage::Body, body_prefix(result, check), parser_text);
     return false;
 }
 
@@ -556,7 +570,7 @@ ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check)
 {
     QString parser_text;
     if (!parse_body(result.raw, result, parser_text, check))
-        return fail(std::move(result), Stage::Body, check.parse_prefix, parser_text);
+        return fail(std::move(result), Stage::Body, body_prefix(result, check), parser_text);
     return check_parsed(std::move(result), check);
 }
 
@@ -722,7 +736,7 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
     if (timed_out(reply))
         return QStringLiteral("请求超时");
     if (too_large(reply))
-        return QStringLiteral("返回内容过大");
+        return json_limits::too_large_text();
     const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = status_value.isValid() ? status_value.toInt() : 0;
     // A refusing status is the service's answer even where the rest of its body was lost; a 2xx (or
@@ -731,8 +745,14 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
     const bool whole = transfer_of(reply) == Transfer::Whole && !cut_short(reply, body.size());
     if (status >= 400 || (status != 0 && whole))
         return status_detail(status, body, carries_token(reply));
-    if (!whole && reply->error() == QNetworkReply::NoError)
-        return QStringLiteral("连接在应答前被关闭"); // ended without an error, short of its length
+    // A connection that closed once the status line had come ended a reply half-way (also where the
+    // network layer saw no error, the body short of its length); one that closed before it, before
+    // any reply (below).
+    const bool closed = reply->error() == QNetworkReply::NoError ||
+                        reply->error() == QNetworkReply::RemoteHostClosedError ||
+                        reply->error() == QNetworkReply::ContentReSendError;
+    if (!whole && closed && status != 0)
+        return QStringLiteral("连接在完整应答前中断");
     switch (reply->error()) {
     case QNetworkReply::NoError:
         return QStringLiteral("未知错误");

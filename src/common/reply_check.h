@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 class QNetworkAccessManager;
@@ -104,8 +105,11 @@ struct ReplyCheck
     // network step (feedback).
     bool status_before_network = false;
 
-    // Body: a body that is not UTF-8 JSON gives `parse_prefix` + the parser's text.
+    // Body: a body that is not UTF-8 JSON gives `parse_prefix` + the parser's text. A body past the
+    // size bound is no parse failure: it gives `too_large_prefix` + "返回内容过大" where that is set
+    // (else `parse_prefix` too).
     QString parse_prefix;
+    std::optional<QString> too_large_prefix;
 
     // Envelope test and its detail. `detail_key` empty means the envelope's own key
     // (`message`, `msg`, `message`). `missing_detail` is shown when that key is absent.
@@ -152,8 +156,11 @@ struct ReplyResult
     int http_status = 0;
     Transfer transfer = Transfer::Whole; // how the transfer ended (set by check_reply)
     QByteArray raw;                      // the body as received (empty after a network error)
-    nlohmann::ordered_json body;         // the parsed body (null before the body step)
-    nlohmann::ordered_json payload;      // the payload member (or the whole body)
+    // The body passed the size bound (its transfer was stopped there, nothing of it held in `raw`):
+    // the body step refuses it as too large.
+    bool too_large = false;
+    nlohmann::ordered_json body;    // the parsed body (null before the body step)
+    nlohmann::ordered_json payload; // the payload member (or the whole body)
     // With ReplyCheck::payload_reader: the reader that read the payload (the body holds a null in
     // the payload's place).
     std::shared_ptr<PayloadReader> reader;
@@ -223,8 +230,8 @@ bool json_int(const nlohmann::ordered_json &value, long long &out);
 // The readable detail of a failed transfer: "请求超时"; for an HTTP status, the service's own text
 // (its `error`, `message`, `msg` or `detail` in the program's language) or else the status's
 // readable reason, followed by "（HTTP <status>）"; or a short reason for the transfer error, also
-// where a status below 400 came and the connection broke before the rest of the reply (a cut body
-// reads "连接在应答前被关闭", as a cut before the status line does).
+// where a status below 400 came and the connection broke before the rest of the reply: a connection
+// closed after the status line reads "连接在完整应答前中断", one closed before it "连接在应答前被关闭".
 // A 401 to a request made with the sign-in token always reads "登录已过期, 请重新登录（HTTP 401）";
 // any other request (a sign-in, a registration) shows the service's own words there too. Never the
 // network layer's English text where a reason is known. `body` is all of the body that came; one

@@ -1,9 +1,9 @@
 #include "service_client.h"
 
 #include "json_limits.h"
+#include "manager_pool.h"
+#include "transfer_limits.h"
 
-#include <QCoreApplication>
-#include <QHash>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,10 +13,8 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -25,11 +23,6 @@ namespace net {
 
 namespace {
 
-std::atomic<int> default_timeout_ms{ServiceClient::DEFAULT_TIMEOUT_MS};
-std::atomic<int> floor_bytes_per_second{ServiceClient::READ_FLOOR_BYTES_PER_SECOND};
-std::atomic<int> floor_window_ms{ServiceClient::READ_FLOOR_WINDOW_MS};
-
-constexpr const char timed_out_property[] = "tamrel_timed_out";
 constexpr const char too_large_property[] = "tamrel_too_large";
 
 // The body of a changing request, readable once. The network layer re-sends a request whose
@@ -64,116 +57,19 @@ private:
     qint64 position_ = 0;
 };
 
-// A single-shot timer of `interval_ms` that counts how long `reply` stays idle once it is on the
-// wire: the count starts when the request's connection begins to connect or the request is written,
-// not while the request waits for a free connection, any progress restarts it, and the end of the
-// reply stops it.
-//
-// A change without a body (DELETE) is written with an empty upload device, for which the network
-// layer signals neither the write nor any upload progress: its count starts at once (`now`).
-QTimer *idle_timer(QNetworkReply *reply, int interval_ms, bool now)
-{
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(interval_ms);
-    auto start = [timer]() { timer->start(); };
-    auto restart = [timer](qint64, qint64) { timer->start(); };
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, timer, start);
-    QObject::connect(reply, &QNetworkReply::requestSent, timer, start);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
-    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    if (now)
-        timer->start();
-    return timer;
-}
-
-// Whether the idle count of a request starts at once (see idle_timer).
-bool counts_at_once(const QByteArray &method, const QByteArray &body)
-{
-    return ServiceClient::is_changing(method) && body.isEmpty();
-}
-
-// A single-shot timer of `interval_ms` that counts the whole time `reply` is on the wire: it starts
-// as idle_timer's count first does, and progress does not restart it.
-QTimer *total_timer(QNetworkReply *reply, int interval_ms, bool now)
-{
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(interval_ms);
-    auto start = [timer]() {
-        if (!timer->isActive())
-            timer->start();
-    };
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, timer, start);
-    QObject::connect(reply, &QNetworkReply::requestSent, timer, start);
-    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    if (now)
-        timer->start();
-    return timer;
-}
-
-// A repeating timer that runs `cut` when a read delivers less than `bytes_per_second` over a window
-// of `window_ms`, the windows counted from the reply's first bytes (before them only the idle count
-// runs: a service that takes its time to answer is no slow link). Its end stops it.
-void arm_floor(QNetworkReply *reply, int window_ms, int bytes_per_second, const std::function<void()> &cut)
-{
-    auto *timer = new QTimer(reply);
-    timer->setInterval(window_ms);
-    const qint64 least = qint64(bytes_per_second) * window_ms / 1000;
-    auto received = std::make_shared<qint64>(0);
-    auto counted = std::make_shared<qint64>(0); // received at the start of the window
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [timer, received](qint64 bytes, qint64) {
-        *received = bytes;
-        if (!timer->isActive() && bytes > 0)
-            timer->start();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    QObject::connect(timer, &QTimer::timeout, reply, [timer, received, counted, least, cut]() {
-        if (*received - *counted < least) {
-            timer->stop();
-            cut();
-            return;
-        }
-        *counted = *received;
-    });
-}
-
-// Cuts a transfer that stays idle for `timeout_ms` once it is on the wire (see idle_timer), a change
-// that is still not over at its total limit (see total_timer), and a read that delivers less than the
-// floor rate (see floor_timer). Each cut is a time-out.
-void arm_timeout(QNetworkReply *reply, const QByteArray &method, int timeout_ms, bool now)
-{
-    if (timeout_ms <= 0)
-        return;
-    auto cut = [reply]() {
-        if (reply->isFinished())
-            return;
-        reply->setProperty(timed_out_property, true);
-        reply->abort();
-    };
-    QObject::connect(idle_timer(reply, timeout_ms, now), &QTimer::timeout, reply, cut);
-    if (ServiceClient::is_changing(method)) {
-        QObject::connect(total_timer(reply, ServiceClient::total_limit(method, timeout_ms), now),
-                         &QTimer::timeout, reply, cut);
-    } else {
-        arm_floor(reply, ServiceClient::read_floor_window(timeout_ms),
-                  ServiceClient::read_floor_bytes_per_second(), cut);
-    }
-}
-
 // Limits what the network thread reads ahead of the program to `bytes`. The network layer hands the
 // limit to its thread only once the request has been handed over there: a request with a body is
 // handed over from the event loop (a request without one at once, as it is made), and a limit set
-// before that is lost. So it is set now and again from the event loop, after the hand-over.
+// before that is lost. So it is set now and again from the event loop, after the hand-over, with the
+// size then in force: a caller that has set a smaller one of its own since keeps it.
 void limit_read_buffer(QNetworkReply *reply, qint64 bytes)
 {
     reply->setReadBufferSize(bytes);
     QMetaObject::invokeMethod(
         reply,
-        [reply, bytes]() {
+        [reply]() {
             if (!reply->isFinished())
-                reply->setReadBufferSize(bytes);
+                reply->setReadBufferSize(reply->readBufferSize());
         },
         Qt::QueuedConnection);
 }
@@ -236,16 +132,16 @@ QNetworkAccessManager::Operation operation_of(const QByteArray &method)
     return QNetworkAccessManager::CustomOperation;
 }
 
-// The reply a call hands out. It exists from the call on, while the request may still wait for
-// its turn among the requests of its context; once sent, it follows the network reply (progress,
-// headers, attributes, body, error) and ends with it. abort() ends a waiting request without
-// sending it. Unlike a network reply, it stays readable after an abort (it simply holds nothing).
+// The reply a call hands out. Once started (as soon as the call has bound its handlers), it follows
+// the network reply (progress, headers, attributes, body, error) and ends with it. Unlike a network
+// reply, it stays readable after an abort (it simply holds nothing).
 class CallReply : public QNetworkReply
 {
 public:
     CallReply(const QByteArray &method, const QNetworkRequest &request, const QByteArray &body,
               int timeout_ms)
-        : method_(method), body_(body), timeout_ms_(timeout_ms), at_once_(counts_at_once(method, body))
+        : method_(method), body_(body), timeout_ms_(timeout_ms),
+          at_once_(TransferLimits::counts_at_once(method, body))
     {
         setRequest(request);
         setUrl(request.url());
@@ -263,13 +159,10 @@ public:
         }
     }
 
-    bool started() const { return started_; }
-
     void start()
     {
-        if (started_ || isFinished())
+        if (inner_ || isFinished())
             return;
-        started_ = true;
         // The body's bound is kept here, as it is read (take_data), the network thread reading only a
         // small buffer ahead.
         inner_ = send_unbounded(method_, request(), body_, timeout_ms_);
@@ -297,21 +190,14 @@ public:
             emit uploadProgress(sent, total);
         });
         connect(inner, &QNetworkReply::finished, this, [this]() { take_end(); });
-        for (const Overdue &overdue : std::as_const(overdue_))
-            arm_overdue(overdue);
-        overdue_.clear();
     }
 
     // See net::when_overdue.
     void add_overdue(int after_ms, QObject *context, std::function<void()> fire)
     {
-        if (after_ms <= 0 || !context || isFinished())
+        if (after_ms <= 0 || !context || isFinished() || !inner_)
             return;
-        const Overdue overdue{after_ms, context, std::move(fire)};
-        if (inner_)
-            arm_overdue(overdue);
-        else
-            overdue_.append(overdue);
+        arm_overdue(Overdue{after_ms, context, std::move(fire)});
     }
 
     void abort() override
@@ -325,20 +211,11 @@ public:
         end(OperationCanceledError, QStringLiteral("Operation canceled"));
     }
 
-    qint64 bytesAvailable() const override
-    {
-        return data_.size() - read_ + spaces_ + QIODevice::bytesAvailable();
-    }
+    qint64 bytesAvailable() const override { return data_.size() - read_ + QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char *out, qint64 max) override
     {
-        if (data_.isEmpty() && spaces_ > 0) {
-            const qint64 n = std::min(max, spaces_);
-            std::memset(out, ' ', static_cast<size_t>(n));
-            spaces_ -= n;
-            return n;
-        }
         const qint64 n = std::min<qint64>(max, data_.size() - read_);
         if (n <= 0)
             return isFinished() ? -1 : 0;
@@ -381,18 +258,14 @@ private:
         return false;
     }
 
-    // Past the bound (or announced past it): nothing more is read. The call ends with a body one byte
-    // past the bound, which the check refuses as too large, as it refuses a whole body of that size.
-    // Only its size counts: what was received and not yet read is dropped, and the rest of the body
-    // reads as spaces, made as it is read, so the refusal holds no more than the reader's one copy.
+    // Past the bound (or announced past it): nothing more is read. The call ends without an error and
+    // without a body, marked too large (net::too_large), which the check refuses as too large, as it
+    // refuses a whole body of that size; what was received is dropped at once.
     void stop_past_bound()
     {
-        const qint64 bound = json_limits::body_bound();
-        const qint64 consumed = taken_ - (data_.size() - read_); // read already by the caller
-        data_.clear();
+        data_ = QByteArray();
         read_ = 0;
-        spaces_ = std::max<qint64>(0, bound + 1 - consumed);
-        taken_ = bound + 1;
+        setProperty(too_large_property, true);
         QNetworkReply *inner = inner_;
         take_meta_data();
         inner->disconnect(this);
@@ -418,7 +291,7 @@ private:
         if (!take_data())
             return;
         if (timed_out(inner_))
-            setProperty(timed_out_property, true);
+            TransferLimits::mark_timed_out(this);
         end(inner_->error(), inner_->errorString());
     }
 
@@ -435,7 +308,7 @@ private:
     {
         if (!overdue.context)
             return;
-        QTimer *timer = idle_timer(inner_, overdue.after_ms, at_once_);
+        QTimer *timer = TransferLimits::idle_timer(inner_, overdue.after_ms, at_once_);
         QPointer<CallReply> self(this);
         // Told once: progress after the note (a late reply arriving in parts) restarts the idle
         // count, which must not tell it again.
@@ -461,42 +334,29 @@ private:
     QByteArray body_;
     int timeout_ms_ = -1;
     bool at_once_ = false;
-    QList<Overdue> overdue_; // armed when the request goes out
     QPointer<QNetworkReply> inner_;
-    bool started_ = false;
     QByteArray data_;
     qint64 read_ = 0;
-    qint64 spaces_ = 0; // a body past the bound reads as this many spaces (stop_past_bound)
-    qint64 taken_ = 0;  // bytes of the body taken from the network reply
+    qint64 taken_ = 0; // bytes of the body taken from the network reply
 };
 
-// The calls of one context (a page, a feed, a dialog): at most ServiceClient::MAX_IN_FLIGHT of them
-// on the wire at once, so one context never holds every connection of its thread; the others wait
-// in the order they were made and go out as soon as one of the context's calls ends. Lives as a
-// child of its context and goes with it.
+// The calls of one context (a page, a feed, a dialog) still open, so that abort_calls() can end
+// them. Every call goes out as it is made: none waits behind another, of its context or any other.
+// Lives as a child of its context and goes with it.
 class ContextCalls : public QObject
 {
 public:
     // The calls of `context`, made on first use; none for a context of another thread (its calls
-    // are sent at once).
+    // cannot be aborted by it).
     static ContextCalls *of(QObject *context)
     {
+        if (ContextCalls *found = find(context))
+            return found;
         if (!context || context->thread() != QThread::currentThread())
             return nullptr;
-        for (QObject *child : context->children()) {
-            if (child->objectName() == QLatin1String(object_name))
-                return static_cast<ContextCalls *>(child);
-        }
         auto *made = new ContextCalls(context);
         made->setObjectName(QLatin1String(object_name));
         return made;
-    }
-
-    // The context is going: nothing of it is sent any more (its calls are aborted one by one).
-    static void halt(QObject *context)
-    {
-        if (ContextCalls *calls = find(context))
-            calls->halted_ = true;
     }
 
     static ContextCalls *find(QObject *context)
@@ -512,24 +372,20 @@ public:
 
     void add(CallReply *reply)
     {
+        calls_.removeIf([](const QPointer<CallReply> &call) { return !call || call->isFinished(); });
         calls_.append(reply);
-        connect(reply, &QNetworkReply::finished, this, [this]() { start_waiting(); });
-        start_waiting();
     }
 
     int abort_all(const QNetworkReply *except)
     {
         const QList<QPointer<CallReply>> calls = calls_;
         int aborted = 0;
-        aborting_ = true;
         for (const QPointer<CallReply> &call : calls) {
             if (call && call != except && !call->isFinished()) {
                 call->abort();
                 ++aborted;
             }
         }
-        aborting_ = false;
-        start_waiting();
         return aborted;
     }
 
@@ -538,127 +394,17 @@ private:
 
     explicit ContextCalls(QObject *context) : QObject(context) {}
 
-    void start_waiting()
-    {
-        if (aborting_ || halted_)
-            return;
-        calls_.removeIf([](const QPointer<CallReply> &call) { return !call || call->isFinished(); });
-        qsizetype on_wire = 0;
-        for (const QPointer<CallReply> &call : std::as_const(calls_))
-            on_wire += call->started() ? 1 : 0;
-        const QList<QPointer<CallReply>> calls = calls_;
-        for (const QPointer<CallReply> &call : calls) {
-            if (on_wire >= ServiceClient::MAX_IN_FLIGHT)
-                break;
-            if (call && !call->started() && !call->isFinished()) {
-                call->start();
-                ++on_wire;
-            }
-        }
-    }
-
     QList<QPointer<CallReply>> calls_;
-    bool aborting_ = false;
-    bool halted_ = false;
 };
 
 } // namespace
 
 namespace {
 
-// This thread's first manager (see ServiceClient::manager) and the further ones made while every
-// connection of those before was held.
-thread_local QPointer<QNetworkAccessManager> thread_manager;
-thread_local QList<QPointer<QNetworkAccessManager>> extra_managers;
-
-// Requests on the wire per manager and per host (scheme, host, port): each holds a connection.
-thread_local QHash<const QNetworkAccessManager *, QHash<QString, int>> on_wire;
-
-QString origin_of(const QUrl &url)
+// The interface thread's calls still open when the application goes are cut off from their
+// handlers and aborted, before the managers go (see ManagerPool::set_interface_teardown).
+void cut_off_calls(QNetworkAccessManager *manager)
 {
-    return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') +
-           QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
-}
-
-int on_wire_total(const QNetworkAccessManager *manager)
-{
-    int total = 0;
-    for (const int count : on_wire.value(manager))
-        total += count;
-    return total;
-}
-
-// A manager beyond the first, for a request whose host has no connection free on those before.
-QNetworkAccessManager *make_extra_manager()
-{
-    QNetworkAccessManager *first = ServiceClient::manager();
-    auto *made = new QNetworkAccessManager();
-    // The first manager tells of every transfer of the thread.
-    QObject::connect(made, &QNetworkAccessManager::finished, first, &QNetworkAccessManager::finished);
-    QObject::connect(made, &QObject::destroyed, [made]() { on_wire.remove(made); });
-    extra_managers.append(made);
-    return made;
-}
-
-// Deletes the managers beyond the first (at the end of their thread).
-void release_extra_managers()
-{
-    const QList<QPointer<QNetworkAccessManager>> extras = std::exchange(extra_managers, {});
-    for (const QPointer<QNetworkAccessManager> &extra : extras)
-        delete extra.data();
-}
-
-// The manager for a request to `url`: the first one with a connection free to its host.
-QNetworkAccessManager *manager_for(const QUrl &url)
-{
-    const QString origin = origin_of(url);
-    QNetworkAccessManager *first = ServiceClient::manager();
-    if (on_wire.value(first).value(origin) < ServiceClient::CONNECTIONS_PER_HOST)
-        return first;
-    extra_managers.removeIf([](const QPointer<QNetworkAccessManager> &m) { return m.isNull(); });
-    for (const QPointer<QNetworkAccessManager> &extra : std::as_const(extra_managers)) {
-        if (on_wire.value(extra.data()).value(origin) < ServiceClient::CONNECTIONS_PER_HOST)
-            return extra.data();
-    }
-    return make_extra_manager();
-}
-
-// Counts `reply` as holding a connection of `manager` until it ends; a manager beyond the first that
-// then carries nothing goes after EXTRA_MANAGER_IDLE_MS unless it is used again.
-void count_on_wire(QNetworkAccessManager *manager, QNetworkReply *reply)
-{
-    const QString origin = origin_of(reply->url());
-    ++on_wire[manager][origin];
-    auto ended = std::make_shared<bool>(false);
-    auto end = [manager, origin, ended]() {
-        if (std::exchange(*ended, true))
-            return;
-        auto found = on_wire.find(manager);
-        if (found == on_wire.end())
-            return;
-        if (--(*found)[origin] <= 0)
-            found->remove(origin);
-        if (manager == thread_manager.data() || on_wire_total(manager) > 0)
-            return;
-        QTimer::singleShot(ServiceClient::EXTRA_MANAGER_IDLE_MS, manager, [manager]() {
-            if (on_wire_total(manager) == 0)
-                manager->deleteLater();
-        });
-    };
-    QObject::connect(reply, &QNetworkReply::finished, manager, end);
-    QObject::connect(reply, &QObject::destroyed, manager, end);
-}
-
-// Runs at the start of the application's destructor, while the application, its event dispatcher
-// and every thread it started are still whole: the calls still open are cut off from their
-// handlers and aborted, and the managers go with their network threads. Left to the end of the
-// destructor, as a child of the application, the first manager would stop its network thread after
-// the event machinery that thread posts to is already gone.
-void release_interface_manager()
-{
-    QNetworkAccessManager *manager = thread_manager.data();
-    if (!manager)
-        return;
     const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     for (QNetworkReply *reply : replies) {
         if (auto *call = dynamic_cast<CallReply *>(reply)) {
@@ -666,83 +412,64 @@ void release_interface_manager()
             call->abort();
         }
     }
-    release_extra_managers();
-    delete manager;
 }
 
 } // namespace
 
 QNetworkAccessManager *ServiceClient::manager()
 {
-    if (thread_manager)
-        return thread_manager.data();
-
-    auto *made = new QNetworkAccessManager();
-    QThread *thread = QThread::currentThread();
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->thread() == thread) {
-        // The user-interface thread: the managers go when the application does, at the start of
-        // its destructor (release_interface_manager); as a child of the application the first goes
-        // in any case.
-        made->setParent(app);
-        qAddPostRoutine(release_interface_manager);
-    } else {
-        // Any other thread: the managers go when the thread ends (finished is emitted on the
-        // thread itself, so they are deleted where they live).
-        QObject::connect(
-            thread, &QThread::finished, made,
-            [made]() {
-                release_extra_managers();
-                delete made;
-            },
-            Qt::DirectConnection);
-    }
-    QObject::connect(made, &QObject::destroyed, [made]() { on_wire.remove(made); });
-    thread_manager = made;
-    return made;
+    ManagerPool::set_interface_teardown(&cut_off_calls);
+    return ManagerPool::first();
 }
 
 int ServiceClient::default_timeout()
 {
-    return default_timeout_ms.load();
+    return TransferLimits::default_timeout();
 }
 
 void ServiceClient::set_default_timeout(int timeout_ms)
 {
-    default_timeout_ms.store(timeout_ms);
+    TransferLimits::set_default_timeout(timeout_ms);
 }
 
 bool ServiceClient::is_changing(const QByteArray &method)
 {
-    return method != "GET" && method != "HEAD";
+    return TransferLimits::is_changing(method);
 }
 
 int ServiceClient::read_floor_bytes_per_second()
 {
-    return floor_bytes_per_second.load();
+    return TransferLimits::read_floor_bytes_per_second();
 }
 
 int ServiceClient::read_floor_window_ms()
 {
-    return floor_window_ms.load();
+    return TransferLimits::read_floor_window_ms();
 }
 
 void ServiceClient::set_read_floor(int bytes_per_second, int window_ms)
 {
-    floor_bytes_per_second.store(bytes_per_second > 0 ? bytes_per_second : READ_FLOOR_BYTES_PER_SECOND);
-    floor_window_ms.store(window_ms > 0 ? window_ms : READ_FLOOR_WINDOW_MS);
+    TransferLimits::set_read_floor(bytes_per_second, window_ms);
+}
+
+int ServiceClient::extra_manager_idle_ms()
+{
+    return ManagerPool::idle_ms();
+}
+
+void ServiceClient::set_extra_manager_idle_ms(int idle_ms)
+{
+    ManagerPool::set_idle_ms(idle_ms);
 }
 
 int ServiceClient::read_floor_window(int timeout_ms)
 {
-    return std::max(read_floor_window_ms(), timeout_ms);
+    return TransferLimits::read_floor_window(timeout_ms);
 }
 
 int ServiceClient::total_limit(const QByteArray &method, int timeout_ms)
 {
-    if (!is_changing(method))
-        return 0;
-    return int(std::min<qint64>(qint64(timeout_ms) * CHANGE_TOTAL_FACTOR, std::numeric_limits<int>::max()));
+    return TransferLimits::total_limit(method, timeout_ms);
 }
 
 QNetworkReply *ServiceClient::send(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
@@ -758,7 +485,7 @@ namespace {
 QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request, const QByteArray &body,
                               int timeout_ms)
 {
-    QNetworkAccessManager *nam = manager_for(request.url());
+    QNetworkAccessManager *nam = ManagerPool::manager_for(request.url());
     QNetworkReply *reply = nullptr;
     if (ServiceClient::is_changing(method)) {
         // Sent as given, with a body that cannot be rewound (see OnceBody), so it goes out once.
@@ -772,9 +499,9 @@ QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request,
     } else {
         reply = nam->head(request);
     }
-    count_on_wire(nam, reply);
-    arm_timeout(reply, method, timeout_ms < 0 ? ServiceClient::default_timeout() : timeout_ms,
-                counts_at_once(method, body));
+    ManagerPool::count_on_wire(nam, reply);
+    TransferLimits::arm(reply, method, timeout_ms < 0 ? ServiceClient::default_timeout() : timeout_ms,
+                        TransferLimits::counts_at_once(method, body));
     return reply;
 }
 
@@ -782,7 +509,7 @@ QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request,
 
 bool timed_out(const QNetworkReply *reply)
 {
-    return reply && reply->property(timed_out_property).toBool();
+    return TransferLimits::timed_out(reply);
 }
 
 bool too_large(const QNetworkReply *reply)
@@ -878,7 +605,6 @@ QNetworkReply *send_call(const QByteArray &method, const QNetworkRequest &reques
             }
         });
     QObject::connect(context, &QObject::destroyed, reply, [context, reply, finished]() {
-        ContextCalls::halt(context);
         QObject::disconnect(*finished);
         QObject::disconnect(reply, nullptr, context, nullptr);
         if (!reply->isFinished())
@@ -888,8 +614,7 @@ QNetworkReply *send_call(const QByteArray &method, const QNetworkRequest &reques
 
     if (ContextCalls *calls = ContextCalls::of(context))
         calls->add(reply);
-    else
-        reply->start();
+    reply->start();
     return reply;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "manager_pool.h"
 #include "reply_check.h"
+#include "transfer_limits.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -14,25 +16,11 @@ class QObject;
 
 namespace net {
 
-// The network access managers of each thread and the sending of every service request.
-//
-// Each thread sends through managers of its own, kept between requests so connections are reused
-// and nothing piles up per request: the first (manager()) and, while more requests to one host are
-// on the wire than a manager has connections to it (CONNECTIONS_PER_HOST), further ones, each with
-// its connections and its network thread. A request goes out on the first manager with a free
-// connection to its host, so it never waits behind requests that hang, whoever sent them; a further
-// manager goes once it has carried nothing for a while (EXTRA_MANAGER_IDLE_MS). The managers go
-// when their thread ends (with the application for the user-interface thread). manager() tells of
-// every transfer of its thread: the finished() of the others is its finished() too.
-//
-// Every request has limits counted from the moment it is on the wire (its connection starts
-// connecting or the request is written): its time-out, after which an idle transfer is cut (any
-// progress starts the count again); for a change, a total limit as well (total_limit()), after
-// which it is cut however it progresses, since its outcome must be told; for a read, a floor rate
-// instead: from the reply's first bytes on, a read that delivers fewer than read_floor_bytes_per_second()
-// in any window of read_floor_window() is cut, so a reply that trickles in never holds its caller
-// for ever, while a slow link that keeps delivering (a bulk list of megabytes at a few kB/s) is never
-// cut. Each cut counts as timed out (net::timed_out).
+// The sending of every service request, on the managers of its thread (ManagerPool: a request
+// never waits for a connection, whatever others hold hung) and within the limits of its transfer
+// (TransferLimits: a read is cut when it stays idle for its time-out or delivers less than a floor
+// rate, a change only at its total limit, twice its time-out). manager() tells of every transfer of
+// its thread: the finished() of the others is its finished() too.
 //
 // A reply body past json_limits::body_bound() is not read further: a transfer is stopped at its
 // headers when they announce a longer body, else as soon as its body passes the bound, the network
@@ -46,25 +34,19 @@ class ServiceClient
 public:
     ServiceClient() = delete;
 
-    static constexpr int DEFAULT_TIMEOUT_MS = 30000;
-    // The total limit of a change, as a multiple of its time-out: a change's reply is a few bytes.
-    static constexpr int CHANGE_TOTAL_FACTOR = 2;
-    // The floor rate of a read: 1 kB/s over 30 s. It is far below any link a user has (the slowest
-    // mobile data gives some tens of kB/s), so no real transfer meets it, and far above a reply kept
-    // alive by a byte every few seconds. Its window is never shorter than the read's time-out: a
-    // read is given as long to show its rate as to show any progress at all.
-    static constexpr int READ_FLOOR_BYTES_PER_SECOND = 1024;
-    static constexpr int READ_FLOOR_WINDOW_MS = 30000;
+    static constexpr int DEFAULT_TIMEOUT_MS = TransferLimits::DEFAULT_TIMEOUT_MS;
+    static constexpr int CHANGE_TOTAL_FACTOR = TransferLimits::CHANGE_TOTAL_FACTOR;
+    static constexpr int READ_FLOOR_BYTES_PER_SECOND = TransferLimits::READ_FLOOR_BYTES_PER_SECOND;
+    static constexpr int READ_FLOOR_WINDOW_MS = TransferLimits::READ_FLOOR_WINDOW_MS;
     // How far the network thread reads ahead of a call's reading of the body.
     static constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
-    // The network layer keeps at most this many HTTP/1.1 connections to one host per manager, and
-    // a request holds its connection until it ends (no pipelining).
-    static constexpr int CONNECTIONS_PER_HOST = 6;
-    // Requests of one context (see net::call) on the wire at once: a page's feeds take their turns
-    // in order, and no context opens connections without end.
-    static constexpr int MAX_IN_FLIGHT = CONNECTIONS_PER_HOST - 2;
-    // A manager beyond a thread's first goes after this long without a request on the wire.
-    static constexpr int EXTRA_MANAGER_IDLE_MS = 60000;
+    static constexpr int CONNECTIONS_PER_HOST = ManagerPool::CONNECTIONS_PER_HOST;
+    static constexpr int EXTRA_MANAGER_IDLE_MS = ManagerPool::EXTRA_MANAGER_IDLE_MS;
+
+    // How long a further manager stays unused before it goes (ManagerPool::idle_ms; tests shorten
+    // it). A value <= 0 restores the program's own.
+    static int extra_manager_idle_ms();
+    static void set_extra_manager_idle_ms(int idle_ms);
 
     // This thread's first manager, made on first use.
     static QNetworkAccessManager *manager();
@@ -86,8 +68,9 @@ public:
     static bool is_changing(const QByteArray &method);
 
     // The total limit of a `method` transfer whose time-out is `timeout_ms` (> 0): for a change the
-    // time-out times CHANGE_TOTAL_FACTOR, so a shortened default shortens it too; 0 (none) for a read,
-    // which the floor rate guards instead.
+    // time-out times CHANGE_TOTAL_FACTOR, so a shortened default shortens it too, and the only limit
+    // that cuts a change; 0 (none) for a read, which its idle time-out and the floor rate guard
+    // instead.
     static int total_limit(const QByteArray &method, int timeout_ms);
 
     // Sends on one of this thread's managers. `timeout_ms` < 0 takes the default; 0 arms no limit (the
@@ -132,16 +115,14 @@ using ResultHandler = std::function<void(const ReplyResult &)>;
 // detail). When `context` is destroyed first, the request is aborted and neither runs.
 // Handlers run on the calling thread. Returns the reply (owned by the call; do not delete).
 //
-// The calls of one context (a page, a feed, a dialog) go out at once while fewer than
-// ServiceClient::MAX_IN_FLIGHT of them are on the wire; beyond that they wait, in the order they
-// were made, without a limit running, and the returned reply stands for the request from the start
-// (abort() ends a waiting one unsent). Whatever other contexts hold hung, a call never waits for a
-// connection (see ServiceClient).
+// Every call goes out as it is made: none waits behind another, of its own context (a page, a
+// feed, a dialog) or any other, and whatever is held hung, a call never waits for a connection
+// (see ServiceClient).
 //
 // A reply whose body passes json_limits::body_bound() (or whose headers announce such a body) is not
-// read further: the transfer is stopped and the call ends without a network error, holding a body
-// one byte past the bound (what was not yet read of it reads as spaces: only its size counts), which
-// the check refuses as too large ("返回内容过大"), as it refuses a whole body of that size.
+// read further: the transfer is stopped and the call ends without a network error and without a
+// body, marked too large (net::too_large), which the check refuses at its body step as too large
+// ("返回内容过大"), as it refuses a whole body of that size.
 QNetworkReply *call(const Endpoint &endpoint, QObject *context, ResultHandler on_success,
                     ResultHandler on_failure);
 
@@ -172,7 +153,7 @@ int abort_calls(QObject *context, const QNetworkReply *except = nullptr);
 // Whether the reply ended by its transfer time-out, its total limit or the floor rate.
 bool timed_out(const QNetworkReply *reply);
 
-// Whether a reply of ServiceClient::send was stopped because its body passed the bound.
+// Whether a reply of ServiceClient::send or of a call was stopped because its body passed the bound.
 bool too_large(const QNetworkReply *reply);
 
 } // namespace net

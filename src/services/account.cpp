@@ -165,6 +165,7 @@ QNetworkReply *sign_in(const QString &username, const QString &password, QObject
     check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
     check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
     check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
+    check.too_large_prefix = QStringLiteral("登录失败:");
     const auto read = [](const net::ReplyResult &result, QString &error) {
         return readers::sign_in_answer(result.body, error);
     };

@@ -52,7 +52,8 @@ QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObj
     };
     QNetworkReply *reply = net::call(endpoint, context, ended, ended);
     heard->reply = reply;
-    // Told only while the limit is still ahead; at the limit the cut itself tells.
+    // Told only before the time-out; a caller who waits as long hears the answer itself, which is
+    // heard until the total limit, or the cut there.
     const int limit = net::ServiceClient::default_timeout();
     if (limit <= 0 || told_after_ms < limit) {
         net::when_overdue(reply, told_after_ms, context, [heard, told = std::move(told)]() {

@@ -49,11 +49,13 @@ inline net::ReplyCheck list_check(const ListTexts &texts,
 Failure failure_of(const net::ReplyResult &result);
 
 // Sends a change (`endpoint`) whose caller is told at `told_after_ms` that its outcome is unknown,
-// while the request is still heard up to the transfer's own limit (the client's default time-out;
-// the endpoint's own time-out is not used). Exactly one of two things happens, unless `context`
-// goes first:
+// while the request is still heard up to the transfer's own limit: the client's total limit of a
+// change, twice its default time-out (ServiceClient::total_limit), idle or not; the endpoint's own
+// time-out is not used. A caller is told only before the default time-out: with `told_after_ms` at
+// it or beyond, nothing is told, and an answer that comes before the total limit reaches `end` as
+// the change's answer. Exactly one of two things happens, unless `context` goes first:
 //  - the request ends before `told_after_ms`: `end` gets its result (passed or failed) and
-//    whether the limit cut it (only possible where told_after_ms is not short of the limit);
+//    whether the limit cut it (only possible where nothing is told);
 //  - `told` runs at `told_after_ms` (counted as the time-out is), and `late` once when the
 //    request ends, whatever its reply says or when the limit cuts it.
 // Where the limit cut the request (told before or not), `again` runs once recheck_after_cut_ms()

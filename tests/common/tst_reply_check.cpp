@@ -486,17 +486,19 @@ private slots:
         QCOMPARE(result.error, error);
     }
 
-    // A transfer that broke off reads as the broken connection it is, whether or not a status line
-    // came before the cut; a refusing status stays the service's answer even where its body was cut.
+    // A transfer that broke off reads as the broken connection it is: closed before the status line,
+    // or after it, half-way through the reply, the same for every call; a refusing status stays the
+    // service's answer even where its body was cut.
     void cut_transfers_read_readably_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("status"); // the answer's status (0: the route's own)
         QTest::addColumn<QString>("error");
-        const QString cut = QStringLiteral("P: 连接在应答前被关闭");
-        QTest::newRow("closed before the status line") << "drop" << 0 << cut;
-        QTest::newRow("200 cut in its body") << "half body" << 0 << cut;
-        QTest::newRow("201 cut in its body") << "half body" << 201 << cut;
+        const QString before = QStringLiteral("P: 连接在应答前被关闭");
+        const QString half_way = QStringLiteral("P: 连接在完整应答前中断");
+        QTest::newRow("closed before the status line") << "drop" << 0 << before;
+        QTest::newRow("200 cut in its body") << "half body" << 0 << half_way;
+        QTest::newRow("201 cut in its body") << "half body" << 201 << half_way;
         QTest::newRow("500 cut in its body")
             << "half body" << 500 << QStringLiteral("P: 服务器内部错误（HTTP 500）");
     }

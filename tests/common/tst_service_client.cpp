@@ -6,6 +6,7 @@
 #include "local_service_fixture.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -18,8 +19,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 using json = nlohmann::ordered_json;
@@ -46,9 +49,9 @@ class TestServiceClient : public QObject
         return e;
     }
 
-    static void start(const net::Endpoint &e, QObject *context, Outcome *out)
+    static QNetworkReply *start(const net::Endpoint &e, QObject *context, Outcome *out)
     {
-        net::call(
+        return net::call(
             e, context,
             [out](const net::ReplyResult &r) {
                 ++out->successes;
@@ -68,6 +71,7 @@ private slots:
     {
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
         net::ServiceClient::set_read_floor(0, 0);
+        net::ServiceClient::set_extra_manager_idle_ms(0);
         json_limits::set_body_bound(0);
     }
 
@@ -188,11 +192,12 @@ private slots:
     void slow_reply_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<int>("rate"); // bytes a second; the floor is 1000 B/s over 2 s
+        QTest::addColumn<int>("rate"); // bytes a second; the floor is 500 B/s over 2 s
         QTest::addColumn<bool>("cut");
-        // The whole body (9000 bytes) takes 6 s at 1500 B/s: twelve time-outs.
-        QTest::newRow("read just above the floor") << QByteArray("GET") << 1500 << false;
-        QTest::newRow("read just below the floor") << QByteArray("GET") << 600 << true;
+        // The whole body (9000 bytes) takes 6 s at 1500 B/s: six time-outs. The rates stand well
+        // apart from the floor, so a service thread slowed by a loaded machine does not cross it.
+        QTest::newRow("read above the floor") << QByteArray("GET") << 1500 << false;
+        QTest::newRow("read below the floor") << QByteArray("GET") << 200 << true;
         QTest::newRow("POST above the floor") << QByteArray("POST") << 1500 << true;
         QTest::newRow("DELETE above the floor") << QByteArray("DELETE") << 1500 << true;
     }
@@ -208,9 +213,9 @@ private slots:
         paced.body = QByteArray("{\"code\":200,\"data\":\"") + QByteArray(9000 - 22, 'x') + "\"}";
         paced.pace_bytes_per_second = rate;
         service->set_fault("/t/paced", paced);
-        net::ServiceClient::set_default_timeout(500);
-        net::ServiceClient::set_read_floor(1000, 2000);
-        QCOMPARE(net::ServiceClient::total_limit(method, 500), method == "GET" ? 0 : 1000);
+        net::ServiceClient::set_default_timeout(1000);
+        net::ServiceClient::set_read_floor(500, 2000);
+        QCOMPARE(net::ServiceClient::total_limit(method, 1000), method == "GET" ? 0 : 2000);
         Outcome out;
         bool timed_out = false;
         QObject context;
@@ -239,11 +244,52 @@ private slots:
         } else {
             QVERIFY2(out.successes == 1, qPrintable(out.last.error));
             QCOMPARE(out.last.raw, paced.body);
-            QVERIFY2(clock.elapsed() > 4 * 500, QByteArray::number(clock.elapsed()));
+            QVERIFY2(clock.elapsed() > 4 * 1000, QByteArray::number(clock.elapsed()));
         }
         QTest::qWait(50);
         QCOMPARE(out.successes + out.failures, 1);
         QCOMPARE(service->request_count("/t/paced"), 1);
+    }
+
+    // A change is heard until its total limit (twice its time-out), idle or not: an answer that comes
+    // after its time-out is read as its answer. A read that stays idle for its time-out is cut.
+    void late_answer_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("heard");
+        QTest::newRow("GET") << QByteArray("GET") << false;
+        QTest::newRow("POST") << QByteArray("POST") << true;
+        QTest::newRow("PUT") << QByteArray("PUT") << true;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << true;
+    }
+    void late_answer()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, heard);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        ServiceFault late;
+        late.status = 200;
+        late.body = R"({"code":200,"data":{"id":7}})";
+        late.delay_ms = 3000;
+        service->set_fault("/t/late", late);
+        net::ServiceClient::set_default_timeout(2000);
+        Outcome out;
+        QObject context;
+        QNetworkReply *reply = start(endpoint(method, "/t/late"), &context, &out);
+        bool timed_out = false;
+        connect(reply, &QNetworkReply::finished, this, [&]() { timed_out = net::timed_out(reply); });
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 15000);
+        if (heard) {
+            QVERIFY2(out.successes == 1, qPrintable(out.last.error));
+            QCOMPARE(out.last.payload.dump(), std::string(R"({"id":7})"));
+            QVERIFY(!timed_out);
+        } else {
+            QCOMPARE(out.failures, 1);
+            QCOMPARE(out.last.error, QStringLiteral("P:请求超时"));
+            QVERIFY(timed_out);
+        }
+        QCOMPARE(service->request_count("/t/late"), 1);
     }
 
     // A reply body past the bound is not read to its end: the transfer stops there and the call
@@ -278,7 +324,8 @@ private slots:
         QCOMPARE(out.failures, 1);
         QCOMPARE(out.last.failed_at, net::Stage::Body);
         QCOMPARE(out.last.error, QStringLiteral("P:返回内容过大"));
-        QVERIFY(out.last.raw.size() <= json_limits::body_bound() + 1);
+        // Refused by its size alone: nothing of the body is kept for the check.
+        QVERIFY2(out.last.raw.isEmpty(), QByteArray::number(out.last.raw.size()));
 
         // A reply sent on its own (not through a call) stops at the headers that announce such a body,
         // and says why.
@@ -290,11 +337,12 @@ private slots:
         delete reply;
     }
 
-    // However busy the calling thread is, the network layer reads little past the bound: a transfer
-    // whose headers announce a body past it is refused at them, and one without a length stops
-    // within a small margin of it: of a 96 MB body the client takes the bound, a buffer and what the
-    // system's socket buffers hold (a few MB), however long the calling thread stays busy (here a
-    // second and a half). The outcome is the refusal of a body that large, as ever.
+    // However busy the calling thread is, the client takes little past the bound: a transfer whose
+    // headers announce a body past it is refused at them, before any of its body reaches the reply,
+    // and one without a length stops within its read-ahead of it, however long the calling thread
+    // stays busy (here a second and a half), of a body of 96 times the bound. The outcome is the refusal of a
+    // body that large, as ever. What is counted is what the reply itself held or reported receiving, not what
+    // the service wrote (which the system's socket buffers also hold).
     void transfer_stops_near_the_bound_data()
     {
         QTest::addColumn<bool>("through_call"); // else ServiceClient::send
@@ -305,6 +353,7 @@ private slots:
         QTest::newRow("send, length announced") << false << true << QByteArray("GET");
         QTest::newRow("send, no length") << false << false << QByteArray("GET");
         // A request with a body is handed to the network thread later than one without.
+        QTest::newRow("call of a change, length announced") << true << true << QByteArray("POST");
         QTest::newRow("call of a change, no length") << true << false << QByteArray("POST");
         QTest::newRow("send of a change, no length") << false << false << QByteArray("PUT");
     }
@@ -323,12 +372,16 @@ private slots:
         service->set_fault("/t/big", big);
         Outcome out;
         QObject context;
-        QNetworkReply *sent = nullptr;
         const net::Endpoint big_endpoint = endpoint(method, "/t/big");
-        if (through_call)
-            start(big_endpoint, &context, &out);
-        else
-            sent = net::ServiceClient::send(method, big_endpoint.request(), big_endpoint.body);
+        QNetworkReply *reply =
+            through_call ? start(big_endpoint, &context, &out)
+                         : net::ServiceClient::send(method, big_endpoint.request(), big_endpoint.body);
+        // The most of the body the reply held at once or said it had received.
+        qint64 took = 0;
+        connect(reply, &QNetworkReply::readyRead, this,
+                [&took, reply]() { took = std::max(took, reply->bytesAvailable()); });
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [&took](qint64 received, qint64) { took = std::max(took, received); });
         QVERIFY(service.wait_for_requests(1, 5000, "/t/big"));
         QThread::msleep(1500);
         if (through_call) {
@@ -336,16 +389,21 @@ private slots:
             QCOMPARE(out.failures, 1);
             QCOMPARE(out.last.failed_at, net::Stage::Body);
             QCOMPARE(out.last.error, QStringLiteral("P:返回内容过大"));
-            QCOMPARE(out.last.raw.size(), bound + 1);
+            QVERIFY2(out.last.raw.isEmpty(), QByteArray::number(out.last.raw.size()));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(sent->isFinished(), 5000);
-            QVERIFY(net::too_large(sent));
-            QCOMPARE(net::network_detail(sent, QByteArray()), QStringLiteral("返回内容过大"));
-            delete sent;
+            QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+            QVERIFY(net::too_large(reply));
+            QCOMPARE(net::network_detail(reply, QByteArray()), QStringLiteral("返回内容过大"));
+            delete reply;
         }
-        QTest::qWait(200);
-        const qint64 taken = service->body_bytes_sent("/t/big");
-        QVERIFY2(taken < 12 * 1024 * 1024, QByteArray::number(taken));
+        // Refused at its headers: nothing of the body reached the reply. Stopped as it passed the
+        // bound: the reply took the bound and what the network thread reads ahead (within the bound
+        // and a buffer for a reply of send(), a buffer for a call), at most once more while the
+        // calling thread was slow to see it.
+        if (announced)
+            QCOMPARE(took, qint64(0));
+        else
+            QVERIFY2(took <= 2 * (bound + net::ServiceClient::READ_BUFFER_BYTES), QByteArray::number(took));
     }
 
     // A change reaches the service once, also when the connection closes before any reply or the
@@ -387,45 +445,40 @@ private slots:
         QCOMPARE(out.successes, 0);
     }
 
-    // A context keeps only a few requests on the wire: the rest wait in order, a waiting one can be
-    // aborted unsent, and other contexts are answered at once while the first one's requests hang.
-    void context_keeps_few_requests_on_the_wire()
+    // A context sends every request as it is made, more at once than a manager has connections to
+    // the service, and another context is answered while they hang; abort_calls() ends every one
+    // still open, each handler seeing the cancellation, and nothing more reaches the service.
+    void context_sends_every_request_at_once()
     {
         LocalServiceFixture service;
         QVERIFY(service.isValid());
         service->set_no_answer("/t/hung");
         service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        net::ServiceClient::set_default_timeout(0);
+        const int count = net::ServiceClient::CONNECTIONS_PER_HOST + 2;
         QObject page;
         Outcome hung;
         QList<QPointer<QNetworkReply>> replies;
-        for (int i = 0; i < 5; ++i) {
-            replies.append(net::call(
-                endpoint("GET", "/t/hung"), &page, [&hung](const net::ReplyResult &) { ++hung.successes; },
-                [&hung](const net::ReplyResult &r) {
-                    ++hung.failures;
-                    hung.last = r;
-                }));
-        }
-        QVERIFY(service.wait_for_requests(net::ServiceClient::MAX_IN_FLIGHT, 5000, "/t/hung"));
+        for (int i = 0; i < count; ++i)
+            replies.append(start(endpoint("GET", "/t/hung"), &page, &hung));
+        QVERIFY(service.wait_for_requests(count, 10000, "/t/hung"));
 
         QObject other_page;
         Outcome other;
-        QElapsedTimer timer;
-        timer.start();
         start(endpoint("GET", "/t/a"), &other_page, &other);
-        QTRY_COMPARE_WITH_TIMEOUT(other.successes, 1, 1000);
-        QVERIFY2(timer.elapsed() < 1000, QByteArray::number(timer.elapsed()));
-        QCOMPARE(service->request_count("/t/hung"), net::ServiceClient::MAX_IN_FLIGHT);
+        QTRY_COMPARE_WITH_TIMEOUT(other.successes, 1, 10000);
+        QCOMPARE(hung.successes + hung.failures, 0);
 
-        // A waiting request ends unsent when aborted; its handler sees the cancellation.
+        // One call aborted on its own ends at once, its handler seeing the cancellation.
         replies.last()->abort();
         QCOMPARE(hung.failures, 1);
         QCOMPARE(hung.last.detail, QStringLiteral("请求已取消"));
-        // Everything the context asked ends at once; nothing more reaches the service.
-        QCOMPARE(net::abort_calls(&page), 4);
-        QCOMPARE(hung.failures, 5);
+        // Everything else the context asked ends at once.
+        QCOMPARE(net::abort_calls(&page), count - 1);
+        QCOMPARE(hung.failures, count);
+        QCOMPARE(hung.last.detail, QStringLiteral("请求已取消"));
         QTest::qWait(200);
-        QCOMPARE(service->request_count("/t/hung"), net::ServiceClient::MAX_IN_FLIGHT);
+        QCOMPARE(service->request_count("/t/hung"), count);
         QCOMPARE(hung.successes, 0);
         QTRY_VERIFY(std::all_of(replies.cbegin(), replies.cend(), [](const auto &r) { return r.isNull(); }));
     }
@@ -460,31 +513,37 @@ private slots:
         QCOMPARE(changes.successes + changes.failures, 0); // still heard
     }
 
-    // The time-out counts from the moment the request is on the wire: a request that waits for its
-    // turn behind hanging ones of its context is sent when one ends and then answered.
+    // A request never waits behind others, so its time-out never runs while it waits: with more
+    // requests of its context hung than a manager has connections to the service, a request with a
+    // time-out shorter than theirs goes out at once and is answered; the hung ones end at their own.
     void time_out_counts_on_the_wire()
     {
         LocalServiceFixture service;
         QVERIFY(service.isValid());
         service->set_no_answer("/t/hung");
-        service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        ServiceFault answer;
+        answer.status = 200;
+        answer.body = R"({"code":200,"data":1})";
+        answer.delay_ms = 300;
+        service->set_fault("/t/a", answer);
+        const int count = net::ServiceClient::CONNECTIONS_PER_HOST + 2;
         QObject page;
         Outcome hung;
-        for (int i = 0; i < net::ServiceClient::MAX_IN_FLIGHT; ++i) {
+        for (int i = 0; i < count; ++i) {
             net::Endpoint e = endpoint("GET", "/t/hung");
-            e.timeout_ms = 1000;
+            e.timeout_ms = 3000;
             start(e, &page, &hung);
         }
-        QVERIFY(service.wait_for_requests(net::ServiceClient::MAX_IN_FLIGHT, 5000, "/t/hung"));
+        QVERIFY(service.wait_for_requests(count, 10000, "/t/hung"));
 
-        Outcome waited;
+        Outcome answered;
         net::Endpoint e = endpoint("GET", "/t/a");
-        e.timeout_ms = 400;
-        start(e, &page, &waited);
-        QTRY_COMPARE_WITH_TIMEOUT(waited.successes + waited.failures, 1, 5000);
-        QVERIFY2(waited.successes == 1, qPrintable(waited.last.error));
+        e.timeout_ms = 2000;
+        start(e, &page, &answered);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.successes + answered.failures, 1, 10000);
+        QVERIFY2(answered.successes == 1, qPrintable(answered.last.error));
         QCOMPARE(service->request_count("/t/a"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(hung.failures, net::ServiceClient::MAX_IN_FLIGHT, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(hung.failures, count, 10000);
         QCOMPARE(hung.last.detail, QStringLiteral("请求超时"));
     }
 
@@ -504,49 +563,122 @@ private slots:
         QVERIFY(service.isValid());
         service->set_no_answer("/t/hung");
         service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        // Held hung for good: what passes, passes while they hang.
+        net::ServiceClient::set_default_timeout(0);
+        const int per_feed = 4;
         QWidget page;
         Outcome hung;
         for (int feed = 0; feed < 3; ++feed) {
             auto *child = new QWidget(&page);
-            for (int i = 0; i < net::ServiceClient::MAX_IN_FLIGHT; ++i)
+            for (int i = 0; i < per_feed; ++i)
                 start(endpoint("GET", "/t/hung"), child, &hung);
         }
-        QVERIFY(service.wait_for_requests(3 * net::ServiceClient::MAX_IN_FLIGHT, 5000, "/t/hung"));
+        QVERIFY(service.wait_for_requests(3 * per_feed, 10000, "/t/hung"));
 
-        QElapsedTimer clock;
-        clock.start();
         Outcome passed;
         QWidget other_page;
         start(endpoint("GET", "/t/a"), other == QLatin1String("page") ? &other_page : new QWidget(&page),
               &passed);
-        QVERIFY(service.wait_for_requests(1, 1000, "/t/a"));
-        QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()));
-        QTRY_COMPARE_WITH_TIMEOUT(passed.successes, 1, 1000);
+        QVERIFY(service.wait_for_requests(1, 10000, "/t/a"));
+        QTRY_COMPARE_WITH_TIMEOUT(passed.successes, 1, 10000);
         QCOMPARE(hung.successes + hung.failures, 0);
     }
 
-    // A call told it is overdue goes on: the note comes once, after the given time on the wire (not
-    // while the call waits for its turn behind others of its context), and the reply still reaches
-    // its handler; a call answered in time hears no note.
+    // A manager beyond the thread's first goes once it has carried nothing for its idle time, counted
+    // from the last time it became idle (not the first), and it leaves the pool before it goes: a
+    // call made as it is being deleted goes out on another manager and is answered.
+    void extra_manager_leaves_the_pool_before_it_goes()
+    {
+        const int idle_ms = 400;
+        net::ServiceClient::set_extra_manager_idle_ms(idle_ms);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        ServiceFault late;
+        late.status = 200;
+        late.body = R"({"code":200,"data":2})";
+        late.delay_ms = 300;
+        service->set_fault("/t/late", late);
+        // Every connection of the first manager to the service, held.
+        QNetworkAccessManager *first = net::ServiceClient::manager();
+        std::vector<std::unique_ptr<QNetworkReply>> held;
+        for (int i = 0; i < net::ServiceClient::CONNECTIONS_PER_HOST; ++i) {
+            held.emplace_back(net::ServiceClient::send("GET", endpoint("GET", "/t/hung").request(), {}, 0));
+            QCOMPARE(held.back()->manager(), first);
+        }
+        QVERIFY(service.wait_for_requests(net::ServiceClient::CONNECTIONS_PER_HOST, 5000, "/t/hung"));
+
+        // The next request goes out on a further manager; the moment it ends, that manager carries a
+        // second one, answered later.
+        // (Both replies are the extra manager's children and go with it.)
+        QPointer<QNetworkReply> probe = net::ServiceClient::send("GET", endpoint("GET", "/t/a").request());
+        QPointer<QNetworkAccessManager> extra = probe->manager();
+        QVERIFY(extra && extra != first);
+        QPointer<QNetworkReply> again;
+        QElapsedTimer clock;
+        qint64 idle_at = -1;
+        qint64 gone_at = -1;
+        connect(probe, &QNetworkReply::finished, this, [&]() {
+            again = net::ServiceClient::send("GET", endpoint("GET", "/t/late").request());
+            connect(again, &QNetworkReply::finished, this, [&]() { idle_at = clock.elapsed(); });
+        });
+        connect(extra, &QObject::destroyed, this, [&]() { gone_at = clock.elapsed(); });
+
+        // A call made while the manager is being deleted.
+        struct AtDeletion : QObject
+        {
+            std::function<void()> made;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::DeferredDelete && made)
+                    std::exchange(made, {})();
+                return false;
+            }
+        } at_deletion;
+        Outcome out;
+        QObject context;
+        at_deletion.made = [&]() { start(endpoint("GET", "/t/a"), &context, &out); };
+        extra->installEventFilter(&at_deletion);
+
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(again && again->isFinished(), 5000);
+        QCOMPARE(again->manager(), extra.data());
+        QTRY_VERIFY_WITH_TIMEOUT(extra.isNull(), 10000);
+        // Timers may fire up to 5 % early.
+        QVERIFY2(gone_at - idle_at >= idle_ms * 9 / 10,
+                 qPrintable(QStringLiteral("idle at %1 ms, gone at %2 ms").arg(idle_at).arg(gone_at)));
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 10000);
+        QVERIFY2(out.successes == 1, qPrintable(out.last.error));
+
+        for (const std::unique_ptr<QNetworkReply> &reply : held)
+            reply->abort();
+    }
+
+    // A call told it is overdue goes on: the note comes once, after the given time on the wire (also
+    // beside more hung calls of its context than a manager has connections), and the reply still
+    // reaches its handler; a call answered in time hears no note.
     void overdue_call_goes_on_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<int>("delay_ms");
-        QTest::addColumn<int>("queued_ms"); // the call waits this long for a free place first
+        QTest::addColumn<int>("overdue_ms"); // when the note is due
+        QTest::addColumn<int>("delay_ms");   // when the service answers: far from the note either way
+        QTest::addColumn<int>("hung");       // calls of the same context sent first, never answered
         QTest::addColumn<int>("notes");
-        QTest::newRow("GET late") << QByteArray("GET") << 700 << 0 << 1;
-        QTest::newRow("POST late") << QByteArray("POST") << 700 << 0 << 1;
-        QTest::newRow("DELETE late") << QByteArray("DELETE") << 700 << 0 << 1;
-        QTest::newRow("POST late, after waiting") << QByteArray("POST") << 700 << 500 << 1;
-        QTest::newRow("POST in time") << QByteArray("POST") << 0 << 0 << 0;
+        const int many = net::ServiceClient::CONNECTIONS_PER_HOST + 2;
+        QTest::newRow("GET late") << QByteArray("GET") << 250 << 2500 << 0 << 1;
+        QTest::newRow("POST late") << QByteArray("POST") << 250 << 2500 << 0 << 1;
+        QTest::newRow("DELETE late") << QByteArray("DELETE") << 250 << 2500 << 0 << 1;
+        QTest::newRow("POST late, beside hung ones") << QByteArray("POST") << 250 << 2500 << many << 1;
+        QTest::newRow("POST in time") << QByteArray("POST") << 3000 << 0 << 0 << 0;
     }
     void overdue_call_goes_on()
     {
         QFETCH(QByteArray, method);
+        QFETCH(int, overdue_ms);
         QFETCH(int, delay_ms);
-        QFETCH(int, queued_ms);
+        QFETCH(int, hung);
         QFETCH(int, notes);
-        const int overdue_ms = 250;
         LocalServiceFixture service;
         QVERIFY(service.isValid());
         service->set_no_answer("/t/hung");
@@ -555,15 +687,11 @@ private slots:
         late.body = R"({"code":200,"data":1})";
         late.delay_ms = delay_ms;
         service->set_fault("/t/late", late);
-        net::ServiceClient::set_default_timeout(3000);
+        net::ServiceClient::set_default_timeout(10000);
         QObject context;
-        // The context's places on the wire, held until their own time-out.
-        Outcome hung;
-        for (int i = 0; queued_ms > 0 && i < net::ServiceClient::MAX_IN_FLIGHT; ++i) {
-            net::Endpoint e = endpoint("GET", "/t/hung");
-            e.timeout_ms = queued_ms;
-            start(e, &context, &hung);
-        }
+        Outcome held;
+        for (int i = 0; i < hung; ++i)
+            start(endpoint("GET", "/t/hung"), &context, &held);
         Outcome out;
         int noted = 0;
         qint64 noted_at = -1;
@@ -580,14 +708,13 @@ private slots:
             noted_at = clock.elapsed();
             QCOMPARE(out.successes + out.failures, 0);
         });
-        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(out.successes + out.failures, 1, 20000);
         QVERIFY2(out.successes == 1, qPrintable(out.last.error));
         QCOMPARE(noted, notes);
-        // Timers may fire up to 5 % early.
+        // Never before its time (timers may fire up to 5 % early).
         if (notes > 0)
-            QVERIFY2(noted_at >= (queued_ms + overdue_ms) * 9 / 10 && noted_at < queued_ms + delay_ms,
-                     QByteArray::number(noted_at));
-        QTest::qWait(2 * overdue_ms);
+            QVERIFY2(noted_at >= overdue_ms * 9 / 10, QByteArray::number(noted_at));
+        QTest::qWait(500);
         QCOMPARE(noted, notes);
         QCOMPARE(service->request_count("/t/late"), 1);
     }

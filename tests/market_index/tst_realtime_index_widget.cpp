@@ -1,7 +1,10 @@
 // The real-time index board against the stand-in service: placeholders, both routes of each
 // market, bad figures in route-2 members, the failure texts, the sector halves with ties and
-// unusable rows, a shorter later route, and a refresh that supersedes the one before it.
+// unusable rows, a shorter later route, a refresh that supersedes the one before it, and feeds that
+// never wait behind the board's hung ones.
 #include "market_index/modules/realtime_index_widget.h"
+
+#include "market_index/market_index_widget.h"
 
 #include "components/index_card.h"
 
@@ -57,7 +60,11 @@ private slots:
         service = std::make_unique<LocalServiceFixture>();
         QVERIFY(service->isValid());
     }
-    void cleanup() { service.reset(); }
+    void cleanup()
+    {
+        service.reset();
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+    }
 
     void placeholders_and_maps()
     {
@@ -471,6 +478,45 @@ private slots:
             qInfo("the other cards filled after %lld ms", static_cast<long long>(clock.elapsed()));
             QVERIFY(board.grab().save(dir + QStringLiteral("/board_a_share_routes_hung.png")));
         }
+    }
+
+    // The board's ten feeds go out together when 刷新 is pressed: whichever of them hang (here with
+    // no time-out to free them), every other one reaches the service and fills its cards while they
+    // still hang, however many the board holds hung.
+    void working_feeds_pass_hung_ones_data()
+    {
+        QTest::addColumn<QStringList>("hung");
+        QTest::newRow("A-share and Hong Kong feeds hung") << QStringList{A1, A2, HK1, HK2};
+        QTest::newRow("every feed but the concept flow hung")
+            << QStringList{A1, A2, HK1, HK2, US1, US2, B1, B2, FLOW};
+    }
+    void working_feeds_pass_hung_ones()
+    {
+        QFETCH(QStringList, hung);
+        for (const QString &path : hung)
+            service->service().set_no_answer(path);
+        net::ServiceClient::set_default_timeout(0);
+        MarketIndexWidget page(nullptr);
+        RealtimeIndexWidget *board = page.widget_market_index;
+        page.findChild<QPushButton *>(QStringLiteral("btn_refresh"))->click();
+        const QStringList feeds{A1, A2, HK1, HK2, US1, US2, B1, B2, FLOW, CONCEPT};
+        for (const QString &path : feeds) {
+            if (!hung.contains(path))
+                QVERIFY2(service->wait_for_requests(1, 20000, path), qPrintable(path));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!names(board->concept_cards).contains(QStringLiteral("概念1")), 20000);
+        if (!hung.contains(US1)) {
+            QTRY_VERIFY_WITH_TIMEOUT(board->label_usa_src->text() != QStringLiteral("线路"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(board->label_industry_src->text() != QStringLiteral("线路"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !names(board->industry_capital_inflow_cards).contains(QStringLiteral("主力1")), 20000);
+        }
+        // The hung ones are still open: none has ended, and each was asked once.
+        for (const QString &path : hung)
+            QCOMPARE(service->service().request_count(path), 1);
+        QCOMPARE(board->label_mainland_src->text(), QStringLiteral("线路"));
+        QCOMPARE(board->card_szzs->lb_value->text(), QStringLiteral("--"));
+        QCOMPARE(board->card_hszs->lb_value->text(), QStringLiteral("--"));
     }
 
     void more_button_asks_the_host()

@@ -192,6 +192,9 @@ void TestAccount::sign_in_data()
     QTest::newRow("too deep") << 200 << deeply_nested(R"("access_token":"t")") << false
                               << int(services::Stage::Body)
                               << unreadable + QStringLiteral("返回内容嵌套过深");
+    // No parse failure: the reply is refused by its size, before any of it is read.
+    QTest::newRow("too large") << 200 << QByteArray(json_limits::MAX_BODY_BYTES + 1, ' ') << false
+                               << int(services::Stage::Body) << QStringLiteral("登录失败:返回内容过大");
     QTest::newRow("no token") << 200 << QByteArray(R"({"token_type":"bearer"})") << false << records
                               << no_token;
     QTest::newRow("empty token") << 200 << QByteArray(R"({"access_token":""})") << false << records

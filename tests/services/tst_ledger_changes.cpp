@@ -386,10 +386,10 @@ void TestLedgerChanges::cut_after_sending_is_unknown()
 // act late); one that ended otherwise is not.
 void TestLedgerChanges::looked_at_again_after_the_limit_data()
 {
-    QTest::addColumn<int>("fault"); // 0: no answer; 1: answered late; 2: dropped
-    QTest::addColumn<int>("limit_ms");
+    QTest::addColumn<int>("fault");    // 0: no answer; 1: answered late; 2: dropped
+    QTest::addColumn<int>("limit_ms"); // the client's time-out: a change is cut at twice it
     QTest::addColumn<int>("again");
-    QTest::newRow("cut by its limit, told before") << 0 << 1200 << 1;
+    QTest::newRow("cut by its limit, told before") << 0 << 700 << 1;
     QTest::newRow("cut by its limit, before the time-out") << 0 << 300 << 1;
     QTest::newRow("answered after the time-out") << 1 << 3000 << 0;
     QTest::newRow("dropped") << 2 << 3000 << 0;
@@ -507,7 +507,7 @@ void TestLedgerChanges::heard_until_it_ends_data()
 {
     QTest::addColumn<int>("status"); // 0: no answer at all
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("limit_ms"); // the transfer's own limit
+    QTest::addColumn<int>("limit_ms"); // the client's time-out: the transfer is cut at twice it
     QTest::addColumn<bool>("context_goes");
     QTest::addColumn<bool>("still_open");
     QTest::addColumn<int>("late");
@@ -517,7 +517,7 @@ void TestLedgerChanges::heard_until_it_ends_data()
                              << true << 1;
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":500})") << 3000 << false << true << 1;
     QTest::newRow("unreadable") << 204 << QByteArray() << 3000 << false << true << 1;
-    QTest::newRow("cut by its limit") << 0 << QByteArray() << 1200 << false << true << 1;
+    QTest::newRow("cut by its limit") << 0 << QByteArray() << 700 << false << true << 1;
     QTest::newRow("context gone first") << 200 << QByteArray(R"({"code":200})") << 3000 << true << true << 0;
     QTest::newRow("limit before the time-out") << 0 << QByteArray() << 300 << false << false << 0;
 }

@@ -3,6 +3,8 @@
 #include "services/sync/fund_data_sync_mark.h"
 
 #include "common/clock.h"
+#include "common/json_limits.h"
+#include "common/service_client.h"
 #include "common/thread_manager.h"
 #include "components/simple_message_box.h"
 #include "local_service_fixture.h"
@@ -13,11 +15,17 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -95,6 +103,8 @@ private slots:
     void mark_of_a_run_data();
     void mark_of_a_run();
     void reports_without_view();
+    void list_past_the_bound_data();
+    void list_past_the_bound();
 
 private:
     bool run_to_end(int timeout_ms = 20000);
@@ -277,7 +287,7 @@ void TestFundDataSync::download_failure_data()
         QTest::newRow("network error, step " + n)
             << step << "drop" << failed + QStringLiteral("连接在应答前被关闭");
         QTest::newRow("cut in its body, step " + n)
-            << step << "cut" << failed + QStringLiteral("连接在应答前被关闭");
+            << step << "cut" << failed + QStringLiteral("连接在完整应答前中断");
         QTest::newRow("status, step " + n)
             << step << "status" << failed + QStringLiteral("服务返回了意外的状态（HTTP 202）");
         QTest::newRow("body, step " + n)
@@ -818,6 +828,58 @@ void TestFundDataSync::reports_without_view()
     QCOMPARE(shown, file_lines());
     QCOMPARE(messages_of(shown).last(), QStringLiteral("请求数据异常，同步中断。"));
     QVERIFY(edit->toPlainText().isEmpty());
+}
+
+// A list past the size bound stops the run with "返回内容过大". While it comes, the run takes its body in
+// pieces of its own small read buffer (the bound's guard does not widen it), and its box comes only
+// once the reply is released (the box is not shown inside the reply's own handler, which would hold
+// the reply and its connection while the box is up).
+void TestFundDataSync::list_past_the_bound_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("length announced") << true;
+    QTest::newRow("no length") << false;
+}
+
+void TestFundDataSync::list_past_the_bound()
+{
+    QFETCH(bool, announced);
+    json_limits::set_body_bound(1024 * 1024);
+    const auto restore = qScopeGuard([] { json_limits::set_body_bound(0); });
+    ServiceFault big;
+    big.stream_bytes = qint64(8) * 1024 * 1024;
+    big.no_length = !announced;
+    service->service().set_fault(PATHS.at(0), big);
+
+    QNetworkAccessManager *manager = net::ServiceClient::manager();
+    const auto list_replies = [manager]() {
+        QList<QNetworkReply *> found;
+        for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>()) {
+            if (reply->url().path() == PATHS.at(0))
+                found << reply;
+        }
+        return found;
+    };
+    int live_at_box = -1;
+    boxes->on_box([&](QMessageBox &) { live_at_box = int(list_replies().size()); });
+
+    sync->start_sync_data();
+    const QList<QNetworkReply *> sent = list_replies();
+    QCOMPARE(sent.size(), 1);
+    QList<qint64> buffers; // the reply's read buffer each time a piece of its body came
+    connect(sent.first(), &QNetworkReply::readyRead, this,
+            [&buffers, reply = sent.first()]() { buffers << reply->readBufferSize(); });
+    QVERIFY(QTest::qWaitFor([&] { return !finished->isEmpty(); }, 20000));
+    QCOMPARE(finished->takeFirst().at(0).toBool(), false);
+
+    const QString box = QStringLiteral("Data request failed:返回内容过大");
+    QCOMPARE(boxes->texts(), QStringList{box});
+    if (!announced)
+        QVERIFY(!buffers.isEmpty());
+    QVERIFY2(std::all_of(buffers.cbegin(), buffers.cend(), [](qint64 size) { return size == 256 * 1024; }),
+             qPrintable(QString::number(buffers.isEmpty() ? 0 : buffers.last())));
+    QCOMPARE(live_at_box, 0);
+    QCOMPARE(table_counts(), QList<int>(5, 0));
 }
 
 QTEST_MAIN(TestFundDataSync)

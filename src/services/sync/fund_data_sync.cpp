@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "common/file_log_handler.h"
+#include "common/json_limits.h"
 #include "common/json_text.h"
 #include "common/log_formatter.h"
 #include "common/log_handler.h"
@@ -50,9 +51,9 @@ const Step STEPS[] = {
 };
 constexpr int STEP_COUNT = int(sizeof STEPS / sizeof STEPS[0]);
 
-// Bytes taken from a reply at a time, and the largest announced length reserved in advance.
+// Bytes taken from a reply at a time (an announced length is reserved in advance only within the
+// size bound: a longer one is refused at its headers).
 constexpr qint64 READ_CHUNK = 256 * 1024;
-constexpr qint64 MAX_RESERVE = 512LL * 1024 * 1024;
 
 // The five workers, in the order they run, with the list each one writes.
 struct WorkerStep
@@ -268,12 +269,13 @@ void FundDataSync::send_step(int step)
     reply_in_flight_ = reply;
 
     // The body is taken in small pieces as it arrives, so no single read of megabytes holds up
-    // the interface; the buffer is sized once from the announced length.
-    body_.clear();
+    // the interface and the network thread reads no more than a piece ahead; the buffer is sized
+    // once from the announced length, where the size bound has not refused it.
+    body_ = QByteArray();
     reply->setReadBufferSize(READ_CHUNK);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply]() {
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > 0 && length <= MAX_RESERVE)
+        if (!reply->isFinished() && length > 0 && length <= json_limits::body_bound())
             body_.reserve(length);
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply]() { body_.append(reply->readAll()); });
@@ -346,7 +348,10 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     const QString request_failed =
         main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Data request failed")) + QStringLiteral(":");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
+    // A reply stopped past the bound is refused by its size: what was taken of it goes at once.
+    if (net::too_large(reply))
+        body_ = QByteArray();
+    else if (reply->isOpen())
         body_.append(reply->readAll());
     // A body short of its announced length was cut, also where the network layer saw no error.
     QString failure;
@@ -355,10 +360,19 @@ void FundDataSync::handle_step_reply(int step, QNetworkReply *reply)
     QByteArray raw;
     if (failure.isEmpty())
         raw.swap(body_);
-    body_.clear();
+    body_ = QByteArray();
     reply->deleteLater();
     if (!failure.isEmpty()) {
-        fail_step(failure);
+        // The box comes once this handler has returned and the reply (its connection, what the
+        // network thread still holds of it) is released, not while the reply waits for the box.
+        const int run = run_id_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure, run]() {
+                if (running_ && run == run_id_)
+                    fail_step(failure);
+            },
+            Qt::QueuedConnection);
         return;
     }
 
