@@ -317,7 +317,7 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
     return widget;
 }
 
-void MainWindow::fit_pages()
+void MainWindow::fit_pages(bool force)
 {
     QLayout *frame = layout();
     if (!frame || !tabs_view)
@@ -331,6 +331,12 @@ void MainWindow::fit_pages()
     }
     if (unfitted.isEmpty())
         return;
+    // Judged again only when what the pages need has changed (the page area's own minimum is kept
+    // by its layout), or for a show.
+    const QSize pages_need = stack->minimumSizeHint();
+    if (!force && pages_need == pages_need_judged_)
+        return;
+    pages_need_judged_ = pages_need;
     // What the window needs with its pages as they are now (the pages are laid out for this anyway:
     // it styles nothing they would not be); nothing to do while that fits the window and a laptop
     // screen.
@@ -340,7 +346,7 @@ void MainWindow::fit_pages()
     if (needed.width() <= room.width() && needed.height() <= room.height())
         return;
     // The room a page has in that window: the window less what surrounds the page area.
-    const QSize around = (needed - stack->minimumSizeHint()).expandedTo(QSize(0, 0));
+    const QSize around = (needed - pages_need).expandedTo(QSize(0, 0));
     const QSize page_room = room - around;
     // The pages that need more than that scroll inside their tab (each moves its widgets once, so
     // only those are moved); when none stands out, every page not scrolling yet does.
@@ -359,7 +365,7 @@ void MainWindow::setVisible(bool visible)
 {
     // A show lays the window out at once, without a layout request.
     if (visible && !isVisible())
-        fit_pages();
+        fit_pages(true);
     QMainWindow::setVisible(visible);
 }
 

@@ -237,8 +237,9 @@ private:
     QWidget *page_stack() const;
     QWidget *page_stack_ = nullptr;
     // Keeps the window's minimum within the window and a laptop screen: a page that needs more than
-    // its tab has scrolls inside it.
-    void fit_pages();
+    // its tab has scrolls inside it. Judged when what the pages need has changed, or when `force`.
+    void fit_pages(bool force = false);
+    QSize pages_need_judged_;
     // A page's status text: kept for the page and shown while the page is the current tab.
     void set_page_status_text(QWidget *page, const QString &text);
     void on_current_tab_changed(int index);
