@@ -3,11 +3,12 @@
 // the program only by what a user sees of it (window classes, object names, menu texts), so the same
 // probe measures any build of the program.
 //
-// The session: the start window (the splash gone), the sign-in with the ready account, the empty-
-// database question answered 是, the synchronisation, three pages, the fund manager page (the first
-// page that needs pinyin initials), the fund map opened three times, one fund's detail window, then
-// three searches in the toolbar's box: the whole archive after a narrow search, the whole archive
-// again, a fund code.
+// The session: the start window (the splash gone), the sign-in with the ready account (timed from the
+// click until the empty-database question is up: its longest block, and when the main window was
+// first painted), the empty-database question answered 是, the synchronisation, three pages, the fund manager
+// page (the first page that needs pinyin initials), the fund map opened three times, one fund's detail
+// window, then three searches in the toolbar's box: the whole archive after a narrow search, the whole
+// archive again, a fund code.
 //
 // Settings come from the environment:
 //   TAMREL_PROBE_LOG       where the lines go (one "name value" a line; stderr when unset)
@@ -15,6 +16,7 @@
 //   TAMREL_PROBE_USER, TAMREL_PROBE_PASSWORD   the account
 //   TAMREL_PROBE_FUND      the fund whose detail window opens (a long history)
 //   TAMREL_PROBE_BLOCK_MS  blocks longer than this are listed one by one ("block ..."; 30 when unset)
+//   TAMREL_PROBE_SHOTS     a folder: a picture of the screen for each message box ("box-N.png")
 //
 // A block is the time between two turns of the event loop, seen by a 1 ms timer: the longest block
 // of a step is the longest the window froze during it. A step ends once the loop has run without a
@@ -29,12 +31,14 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -42,6 +46,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +102,15 @@ QWidget *top_level_of_class(const char *cls)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits(cls))
+            return w;
+    return nullptr;
+}
+
+// The top-level widget of the class, shown or not.
+QWidget *top_level_of_class_any(const char *cls)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits(cls))
             return w;
     return nullptr;
 }
@@ -194,6 +208,8 @@ protected:
                     .arg(type == QEvent::Show ? QStringLiteral("shown") : QStringLiteral("hidden"),
                          QString::fromLatin1(w->metaObject()->className()), ms(since_launch_ms())));
         }
+        if (type == QEvent::Show && qobject_cast<QMessageBox *>(w))
+            box_shown(static_cast<QMessageBox *>(w));
         if (type == QEvent::Hide && w->inherits("QSplashScreen"))
             splash_gone_ms_ = since_launch_ms();
         if (type == QEvent::Paint && w->isWindow() && w->inherits("StartWidget") && start_painted_ms_ < 0)
@@ -208,6 +224,34 @@ protected:
 
 private:
     double clock_ms() const { return double(clock_.nsecsElapsed()) / 1e6; }
+
+    // A message box came up: what it says, whether another box was up, and whether the main window
+    // was on screen; with TAMREL_PROBE_SHOTS set, a picture of the screen a moment later.
+    void box_shown(QMessageBox *box)
+    {
+        int others = 0;
+        bool main_on_screen = false;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != box && top->isVisible() && qobject_cast<QMessageBox *>(top))
+                ++others;
+            if (top->inherits("MainWindow"))
+                main_on_screen = top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed();
+        }
+        const int n = ++boxes_shown_;
+        out(QStringLiteral("box_up %1 at %2 others_up %3 main_window_on_screen %4 title %5 text %6")
+                .arg(n)
+                .arg(ms(since_launch_ms()))
+                .arg(others)
+                .arg(main_on_screen ? 1 : 0)
+                .arg(box->windowTitle(), box->text().simplified()));
+        const QString dir = qEnvironmentVariable("TAMREL_PROBE_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTimer::singleShot(300, this, [dir, n] {
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(QStringLiteral("%1/box-%2.png").arg(dir).arg(n));
+        });
+    }
 
     void on_tick()
     {
@@ -323,9 +367,13 @@ private:
             name->setText(user);
             pass->setText(password);
             out(QStringLiteral("signing_in %1 %2").arg(name->text()).arg(pass->text().size()));
-            login->click();
-            wait_for([] { return question_box() != nullptr; }, [this] { next(); });
-            return;
+            // Timed from the click until the question is up and the loop quiet: the longest block
+            // is the freeze the user meets while the main window comes up with its home page.
+            if (QWidget *main_window = top_level_of_class_any("MainWindow"))
+                watch_paint_ = main_window;
+            return step(
+                QStringLiteral("sign_in"), [login] { login->click(); },
+                [] { return question_box() != nullptr; }, 500, 1000);
         }
         case 3: { // 是: the synchronisation runs to its end.
             const double started = clock_ms();
@@ -455,6 +503,7 @@ private:
     QPointer<QWidget> watch_paint_;
     QString step_;
     int stage_ = 0;
+    int boxes_shown_ = 0;
 };
 
 void start_probe()

@@ -4,13 +4,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplashScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +37,179 @@ RecordingState &recording()
     static RecordingState state;
     return state;
 }
+
+// The boxes' turns, program-wide (the user-interface thread's): one box up at a time, the others
+// waiting in the order they came. A box of one button and a step of when_on_screen() wait as
+// entries; a question that holds its caller waits in an event loop of its own (a waiter). The
+// waiters are nested in the order they came, so only the last one can return: it goes as soon as
+// nothing is up and no entry came before it.
+class BoxTurns : public QObject
+{
+public:
+    static BoxTurns &instance()
+    {
+        static BoxTurns *turns = new BoxTurns; // lives to the end; deleting it at exit is not needed
+        return *turns;
+    }
+
+    struct Entry
+    {
+        quint64 ticket = 0;
+        std::function<void()> show;
+        // The window that must be on screen first (when_on_screen), and since when it is awaited.
+        bool needs_window = false;
+        QPointer<QWidget> window;
+        QElapsedTimer since;
+        // The window found on screen (so painted), and a turn of the event loop gone since.
+        enum class Painted { NotYet, Awaited, Yes } painted = Painted::NotYet;
+    };
+    using Painted = Entry::Painted;
+    struct Waiter
+    {
+        quint64 ticket = 0;
+        QEventLoop *loop = nullptr;
+        int level = 0; // the event loop level while it waits
+    };
+
+    int open = 0;          // boxes up (shown and not answered yet)
+    bool granted = false;  // the next box shows at once: an entry's turn has come
+    bool draining = false; // drain() is on the stack
+    std::deque<Entry> entries;
+    std::vector<Waiter> waiters;
+    quint64 next_ticket = 1;
+
+    void reset()
+    {
+        for (const Waiter &waiter : waiters)
+            waiter.loop->quit();
+        open = 0;
+        granted = false;
+        entries.clear();
+    }
+
+    bool busy() const { return open > 0 || !entries.empty(); }
+
+    void add(Entry entry)
+    {
+        entry.ticket = next_ticket++;
+        if (entry.needs_window) {
+            entry.since.start();
+            if (entry.window && entry.window->windowHandle())
+                entry.window->windowHandle()->installEventFilter(this);
+        }
+        entries.push_back(std::move(entry));
+        schedule_drain();
+    }
+
+    // Waits in an event loop of its own until a question may come up.
+    void wait_turn()
+    {
+        QEventLoop loop;
+        const Waiter waiter{next_ticket++, &loop, QThread::currentThread()->loopLevel() + 1};
+        waiters.push_back(waiter);
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [this, waiter] {
+            if (may_go(waiter))
+                waiter.loop->quit();
+        });
+        poll.start();
+        QMetaObject::invokeMethod(
+            &loop,
+            [this, waiter] {
+                if (may_go(waiter))
+                    waiter.loop->quit();
+            },
+            Qt::QueuedConnection);
+        loop.exec();
+        std::erase_if(waiters, [&waiter](const Waiter &w) { return w.ticket == waiter.ticket; });
+    }
+
+    // A box went down: the next one's turn.
+    void closed()
+    {
+        if (open > 0)
+            --open;
+        schedule_drain();
+    }
+
+    void schedule_drain() { QMetaObject::invokeMethod(this, &BoxTurns::drain, Qt::QueuedConnection); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose)
+            schedule_drain();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    BoxTurns() = default;
+
+    static bool on_screen(const QWidget *window)
+    {
+        const QWindow *handle = window->window()->windowHandle();
+        return handle && handle->isExposed();
+    }
+
+    bool may_go(const Waiter &waiter) const
+    {
+        return open == 0 && !draining && !granted && !waiters.empty() &&
+               waiters.back().ticket == waiter.ticket &&
+               QThread::currentThread()->loopLevel() == waiter.level &&
+               (entries.empty() || entries.front().ticket > waiter.ticket);
+    }
+
+    void drain()
+    {
+        if (draining || open > 0)
+            return;
+        draining = true;
+        while (open == 0 && !entries.empty()) {
+            Entry &front = entries.front();
+            // A question that came before it and waits in the loop running now goes first.
+            if (!waiters.empty() && waiters.back().ticket < front.ticket &&
+                waiters.back().level == QThread::currentThread()->loopLevel()) {
+                waiters.back().loop->quit();
+                break;
+            }
+            if (front.needs_window) {
+                if (!front.window || !front.window->isVisible()) {
+                    entries.pop_front(); // the window went before its turn
+                    continue;
+                }
+                if (!on_screen(front.window) && front.since.elapsed() < 3000) {
+                    if (QWindow *handle = front.window->windowHandle())
+                        handle->installEventFilter(this);
+                    QTimer::singleShot(100, this, [this] { drain(); });
+                    break;
+                }
+                // Painted first: the step comes in a later turn of the event loop than the paint
+                // (a timer, so that the timers due meanwhile go first).
+                if (front.painted != Painted::Yes) {
+                    if (front.painted == Painted::NotYet) {
+                        front.painted = Painted::Awaited;
+                        QTimer::singleShot(1, Qt::PreciseTimer, this, [this, ticket = front.ticket] {
+                            if (!entries.empty() && entries.front().ticket == ticket)
+                                entries.front().painted = Painted::Yes;
+                            drain();
+                        });
+                    }
+                    break;
+                }
+            }
+            std::function<void()> show = std::move(front.show);
+            entries.pop_front();
+            granted = true;
+            show();
+            granted = false;
+        }
+        draining = false;
+        if (open == 0 && !waiters.empty() && waiters.back().level == QThread::currentThread()->loopLevel() &&
+            (entries.empty() || entries.front().ticket > waiters.back().ticket))
+            waiters.back().loop->quit();
+    }
+};
 
 QMessageBox::Icon icon_for(MsgBoxType type)
 {
@@ -118,7 +301,8 @@ protected:
 
 void one_button_box(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon)
 {
-    MsgBox::show_box(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    // Nothing waits for its answer: while another box is up it waits for its turn as an entry.
+    MsgBox::ask(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok, {}, {});
 }
 
 } // namespace
@@ -137,8 +321,34 @@ void MsgBox::prepare(QMessageBox &box, const QString &title, const QString &text
         label->setContentsMargins(0, 0, 12, 0);
 }
 
+bool MsgBox::must_wait()
+{
+    BoxTurns &turns = BoxTurns::instance();
+    if (turns.granted) {
+        turns.granted = false; // this box is the one whose turn has come
+        return false;
+    }
+    return turns.busy();
+}
+
 QMessageBox::StandardButton MsgBox::run(QMessageBox &box)
 {
+    BoxTurns &turns = BoxTurns::instance();
+    // A recorded box is up only while its inspection runs, below this call on the stack: this box
+    // cannot wait for it, so it is recorded at once.
+    if (must_wait() && !(recording().active && turns.open > 0))
+        turns.wait_turn();
+    // Up from now until it is answered: a box that comes meanwhile waits for its turn.
+    ++turns.open;
+    bool up = true;
+    const auto went_down = [&turns, &up] {
+        if (up) {
+            up = false;
+            turns.closed();
+        }
+    };
+    QObject::connect(&box, &QDialog::finished, &box, went_down);
+
     RecordingState &state = recording();
     const bool alone = stands_alone(box);
     if (alone) {
@@ -146,11 +356,15 @@ QMessageBox::StandardButton MsgBox::run(QMessageBox &box)
         box.adjustSize();
         centre_alone(box);
     }
-    if (!state.active)
-        return static_cast<QMessageBox::StandardButton>(box.exec());
+    if (!state.active) {
+        const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+        went_down();
+        return answer;
+    }
 
     if (state.inspect)
         state.inspect(box);
+    went_down();
     Shown shown;
     shown.title = box.windowTitle();
     shown.text = box.text();
@@ -250,6 +464,46 @@ QMessageBox::StandardButton MsgBox::question(QWidget *parent, const QString &tit
     return show_box(parent, QMessageBox::Question, title, text, buttons, default_button);
 }
 
+void MsgBox::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
+                 const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts,
+                 std::function<void(QMessageBox::StandardButton)> answered)
+{
+    BoxTurns &turns = BoxTurns::instance();
+    if (turns.granted || !turns.busy()) {
+        const QMessageBox::StandardButton answer =
+            show_box(parent, icon, title, text, buttons, default_button, button_texts);
+        if (answered)
+            answered(answer);
+        return;
+    }
+    // Its owner may be gone by its turn: then it stands alone, over the window the user sees.
+    BoxTurns::Entry entry;
+    entry.show = [owner = QPointer<QWidget>(parent), icon, title, text, buttons, default_button, button_texts,
+                  answered = std::move(answered)] {
+        const QMessageBox::StandardButton answer =
+            show_box(owner.data(), icon, title, text, buttons, default_button, button_texts);
+        if (answered)
+            answered(answer);
+    };
+    turns.add(std::move(entry));
+}
+
+void MsgBox::when_on_screen(QWidget *window, std::function<void()> step)
+{
+    BoxTurns::Entry entry;
+    entry.needs_window = true;
+    entry.window = window;
+    entry.show = std::move(step);
+    BoxTurns::instance().add(std::move(entry));
+}
+
+bool MsgBox::waiting()
+{
+    const BoxTurns &turns = BoxTurns::instance();
+    return turns.busy() || !turns.waiters.empty();
+}
+
 bool MsgBox::is_recording()
 {
     return recording().active;
@@ -260,11 +514,14 @@ MsgBox::Recorder::Recorder()
     RecordingState &state = recording();
     state = RecordingState();
     state.active = true;
+    BoxTurns::instance().reset();
 }
 
 MsgBox::Recorder::~Recorder()
 {
     recording() = RecordingState();
+    // What a test left waiting is not shown after it.
+    BoxTurns::instance().reset();
 }
 
 const QList<MsgBox::Shown> &MsgBox::Recorder::shown() const

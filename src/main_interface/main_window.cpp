@@ -21,18 +21,23 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <utility>
@@ -55,6 +60,41 @@ const char *const TABS_STYLE_SHEET =
 
 // The status text of a page is kept on the page under this property.
 constexpr char page_status_property[] = "tamrel_page_status_text";
+
+// A 1366x768 laptop screen less its task bar: the window's minimum never passes it.
+const QSize LAPTOP_SCREEN_ROOM(1280, 700);
+
+// Set on a page whose content scrolls inside it.
+constexpr char scrolls_inside_property[] = "tamrel_page_scrolls_inside";
+
+// A page whose widgets add up to more than the window has room for scrolls inside its tab instead of
+// pushing the window's minimum size up: the page's layout, with every widget it holds, moves into a
+// scroll area that fills the page. The page itself stays the tab's widget, and a child it places by
+// hand stays over the scroll area.
+void scroll_inside(QWidget *page)
+{
+    QLayout *own = page->layout();
+    page->setProperty(scrolls_inside_property, true);
+    if (!own)
+        return;
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("page_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("page_content"));
+    scroll->setWidget(content);
+    // Moved once, to where they stay (each move styles a widget again).
+    content->setLayout(own); // takes the layout from the page, and the widgets it holds with it
+    // The page's own background shows through, as before.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *frame = new QVBoxLayout(page);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addWidget(scroll);
+    scroll->lower();
+}
 
 // The status bar's text before any page has spoken.
 QString welcome_text()
@@ -88,6 +128,10 @@ void MainWindow::set_quit_handler(QuitHandler handler)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Before the window is laid out again (a page opened, or a page's content grew): the page area
+    // is laid out first, and the window only after it.
+    if (event->type() == QEvent::LayoutRequest && watched == page_stack_)
+        fit_pages();
     if (event->type() == QEvent::Close && watched == start_window.data()) {
         // Judged once the close has been handled: a sign-in closes the start window and only then
         // hands its answer over.
@@ -123,6 +167,7 @@ MainWindow::MainWindow(QWidget *parent)
 #endif
     init_database();
     init_ui();
+    page_stack_->installEventFilter(this);
     start_as_signup();
     Utils::save_theme_selection(QStringLiteral("default"));
 }
@@ -177,6 +222,9 @@ void MainWindow::init_ui()
     tabs_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabs_view, &QWidget::customContextMenuRequested, this, &MainWindow::tab_widget_right_click);
     setCentralWidget(tabs_view);
+    auto *stack = tabs_view->findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"),
+                                                         Qt::FindDirectChildrenOnly);
+    page_stack_ = stack ? static_cast<QWidget *>(stack) : tabs_view;
 
     edit_log = new QTextEdit(this);
     edit_log->setReadOnly(true);
@@ -267,6 +315,63 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
         factory.refresh(widget);
     tabs_view->setCurrentWidget(widget);
     return widget;
+}
+
+void MainWindow::fit_pages(bool force)
+{
+    QLayout *frame = layout();
+    if (!frame || !tabs_view)
+        return;
+    QWidget *stack = page_stack();
+    QList<QWidget *> unfitted;
+    for (int i = 0; i < tabs_view->count(); ++i) {
+        QWidget *page = tabs_view->widget(i);
+        if (page && !page->property(scrolls_inside_property).toBool())
+            unfitted << page;
+    }
+    if (unfitted.isEmpty())
+        return;
+    // Judged again only when what the pages need has changed (the page area's own minimum is kept
+    // by its layout), or for a show.
+    const QSize pages_need = stack->minimumSizeHint();
+    if (!force && pages_need == pages_need_judged_)
+        return;
+    pages_need_judged_ = pages_need;
+    // What the window needs with its pages as they are now (the pages are laid out for this anyway:
+    // it styles nothing they would not be); nothing to do while that fits the window and a laptop
+    // screen.
+    frame->invalidate();
+    const QSize needed = frame->minimumSize();
+    const QSize room = isVisible() ? size().boundedTo(LAPTOP_SCREEN_ROOM) : LAPTOP_SCREEN_ROOM;
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return;
+    // The room a page has in that window: the window less what surrounds the page area.
+    const QSize around = (needed - pages_need).expandedTo(QSize(0, 0));
+    const QSize page_room = room - around;
+    // The pages that need more than that scroll inside their tab (each moves its widgets once, so
+    // only those are moved); when none stands out, every page not scrolling yet does.
+    QList<QWidget *> larger;
+    for (QWidget *page : unfitted) {
+        const QSize own = page->minimumSizeHint();
+        if (own.width() > page_room.width() || own.height() > page_room.height())
+            larger << page;
+    }
+    for (QWidget *page : larger.isEmpty() ? unfitted : larger)
+        scroll_inside(page);
+    frame->invalidate();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // A show lays the window out at once, without a layout request.
+    if (visible && !isVisible())
+        fit_pages(true);
+    QMainWindow::setVisible(visible);
+}
+
+QWidget *MainWindow::page_stack() const
+{
+    return page_stack_;
 }
 
 void MainWindow::set_page_status_text(QWidget *page, const QString &text)
@@ -478,11 +583,18 @@ bool MainWindow::init_database()
 void MainWindow::showEvent(QShowEvent *)
 {
     // Every show runs the start checks, restoring a minimised window included; a show that comes
-    // while one of their questions is open asks nothing, so boxes never pile up.
+    // while one of their questions is open asks nothing, so boxes never pile up. The question waits
+    // until the window is on screen, and comes before any box that arrives meanwhile (the version
+    // check's, the followed funds'); those wait until it has been answered. Of several shows before
+    // that, only the last one asks.
     if (start_question_open_ || version_box_open_)
         return;
     check_app_version();
-    check_local_fund_data();
+    const int turn = ++start_checks_turn_;
+    MsgBox::when_on_screen(this, [this, turn] {
+        if (turn == start_checks_turn_)
+            check_local_fund_data();
+    });
 }
 
 void MainWindow::check_app_version()

@@ -204,9 +204,14 @@ public slots:
     void update_status_bar_progress(const QString &message, int n_progress) override;
     void finish_status_bar_progress() override;
 
+public:
+    // Before the window is laid out for a show: the pages fit it (fit_pages).
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    // Watches the start window: closed with nobody signed in, it ends the program.
+    // Watches the start window: closed with nobody signed in, it ends the program. And the page
+    // area's layout requests (fit_pages).
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -228,6 +233,13 @@ private:
 
     // tabs
     void open_page(const QString &tab_key, const QString &tab_title);
+    // The widget that holds the tabs' pages.
+    QWidget *page_stack() const;
+    QWidget *page_stack_ = nullptr;
+    // Keeps the window's minimum within the window and a laptop screen: a page that needs more than
+    // its tab has scrolls inside it. Judged when what the pages need has changed, or when `force`.
+    void fit_pages(bool force = false);
+    QSize pages_need_judged_;
     // A page's status text: kept for the page and shown while the page is the current tab.
     void set_page_status_text(QWidget *page, const QString &text);
     void on_current_tab_changed(int index);
@@ -265,6 +277,7 @@ private:
     // Each start check has at most one question on the screen: a show event that comes while one is
     // open (restoring the window, or the box itself bringing the window up) asks nothing more.
     bool start_question_open_ = false;
+    int start_checks_turn_ = 0;          // the show whose start question is still to come
     bool version_check_running_ = false; // from the request until its reply and box are done
     bool version_box_open_ = false;      // the update prompt (and what it opens) or the failure box
 

@@ -16,7 +16,7 @@
 #include "services/updates.h"
 
 #include <QList>
-#include <QScopedValueRollback>
+#include <QPointer>
 #include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
@@ -28,28 +28,37 @@ void MainWindow::request_query_version(const QString &os_name)
 {
     // Any failure before the body shows the box; an unreadable body ends the check in silence.
     // The check ends when its reply has been handled, the user's answer to its box included.
+    // Its box waits for its turn when another box is up (the start question): the handler returns
+    // at once, and the check ends when the box has been answered.
     const QString failure = tr("Check version - data request failed:");
     services::fetch_version(
         os_name, failure, this,
-        [this](const services::VersionInfo &info) {
-            handle_query_version_response(info);
-            version_check_running_ = false;
-        },
+        [this](const services::VersionInfo &info) { handle_query_version_response(info); },
         [this](const services::Failure &failure) {
-            if (failure.stage != services::Stage::Body && failure.stage != services::Stage::Records) {
-                const QScopedValueRollback<bool> box_open(version_box_open_, true);
-                MsgBox::error_box(this, failure.text);
+            if (failure.stage == services::Stage::Body || failure.stage == services::Stage::Records) {
+                version_check_running_ = false;
+                return;
             }
-            version_check_running_ = false;
+            version_box_open_ = true;
+            MsgBox::ask(this, QMessageBox::Critical, QStringLiteral("错误:"), failure.text, QMessageBox::Ok,
+                        QMessageBox::Ok, {},
+                        [self = QPointer<MainWindow>(this)](QMessageBox::StandardButton) {
+                            if (!self)
+                                return;
+                            self->version_box_open_ = false;
+                            self->version_check_running_ = false;
+                        });
         });
 }
 
 void MainWindow::handle_query_version_response(const services::VersionInfo &version)
 {
     const services::VersionInfo *info = &version;
-    if (internal_version >= info->internal_num || !info->release_note)
+    if (internal_version >= info->internal_num || !info->release_note) {
+        version_check_running_ = false;
         return;
-    const QScopedValueRollback<bool> box_open(version_box_open_, true);
+    }
+    version_box_open_ = true;
 
     // %1 version, %2 internal version number, %3 release notes.
     const QString text = tr("The current software version is not the latest version!\n"
@@ -59,25 +68,32 @@ void MainWindow::handle_query_version_response(const services::VersionInfo &vers
                             "Click to confirm and download......")
                              .arg(info->version_text, info->internal_text, *info->release_note);
 
-    const auto answer =
-        MsgBox::show_box(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
-                         {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
-    if (answer != QMessageBox::Ok)
-        return;
-#ifdef Q_OS_WIN
-    UpdateDialog dialog;
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.exec();
-#else
     // Only an http/https address from the reply is opened; otherwise the web site.
     QUrl package_url;
     if (info->package_url)
         package_url = QUrl(*info->package_url);
     if (!is_browsable_url(package_url))
         package_url = QUrl(SiteLinks::website());
-    open_in_browser(package_url);
+    // The prompt waits for its turn when another box is up (the start question).
+    MsgBox::ask(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+                {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}},
+                [self = QPointer<MainWindow>(this), package_url](QMessageBox::StandardButton answer) {
+                    if (!self)
+                        return;
+                    if (answer == QMessageBox::Ok) {
+#ifdef Q_OS_WIN
+                        Q_UNUSED(package_url);
+                        UpdateDialog dialog;
+                        dialog.setWindowModality(Qt::ApplicationModal);
+                        dialog.exec();
+#else
+                        open_in_browser(package_url);
 #endif
+                    }
+                    self->version_box_open_ = false;
+                    self->version_check_running_ = false;
+                });
 }
 
 // ---------------------------------------------------------------------------------------------

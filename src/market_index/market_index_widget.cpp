@@ -27,7 +27,7 @@ void MarketIndexWidget::init_ui()
     connect(widget_market_index, &RealtimeIndexWidget::more_industry_requested, this,
             &MarketIndexWidget::show_market_distribution);
 
-    auto *scroll_view = new QScrollArea;
+    auto *scroll_view = new QScrollArea(this); // made in place: the board is styled once, where it stays
     scroll_view->setStyleSheet(QStringLiteral("border:0px;"));
     scroll_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 LoginWidget::LoginWidget(QWidget *start_window, SignInTarget *main_window)
@@ -167,7 +168,16 @@ void LoginWidget::handle_login_response(const services::UserInfo &user_info)
         return;
     main_window->set_userinfo(user_info);
     main_window->set_data_context(QStringLiteral("remote"));
-    main_window->update_my_followed_funds();
-    main_window->show_market_index_widget();
-    main_window->show_main_window();
+    // The reply's handler returns first. The home page is built in a later turn of the event loop
+    // and the main window comes up in the one after: no turn holds the window for long. (Timers, not
+    // queued calls: the timers due meanwhile, the window's own, go between.) The followed funds are
+    // asked for once the window is up: a box of theirs comes after the window's start question.
+    SignInTarget *target = main_window;
+    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, target] {
+        target->show_market_index_widget();
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [target] {
+            target->show_main_window();
+            target->update_my_followed_funds();
+        });
+    });
 }

@@ -1,6 +1,38 @@
 #include "components/simple_message_box.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The program's boxes on screen now.
+QList<QMessageBox *> boxes_up()
+{
+    QList<QMessageBox *> up;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+            up << box;
+    }
+    return up;
+}
+
+QMessageBox *box_up(const QString &title)
+{
+    for (QMessageBox *box : boxes_up()) {
+        if (box->windowTitle() == title)
+            return box;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class TestMsgBox : public QObject
 {
@@ -79,6 +111,100 @@ private slots:
         recorder.on_box([&](QMessageBox &box) { plain_text = box.textFormat() == Qt::PlainText; });
         MsgBox::error_box(nullptr, "x");
         QVERIFY(plain_text);
+    }
+
+    // A box of one button that comes while a question is up (a reply's, from the question's event
+    // loop) comes only once the question has been answered; its caller goes on at once.
+    void a_box_waits_for_the_question_up()
+    {
+        MsgBox::Recorder recorder;
+        int up = 0;
+        bool stacked = false;
+        std::optional<QStringList> recorded_at_return;
+        recorder.on_box([&](QMessageBox &box) {
+            stacked = stacked || up > 0;
+            ++up;
+            if (box.windowTitle() == QLatin1String("Q")) {
+                QTimer::singleShot(0, [&] {
+                    MsgBox::error_box(nullptr, "late");
+                    recorded_at_return = recorder.titles();
+                });
+                QTest::qWait(200);
+            }
+            --up;
+        });
+        QCOMPARE(MsgBox::question(nullptr, "Q", "sure?"), QMessageBox::Yes);
+        QVERIFY(recorded_at_return);
+        QCOMPARE(*recorded_at_return, QStringList());
+        QTRY_COMPARE(recorder.titles(), (QStringList{"Q", "错误:"}));
+        QCOMPARE(recorder.texts().last(), QStringLiteral("late"));
+        QVERIFY(!stacked);
+    }
+
+    // On screen (no recorder): a question that comes while a box is up waits in an event loop of
+    // its own until that box has been answered, then comes up; never two boxes at once.
+    void a_question_waits_for_the_box_up()
+    {
+        int most_up = 0;
+        bool late_asked = false;
+        std::optional<QMessageBox::StandardButton> late_answer;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            most_up = std::max(most_up, int(boxes_up().size()));
+            // The late question, once it is up, is answered Yes.
+            if (QMessageBox *late = box_up(QStringLiteral("late")))
+                late->button(QMessageBox::Yes)->click();
+        });
+        watch.start();
+        // While the first box is up, a question comes (a reply's handler) and is left waiting a while.
+        QTimer::singleShot(50, this, [&] {
+            late_asked = true;
+            late_answer = MsgBox::question(nullptr, "late", "again?");
+        });
+        QTimer::singleShot(50, this, [&] {
+            QTRY_VERIFY(late_asked);
+            QTest::qWait(300);
+            if (QMessageBox *first = box_up(QStringLiteral("first")))
+                first->button(QMessageBox::Ok)->click();
+        });
+        // Whatever goes wrong, nothing stays up.
+        QTimer::singleShot(20000, this, [] {
+            for (QMessageBox *box : boxes_up())
+                box->done(QMessageBox::Cancel);
+        });
+        MsgBox::show_box(nullptr, QMessageBox::Information, "first", "up");
+        QTRY_VERIFY(late_answer);
+        QCOMPARE(*late_answer, QMessageBox::Yes);
+        QCOMPARE(most_up, 1);
+    }
+
+    // A step that asks once its window is on screen runs after the window is exposed and before a
+    // box that came after it; a window hidden before its turn drops it.
+    void a_step_waits_for_its_window()
+    {
+        MsgBox::Recorder recorder;
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        std::optional<bool> exposed_at_step;
+        MsgBox::when_on_screen(&window, [&] {
+            exposed_at_step = window.windowHandle() && window.windowHandle()->isExposed();
+            MsgBox::question(&window, "start", "now?");
+        });
+        MsgBox::error_box(&window, "came after");
+        QCOMPARE(recorder.count(), 0);
+        QTRY_COMPARE(recorder.titles(), (QStringList{"start", "错误:"}));
+        QCOMPARE(exposed_at_step, std::optional<bool>(true));
+
+        QWidget hidden;
+        hidden.show();
+        bool ran = false;
+        MsgBox::when_on_screen(&hidden, [&] { ran = true; });
+        hidden.hide();
+        MsgBox::error_box(nullptr, "next");
+        QTRY_COMPARE(recorder.count(), 3);
+        QVERIFY(!ran);
     }
 };
 

@@ -3,9 +3,19 @@
 
 #include "common/token_manager.h"
 #include "components/basic_widget.h"
+#include "fund_ledger/fund_ledger_widget.h"
+#include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_selector_widget.h"
+#include "fund_ledger/profit_statistics_widget.h"
+#include "sample_data.h"
+#include "service_state.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDate>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,6 +29,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -59,6 +72,32 @@ const QString COMPANY_KEY = QStringLiteral("fund_company_widget");
 const QString MAP_KEY = QStringLiteral("fund_map_widget");
 const QString LEDGER_KEY = QStringLiteral("fund_ledger_widget");
 const QString RATING_KEY = QStringLiteral("fund_rating_widget");
+
+// A 1366x768 laptop screen less its task bar.
+const QSize LAPTOP_BUDGET(1280, 700);
+
+// Whether the window, with what it holds now laid out, still fits the laptop screen: its own minimum,
+// the minimum its layout asks for, and its size.
+QString too_big_for_a_laptop(MainWindow &w)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const auto over = [](QSize size) {
+        return size.width() > LAPTOP_BUDGET.width() || size.height() > LAPTOP_BUDGET.height();
+    };
+    const QSize minimum = w.minimumSize();
+    const QSize hint = w.minimumSizeHint();
+    const QSize size = w.size();
+    if (!over(minimum) && !over(hint) && !over(size))
+        return QString();
+    return QStringLiteral("minimum %1x%2, minimum hint %3x%4, size %5x%6")
+        .arg(minimum.width())
+        .arg(minimum.height())
+        .arg(hint.width())
+        .arg(hint.height())
+        .arg(size.width())
+        .arg(size.height());
+}
 
 } // namespace
 
@@ -363,6 +402,110 @@ private slots:
         w.bring_to_front();
         QVERIFY(w.isVisible());
         TokenManager::instance().set_token(QString());
+        w.hide();
+    }
+
+    // Every page of the menus open, the ledger page on each of its views (the account summary, a
+    // ledger's three pages, each analysis tab, a holding's records) and the log dock open: the window
+    // still fits a 1366x768 laptop screen with its task bar. What does not fit scrolls in its page.
+    void every_page_open_fits_a_laptop_screen()
+    {
+        for (const QString &key : {RANK_KEY, MAP_KEY, LEDGER_KEY, RATING_KEY})
+            MainWindow::register_page(key, {});
+        const auto fakes_again = qScopeGuard([] {
+            for (const QString &key : {RANK_KEY, MAP_KEY, LEDGER_KEY, RATING_KEY})
+                MainWindow::register_page(key, MainWindow::page_of<FakePage>());
+        });
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        service->with_state([&user](ServiceState &state) {
+            const int ledger = state
+                                   .add_ledger(user.id, nlohmann::ordered_json{{"ledger_name", "默认账本"},
+                                                                               {"description", ""}})
+                                   .id;
+            const std::string bought = QDate::currentDate().addMonths(-6).toString(Qt::ISODate).toStdString();
+            for (int i = 0; i < 3; ++i) {
+                ServiceState::Holding *holding = state.holding_for_fund(
+                    user.id, ledger, SampleData::fund_code(i), SampleData::fund_abbr(i));
+                state.add_transaction(
+                    *holding, nlohmann::ordered_json{{"fund_code", SampleData::fund_code(i).toStdString()},
+                                                     {"trade_type", "申购"},
+                                                     {"trade_date", bought},
+                                                     {"trade_amount", 1000.0},
+                                                     {"trade_shares", 1000.0},
+                                                     {"trade_net_value", 1.0}});
+            }
+        });
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        h.sign_in(user);
+        for (int i = 0; i < 100; ++i)
+            h.boxes.answer(QMessageBox::No);
+        w.resize(1000, 600);
+        w.show();
+        w.dock_log->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(too_big_for_a_laptop(w), QString());
+
+        // Every page command of the menus, the way the user opens them.
+        for (QAction *menu : w.menubar->actions()) {
+            if (menu->menu() == w.mn_help)
+                continue;
+            for (QAction *command : menu->menu()->actions()) {
+                if (command->isSeparator() || command == w.act_log_out || command == w.act_exit)
+                    continue;
+                command->trigger();
+                QTest::qWait(50);
+                QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
+                         qPrintable(command->text() + QStringLiteral(": ") + too_big_for_a_laptop(w)));
+            }
+        }
+
+        // The ledger page: the account summary with its cards, then the ledger's pages.
+        w.act_fund_ledger->trigger();
+        auto *ledger = qobject_cast<FundLedgerWidget *>(w.tabs_view->currentWidget());
+        QVERIFY(ledger);
+        QComboBox *ledgers = ledger->ledger_selector->ledger_combo;
+        QTRY_COMPARE(ledgers->count(), 2);
+        QTest::qWait(300); // the summary's replies
+        QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
+                 qPrintable(QStringLiteral("账户汇总: ") + too_big_for_a_laptop(w)));
+        ledgers->setCurrentIndex(1);
+        QTreeWidget *holdings = ledger->holding_widget->holding_tree;
+        QTRY_COMPARE(holdings->topLevelItemCount(), 3);
+        QTest::mouseClick(holdings->viewport(), Qt::LeftButton, {},
+                          holdings->visualItemRect(holdings->topLevelItem(0)).center());
+        QTRY_VERIFY(ledger->holding_widget->transaction_tree->isVisible());
+        QTRY_COMPARE(ledger->holding_widget->transaction_tree->topLevelItemCount(), 1);
+        QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
+                 qPrintable(QStringLiteral("持仓明细: ") + too_big_for_a_laptop(w)));
+        for (int page : {1, 2}) {
+            ledger->nav_button_group->button(page)->click();
+            QTest::qWait(300);
+            QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
+                     qPrintable(ledger->nav_button_group->button(page)->text() + QStringLiteral(": ") +
+                                too_big_for_a_laptop(w)));
+            if (page != 1)
+                continue;
+            QTabWidget *analysis = ledger->profit_widget->tab_widget;
+            for (int tab = 0; tab < analysis->count(); ++tab) {
+                analysis->setCurrentIndex(tab);
+                QTest::qWait(100);
+                QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
+                         qPrintable(analysis->tabText(tab) + QStringLiteral(": ") + too_big_for_a_laptop(w)));
+            }
+        }
+        ledgers->setCurrentIndex(0);
+        QTest::qWait(300);
+        QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
+                 qPrintable(QStringLiteral("账户汇总: ") + too_big_for_a_laptop(w)));
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+            w.grab().save(dir + QStringLiteral("/main_window_every_page.png"));
+        // The window kept the size it was given.
+        QCOMPARE(w.size(), QSize(1000, 600));
+        qInfo("the window's minimum with every page open: %dx%d", w.minimumSize().width(),
+              w.minimumSize().height());
         w.hide();
     }
 

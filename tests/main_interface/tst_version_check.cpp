@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
+#include <QWindow>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -207,6 +208,76 @@ private slots:
         w.show();
         QVERIFY(service.wait_for_requests(2, 5000, "/common/version"));
         QTRY_COMPARE(h.boxes.titles(), titles);
+    }
+
+    // A first sign-in: the empty-database question comes first, once the window is on screen; the
+    // box of the version check or of the followed funds that comes while it is up waits until it has
+    // been answered, then comes up over the window. Never two boxes at once.
+    void first_show_asks_first_one_box_at_a_time_data()
+    {
+        QTest::addColumn<QString>("path"); // the request whose reply brings the second box
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title"); // the second box
+        QTest::addColumn<QString>("text");
+        QTest::newRow("newer version announced")
+            << "/common/version" << 200
+            << q("{'internal_num':202605262,'version':'0.13.0','release_note':'a','package_url':'https://"
+                 "dl.example/x.deb'}")
+            << "ZoduruRoze - Friendly Reminder:"
+            << "The current software version is not the latest version!\nThe latest version is "
+               "V0.13.0(Internal "
+               "version number:202605262)，\nUpdate Details:\na\nClick to confirm and download......";
+        QTest::newRow("version check failing")
+            << "/common/version" << 404 << QByteArray("<html>not found</html>") << "错误:"
+            << "Check version - data request failed:请求的内容不存在（HTTP 404）";
+        QTest::newRow("followed funds failing")
+            << "/user/my_followed_funds" << 500 << QByteArray("{}") << "错误:"
+            << "查询我的基金失败.";
+    }
+    void first_show_asks_first_one_box_at_a_time()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(path, status, body);
+        MainWindowHarness h; // a fresh home: the archive is empty, so the first show asks
+        MainWindow &w = *h.window;
+        UrlCatcher browser;
+        h.sign_in(service.add_signed_in_user());
+        w.start_window->close(); // as the sign-in does
+        h.boxes.answer(QMessageBox::No);
+        h.boxes.answer(QMessageBox::Cancel);
+        const QString question = QStringLiteral("本地数据检查");
+        int up = 0;
+        bool stacked = false;
+        QStringList off_screen; // the boxes that came while the window was not on screen
+        h.boxes.on_box([&](QMessageBox &box) {
+            stacked = stacked || up > 0;
+            if (!w.windowHandle() || !w.windowHandle()->isExposed())
+                off_screen << box.windowTitle();
+            ++up;
+            // The other reply comes while the question is up.
+            if (box.windowTitle() == question && service.wait_for_requests(1, 5000, path))
+                QTest::qWait(500);
+            --up;
+        });
+
+        // As the sign-in hands over: the window comes up, then the followed funds are asked for.
+        w.show();
+        w.update_my_followed_funds();
+        QTRY_COMPARE(h.boxes.titles(), (QStringList{question, title}));
+        QTest::qWait(300); // nothing more comes
+        QCOMPARE(h.boxes.titles(), (QStringList{question, title}));
+        QCOMPARE(h.boxes.texts().last(), text);
+        QVERIFY(!stacked);
+        QCOMPARE(off_screen, QStringList());
+        QVERIFY(browser.opened.isEmpty());
+        w.hide();
     }
 
     void http_failure_is_reported()

@@ -87,6 +87,7 @@ void TestMainWindowSync::prompt_then_toolbar()
     // The first show finds the archive empty and asks; Yes starts a run.
     boxes.answer(QMessageBox::Yes);
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QVERIFY(boxes.texts().contains(QStringLiteral("本地数据库为空，请确认是否立即同步数据？")));
     QVERIFY(w.fund_data_sync()->is_running());
     QVERIFY(!w.act_data_sync->isEnabled());
@@ -177,6 +178,7 @@ void TestMainWindowSync::interrupted_sync_is_noticed()
     });
     boxes.answer(QMessageBox::Yes);
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), after != QLatin1String("cut off"));
     QVERIFY(sync->manager());
@@ -194,6 +196,7 @@ void TestMainWindowSync::interrupted_sync_is_noticed()
     boxes.clear();
     boxes.answer(QMessageBox::No);
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QCOMPARE(boxes.texts(), asked ? QStringList{question} : QStringList());
     QVERIFY(!sync->is_running());
     if (!asked)
@@ -204,12 +207,14 @@ void TestMainWindowSync::interrupted_sync_is_noticed()
     boxes.clear();
     boxes.answer(QMessageBox::Yes);
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QCOMPARE(boxes.texts(), QStringList{question});
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), true);
     w.hide();
     boxes.clear();
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QCOMPARE(boxes.texts(), QStringList());
 }
 
@@ -250,11 +255,13 @@ void TestMainWindowSync::no_question_while_a_run_goes()
         boxes.answer(QMessageBox::No);
         w.hide();
         w.show();
+        QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
         asked_again = boxes.texts();
     });
 
     boxes.answer(QMessageBox::Yes);
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QCOMPARE(boxes.texts(), QStringList{question});
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), true);
@@ -266,6 +273,7 @@ void TestMainWindowSync::no_question_while_a_run_goes()
     w.hide();
     boxes.clear();
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QCOMPARE(boxes.texts(), QStringList());
     QVERIFY(!sync->is_running());
 }
@@ -294,6 +302,7 @@ void TestMainWindowSync::question_judged_again_when_answered()
     });
     boxes.answer(QMessageBox::Yes);
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("本地数据库为空，请确认是否立即同步数据？")});
     QVERIFY(!w.fund_data_sync()->is_running());
     QTest::qWait(100);
@@ -424,6 +433,7 @@ void TestMainWindowSync::database_at_start()
                                                     {"username", "13800000001"}}));
     w.update_my_followed_funds();
     w.show();
+    QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QVERIFY(service.wait_for_requests(1, 5000, QStringLiteral("/user/my_followed_funds")));
     QTest::qWait(100); // short bounded wait: the followed funds' reply is handled
     QCOMPARE(boxes.texts(), question.isEmpty() ? QStringList() : QStringList{question});

@@ -87,9 +87,10 @@ void TestLogin::success_hands_over_in_order()
     QVERIFY(!child<QPushButton>("btn_login")->isEnabled());
 
     QTRY_COMPARE_WITH_TIMEOUT(target->calls.size(), 5, 5000);
-    // The start window was already closed when the main window received the result.
-    QCOMPARE(target->calls, QStringList({"set_userinfo", "set_data_context", "update_my_followed_funds",
-                                         "show_market_index_widget", "show_main_window"}));
+    // The start window was already closed when the main window received the result. The followed
+    // funds are asked for once the window is up, so that a box of theirs follows its start question.
+    QCOMPARE(target->calls, QStringList({"set_userinfo", "set_data_context", "show_market_index_widget",
+                                         "show_main_window", "update_my_followed_funds"}));
     QVERIFY(!start->isVisible());
     QCOMPARE(boxes->count(), 0);
     QVERIFY(!target->user_info.access_token.isEmpty());

@@ -12,6 +12,7 @@
 // ("/user/login=stream:400000000,no-length").
 
 #include "local_service.h"
+#include "service_state.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,13 +41,18 @@ int main(int argc, char *argv[])
     QCommandLineOption fault_option(QStringLiteral("fault"),
                                     QStringLiteral("A fault on a path: PATH=drop-stored, PATH=half-body, "
                                                    "PATH=store-late:MS, PATH=hang, PATH=pace:BYTES_PER_S, "
-                                                   "PATH=stream:BYTES, with ,no-length after pace or stream "
+                                                   "PATH=stream:BYTES, with ,no-length after pace or stream, "
+                                                   "PATH=status:CODE (that status, body {}) "
                                                    "(may be repeated)."),
                                     QStringLiteral("PATH=MODE"));
     QCommandLineOption demo_user_option(QStringLiteral("demo-user"),
                                         QStringLiteral("A ready account (user name, a colon, password)."),
                                         QStringLiteral("NAME:PASSWORD"));
-    parser.addOptions({port_option, port_file_option, funds_option, fault_option, demo_user_option});
+    QCommandLineOption newer_version_option(
+        QStringLiteral("newer-version"),
+        QStringLiteral("Announce a version newer than the client's (the update prompt at sign-in)."));
+    parser.addOptions(
+        {port_option, port_file_option, funds_option, fault_option, demo_user_option, newer_version_option});
     parser.process(app);
 
     bool port_ok = false;
@@ -74,6 +80,12 @@ int main(int argc, char *argv[])
     if (!demo_name.isEmpty())
         service.add_user(demo_name, demo_password);
     service.set_print_sms_codes(true);
+    if (parser.isSet(newer_version_option)) {
+        service.with_state([](ServiceState &state) {
+            state.version_internal_num += 1;
+            state.version_text = QStringLiteral("0.99.0");
+        });
+    }
     for (const QString &given : parser.values(fault_option)) {
         const QString path = given.section(QLatin1Char('='), 0, 0);
         const QString mode = given.section(QLatin1Char('='), 1);
@@ -100,6 +112,9 @@ int main(int argc, char *argv[])
                 fault.pace_bytes_per_second = int(number);
             } else if (name == QLatin1String("stream") && number_ok && number > 0) {
                 fault.stream_bytes = number;
+            } else if (name == QLatin1String("status") && number_ok && number >= 100 && number <= 599) {
+                fault.status = int(number);
+                fault.body = "{}";
             } else {
                 known = false;
             }
