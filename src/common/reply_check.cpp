@@ -343,11 +343,16 @@ private:
     int nested_ = 0; // containers of the payload open
 };
 
-// The prefix of a body's refusal: the too-large one for a body past the size bound, where the check
-// has one.
+// The prefix of a body's refusal. A body past the size bound is no parse failure: it takes the
+// check's too-large prefix, else its request's (network) prefix, the parse prefix only where the
+// check has neither.
 QString body_prefix(const ReplyResult &result, const ReplyCheck &check)
 {
-    return result.too_large && check.too_large_prefix ? *check.too_large_prefix : check.parse_prefix;
+    if (!result.too_large)
+        return check.parse_prefix;
+    if (check.too_large_prefix)
+        return *check.too_large_prefix;
+    return check.network_prefix.isEmpty() ? check.parse_prefix : check.network_prefix;
 }
 
 // Parses `raw` into result.body (and, with a payload reader, its payload into result.reader);

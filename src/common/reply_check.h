@@ -106,8 +106,8 @@ struct ReplyCheck
     bool status_before_network = false;
 
     // Body: a body that is not UTF-8 JSON gives `parse_prefix` + the parser's text. A body past the
-    // size bound is no parse failure: it gives `too_large_prefix` + "返回内容过大" where that is set
-    // (else `parse_prefix` too).
+    // size bound is no parse failure: it gives `too_large_prefix` + "返回内容过大" where that is set,
+    // else `network_prefix` (the request's failure), else `parse_prefix`.
     QString parse_prefix;
     std::optional<QString> too_large_prefix;
 

@@ -238,13 +238,17 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, detail);
-        const net::ReplyResult result = net::check_body(body, net::ReplyCheck::api(QStringLiteral("P:")));
+        net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("P:"));
+        check.network_prefix = QStringLiteral("N:");
+        const net::ReplyResult result = net::check_body(body, check);
         if (detail.isEmpty()) {
             QVERIFY2(result.ok, qPrintable(result.error));
         } else {
             QCOMPARE(int(result.failed_at), int(net::Stage::Body));
             QCOMPARE(result.detail, detail);
-            QCOMPARE(result.error, QStringLiteral("P:") + detail);
+            // A body past the size bound is no parse failure: it is told as the request's.
+            const bool too_large = detail == QStringLiteral("返回内容过大");
+            QCOMPARE(result.error, (too_large ? QStringLiteral("N:") : QStringLiteral("P:")) + detail);
             QVERIFY(result.body.is_null());
         }
     }
