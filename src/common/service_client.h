@@ -51,26 +51,14 @@ public:
     // This thread's first manager, made on first use.
     static QNetworkAccessManager *manager();
 
-    // The time-out of requests that name none (DEFAULT_TIMEOUT_MS; tests shorten it).
+    // The limits of a transfer, as TransferLimits holds and describes them.
     static int default_timeout();
     static void set_default_timeout(int timeout_ms);
-
-    // The floor rate of reads and its window (READ_FLOOR_*; tests change them). A value <= 0
-    // restores the program's own.
     static int read_floor_bytes_per_second();
     static int read_floor_window_ms();
     static void set_read_floor(int bytes_per_second, int window_ms);
-    // The window in force for a read whose time-out is `timeout_ms`: read_floor_window_ms(), or the
-    // time-out where that is longer.
     static int read_floor_window(int timeout_ms);
-
-    // Whether `method` changes data on the service (sent at most once).
     static bool is_changing(const QByteArray &method);
-
-    // The total limit of a `method` transfer whose time-out is `timeout_ms` (> 0): for a change the
-    // time-out times CHANGE_TOTAL_FACTOR, so a shortened default shortens it too, and the only limit
-    // that cuts a change; 0 (none) for a read, which its idle time-out and the floor rate guard
-    // instead.
     static int total_limit(const QByteArray &method, int timeout_ms);
 
     // Sends on one of this thread's managers. `timeout_ms` < 0 takes the default; 0 arms no limit (the
