@@ -502,8 +502,9 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     }
     if (has_fault && fault.delay_ms > 0 && fault.route_after_delay && fault.route_when_gone) {
         // Timed on the service, not on the connection: the change is stored whatever the client did.
+        // The timer runs on the service's thread, where the connection lives and is written.
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(fault.delay_ms, this, [this, guarded, record, fault]() mutable {
+        QTimer::singleShot(fault.delay_ms, endpoint_, [this, guarded, record, fault]() mutable {
             ServiceReply late;
             {
                 QMutexLocker lock(&mutex_);

@@ -4,9 +4,10 @@
 //  - purchase_dropped.png, purchase_dropped_box.png: a purchase the service stores, then the
 //    connection closes before the status line;
 //  - feedback_dropped_box.png: a feedback note stored, then the connection closed;
-//  - late_at_45s_ledger.png: a follow and a purchase the service stores only at 35 s, 45 s after
-//    they were sent (told at 10 s and 30 s, reloaded at the cut); late_at_66s_ledger.png and
-//    late_at_66s_ranking.png: the record and the star shown without any action;
+//  - late_at_45s_ledger.png: a follow and a purchase the service answers only at 35 s, within their
+//    limit, 45 s after they were sent (the purchase told of at 10 s, both read when the answer
+//    comes); late_at_66s_ledger.png and late_at_66s_ranking.png: the record and the star shown
+//    without any action; counts.txt also says what was shown 2 s after the answer;
 //  - counts.txt: the records, notes and follows the service holds, and the requests it got.
 // Run under a display (xvfb-run); it takes about 70 s. Usage: reply_cut_shot <out folder> [locale]
 #include "main_interface/main_window.h"
@@ -164,7 +165,7 @@ int main(int argc, char *argv[])
                   .arg(service.request_count(QStringLiteral("/common/feedback")))
                   .arg(notes);
 
-    // A follow and a purchase the service stores only at 35 s (the transfer's limit is 30 s).
+    // A follow and a purchase the service answers only at 35 s (their time-out is 30 s and 10 s).
     ServiceFault late;
     late.delay_ms = 35000;
     late.route_after_delay = true;
@@ -191,6 +192,22 @@ int main(int argc, char *argv[])
         if (since.elapsed() < ms)
             settle(int(ms - since.elapsed()));
     };
+    const auto star_of = [&] {
+        if (!table)
+            return false;
+        for (int i = 0; i < table->topLevelItemCount(); ++i)
+            if (DelegatedTable::row_fund_code(table->topLevelItem(i)) == followed_code)
+                return DelegatedTable::row_followed(table->topLevelItem(i));
+        return false;
+    };
+    // Two seconds after the service's answer: the answers are read as they come.
+    settle_until(37000);
+    counts << QStringLiteral("at 37 s: %1 records stored, %2 rows on the holdings page, star of %3: %4, "
+                             "follow still pending: %5")
+                  .arg(records())
+                  .arg(holdings->holding_tree->topLevelItemCount())
+                  .arg(followed_code, star_of() ? "shown" : "not shown",
+                       table && table->is_pending(followed_code) ? "yes" : "no");
     settle_until(45000);
     window.grab().save(out.filePath(QStringLiteral("late_at_45s_ledger.png")));
     counts << QStringLiteral("at 45 s: %1 records stored, %2 rows on the holdings page, follows %3")
@@ -202,12 +219,7 @@ int main(int argc, char *argv[])
     window.findChild<QTabWidget *>()->setCurrentWidget(ranking);
     settle(500);
     window.grab().save(out.filePath(QStringLiteral("late_at_66s_ranking.png")));
-    const bool star = table && [&] {
-        for (int i = 0; i < table->topLevelItemCount(); ++i)
-            if (DelegatedTable::row_fund_code(table->topLevelItem(i)) == followed_code)
-                return DelegatedTable::row_followed(table->topLevelItem(i));
-        return false;
-    }();
+    const bool star = star_of();
     counts << QStringLiteral("at 66 s: %1 records, %2 rows on the holdings page, follows %3, star of %4: %5, "
                              "%6 purchase POSTs, %7 follow POSTs")
                   .arg(records())
