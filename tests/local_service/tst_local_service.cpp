@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,7 @@ private slots:
     void fault_status_and_body();
     void fault_applies_given_times();
     void fault_delay();
+    void late_store_answers_a_waiting_client();
     void fault_no_answer();
     void fault_drop();
     void faults_after_the_route();
@@ -179,6 +181,28 @@ void TestLocalService::fault_delay()
     QCOMPARE(answer.status, 200);
     QVERIFY2(answer.elapsed_ms >= 280, QByteArray::number(answer.elapsed_ms));
     // The request is recorded when it arrives, before the answer.
+    QCOMPARE(service->request_count("/echo"), 1);
+}
+
+// A change stored late whatever the client does (route_when_gone) is answered, once stored, to a
+// client still waiting for it: on the connection it came on, on the service's own thread.
+void TestLocalService::late_store_answers_a_waiting_client()
+{
+    // Written from another thread, a connection may take the answer or lose it: Qt says so.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("different thread|another thread")));
+    LocalServiceFixture service;
+    ServiceFault fault;
+    fault.status = 200;
+    fault.body = R"({"code":200,"data":"late"})";
+    fault.delay_ms = 300;
+    fault.route_after_delay = true;
+    fault.route_when_gone = true;
+    service->set_fault("/echo", fault);
+    const Answer answer = send("POST", service.url("/echo"), R"({"k":1})");
+    QVERIFY(answer.finished);
+    QCOMPARE(answer.error, QNetworkReply::NoError);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.body, QByteArray(R"({"code":200,"data":"late"})"));
     QCOMPARE(service->request_count("/echo"), 1);
 }
 
