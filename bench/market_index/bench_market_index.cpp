@@ -169,6 +169,7 @@ void BM_BoardRefresh(benchmark::State &state)
     RealtimeIndexWidget board;
     board.resize(500, 900);
     board.show();
+    wait_until([&] { return board.all_cards_built(); });
     QCoreApplication::processEvents();
     qint64 longest_wait = 0;
     qint64 longest = 0;
@@ -240,7 +241,9 @@ BENCHMARK(BM_DistributionRefresh)->Unit(benchmark::kMillisecond)->Iterations(10)
 void BM_OverviewConstruct(benchmark::State &state)
 {
     for (auto _ : state) {
+        // The page with every card of its board, built in the turns after the page.
         MarketIndexWidget page(nullptr);
+        wait_until([&] { return page.widget_market_index->all_cards_built(); });
         benchmark::DoNotOptimize(page.widget_market_index);
     }
 }

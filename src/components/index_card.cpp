@@ -3,6 +3,7 @@
 #include "components/trend_chart.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -43,10 +44,11 @@ QColor colour_of(bool falling)
     return falling ? FALL_COLOUR : RISE_COLOUR;
 }
 
-// A card's label: its font size is set once by a style sheet of its own, which also lets the
-// card's background show through it; its colour is a palette colour, so a refresh that turns a
-// figure from a rise to a fall repaints the label without polishing it again. An invalid colour
-// is the default text colour.
+// A card's label: it paints no background of its own, whatever background the page's style sheet
+// gives its widgets, so the card's shows through it; its size is a font of its own and its colour a
+// palette colour. No label has a style sheet: moving a board of cards restyles none of them, and a
+// refresh that turns a figure from a rise to a fall repaints the label without polishing it again.
+// An invalid colour is the default text colour.
 class FigureLabel : public QLabel
 {
 public:
@@ -55,9 +57,12 @@ public:
         setTextFormat(Qt::PlainText);
         setText(text);
         default_colour_ = palette().color(QPalette::WindowText);
-        setStyleSheet(font_px == 0
-                          ? QStringLiteral("background: transparent;")
-                          : QStringLiteral("background: transparent; font-size: %1px;").arg(font_px));
+        setAttribute(Qt::WA_NoSystemBackground, true);
+        if (font_px != 0) {
+            QFont sized = font();
+            sized.setPixelSize(font_px);
+            setFont(sized);
+        }
     }
 
     void set_colour(const QColor &colour)

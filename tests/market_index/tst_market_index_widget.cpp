@@ -172,6 +172,7 @@ private slots:
             return bright;
         };
         RealtimeIndexWidget *board = page.widget_market_index;
+        QTRY_VERIFY(board->all_cards_built());
         // The tab titles, inside their frames.
         QTabBar *bar = board->tabs_industry->tabBar();
         for (int i = 0; i < bar->count(); ++i)
@@ -224,6 +225,7 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QScrollArea *column = page.findChild<QScrollArea *>();
+        QTRY_VERIFY(page.widget_market_index->all_cards_built());
         IndexCardWidget *card = page.widget_market_index->card_szzs;
         auto shows = [card](const QString &v, const QString &c, const QString &p) {
             return card->lb_value->text() == v && card->lb_increase_value->text() == c &&
@@ -267,20 +269,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTabBar *bar = page.widget_market_index->tabs_industry->tabBar();
         const QWidget *viewport = page.findChild<QScrollArea *>()->viewport();
-        const QRect visible(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
         // Across: the column may end above the tabs on a low window, never beside them.
-        auto across = [&visible](const QWidget *widget, const QRect &rect) {
+        auto across = [viewport](const QWidget *widget, const QRect &rect) {
+            const QRect visible(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
             const int left = widget->mapToGlobal(rect.topLeft()).x();
             return left >= visible.left() && left + rect.width() - 1 <= visible.right();
         };
+        // Once every card is built and the column fitted to them.
+        QTRY_VERIFY(page.widget_market_index->all_cards_built());
         for (int i = 0; i < bar->count(); ++i) {
-            const QRect tab = bar->tabRect(i);
-            QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
-            QVERIFY2(across(bar, tab), qPrintable(bar->tabText(i)));
+            QTRY_VERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+            QTRY_VERIFY2(across(bar, bar->tabRect(i)), qPrintable(bar->tabText(i)));
         }
         // The cards are not cut by the column either.
         const QWidget *card = page.widget_market_index->card_cybz;
-        QVERIFY(across(card, card->rect()));
+        QTRY_VERIFY(across(card, card->rect()));
     }
 
     // The primary source fills the list (first 20 in order); without news from it the secondary.

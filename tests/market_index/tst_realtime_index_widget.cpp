@@ -16,6 +16,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -69,6 +70,7 @@ private slots:
     void placeholders_and_maps()
     {
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         QCOMPARE(board.card_bz50->lb_name->text(), QStringLiteral("北证50"));
         QCOMPARE(board.card(RealtimeIndexWidget::A_SHARE_INDEX_MAP.value(QStringLiteral("基金指数"))),
                  board.card_bz50);
@@ -84,6 +86,59 @@ private slots:
             QCOMPARE(label->text(), QStringLiteral("线路"));
         QCOMPARE(board.tabs_industry->currentIndex(), 0);
         QCOMPARE(board.tabs_industry->tabText(1), QStringLiteral("主力净流入"));
+    }
+
+    // The cards are built in turns after the board: replies that come before a section's cards
+    // exist are kept and shown on them once they are built (a tab turned to gets its cards at
+    // once), exactly as on a board whose cards were all there when the replies came.
+    void replies_before_cards_are_shown_once_built()
+    {
+        // Route 2 of every market and of "涨跌幅" answers last, so both boards show the same route.
+        for (const QString &path : {A2, HK2, US2, B2})
+            service->service().set_delay(path, 150);
+        auto everything = [](const RealtimeIndexWidget &board) {
+            const QList<IndexCardWidget *> index_cards{
+                board.card_szzs, board.card_szcz,  board.card_cybz,  board.card_bz50,   board.card_kc50,
+                board.card_sz50, board.card_sz100, board.card_hs300, board.card_zz500,  board.card_zz1000,
+                board.card_gzzs, board.card_qzzs,  board.card_hszs,  board.card_hsgqzs, board.card_hskjzs,
+                board.card_dqs,  board.card_nsdk,  board.card_bp500};
+            return board_reply_cases::shown({&index_cards, &board.industry_cards,
+                                             &board.industry_capital_inflow_cards, &board.concept_cards},
+                                            {board.label_mainland_src, board.label_hk_src,
+                                             board.label_usa_src, board.label_industry_src,
+                                             board.label_industry_capital_src, board.label_concept_src});
+        };
+
+        RealtimeIndexWidget reference;
+        QTRY_VERIFY(reference.all_cards_built());
+        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+        reference.refresh();
+        QTRY_COMPARE(finished.count(), 10);
+        const QStringList expected = everything(reference);
+        QVERIFY(!expected.contains(QStringLiteral("概念1|--|--|--")));
+        QCOMPARE(expected.last(), QStringLiteral("[线路1]"));
+
+        RealtimeIndexWidget::hold_card_building(true);
+        auto release = qScopeGuard([] { RealtimeIndexWidget::hold_card_building(false); });
+        RealtimeIndexWidget board;
+        finished.clear();
+        board.refresh();
+        QTRY_COMPARE(finished.count(), 10);
+        QVERIFY(!board.card_szzs);
+        QVERIFY(board.concept_cards.isEmpty());
+        QCOMPARE(board.label_mainland_src->text(), QStringLiteral("线路"));
+        QCOMPARE(board.label_concept_src->text(), QStringLiteral("线路"));
+
+        board.tabs_industry->setCurrentIndex(2);
+        QCOMPARE(board.concept_cards.size(), 12);
+        QCOMPARE(board_reply_cases::shown({&board.concept_cards}, {board.label_concept_src}),
+                 board_reply_cases::shown({&reference.concept_cards}, {reference.label_concept_src}));
+        QVERIFY(!board.card_szzs);
+
+        release.dismiss();
+        RealtimeIndexWidget::hold_card_building(false);
+        QTRY_VERIFY(board.all_cards_built());
+        QCOMPARE(everything(board), expected);
     }
 
     // One route of a market answers, the other fails: the route label and the cards follow it.
@@ -162,6 +217,7 @@ private slots:
         QFETCH(QString, change);
         fail(failing);
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         board.refresh();
         QLabel *route = label == QLatin1String("mainland") ? board.label_mainland_src
                         : label == QLatin1String("hk")     ? board.label_hk_src
@@ -239,6 +295,7 @@ private slots:
         fail(path == HK2 ? HK1 : US1);
         service->service().set_reply(path, 200, body);
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
         board.refresh();
         QTRY_COMPARE(finished.count(), 10);
@@ -293,6 +350,7 @@ private slots:
         fail(A2);
         service->service().set_reply(A1, 200, "{\"code\":200,\"data\":[" + row + "]}");
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         board.refresh();
         QTRY_COMPARE(board.label_mainland_src->text(), QStringLiteral("[线路1]"));
         QCOMPARE(board.card_szzs->lb_name->text(), QStringLiteral("上证指数"));
@@ -322,6 +380,7 @@ private slots:
         late.delay_ms = 300; // route 1 answers after route 2
         service->service().set_fault(HK1, late);
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
         board.refresh();
         QTRY_COMPARE(finished.count(), 10);
@@ -361,6 +420,7 @@ private slots:
         QFETCH(QString, text);
         service->service().set_reply(path, status, body);
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         QSignalSpy spy(&board, &BasicWidget::status_bar_text_changed);
         board.refresh();
         QTRY_COMPARE(spy.size(), 1);
@@ -383,6 +443,7 @@ private slots:
                                        "{'行业':'G','流入资金':10,'行业-涨跌幅':-1},{'行业':'H','流入资金':"
                                        "10,'净额':'nan','行业-涨跌幅':1}]}"));
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         board.refresh();
         QTRY_COMPARE(board.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
         QCOMPARE(names(board.industry_capital_inflow_cards),
@@ -396,6 +457,7 @@ private slots:
     {
         fail(B2);
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         board.refresh();
         QTRY_COMPARE(board.label_industry_src->text(), QStringLiteral("[线路1]"));
         QVERIFY(!names(board.industry_cards).contains(QStringLiteral("行业4")));
@@ -422,6 +484,7 @@ private slots:
     void wrong_kind_rows_change_no_card()
     {
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         board_reply_cases::check_wrong_kind_rows(
             service->service(), board, 10, [](const QList<IndexCardWidget *> &cards) {
                 return !cards.last()->lb_name->text().endsWith(QStringLiteral("12"));
@@ -434,6 +497,7 @@ private slots:
         fail(B2);
         service->service().set_no_answer(B1, 1);
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         board.refresh();
         QVERIFY(service->wait_for_requests(1, 5000, B1));
         board.refresh();
@@ -451,6 +515,7 @@ private slots:
         // A picture of the board for a look by eye (only with TAMREL_SHOT_DIR set).
         const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         if (!dir.isEmpty()) {
             board.resize(760, 900);
             board.show();
@@ -498,6 +563,7 @@ private slots:
         net::ServiceClient::set_default_timeout(0);
         MarketIndexWidget page(nullptr);
         RealtimeIndexWidget *board = page.widget_market_index;
+        QTRY_VERIFY(board->all_cards_built());
         page.findChild<QPushButton *>(QStringLiteral("btn_refresh"))->click();
         const QStringList feeds{A1, A2, HK1, HK2, US1, US2, B1, B2, FLOW, CONCEPT};
         for (const QString &path : feeds) {
@@ -522,6 +588,7 @@ private slots:
     void more_button_asks_the_host()
     {
         RealtimeIndexWidget board;
+        QTRY_VERIFY(board.all_cards_built());
         QSignalSpy spy(&board, &RealtimeIndexWidget::more_industry_requested);
         QPushButton *more = nullptr;
         for (QPushButton *button : board.findChildren<QPushButton *>())

@@ -3,6 +3,7 @@
 #include "components/index_card.h"
 #include "market_index/market_cards.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,12 +12,20 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
 const QString TITLE_STYLE = QStringLiteral("font-size: 16px; font-weight: bold; color:yellow;");
 const QString ROUTE_STYLE = QStringLiteral("font-size:12px; color:gray;");
+// Cards built in one turn of the event loop: two rows of a grid.
+constexpr int CARDS_PER_TURN = 6;
+
+bool card_building_held = false;
+
 const QString ROUTE_1 = QStringLiteral("[线路1]");
 const QString ROUTE_2 = QStringLiteral("[线路2]");
 const QString TAB_STYLE =
@@ -106,6 +115,79 @@ IndexCardWidget *RealtimeIndexWidget::card(const QString &field) const
     return cards_by_field_.value(field);
 }
 
+bool RealtimeIndexWidget::all_cards_built() const
+{
+    return pending_cards_.isEmpty();
+}
+
+void RealtimeIndexWidget::hold_card_building(bool held)
+{
+    card_building_held = held;
+}
+
+void RealtimeIndexWidget::schedule_card_build()
+{
+    if (build_scheduled_ || pending_cards_.isEmpty())
+        return;
+    build_scheduled_ = true;
+    // A timer, not a queued call: the timers due meanwhile (the window's own, its show) go between.
+    QTimer::singleShot(card_building_held ? 20 : 1, Qt::PreciseTimer, this, [this] {
+        build_scheduled_ = false;
+        build_next_cards();
+    });
+}
+
+void RealtimeIndexWidget::build_next_cards()
+{
+    for (int built = 0; !card_building_held && built < CARDS_PER_TURN && !pending_cards_.isEmpty(); ++built)
+        build_card(pending_cards_.takeFirst());
+    schedule_card_build();
+}
+
+void RealtimeIndexWidget::build_section_now(Section section)
+{
+    for (qsizetype i = 0; i < pending_cards_.size();) {
+        if (pending_cards_.at(i).section == section)
+            build_card(pending_cards_.takeAt(i));
+        else
+            ++i;
+    }
+}
+
+void RealtimeIndexWidget::build_card(const PendingCard &pending)
+{
+    auto *card = new IndexCardWidget(pending.caption, 0, pending.value_rate);
+    if (pending.field) {
+        *pending.field = card;
+        cards_by_field_.insert(pending.field_name, card);
+    }
+    if (pending.list)
+        pending.list->append(card);
+    if (pending.grid)
+        pending.grid->addWidget(card, pending.row, pending.column);
+    else
+        pending.box->addWidget(card);
+    // Styled now, in its place, rather than all cards at once when the window is shown.
+    card->ensurePolished();
+
+    if (--cards_left_[pending.section] > 0)
+        return;
+    // The section is whole: the replies kept for it are shown, in the order they came.
+    const QList<std::function<void()>> fills = std::exchange(kept_fills_[pending.section], {});
+    for (const std::function<void()> &fill : fills)
+        fill();
+    if (pending_cards_.isEmpty())
+        emit cards_built();
+}
+
+void RealtimeIndexWidget::when_built(Section section, std::function<void()> fill)
+{
+    if (cards_left_[section] == 0)
+        fill();
+    else
+        kept_fills_[section].append(std::move(fill));
+}
+
 void RealtimeIndexWidget::init_ui()
 {
     auto *layout = new QVBoxLayout;
@@ -143,6 +225,11 @@ void RealtimeIndexWidget::init_ui()
         tabs_industry->addTab(page, tab.title);
     }
     tabs_industry->setCurrentIndex(0);
+    // A tab turned to before its cards are built gets them at once.
+    connect(tabs_industry, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < 3)
+            build_section_now(Section(Industry + index));
+    });
     // Every tab stays in sight: no scroll arrows that could hide "概念" on a narrow column (the page's
     // column is kept wide enough for the whole tab bar).
     tabs_industry->setUsesScrollButtons(false);
@@ -151,6 +238,7 @@ void RealtimeIndexWidget::init_ui()
     tabs_industry->tabBar()->setStyleSheet(TAB_STYLE);
     layout->addWidget(tabs_industry);
     setLayout(layout);
+    schedule_card_build();
 }
 
 void RealtimeIndexWidget::load_style()
@@ -191,26 +279,25 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
         {QStringLiteral("纳斯达克"), &card_nsdk, QStringLiteral("card_nsdk")},
         {QStringLiteral("标普500"), &card_bp500, QStringLiteral("card_bp500")},
     };
-    auto make = [this](const Entry &entry) {
-        *entry.field = new IndexCardWidget(entry.caption, 0, false);
-        cards_by_field_.insert(entry.field_name, *entry.field);
-        return *entry.field;
+    // The cards are queued in the order they are built: the A-share grid, then Hong Kong, then US.
+    auto queue = [this](Section section, const Entry &entry, QGridLayout *grid, QBoxLayout *box, int i) {
+        pending_cards_.append(
+            {section, entry.caption, false, entry.field, entry.field_name, nullptr, grid, box, i / 3, i % 3});
+        ++cards_left_[section];
     };
 
     auto *grid = new QGridLayout;
     label_mainland_src = route_label();
     auto *a_share_title = title_row(QStringLiteral("A股"), TITLE_STYLE, label_mainland_src);
     int i = 0;
-    for (const Entry &entry : a_share) {
-        grid->addWidget(make(entry), i / 3, i % 3);
-        ++i;
-    }
+    for (const Entry &entry : a_share)
+        queue(AShare, entry, grid, nullptr, i++);
 
     auto *hk_row = new QHBoxLayout;
     label_hk_src = route_label();
     auto *hk_title = title_row(QStringLiteral("港股"), TITLE_STYLE, label_hk_src);
     for (const Entry &entry : hk)
-        hk_row->addWidget(make(entry));
+        queue(HongKong, entry, nullptr, hk_row, -1);
 
     auto *usa_row = new QHBoxLayout;
     label_usa_src = route_label();
@@ -218,7 +305,7 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
         title_row(QStringLiteral("美股"), QStringLiteral("font-size: 16px;font-weight: bold; color:yellow;"),
                   label_usa_src);
     for (const Entry &entry : usa)
-        usa_row->addWidget(make(entry));
+        queue(Usa, entry, nullptr, usa_row, -1);
 
     auto *layout = new QVBoxLayout;
     layout->addLayout(a_share_title);
@@ -230,19 +317,33 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
     return layout;
 }
 
+QGridLayout *RealtimeIndexWidget::queue_board_cards(Section section, QList<IndexCardWidget *> &cards,
+                                                    const QString &prefix, bool value_rate)
+{
+    auto *grid = new QGridLayout;
+    cards.clear();
+    cards.reserve(12);
+    for (int i = 0; i < 12; ++i) {
+        pending_cards_.append({section, prefix + QString::number(i + 1), value_rate, nullptr, QString(),
+                               &cards, grid, nullptr, i / 3, i % 3});
+        ++cards_left_[section];
+    }
+    return grid;
+}
+
 QGridLayout *RealtimeIndexWidget::build_industry_cards()
 {
-    return market_cards::build_card_grid(industry_cards, QStringLiteral("行业"), 12, 3, true);
+    return queue_board_cards(Industry, industry_cards, QStringLiteral("行业"), true);
 }
 
 QGridLayout *RealtimeIndexWidget::build_industry_capital_inflow_cards()
 {
-    return market_cards::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), 12, 3, false);
+    return queue_board_cards(IndustryCapital, industry_capital_inflow_cards, QStringLiteral("主力"), false);
 }
 
 QGridLayout *RealtimeIndexWidget::build_concept_cards()
 {
-    return market_cards::build_card_grid(concept_cards, QStringLiteral("概念"), 12, 3, true);
+    return queue_board_cards(Concept, concept_cards, QStringLiteral("概念"), true);
 }
 
 void RealtimeIndexWidget::refresh()
@@ -260,92 +361,101 @@ void RealtimeIndexWidget::refresh()
     fetch_stock_fund_flow_concept();
 }
 
-void RealtimeIndexWidget::send_get_request(const QString &feed, QuoteCall call, QuoteFiller filler,
-                                           const QString &progress_text, const QString &error_msg)
+void RealtimeIndexWidget::send_get_request(const QString &feed, Section section, QuoteCall call,
+                                           QuoteFiller filler, const QString &progress_text,
+                                           const QString &error_msg)
 {
     market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
-                                    [this, filler](const Quotes &quotes) { (this->*filler)(quotes); });
+                                    [this, section, filler](const Quotes &quotes) {
+                                        when_built(section,
+                                                   [this, filler, quotes] { (this->*filler)(quotes); });
+                                    });
 }
 
-void RealtimeIndexWidget::send_get_request(const QString &feed, BoardCall call, BoardFiller filler,
-                                           const QString &progress_text, const QString &error_msg)
+void RealtimeIndexWidget::send_get_request(const QString &feed, Section section, BoardCall call,
+                                           BoardFiller filler, const QString &progress_text,
+                                           const QString &error_msg)
 {
     market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
-                                    [this, filler](const Rows &rows) { (this->*filler)(rows); });
+                                    [this, section, filler](const Rows &rows) {
+                                        when_built(section, [this, filler, rows] { (this->*filler)(rows); });
+                                    });
 }
 
-void RealtimeIndexWidget::fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind,
-                                          BoardFiller filler)
+void RealtimeIndexWidget::fetch_fund_flow(const QString &feed, Section section, BoardCall call,
+                                          const QString &kind, BoardFiller filler)
 {
-    market_feed::send_fund_flow_request(this, generation_, in_flight_[feed], call, kind,
-                                        [this, filler](const Rows &rows) { (this->*filler)(rows); });
+    market_feed::send_fund_flow_request(
+        this, generation_, in_flight_[feed], call, kind, [this, section, filler](const Rows &rows) {
+            when_built(section, [this, filler, rows] { (this->*filler)(rows); });
+        });
 }
 
 void RealtimeIndexWidget::request_query_stock_zh_index()
 {
-    send_get_request(QStringLiteral("zh_index_spot"), services::fetch_zh_index_spot,
+    send_get_request(QStringLiteral("zh_index_spot"), AShare, services::fetch_zh_index_spot,
                      &RealtimeIndexWidget::handle_zh_index_cards, QStringLiteral("查询A股指数(线路一):"),
                      QString());
 }
 
 void RealtimeIndexWidget::request_query_stock_zh_index_sina()
 {
-    send_get_request(QStringLiteral("zh_index_sina"), services::fetch_zh_index_sina,
+    send_get_request(QStringLiteral("zh_index_sina"), AShare, services::fetch_zh_index_sina,
                      &RealtimeIndexWidget::handle_zh_index_sina_cards, QStringLiteral("查询A股指数(线路二):"),
                      QString());
 }
 
 void RealtimeIndexWidget::request_query_stock_hk_index()
 {
-    send_get_request(QStringLiteral("hk_index_spot"), services::fetch_hk_index_spot,
+    send_get_request(QStringLiteral("hk_index_spot"), HongKong, services::fetch_hk_index_spot,
                      &RealtimeIndexWidget::handle_hk_index_cards, QStringLiteral("查询港股指数:"),
                      QStringLiteral("查询港股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_hk_index_em()
 {
-    send_get_request(QStringLiteral("hk_index_em"), services::fetch_hk_index_em,
+    send_get_request(QStringLiteral("hk_index_em"), HongKong, services::fetch_hk_index_em,
                      &RealtimeIndexWidget::handle_hk_index_em_cards, QStringLiteral("查询港股指数:"),
                      QStringLiteral("查询港股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_usa_index()
 {
-    send_get_request(QStringLiteral("usa_index_spot"), services::fetch_usa_index_spot,
+    send_get_request(QStringLiteral("usa_index_spot"), Usa, services::fetch_usa_index_spot,
                      &RealtimeIndexWidget::handle_usa_index_cards, QStringLiteral("查询美股指数:"),
                      QStringLiteral("查询美股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_usa_index_em()
 {
-    send_get_request(QStringLiteral("usa_index_em"), services::fetch_usa_index_em,
+    send_get_request(QStringLiteral("usa_index_em"), Usa, services::fetch_usa_index_em,
                      &RealtimeIndexWidget::handle_usa_index_em_cards, QStringLiteral("查询美股指数:"),
                      QStringLiteral("查询美股指数"));
 }
 
 void RealtimeIndexWidget::request_query_stock_board_industry_summary_ths()
 {
-    send_get_request(QStringLiteral("industry_summary"), services::fetch_industry_board_summary,
+    send_get_request(QStringLiteral("industry_summary"), Industry, services::fetch_industry_board_summary,
                      &RealtimeIndexWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void RealtimeIndexWidget::request_query_stock_board_industry_name_em()
 {
-    send_get_request(QStringLiteral("industry_names"), services::fetch_industry_board_names,
+    send_get_request(QStringLiteral("industry_names"), Industry, services::fetch_industry_board_names,
                      &RealtimeIndexWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void RealtimeIndexWidget::fetch_stock_fund_flow_industry()
 {
-    fetch_fund_flow(QStringLiteral("industry_fund_flow"), services::fetch_industry_fund_flow,
+    fetch_fund_flow(QStringLiteral("industry_fund_flow"), IndustryCapital, services::fetch_industry_fund_flow,
                     QStringLiteral("行业"), &RealtimeIndexWidget::handle_industry_capital_ths_cards);
 }
 
 void RealtimeIndexWidget::fetch_stock_fund_flow_concept()
 {
-    fetch_fund_flow(QStringLiteral("concept_fund_flow"), services::fetch_concept_fund_flow,
+    fetch_fund_flow(QStringLiteral("concept_fund_flow"), Concept, services::fetch_concept_fund_flow,
                     QStringLiteral("概念"), &RealtimeIndexWidget::handle_concept_ths_cards);
 }
 

@@ -10,7 +10,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
+#include <functional>
+
 class IndexCardWidget;
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QNetworkReply;
@@ -21,6 +25,14 @@ class QVBoxLayout;
 // (4 x 3), Hong Kong and US markets (a row of 3 each), each market fed by two routes, and three
 // sector tabs of 12 cards ("涨跌幅" by two routes, "主力净流入", "概念"). Progress and failures go
 // out on the page's status-bar signals only; ">>" asks the host for the distribution page.
+//
+// The board is made with its sections and tabs but without its cards; the 54 cards are then built
+// a few at a time in later turns of the event loop (the A-share, Hong Kong and US cards first, then
+// the tab in view, a tab chosen meanwhile at once), so neither the page's construction nor any turn
+// after it holds the window long, and each card is styled once, in its place. Until a section's
+// cards are all there its card fields and lists are incomplete (nullptr, shorter lists); a reply
+// that arrives for such a section is kept and shown on its cards, in the order the replies came,
+// as soon as they are built.
 class RealtimeIndexWidget : public BasicWidget
 {
     Q_OBJECT
@@ -38,8 +50,15 @@ public:
     // dropped.
     void refresh();
 
-    // The card stored under a field name of the maps ("card_szzs", ...); nullptr for another name.
+    // The card stored under a field name of the maps ("card_szzs", ...); nullptr for another name
+    // and for a card not built yet.
     IndexCardWidget *card(const QString &field) const;
+
+    // Whether all 54 cards have been built (cards_built() is emitted when the last one is).
+    bool all_cards_built() const;
+    // For tests: while held, no board builds cards in the background (a tab turned to still gets
+    // its cards at once); released, the boards go on building.
+    static void hold_card_building(bool held);
 
     QWidget *parent_widget = nullptr;
 
@@ -79,6 +98,8 @@ public:
 signals:
     // ">>" was pressed: the host shows the market distribution page.
     void more_industry_requested();
+    // The last of the board's cards has been built, and every reply kept for it shown.
+    void cards_built();
 
 private:
     using Quotes = QList<services::IndexQuote>;
@@ -88,20 +109,52 @@ private:
     using QuoteFiller = void (RealtimeIndexWidget::*)(const Quotes &);
     using BoardFiller = void (RealtimeIndexWidget::*)(const Rows &);
 
+    // The parts of the board whose cards are built together and filled by the same feeds.
+    enum Section { AShare, HongKong, Usa, Industry, IndustryCapital, Concept, SectionCount };
+
+    // A card still to be built: its caption, where it is kept (a named field or a tab's list) and
+    // where it goes (a grid cell, or the end of a row when `row` is -1).
+    struct PendingCard
+    {
+        Section section;
+        QString caption;
+        bool value_rate;
+        IndexCardWidget **field;
+        QString field_name;
+        QList<IndexCardWidget *> *list;
+        QGridLayout *grid;
+        QBoxLayout *box;
+        int row;
+        int column;
+    };
+
     void init_ui();
     void load_style();
     QVBoxLayout *build_index_cards();
     QGridLayout *build_industry_cards();
     QGridLayout *build_industry_capital_inflow_cards();
     QGridLayout *build_concept_cards();
+    QGridLayout *queue_board_cards(Section section, QList<IndexCardWidget *> &cards, const QString &prefix,
+                                   bool value_rate);
+
+    // Builds the next few cards and asks for another turn while any are left.
+    void build_next_cards();
+    void schedule_card_build();
+    // Builds the section's cards that are left, now (a tab the user turned to).
+    void build_section_now(Section section);
+    void build_card(const PendingCard &pending);
+    // Runs `fill` now when the section's cards are all built, otherwise once they are.
+    void when_built(Section section, std::function<void()> fill);
 
     // The request frame: the feed's service call, progress under `progress_text`, its records to
-    // `filler`; failures as status texts behind `error_msg` (none when it is empty).
-    void send_get_request(const QString &feed, QuoteCall call, QuoteFiller filler,
+    // `filler` (on the cards of `section`); failures as status texts behind `error_msg` (none when
+    // it is empty).
+    void send_get_request(const QString &feed, Section section, QuoteCall call, QuoteFiller filler,
                           const QString &progress_text, const QString &error_msg);
-    void send_get_request(const QString &feed, BoardCall call, BoardFiller filler,
+    void send_get_request(const QString &feed, Section section, BoardCall call, BoardFiller filler,
                           const QString &progress_text, const QString &error_msg);
-    void fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind, BoardFiller filler);
+    void fetch_fund_flow(const QString &feed, Section section, BoardCall call, const QString &kind,
+                         BoardFiller filler);
 
     void request_query_stock_zh_index();
     void request_query_stock_zh_index_sina();
@@ -133,6 +186,10 @@ private:
     void on_btn_more_industry_clicked();
 
     QHash<QString, IndexCardWidget *> cards_by_field_;
+    QList<PendingCard> pending_cards_;
+    std::array<int, SectionCount> cards_left_{};
+    std::array<QList<std::function<void()>>, SectionCount> kept_fills_;
+    bool build_scheduled_ = false;
     QHash<QString, QPointer<QNetworkReply>> in_flight_;
     RequestGeneration generation_;
 };
