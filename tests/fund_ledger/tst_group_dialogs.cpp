@@ -15,6 +15,8 @@
 #include "common/service_client.h"
 #include "services/failure.h"
 
+#include "service_request.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -883,6 +885,13 @@ void TestGroupDialogs::change_outlives_its_dialogs()
     env->boxes.answer(QMessageBox::Yes); // the question of a removal or a dissolution
 
     bool sent = false;
+    // The changes (not the loads) that reached the service on `on_path`.
+    const auto changes_to = [this](const QString &on_path) {
+        int count = 0;
+        for (const ServiceRequest &request : env->service->requests_to(on_path))
+            count += request.method != "GET" ? 1 : 0;
+        return count;
+    };
     // In the group's dialog ("组合详情"): sends the change and closes the dialog.
     auto in_group = [&](GroupDetailDialog *detail) {
         end_later(detail, 8000);
@@ -912,7 +921,9 @@ void TestGroupDialogs::change_outlives_its_dialogs()
             QTest::mouseClick(button, Qt::LeftButton);
             sent = detail->is_submitting();
         }
-        QTRY_VERIFY(env->service->request_count(path) >= 1); // under way, answered 1 s from now
+        // Under way, answered 1 s from now: the change itself, not the dialog's load of the same
+        // path, has reached the service.
+        QTRY_VERIFY(changes_to(path) >= 1);
         QTest::keyClick(detail, Qt::Key_Escape);
     };
     when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
