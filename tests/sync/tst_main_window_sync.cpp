@@ -244,6 +244,7 @@ void TestMainWindowSync::no_question_while_a_run_goes()
     const QString question = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
 
     QStringList asked_again; // the boxes of the show during the run
+    QStringList asked_first; // the boxes of the first show, as they were before the show during the run
     bool shown_again = false;
     bool running_then = false;
     connect(sync, &FundDataSync::notify_status_text, this, [&](const QString &text) {
@@ -251,6 +252,7 @@ void TestMainWindowSync::no_question_while_a_run_goes()
             return;
         shown_again = true;
         running_then = sync->is_running();
+        asked_first = boxes.texts();
         boxes.clear();
         boxes.answer(QMessageBox::No);
         w.hide();
@@ -262,7 +264,9 @@ void TestMainWindowSync::no_question_while_a_run_goes()
     boxes.answer(QMessageBox::Yes);
     w.show();
     QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
-    QCOMPARE(boxes.texts(), QStringList{question});
+    // The run it starts may reach the moment of the second show before this looks (which clears the
+    // boxes): what the first show asked is read from before that.
+    QCOMPARE(shown_again ? asked_first : boxes.texts(), QStringList{question});
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), true);
     QVERIFY(shown_again);
