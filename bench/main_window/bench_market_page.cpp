@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
