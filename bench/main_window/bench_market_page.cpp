@@ -11,6 +11,7 @@
 #include "market_index/market_distribution_widget.h"
 
 #include "components/simple_message_box.h"
+#include "program_environment.h"
 #include "stand_in_process.h"
 #include "timed_application.h"
 #include "widget_paints.h"
@@ -52,9 +53,7 @@ QAction *menu_entry(QWidget *window, const QString &text)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    use_program_environment(home);
     TimedApplication app(argc, argv);
     start_up::install_font_substitutions();
     const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));
