@@ -225,10 +225,7 @@ DatabaseCheck complete_database(const QString &template_path)
 
 int sqlite_code(const QSqlError &error)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    // An extended code carries the primary one in its low byte.
-    return ok ? code & 0xff : 0;
+    return OptionSql::result_code(error);
 }
 
 namespace {
