@@ -202,6 +202,7 @@ void OptionSql::register_default_connection()
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     g_default_thread.store(QThread::currentThread());
     g_default_replacements.store(g_replacements.load());
+    g_damage_found.store(false); // a new start looks at its own file
     set_database_path(QString());
     set_usable(true);
 }

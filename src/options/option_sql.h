@@ -67,7 +67,8 @@ public:
     // The lock every operation holds from its open check to its return; re-entrant.
     [[nodiscard]] static std::unique_lock<QRecursiveMutex> lock();
 
-    // Registers a new default connection owned by the calling thread; forgets the database path.
+    // Registers a new default connection owned by the calling thread; forgets the database path and
+    // the damage met so far.
     static void register_default_connection();
     // Sets the database file for every connection (takes effect at each connection's next use).
     static void set_database_path(const QString &path);
