@@ -786,10 +786,18 @@ void TestFundDataSync::mark_of_a_run()
                                                                     : 5;
     QCOMPARE(while_writing, QList<int>(steps, int(FundDataSyncMark::State::Set)));
     if (ending == QLatin1String("write refused")) {
+        // The cause in the program's words; the database's own (here a trigger's) in a line of its own.
         const QString refused = QStringLiteral(
-            "同步基金数据异常:开放式基金净值同步本地失败。数据库写入出错(database or disk is full)。");
+            "同步基金数据异常:开放式基金净值同步本地失败。数据库写入出错(数据不符合数据库的约束)。");
         QVERIFY2(messages_of(file_lines()).contains(refused),
                  qPrintable(file_lines().join(QLatin1Char('\n'))));
+        QVERIFY2(
+            file_lines().filter(QStringLiteral("database or disk is full")).size() == 1 &&
+                file_lines()
+                    .filter(QStringLiteral("database or disk is full"))
+                    .first()
+                    .contains(QStringLiteral(" - WARNING - 开放式基金净值同步本地失败。数据库的错误信息: ")),
+            qPrintable(file_lines().join(QLatin1Char('\n'))));
         QCOMPARE(TestDatabase::count(QStringLiteral("fund_net_value")), 0);
         QVERIFY(TestDatabase::exec(QStringLiteral("DROP TRIGGER refuse")));
     }
