@@ -57,6 +57,9 @@ private:
     void on_delete_asset();
     void on_manage_group();
     void on_dissolve_group();
+    // The changes of those two once the user has agreed.
+    void remove_asset(qlonglong holding_id);
+    void dissolve_group();
     // Sends one change; on success `then` (the reload, or the close, of the change) and `done_text`
     // in a "成功" box once that reload has come back; `unknown` when the outcome is unknown
     // (services/ledger_changes), a "提示" warning with the failure otherwise.
