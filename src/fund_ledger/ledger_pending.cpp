@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <utility>
@@ -16,8 +17,10 @@ QString key(const QVariant &user_id, LedgerPending::Kind kind, qint64 id)
            QString::number(id);
 }
 
-// The mark of one change on its way: it ends the change when it goes, with the context of the
-// change's request (nothing of the request is heard then) or when the outcome is known.
+// The mark of one change on its way. Its outcome known, it ends the change and goes; when it goes
+// with the context of the change's request first (nothing of the request is heard then), it ends the
+// change too, and tells so once the context's owners have gone: a page being destroyed has no view
+// left to show it on.
 class Mark : public QObject
 {
 public:
@@ -25,11 +28,23 @@ public:
         : QObject(context), user_id(std::move(user_id_)), kind(kind_), id(id_)
     {
     }
-    ~Mark() override { LedgerPending::end(user_id, kind, id); }
+    ~Mark() override
+    {
+        if (!known)
+            LedgerPending::end(user_id, kind, id, Qt::QueuedConnection);
+    }
+
+    void end_known()
+    {
+        known = true;
+        LedgerPending::end(user_id, kind, id);
+        delete this;
+    }
 
     const QVariant user_id;
     const LedgerPending::Kind kind;
     const qint64 id;
+    bool known = false;
 };
 
 } // namespace
@@ -62,10 +77,15 @@ bool LedgerPending::begin(const QVariant &user_id, Kind kind, qint64 id, Change 
     return true;
 }
 
-void LedgerPending::end(const QVariant &user_id, Kind kind, qint64 id)
+void LedgerPending::end(const QVariant &user_id, Kind kind, qint64 id, Qt::ConnectionType told)
 {
     LedgerPending &set = instance();
-    if (set.pending_.remove(key(user_id, kind, id)) > 0)
+    if (set.pending_.remove(key(user_id, kind, id)) == 0)
+        return;
+    if (told == Qt::QueuedConnection)
+        QMetaObject::invokeMethod(
+            &set, [&set, kind, id] { emit set.pending_changed(kind, id); }, Qt::QueuedConnection);
+    else
         emit set.pending_changed(kind, id);
 }
 
@@ -75,10 +95,13 @@ LedgerPending::hold(Kind kind, qint64 id, Change change, QObject *context, servi
     const QVariant user_id = TokenManager::instance().user_id();
     if (!begin(user_id, kind, id, change))
         return std::nullopt;
-    const QPointer<QObject> mark(new Mark(user_id, kind, id, context));
+    const QPointer<Mark> mark(new Mark(user_id, kind, id, context));
     // Ends the change (once) before its handler runs, so what the handler shows offers the item
     // again.
-    const auto known = [mark] { delete mark.data(); };
+    const auto known = [mark] {
+        if (mark)
+            mark->end_known();
+    };
     if (handlers.done)
         handlers.done = [known, done = std::move(handlers.done)](const services::Changed &changed) {
             known();

@@ -42,7 +42,10 @@ public:
     // change of that item by that user is on its way already.
     static bool begin(const QVariant &user_id, Kind kind, qint64 id, Change change);
     // The change of `kind` `id` by `user_id` has a known outcome (or will never have one to tell).
-    static void end(const QVariant &user_id, Kind kind, qint64 id);
+    // It is no longer pending from now; pending_changed is sent at once, or from the event loop with
+    // Qt::QueuedConnection (while the objects that listen may be half destroyed).
+    static void end(const QVariant &user_id, Kind kind, qint64 id,
+                    Qt::ConnectionType told = Qt::DirectConnection);
 
     // Begins `change` of `kind` `id` for the signed-in user and gives `handlers` that end it when
     // its outcome is known: done, failed, an unknown outcome of a request no longer heard, the late

@@ -234,6 +234,8 @@ void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::Le
     // way: a list without a current row would make its first row current when it takes the
     // focus, and the combo follows the list's current row.
     list->setCurrentItem(chosen);
+    // Told with signals blocked: the buttons read the highlighted ledger's changes here.
+    offer_ledger_changes();
 }
 
 void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)

@@ -13,6 +13,7 @@
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_record_widget.h"
 #include "options/option_config.h"
@@ -22,7 +23,9 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -110,6 +113,8 @@ private slots:
     void same_transaction_from_two_pages();
     void holding_deleted_twice_data();
     void holding_deleted_twice();
+    void ledger_deleted_twice_data();
+    void ledger_deleted_twice();
 
 private:
     // The ledger page on the environment's ledger, its holdings list showing the one holding.
@@ -356,6 +361,68 @@ void TestLedgerPending::holding_deleted_twice()
     QVERIFY(offered);
     QVERIFY(!offered->enabled);
     QCOMPARE(holdings->btn_delete->text(), QStringLiteral("删除"));
+}
+
+void TestLedgerPending::ledger_deleted_twice_data()
+{
+    QTest::addColumn<bool>("told_unknown"); // the second try after the first was told as timed out
+    QTest::newRow("while the deletion is open") << false;
+    QTest::newRow("timed out, still heard") << true;
+}
+
+void TestLedgerPending::ledger_deleted_twice()
+{
+    QFETCH(bool, told_unknown);
+    if (!told_unknown)
+        LedgerChangeDialog::set_request_timeout_ms(8000);
+    path = QStringLiteral("/fund_ledger/ledger/%1").arg(env->ledger_id);
+    ServiceFault slow;
+    slow.delay_ms = 2500;
+    slow.route_after_delay = true;
+    env->service->set_fault(path, slow);
+    QVERIFY(open_page());
+    LedgerSelectorWidget *selector = page->ledger_selector;
+
+    // In the ledger management dialog: "删除" on the ledger, answered yes, then once more while the
+    // deletion is on its way; the dialog is closed once the service has deleted it.
+    QString button_text;
+    bool button_enabled = true;
+    bool deleted = false;
+    when_modal_on<QDialog>(page.get(), [&](QDialog *dialog) {
+        const QPointer<QListWidget> list = selector->ledger_list;
+        if (QTest::qWaitFor([list] { return list && list->count() == 1; }, 5000)) {
+            list->setCurrentRow(0);
+            env->boxes.answer(QMessageBox::Yes);
+            QTest::mouseClick(selector->btn_delete, Qt::LeftButton);
+            const bool sent = QTest::qWaitFor(
+                [&] {
+                    return requests("DELETE") == 1 &&
+                           (!told_unknown || env->boxes.texts().contains(services::timed_out_change_text()));
+                },
+                5000);
+            if (sent && list && list->currentRow() == 0) {
+                button_text = selector->btn_delete->text();
+                button_enabled = selector->btn_delete->isEnabled();
+                env->boxes.answer(QMessageBox::Yes);
+                QTest::mouseClick(selector->btn_delete, Qt::LeftButton);
+                deleted = QTest::qWaitFor(
+                    [&] {
+                        bool gone = false;
+                        env->service->with_state([&](ServiceState &state) {
+                            gone = !state.ledger_of(env->user.id, env->ledger_id);
+                        });
+                        return gone;
+                    },
+                    10000);
+            }
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(selector->btn_manage, Qt::LeftButton); // returns once the dialog has closed
+    QVERIFY(deleted);
+    QCOMPARE(requests("DELETE"), 1);
+    QCOMPARE(button_text, QStringLiteral("正在删除…"));
+    QVERIFY(!button_enabled);
 }
 
 QTEST_MAIN(TestLedgerPending)

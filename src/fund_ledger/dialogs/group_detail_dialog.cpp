@@ -32,7 +32,23 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
     // A removal or rename told as timed out leaves the dialog open: its late end shows here.
     set_late_reload(detail_reload());
     init_ui();
+    // A rename or dissolution of the group still on its way (sent from a dialog closed since) is
+    // not offered again until its outcome is known.
+    offer_group_changes();
+    connect(&LedgerPending::instance(), &LedgerPending::pending_changed, this,
+            [this](LedgerPending::Kind kind, qint64 id) {
+                if (kind == LedgerPending::Kind::Group && id == group_id)
+                    offer_group_changes();
+            });
     load_group_detail();
+}
+
+void GroupDetailDialog::offer_group_changes()
+{
+    LedgerPending::offer(btn_manage_group, LedgerPending::Kind::Group, group_id, LedgerPending::Change::Edit,
+                         QStringLiteral("管理组合"), !is_submitting());
+    LedgerPending::offer(btn_dissolve, LedgerPending::Kind::Group, group_id, LedgerPending::Change::Delete,
+                         QStringLiteral("解散组合"), !is_submitting());
 }
 
 void GroupDetailDialog::init_ui()
@@ -263,7 +279,7 @@ void GroupDetailDialog::on_add_asset()
 
 void GroupDetailDialog::on_manage_group()
 {
-    if (is_submitting())
+    if (is_submitting() || LedgerPending::is_pending(LedgerPending::Kind::Group, group_id))
         return;
     const std::optional<QString> text = TextPrompt::get_text(
         this, QStringLiteral("管理组合"), QStringLiteral("请输入新的组合名称:"),
@@ -284,7 +300,7 @@ void GroupDetailDialog::on_manage_group()
 
 void GroupDetailDialog::on_dissolve_group()
 {
-    if (is_submitting())
+    if (is_submitting() || LedgerPending::is_pending(LedgerPending::Kind::Group, group_id))
         return;
     const QString question =
         QStringLiteral("确定要解散这个组合吗？\n解散后，组合下的所有基金将变为未分组状态。");

@@ -52,6 +52,8 @@ private:
     void init_ui();
     void show_group(const services::HoldingGroup &data);
     void update_delete_button_state();
+    // "管理组合" and "解散组合" while a change of the group is on its way (LedgerPending).
+    void offer_group_changes();
     void show_context_menu(const QPoint &pos);
     void on_add_asset();
     void on_delete_asset();
