@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <memory>
 
 LedgerSelectorWidget::LedgerSelectorWidget(QWidget *parent) : QWidget(parent)
@@ -315,14 +316,16 @@ void LedgerSelectorWidget::on_delete_ledger()
     if (LedgerPending::is_pending(LedgerPending::Kind::Ledger, id))
         return;
     // The page may be gone by the answer, the user signed out, and the ledger's change may have
-    // gone out meanwhile: all asked again there.
+    // gone out meanwhile (send_ledger_delete): all asked again there.
     const QPointer<LedgerSelectorWidget> asking(this);
+    const QVariant user = TokenManager::instance().user_id();
     MsgBox::ask(this, QMessageBox::Question, QStringLiteral("确认删除"),
                 QStringLiteral("确定要删除账本 '") + name +
                     QStringLiteral("' 吗？\n删除后所有相关数据将被清除。"),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No, {},
-                [asking, id](QMessageBox::StandardButton answer) {
-                    if (answer == QMessageBox::Yes && asking && asking->signed_in())
+                [asking, id, user](QMessageBox::StandardButton answer) {
+                    // Answered for the user who was asked, still signed in.
+                    if (answer == QMessageBox::Yes && asking && TokenManager::instance().user_id() == user)
                         asking->send_ledger_delete(id);
                 });
 }

@@ -1,5 +1,6 @@
 #include "fund_ledger/transaction_actions.h"
 
+#include "common/token_manager.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/announced_reload.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QVariant>
 
 namespace transaction_actions {
 
@@ -102,52 +104,52 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
     if (!id || pending(transaction))
         return;
     const qlonglong transaction_id = *id;
-    // The page may be gone by the answer, and the record's change may have gone out meanwhile
-    // (another page, another question answered first): both are asked again there.
+    // The page may be gone by the answer, the user signed out, and the record's change may have gone
+    // out meanwhile (another page, another question answered first): all asked again there.
     const QPointer<QWidget> asking(page);
-    MsgBox::ask(page, QMessageBox::Question, QStringLiteral("确认删除"),
-                HoldingDetailWidget::delete_question(transaction), QMessageBox::Ok | QMessageBox::Cancel,
-                QMessageBox::Ok, {}, [asking, transaction_id, deleted](QMessageBox::StandardButton answer) {
-                    if (answer != QMessageBox::Ok || !asking)
-                        return;
-                    QWidget *page = asking.data();
-                    const services::ChangeTexts texts{QStringLiteral("API请求失败: "),
-                                                      QStringLiteral("解析API响应失败: "),
-                                                      QStringLiteral("删除失败: "), QString()};
-                    // The reloads that follow the deletion tell a failure of theirs with it, once.
-                    auto announced = std::make_shared<AnnouncedReload>();
-                    // A reply reaches these handlers only while the page lives.
-                    services::ChangeHandlers handlers;
-                    handlers.done = [page, deleted, announced](const services::Changed &) {
-                        // The page reloads first; the box says what became of both.
-                        announced->tell_change(page, QStringLiteral("交易记录删除成功"),
-                                               [](QWidget *parent, const QString &text) {
-                                                   MsgBox::information_box(parent, text);
-                                               });
-                        AnnouncedReload::run(announced, deleted);
-                    };
-                    handlers.unknown = [page, deleted, announced](const services::Unknown &unknown) {
-                        // The page reloads first, then says so.
-                        announced->tell_change(page, unknown.text, AnnouncedReload::unknown_box());
-                        AnnouncedReload::run(announced, deleted);
-                    };
-                    // Still heard after the time-out: its end reloads again, silently.
-                    handlers.late = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
-                    // Cut by the transfer's limit: reloaded once more later, as the service may act after
-                    // all.
-                    handlers.again = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
-                    handlers.failed = [page](const services::Failure &failure) {
-                        show_failure_box(page, failure);
-                    };
-                    // On its way, from every page's view, until its outcome is known (a deletion told as
-                    // timed out stays so until its request ends): no second one goes meanwhile.
-                    std::optional<services::ChangeHandlers> held =
-                        LedgerPending::hold(LedgerPending::Kind::Transaction, transaction_id,
-                                            LedgerPending::Change::Delete, page, std::move(handlers));
-                    if (!held)
-                        return;
-                    services::delete_transaction(transaction_id, texts, page, std::move(*held));
-                });
+    const QVariant user = TokenManager::instance().user_id();
+    MsgBox::ask(
+        page, QMessageBox::Question, QStringLiteral("确认删除"),
+        HoldingDetailWidget::delete_question(transaction), QMessageBox::Ok | QMessageBox::Cancel,
+        QMessageBox::Ok, {}, [asking, user, transaction_id, deleted](QMessageBox::StandardButton answer) {
+            // Answered on the page still open, for the user who was asked, still signed in.
+            if (answer != QMessageBox::Ok || !asking || TokenManager::instance().user_id() != user)
+                return;
+            QWidget *page = asking.data();
+            const services::ChangeTexts texts{QStringLiteral("API请求失败: "),
+                                              QStringLiteral("解析API响应失败: "),
+                                              QStringLiteral("删除失败: "), QString()};
+            // The reloads that follow the deletion tell a failure of theirs with it, once.
+            auto announced = std::make_shared<AnnouncedReload>();
+            // A reply reaches these handlers only while the page lives.
+            services::ChangeHandlers handlers;
+            handlers.done = [page, deleted, announced](const services::Changed &) {
+                // The page reloads first; the box says what became of both.
+                announced->tell_change(
+                    page, QStringLiteral("交易记录删除成功"),
+                    [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
+                AnnouncedReload::run(announced, deleted);
+            };
+            handlers.unknown = [page, deleted, announced](const services::Unknown &unknown) {
+                // The page reloads first, then says so.
+                announced->tell_change(page, unknown.text, AnnouncedReload::unknown_box());
+                AnnouncedReload::run(announced, deleted);
+            };
+            // Still heard after the time-out: its end reloads again, silently.
+            handlers.late = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
+            // Cut by the transfer's limit: reloaded once more later, as the service may act after
+            // all.
+            handlers.again = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
+            handlers.failed = [page](const services::Failure &failure) { show_failure_box(page, failure); };
+            // On its way, from every page's view, until its outcome is known (a deletion told as
+            // timed out stays so until its request ends): no second one goes meanwhile.
+            std::optional<services::ChangeHandlers> held =
+                LedgerPending::hold(LedgerPending::Kind::Transaction, transaction_id,
+                                    LedgerPending::Change::Delete, page, std::move(handlers));
+            if (!held)
+                return;
+            services::delete_transaction(transaction_id, texts, page, std::move(*held));
+        });
 }
 
 } // namespace transaction_actions
