@@ -111,6 +111,7 @@ private slots:
     void cleanup();
     void same_transaction_from_two_pages_data();
     void same_transaction_from_two_pages();
+    void second_question_answered_after_the_first_sent();
     void holding_deleted_twice_data();
     void holding_deleted_twice();
     void ledger_deleted_twice_data();
@@ -297,6 +298,45 @@ void TestLedgerPending::same_transaction_from_two_pages()
     QVERIFY2(offered, qPrintable(QStringLiteral("no entry %1").arg(on_its_way)));
     for (const MenuEntry &entry : std::as_const(entries))
         QVERIFY2(!entry.enabled, qPrintable(entry.text));
+}
+
+// The deletion asked on "交易记录" while the records panel's question about the same record is up:
+// it waits for its turn, and its answer comes once the first deletion has gone out, which it asks
+// again: nothing is sent a second time.
+void TestLedgerPending::second_question_answered_after_the_first_sent()
+{
+    path = QStringLiteral("/fund_ledger/transactions/%1").arg(transaction_id);
+    ServiceFault slow;
+    slow.delay_ms = 2500;
+    slow.route_after_delay = true;
+    env->service->set_fault(path, slow);
+    QVERIFY(open_page());
+    QTreeWidget *records = show_transactions(true);
+    QVERIFY(records);
+    const std::optional<services::LedgerTransaction> record =
+        ledger_view::row_transaction(records->topLevelItem(0));
+    QVERIFY(record);
+    QTreeWidget *panel = show_transactions(false);
+    QVERIFY(panel);
+
+    int questions = 0;
+    env->boxes.on_box([&](QMessageBox &box) {
+        if (box.icon() == QMessageBox::Question && ++questions == 1)
+            page->transaction_widget->on_delete(*record); // "删除" of the same row on "交易记录"
+    });
+    QList<MenuEntry> entries;
+    ask_for(panel, QStringLiteral("删除"), false, &entries);
+    QTRY_COMPARE(requests("DELETE"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            bool gone = false;
+            env->service->with_state(
+                [&](ServiceState &state) { gone = !state.transaction_of(env->user.id, transaction_id); });
+            return gone;
+        }(),
+        10000);
+    QCOMPARE(requests("DELETE"), 1);
+    QCOMPARE(questions, 2); // both asked, one sent
 }
 
 void TestLedgerPending::holding_deleted_twice_data()
