@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -89,5 +88,9 @@ private:
     QPointer<QNetworkReply> combo_load_; // its load in flight
     RequestGeneration list_generation_;
     QPointer<QNetworkReply> list_load_; // its load in flight
-    QSet<services::LedgerId> deleting_;
+
+    // "编辑" and "删除" of the management dialog for the highlighted ledger (LedgerPending).
+    void offer_ledger_changes();
+    // Sends the deletion of `id`, the user having agreed.
+    void send_ledger_delete(services::LedgerId id);
 };

@@ -10,7 +10,6 @@
 #include <QPair>
 #include <QPoint>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -75,7 +74,6 @@ private:
     void on_table_vscroll_bar_value_changed(int value);
 
     QPointer<QNetworkReply> page_load_; // the page in flight
-    QSet<qlonglong> deleting_;
     // Rows of the current load that hold values of the wrong kind.
     qsizetype unreadable_rows_ = 0;
 };
