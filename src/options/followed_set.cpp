@@ -252,3 +252,20 @@ void FollowedSet::end_change(const QVariant &user_id, const QString &fund_code)
     if (set.pending_.remove(pending_key(user_id, fund_code)) > 0)
         emit set.pending_changed(fund_code);
 }
+
+void FollowedSet::end_changes(const QVariant &user_id)
+{
+    FollowedSet &set = instance();
+    const QString prefix = pending_key(user_id, QString());
+    QStringList ended;
+    for (auto it = set.pending_.begin(); it != set.pending_.end();) {
+        if (it.key().startsWith(prefix)) {
+            ended.append(it.key().mid(prefix.size()));
+            it = set.pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QString &fund_code : ended)
+        emit set.pending_changed(fund_code);
+}
