@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -234,6 +235,14 @@ void MainWindow::init_ui()
     dock_log->setFloating(false);
     addDockWidget(Qt::BottomDockWidgetArea, dock_log);
     dock_log->setVisible(false);
+    // The log opens low (a few lines) and leaves the page its room; the user may pull it higher.
+    connect(
+        dock_log, &QDockWidget::visibilityChanged, this,
+        [this](bool visible) {
+            if (visible && !dock_log->isFloating())
+                resizeDocks({dock_log}, {std::max(80, height() / 7)}, Qt::Vertical);
+        },
+        Qt::SingleShotConnection);
 
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (!screens.isEmpty()) {
