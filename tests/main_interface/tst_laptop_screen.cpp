@@ -2,36 +2,46 @@
 // platform made that size): what the user needs stays in view.
 #include "main_window_harness.h"
 
+#include "components/fund_detail_opener.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
+#include "main_interface/fund_detail_windows.h"
 #include "market_index/market_index_widget.h"
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
 #include "sample_data.h"
 #include "service_state.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QChartView>
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QHash>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRect>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -87,6 +97,79 @@ void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
+}
+
+// A 1366x768 screen less its panel: the room a window or dialog has.
+const QSize WINDOW_ROOM(1366, 720);
+
+// What a window the program opened measured, once it was shown.
+struct Opened
+{
+    QString name; // class name
+    QSize minimum;
+    QSize minimum_hint;
+    QRect frame;         // on the screen
+    QStringList buttons; // its OK/Cancel buttons
+    QStringList hidden;  // those of them not wholly in view on the screen's room
+};
+
+bool is_ok_or_cancel(const QAbstractButton *button)
+{
+    static const QStringList texts{QStringLiteral("确定"),   QStringLiteral("取消"),  QStringLiteral("OK"),
+                                   QStringLiteral("Cancel"), QStringLiteral("提交"),  QStringLiteral("关闭"),
+                                   QStringLiteral("Close"),  QStringLiteral("Submit")};
+    return texts.contains(button->text().remove(QLatin1Char('&')));
+}
+
+Opened measure(QWidget *window)
+{
+    settle();
+    Opened opened;
+    opened.name = QString::fromLatin1(window->metaObject()->className());
+    opened.minimum = window->minimumSize();
+    opened.minimum_hint = window->minimumSizeHint();
+    opened.frame = window->frameGeometry();
+    const QRect room(QPoint(0, 0), WINDOW_ROOM);
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || !is_ok_or_cancel(button))
+            continue;
+        opened.buttons << button->text();
+        const QRect seen = seen_in_window(button);
+        const QRect on_screen(window->mapToGlobal(seen.topLeft()), seen.size());
+        if (seen != in_window(button) || !room.contains(on_screen))
+            opened.hidden << button->text();
+    }
+    return opened;
+}
+
+// Measures the next window that opens (a top-level widget not among those open now), then closes
+// it; `opened` receives what it measured.
+void measure_next_window(std::shared_ptr<std::optional<Opened>> opened)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto *timer = new QTimer;
+    auto *left = new int(1000);
+    QObject::connect(timer, &QTimer::timeout, [timer, left, before, opened] {
+        QWidget *window = nullptr;
+        for (QWidget *candidate : QApplication::topLevelWidgets()) {
+            if (!before.contains(candidate) && candidate->isVisible() && !qobject_cast<QMenu *>(candidate) &&
+                !candidate->inherits("QMessageBox"))
+                window = candidate;
+        }
+        if (!window && --*left > 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete left;
+        if (!window)
+            return;
+        *opened = measure(window);
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->done(QDialog::Rejected);
+        else
+            window->close();
+    });
+    timer->start(10);
 }
 
 void save_shot(QWidget *window, const QString &name)
@@ -210,6 +293,133 @@ private slots:
         QCOMPARE(seen_in_window(chart), in_window(chart));
         QVERIFY(w.dock_log->height() >= 80);
         QCOMPARE(w.size(), shown);
+        w.hide();
+    }
+
+    // Every dialog and window, opened as the program opens it, fits the room of a 1366x768 screen
+    // (at its smallest and as it is shown), with its OK and Cancel buttons in view.
+    void every_window_fits_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *name : {"添加基金", "加仓", "赎回", "转换", "分红", "修改转换记录", "管理分组",
+                                 "账本管理", "About", "Feedback", "开放式基金详情", "货币基金详情"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+
+    void every_window_fits()
+    {
+        QFETCH(QString, window);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        const int ledger_id = add_ledger(service, user, 3);
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        h.sign_in(user);
+        for (int i = 0; i < 20; ++i)
+            h.boxes.answer(QMessageBox::No);
+        FundDetailWindows::install();
+        const auto uninstall = qScopeGuard([] { FundDetailOpener::set_handler({}); });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        std::function<void()> open;
+        if (window == QStringLiteral("About")) {
+            open = [&w] { w.act_about->trigger(); };
+        } else if (window == QStringLiteral("Feedback")) {
+            open = [&w] { w.act_feedback->trigger(); };
+        } else if (window.endsWith(QStringLiteral("详情"))) {
+            const bool money = window.startsWith(QStringLiteral("货币"));
+            open = [money] {
+                FundDetailOpener::open(SampleData::fund_code(0),
+                                       money ? FundPrimaryClassification::MoneyMarketFund
+                                             : FundPrimaryClassification::OpenEndFund);
+            };
+        } else {
+            w.act_fund_ledger->trigger();
+            auto *ledger = qobject_cast<FundLedgerWidget *>(w.tabs_view->currentWidget());
+            QVERIFY(ledger);
+            QComboBox *ledgers = ledger->ledger_selector->ledger_combo;
+            QTRY_COMPARE(ledgers->count(), 2);
+            if (window == QStringLiteral("账本管理")) {
+                open = [ledger] { ledger->ledger_selector->btn_manage->click(); };
+            } else {
+                ledgers->setCurrentIndex(
+                    ledgers->findData(QVariant::fromValue(services::LedgerId(ledger_id))));
+                HoldingDetailWidget *page = ledger->holding_widget;
+                QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 3);
+                page->holding_tree->setCurrentItem(page->holding_tree->topLevelItem(0));
+                const QHash<QString, QPushButton *> buttons{
+                    {QStringLiteral("添加基金"), page->btn_add},
+                    {QStringLiteral("加仓"), page->btn_increase},
+                    {QStringLiteral("赎回"), page->btn_redeem},
+                    {QStringLiteral("转换"), page->btn_convert},
+                    {QStringLiteral("分红"), page->btn_dividend},
+                    {QStringLiteral("管理分组"), page->btn_manage_group}};
+                if (buttons.contains(window)) {
+                    QPushButton *button = buttons.value(window);
+                    open = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+                } else {
+                    // A conversion stored before: its "转出" record on the holding's records.
+                    service->with_state([&](ServiceState &state) {
+                        ServiceState::Holding *holding = state.holding_for_fund(
+                            user.id, ledger_id, SampleData::fund_code(0), SampleData::fund_abbr(0));
+                        state.add_transaction(
+                            *holding, nlohmann::ordered_json{
+                                          {"fund_code", SampleData::fund_code(0).toStdString()},
+                                          {"trade_type", "转出"},
+                                          {"trade_date", "2026-05-06"},
+                                          {"confirm_date", "2026-05-07"},
+                                          {"trade_shares", 100.0},
+                                          {"trade_amount", 100.0},
+                                          {"trade_net_value", 1.0},
+                                          {"target_fund_code", SampleData::fund_code(1).toStdString()},
+                                          {"target_fund_abbr", SampleData::fund_abbr(1).toStdString()},
+                                          {"target_shares", 100.0},
+                                          {"target_amount", 100.0},
+                                          {"target_net_value", 1.0}});
+                    });
+                    QTreeWidget *holdings = page->holding_tree;
+                    QTest::mouseClick(holdings->viewport(), Qt::LeftButton, {},
+                                      holdings->visualItemRect(holdings->topLevelItem(0)).center());
+                    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 2);
+                    QTreeWidgetItem *out = nullptr;
+                    for (int i = 0; i < page->transaction_tree->topLevelItemCount(); ++i)
+                        if (page->transaction_tree->topLevelItem(i)->text(0) == QStringLiteral("转出"))
+                            out = page->transaction_tree->topLevelItem(i);
+                    QVERIFY(out);
+                    page->transaction_tree->setCurrentItem(out);
+                    // What the record's "修改" entry runs.
+                    open = [page] { page->on_modify_transaction(); };
+                }
+            }
+        }
+        auto opened = std::make_shared<std::optional<Opened>>();
+        measure_next_window(opened);
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(opened->has_value(), 10000);
+        const Opened &seen = **opened;
+        const auto fits = [](QSize size) {
+            return size.width() <= WINDOW_ROOM.width() && size.height() <= WINDOW_ROOM.height();
+        };
+        const QString what = QStringLiteral("%1: minimum %2x%3, hint %4x%5, frame %6x%7 at %8,%9, hidden %10")
+                                 .arg(seen.name)
+                                 .arg(seen.minimum.width())
+                                 .arg(seen.minimum.height())
+                                 .arg(seen.minimum_hint.width())
+                                 .arg(seen.minimum_hint.height())
+                                 .arg(seen.frame.width())
+                                 .arg(seen.frame.height())
+                                 .arg(seen.frame.x())
+                                 .arg(seen.frame.y())
+                                 .arg(seen.hidden.join(QLatin1Char(',')));
+        QVERIFY2(fits(seen.minimum) && fits(seen.minimum_hint) && fits(seen.frame.size()), qPrintable(what));
+        QVERIFY2(QRect(QPoint(0, 0), WINDOW_ROOM).contains(seen.frame), qPrintable(what));
+        QVERIFY2(seen.hidden.isEmpty(), qPrintable(what));
+        if (window != QStringLiteral("About") && !window.endsWith(QStringLiteral("详情")) &&
+            window != QStringLiteral("账本管理") && window != QStringLiteral("管理分组"))
+            QVERIFY2(seen.buttons.size() >= 2,
+                     qPrintable(what + QStringLiteral(" buttons ") + seen.buttons.join(',')));
         w.hide();
     }
 };
