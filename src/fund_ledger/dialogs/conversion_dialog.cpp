@@ -12,14 +12,19 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -158,6 +163,12 @@ void ConversionDialog::init_ui()
     btn_ok = buttons->button(QDialogButtonBox::Ok);
     btn_cancel = buttons->button(QDialogButtonBox::Cancel);
     set_required_dates(btn_ok, {convert_date_edit, confirm_date_edit});
+
+    // 540 wide, and as high as the form where the screen has room for it (three quarters of its
+    // height); the form scrolls in the rest.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() * 3 / 4 : sizeHint().height();
+    resize(std::max(540, minimumSizeHint().width()), std::min(sizeHint().height(), room));
 }
 
 void ConversionDialog::set_held_shares(double shares)
