@@ -3,6 +3,7 @@
 #include "main_window_harness.h"
 
 #include "components/fund_detail_opener.h"
+#include "fund_ledger/dialogs/group_management_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -24,6 +25,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHash>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -142,14 +145,19 @@ Opened measure(QWidget *window)
     return opened;
 }
 
+// What is done in a window that opens before the window to measure opens from it (a button of
+// it clicked); returns once that window has closed.
+using Inside = std::function<void(QWidget *window)>;
+
 // Measures the next window that opens (a top-level widget not among those open now), then closes
-// it; `opened` receives what it measured.
-void measure_next_window(std::shared_ptr<std::optional<Opened>> opened)
+// it; `opened` receives what it measured. With `inside`, the next window is the opener of the one
+// to measure: `inside` opens that one from it, and the opener is closed once it has.
+void measure_next_window(std::shared_ptr<std::optional<Opened>> opened, Inside inside = {})
 {
     const QWidgetList before = QApplication::topLevelWidgets();
     auto *timer = new QTimer;
     auto *left = new int(1000);
-    QObject::connect(timer, &QTimer::timeout, [timer, left, before, opened] {
+    QObject::connect(timer, &QTimer::timeout, [timer, left, before, opened, inside] {
         QWidget *window = nullptr;
         for (QWidget *candidate : QApplication::topLevelWidgets()) {
             if (!before.contains(candidate) && candidate->isVisible() && !qobject_cast<QMenu *>(candidate) &&
@@ -163,7 +171,13 @@ void measure_next_window(std::shared_ptr<std::optional<Opened>> opened)
         delete left;
         if (!window)
             return;
-        *opened = measure(window);
+        if (inside) {
+            settle();
+            measure_next_window(opened);
+            inside(window);
+        } else {
+            *opened = measure(window);
+        }
         if (auto *dialog = qobject_cast<QDialog *>(window))
             dialog->done(QDialog::Rejected);
         else
@@ -301,18 +315,42 @@ private slots:
     void every_window_fits_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char *name : {"添加基金", "加仓", "赎回", "转换", "分红", "修改转换记录", "管理分组",
-                                 "账本管理", "About", "Feedback", "开放式基金详情", "货币基金详情"})
-            QTest::newRow(name) << QString::fromUtf8(name);
+        QTest::addColumn<QString>("kind"); // the class of the window that opens
+        const std::pair<const char *, const char *> rows[] = {
+            {"添加基金", "TransactionDialog"},
+            {"加仓", "TransactionDialog"},
+            {"赎回", "RedemptionDialog"},
+            {"转换", "ConversionDialog"},
+            {"分红", "DividendDialog"},
+            {"修改转换记录", "ConversionDialog"},
+            {"管理分组", "GroupManagementDialog"},
+            {"新增组合", "NewGroupDialog"},
+            {"组合详情", "GroupDetailDialog"},
+            {"资产详情", "AssetDetailDialog"},
+            {"登录窗口", "StartWidget"},
+            {"账本管理", "QDialog"},
+            {"About", "AboutDialog"},
+            {"Feedback", "FeedbackDialog"},
+            {"开放式基金详情", "FundDetailWidget"},
+            {"货币基金详情", "MoneyFundDetailWidget"},
+        };
+        for (const auto &[name, kind] : rows)
+            QTest::newRow(name) << QString::fromUtf8(name) << QString::fromLatin1(kind);
     }
 
     void every_window_fits()
     {
         QFETCH(QString, window);
+        QFETCH(QString, kind);
         LocalServiceFixture service;
         QVERIFY(service.isValid());
         const LocalServiceFixture::User user = service.add_signed_in_user();
         const int ledger_id = add_ledger(service, user, 3);
+        service->with_state([&](ServiceState &state) {
+            ServiceState::HoldingGroup &group = state.add_group(ledger_id, QStringLiteral("稳健组合"));
+            state.holding_for_fund(user.id, ledger_id, SampleData::fund_code(0), SampleData::fund_abbr(0))
+                ->group_id = group.id;
+        });
         MainWindowHarness h;
         MainWindow &w = *h.window;
         h.sign_in(user);
@@ -324,11 +362,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
         std::function<void()> open;
-        if (window == QStringLiteral("About")) {
+        Inside inside;
+        if (window == QStringLiteral("登录窗口")) {
+            // Log out brings the sign-in window back, the program's own.
+            MainWindow::set_start_window_factory({});
+            open = [&w] { w.act_log_out->trigger(); };
+        } else if (window == QStringLiteral("About")) {
             open = [&w] { w.act_about->trigger(); };
         } else if (window == QStringLiteral("Feedback")) {
             open = [&w] { w.act_feedback->trigger(); };
-        } else if (window.endsWith(QStringLiteral("详情"))) {
+        } else if (window.endsWith(QStringLiteral("基金详情"))) {
             const bool money = window.startsWith(QStringLiteral("货币"));
             open = [money] {
                 FundDetailOpener::open(SampleData::fund_code(0),
@@ -355,8 +398,32 @@ private slots:
                     {QStringLiteral("赎回"), page->btn_redeem},
                     {QStringLiteral("转换"), page->btn_convert},
                     {QStringLiteral("分红"), page->btn_dividend},
-                    {QStringLiteral("管理分组"), page->btn_manage_group}};
-                if (buttons.contains(window)) {
+                    {QStringLiteral("管理分组"), page->btn_manage_group},
+                    {QStringLiteral("新增组合"), page->btn_manage_group},
+                    {QStringLiteral("组合详情"), page->btn_manage_group}};
+                if (window == QStringLiteral("新增组合")) {
+                    inside = [](QWidget *window) {
+                        auto *groups = qobject_cast<GroupManagementDialog *>(window);
+                        QVERIFY(groups);
+                        QTest::mouseClick(groups->btn_new, Qt::LeftButton);
+                    };
+                } else if (window == QStringLiteral("组合详情")) {
+                    inside = [](QWidget *window) {
+                        auto *groups = qobject_cast<GroupManagementDialog *>(window);
+                        QVERIFY(groups);
+                        QTRY_COMPARE(groups->group_list->count(), 1);
+                        QListWidget *list = groups->group_list;
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                          list->visualItemRect(list->item(0)).center());
+                    };
+                }
+                if (window == QStringLiteral("资产详情")) {
+                    // The "详情" button of the holding's row.
+                    auto *button = qobject_cast<QPushButton *>(page->holding_tree->itemWidget(
+                        page->holding_tree->topLevelItem(0), page->holding_tree->columnCount() - 1));
+                    QVERIFY(button);
+                    open = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+                } else if (buttons.contains(window)) {
                     QPushButton *button = buttons.value(window);
                     open = [button] { QTest::mouseClick(button, Qt::LeftButton); };
                 } else {
@@ -395,10 +462,11 @@ private slots:
             }
         }
         auto opened = std::make_shared<std::optional<Opened>>();
-        measure_next_window(opened);
+        measure_next_window(opened, inside);
         open();
         QTRY_VERIFY_WITH_TIMEOUT(opened->has_value(), 10000);
         const Opened &seen = **opened;
+        QCOMPARE(seen.name, kind);
         const auto fits = [](QSize size) {
             return size.width() <= WINDOW_ROOM.width() && size.height() <= WINDOW_ROOM.height();
         };
@@ -417,7 +485,8 @@ private slots:
         QVERIFY2(QRect(QPoint(0, 0), WINDOW_ROOM).contains(seen.frame), qPrintable(what));
         QVERIFY2(seen.hidden.isEmpty(), qPrintable(what));
         if (window != QStringLiteral("About") && !window.endsWith(QStringLiteral("详情")) &&
-            window != QStringLiteral("账本管理") && window != QStringLiteral("管理分组"))
+            window != QStringLiteral("账本管理") && window != QStringLiteral("管理分组") &&
+            window != QStringLiteral("登录窗口"))
             QVERIFY2(seen.buttons.size() >= 2,
                      qPrintable(what + QStringLiteral(" buttons ") + seen.buttons.join(',')));
         w.hide();
