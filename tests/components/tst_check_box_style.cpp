@@ -50,6 +50,8 @@ private slots:
         const QImage unchecked = box->grab().toImage();
         box->setChecked(true);
         const QImage checked = box->grab().toImage();
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+            checked.scaled(checked.size() * 4).save(dir + QStringLiteral("/check_box_checked.png"));
         QVERIFY(checked != unchecked);
         // A tick: the filled indicator holds more than its fill colour.
         QVERIFY2(indicator_colours(box).size() > 1, "the checked indicator is one plain colour");

@@ -145,6 +145,12 @@ Opened measure(QWidget *window)
     return opened;
 }
 
+void save_shot(QWidget *window, const QString &name)
+{
+    if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // What is done in a window that opens before the window to measure opens from it (a button of
 // it clicked); returns once that window has closed.
 using Inside = std::function<void(QWidget *window)>;
@@ -177,6 +183,7 @@ void measure_next_window(std::shared_ptr<std::optional<Opened>> opened, Inside i
             inside(window);
         } else {
             *opened = measure(window);
+            save_shot(window, QStringLiteral("window_") + opened->value().name);
         }
         if (auto *dialog = qobject_cast<QDialog *>(window))
             dialog->done(QDialog::Rejected);
@@ -184,12 +191,6 @@ void measure_next_window(std::shared_ptr<std::optional<Opened>> opened, Inside i
             window->close();
     });
     timer->start(10);
-}
-
-void save_shot(QWidget *window, const QString &name)
-{
-    if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -507,7 +508,10 @@ int main(int argc, char *argv[])
                    .arg(LAPTOP_SCREEN.height())
                    .toUtf8());
     file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QDir::toNativeSeparators(config).toUtf8());
+    // Under a display of that size (xvfb-run -s "-screen 0 1366x768x24", QT_QPA_PLATFORM=xcb) the
+    // tests run on it instead.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == QStringLiteral("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QDir::toNativeSeparators(config).toUtf8());
     QApplication app(argc, argv);
     TestLaptopScreen test;
     QTEST_SET_MAIN_SOURCE_PATH
