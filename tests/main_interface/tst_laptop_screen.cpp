@@ -323,6 +323,7 @@ private slots:
             {"赎回", "RedemptionDialog"},
             {"转换", "ConversionDialog"},
             {"分红", "DividendDialog"},
+            {"删除", "DeleteDialog"},
             {"修改转换记录", "ConversionDialog"},
             {"管理分组", "GroupManagementDialog"},
             {"新增组合", "NewGroupDialog"},
@@ -330,6 +331,7 @@ private slots:
             {"资产详情", "AssetDetailDialog"},
             {"登录窗口", "StartWidget"},
             {"账本管理", "QDialog"},
+            {"新建账本", "LedgerEditDialog"},
             {"About", "AboutDialog"},
             {"Feedback", "FeedbackDialog"},
             {"开放式基金详情", "FundDetailWidget"},
@@ -385,8 +387,14 @@ private slots:
             QVERIFY(ledger);
             QComboBox *ledgers = ledger->ledger_selector->ledger_combo;
             QTRY_COMPARE(ledgers->count(), 2);
-            if (window == QStringLiteral("账本管理")) {
-                open = [ledger] { ledger->ledger_selector->btn_manage->click(); };
+            if (window == QStringLiteral("账本管理") || window == QStringLiteral("新建账本")) {
+                LedgerSelectorWidget *selector = ledger->ledger_selector;
+                open = [selector] { selector->btn_manage->click(); };
+                if (window == QStringLiteral("新建账本"))
+                    inside = [selector](QWidget *) {
+                        QVERIFY(selector->btn_new);
+                        QTest::mouseClick(selector->btn_new, Qt::LeftButton);
+                    };
             } else {
                 ledgers->setCurrentIndex(
                     ledgers->findData(QVariant::fromValue(services::LedgerId(ledger_id))));
@@ -399,6 +407,7 @@ private slots:
                     {QStringLiteral("赎回"), page->btn_redeem},
                     {QStringLiteral("转换"), page->btn_convert},
                     {QStringLiteral("分红"), page->btn_dividend},
+                    {QStringLiteral("删除"), page->btn_delete},
                     {QStringLiteral("管理分组"), page->btn_manage_group},
                     {QStringLiteral("新增组合"), page->btn_manage_group},
                     {QStringLiteral("组合详情"), page->btn_manage_group}};
