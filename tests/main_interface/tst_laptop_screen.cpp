@@ -51,7 +51,7 @@ namespace {
 const QSize LAPTOP_SCREEN(1366, 768);
 
 // The height of a chart whose axis labels read (a collapsed chart shows "…" for each of them).
-constexpr int READABLE_CHART = 150;
+constexpr int READABLE_CHART = 180;
 
 // A ledger of `funds` holdings, each bought once, for `user`; its id.
 int add_ledger(LocalServiceFixture &service, const LocalServiceFixture::User &user, int funds)

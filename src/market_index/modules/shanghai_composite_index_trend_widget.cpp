@@ -103,7 +103,7 @@ void ShanghaiCompositeIndexTrendWidget::init_ui()
     auto *layout = new QVBoxLayout;
     // Never squeezed to a strip whose axis labels all read "…" (the log dock opening below the
     // page, a low window): the page scrolls before the chart gets lower than this.
-    chart_view->setMinimumHeight(150);
+    chart_view->setMinimumHeight(180);
     volume_chart_view->setMinimumHeight(40);
     layout->addWidget(chart_view, 3);
     layout->addWidget(volume_chart_view, 1);
