@@ -16,9 +16,19 @@ class TestDateField : public QObject
     Q_OBJECT
 
 private slots:
+    void typed_after_a_pick_data()
+    {
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("showing today") << false;
+        QTest::newRow("emptied (a stored date that did not read)") << true;
+    }
+
     void typed_after_a_pick()
     {
+        QFETCH(bool, emptied);
         std::unique_ptr<QDateEdit> edit(ledger_form::date_edit());
+        if (emptied)
+            ledger_form::clear_date(edit.get());
         edit->show();
         QVERIFY(QTest::qWaitForWindowActive(edit.get()));
         const QString form = edit->displayFormat();
