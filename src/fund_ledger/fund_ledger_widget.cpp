@@ -64,7 +64,7 @@ void FundLedgerWidget::init_ui()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     main_stack = new QStackedWidget;
-    scroll->setWidget(main_stack); // styled once, where it stays
+    scroll->setWidget(main_stack);
     scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
     // Only the page in view counts for the room the stack asks for: the summary's cards do not
