@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRect>
 #include <QRegion>
@@ -184,6 +185,10 @@ void measure_next_window(std::shared_ptr<std::optional<Opened>> opened, Inside i
         } else {
             *opened = measure(window);
             save_shot(window, QStringLiteral("window_") + opened->value().name);
+            // The whole screen as well (under a display: the window over the main window).
+            if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+                window->screen()->grabWindow(0).save(dir + QStringLiteral("/screen_") + opened->value().name +
+                                                     QStringLiteral(".png"));
         }
         if (auto *dialog = qobject_cast<QDialog *>(window))
             dialog->done(QDialog::Rejected);
