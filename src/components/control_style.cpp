@@ -72,7 +72,9 @@ void ControlStyle::apply_checkbox_style(QWidget *widget)
         " background-color: transparent;"
         "}"
         "QCheckBox::indicator:hover { border: 2px solid #ffffff; }"
-        "QCheckBox::indicator:checked { background-color: #ffffff; border: 2px solid #ffffff; }"
+        // A styled indicator draws no tick of its own: the checked one shows ours.
+        "QCheckBox::indicator:checked { background-color: #ffffff; border: 2px solid #ffffff;"
+        " image: url(:/assets/images/check_tick.png); }"
         "QCheckBox::indicator:disabled { background-color: #555555; border: 1px solid #777777; }"
         "QCheckBox:disabled { color: #888888; }"));
 }

@@ -8,8 +8,11 @@
 #include "fund_ledger/transaction_record_widget.h"
 
 #include <QButtonGroup>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QScrollArea>
+#include <QSizePolicy>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,8 +57,24 @@ void FundLedgerWidget::init_ui()
     layout->setSpacing(0);
     ledger_selector = new LedgerSelectorWidget(this);
     layout->addWidget(ledger_selector);
-    main_stack = new QStackedWidget(this);
-    layout->addWidget(main_stack, 1);
+    // The selector stays in place; what is below it scrolls where the window is too small for it
+    // (the summary's cards, a ledger's page), so the page never asks the window for more room.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ledger_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    main_stack = new QStackedWidget;
+    scroll->setWidget(main_stack);
+    scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
+    // Only the page in view counts for the room the stack asks for: the summary's cards do not
+    // make a ledger's pages scroll.
+    connect(main_stack, &QStackedWidget::currentChanged, this, [this](int current) {
+        for (int i = 0; i < main_stack->count(); ++i)
+            main_stack->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                                 i == current ? QSizePolicy::Preferred
+                                                              : QSizePolicy::Ignored);
+    });
 
     account_summary_widget = new AccountSummaryWidget(this);
     forward_status(account_summary_widget);
@@ -112,6 +131,7 @@ void FundLedgerWidget::init_ui()
     view_layout->addWidget(sidebar);
     view_layout->addWidget(container, 1);
     main_stack->addWidget(ledger_view);
+    ledger_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     summary_follower_ =
         new LedgerChangeFollower(account_summary_widget, [this] { account_summary_widget->refresh(); });

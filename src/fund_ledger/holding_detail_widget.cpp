@@ -119,6 +119,9 @@ void HoldingDetailWidget::init_ui()
     button_layout->addStretch();
 
     layout->addLayout(summary_layout);
+    // The actions sit above the lists, so the records panel opening below the holdings moves none
+    // of them, and they stay in view however many holdings the list shows.
+    layout->addLayout(button_layout);
 
     holding_tree = new FittedTreeWidget(this);
     holding_tree->setHeaderLabels({QStringLiteral("基金代码"), QStringLiteral("基金名称"),
@@ -131,8 +134,6 @@ void HoldingDetailWidget::init_ui()
             &HoldingDetailWidget::on_context_menu);
     connect(holding_tree, &QTreeWidget::itemClicked, this, &HoldingDetailWidget::on_holding_item_clicked);
     layout->addWidget(holding_tree);
-
-    layout->addLayout(button_layout);
 
     transaction_tree = new QTreeWidget(this);
     transaction_tree->setHeaderLabels(

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -236,6 +238,14 @@ void MainWindow::init_ui()
     dock_log->setFloating(false);
     addDockWidget(Qt::BottomDockWidgetArea, dock_log);
     dock_log->setVisible(false);
+    // The log opens low (a few lines) and leaves the page its room; the user may pull it higher.
+    connect(
+        dock_log, &QDockWidget::visibilityChanged, this,
+        [this](bool visible) {
+            if (visible && !dock_log->isFloating())
+                resizeDocks({dock_log}, {std::max(72, height() / 9)}, Qt::Vertical);
+        },
+        Qt::SingleShotConnection);
 
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (!screens.isEmpty()) {
@@ -343,8 +353,10 @@ void MainWindow::fit_pages(bool force)
     // it styles nothing they would not be); nothing to do while that fits the window and a laptop
     // screen.
     frame->invalidate();
-    const QSize needed = frame->minimumSize();
-    const QSize room = isVisible() ? size().boundedTo(LAPTOP_SCREEN_ROOM) : LAPTOP_SCREEN_ROOM;
+    // The minimum the layout gives the window: the menu bar's height included.
+    const QSize needed = frame->totalMinimumSize();
+    const QSize window = size_before_growth_.isValid() ? size_before_growth_ : size();
+    const QSize room = isVisible() ? window.boundedTo(LAPTOP_SCREEN_ROOM) : LAPTOP_SCREEN_ROOM;
     if (needed.width() <= room.width() && needed.height() <= room.height())
         return;
     // The room a page has in that window: the window less what surrounds the page area.
@@ -361,6 +373,34 @@ void MainWindow::fit_pages(bool force)
     for (QWidget *page : larger.isEmpty() ? unfitted : larger)
         scroll_inside(page);
     frame->invalidate();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const QSize before = event->oldSize();
+    const QSize now = event->size();
+    // Only the layout makes a window larger than it was and exactly as large as its minimum (in
+    // one direction): a page or the log dock pushed the minimum up before fit_pages saw it.
+    const bool grown = (now.height() > before.height() && now.height() == minimumHeight()) ||
+                       (now.width() > before.width() && now.width() == minimumWidth());
+    if (!isVisible() || !before.isValid() || !grown || size_before_growth_.isValid())
+        return;
+    size_before_growth_ = before;
+    fit_pages(true);
+    size_before_growth_ = QSize();
+    // Back to the size it had, once the layout has taken in the pages that scroll now (never below
+    // what it still needs).
+    QMetaObject::invokeMethod(
+        this,
+        [this, before]() {
+            if (QLayout *frame = layout())
+                frame->activate();
+            const QSize back = before.expandedTo(minimumSize());
+            if (isVisible() && back != size())
+                resize(back);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::setVisible(bool visible)

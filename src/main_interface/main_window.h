@@ -210,6 +210,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A window its layout grew to a minimum pushed up (a page, the log dock) before the pages were
+    // judged: they are judged for the size it had, and it goes back to that size (fit_pages).
+    void resizeEvent(QResizeEvent *event) override;
     // Watches the start window: closed with nobody signed in, it ends the program. And the page
     // area's layout requests (fit_pages).
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -240,6 +243,8 @@ private:
     // its tab has scrolls inside it. Judged when what the pages need has changed, or when `force`.
     void fit_pages(bool force = false);
     QSize pages_need_judged_;
+    // The window's size before its layout grew it, while the pages are judged for it.
+    QSize size_before_growth_;
     // A page's status text: kept for the page and shown while the page is the current tab.
     void set_page_status_text(QWidget *page, const QString &text);
     void on_current_tab_changed(int index);

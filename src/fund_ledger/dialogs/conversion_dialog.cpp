@@ -1,5 +1,6 @@
 #include "fund_ledger/dialogs/conversion_dialog.h"
 
+#include "components/scrolled_form.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
@@ -8,15 +9,22 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,11 +80,15 @@ void ConversionDialog::init_ui()
     setWindowTitle(
         (mode == QStringLiteral("edit") ? QStringLiteral("修改转换记录 - ") : QStringLiteral("转换 - ")) +
         fund_name);
-    setFixedWidth(540);
-    auto *layout = new QVBoxLayout(this);
+    // The form scrolls on a screen too low for it; OK and Cancel stay in view below it.
+    auto *outer = new QVBoxLayout(this);
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrolled_form::wrap(form, this), 1);
     QValidator *decimal = ledger_form::decimal_validator(this);
-    auto box = [this, layout](const QString &title) {
-        auto *group = new QGroupBox(title, this);
+    auto box = [form, layout](const QString &title) {
+        auto *group = new QGroupBox(title, form);
         group->setStyleSheet(GROUP_BOX_STYLE);
         layout->addWidget(group);
         return group;
@@ -146,17 +158,17 @@ void ConversionDialog::init_ui()
     remark_edit = ledger_form::remark_edit();
     remark_layout->addWidget(remark_edit, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btn_ok = new QPushButton(QStringLiteral("确定"));
-    btn_cancel = new QPushButton(QStringLiteral("取消"));
-    buttons->addWidget(btn_ok);
-    buttons->addWidget(btn_cancel);
-    layout->addLayout(buttons);
-    connect(btn_ok, &QPushButton::clicked, this, &ConversionDialog::on_ok);
-    connect(btn_cancel, &QPushButton::clicked, this, &ConversionDialog::reject);
-    set_action_buttons({btn_ok});
+    // OK and Cancel as in the other entry dialogs: OK is the default button.
+    QDialogButtonBox *buttons = add_ok_cancel(outer, [this] { on_ok(); });
+    btn_ok = buttons->button(QDialogButtonBox::Ok);
+    btn_cancel = buttons->button(QDialogButtonBox::Cancel);
     set_required_dates(btn_ok, {convert_date_edit, confirm_date_edit});
+
+    // 540 wide, and as high as the form where the screen has room for it (three quarters of its
+    // height); the form scrolls in the rest.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() * 3 / 4 : sizeHint().height();
+    resize(std::max(540, minimumSizeHint().width()), std::min(sizeHint().height(), room));
 }
 
 void ConversionDialog::set_held_shares(double shares)

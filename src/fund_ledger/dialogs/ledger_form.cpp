@@ -290,6 +290,9 @@ QTextEdit *remark_edit(const QString &placeholder)
 QDateEdit *date_edit()
 {
     auto *edit = new QDateEdit;
+    // One numeric form in every locale, the form records are stored in: the locale's own may name
+    // the month (digits typed there are ignored) or drop leading zeros that typing then shows.
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
     edit->setDate(Clock::today());
     return edit;

@@ -119,7 +119,8 @@ void add_row(QBoxLayout *layout, const QString &label, QWidget *field, bool wide
 QLineEdit *line_edit(const QString &placeholder, QValidator *validator = nullptr);
 // The remark field: plain text only, 60 pixels high.
 QTextEdit *remark_edit(const QString &placeholder = QStringLiteral("请输入备注"));
-// A date field with its calendar pop-up, showing today.
+// A date field with its calendar pop-up, showing today, in one numeric form ("yyyy-MM-dd") in
+// every locale, so a date can be typed as well as picked.
 QDateEdit *date_edit();
 // Empties a date field: it shows nothing until a date is chosen; its calendar then opens on the
 // current month. has_date() tells whether it holds a date.

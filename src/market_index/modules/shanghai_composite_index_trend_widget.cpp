@@ -101,6 +101,10 @@ void ShanghaiCompositeIndexTrendWidget::init_ui()
     volume_chart_view->setMaximumHeight(200);
 
     auto *layout = new QVBoxLayout;
+    // Never squeezed to a strip whose axis labels all read "…" (the log dock opening below the
+    // page, a low window): the page scrolls before the chart gets lower than this.
+    chart_view->setMinimumHeight(180);
+    volume_chart_view->setMinimumHeight(40);
     layout->addWidget(chart_view, 3);
     layout->addWidget(volume_chart_view, 1);
     layout->setContentsMargins(5, 5, 5, 5);
