@@ -25,7 +25,7 @@ public:
     explicit FundRatioWidget(QWidget *parent = nullptr);
 
     // Asks for the ledger's holdings (nothing without a ledger id other than 0).
-    void refresh();
+    void refresh() override;
 
     struct Slice
     {
@@ -48,6 +48,7 @@ public:
     QChartView *chart_view = nullptr;
 
 protected:
+    void clear_view() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
