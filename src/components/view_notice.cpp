@@ -83,6 +83,7 @@ bool ViewNotice::eventFilter(QObject *watched, QEvent *event)
 void ViewNotice::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (state_ == State::Failed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (state_ == State::Failed && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
         emit reload_requested();
 }
