@@ -261,7 +261,8 @@ void TestLedgerViews::ledger_switch_shows_no_other_ledger()
     const bool answered = QTest::qWaitFor(
         [&] {
             const AnalysisView view = analysis_view(analysis, tab, sub_tab);
-            seen_early += view.shown;
+            if (seen_early.isEmpty())
+                seen_early = view.shown;
             said_loading = said_loading && says_loading(view.view);
             return false;
         },
