@@ -13,8 +13,8 @@ ViewNotice::ViewNotice(QWidget *view)
     setWordWrap(true);
     setAutoFillBackground(true);
     // Its own look over whatever the page around sets: readable on the dark charts and the light
-    // lists alike, and opaque enough that the rows below it are not taken for current ones.
-    setStyleSheet(QStringLiteral("QLabel#view_notice { background-color: rgba(40, 40, 40, 225); "
+    // lists alike, and opaque, so that nothing below it is taken for current figures.
+    setStyleSheet(QStringLiteral("QLabel#view_notice { background-color: #282828; "
                                  "color: #f0f0f0; font-size: 14px; padding: 12px; }"));
     view_->installEventFilter(this);
     if (area_)

@@ -310,7 +310,11 @@ void ProfitStatisticsWidget::clear_figures()
 void ProfitStatisticsWidget::clear_holdings_views()
 {
     custom_bar_chart->set_data({});
+    // At once: animated, the old slices would fade out over the next figures' wait.
+    const QChart::AnimationOptions animations = chart->animationOptions();
+    chart->setAnimationOptions(QChart::NoAnimation);
     pie_series->clear();
+    chart->setAnimationOptions(animations);
     asset_map_widget->clear_data();
     group_asset_map_widget->clear_data();
 }

@@ -62,6 +62,14 @@ bool says_failed(QWidget *view)
     return notice && !notice->isHidden() && notice->text().contains(QStringLiteral("载入失败"));
 }
 
+// With TAMREL_SHOT_DIR set, a picture of `widget` as it is now, as `name`.png (for looking at by eye).
+void shot_now(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 bool no_notice(QWidget *view)
 {
     const QLabel *notice = notice_on(view);
@@ -257,12 +265,17 @@ void TestLedgerViews::ledger_switch_shows_no_other_ledger()
     choose_ledger(ledger_page.get(), second);
     QStringList seen_early;
     bool said_loading = true;
+    QString shot_name;
     // For most of the wait for the second ledger's replies, at every turn of the event loop.
     const bool answered = QTest::qWaitFor(
         [&] {
             const AnalysisView view = analysis_view(analysis, tab, sub_tab);
             if (seen_early.isEmpty())
                 seen_early = view.shown;
+            if (said_loading && shot_name.isEmpty()) {
+                shot_name = QStringLiteral("switch_tab%1_%2_%3").arg(tab).arg(sub_tab).arg(to_other);
+                shot_now(ledger_page.get(), shot_name + QStringLiteral("_waiting"));
+            }
             said_loading = said_loading && says_loading(view.view);
             return false;
         },
@@ -287,6 +300,7 @@ void TestLedgerViews::ledger_switch_shows_no_other_ledger()
         if (tab != 1 && tab != 2 && !(tab == 7 && sub_tab == 1))
             QVERIFY(analysis_view(analysis, tab, sub_tab).shown != before);
     }
+    shot_now(ledger_page.get(), shot_name + QStringLiteral("_loaded"));
     QCOMPARE(env->boxes.count(), 0);
 }
 
@@ -329,6 +343,7 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QVERIFY2(!status_under_box.isEmpty() && status_under_box != QStringLiteral("查询持仓列表完成."),
              qPrintable(status_under_box));
     QCOMPARE(status_under_box, env->boxes.texts().last());
+    shot_now(ledger_page.get(), QStringLiteral("holdings_reload_failed"));
 
     QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
     for (const auto &[tab, sub_tab] : {std::pair{0, 0}, {3, 0}, {7, 0}, {7, 1}}) {
