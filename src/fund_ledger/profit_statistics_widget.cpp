@@ -221,6 +221,8 @@ void ProfitStatisticsWidget::init_stock_portfolio_tab()
     auto *layout = new QVBoxLayout(stock_portfolio_tab);
     layout->setContentsMargins(0, 1, 0, 0);
     stock_portfolio_widget = new StockPortfolioWidget;
+    connect(stock_portfolio_widget, &StockPortfolioWidget::status_text_changed, this,
+            &ProfitStatisticsWidget::status_bar_text_changed);
     layout->addWidget(stock_portfolio_widget);
 }
 

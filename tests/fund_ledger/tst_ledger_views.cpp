@@ -156,6 +156,8 @@ private slots:
     void ledger_switch_shows_no_other_ledger_data();
     void ledger_switch_shows_no_other_ledger();
     void failed_holdings_reload_after_a_change();
+    void module_load_failure_in_place_data();
+    void module_load_failure_in_place();
     void group_list_after_a_failed_reload();
     void ledger_combo_after_a_failed_first_load();
     void ledger_management_list_says_it_loads_data();
@@ -370,6 +372,47 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QCOMPARE(analysis_view(analysis, 0, 0).shown.size(), 2);
     QCOMPARE(env->boxes.count(), boxes_before + 1);
     QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+}
+
+// A tab of "收益分析" that loads its own figures, its load failing: it draws nothing, says the
+// failure over its view and in the status line; a click on the notice loads again.
+void TestLedgerViews::module_load_failure_in_place_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("基金占比") << 4 << "/holdings";
+    QTest::newRow("分组排名") << 5 << "/holding-groups";
+    QTest::newRow("重仓分析") << 8 << "/holdings/stock-portfolio";
+}
+
+void TestLedgerViews::module_load_failure_in_place()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, tail);
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 97,
+                QStringLiteral("稳健组合"));
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    navigate(ledger_page.get(), 1);
+    QTRY_VERIFY(analysis->total_asset_widget->value_label->text() != QStringLiteral("--"));
+    QString status_line;
+    connect(ledger_page.get(), &BasicWidget::status_bar_text_changed, this,
+            [&status_line](const QString &text) { status_line = text; });
+    const QString path = QStringLiteral("/fund_ledger/%1").arg(env->ledger_id) + tail;
+    env->service->set_reply(path, 500, R"({"code":500,"message":"服务异常"})");
+    analysis->tab_widget->setCurrentIndex(tab);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    const AnalysisView failed = analysis_view(analysis, tab, 0);
+    QVERIFY(failed.shown.isEmpty());
+    QVERIFY(says_failed(failed.view));
+    QCOMPARE(status_line, env->boxes.texts().first());
+    env->service->clear_fault(path);
+    QTest::mouseClick(notice_on(failed.view), Qt::LeftButton);
+    QTRY_VERIFY(!analysis_view(analysis, tab, 0).shown.isEmpty());
+    QVERIFY(no_notice(failed.view));
+    QCOMPARE(env->boxes.count(), 1);
 }
 
 // "管理分组" opened from "持仓明细"; a reload of its list fails: the list says so in place, a

@@ -15,12 +15,6 @@ class FundRatioWidget : public LedgerModuleWidget
 {
     Q_OBJECT
 
-signals:
-    // The status line of a reply whose holdings held values of the wrong kind
-    // ("2条记录含无法读取的数值"). A signal of our own beside the donut's drawing: the page that
-    // holds it passes the text to its status line, as every list that leaves out values says so.
-    void status_text_changed(const QString &text);
-
 public:
     explicit FundRatioWidget(QWidget *parent = nullptr);
 

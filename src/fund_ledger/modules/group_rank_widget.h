@@ -32,12 +32,6 @@ public:
 
     CustomBarChart *custom_bar_chart = nullptr;
 
-signals:
-    // The status line naming the holdings with a figure that cannot be read. A signal of our own
-    // beside the ranking: the page that holds it passes the text to its status line, as every list
-    // that leaves out values says so.
-    void status_text_changed(const QString &text);
-
 protected:
     void clear_view() override;
 

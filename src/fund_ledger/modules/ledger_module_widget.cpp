@@ -67,6 +67,7 @@ void LedgerModuleWidget::show_failure(const services::Failure &failure)
 {
     clear_view();
     notice->show_failed(ViewNotice::load_failed_text(), failure.text);
+    emit status_text_changed(failure.text);
     show_failure_box(ledger_view::box_parent(this), failure);
 }
 
@@ -74,5 +75,6 @@ void LedgerModuleWidget::show_error(const QString &text)
 {
     clear_view();
     notice->show_failed(ViewNotice::load_failed_text(), text);
+    emit status_text_changed(text);
     MsgBox::error_box(ledger_view::box_parent(this), text);
 }

@@ -35,6 +35,11 @@ public:
     services::OptionalLedgerId ledger_id;
     ViewNotice *notice = nullptr;
 
+signals:
+    // A text for the status line of the page that holds the module: the failure of a load (before
+    // its box), or how many rows of a reply held values of the wrong kind ("2条记录含无法读取的数值").
+    void status_text_changed(const QString &text);
+
 protected:
     explicit LedgerModuleWidget(QWidget *parent = nullptr);
 
@@ -53,7 +58,7 @@ protected:
     // Whether `stamp` is still the latest request of the current ledger.
     bool is_current(int stamp) const;
     // The box of a failed request (in the application's look, whatever style the page around
-    // gives); the view empties and its notice tells the failure.
+    // gives); the view empties, its notice and the status line tell the failure.
     void show_failure(const services::Failure &failure);
     // An error box with `text`, in the same look, and the same notice.
     void show_error(const QString &text);
