@@ -2,6 +2,8 @@
 
 #include "fund_data/market_stats_page.h"
 
+class ViewNotice;
+
 // The page "规模变动": per report date, the funds that disclosed, the units subscribed and redeemed
 // in the period and the total units and net assets at its end, as one list from the service.
 class FundScaleChangeWidget : public fund_data::MarketStatsPage
@@ -11,7 +13,9 @@ class FundScaleChangeWidget : public fund_data::MarketStatsPage
 public:
     explicit FundScaleChangeWidget(PageHost *host, QWidget *parent = nullptr);
 
-    // Empties the table and asks for the list again; an older request still on its way is aborted.
+    // Asks for the list again; an older request still on its way is aborted. The rows shown stay
+    // until the reply decides: its rows replace them, an empty reply empties the table, and a
+    // failure covers them with a notice that says so (a click on it loads again).
     void refresh();
 
     QTreeWidget *fund_table() const { return table(); }
@@ -24,4 +28,5 @@ private:
     void set_table_data(const QList<services::Record> &fund_list);
 
     QList<services::Record> fund_list_;
+    ViewNotice *notice_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
@@ -76,7 +77,8 @@ services::OptionalLedgerId LedgerSelectorWidget::ledger_of(const QVariant &data)
 
 void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPointer<QNetworkReply> &load,
                                            const QPointer<QNetworkReply> &other,
-                                           std::function<void(const QList<services::LedgerEntry> &)> apply)
+                                           std::function<void(const QList<services::LedgerEntry> &)> apply,
+                                           std::function<void(const QString &)> failed_in_place)
 {
     // A load that also serves the other list's current request goes on for that list alone.
     const int stamp = generation.supersede(load, other);
@@ -87,9 +89,11 @@ void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPoint
             if (gen->is_current(stamp))
                 apply(rows);
         },
-        [this, gen, stamp](const services::Failure &failure) {
-            if (gen->is_current(stamp))
-                warn(failure.text);
+        [this, gen, stamp, failed_in_place](const services::Failure &failure) {
+            if (!gen->is_current(stamp))
+                return;
+            failed_in_place(failure.text);
+            warn(failure.text);
         });
 }
 
@@ -102,8 +106,16 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
 {
     if (!signed_in())
         return;
-    request_ledgers(combo_generation_, combo_load_, list_load_,
-                    [this, keep](const QList<services::LedgerEntry> &rows) { fill_combo(rows, keep); });
+    // An empty combo says why it is empty; one with entries keeps them until the reply decides.
+    if (ledger_combo->count() == 0)
+        ledger_combo->setPlaceholderText(ViewNotice::loading_text());
+    request_ledgers(
+        combo_generation_, combo_load_, list_load_,
+        [this, keep](const QList<services::LedgerEntry> &rows) { fill_combo(rows, keep); },
+        [this](const QString &) {
+            if (ledger_combo->count() == 0)
+                ledger_combo->setPlaceholderText(QStringLiteral("账本列表载入失败, 请点击刷新"));
+        });
 }
 
 void LedgerSelectorWidget::fill_combo(const QList<services::LedgerEntry> &rows,
@@ -174,6 +186,8 @@ void LedgerSelectorWidget::on_manage_ledger()
     layout->addWidget(new QLabel(QStringLiteral("账本列表:"), &dialog));
     ledger_list = new QListWidget(&dialog);
     layout->addWidget(ledger_list);
+    list_notice = new ViewNotice(ledger_list);
+    connect(list_notice, &ViewNotice::reload_requested, this, &LedgerSelectorWidget::load_ledgers_to_list);
     load_ledgers_to_list();
     connect(ledger_list, &QListWidget::itemClicked, this, &LedgerSelectorWidget::on_ledger_item_clicked);
     // The combo follows the highlighted ledger however it was reached (mouse or keyboard), so
@@ -213,11 +227,19 @@ void LedgerSelectorWidget::load_ledgers_to_list()
     if (!signed_in())
         return;
     QPointer<QListWidget> list = ledger_list;
-    request_ledgers(list_generation_, list_load_, combo_load_,
-                    [this, list](const QList<services::LedgerEntry> &rows) {
-                        if (list)
-                            fill_list(list, rows);
-                    });
+    QPointer<ViewNotice> notice = list_notice;
+    if (notice)
+        notice->show_loading();
+    request_ledgers(
+        list_generation_, list_load_, combo_load_,
+        [this, list](const QList<services::LedgerEntry> &rows) {
+            if (list)
+                fill_list(list, rows);
+        },
+        [notice](const QString &text) {
+            if (notice)
+                notice->show_failed(ViewNotice::load_failed_text(), text);
+        });
 }
 
 void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows)
@@ -237,6 +259,8 @@ void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::Le
     list->setCurrentItem(chosen);
     // Told with signals blocked: the buttons read the highlighted ledger's changes here.
     offer_ledger_changes();
+    if (list_notice && list == ledger_list)
+        list_notice->clear();
 }
 
 void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)

@@ -16,6 +16,7 @@ class AnnouncedReload;
 class QListWidgetItem;
 class QNetworkReply;
 class QPushButton;
+class ViewNotice;
 
 // The ledger choice above the ledger page: "账户汇总" (no ledger) followed by the signed-in user's
 // ledgers, a button that opens the ledger management dialog and a reload button.
@@ -30,6 +31,10 @@ class QPushButton;
 // The ledger management dialog opens on the chosen ledger: its list highlights that ledger and
 // nothing changes the choice but the user. The reloads after a ledger was created, edited or
 // deleted there keep the chosen ledger while it still exists.
+//
+// While the combo has no entries it says why in their place: "载入中…" while its first load runs,
+// the failure of that load after it ("刷新" loads again). The management list says "载入中…" over
+// itself while it loads and, after a failure, that it failed, a click on the notice loading again.
 class LedgerSelectorWidget : public QWidget
 {
     Q_OBJECT
@@ -47,6 +52,7 @@ public:
     QPushButton *btn_refresh = nullptr;
     // The list and buttons of the management dialog while it is open (null otherwise).
     QPointer<QListWidget> ledger_list;
+    QPointer<ViewNotice> list_notice; // over ledger_list
     QPointer<QPushButton> btn_new;
     QPointer<QPushButton> btn_edit;
     QPointer<QPushButton> btn_delete;
@@ -75,10 +81,11 @@ private:
     void fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows);
     // Sends the list request of `generation`, replacing `load`, which is aborted unless it is
     // `other` (the other list's current load, which one request may serve as well); `apply`
-    // receives the checked rows.
+    // receives the checked rows, `failed_in_place` the text of a failure (before its box).
     void request_ledgers(RequestGeneration &generation, QPointer<QNetworkReply> &load,
                          const QPointer<QNetworkReply> &other,
-                         std::function<void(const QList<services::LedgerEntry> &)> apply);
+                         std::function<void(const QList<services::LedgerEntry> &)> apply,
+                         std::function<void(const QString &)> failed_in_place);
     // The ledger of a combo or list entry (empty for "账户汇总").
     static services::OptionalLedgerId ledger_of(const QVariant &data);
     bool signed_in();

@@ -2,6 +2,7 @@
 
 #include "components/custom_bar_chart.h"
 #include "components/failure_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/modules/fund_ratio_widget.h"
@@ -18,6 +19,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QLineSeries>
 #include <QNetworkReply>
 #include <QPair>
 #include <QPieSeries>
@@ -145,6 +147,20 @@ void ProfitStatisticsWidget::init_ui()
     connect(tab_widget, &QTabWidget::currentChanged, this,
             &ProfitStatisticsWidget::on_tab_widget_current_changed);
     layout->addWidget(tab_widget);
+
+    // A notice clicked after a failure loads its view's figures again.
+    for (ViewNotice *notice : holdings_notices())
+        connect(notice, &ViewNotice::reload_requested, this, &ProfitStatisticsWidget::fetch_holdings);
+    connect(profit_trend_notice, &ViewNotice::reload_requested, this,
+            &ProfitStatisticsWidget::fetch_profit_trend);
+    connect(asset_trend_notice, &ViewNotice::reload_requested, this,
+            &ProfitStatisticsWidget::fetch_asset_trend);
+    connect(calendar_notice, &ViewNotice::reload_requested, this,
+            &ProfitStatisticsWidget::fetch_daily_profit);
+    // No figures before the first reply.
+    for (ViewNotice *notice : {rank_notice, profit_trend_notice, asset_trend_notice, allocation_notice,
+                               calendar_notice, asset_map_notice, group_map_notice})
+        notice->show_loading();
 }
 
 void ProfitStatisticsWidget::init_profit_rank_tab()
@@ -155,6 +171,7 @@ void ProfitStatisticsWidget::init_profit_rank_tab()
     custom_bar_chart->title = QStringLiteral("基金日收益排行");
     custom_bar_chart->setStyleSheet(QStringLiteral("background-color: #031C20;"));
     layout->addWidget(custom_bar_chart);
+    rank_notice = new ViewNotice(custom_bar_chart);
 }
 
 void ProfitStatisticsWidget::init_asset_allocation_tab()
@@ -176,6 +193,7 @@ void ProfitStatisticsWidget::init_asset_allocation_tab()
     view->setRenderHint(QPainter::Antialiasing);
     view->setStyleSheet(QStringLiteral("background-color: #031C20;"));
     layout->addWidget(view);
+    allocation_notice = new ViewNotice(view);
 }
 
 void ProfitStatisticsWidget::init_fund_ratio_tab()
@@ -203,6 +221,8 @@ void ProfitStatisticsWidget::init_stock_portfolio_tab()
     auto *layout = new QVBoxLayout(stock_portfolio_tab);
     layout->setContentsMargins(0, 1, 0, 0);
     stock_portfolio_widget = new StockPortfolioWidget;
+    connect(stock_portfolio_widget, &StockPortfolioWidget::status_text_changed, this,
+            &ProfitStatisticsWidget::status_bar_text_changed);
     layout->addWidget(stock_portfolio_widget);
 }
 
@@ -229,6 +249,7 @@ void ProfitStatisticsWidget::init_asset_map_tab()
     fund_layout->setContentsMargins(0, 0, 0, 0);
     asset_map_widget = new AssetMapWidget;
     fund_layout->addWidget(asset_map_widget);
+    asset_map_notice = new ViewNotice(asset_map_widget);
     asset_map_sub_tab->addTab(fund_tab, QStringLiteral("基金分布"));
     auto *group_tab = new QWidget;
     group_tab->setObjectName(QStringLiteral("group_distribution_tab"));
@@ -237,6 +258,7 @@ void ProfitStatisticsWidget::init_asset_map_tab()
     group_layout->setContentsMargins(0, 0, 0, 0);
     group_asset_map_widget = new GroupAssetMapWidget(this);
     group_layout->addWidget(group_asset_map_widget);
+    group_map_notice = new ViewNotice(group_asset_map_widget);
     asset_map_sub_tab->addTab(group_tab, QStringLiteral("分组分布"));
     asset_map_sub_tab->setTabPosition(QTabWidget::South);
     asset_map_sub_tab->setTabShape(QTabWidget::Triangular);
@@ -261,19 +283,53 @@ void ProfitStatisticsWidget::set_ledger_id(services::OptionalLedgerId id)
     stock_portfolio_widget->set_ledger_id(id);
     fund_ratio_widget->set_ledger_id(id);
     group_rank_widget->set_ledger_id(id);
-    if (changed) {
-        // Replies for the previous ledger are dropped, and its figures leave the tiles.
-        holdings_generation_.supersede(holdings_load_);
-        holdings_stale_ = true;
-        holdings_loading_ = false;
-        profit_trend_generation_.supersede(profit_trend_load_);
-        asset_trend_generation_.supersede(asset_trend_load_);
-        daily_profit_generation_.supersede(daily_profit_load_);
-        if (tiles_ledger_ && tiles_ledger_ != id) {
-            reset_tiles();
-            tiles_ledger_.reset();
-        }
-    }
+    // Replies for the previous ledger are dropped, and its figures leave every view.
+    if (changed)
+        clear_figures();
+}
+
+void ProfitStatisticsWidget::clear_figures()
+{
+    holdings_generation_.supersede(holdings_load_);
+    holdings_stale_ = true;
+    holdings_loading_ = false;
+    profit_trend_generation_.supersede(profit_trend_load_);
+    asset_trend_generation_.supersede(asset_trend_load_);
+    daily_profit_generation_.supersede(daily_profit_load_);
+    reset_tiles();
+    clear_holdings_views();
+    clear_trend(line_series, date_axis, value_axis);
+    clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
+    update_calendar();
+    for (ViewNotice *notice : {rank_notice, profit_trend_notice, asset_trend_notice, allocation_notice,
+                               calendar_notice, asset_map_notice, group_map_notice})
+        notice->show_loading();
+    fund_ratio_widget->clear_figures();
+    group_rank_widget->clear_figures();
+    stock_portfolio_widget->clear_figures();
+}
+
+void ProfitStatisticsWidget::clear_holdings_views()
+{
+    custom_bar_chart->set_data({});
+    // At once: animated, the old slices would fade out over the next figures' wait.
+    const QChart::AnimationOptions animations = chart->animationOptions();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    pie_series->clear();
+    chart->setAnimationOptions(animations);
+    asset_map_widget->clear_data();
+    group_asset_map_widget->clear_data();
+}
+
+QList<ViewNotice *> ProfitStatisticsWidget::holdings_notices() const
+{
+    return {rank_notice, allocation_notice, asset_map_notice, group_map_notice};
+}
+
+void ProfitStatisticsWidget::mark_loading(ViewNotice *notice)
+{
+    if (notice->state() != ViewNotice::State::None)
+        notice->show_loading();
 }
 
 void ProfitStatisticsWidget::refresh()
@@ -287,10 +343,8 @@ void ProfitStatisticsWidget::ledger_changed_elsewhere(services::LedgerId changed
 {
     if (!ledger_id || *ledger_id != changed)
         return;
-    holdings_stale_ = true;
-    // A load sent before the change brings the holdings from before it.
-    holdings_generation_.supersede(holdings_load_);
-    holdings_loading_ = false;
+    // Every figure shown is from before the change, and so is what a load sent before it brings.
+    clear_figures();
 }
 
 void ProfitStatisticsWidget::on_tab_widget_current_changed(int idx)
@@ -350,15 +404,18 @@ std::function<bool()> ProfitStatisticsWidget::start_fetch(const QString &start_t
     return [this, gen, stamp, ledger]() { return gen->is_current(stamp) && ledger_id == ledger; };
 }
 
-services::FailureHandler ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
-                                                                 const QString &done_text)
+services::FailureHandler
+ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
+                                        std::function<void(const QString &)> mark_failed)
 {
-    return [this, current = std::move(current), done_text](const services::Failure &failure) {
+    return [this, current = std::move(current),
+            mark_failed = std::move(mark_failed)](const services::Failure &failure) {
         if (!current())
             return;
-        emit status_bar_text_changed(done_text);
-        show_failure_box(this, failure);
+        mark_failed(failure.text);
+        // The status line says the failure while its box is up, never that the load was done.
         emit status_bar_text_changed(failure.text);
+        show_failure_box(this, failure);
     };
 }
 
@@ -374,30 +431,29 @@ void ProfitStatisticsWidget::fetch_holdings()
         QStringLiteral("请求账本持仓数据失败: "), QStringLiteral("请求账本持仓数据失败."),
         QStringLiteral("解析账本持仓数据响应失败: "), QStringLiteral("响应持仓数据返回错误: ")};
     holdings_loading_ = true;
-    services::FailureHandler failed = failure_handler(current, done_text);
+    for (ViewNotice *notice : holdings_notices())
+        mark_loading(notice);
+    services::FailureHandler failed = failure_handler(current, [this](const QString &reason) {
+        holdings_loading_ = false;
+        // The figures of an earlier reply are no longer known to hold.
+        reset_tiles();
+        clear_holdings_views();
+        for (ViewNotice *notice : holdings_notices())
+            notice->show_failed(ViewNotice::load_failed_text(), reason);
+    });
     holdings_load_ = services::fetch_ledger_holdings(
         ledger, texts, this,
-        [this, current, done_text, ledger](const QList<services::AnalysisHolding> &holdings) {
+        [this, current, done_text](const QList<services::AnalysisHolding> &holdings) {
             if (!current())
                 return;
             holdings_loading_ = false;
             holdings_stale_ = false;
             emit status_bar_text_changed(done_text);
-            tiles_ledger_ = ledger;
             update_statistics(holdings);
             if (const qsizetype unreadable = ledger_view::unreadable_rows(holdings); unreadable > 0)
                 emit status_bar_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
-        [this, current, failed](const services::Failure &failure) {
-            if (current()) {
-                holdings_loading_ = false;
-                // The totals of an earlier reply are no longer known to hold.
-                reset_tiles();
-                tiles_ledger_.reset();
-            }
-            failed(failure);
-        },
-        services::ContentType::Json);
+        failed, services::ContentType::Json);
 }
 
 void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHolding> &all)
@@ -430,6 +486,8 @@ void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHol
     update_asset_allocation(holdings);
     asset_map_widget->set_data(QList<services::LedgerHolding>(holdings.cbegin(), holdings.cend()));
     update_group_asset_map(holdings);
+    for (ViewNotice *notice : holdings_notices())
+        notice->clear();
 }
 
 void ProfitStatisticsWidget::update_asset_allocation(const QList<services::AnalysisHolding> &holdings)

@@ -31,6 +31,7 @@ class QTabWidget;
 class QValueAxis;
 class StockPortfolioWidget;
 class SummaryItemWidget;
+class ViewNotice;
 
 // "收益分析": four figure tiles over one ledger's holdings above nine analysis tabs (ranking by
 // yesterday's profit, profit-rate and market-value trends, allocation pie, hosted fund-ratio,
@@ -45,6 +46,11 @@ class SummaryItemWidget;
 // "资产地图"; the other tabs load their own data whenever they are chosen. A new load of a kind, and
 // another ledger, abort the load of that kind still in flight, so a hung one holds no connection;
 // the loads of the other kinds go on.
+//
+// Every tile, chart, list and map shows the current ledger's newest figures or says it has none:
+// from another ledger on, after clear_figures() and after its load failed, a tile reads "--" and a
+// chart or map is empty under its notice ("载入中…", or the failure with a way to load again). A
+// failure is also told in the status line and its box.
 class ProfitStatisticsWidget : public BasicWidget
 {
     Q_OBJECT
@@ -58,6 +64,10 @@ public:
     // `ledger_id` was changed on another page: the holdings shown are stale (the ledger page
     // reloads the page in view).
     void ledger_changed_elsewhere(services::LedgerId ledger_id);
+    // The figures shown are outdated (a change of the ledger was answered): every tile reads "--",
+    // every chart, list and map empties under "载入中…" until its figures are read again, and the
+    // loads still on their way (which may bring figures from before the change) are dropped.
+    void clear_figures();
 
     services::OptionalLedgerId ledger_id;
 
@@ -103,6 +113,16 @@ public:
     QPushButton *prev_month_btn = nullptr;
     QPushButton *next_month_btn = nullptr;
     QGridLayout *calendar_grid = nullptr;
+    QWidget *calendar_area = nullptr; // holds the grid
+
+    // The notices over the views this page fills itself (the hosted widgets have their own).
+    ViewNotice *rank_notice = nullptr;
+    ViewNotice *profit_trend_notice = nullptr;
+    ViewNotice *asset_trend_notice = nullptr;
+    ViewNotice *allocation_notice = nullptr;
+    ViewNotice *calendar_notice = nullptr;
+    ViewNotice *asset_map_notice = nullptr;
+    ViewNotice *group_map_notice = nullptr;
 
     // The fills of each reply (public for the tests and benchmarks). The tiles, the ranking, the
     // allocation pie and both asset maps leave out holdings with values of the wrong kind.
@@ -144,14 +164,23 @@ private:
     // its kind for that ledger (empty without one).
     std::function<bool()> start_fetch(const QString &start_text, RequestGeneration &generation,
                                       QPointer<QNetworkReply> &load);
-    // The failure handler of such a request: when still current, `done_text` on the status bar,
-    // then the error box and its text on the status bar.
-    services::FailureHandler failure_handler(std::function<bool()> current, const QString &done_text);
+    // The failure handler of such a request: when still current, `mark_failed` empties the views of
+    // the kind and tells the failure in their notices; the failure's text goes to the status bar,
+    // and its box comes.
+    services::FailureHandler failure_handler(std::function<bool()> current,
+                                             std::function<void(const QString &)> mark_failed);
+    // The views the holdings fill (ranking, allocation, both maps; the tiles apart), and their
+    // notices.
+    void clear_holdings_views();
+    QList<ViewNotice *> holdings_notices() const;
+    // Empties a trend chart and sets its axes back (no range of earlier figures).
+    void clear_trend(QLineSeries *series, QDateTimeAxis *dates, QValueAxis *values);
+    // A view without figures says that they are on their way; figures shown stay until replaced.
+    static void mark_loading(ViewNotice *notice);
 
     // A day cell for `day` (its number, a profit of "0.00", untinted), not yet in the grid.
     QWidget *new_day_cell(int day);
 
-    services::OptionalLedgerId tiles_ledger_;
     // The holdings shown are older than a change of the ledger, or not of this ledger.
     bool holdings_stale_ = true;
     // A holdings load of the current generation is under way.

@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 
 #include <QChart>
 #include <QChartView>
@@ -70,6 +71,7 @@ struct TrendChart
     QLineSeries *series;
     QDateTimeAxis *date_axis;
     QValueAxis *value_axis;
+    QChartView *view;
 };
 
 TrendChart build_trend_chart(QWidget *tab, const QString &title, const QString &value_title)
@@ -100,13 +102,14 @@ TrendChart build_trend_chart(QWidget *tab, const QString &title, const QString &
     value_axis->setTitleText(value_title);
     value_axis->setTitleBrush(QBrush(Qt::white));
     value_axis->setLabelsBrush(QBrush(Qt::white));
+    value_axis->setLabelsVisible(false); // until a point has a value
     chart->addAxis(value_axis, Qt::AlignLeft);
     series->attachAxis(value_axis);
     auto *view = new QChartView(chart, tab);
     view->setRenderHint(QPainter::Antialiasing);
     view->setStyleSheet(QStringLiteral("background-color: #031C20;"));
     layout->addWidget(view);
-    return {chart, series, date_axis, value_axis};
+    return {chart, series, date_axis, value_axis, view};
 }
 
 // Sets the date axis over [first, last]; one day is widened by 12 hours each way.
@@ -129,6 +132,7 @@ void ProfitStatisticsWidget::init_profit_trend_tab()
     line_series = built.series;
     date_axis = built.date_axis;
     value_axis = built.value_axis;
+    profit_trend_notice = new ViewNotice(built.view);
 }
 
 void ProfitStatisticsWidget::init_asset_trend_tab()
@@ -139,6 +143,18 @@ void ProfitStatisticsWidget::init_asset_trend_tab()
     asset_line_series = built.series;
     asset_date_axis = built.date_axis;
     asset_value_axis = built.value_axis;
+    asset_trend_notice = new ViewNotice(built.view);
+}
+
+void ProfitStatisticsWidget::clear_trend(QLineSeries *series, QDateTimeAxis *dates, QValueAxis *values)
+{
+    series->clear();
+    // Neither axis keeps the range of figures no longer shown; neither tells a value or a date.
+    dates->setLabelsVisible(false);
+    dates->setRange(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+                    QDateTime::fromMSecsSinceEpoch(24 * 3600 * 1000, Qt::UTC));
+    values->setLabelsVisible(false);
+    values->setRange(0, 1);
 }
 
 void ProfitStatisticsWidget::fetch_profit_trend()
@@ -148,6 +164,7 @@ void ProfitStatisticsWidget::fetch_profit_trend()
     if (!current)
         return;
     const QString done_text = QStringLiteral("持仓收益走势数据完成.");
+    mark_loading(profit_trend_notice);
     profit_trend_load_ = services::fetch_profit_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::YieldPoint> &points) {
@@ -156,7 +173,10 @@ void ProfitStatisticsWidget::fetch_profit_trend()
             emit status_bar_text_changed(done_text);
             update_profit_trend(points);
         },
-        failure_handler(current, done_text));
+        failure_handler(current, [this](const QString &reason) {
+            clear_trend(line_series, date_axis, value_axis);
+            profit_trend_notice->show_failed(ViewNotice::load_failed_text(), reason);
+        }));
 }
 
 void ProfitStatisticsWidget::fetch_asset_trend()
@@ -166,6 +186,7 @@ void ProfitStatisticsWidget::fetch_asset_trend()
     if (!current)
         return;
     const QString done_text = QStringLiteral("查询资产走势数据完成.");
+    mark_loading(asset_trend_notice);
     asset_trend_load_ = services::fetch_market_value_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::MarketValuePoint> &points) {
@@ -174,14 +195,17 @@ void ProfitStatisticsWidget::fetch_asset_trend()
             emit status_bar_text_changed(done_text);
             update_asset_trend(points);
         },
-        failure_handler(current, done_text));
+        failure_handler(current, [this](const QString &reason) {
+            clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
+            asset_trend_notice->show_failed(ViewNotice::load_failed_text(), reason);
+        }));
 }
 
 void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoint> &trend_list)
 {
-    line_series->clear();
+    profit_trend_notice->clear();
     if (trend_list.isEmpty()) {
-        date_axis->setLabelsVisible(false);
+        clear_trend(line_series, date_axis, value_axis);
         return;
     }
     QList<QPointF> points;
@@ -205,27 +229,30 @@ void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoin
         low = std::min(low, *rate);
         high = std::max(high, *rate);
     }
+    if (!first.isValid()) {
+        // Without a point the axes have no dates or values to tell.
+        clear_trend(line_series, date_axis, value_axis);
+        return;
+    }
     trend_chart::fit_animation(profit_chart, points.size());
     line_series->replace(points);
-    // Without a point the date axis has no dates to tell (its default range is in 1970).
-    date_axis->setLabelsVisible(first.isValid());
-    if (first.isValid()) {
-        set_date_range(date_axis, first, last);
-        // A tenth of the span each way; a flat trend gets one either side, or a share of its value
-        // where one would vanish next to a very large rate.
-        double bottom = low;
-        double top = high;
-        trend_chart::pad_value_range(bottom, top, 0.1, 10.0);
-        value_axis->setRange(bottom, top);
-    }
+    date_axis->setLabelsVisible(true);
+    value_axis->setLabelsVisible(true);
+    set_date_range(date_axis, first, last);
+    // A tenth of the span each way; a flat trend gets one either side, or a share of its value
+    // where one would vanish next to a very large rate.
+    double bottom = low;
+    double top = high;
+    trend_chart::pad_value_range(bottom, top, 0.1, 10.0);
+    value_axis->setRange(bottom, top);
     line_series->setColor(QColor(42, 130, 218));
 }
 
 void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValuePoint> &asset_trend_data)
 {
-    asset_line_series->clear();
+    asset_trend_notice->clear();
     if (asset_trend_data.isEmpty()) {
-        asset_date_axis->setLabelsVisible(false);
+        clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
         return;
     }
     QList<QPointF> points;
@@ -249,11 +276,14 @@ void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValu
         low = std::min(low, value);
         high = std::max(high, value);
     }
+    if (!first.isValid()) {
+        clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
+        return;
+    }
     trend_chart::fit_animation(asset_chart, points.size());
     asset_line_series->replace(points);
-    asset_date_axis->setLabelsVisible(first.isValid());
-    if (!first.isValid())
-        return;
+    asset_date_axis->setLabelsVisible(true);
+    asset_value_axis->setLabelsVisible(true);
     set_date_range(asset_date_axis, first, last);
     // 5 % below the smallest and above the largest value, measured on their size, so negative
     // values widen outwards too; a zero-width range is widened before it is set.
@@ -304,13 +334,17 @@ void ProfitStatisticsWidget::init_profit_calendar_tab()
     }
     layout->addLayout(weekday_layout);
 
-    calendar_grid = new QGridLayout;
+    calendar_area = new QWidget(profit_calendar_tab);
+    calendar_grid = new QGridLayout(calendar_area);
+    calendar_grid->setContentsMargins(0, 0, 0, 0);
     calendar_grid->setSpacing(5);
     for (int i = 0; i < 7; ++i)
         calendar_grid->setColumnStretch(i, 1);
     for (int i = 0; i < 6; ++i)
         calendar_grid->setRowStretch(i, 1);
-    layout->addLayout(calendar_grid, 1);
+    layout->addWidget(calendar_area, 1);
+    // Over the days only: the month can be stepped while they load.
+    calendar_notice = new ViewNotice(calendar_area);
     current_date = Clock::today();
     update_calendar();
 }
@@ -319,6 +353,8 @@ void ProfitStatisticsWidget::on_prev_month()
 {
     current_date = QDate(current_date.year(), current_date.month(), 1).addMonths(-1);
     update_calendar();
+    if (has_ledger())
+        calendar_notice->show_loading(); // the new month's days are not read yet
     fetch_daily_profit();
 }
 
@@ -326,6 +362,8 @@ void ProfitStatisticsWidget::on_next_month()
 {
     current_date = QDate(current_date.year(), current_date.month(), 1).addMonths(1);
     update_calendar();
+    if (has_ledger())
+        calendar_notice->show_loading(); // the new month's days are not read yet
     fetch_daily_profit();
 }
 
@@ -351,7 +389,7 @@ void ProfitStatisticsWidget::update_calendar()
         for (int column = 0; column < 7; ++column) {
             if ((row == 0 && column < first_day_weekday) || day > days_in_month) {
                 if (blanks == blank_cells_.size()) {
-                    auto *filler = new QWidget(profit_calendar_tab);
+                    auto *filler = new QWidget(calendar_area);
                     filler->setMinimumSize(40, 60);
                     blank_cells_.append(filler);
                 }
@@ -384,7 +422,7 @@ void ProfitStatisticsWidget::update_calendar()
 
 QWidget *ProfitStatisticsWidget::new_day_cell(int day)
 {
-    auto *cell = new QWidget(profit_calendar_tab);
+    auto *cell = new QWidget(calendar_area);
     cell->setObjectName(QStringLiteral("day_cell"));
     cell->setMinimumSize(40, 60);
     auto *cell_layout = new QVBoxLayout(cell);
@@ -417,6 +455,7 @@ void ProfitStatisticsWidget::fetch_daily_profit()
     if (!current)
         return;
     const QString done_text = QStringLiteral("每日收益数据完成.");
+    mark_loading(calendar_notice);
     daily_profit_load_ = services::fetch_daily_profit(
         *ledger_id, this,
         [this, current, done_text](const QList<services::DailyProfit> &days) {
@@ -425,13 +464,17 @@ void ProfitStatisticsWidget::fetch_daily_profit()
             emit status_bar_text_changed(done_text);
             update_daily_profit(days);
         },
-        failure_handler(current, done_text));
+        failure_handler(current, [this](const QString &reason) {
+            update_calendar();
+            calendar_notice->show_failed(ViewNotice::load_failed_text(), reason);
+        }));
 }
 
 void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProfit> &daily_profit_data)
 {
     // Only the rows of the month shown reach a cell, picked before anything is formatted; a later
     // row of a day replaces an earlier one.
+    calendar_notice->clear();
     const int year = current_date.year();
     const int month = current_date.month();
     // A day whose row came without a readable profit reads "--", uncoloured.

@@ -181,9 +181,12 @@ void TransactionRecordWidget::refresh(const std::shared_ptr<AnnouncedReload> &an
     if (!ledger_id)
         return;
     {
+        // "全部" until the first page names the funds, whatever that page's request brings.
         const QSignalBlocker block(code_combo);
         code_combo->clear();
+        code_combo->addItem(QStringLiteral("全部"), QStringLiteral("all"));
     }
+    fund_combo_filled_ = false;
     set_filter(QStringLiteral("fund_code"), std::nullopt);
     start_load(announced);
 }
@@ -268,7 +271,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             paging.page_arrived(generation, answer.page, answer.page_count);
             if (answer.page_size > 0)
                 page_size = answer.page_size;
-            if (code_combo->count() == 0)
+            if (!fund_combo_filled_)
                 fill_fund_combo(answer.rows);
             update_transaction_table(answer.rows);
             // One line for the rows of this load so far that hold values of the wrong kind.
@@ -289,6 +292,7 @@ void TransactionRecordWidget::fill_fund_combo(const QList<services::LedgerTransa
             funds[{code, row.trade.fund_abbr}] = true;
     }
     const QSignalBlocker block(code_combo);
+    fund_combo_filled_ = true;
     code_combo->clear();
     code_combo->addItem(QStringLiteral("全部"), QStringLiteral("all"));
     for (const auto &[fund, unused] : funds)

@@ -76,4 +76,6 @@ private:
     QPointer<QNetworkReply> page_load_; // the page in flight
     // Rows of the current load that hold values of the wrong kind.
     qsizetype unreadable_rows_ = 0;
+    // The fund filter holds only "全部" until a page of a refresh fills it.
+    bool fund_combo_filled_ = false;
 };

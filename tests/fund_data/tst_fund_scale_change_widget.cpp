@@ -6,7 +6,9 @@
 
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"
+#include "service_fault.h"
 
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -47,10 +49,51 @@ private slots:
         FundScaleChangeWidget page(&host);
         page.refresh();
         QTRY_COMPARE(page.fund_table()->topLevelItemCount(), 1);
+        const int asked = service->request_count(path);
         page.refresh();
-        QCOMPARE(page.fund_table()->topLevelItemCount(), 0); // emptied when sent
+        QCOMPARE(page.fund_table()->topLevelItemCount(), 1); // kept until the reply decides
+        QTRY_COMPARE(service->request_count(path), asked + 1);
         QTRY_COMPARE(page.fund_table()->topLevelItemCount(), 1);
         QCOMPARE(column_texts(page.fund_table(), 2), QStringList{"812"});
+    }
+
+    // A refresh that fails keeps the rows until its reply, then says so over them; a click on that
+    // notice loads again.
+    void failed_refresh_says_so_in_place()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_reply(path, 200,
+                           q("{'code':200,'data':[{'截止日期':'2024-06-30 00:00:00','基金家数':812}]}"));
+        MsgBox::Recorder boxes;
+        FundScaleChangeWidget page(&host);
+        page.resize(900, 600);
+        page.show();
+        page.refresh();
+        QTRY_COMPARE(page.fund_table()->topLevelItemCount(), 1);
+        const auto notice = [&page] {
+            return page.fund_table()->findChild<QLabel *>(QStringLiteral("view_notice"),
+                                                          Qt::FindDirectChildrenOnly);
+        };
+        QVERIFY(!notice() || !notice()->isVisible());
+        ServiceFault failing;
+        failing.delay_ms = 800;
+        failing.status = 500;
+        failing.body = "{}";
+        service->set_fault(path, failing);
+        page.refresh();
+        QCOMPARE(page.fund_table()->topLevelItemCount(), 1); // until the reply decides
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 10000);
+        QCOMPARE(page.fund_table()->topLevelItemCount(), 1);
+        QVERIFY(notice() && notice()->isVisible());
+        QVERIFY2(notice()->text().contains(QStringLiteral("重新载入失败")), qPrintable(notice()->text()));
+        QVERIFY(notice()->geometry().contains(page.fund_table()->viewport()->geometry()));
+        service->set_reply(path, 200,
+                           q("{'code':200,'data':[{'截止日期':'2024-06-30 00:00:00','基金家数':812}]}"));
+        QTest::mouseClick(notice(), Qt::LeftButton);
+        QTRY_VERIFY(!notice()->isVisible());
+        QCOMPARE(page.fund_table()->topLevelItemCount(), 1);
+        QCOMPARE(boxes.count(), 1);
     }
 
     void failures_data()

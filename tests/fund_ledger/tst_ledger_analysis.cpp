@@ -290,7 +290,7 @@ void TestLedgerAnalysis::stock_list_from_service()
     widget.bottom_tab->setCurrentIndex(1);
     save_shot(&widget, QStringLiteral("stock_portfolio_list"));
     // A second reply replaces the stocks and the chart (which never piles up); the fund list keeps
-    // the funds of the stock last clicked, on a reload as on a change of ledger.
+    // the funds of the stock last clicked on a reload. Another ledger shows none of them.
     const int funds = widget.fund_tree->topLevelItemCount();
     const QString first_fund = widget.fund_tree->topLevelItem(0)->text(0);
     QSignalSpy listed(widget.stock_tree->model(), &QAbstractItemModel::rowsInserted);
@@ -304,8 +304,9 @@ void TestLedgerAnalysis::stock_list_from_service()
     QCOMPARE(widget.stock_chart->series().size(), 1);
     QCOMPARE(widget.stock_chart->axes().size(), 2);
     widget.set_ledger_id(env.ledger_id + 1);
-    QCOMPARE(widget.fund_tree->topLevelItemCount(), funds);
-    QCOMPARE(widget.fund_tree->topLevelItem(0)->text(0), first_fund);
+    QCOMPARE(widget.fund_tree->topLevelItemCount(), 0);
+    QCOMPARE(widget.stock_tree->topLevelItemCount(), 0);
+    QCOMPARE(widget.stock_chart->series().size(), 0);
 }
 
 void TestLedgerAnalysis::stock_rows_formatting()

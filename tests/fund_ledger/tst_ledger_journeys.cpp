@@ -268,6 +268,9 @@ void TestLedgerJourneys::group_created_renamed_dissolved()
         emit management->group_list->itemClicked(management->group_list->item(0));
         QTRY_COMPARE(management->group_list->count(), 0);
         rows_after_dissolve = management->group_list->count();
+        // The dissolution's box comes once all its reloads are back, a turn of the event loop
+        // after the list's: waited for itself.
+        QTRY_COMPARE(env->boxes.count(), 4);
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);

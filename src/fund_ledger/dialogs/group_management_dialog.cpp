@@ -1,6 +1,7 @@
 #include "fund_ledger/dialogs/group_management_dialog.h"
 
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
@@ -33,6 +34,8 @@ void GroupManagementDialog::init_ui()
     group_list = new QListWidget;
     connect(group_list, &QListWidget::itemClicked, this, &GroupManagementDialog::on_group_item_clicked);
     layout->addWidget(group_list);
+    list_notice = new ViewNotice(group_list);
+    connect(list_notice, &ViewNotice::reload_requested, this, [this] { load_groups(); });
     auto *buttons = new QHBoxLayout;
     btn_new = new QPushButton(QStringLiteral("新增组合"));
     btn_close = new QPushButton(QStringLiteral("关闭"));
@@ -55,7 +58,11 @@ void GroupManagementDialog::load_groups(const std::shared_ptr<AnnouncedReload> &
     // superseded): a hung one frees its connection.
     const int generation = generation_.supersede(load_);
     const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    // The rows shown are from before the change that asks for this load, or none yet.
+    list_notice->show_loading();
     auto warn = [this, reload](const QString &text) {
+        list_notice->show_failed(loaded_ ? ViewNotice::reload_failed_text() : ViewNotice::load_failed_text(),
+                                 text);
         if (!reload->failed(this, text))
             MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
     };
@@ -77,6 +84,8 @@ void GroupManagementDialog::load_groups(const std::shared_ptr<AnnouncedReload> &
                 group_list->setItemWidget(item, row);
             }
             group_list->setUpdatesEnabled(true);
+            loaded_ = true;
+            list_notice->clear();
         },
         [generation, warn, this](const services::Failure &failure) {
             if (generation_.is_current(generation))

@@ -14,12 +14,14 @@ class QListWidget;
 class QNetworkReply;
 class QListWidgetItem;
 class QPushButton;
+class ViewNotice;
 
 // The holding groups of one ledger ("管理分组"), each as a GroupItemWidget row with its summed
 // figures. A click opens the group (GroupDetailDialog), "新增组合" makes a new one
 // (NewGroupDialog); the list reloads after either. The dialog changes nothing itself and never
 // accepts. A change sent from it is kept by the page below it (set_owners), which reloads once the
-// change ends after this dialog has closed.
+// change ends after this dialog has closed. While the list loads it says so over the rows; a load
+// that failed says so in their place, and a click on that notice loads the list again.
 class GroupManagementDialog : public QDialog
 {
     Q_OBJECT
@@ -39,6 +41,7 @@ public:
 
     services::LedgerId ledger_id = 0;
     QListWidget *group_list = nullptr;
+    ViewNotice *list_notice = nullptr; // over the list while it loads or after its load failed
     QPushButton *btn_new = nullptr;
     QPushButton *btn_close = nullptr;
 
@@ -53,4 +56,5 @@ private:
     RequestGeneration generation_;
     QPointer<QNetworkReply> load_; // the list's load in flight
     ChangeOwners owners_below_;
+    bool loaded_ = false; // a list was shown
 };

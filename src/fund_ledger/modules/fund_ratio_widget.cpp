@@ -77,6 +77,7 @@ void FundRatioWidget::fetch_fund_holdings()
             if (!is_current(stamp))
                 return;
             update_pie_chart(slices_for(holdings));
+            figures_shown();
             if (const qsizetype unreadable = ledger_view::unreadable_rows(holdings); unreadable > 0)
                 emit status_text_changed(ledger_view::unreadable_rows_text(unreadable));
         },
@@ -168,6 +169,11 @@ void FundRatioWidget::update_pie_chart(const QList<Slice> &slices)
     }
     chart->addSeries(series);
     place_legend();
+}
+
+void FundRatioWidget::clear_view()
+{
+    update_pie_chart({});
 }
 
 void FundRatioWidget::place_legend()

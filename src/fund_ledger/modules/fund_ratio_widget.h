@@ -15,17 +15,11 @@ class FundRatioWidget : public LedgerModuleWidget
 {
     Q_OBJECT
 
-signals:
-    // The status line of a reply whose holdings held values of the wrong kind
-    // ("2条记录含无法读取的数值"). A signal of our own beside the donut's drawing: the page that
-    // holds it passes the text to its status line, as every list that leaves out values says so.
-    void status_text_changed(const QString &text);
-
 public:
     explicit FundRatioWidget(QWidget *parent = nullptr);
 
     // Asks for the ledger's holdings (nothing without a ledger id other than 0).
-    void refresh();
+    void refresh() override;
 
     struct Slice
     {
@@ -48,6 +42,7 @@ public:
     QChartView *chart_view = nullptr;
 
 protected:
+    void clear_view() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

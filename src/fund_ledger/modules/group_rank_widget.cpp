@@ -49,6 +49,7 @@ void GroupRankWidget::fetch_group_rank()
                 show_error(QStringLiteral("解析分组排名数据响应失败: ") + error);
                 return;
             }
+            figures_shown();
             qsizetype unreadable = 0;
             for (const services::GroupProfit &group : groups)
                 unreadable += ledger_view::unreadable_rows(group.holdings);
@@ -59,6 +60,11 @@ void GroupRankWidget::fetch_group_rank()
             if (is_current(stamp))
                 show_failure(failure);
         }));
+}
+
+void GroupRankWidget::clear_view()
+{
+    custom_bar_chart->set_data({});
 }
 
 std::optional<QList<QPair<QString, double>>>

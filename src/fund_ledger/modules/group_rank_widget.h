@@ -21,7 +21,7 @@ public:
     explicit GroupRankWidget(QWidget *parent = nullptr);
 
     // Asks for the ledger's groups (nothing without a ledger id other than 0).
-    void refresh();
+    void refresh() override;
 
     // The ranking of the groups, best first (stable for equal rates); a group without a name is
     // left out, a cost sum that is not positive gives 0. A group whose rate is not finite (sums past
@@ -32,11 +32,8 @@ public:
 
     CustomBarChart *custom_bar_chart = nullptr;
 
-signals:
-    // The status line naming the holdings with a figure that cannot be read. A signal of our own
-    // beside the ranking: the page that holds it passes the text to its status line, as every list
-    // that leaves out values says so.
-    void status_text_changed(const QString &text);
+protected:
+    void clear_view() override;
 
 private:
     void init_ui();

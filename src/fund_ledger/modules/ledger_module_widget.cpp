@@ -2,19 +2,35 @@
 
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/ledger_view_format.h"
 
 #include <QNetworkReply>
 
-LedgerModuleWidget::LedgerModuleWidget(QWidget *parent) : QWidget(parent) {}
+LedgerModuleWidget::LedgerModuleWidget(QWidget *parent) : QWidget(parent), notice(new ViewNotice(this))
+{
+    notice->show_loading(); // no figures before the first reply
+    connect(notice, &ViewNotice::reload_requested, this, [this] { refresh(); });
+}
 
 void LedgerModuleWidget::set_ledger_id(services::OptionalLedgerId id)
 {
     if (ledger_id != id) {
         supersede();
-        ledger_changed();
+        clear_figures();
     }
     ledger_id = id;
+}
+
+void LedgerModuleWidget::clear_figures()
+{
+    clear_view();
+    notice->show_loading();
+}
+
+void LedgerModuleWidget::figures_shown()
+{
+    notice->clear();
 }
 
 bool LedgerModuleWidget::has_ledger() const
@@ -25,6 +41,9 @@ bool LedgerModuleWidget::has_ledger() const
 int LedgerModuleWidget::start_request()
 {
     supersede();
+    // A view without figures says that they are on their way; figures shown stay until replaced.
+    if (notice->state() != ViewNotice::State::None)
+        notice->show_loading();
     return generation_.current();
 }
 
@@ -46,10 +65,16 @@ bool LedgerModuleWidget::is_current(int stamp) const
 
 void LedgerModuleWidget::show_failure(const services::Failure &failure)
 {
+    clear_view();
+    notice->show_failed(ViewNotice::load_failed_text(), failure.text);
+    emit status_text_changed(failure.text);
     show_failure_box(ledger_view::box_parent(this), failure);
 }
 
 void LedgerModuleWidget::show_error(const QString &text)
 {
+    clear_view();
+    notice->show_failed(ViewNotice::load_failed_text(), text);
+    emit status_text_changed(text);
     MsgBox::error_box(ledger_view::box_parent(this), text);
 }

@@ -9,27 +9,46 @@
 #include <QWidget>
 
 class QNetworkReply;
+class ViewNotice;
 
 // A view of one ledger's analysis that reads the ledger's data from the service. It keeps the
 // ledger it shows; only the reply of its latest request for the current ledger is shown. A new
 // request, or another ledger, aborts the request still in flight, so a hung one holds no connection.
+//
+// It shows its own ledger's newest figures or says it has none: until its first reply, from
+// another ledger on and after clear_figures() its view is empty under the notice "载入中…"; a
+// failed load empties it and says so in the notice, a click on which loads again.
 class LedgerModuleWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Stores the ledger; a request still on its way for another ledger is aborted, its reply dropped.
+    // Stores the ledger; a request still on its way for another ledger is aborted, its reply
+    // dropped, and the figures of the other ledger leave the view.
     void set_ledger_id(services::OptionalLedgerId ledger_id);
+    // Asks for the ledger's figures (nothing without a ledger).
+    virtual void refresh() = 0;
+    // The figures shown are outdated: the view empties, its notice says "载入中…" until they are
+    // read again.
+    void clear_figures();
 
     services::OptionalLedgerId ledger_id;
+    ViewNotice *notice = nullptr;
+
+signals:
+    // A text for the status line of the page that holds the module: the failure of a load (before
+    // its box), or how many rows of a reply held values of the wrong kind ("2条记录含无法读取的数值").
+    void status_text_changed(const QString &text);
 
 protected:
     explicit LedgerModuleWidget(QWidget *parent = nullptr);
 
     // Whether a request can be sent: a ledger is set.
     bool has_ledger() const;
-    // Called by set_ledger_id when the ledger changes, while `ledger_id` is still the old one.
-    virtual void ledger_changed() {}
+    // Empties the module's charts and lists.
+    virtual void clear_view() = 0;
+    // The reply of the current request is shown: the notice goes.
+    void figures_shown();
 
     // The stamp of a new request of the current ledger; replies of older stamps are superseded and
     // the request held (hold_request) aborted.
@@ -38,9 +57,10 @@ protected:
     void hold_request(QNetworkReply *reply);
     // Whether `stamp` is still the latest request of the current ledger.
     bool is_current(int stamp) const;
-    // The box of a failed request (in the application's look, whatever style the page around gives).
+    // The box of a failed request (in the application's look, whatever style the page around
+    // gives); the view empties, its notice and the status line tell the failure.
     void show_failure(const services::Failure &failure);
-    // An error box with `text`, in the same look.
+    // An error box with `text`, in the same look, and the same notice.
     void show_error(const QString &text);
 
 private:

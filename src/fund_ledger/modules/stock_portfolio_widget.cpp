@@ -149,11 +149,19 @@ void StockPortfolioWidget::fetch_stock_portfolio()
                 return;
             stock_data = stocks_for(stocks);
             display_stock_list();
+            figures_shown();
         },
         [this, stamp](const services::Failure &failure) {
             if (is_current(stamp))
                 show_failure(failure);
         }));
+}
+
+void StockPortfolioWidget::clear_view()
+{
+    stock_data.clear();
+    display_stock_list();
+    fund_tree->clear();
 }
 
 QString StockPortfolioWidget::money_text(double value)

@@ -27,7 +27,7 @@ public:
     explicit StockPortfolioWidget(QWidget *parent = nullptr);
 
     // Asks for the ledger's stock look-through (nothing without a ledger id other than 0).
-    void refresh();
+    void refresh() override;
 
     // One stock as listed: the seven cell texts, its bar (name and value; no bar for a value that
     // does not read) and its funds (each a map of fund_code, fund_abbr, hold_value; an invalid
@@ -57,6 +57,9 @@ public:
     // The tool tip of the bar `index` (counted over the stocks that have a bar): its stock's full
     // name and value.
     QString stock_tool_tip(int index) const;
+
+protected:
+    void clear_view() override;
 
 private:
     void init_ui();

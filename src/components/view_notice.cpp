@@ -1,0 +1,89 @@
+#include "components/view_notice.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QMouseEvent>
+
+ViewNotice::ViewNotice(QWidget *view)
+    : QLabel(view), view_(view), area_(qobject_cast<QAbstractScrollArea *>(view))
+{
+    setObjectName(QStringLiteral("view_notice"));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setAutoFillBackground(true);
+    // Its own look over whatever the page around sets: readable on the dark charts and the light
+    // lists alike, and opaque, so that nothing below it is taken for current figures.
+    setStyleSheet(QStringLiteral("QLabel#view_notice { background-color: #282828; "
+                                 "color: #f0f0f0; font-size: 14px; padding: 12px; }"));
+    view_->installEventFilter(this);
+    if (area_)
+        area_->viewport()->installEventFilter(this);
+    hide();
+}
+
+QString ViewNotice::loading_text()
+{
+    return QStringLiteral("载入中…");
+}
+
+QString ViewNotice::load_failed_text()
+{
+    return QStringLiteral("载入失败, 请刷新");
+}
+
+QString ViewNotice::reload_failed_text()
+{
+    return QStringLiteral("重新载入失败, 请刷新");
+}
+
+void ViewNotice::show_loading(const QString &text)
+{
+    setCursor(Qt::ArrowCursor);
+    set_state(State::Loading, text);
+}
+
+void ViewNotice::show_failed(const QString &heading, const QString &reason)
+{
+    QString text = heading;
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    text += QStringLiteral("\n(点击此处重新载入)");
+    setCursor(Qt::PointingHandCursor);
+    set_state(State::Failed, text);
+}
+
+void ViewNotice::clear()
+{
+    state_ = State::None;
+    hide();
+}
+
+void ViewNotice::set_state(State state, const QString &text)
+{
+    state_ = state;
+    setText(text);
+    cover();
+    show();
+    raise();
+}
+
+void ViewNotice::cover()
+{
+    setGeometry(area_ ? area_->viewport()->geometry() : view_->rect());
+}
+
+bool ViewNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && state_ != State::None)
+        cover();
+    return QLabel::eventFilter(watched, event);
+}
+
+void ViewNotice::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (state_ == State::Failed && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
+        emit reload_requested();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+class QAbstractScrollArea;
+class QEvent;
+class QMouseEvent;
+class QObject;
+class QWidget;
+
+// A notice laid over a view in place of the figures it has not got: "载入中…" while its load
+// runs, or the failure of its last load with a way to load again (a click on the notice asks for
+// it). It covers the view (a scroll area's viewport, so it never scrolls with the rows) and
+// follows its size; hidden, it leaves the view as it is.
+class ViewNotice : public QLabel
+{
+    Q_OBJECT
+
+public:
+    enum class State { None, Loading, Failed };
+
+    explicit ViewNotice(QWidget *view);
+
+    // The view's figures are on their way (`text`, "载入中…" by default).
+    void show_loading(const QString &text = loading_text());
+    // The view's load failed: `heading` ("载入失败, 请刷新"), the failure's own text under it, and
+    // the line that says a click loads again.
+    void show_failed(const QString &heading, const QString &reason = QString());
+    // The view shows its own figures again.
+    void clear();
+
+    State state() const { return state_; }
+    static QString loading_text();
+    // The headings of a failed first load and of a failed load of a view that had figures.
+    static QString load_failed_text();
+    static QString reload_failed_text();
+
+signals:
+    // The notice of a failure was clicked.
+    void reload_requested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void set_state(State state, const QString &text);
+    void cover();
+
+    QWidget *view_ = nullptr;
+    QAbstractScrollArea *area_ = nullptr; // the view when it scrolls
+    State state_ = State::None;
+};

@@ -1,0 +1,549 @@
+// What the ledger's views show while their figures are on their way or could not come: a ledger
+// switch on "收益分析" with slow ledger paths, a failed reload after a change, the group list of
+// "管理分组" and the ledger lists of the selector after a failed load, and the fund filter of
+// "交易记录" after a failed reload. A view without figures of its own says so in a notice over it
+// ("载入中…" or the failure, a click on which loads again).
+
+#include "ledger_page_flow.h"
+#include "ledger_test_env.h"
+#include "opened_dialog.h"
+#include "service_fault.h"
+
+#include "components/custom_bar_chart.h"
+#include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/fund_ledger_widget.h"
+#include "fund_ledger/ledger_selector_widget.h"
+#include "fund_ledger/modules/asset_map_widget.h"
+#include "fund_ledger/modules/fund_ratio_widget.h"
+#include "fund_ledger/modules/group_asset_map_widget.h"
+#include "fund_ledger/modules/group_rank_widget.h"
+#include "fund_ledger/modules/stock_portfolio_widget.h"
+#include "fund_ledger/profit_statistics_widget.h"
+#include "fund_ledger/summary_item_widget.h"
+#include "fund_ledger/transaction_record_widget.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// The notice laid over `view`, when it has one, and what it says (shown on its view, whether or not
+// that view's tab is the current one).
+QLabel *notice_on(QWidget *view)
+{
+    return view ? view->findChild<QLabel *>(QStringLiteral("view_notice"), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+bool says_loading(QWidget *view)
+{
+    const QLabel *notice = notice_on(view);
+    return notice && !notice->isHidden() && notice->text() == QStringLiteral("载入中…");
+}
+
+bool says_failed(QWidget *view)
+{
+    const QLabel *notice = notice_on(view);
+    return notice && !notice->isHidden() && notice->text().contains(QStringLiteral("载入失败"));
+}
+
+// With TAMREL_SHOT_DIR set, a picture of `widget` as it is now, as `name`.png (for looking at by eye).
+void shot_now(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool no_notice(QWidget *view)
+{
+    const QLabel *notice = notice_on(view);
+    return !notice || notice->isHidden();
+}
+
+// The paths of one ledger that "收益分析" reads.
+QStringList analysis_paths(int ledger)
+{
+    const QString base = QStringLiteral("/fund_ledger/%1").arg(ledger);
+    return {base + QStringLiteral("/holdings"),
+            base + QStringLiteral("/holdings/profit-trend"),
+            base + QStringLiteral("/holdings/market-value-trend"),
+            base + QStringLiteral("/holdings/daily-profit"),
+            base + QStringLiteral("/holding-groups"),
+            base + QStringLiteral("/holdings/stock-portfolio")};
+}
+
+// One analysis view: the tab it is on, the widget its notice lies over, and what it shows (the
+// names, codes or points it draws; empty when it draws nothing).
+struct AnalysisView
+{
+    int tab;
+    QWidget *view;
+    QStringList shown;
+};
+
+AnalysisView analysis_view(ProfitStatisticsWidget *page, int tab, int sub_tab)
+{
+    QStringList shown;
+    switch (tab) {
+    case 0:
+        for (const auto &[name, value] : page->custom_bar_chart->data)
+            shown << name;
+        return {tab, page->custom_bar_chart, shown};
+    case 1:
+        for (int i = 0; i < page->line_series->count(); ++i)
+            shown << QString::number(page->line_series->at(i).y());
+        return {tab, page->profit_trend_tab->findChild<QChartView *>(), shown};
+    case 2:
+        for (int i = 0; i < page->asset_line_series->count(); ++i)
+            shown << QString::number(page->asset_line_series->at(i).y());
+        return {tab, page->asset_trend_tab->findChild<QChartView *>(), shown};
+    case 3:
+        for (const QPieSlice *slice : page->pie_series->slices())
+            shown << slice->label();
+        return {tab, page->asset_allocation_tab->findChild<QChartView *>(), shown};
+    case 4:
+        for (QAbstractSeries *series : page->fund_ratio_widget->chart->series())
+            for (const QPieSlice *slice : static_cast<QPieSeries *>(series)->slices())
+                shown << slice->label();
+        return {tab, page->fund_ratio_widget, shown};
+    case 5:
+        for (const auto &[name, value] : page->group_rank_widget->custom_bar_chart->data)
+            shown << name;
+        return {tab, page->group_rank_widget, shown};
+    case 7:
+        if (sub_tab == 0) {
+            for (const HoldingBlock &block : page->asset_map_widget->holdings)
+                shown << block.fund_code;
+            return {tab, page->asset_map_widget, shown};
+        }
+        for (const GroupBlock &block : page->group_asset_map_widget->groups)
+            shown << block.group_name;
+        return {tab, page->group_asset_map_widget, shown};
+    case 8:
+        for (int i = 0; i < page->stock_portfolio_widget->stock_tree->topLevelItemCount(); ++i)
+            shown << page->stock_portfolio_widget->stock_tree->topLevelItem(i)->text(0);
+        return {tab, page->stock_portfolio_widget, shown};
+    default:
+        return {tab, nullptr, shown};
+    }
+}
+
+} // namespace
+
+class TestLedgerViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void ledger_switch_shows_no_other_ledger_data();
+    void ledger_switch_shows_no_other_ledger();
+    void failed_holdings_reload_after_a_change();
+    void module_load_failure_in_place_data();
+    void module_load_failure_in_place();
+    void group_list_after_a_failed_reload();
+    void ledger_combo_after_a_failed_first_load();
+    void ledger_management_list_says_it_loads_data();
+    void ledger_management_list_says_it_loads();
+    void fund_filter_after_a_failed_reload();
+
+private:
+    // A holding of `code` in `ledger`, in the group `group` (made when named).
+    void add_holding(int ledger, const QString &code, const QString &abbr, double shares,
+                     const QString &group = QString());
+    std::unique_ptr<LedgerTestEnv> env;
+    int other_ledger = 0;
+};
+
+void TestLedgerViews::init()
+{
+    env = std::make_unique<LedgerTestEnv>();
+    QVERIFY(env->isValid());
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    env->service->with_state([&](ServiceState &state) {
+        other_ledger =
+            state.add_ledger(env->user.id, json{{"ledger_name", "定投账本"}, {"description", ""}}).id;
+    });
+}
+
+void TestLedgerViews::cleanup()
+{
+    env.reset();
+}
+
+void TestLedgerViews::add_holding(int ledger, const QString &code, const QString &abbr, double shares,
+                                  const QString &group)
+{
+    env->service->with_state([&](ServiceState &state) {
+        ServiceState::Holding *holding = state.holding_for_fund(env->user.id, ledger, code, abbr);
+        state.add_transaction(*holding, json{{"fund_code", code.toStdString()},
+                                             {"trade_type", "申购"},
+                                             {"trade_date", "2026-05-01"},
+                                             {"trade_amount", shares},
+                                             {"trade_shares", shares},
+                                             {"trade_net_value", 1.0}});
+        if (!group.isEmpty())
+            holding->group_id = state.add_group(ledger, group).id;
+    });
+}
+
+// "收益分析" on one tab, then the other ledger chosen while its paths answer late: from the switch
+// until its figures come, the view draws nothing (the only figures it could draw are the first
+// ledger's) and says that it loads; then it draws the new ledger's. Both ways; a new ledger whose
+// trend is empty draws an empty trend with no range of the old one.
+void TestLedgerViews::ledger_switch_shows_no_other_ledger_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("sub_tab");
+    QTest::addColumn<bool>("to_other"); // else from the other ledger back to the first
+    QTest::addColumn<bool>("empty_trend");
+    const struct
+    {
+        const char *name;
+        int tab;
+        int sub_tab;
+    } views[] = {{"基金收益排行", 0, 0},      {"收益走势", 1, 0},          {"资产走势", 2, 0},
+                 {"资产配置", 3, 0},          {"基金占比", 4, 0},          {"分组排名", 5, 0},
+                 {"资产地图 基金分布", 7, 0}, {"资产地图 分组分布", 7, 1}, {"重仓分析", 8, 0}};
+    for (const auto &view : views) {
+        for (const bool to_other : {true, false})
+            QTest::newRow(QStringLiteral("%1 %2")
+                              .arg(QString::fromUtf8(view.name),
+                                   to_other ? QStringLiteral("A→B") : QStringLiteral("B→A"))
+                              .toUtf8())
+                << view.tab << view.sub_tab << to_other << false;
+    }
+    QTest::newRow("收益走势 to an empty trend") << 1 << 0 << true << true;
+}
+
+void TestLedgerViews::ledger_switch_shows_no_other_ledger()
+{
+    QFETCH(int, tab);
+    QFETCH(int, sub_tab);
+    QFETCH(bool, to_other);
+    QFETCH(bool, empty_trend);
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 500,
+                QStringLiteral("稳健组合"));
+    add_holding(env->ledger_id, QStringLiteral("000003"), QStringLiteral("稳健丙"), 300);
+    add_holding(other_ledger, QStringLiteral("000002"), QStringLiteral("定投乙"), 800,
+                QStringLiteral("定投组合"));
+    const int first = to_other ? env->ledger_id : other_ledger;
+    const int second = to_other ? other_ledger : env->ledger_id;
+
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    choose_ledger(ledger_page.get(), first);
+    navigate(ledger_page.get(), 1);
+    analysis->tab_widget->setCurrentIndex(tab);
+    analysis->asset_map_sub_tab->setCurrentIndex(sub_tab);
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis_view(analysis, tab, sub_tab).shown.isEmpty(), 10000);
+    QVERIFY(analysis_view(analysis, tab, sub_tab).view);
+    QTRY_VERIFY(no_notice(analysis_view(analysis, tab, sub_tab).view));
+    const QStringList before = analysis_view(analysis, tab, sub_tab).shown;
+
+    for (const QString &path : analysis_paths(second))
+        env->delay(path, 1500,
+                   empty_trend && path.endsWith(QStringLiteral("/profit-trend"))
+                       ? QByteArray(R"({"code":200,"data":{"profit_trend":[]}})")
+                       : QByteArray());
+    choose_ledger(ledger_page.get(), second);
+    QStringList seen_early;
+    bool said_loading = true;
+    QString shot_name;
+    // For most of the wait for the second ledger's replies, at every turn of the event loop.
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            const AnalysisView view = analysis_view(analysis, tab, sub_tab);
+            if (seen_early.isEmpty())
+                seen_early = view.shown;
+            if (said_loading && shot_name.isEmpty()) {
+                shot_name = QStringLiteral("switch_tab%1_%2_%3").arg(tab).arg(sub_tab).arg(to_other);
+                shot_now(ledger_page.get(), shot_name + QStringLiteral("_waiting"));
+            }
+            said_loading = said_loading && says_loading(view.view);
+            return false;
+        },
+        1000); // the replies are held for 1.5 s
+    QVERIFY(!answered);
+    QVERIFY2(seen_early.isEmpty(), qPrintable(seen_early.join(QLatin1Char(' '))));
+    QVERIFY(said_loading);
+    QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
+
+    if (empty_trend) {
+        QTRY_VERIFY_WITH_TIMEOUT(no_notice(analysis_view(analysis, tab, sub_tab).view), 10000);
+        QCOMPARE(analysis->line_series->count(), 0);
+        // No range of the first ledger's rates, no value told.
+        QCOMPARE(analysis->value_axis->min(), 0.0);
+        QCOMPARE(analysis->value_axis->max(), 1.0);
+        QVERIFY(!analysis->value_axis->labelsVisible());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!analysis_view(analysis, tab, sub_tab).shown.isEmpty(), 10000);
+        QVERIFY(no_notice(analysis_view(analysis, tab, sub_tab).view));
+        // The other ledger's own rows (the trends are drawn for any ledger, and the stand-in's
+        // holdings name no group: both group maps hold "未分组").
+        if (tab != 1 && tab != 2 && !(tab == 7 && sub_tab == 1))
+            QVERIFY(analysis_view(analysis, tab, sub_tab).shown != before);
+    }
+    shot_now(ledger_page.get(), shot_name + QStringLiteral("_loaded"));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// A purchase on "持仓明细", then "收益分析" with its holdings path answering 500: every view of the
+// holdings is emptied and says the failure, the other views are empty under "载入中…", the status
+// line tells the failure while the box is up; a click on a notice loads again.
+void TestLedgerViews::failed_holdings_reload_after_a_change()
+{
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 97,
+                QStringLiteral("稳健组合"));
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    navigate(ledger_page.get(), 1);
+    // Every view drawn once, ending on "资产配置".
+    for (const int tab : {0, 1, 2, 4, 5, 7, 8, 3}) {
+        analysis->tab_widget->setCurrentIndex(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(!analysis_view(analysis, tab, 0).shown.isEmpty(), 10000);
+    }
+    QTRY_VERIFY(analysis->total_asset_widget->value_label->text() != QStringLiteral("--"));
+
+    navigate(ledger_page.get(), 0);
+    QSignalSpy holdings_status(holdings, &BasicWidget::status_bar_text_changed);
+    QVERIFY(buy_with_add_fund(holdings, QStringLiteral("000002"), 200));
+    QTRY_VERIFY(holdings_status.contains({QStringLiteral("查询持仓列表完成.")}));
+    const int boxes_before = env->boxes.count();
+
+    QString status_line;
+    connect(ledger_page.get(), &BasicWidget::status_bar_text_changed, this,
+            [&status_line](const QString &text) { status_line = text; });
+    QString status_under_box;
+    env->boxes.on_box([&](QMessageBox &) { status_under_box = status_line; });
+    const QString holdings_path = QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id);
+    env->service->set_reply(holdings_path, 500, R"({"code":500,"message":"服务异常"})");
+    navigate(ledger_page.get(), 1);
+    QTRY_COMPARE(env->boxes.count(), boxes_before + 1);
+    QVERIFY2(!status_under_box.isEmpty() && status_under_box != QStringLiteral("查询持仓列表完成."),
+             qPrintable(status_under_box));
+    QCOMPARE(status_under_box, env->boxes.texts().last());
+    shot_now(ledger_page.get(), QStringLiteral("holdings_reload_failed"));
+
+    QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
+    for (const auto &[tab, sub_tab] : {std::pair{0, 0}, {3, 0}, {7, 0}, {7, 1}}) {
+        const AnalysisView view = analysis_view(analysis, tab, sub_tab);
+        QVERIFY2(view.shown.isEmpty(),
+                 qPrintable(QStringLiteral("tab %1: ").arg(tab) + view.shown.join(' ')));
+        QVERIFY2(says_failed(view.view), qPrintable(QString::number(tab)));
+    }
+    // The views of their own loads held figures from before the purchase: none is drawn.
+    for (const int tab : {1, 2, 4, 5, 8}) {
+        const AnalysisView view = analysis_view(analysis, tab, 0);
+        QVERIFY2(view.shown.isEmpty(),
+                 qPrintable(QStringLiteral("tab %1: ").arg(tab) + view.shown.join(' ')));
+        QVERIFY(notice_on(view.view) && !notice_on(view.view)->text().isEmpty());
+    }
+
+    // A click on the notice loads again.
+    env->service->clear_fault(holdings_path);
+    QWidget *allocation = analysis_view(analysis, 3, 0).view;
+    QVERIFY(notice_on(allocation)->isVisible());
+    QTest::mouseClick(notice_on(allocation), Qt::LeftButton);
+    QTRY_VERIFY(!analysis_view(analysis, 3, 0).shown.isEmpty());
+    QVERIFY(no_notice(allocation));
+    QCOMPARE(analysis_view(analysis, 0, 0).shown.size(), 2);
+    QCOMPARE(env->boxes.count(), boxes_before + 1);
+    QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+}
+
+// A tab of "收益分析" that loads its own figures, its load failing: it draws nothing, says the
+// failure over its view and in the status line; a click on the notice loads again.
+void TestLedgerViews::module_load_failure_in_place_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("基金占比") << 4 << "/holdings";
+    QTest::newRow("分组排名") << 5 << "/holding-groups";
+    QTest::newRow("重仓分析") << 8 << "/holdings/stock-portfolio";
+}
+
+void TestLedgerViews::module_load_failure_in_place()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, tail);
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 97,
+                QStringLiteral("稳健组合"));
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    navigate(ledger_page.get(), 1);
+    QTRY_VERIFY(analysis->total_asset_widget->value_label->text() != QStringLiteral("--"));
+    QString status_line;
+    connect(ledger_page.get(), &BasicWidget::status_bar_text_changed, this,
+            [&status_line](const QString &text) { status_line = text; });
+    const QString path = QStringLiteral("/fund_ledger/%1").arg(env->ledger_id) + tail;
+    env->service->set_reply(path, 500, R"({"code":500,"message":"服务异常"})");
+    analysis->tab_widget->setCurrentIndex(tab);
+    QTRY_COMPARE(env->boxes.count(), 1);
+    const AnalysisView failed = analysis_view(analysis, tab, 0);
+    QVERIFY(failed.shown.isEmpty());
+    QVERIFY(says_failed(failed.view));
+    QCOMPARE(status_line, env->boxes.texts().first());
+    env->service->clear_fault(path);
+    QTest::mouseClick(notice_on(failed.view), Qt::LeftButton);
+    QTRY_VERIFY(!analysis_view(analysis, tab, 0).shown.isEmpty());
+    QVERIFY(no_notice(failed.view));
+    QCOMPARE(env->boxes.count(), 1);
+}
+
+// "管理分组" opened from "持仓明细"; a reload of its list fails: the list says so in place, a
+// click on the notice loads it again and shows what the service holds.
+void TestLedgerViews::group_list_after_a_failed_reload()
+{
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 97,
+                QStringLiteral("稳健组合"));
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    const QString groups_path = QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id);
+    bool checked = false;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *dialog) {
+        end_later(dialog, 20000);
+        QTRY_COMPARE(dialog->group_list->count(), 1);
+        QVERIFY(no_notice(dialog->group_list));
+        // The service holds a second group; the list's reload is cut.
+        env->service->with_state([&](ServiceState &state) { state.add_group(env->ledger_id, "进取组合"); });
+        ServiceFault cut;
+        cut.drop = true;
+        env->service->set_fault(groups_path, cut);
+        dialog->load_groups();
+        QTRY_VERIFY(says_failed(dialog->group_list));
+        QVERIFY(notice_on(dialog->group_list)->text().contains(QStringLiteral("重新载入失败")));
+        QVERIFY(
+            notice_on(dialog->group_list)->geometry().contains(dialog->group_list->viewport()->geometry()));
+        env->service->clear_fault(groups_path);
+        QTest::mouseClick(notice_on(dialog->group_list), Qt::LeftButton);
+        QTRY_COMPARE(dialog->group_list->count(), 2);
+        QTRY_VERIFY(no_notice(dialog->group_list));
+        checked = true;
+        dialog->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(holdings->btn_manage_group, Qt::LeftButton);
+    QVERIFY(checked);
+}
+
+// The ledger page's first load of the ledger list fails: the combo says so in place, "刷新" loads
+// it again.
+void TestLedgerViews::ledger_combo_after_a_failed_first_load()
+{
+    const QString path = QStringLiteral("/fund_ledger/ledgers");
+    env->service->set_reply(path, 500, R"({"code":500,"message":"服务异常"})");
+    FundLedgerWidget ledger_page(nullptr);
+    ledger_page.resize(1400, 800);
+    ledger_page.show();
+    ledger_page.refresh();
+    QComboBox *combo = ledger_page.ledger_selector->ledger_combo;
+    QCOMPARE(combo->placeholderText(), QStringLiteral("载入中…"));
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(combo->count(), 0);
+    QVERIFY2(combo->placeholderText().contains(QStringLiteral("载入失败")),
+             qPrintable(combo->placeholderText()));
+    QVERIFY(combo->placeholderText().contains(QStringLiteral("刷新")));
+    QVERIFY(ledger_page.ledger_selector->btn_refresh->isEnabled());
+    env->service->clear_fault(path);
+    QTest::mouseClick(ledger_page.ledger_selector->btn_refresh, Qt::LeftButton);
+    QTRY_COMPARE(combo->count(), 3); // "账户汇总" and both ledgers
+    QCOMPARE(combo->currentText(), QStringLiteral("账户汇总"));
+}
+
+// "账本管理" with the ledger list answering late: the list says that it loads at once, and no more
+// once the list is there; after a failure it says the failure instead, and a click loads again.
+void TestLedgerViews::ledger_management_list_says_it_loads_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("late") << false;
+    QTest::newRow("late, then failed") << true;
+}
+
+void TestLedgerViews::ledger_management_list_says_it_loads()
+{
+    QFETCH(bool, fails);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    LedgerSelectorWidget *selector = ledger_page->ledger_selector;
+    const QString path = QStringLiteral("/fund_ledger/ledgers");
+    ServiceFault slow;
+    slow.delay_ms = 1500;
+    if (fails) {
+        slow.status = 500;
+        slow.body = R"({"code":500,"message":"服务异常"})";
+    }
+    env->service->set_fault(path, slow);
+    const int boxes = env->boxes.count();
+    bool checked = false;
+    when_modal<QDialog>([&](QDialog *dialog) {
+        end_later(dialog, 20000);
+        QListWidget *list = selector->ledger_list;
+        QVERIFY(list);
+        QCOMPARE(list->count(), 0);
+        QVERIFY(says_loading(list)); // as soon as the dialog is up
+        if (fails) {
+            QTRY_VERIFY_WITH_TIMEOUT(says_failed(list), 10000);
+            QTRY_COMPARE(env->boxes.count(), boxes + 1);
+            env->service->clear_fault(path);
+            QTest::mouseClick(notice_on(list), Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 10000);
+        QVERIFY(no_notice(list));
+        checked = true;
+        dialog->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(selector->btn_manage, Qt::LeftButton);
+    QVERIFY(checked);
+}
+
+// "交易记录" reloaded while its path fails: the fund filter still reads "全部".
+void TestLedgerViews::fund_filter_after_a_failed_reload()
+{
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 97);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    navigate(ledger_page.get(), 2);
+    TransactionRecordWidget *records = ledger_page->transaction_widget;
+    QTRY_VERIFY(records->code_combo->count() >= 2);
+    QCOMPARE(records->code_combo->currentText(), QStringLiteral("全部"));
+    const QString path = QStringLiteral("/fund_ledger/%1/transactions_pagination").arg(env->ledger_id);
+    env->service->set_reply(path, 500, R"({"code":500,"message":"服务异常"})");
+    records->refresh();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QCOMPARE(records->code_combo->currentText(), QStringLiteral("全部"));
+    env->service->clear_fault(path);
+    records->refresh();
+    QTRY_VERIFY(records->code_combo->count() >= 2);
+    QCOMPARE(records->code_combo->currentText(), QStringLiteral("全部"));
+}
+
+QTEST_MAIN(TestLedgerViews)
+#include "tst_ledger_views.moc"
