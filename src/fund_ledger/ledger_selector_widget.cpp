@@ -284,42 +284,48 @@ void LedgerSelectorWidget::on_delete_ledger()
     const QString name = item->text();
     if (deleting_.contains(id))
         return;
-    if (MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("确认删除"),
-                         QStringLiteral("确定要删除账本 '") + name +
-                             QStringLiteral("' 吗？\n删除后所有相关数据将被清除。"),
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
-    deleting_.insert(id);
-    // Judged as every change of the ledger is: a reply that cannot be read may still mean the
-    // ledger is gone, so the lists are reloaded and the user told.
-    // The reloads after the deletion tell a failure of theirs with it, once; its box waits for them.
-    auto announced = std::make_shared<AnnouncedReload>();
-    services::ChangeHandlers handlers;
-    handlers.done = [this, id, announced](const services::Changed &) {
-        deleting_.remove(id);
-        announced->tell_change(this, QStringLiteral("账本删除成功"), [](QWidget *page, const QString &text) {
-            MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"), text);
+    MsgBox::ask(
+        this, QMessageBox::Question, QStringLiteral("确认删除"),
+        QStringLiteral("确定要删除账本 '") + name + QStringLiteral("' 吗？\n删除后所有相关数据将被清除。"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No, {},
+        [this, self = QPointer<LedgerSelectorWidget>(this), id](QMessageBox::StandardButton answer) {
+            // The page may be gone, the user signed out or the ledger already being deleted by the
+            // answer.
+            if (answer != QMessageBox::Yes || !self || !signed_in() || deleting_.contains(id))
+                return;
+            deleting_.insert(id);
+            // Judged as every change of the ledger is: a reply that cannot be read may still mean the
+            // ledger is gone, so the lists are reloaded and the user told.
+            // The reloads after the deletion tell a failure of theirs with it, once; its box waits for them.
+            auto announced = std::make_shared<AnnouncedReload>();
+            services::ChangeHandlers handlers;
+            handlers.done = [this, id, announced](const services::Changed &) {
+                deleting_.remove(id);
+                announced->tell_change(
+                    this, QStringLiteral("账本删除成功"), [](QWidget *page, const QString &text) {
+                        MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"), text);
+                    });
+                reload_lists(announced);
+            };
+            handlers.unknown = [this, id, announced](const services::Unknown &unknown) {
+                // A deletion still on its way stays the only one until it ends (late).
+                if (!unknown.still_open)
+                    deleting_.remove(id);
+                announced->tell_change(this, unknown.text, AnnouncedReload::unknown_box());
+                reload_lists(announced);
+            };
+            // A deletion told as timed out may still land: its end, whatever it says, reloads again.
+            handlers.late = [this, id, announced] {
+                deleting_.remove(id);
+                reload_lists(announced);
+            };
+            // Cut by the transfer's limit: looked at once more later, as the service may act after all.
+            handlers.again = [this, announced] { reload_lists(announced); };
+            handlers.failed = [this, id](const services::Failure &failure) {
+                deleting_.remove(id);
+                MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);
+            };
+            services::delete_ledger(id, services::ChangeTexts::one(QStringLiteral("账本删除失败: ")), this,
+                                    std::move(handlers));
         });
-        reload_lists(announced);
-    };
-    handlers.unknown = [this, id, announced](const services::Unknown &unknown) {
-        // A deletion still on its way stays the only one until it ends (late).
-        if (!unknown.still_open)
-            deleting_.remove(id);
-        announced->tell_change(this, unknown.text, AnnouncedReload::unknown_box());
-        reload_lists(announced);
-    };
-    // A deletion told as timed out may still land: its end, whatever it says, reloads again.
-    handlers.late = [this, id, announced] {
-        deleting_.remove(id);
-        reload_lists(announced);
-    };
-    // Cut by the transfer's limit: looked at once more later, as the service may act after all.
-    handlers.again = [this, announced] { reload_lists(announced); };
-    handlers.failed = [this, id](const services::Failure &failure) {
-        deleting_.remove(id);
-        MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);
-    };
-    services::delete_ledger(id, services::ChangeTexts::one(QStringLiteral("账本删除失败: ")), this,
-                            std::move(handlers));
 }

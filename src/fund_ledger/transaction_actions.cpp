@@ -12,6 +12,8 @@
 #include "fund_ledger/ledger_view_format.h"
 #include "services/ledger_changes.h"
 
+#include <QPointer>
+
 namespace transaction_actions {
 
 std::optional<qlonglong> record_id(const std::optional<qint64> &id)
@@ -77,49 +79,57 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
     const std::optional<qlonglong> id = record_id(transaction.id);
     if (!id || deleting.contains(*id))
         return;
-    if (MsgBox::question(page, QStringLiteral("确认删除"), HoldingDetailWidget::delete_question(transaction),
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok)
-        return;
-    if (deleting.contains(*id))
-        return;
-    deleting.insert(*id);
+    // `deleting` belongs to `page`: it is looked at only while the page lives.
+    MsgBox::question(
+        page, QStringLiteral("确认删除"), HoldingDetailWidget::delete_question(transaction),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+        [page, alive = QPointer<QWidget>(page), &deleting, record = *id,
+         deleted = std::move(deleted)](QMessageBox::StandardButton answer) {
+            // The page may be gone by the answer.
+            if (answer != QMessageBox::Ok || !alive)
+                return;
+            if (deleting.contains(record))
+                return;
+            deleting.insert(record);
 
-    const services::ChangeTexts texts{QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
-                                      QStringLiteral("删除失败: "), QString()};
-    const qlonglong transaction_id = *id;
-    // The reloads that follow the deletion tell a failure of theirs with it, once.
-    auto announced = std::make_shared<AnnouncedReload>();
-    // `deleting` belongs to `page`: a reply reaches these handlers only while the page lives.
-    services::ChangeHandlers handlers;
-    handlers.done = [page, &deleting, transaction_id, deleted, announced](const services::Changed &) {
-        deleting.remove(transaction_id);
-        // The page reloads first; the box says what became of both.
-        announced->tell_change(
-            page, QStringLiteral("交易记录删除成功"),
-            [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
-        AnnouncedReload::run(announced, deleted);
-    };
-    handlers.unknown = [page, &deleting, transaction_id, deleted,
-                        announced](const services::Unknown &unknown) {
-        // A deletion still on its way stays the only one until it ends (late).
-        if (!unknown.still_open)
-            deleting.remove(transaction_id);
-        // The page reloads first, then says so.
-        announced->tell_change(page, unknown.text, AnnouncedReload::unknown_box());
-        AnnouncedReload::run(announced, deleted);
-    };
-    // Still heard after the time-out: its end frees the record and reloads again, silently.
-    handlers.late = [&deleting, transaction_id, deleted, announced] {
-        deleting.remove(transaction_id);
-        AnnouncedReload::run(announced, deleted);
-    };
-    // Cut by the transfer's limit: reloaded once more later, as the service may act after all.
-    handlers.again = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
-    handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
-        deleting.remove(transaction_id);
-        show_failure_box(page, failure);
-    };
-    services::delete_transaction(transaction_id, texts, page, std::move(handlers));
+            const services::ChangeTexts texts{QStringLiteral("API请求失败: "),
+                                              QStringLiteral("解析API响应失败: "),
+                                              QStringLiteral("删除失败: "), QString()};
+            const qlonglong transaction_id = record;
+            // The reloads that follow the deletion tell a failure of theirs with it, once.
+            auto announced = std::make_shared<AnnouncedReload>();
+            // `deleting` belongs to `page`: a reply reaches these handlers only while the page lives.
+            services::ChangeHandlers handlers;
+            handlers.done = [page, &deleting, transaction_id, deleted, announced](const services::Changed &) {
+                deleting.remove(transaction_id);
+                // The page reloads first; the box says what became of both.
+                announced->tell_change(
+                    page, QStringLiteral("交易记录删除成功"),
+                    [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
+                AnnouncedReload::run(announced, deleted);
+            };
+            handlers.unknown = [page, &deleting, transaction_id, deleted,
+                                announced](const services::Unknown &unknown) {
+                // A deletion still on its way stays the only one until it ends (late).
+                if (!unknown.still_open)
+                    deleting.remove(transaction_id);
+                // The page reloads first, then says so.
+                announced->tell_change(page, unknown.text, AnnouncedReload::unknown_box());
+                AnnouncedReload::run(announced, deleted);
+            };
+            // Still heard after the time-out: its end frees the record and reloads again, silently.
+            handlers.late = [&deleting, transaction_id, deleted, announced] {
+                deleting.remove(transaction_id);
+                AnnouncedReload::run(announced, deleted);
+            };
+            // Cut by the transfer's limit: reloaded once more later, as the service may act after all.
+            handlers.again = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
+            handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
+                deleting.remove(transaction_id);
+                show_failure_box(page, failure);
+            };
+            services::delete_transaction(transaction_id, texts, page, std::move(handlers));
+        });
 }
 
 } // namespace transaction_actions

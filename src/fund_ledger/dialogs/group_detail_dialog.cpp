@@ -223,16 +223,21 @@ void GroupDetailDialog::on_delete_asset()
     const QString question = QStringLiteral("确定要从组合中删除 ") + item->data(CodeRole).toString() +
                              QStringLiteral(" - ") + item->data(AbbrRole).toString() +
                              QStringLiteral(" 吗？");
-    if (MsgBox::question(this, QStringLiteral("确认删除"), question) != QMessageBox::Yes)
-        return;
-    send_group_change(
-        [holding_id](QObject *context, services::ChangeHandlers handlers) {
-            return services::remove_holding_from_group(
-                holding_id, services::ChangeTexts::one(QStringLiteral("删除资产失败: ")), context,
-                std::move(handlers));
-        },
-        QStringLiteral("资产删除成功"), detail_reload(),
-        [this](const QString &text) { reload_after_unknown(text); });
+    MsgBox::question(
+        this, QStringLiteral("确认删除"), question,
+        [self = QPointer<GroupDetailDialog>(this), holding_id](QMessageBox::StandardButton answer) {
+            // The dialog may be gone, or busy with another change, by the answer.
+            if (answer != QMessageBox::Yes || !self || self->is_submitting())
+                return;
+            self->send_group_change(
+                [holding_id](QObject *context, services::ChangeHandlers handlers) {
+                    return services::remove_holding_from_group(
+                        holding_id, services::ChangeTexts::one(QStringLiteral("删除资产失败: ")), context,
+                        std::move(handlers));
+                },
+                QStringLiteral("资产删除成功"), self->detail_reload(),
+                [dialog = self.data()](const QString &text) { dialog->reload_after_unknown(text); });
+        });
 }
 
 void GroupDetailDialog::on_add_asset()
@@ -272,15 +277,21 @@ void GroupDetailDialog::on_dissolve_group()
         return;
     const QString question =
         QStringLiteral("确定要解散这个组合吗？\n解散后，组合下的所有基金将变为未分组状态。");
-    if (MsgBox::question(this, QStringLiteral("确认解散"), question, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::No) != QMessageBox::Yes)
-        return;
-    send_group_change(
-        [this](QObject *context, services::ChangeHandlers handlers) {
-            return services::dissolve_holding_group(
-                group_id, services::ChangeTexts::one(QStringLiteral("解散组合失败: ")), context,
-                std::move(handlers));
-        },
-        QStringLiteral("组合解散成功"), [this](const std::shared_ptr<AnnouncedReload> &) { accept(); },
-        [this](const QString &text) { close_after_unknown(text); });
+    MsgBox::question(
+        this, QStringLiteral("确认解散"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        [self = QPointer<GroupDetailDialog>(this)](QMessageBox::StandardButton answer) {
+            // The dialog may be gone, or busy with another change, by the answer.
+            if (answer != QMessageBox::Yes || !self || self->is_submitting())
+                return;
+            GroupDetailDialog *dialog = self.data();
+            dialog->send_group_change(
+                [dialog](QObject *context, services::ChangeHandlers handlers) {
+                    return services::dissolve_holding_group(
+                        dialog->group_id, services::ChangeTexts::one(QStringLiteral("解散组合失败: ")),
+                        context, std::move(handlers));
+                },
+                QStringLiteral("组合解散成功"),
+                [dialog](const std::shared_ptr<AnnouncedReload> &) { dialog->accept(); },
+                [dialog](const QString &text) { dialog->close_after_unknown(text); });
+        });
 }
