@@ -562,7 +562,8 @@ void TestGroupDialogs::new_group_checks()
     QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
     dialog.name_edit->setText("G");
     QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
-    QCOMPARE(env->boxes.texts(), (QStringList{"请输入组合名称", "请至少选择一只基金"}));
+    // The second box comes once the first is answered.
+    QTRY_COMPARE(env->boxes.texts(), (QStringList{"请输入组合名称", "请至少选择一只基金"}));
     QCOMPARE(
         env->service->request_count(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id)), 0);
 }
@@ -925,7 +926,8 @@ void TestGroupDialogs::change_outlives_its_dialogs()
                                   : change == QLatin1String("remove") ? detail->btn_delete_asset
                                                                       : detail->btn_dissolve;
             QTest::mouseClick(button, Qt::LeftButton);
-            sent = detail->is_submitting();
+            // A removal or a dissolution goes from its question's answer.
+            sent = QTest::qWaitFor([&] { return detail->is_submitting(); }, 5000);
         }
         // Under way, answered 1 s from now: the change itself, not the dialog's load of the same
         // path, has reached the service.
