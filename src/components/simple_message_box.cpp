@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
@@ -14,202 +13,16 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplashScreen>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
-
-struct RecordingState
-{
-    bool active = false;
-    QList<MsgBox::Shown> shown;
-    std::deque<QMessageBox::StandardButton> answers;
-    std::function<void(QMessageBox &)> inspect;
-};
-
-RecordingState &recording()
-{
-    static RecordingState state;
-    return state;
-}
-
-// The boxes' turns, program-wide (the user-interface thread's): one box up at a time, the others
-// waiting in the order they came. A box of one button and a step of when_on_screen() wait as
-// entries; a question that holds its caller waits in an event loop of its own (a waiter). The
-// waiters are nested in the order they came, so only the last one can return: it goes as soon as
-// nothing is up and no entry came before it.
-class BoxTurns : public QObject
-{
-public:
-    static BoxTurns &instance()
-    {
-        static BoxTurns *turns = new BoxTurns; // lives to the end; deleting it at exit is not needed
-        return *turns;
-    }
-
-    struct Entry
-    {
-        quint64 ticket = 0;
-        std::function<void()> show;
-        // The window that must be on screen first (when_on_screen), and since when it is awaited.
-        bool needs_window = false;
-        QPointer<QWidget> window;
-        QElapsedTimer since;
-        // The window found on screen (so painted), and a turn of the event loop gone since.
-        enum class Painted { NotYet, Awaited, Yes } painted = Painted::NotYet;
-    };
-    using Painted = Entry::Painted;
-    struct Waiter
-    {
-        quint64 ticket = 0;
-        QEventLoop *loop = nullptr;
-        int level = 0; // the event loop level while it waits
-    };
-
-    int open = 0;          // boxes up (shown and not answered yet)
-    bool granted = false;  // the next box shows at once: an entry's turn has come
-    bool draining = false; // drain() is on the stack
-    std::deque<Entry> entries;
-    std::vector<Waiter> waiters;
-    quint64 next_ticket = 1;
-
-    void reset()
-    {
-        for (const Waiter &waiter : waiters)
-            waiter.loop->quit();
-        open = 0;
-        granted = false;
-        entries.clear();
-    }
-
-    bool busy() const { return open > 0 || !entries.empty(); }
-
-    void add(Entry entry)
-    {
-        entry.ticket = next_ticket++;
-        if (entry.needs_window) {
-            entry.since.start();
-            if (entry.window && entry.window->windowHandle())
-                entry.window->windowHandle()->installEventFilter(this);
-        }
-        entries.push_back(std::move(entry));
-        schedule_drain();
-    }
-
-    // Waits in an event loop of its own until a question may come up.
-    void wait_turn()
-    {
-        QEventLoop loop;
-        const Waiter waiter{next_ticket++, &loop, QThread::currentThread()->loopLevel() + 1};
-        waiters.push_back(waiter);
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [this, waiter] {
-            if (may_go(waiter))
-                waiter.loop->quit();
-        });
-        poll.start();
-        QMetaObject::invokeMethod(
-            &loop,
-            [this, waiter] {
-                if (may_go(waiter))
-                    waiter.loop->quit();
-            },
-            Qt::QueuedConnection);
-        loop.exec();
-        std::erase_if(waiters, [&waiter](const Waiter &w) { return w.ticket == waiter.ticket; });
-    }
-
-    // A box went down: the next one's turn.
-    void closed()
-    {
-        if (open > 0)
-            --open;
-        schedule_drain();
-    }
-
-    void schedule_drain() { QMetaObject::invokeMethod(this, &BoxTurns::drain, Qt::QueuedConnection); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose)
-            schedule_drain();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    BoxTurns() = default;
-
-    static bool on_screen(const QWidget *window)
-    {
-        const QWindow *handle = window->window()->windowHandle();
-        return handle && handle->isExposed();
-    }
-
-    bool may_go(const Waiter &waiter) const
-    {
-        return open == 0 && !draining && !granted && !waiters.empty() &&
-               waiters.back().ticket == waiter.ticket &&
-               QThread::currentThread()->loopLevel() == waiter.level &&
-               (entries.empty() || entries.front().ticket > waiter.ticket);
-    }
-
-    void drain()
-    {
-        if (draining || open > 0)
-            return;
-        draining = true;
-        while (open == 0 && !entries.empty()) {
-            Entry &front = entries.front();
-            // A question that came before it and waits in the loop running now goes first.
-            if (!waiters.empty() && waiters.back().ticket < front.ticket &&
-                waiters.back().level == QThread::currentThread()->loopLevel()) {
-                waiters.back().loop->quit();
-                break;
-            }
-            if (front.needs_window) {
-                if (!front.window || !front.window->isVisible()) {
-                    entries.pop_front(); // the window went before its turn
-                    continue;
-                }
-                if (!on_screen(front.window) && front.since.elapsed() < 3000) {
-                    if (QWindow *handle = front.window->windowHandle())
-                        handle->installEventFilter(this);
-                    QTimer::singleShot(100, this, [this] { drain(); });
-                    break;
-                }
-                // Painted first: the step comes in a later turn of the event loop than the paint
-                // (a timer, so that the timers due meanwhile go first).
-                if (front.painted != Painted::Yes) {
-                    if (front.painted == Painted::NotYet) {
-                        front.painted = Painted::Awaited;
-                        QTimer::singleShot(1, Qt::PreciseTimer, this, [this, ticket = front.ticket] {
-                            if (!entries.empty() && entries.front().ticket == ticket)
-                                entries.front().painted = Painted::Yes;
-                            drain();
-                        });
-                    }
-                    break;
-                }
-            }
-            std::function<void()> show = std::move(front.show);
-            entries.pop_front();
-            granted = true;
-            show();
-            granted = false;
-        }
-        draining = false;
-        if (open == 0 && !waiters.empty() && waiters.back().level == QThread::currentThread()->loopLevel() &&
-            (entries.empty() || entries.front().ticket > waiters.back().ticket))
-            waiters.back().loop->quit();
-    }
-};
 
 QMessageBox::Icon icon_for(MsgBoxType type)
 {
@@ -299,15 +112,7 @@ protected:
     }
 };
 
-void one_button_box(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon)
-{
-    // Nothing waits for its answer: while another box is up it waits for its turn as an entry.
-    MsgBox::ask(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok, {}, {});
-}
-
-} // namespace
-
-void MsgBox::prepare(QMessageBox &box, const QString &title, const QString &text)
+void prepare(QMessageBox &box, const QString &title, const QString &text)
 {
     box.setWindowTitle(title);
     const QIcon logo(QStringLiteral(":/assets/icons/logo.png"));
@@ -321,72 +126,309 @@ void MsgBox::prepare(QMessageBox &box, const QString &title, const QString &text
         label->setContentsMargins(0, 0, 12, 0);
 }
 
-bool MsgBox::must_wait()
+// What a box is made of, kept until its turn (its owner may go meanwhile).
+struct BoxSpec
 {
-    BoxTurns &turns = BoxTurns::instance();
-    if (turns.granted) {
-        turns.granted = false; // this box is the one whose turn has come
+    QPointer<QWidget> owner;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    QList<QPair<QMessageBox::StandardButton, QString>> button_texts;
+    MsgBox::Answered answered;
+};
+
+std::unique_ptr<QMessageBox> make_box(const BoxSpec &spec)
+{
+    auto box = std::make_unique<ProgramBox>(spec.owner.data());
+    prepare(*box, spec.title, spec.text);
+    box->setIcon(spec.icon);
+    box->setStandardButtons(spec.buttons);
+    if (spec.default_button != QMessageBox::NoButton)
+        box->setDefaultButton(spec.default_button);
+    // The one-button boxes always read "确定", whatever the language of the rest of the program.
+    if (spec.buttons == QMessageBox::Ok) {
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->setText(QStringLiteral("确定"));
+    }
+    for (const auto &[which, label] : spec.button_texts) {
+        if (QAbstractButton *button = box->button(which))
+            button->setText(label);
+    }
+    return box;
+}
+
+struct RecordingState
+{
+    bool active = false;
+    bool held = false;
+    QList<MsgBox::Shown> shown;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::function<void(QMessageBox &)> inspect;
+};
+
+RecordingState &recording()
+{
+    static RecordingState state;
+    return state;
+}
+
+// The boxes' turns, program-wide (the user-interface thread's): one box up at a time, the others
+// waiting in one first-in first-out list. A box's turn opens it and returns; its `finished` (or,
+// while recording, the queued call that answers it) ends the turn: its answer function runs, then
+// the next turn comes. Nothing here waits in an event loop.
+class BoxQueue : public QObject
+{
+public:
+    static BoxQueue &instance()
+    {
+        static BoxQueue *queue = new BoxQueue; // lives to the end; deleting it at exit is not needed
+        return *queue;
+    }
+
+    struct Turn
+    {
+        // A box, or else a step that waits for its window (when_on_screen).
+        std::optional<BoxSpec> box;
+        std::function<void()> step;
+        quint64 ticket = 0;
+        QPointer<QWidget> window;
+        QElapsedTimer since;
+        // The window found on screen (so painted), and a turn of the event loop gone since.
+        enum class Painted { NotYet, Awaited, Yes } painted = Painted::NotYet;
+    };
+    using Painted = Turn::Painted;
+
+    bool waiting() const { return up_ != 0 || !turns_.empty(); }
+    bool up() const { return up_ != 0; }
+
+    void add(Turn turn)
+    {
+        turn.ticket = ++next_ticket_;
+        if (!turn.box)
+            turn.since.start();
+        if (insert_at_ >= 0) {
+            // Shown by a step whose turn it is: before every turn that waits.
+            turns_.insert(turns_.begin() + insert_at_, std::move(turn));
+            ++insert_at_;
+        } else {
+            turns_.push_back(std::move(turn));
+        }
+        pump();
+    }
+
+    // Drops every turn and forgets the box up (a recorder's start and end): nothing a test left
+    // comes after it.
+    void reset()
+    {
+        ++generation_;
+        up_ = 0;
+        held_answered_ = {};
+        turns_.clear();
+        deadline_.stop();
+    }
+
+    // The held recorded box is answered.
+    bool answer_held(QMessageBox::StandardButton answer)
+    {
+        if (!up_ || !held_answered_)
+            return false;
+        MsgBox::Answered answered = std::move(*held_answered_);
+        held_answered_.reset();
+        RecordingState &state = recording();
+        if (!state.shown.isEmpty())
+            state.shown.last().answer = answer;
+        end_turn(up_, answer, std::move(answered));
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (!turns_.empty() && !turns_.front().box)
+                QMetaObject::invokeMethod(this, &BoxQueue::pump, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    BoxQueue()
+    {
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, &BoxQueue::pump);
+    }
+
+    static bool on_screen(const QWidget *window)
+    {
+        const QWindow *handle = window->window()->windowHandle();
+        return handle && handle->isExposed();
+    }
+
+    // Whether the step at the front may run now; if not, what brings its turn back is armed.
+    bool step_ready(Turn &front)
+    {
+        constexpr int longest_wait_ms = 3000;
+        if (!on_screen(front.window) && front.since.elapsed() < longest_wait_ms) {
+            QWidget *top = front.window->window();
+            top->installEventFilter(this);
+            if (QWindow *handle = top->windowHandle())
+                handle->installEventFilter(this);
+            deadline_.start(int(std::max<qint64>(1, longest_wait_ms - front.since.elapsed())));
+            return false;
+        }
+        deadline_.stop();
+        // Painted first: the step comes in a later turn of the event loop than the paint (a timer,
+        // so that the timers due meanwhile go first).
+        if (front.painted == Painted::Yes)
+            return true;
+        if (front.painted == Painted::NotYet) {
+            front.painted = Painted::Awaited;
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this, ticket = front.ticket] {
+                if (!turns_.empty() && turns_.front().ticket == ticket)
+                    turns_.front().painted = Painted::Yes;
+                pump();
+            });
+        }
         return false;
     }
-    return turns.busy();
-}
 
-QMessageBox::StandardButton MsgBox::run(QMessageBox &box)
-{
-    BoxTurns &turns = BoxTurns::instance();
-    // A recorded box is up only while its inspection runs, below this call on the stack: this box
-    // cannot wait for it, so it is recorded at once.
-    if (must_wait() && !(recording().active && turns.open > 0))
-        turns.wait_turn();
-    // Up from now until it is answered: a box that comes meanwhile waits for its turn.
-    ++turns.open;
-    bool up = true;
-    const auto went_down = [&turns, &up] {
-        if (up) {
-            up = false;
-            turns.closed();
+    // Gives the next turn when none is up.
+    void pump()
+    {
+        if (pumping_)
+            return;
+        pumping_ = true;
+        while (up_ == 0 && !turns_.empty()) {
+            Turn &front = turns_.front();
+            if (!front.box) {
+                if (!front.window || !front.window->isVisible()) {
+                    turns_.pop_front(); // the window went before its turn
+                    continue;
+                }
+                if (!step_ready(front))
+                    break;
+                std::function<void()> step = std::move(front.step);
+                turns_.pop_front();
+                // The boxes the step shows come before every turn that waits, in their order.
+                insert_at_ = 0;
+                step();
+                insert_at_ = -1;
+                continue;
+            }
+            BoxSpec spec = std::move(*front.box);
+            turns_.pop_front();
+            open(std::move(spec));
         }
-    };
-    QObject::connect(&box, &QDialog::finished, &box, went_down);
-
-    RecordingState &state = recording();
-    const bool alone = stands_alone(box);
-    if (alone) {
-        close_splash_screens();
-        box.adjustSize();
-        centre_alone(box);
-    }
-    if (!state.active) {
-        const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
-        went_down();
-        return answer;
+        pumping_ = false;
     }
 
-    if (state.inspect)
-        state.inspect(box);
-    went_down();
-    Shown shown;
-    shown.title = box.windowTitle();
-    shown.text = box.text();
-    shown.icon = box.icon();
-    for (QAbstractButton *button : box.buttons())
-        shown.button_texts << button->text();
-    shown.has_window_icon = !box.windowIcon().isNull() && !box.windowIcon().availableSizes().isEmpty();
-    shown.parent = box.parentWidget();
-
-    QMessageBox::StandardButton answer = QMessageBox::NoButton;
-    if (!state.answers.empty()) {
-        answer = state.answers.front();
-        state.answers.pop_front();
-    } else if (QPushButton *def = box.defaultButton()) {
-        answer = box.standardButton(def);
-    } else if (!box.buttons().isEmpty()) {
-        answer = box.standardButton(box.buttons().first());
+    void open(BoxSpec spec)
+    {
+        const quint64 turn = ++next_turn_;
+        up_ = turn;
+        std::unique_ptr<QMessageBox> box = make_box(spec);
+        if (stands_alone(*box)) {
+            close_splash_screens();
+            box->adjustSize();
+            centre_alone(*box);
+        }
+        RecordingState &state = recording();
+        if (state.active) {
+            record(*box, turn, std::move(spec.answered));
+            return;
+        }
+        QMessageBox *shown = box.release();
+        // The box is answered from its own buttons (or its owner goes with it while it is up).
+        connect(shown, &QDialog::finished, this,
+                [this, shown, turn, generation = generation_, answered = spec.answered](int result) mutable {
+                    shown->deleteLater();
+                    if (generation != generation_)
+                        return;
+                    end_turn(turn, static_cast<QMessageBox::StandardButton>(result), std::move(answered));
+                });
+        connect(shown, &QObject::destroyed, this,
+                [this, turn, generation = generation_, answered = spec.answered]() mutable {
+                    if (generation == generation_)
+                        end_turn(turn, QMessageBox::NoButton, std::move(answered));
+                });
+        shown->setWindowModality(Qt::ApplicationModal);
+        shown->show();
     }
-    shown.answer = answer;
-    state.shown.append(shown);
-    return answer;
+
+    void record(QMessageBox &box, quint64 turn, MsgBox::Answered answered)
+    {
+        RecordingState &state = recording();
+        if (state.inspect)
+            state.inspect(box);
+        MsgBox::Shown shown;
+        shown.title = box.windowTitle();
+        shown.text = box.text();
+        shown.icon = box.icon();
+        for (QAbstractButton *button : box.buttons())
+            shown.button_texts << button->text();
+        shown.has_window_icon = !box.windowIcon().isNull() && !box.windowIcon().availableSizes().isEmpty();
+        shown.parent = box.parentWidget();
+        if (state.held) {
+            state.shown.append(shown);
+            held_answered_ = std::move(answered);
+            return;
+        }
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        if (!state.answers.empty()) {
+            answer = state.answers.front();
+            state.answers.pop_front();
+        } else if (QPushButton *def = box.defaultButton()) {
+            answer = box.standardButton(def);
+        } else if (!box.buttons().isEmpty()) {
+            answer = box.standardButton(box.buttons().first());
+        }
+        shown.answer = answer;
+        state.shown.append(shown);
+        QMetaObject::invokeMethod(
+            this,
+            [this, turn, answer, generation = generation_, answered = std::move(answered)]() mutable {
+                if (generation == generation_)
+                    end_turn(turn, answer, std::move(answered));
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The box of `turn` was answered: its answer function runs, then the next turn comes.
+    void end_turn(quint64 turn, QMessageBox::StandardButton answer, MsgBox::Answered answered)
+    {
+        if (turn != up_)
+            return; // told already
+        up_ = 0;
+        if (answered)
+            answered(answer);
+        pump();
+    }
+
+    std::deque<Turn> turns_;
+    quint64 up_ = 0; // the turn of the box up, 0 for none
+    quint64 next_turn_ = 0;
+    quint64 next_ticket_ = 0;
+    quint64 generation_ = 0; // grows at each reset: what an earlier one left is not heard
+    int insert_at_ = -1;     // where the boxes of a step that runs go, -1 outside a step
+    bool pumping_ = false;
+    std::optional<MsgBox::Answered> held_answered_;
+    QTimer deadline_; // a step's window that is slow to come up
+};
+
+void one_button_box(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon)
+{
+    MsgBox::ask(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok, {}, {});
 }
+
+} // namespace
 
 void MsgBox::simple_message_box(QWidget *parent, const QString &title, const QString &text,
                                 MsgBoxType box_type)
@@ -427,81 +469,45 @@ void MsgBox::information_box(QWidget *parent, const QString &text)
     one_button_box(parent, QStringLiteral("提示:"), text, QMessageBox::Information);
 }
 
-QMessageBox::StandardButton MsgBox::show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                             const QString &text, QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton default_button)
+void MsgBox::show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                      QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button)
 {
-    return show_box(parent, icon, title, text, buttons, default_button, {});
-}
-
-QMessageBox::StandardButton
-MsgBox::show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
-                 const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts)
-{
-    ProgramBox box(parent);
-    prepare(box, title, text);
-    box.setIcon(icon);
-    box.setStandardButtons(buttons);
-    if (default_button != QMessageBox::NoButton)
-        box.setDefaultButton(default_button);
-    // The one-button boxes always read "确定", whatever the language of the rest of the program.
-    if (buttons == QMessageBox::Ok) {
-        if (QAbstractButton *ok = box.button(QMessageBox::Ok))
-            ok->setText(QStringLiteral("确定"));
-    }
-    for (const auto &[which, label] : button_texts) {
-        if (QAbstractButton *button = box.button(which))
-            button->setText(label);
-    }
-    return run(box);
-}
-
-QMessageBox::StandardButton MsgBox::question(QWidget *parent, const QString &title, const QString &text,
-                                             QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton default_button)
-{
-    return show_box(parent, QMessageBox::Question, title, text, buttons, default_button);
+    ask(parent, icon, title, text, buttons, default_button, {}, {});
 }
 
 void MsgBox::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                  QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
-                 const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts,
-                 std::function<void(QMessageBox::StandardButton)> answered)
+                 const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts, Answered answered)
 {
-    BoxTurns &turns = BoxTurns::instance();
-    if (turns.granted || !turns.busy()) {
-        const QMessageBox::StandardButton answer =
-            show_box(parent, icon, title, text, buttons, default_button, button_texts);
-        if (answered)
-            answered(answer);
-        return;
-    }
-    // Its owner may be gone by its turn: then it stands alone, over the window the user sees.
-    BoxTurns::Entry entry;
-    entry.show = [owner = QPointer<QWidget>(parent), icon, title, text, buttons, default_button, button_texts,
-                  answered = std::move(answered)] {
-        const QMessageBox::StandardButton answer =
-            show_box(owner.data(), icon, title, text, buttons, default_button, button_texts);
-        if (answered)
-            answered(answer);
-    };
-    turns.add(std::move(entry));
+    BoxQueue::Turn turn;
+    turn.box = BoxSpec{parent, icon, title, text, buttons, default_button, button_texts, std::move(answered)};
+    BoxQueue::instance().add(std::move(turn));
+}
+
+void MsgBox::question(QWidget *parent, const QString &title, const QString &text,
+                      QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
+                      Answered answered)
+{
+    ask(parent, QMessageBox::Question, title, text, buttons, default_button, {}, std::move(answered));
+}
+
+void MsgBox::question(QWidget *parent, const QString &title, const QString &text, Answered answered)
+{
+    question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+             std::move(answered));
 }
 
 void MsgBox::when_on_screen(QWidget *window, std::function<void()> step)
 {
-    BoxTurns::Entry entry;
-    entry.needs_window = true;
-    entry.window = window;
-    entry.show = std::move(step);
-    BoxTurns::instance().add(std::move(entry));
+    BoxQueue::Turn turn;
+    turn.window = window;
+    turn.step = std::move(step);
+    BoxQueue::instance().add(std::move(turn));
 }
 
 bool MsgBox::waiting()
 {
-    const BoxTurns &turns = BoxTurns::instance();
-    return turns.busy() || !turns.waiters.empty();
+    return BoxQueue::instance().waiting();
 }
 
 bool MsgBox::is_recording()
@@ -514,14 +520,14 @@ MsgBox::Recorder::Recorder()
     RecordingState &state = recording();
     state = RecordingState();
     state.active = true;
-    BoxTurns::instance().reset();
+    BoxQueue::instance().reset();
 }
 
 MsgBox::Recorder::~Recorder()
 {
     recording() = RecordingState();
     // What a test left waiting is not shown after it.
-    BoxTurns::instance().reset();
+    BoxQueue::instance().reset();
 }
 
 const QList<MsgBox::Shown> &MsgBox::Recorder::shown() const
@@ -558,4 +564,19 @@ void MsgBox::Recorder::answer(QMessageBox::StandardButton button)
 void MsgBox::Recorder::on_box(std::function<void(QMessageBox &)> inspect)
 {
     recording().inspect = std::move(inspect);
+}
+
+void MsgBox::Recorder::hold(bool held)
+{
+    recording().held = held;
+}
+
+bool MsgBox::Recorder::up() const
+{
+    return BoxQueue::instance().up();
+}
+
+bool MsgBox::Recorder::answer_up(QMessageBox::StandardButton button)
+{
+    return BoxQueue::instance().answer_held(button);
 }

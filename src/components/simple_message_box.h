@@ -12,23 +12,26 @@ class QWidget;
 enum class MsgBoxType { Information, Warning, Critical, Question };
 
 // Modal message boxes with one look: the given title, the logo as window icon, the message as
-// plain text, the icon of the kind and one button "确定". question() asks with several buttons.
+// plain text, the icon of the kind and one button "确定". ask() asks with several buttons.
 // A box whose owner is not on screen (none, or the main window before a sign-in) closes a splash
 // screen still up and comes up centred on the window the user sees, or on the screen.
 //
-// One box at a time, program-wide: a box that comes while another is up (a reply's box during a
-// question, whose event loop runs on) waits until that one is answered, then comes up in its turn,
-// in the order they came. A box of one button waits without holding its caller (the call returns
-// at once); a question holds its caller until it has been answered. ask() queues a question whose
-// answer goes to a function, so its caller never waits. when_on_screen() runs a step that asks in
-// the boxes' order once a window is on screen (the main window's start checks).
+// No call waits for the user: a box opens (application-modal) and the call returns; what follows
+// a question's answer runs from its answer function, called when the box is answered. One box at a
+// time, program-wide: a box or question that comes while another is up, or while others wait,
+// joins the end of one first-in first-out list and comes up when the one before it has been
+// answered. when_on_screen() runs a step in the boxes' order once a window is on screen (the main
+// window's start checks).
 //
-// Test seam: while MsgBox::Recorder exists, no box is run modally; every box is recorded
-// (title, text, icon, buttons) and questions take the answers queued with answer().
+// Test seam: while MsgBox::Recorder exists, no box is put on screen; each box is recorded (title,
+// text, icon, buttons) in its turn of the same list, and answered (with the answers queued with
+// answer(), or its default button) from a queued call, after which the next one's turn comes.
 class MsgBox
 {
 public:
     MsgBox() = delete;
+
+    using Answered = std::function<void(QMessageBox::StandardButton)>;
 
     static void simple_message_box(QWidget *parent, const QString &title, const QString &text,
                                    MsgBoxType box_type);
@@ -47,34 +50,31 @@ public:
     static void warning_box(QWidget *parent, const QString &text);     // "警告:", warning
     static void information_box(QWidget *parent, const QString &text); // "提示:", information
 
-    // A box with the given icon and buttons (for the pages that ask or use their own titles).
-    // Returns the button chosen (Escape/close gives the escape button, else NoButton).
-    static QMessageBox::StandardButton
-    show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-             QMessageBox::StandardButton default_button = QMessageBox::NoButton);
-    // The same with some standard buttons relabelled (e.g. "OK"/"Cancel" through the caller's
-    // translation context).
-    static QMessageBox::StandardButton
-    show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
-             const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts);
-    static QMessageBox::StandardButton
-    question(QWidget *parent, const QString &title, const QString &text,
-             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-             QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+    // A box with the given icon and title (for the pages that use their own titles); nobody hears
+    // its answer: a question goes through ask().
+    static void show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                         QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
-    // show_box() whose answer goes to `answered`: at once when no other box is up or waiting, else
-    // once the boxes before it have been answered. The caller never waits.
+    // A box with the given buttons (some relabelled, e.g. "OK"/"Cancel" through the caller's
+    // translation context) whose answer goes to `answered`: the button chosen (Escape/close gives
+    // the escape button; a box whose owner went while it was up, NoButton). It comes up at once
+    // when no other box is up or waiting, else in its turn; the caller never waits. The owner may
+    // be gone by its turn: the box then stands alone and `answered` is called all the same.
     static void ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
                     const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts,
-                    std::function<void(QMessageBox::StandardButton)> answered);
+                    Answered answered);
+    // ask() with the question icon.
+    static void question(QWidget *parent, const QString &title, const QString &text,
+                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button,
+                         Answered answered);
+    static void question(QWidget *parent, const QString &title, const QString &text, Answered answered);
 
     // Runs `step` once `window` is on screen (shown and exposed, so painted), after every box that
-    // came before and before every box that comes after: the first box `step` shows comes up at
-    // once. A window that is hidden or gone by then drops the step; one that takes long to come up
-    // (more than a few seconds) has it run all the same.
+    // came before and before every box that comes after: the boxes `step` shows come first, in
+    // their order. A window that is hidden or gone by then drops the step; one that takes long to
+    // come up (more than a few seconds) has it run all the same.
     static void when_on_screen(QWidget *window, std::function<void()> step);
 
     // What the seam records of each box.
@@ -89,10 +89,11 @@ public:
         QMessageBox::StandardButton answer = QMessageBox::NoButton;
     };
 
-    // Records boxes for its lifetime (nesting not supported). Without a queued answer a box
-    // answers with its default button, or its first button. A recorded box is up while on_box's
-    // function runs: a box of one button or an ask() that comes meanwhile is recorded in its turn
-    // after it; a question that holds its caller cannot wait for it and is recorded at once.
+    // Records boxes for its lifetime (nesting not supported). A box is recorded when its turn
+    // comes (at once when nothing is up or waiting) and is up until it is answered: without hold(),
+    // from a queued call, with the next queued answer or else its default button, or its first
+    // button; with hold(), when the test calls answer_up(). Its answer function runs then, and the
+    // next box's turn comes after it.
     class Recorder
     {
     public:
@@ -108,18 +109,17 @@ public:
         void clear();
         // Queues the answer of the next box that asks.
         void answer(QMessageBox::StandardButton button);
-        // Called with each box before it is recorded (e.g. to look at it); optional.
+        // Called with each box, up, before it is recorded (e.g. to look at it); optional.
         void on_box(std::function<void(QMessageBox &)> inspect);
+        // Leaves each recorded box up until answer_up() answers it.
+        void hold(bool held);
+        // Whether a recorded box is up (not answered yet).
+        bool up() const;
+        // Answers the recorded box that is up (held) with `button`; false when none is up.
+        bool answer_up(QMessageBox::StandardButton button);
     };
 
     static bool is_recording();
     // Whether a box is up, or a box or a when_on_screen() step waits for its turn.
     static bool waiting();
-
-private:
-    // Shows the box when its turn has come (waiting for it first) and returns the answer.
-    static QMessageBox::StandardButton run(QMessageBox &box);
-    // Whether a box coming now must wait for its turn.
-    static bool must_wait();
-    static void prepare(QMessageBox &box, const QString &title, const QString &text);
 };

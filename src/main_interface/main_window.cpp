@@ -713,13 +713,16 @@ void MainWindow::check_local_fund_data()
                                  ? QStringLiteral("本地数据库为空，请确认是否立即同步数据？")
                                  : tr("The last data synchronization did not finish. Synchronize the data "
                                       "again now?");
-    QMessageBox::StandardButton answer = QMessageBox::NoButton;
-    {
-        const QScopedValueRollback<bool> question_open(start_question_open_, true);
-        answer = MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("本地数据检查"), question,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    }
-    // The box ran an event loop of its own: what it asked about is judged again before a run starts.
-    if (answer == QMessageBox::Yes && sync_wanted() != LocalFundData::NothingToAsk)
-        start_sync_data();
+    // The question opens and returns; the check goes on from its answer, which judges again what it
+    // asked about (a run may have started or the lists come meanwhile) before a run starts.
+    start_question_open_ = true;
+    MsgBox::ask(this, QMessageBox::Question, QStringLiteral("本地数据检查"), question,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, {},
+                [self = QPointer<MainWindow>(this)](QMessageBox::StandardButton answer) {
+                    if (!self)
+                        return;
+                    self->start_question_open_ = false;
+                    if (answer == QMessageBox::Yes && self->sync_wanted() != LocalFundData::NothingToAsk)
+                        self->start_sync_data();
+                });
 }

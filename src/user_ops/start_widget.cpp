@@ -20,8 +20,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 StartWidget::StartWidget(SignInTarget *main_window)
@@ -172,19 +174,23 @@ void StartWidget::handle_query_version_response(const services::VersionInfo &inf
     }
 
     const QString text = update_prompt_text(info.version_text, info.internal_text, *info.release_note);
-    const QMessageBox::StandardButton answer =
-        MsgBox::show_box(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
-                         {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}});
-    if (answer != QMessageBox::Ok)
-        return;
-#ifdef Q_OS_WIN
-    open_update_dialog();
-#else
-    // The package address from the reply when it is a web address; otherwise the web site.
+    // The prompt opens and returns; the download is offered from its answer.
     QUrl package_url;
     if (info.package_url)
         package_url = QUrl(*info.package_url);
-    open_in_browser(is_browsable_url(package_url) ? package_url : QUrl(SiteLinks::website()));
+    MsgBox::ask(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+                {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}},
+                [self = QPointer<StartWidget>(this), package_url](QMessageBox::StandardButton answer) {
+                    if (!self || answer != QMessageBox::Ok)
+                        return;
+#ifdef Q_OS_WIN
+                    Q_UNUSED(package_url);
+                    self->open_update_dialog();
+#else
+                    // The package address from the reply when it is a web address; otherwise the web
+                    // site.
+                    open_in_browser(is_browsable_url(package_url) ? package_url : QUrl(SiteLinks::website()));
 #endif
+                });
 }

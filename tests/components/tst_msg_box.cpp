@@ -87,7 +87,7 @@ private slots:
         MsgBox::error_box(nullptr, "e");
         MsgBox::warning_box(&parent, "w");
         MsgBox::information_box(nullptr, "i");
-        QCOMPARE(recorder.titles(), (QStringList{"错误:", "警告:", "提示:"}));
+        QTRY_COMPARE(recorder.titles(), (QStringList{"错误:", "警告:", "提示:"}));
         QCOMPARE(recorder.texts(), (QStringList{"e", "w", "i"}));
         QCOMPARE(recorder.shown().at(0).icon, QMessageBox::Critical);
         QCOMPARE(recorder.shown().at(1).icon, QMessageBox::Warning);
@@ -100,21 +100,74 @@ private slots:
     void questions_take_queued_answers()
     {
         MsgBox::Recorder recorder;
+        QList<QMessageBox::StandardButton> heard;
+        const auto hear = [&heard](QMessageBox::StandardButton answer) { heard << answer; };
         recorder.answer(QMessageBox::Yes);
-        QCOMPARE(MsgBox::question(nullptr, "Q", "sure?"), QMessageBox::Yes);
+        MsgBox::question(nullptr, "Q", "sure?", hear);
         // Without a queued answer: the default button.
-        QCOMPARE(MsgBox::question(nullptr, "Q", "sure?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
-                 QMessageBox::No);
+        MsgBox::question(nullptr, "Q", "sure?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No, hear);
+        QTRY_COMPARE(heard, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
         QCOMPARE(recorder.count(), 2);
         QCOMPARE(recorder.shown().first().button_texts.size(), 2);
         bool plain_text = false;
         recorder.on_box([&](QMessageBox &box) { plain_text = box.textFormat() == Qt::PlainText; });
+        QTRY_VERIFY(!MsgBox::waiting());
         MsgBox::error_box(nullptr, "x");
         QVERIFY(plain_text);
     }
 
-    // A box of one button that comes while a question is up (a reply's, from the question's event
-    // loop) comes only once the question has been answered; its caller goes on at once.
+    // The recorder follows the queue: a recorded box is up until it is answered, and what comes
+    // meanwhile (a box, a question, a question asked from an answer) is recorded in its turn, in
+    // the order it came.
+    void recorded_boxes_take_turns()
+    {
+        MsgBox::Recorder recorder;
+        recorder.hold(true);
+        QStringList heard;
+        MsgBox::question(nullptr, "Q1", "first?", [&](QMessageBox::StandardButton answer) {
+            heard << QStringLiteral("Q1=%1").arg(int(answer));
+            MsgBox::question(nullptr, "Q3", "from the answer?", [&](QMessageBox::StandardButton again) {
+                heard << QStringLiteral("Q3=%1").arg(int(again));
+            });
+        });
+        MsgBox::error_box(nullptr, "while Q1 is up");
+        MsgBox::question(nullptr, "Q2", "second?", [&](QMessageBox::StandardButton answer) {
+            heard << QStringLiteral("Q2=%1").arg(int(answer));
+        });
+        QCOMPARE(recorder.titles(), QStringList{"Q1"});
+        QVERIFY(recorder.up());
+        QVERIFY(recorder.answer_up(QMessageBox::No));
+        QCOMPARE(recorder.titles(), (QStringList{"Q1", "错误:"}));
+        QCOMPARE(recorder.shown().first().answer, QMessageBox::No);
+        QVERIFY(recorder.answer_up(QMessageBox::Ok));
+        QCOMPARE(recorder.titles(), (QStringList{"Q1", "错误:", "Q2"}));
+        QVERIFY(recorder.answer_up(QMessageBox::Yes));
+        QVERIFY(recorder.answer_up(QMessageBox::Yes));
+        QCOMPARE(recorder.titles(), (QStringList{"Q1", "错误:", "Q2", "Q3"}));
+        QCOMPARE(heard, (QStringList{QStringLiteral("Q1=%1").arg(int(QMessageBox::No)),
+                                     QStringLiteral("Q2=%1").arg(int(QMessageBox::Yes)),
+                                     QStringLiteral("Q3=%1").arg(int(QMessageBox::Yes))}));
+        QVERIFY(!recorder.up());
+        QVERIFY(!MsgBox::waiting());
+        QVERIFY(!recorder.answer_up(QMessageBox::Yes));
+
+        // Without hold: each is answered from a queued call, in turn.
+        recorder.hold(false);
+        recorder.clear();
+        heard.clear();
+        recorder.answer(QMessageBox::Yes);
+        MsgBox::question(nullptr, "A", "a?",
+                         [&](QMessageBox::StandardButton) { heard << recorder.titles().join(','); });
+        MsgBox::information_box(nullptr, "b");
+        QCOMPARE(recorder.titles(), QStringList{"A"});
+        QVERIFY(heard.isEmpty());
+        QTRY_VERIFY(!MsgBox::waiting());
+        QCOMPARE(heard, QStringList{"A"});
+        QCOMPARE(recorder.titles(), (QStringList{"A", "提示:"}));
+    }
+
+    // A box of one button that comes while a question is up (a reply's) comes only once the
+    // question has been answered; its caller goes on at once.
     void a_box_waits_for_the_question_up()
     {
         MsgBox::Recorder recorder;
@@ -129,20 +182,21 @@ private slots:
                     MsgBox::error_box(nullptr, "late");
                     recorded_at_return = recorder.titles();
                 });
-                QTest::qWait(200);
             }
             --up;
         });
-        QCOMPARE(MsgBox::question(nullptr, "Q", "sure?"), QMessageBox::Yes);
-        QVERIFY(recorded_at_return);
-        QCOMPARE(*recorded_at_return, QStringList());
+        std::optional<QMessageBox::StandardButton> answer;
+        MsgBox::question(nullptr, "Q", "sure?", [&](QMessageBox::StandardButton a) { answer = a; });
+        QTRY_VERIFY(recorded_at_return);
+        QCOMPARE(*recorded_at_return, QStringList{"Q"});
         QTRY_COMPARE(recorder.titles(), (QStringList{"Q", "错误:"}));
+        QCOMPARE(answer, std::optional<QMessageBox::StandardButton>(QMessageBox::Yes));
         QCOMPARE(recorder.texts().last(), QStringLiteral("late"));
         QVERIFY(!stacked);
     }
 
-    // On screen (no recorder): a question that comes while a box is up waits in an event loop of
-    // its own until that box has been answered, then comes up; never two boxes at once.
+    // On screen (no recorder): a question that comes while a box is up waits until that box has
+    // been answered, then comes up; never two boxes at once.
     void a_question_waits_for_the_box_up()
     {
         int most_up = 0;
@@ -157,26 +211,28 @@ private slots:
                 late->button(QMessageBox::Yes)->click();
         });
         watch.start();
-        // While the first box is up, a question comes (a reply's handler) and is left waiting a while.
-        QTimer::singleShot(50, this, [&] {
-            late_asked = true;
-            late_answer = MsgBox::question(nullptr, "late", "again?");
-        });
-        QTimer::singleShot(50, this, [&] {
-            QTRY_VERIFY(late_asked);
-            QTest::qWait(300);
-            if (QMessageBox *first = box_up(QStringLiteral("first")))
-                first->button(QMessageBox::Ok)->click();
-        });
         // Whatever goes wrong, nothing stays up.
         QTimer::singleShot(20000, this, [] {
             for (QMessageBox *box : boxes_up())
                 box->done(QMessageBox::Cancel);
         });
         MsgBox::show_box(nullptr, QMessageBox::Information, "first", "up");
+        QVERIFY(box_up(QStringLiteral("first")));
+        // While the first box is up, a question comes (a reply's handler) and is left waiting a while.
+        QTimer::singleShot(50, this, [&] {
+            late_asked = true;
+            MsgBox::question(nullptr, "late", "again?",
+                             [&](QMessageBox::StandardButton a) { late_answer = a; });
+        });
+        QTRY_VERIFY(late_asked);
+        QTest::qWait(300);
+        QVERIFY(!late_answer);
+        QVERIFY(!box_up(QStringLiteral("late")));
+        box_up(QStringLiteral("first"))->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(late_answer);
         QCOMPARE(*late_answer, QMessageBox::Yes);
         QCOMPARE(most_up, 1);
+        QTRY_VERIFY(!MsgBox::waiting());
     }
 
     // A step that asks once its window is on screen runs after the window is exposed and before a
@@ -190,7 +246,7 @@ private slots:
         std::optional<bool> exposed_at_step;
         MsgBox::when_on_screen(&window, [&] {
             exposed_at_step = window.windowHandle() && window.windowHandle()->isExposed();
-            MsgBox::question(&window, "start", "now?");
+            MsgBox::question(&window, "start", "now?", {});
         });
         MsgBox::error_box(&window, "came after");
         QCOMPARE(recorder.count(), 0);

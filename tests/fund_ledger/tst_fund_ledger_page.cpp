@@ -740,8 +740,9 @@ void TestFundLedgerPage::delete_record()
 
     env->service->set_delay(path, 200, 1);
     page->on_delete(record);
-    page->on_delete(record);             // a second delete of the same record is not sent
-    QTRY_COMPARE(env->boxes.count(), 3); // one question, then the success box
+    QTRY_COMPARE(env->service->request_count(path), 1); // sent from the question's answer
+    page->on_delete(record);                            // a second delete of the same record is not sent
+    QTRY_COMPARE(env->boxes.count(), 3);                // one question, then the success box
     QCOMPARE(env->boxes.texts().last(), QStringLiteral("交易记录删除成功"));
     QCOMPARE(env->service->request_count(path), 1);
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 2);

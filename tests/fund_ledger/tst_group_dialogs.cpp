@@ -463,13 +463,18 @@ void TestGroupDialogs::detail_remove_rename_dissolve()
     QTest::mouseClick(dialog.btn_delete_asset, Qt::LeftButton);
     QCOMPARE(env->boxes.shown().last().title, QStringLiteral("确认删除"));
     QCOMPARE(env->boxes.texts().last(), QStringLiteral("确定要从组合中删除 000001 - 青岚<b>成长</b> 吗？"));
+    QTRY_VERIFY(!MsgBox::waiting()); // answered
     QCOMPARE(group_of(h1), g);
-    env->boxes.answer(QMessageBox::Yes);
+    // The change goes from the question's answer: held here, so that the answer's effect is seen
+    // before the reply can come.
+    env->boxes.hold(true);
     QTest::mouseClick(dialog.btn_delete_asset, Qt::LeftButton);
+    QVERIFY(env->boxes.answer_up(QMessageBox::Yes));
+    env->boxes.hold(false);
     QVERIFY(!dialog.btn_dissolve->isEnabled()); // locked while the change is in flight
     QTRY_COMPARE(dialog.fund_list->count(), 1);
     QCOMPARE(group_of(h1), 0);
-    QVERIFY(env->boxes.texts().contains("资产删除成功"));
+    QTRY_VERIFY(env->boxes.texts().contains("资产删除成功"));
 
     // Rename: trimmed; cancelled or blank sends nothing.
     QString asked_initial;
@@ -513,7 +518,8 @@ void TestGroupDialogs::detail_remove_rename_dissolve()
     QTest::mouseClick(dialog.btn_dissolve, Qt::LeftButton);
     QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(group_of(h2), 0);
-    QCOMPARE(env->boxes.texts().last(), QStringLiteral("组合解散成功"));
+    // The box comes when the change's reload is back, after the dialog was accepted.
+    QTRY_COMPARE(env->boxes.texts().last(), QStringLiteral("组合解散成功"));
 }
 
 void TestGroupDialogs::detail_refusal_texts_data()
@@ -556,7 +562,8 @@ void TestGroupDialogs::new_group_checks()
     QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
     dialog.name_edit->setText("G");
     QTest::mouseClick(ok(dialog.button_box), Qt::LeftButton);
-    QCOMPARE(env->boxes.texts(), (QStringList{"请输入组合名称", "请至少选择一只基金"}));
+    // The second box comes once the first is answered.
+    QTRY_COMPARE(env->boxes.texts(), (QStringList{"请输入组合名称", "请至少选择一只基金"}));
     QCOMPARE(
         env->service->request_count(QStringLiteral("/fund_ledger/%1/holding-groups").arg(env->ledger_id)), 0);
 }
@@ -919,7 +926,8 @@ void TestGroupDialogs::change_outlives_its_dialogs()
                                   : change == QLatin1String("remove") ? detail->btn_delete_asset
                                                                       : detail->btn_dissolve;
             QTest::mouseClick(button, Qt::LeftButton);
-            sent = detail->is_submitting();
+            // A removal or a dissolution goes from its question's answer.
+            sent = QTest::qWaitFor([&] { return detail->is_submitting(); }, 5000);
         }
         // Under way, answered 1 s from now: the change itself, not the dialog's load of the same
         // path, has reached the service.

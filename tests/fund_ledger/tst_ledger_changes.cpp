@@ -380,8 +380,8 @@ void TestLedgerChanges::closed_then_answered_late()
     env->boxes.clear();
 
     QTest::mouseClick(change.send, Qt::LeftButton);
-    const int asked = env->boxes.count(); // a question before the change (the dissolution's)
-    QVERIFY(!change.send->isEnabled());
+    const int asked = env->boxes.count();   // a question before the change (the dissolution's)
+    QTRY_VERIFY(!change.send->isEnabled()); // sent from the question's answer, if any
     QTest::keyClick(change.dialog.get(), Qt::Key_Escape);
     QVERIFY(!change.dialog->isVisible());
     QTRY_COMPARE(env->boxes.count(), asked + 2);

@@ -68,8 +68,10 @@ void TestLedgerEditDialog::refusals()
     TokenManager::instance().set_user_id(QVariant());
     dialog.name_edit->setText("x");
     QTest::mouseClick(dialog.button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    QCOMPARE(env.boxes.texts(), (QStringList{"账本名称不能为空", "请先登录"}));
+    // The second box comes once the first is answered.
+    QTRY_COMPARE(env.boxes.texts(), (QStringList{"账本名称不能为空", "请先登录"}));
     LedgerEditDialog edit(QStringLiteral("edit"), env.ledger_id);
+    QTRY_COMPARE(env.boxes.count(), 3);
     QCOMPARE(env.boxes.texts().last(), QStringLiteral("请先登录"));
     QVERIFY(!edit.button_box->button(QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(env.service->requests().isEmpty());

@@ -529,6 +529,8 @@ void TestTransactionActions::unreadable_figures_sent_once_typed()
         ok_of(*dialog)->click();
         nav->setText(QStringLiteral("1.5"));
         ok_of(*dialog)->click();
+        // The second refusal's box comes once the first one is answered.
+        QVERIFY(QTest::qWaitFor([&] { return env->boxes.count() == 2; }, 5000));
         refusals = env->boxes.texts();
         sent_before_typed = env->service->request_count(put_path);
         fee->setText(QStringLiteral("0.2"));

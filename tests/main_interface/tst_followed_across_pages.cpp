@@ -5,6 +5,7 @@
 #include "common/service_client.h"
 #include "components/delegated_table.h"
 #include "components/paged_fund_list_page.h"
+#include "components/simple_message_box.h"
 #include "my_fund/my_followed_fund_widget.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
@@ -34,9 +35,10 @@ const QString net_value_key = QStringLiteral("open_end_fund_net_value_widget");
 const QString followed_key = QStringLiteral("my_followed_fund_widget");
 
 // Every request sent has been answered and its reply handled.
+// No reply alive and no box up or waiting behind another (a box comes in its turn, after its reply).
 bool settled()
 {
-    return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty();
+    return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty() && !MsgBox::waiting();
 }
 
 QTreeWidgetItem *list_row(QTreeWidget *table, const QString &code)

@@ -56,6 +56,8 @@ private:
         QVERIFY(service.wait_for_requests(before + 1, 5000, "/common/version"));
         // Every reply is released once handled.
         QTRY_COMPARE(net::ServiceClient::manager()->findChildren<QNetworkReply *>().size(), 0);
+        // What follows the box runs from its answer.
+        QTRY_VERIFY(!MsgBox::waiting());
     }
 
 private slots:

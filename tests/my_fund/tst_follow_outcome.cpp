@@ -158,7 +158,11 @@ class TestFollowOutcome : public QObject
     }
 
     // Every request sent has been answered and its reply handled.
-    static bool settled() { return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty(); }
+    // No reply alive and no box up or waiting behind another (a box comes in its turn, after its reply).
+    static bool settled()
+    {
+        return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty() && !MsgBox::waiting();
+    }
 
 private slots:
     void init()

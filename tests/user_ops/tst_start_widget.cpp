@@ -272,9 +272,10 @@ void TestStartWidget::version_newer_offers_download()
     QStringList buttons = prompt.button_texts;
     buttons.sort();
     QCOMPARE(buttons, QStringList({"<Cancel>", "<OK>"}));
-    // The recorder answers OK (the default button): the download address opens in the browser.
-    QCOMPARE(catcher->urls,
-             QList<QUrl>({QUrl(QStringLiteral("https://downloads.tamrel.example/setup.deb"))}));
+    // The recorder answers OK (the default button): the download address opens in the browser, from
+    // the prompt's answer.
+    QTRY_COMPARE(catcher->urls,
+                 QList<QUrl>({QUrl(QStringLiteral("https://downloads.tamrel.example/setup.deb"))}));
 
     // Cancel opens nothing; a text build number counts as a number.
     boxes->clear();
@@ -286,6 +287,7 @@ void TestStartWidget::version_newer_offers_download()
     check_update();
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
     QVERIFY(boxes->shown().first().text.contains(QStringLiteral("(Internal version number:999999999999)")));
+    QTRY_VERIFY(!MsgBox::waiting()); // answered
     QVERIFY(catcher->urls.isEmpty());
 
     // A build number beyond the signed range is newer still; a package address that is no web
@@ -298,7 +300,7 @@ void TestStartWidget::version_newer_offers_download()
     check_update();
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
     QCOMPARE(boxes->shown().first().title, QStringLiteral("ZoduruRoze - Friendly Reminder:"));
-    QCOMPARE(catcher->urls, QList<QUrl>({QUrl(SiteLinks::website())}));
+    QTRY_COMPARE(catcher->urls, QList<QUrl>({QUrl(SiteLinks::website())}));
 }
 
 void TestStartWidget::version_check_failures_data()
