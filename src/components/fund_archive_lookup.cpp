@@ -2,6 +2,7 @@
 
 #include "common/data_class.h"
 #include "components/failure_box.h"
+#include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
 #include "services/failure.h"
@@ -24,7 +25,6 @@ struct Pick
     // The look-up that made the pending pick: its holder shows the boxes, its fetch is aborted when
     // the pick is dropped, and the pick goes with it.
     QPointer<FundArchiveLookup> owner;
-    bool window_open = false;
 };
 
 Pick &pick()
@@ -51,8 +51,8 @@ void drop_pick(bool abort = true)
 
 void open_queued(int stamp)
 {
-    // The window runs modally; it opens from the event loop, after the reply has been released, and
-    // no pick starts until it has closed.
+    // The window is modal; it opens from the event loop, after the reply has been released, and no
+    // pick starts until it has closed.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [stamp]() {
@@ -64,10 +64,8 @@ void open_queued(int stamp)
             p.pending = false;
             p.code.clear();
             p.owner.clear();
-            p.window_open = true;
             if (open)
                 open();
-            pick().window_open = false;
         },
         Qt::QueuedConnection);
 }
@@ -85,7 +83,7 @@ FundArchiveLookup::~FundArchiveLookup()
 
 bool FundArchiveLookup::busy() const
 {
-    return pick().window_open;
+    return FundDetailOpener::window_open();
 }
 
 bool FundArchiveLookup::pending() const
@@ -98,7 +96,7 @@ bool FundArchiveLookup::ensure_then_open(const QString &fund_code, std::function
     Pick &p = pick();
     // The window runs modally: a choice made while it is open (there is none from the user, whose
     // input it takes) would stack another window over it.
-    if (p.window_open)
+    if (FundDetailOpener::window_open())
         return false;
     if (p.pending && p.code == fund_code) {
         // The same fund, from here or another list: one request, one window, the newest opening.

@@ -1,5 +1,8 @@
 #include "fund_detail_opener.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <utility>
 
 namespace {
@@ -8,6 +11,12 @@ FundDetailOpener::Handler &current_handler()
 {
     static FundDetailOpener::Handler handler;
     return handler;
+}
+
+QPointer<QWidget> &open_window()
+{
+    static QPointer<QWidget> window;
+    return window;
 }
 
 } // namespace
@@ -21,4 +30,15 @@ void FundDetailOpener::open(const QString &fund_code, std::optional<FundPrimaryC
 void FundDetailOpener::set_handler(Handler handler)
 {
     current_handler() = std::move(handler);
+}
+
+void FundDetailOpener::set_open_window(QWidget *window)
+{
+    open_window() = window;
+}
+
+bool FundDetailOpener::window_open()
+{
+    const QWidget *window = open_window().data();
+    return window && window->isVisible();
 }

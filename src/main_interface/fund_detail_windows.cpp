@@ -4,23 +4,35 @@
 #include "fund_detail/fund_detail_widget.h"
 #include "money_fund_detail/money_fund_detail_widget.h"
 
+#include <QDialog>
 #include <QString>
 
 #include <optional>
 
 namespace {
 
+// The window opens and returns: it is modal to the whole program while it is up and goes when it
+// is closed. It is opened from the event loop (after the look-up's reply has been released), so
+// nothing of a reply or a timer waits under it.
+void show_window(QDialog *window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    FundDetailOpener::set_open_window(window);
+    window->show();
+}
+
 void open_detail_window(const QString &fund_code, std::optional<FundPrimaryClassification> type)
 {
     if (type == FundPrimaryClassification::MoneyMarketFund) {
-        MoneyFundDetailWidget window(fund_code);
-        window.query_data();
-        window.exec();
+        auto *window = new MoneyFundDetailWidget(fund_code);
+        window->query_data();
+        show_window(window);
         return;
     }
-    FundDetailWidget window(fund_code, type.value_or(FundPrimaryClassification::UnknownFund));
-    window.query_data();
-    window.exec();
+    auto *window = new FundDetailWidget(fund_code, type.value_or(FundPrimaryClassification::UnknownFund));
+    window->query_data();
+    show_window(window);
 }
 
 } // namespace

@@ -106,9 +106,10 @@ private slots:
         });
         watch.start();
         FundDetailOpener::open(SampleData::fund_code(3), FundPrimaryClassification::OpenEndFund);
+        // The window opens and returns; the watch closes it once its first request is out.
+        QTRY_VERIFY_WITH_TIMEOUT(asked && !FundDetailOpener::window_open(), within + 5000);
         watch.stop();
         FundDetailOpener::set_handler({});
-        QVERIFY(asked);
 
         window.reset();
         MainWindow::set_start_window_factory({});

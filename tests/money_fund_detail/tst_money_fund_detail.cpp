@@ -190,7 +190,9 @@ void TestMoneyFundDetail::null_latest_earning_reads_dashes()
     });
     timer->start(10);
     FundDetailOpener::open(code_, OptionConfig::query_fund_primary_classification(code_));
-    QVERIFY(seen);
+    // The window opens and returns: the timer finds it up and closes it.
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    QTRY_VERIFY(!FundDetailOpener::window_open());
     QCOMPARE(date, QStringLiteral("(2026-05-25)"));
     QCOMPARE(income, QStringLiteral("--"));
     QCOMPARE(yield, QStringLiteral("1.8450"));

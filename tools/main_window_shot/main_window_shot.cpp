@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
     service.set_reply(QStringLiteral("/fund/fund_individual_detail_hold"), 200,
                       QByteArray::fromStdString(asset_reply.dump()));
 
-    // The detail window runs modally: its tabs are grabbed and it is closed from a timer inside its run.
+    // The detail window is modal: its tabs are grabbed and it is closed from a timer.
     FundDetailWindows::install();
     QStringList detail_failed;
     const QList<std::pair<QString, QString>> shots = {
@@ -143,6 +144,13 @@ int main(int argc, char *argv[])
         }
     });
     FundDetailOpener::open(detail_code, FundPrimaryClassification::OpenEndFund);
+    // The window opens and returns: its tabs are grabbed from the timer, which then closes it.
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while ((waited.elapsed() < 2000 || FundDetailOpener::window_open()) && waited.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     Clock::reset();
 
     MainWindow::set_start_window_factory({});

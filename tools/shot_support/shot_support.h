@@ -32,7 +32,7 @@ inline bool grab(const QString &path)
     return screen && screen->grabWindow(0).save(path);
 }
 
-// For a window that the next action opens and runs modally (exec()): `ms` milliseconds from now,
+// For a modal window that the next action opens (run by exec() or shown): `ms` milliseconds from now,
 // `body` gets the window then in front, which is then closed. Call it just before the action. Without
 // a modal window by then, `body` is not called.
 inline void on_next_modal(int ms, std::function<void(QWidget *)> body)
