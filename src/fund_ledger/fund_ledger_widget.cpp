@@ -1,6 +1,7 @@
 #include "fund_ledger/fund_ledger_widget.h"
 
 #include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_change_follower.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -113,12 +114,18 @@ void FundLedgerWidget::init_ui()
     view_layout->addWidget(container, 1);
     main_stack->addWidget(ledger_view);
 
-    summary_follower_ =
-        new LedgerChangeFollower(account_summary_widget, [this] { account_summary_widget->refresh(); });
-    page_followers_[0] = new LedgerChangeFollower(holding_widget, [this] { holding_widget->refresh(); });
-    page_followers_[1] = new LedgerChangeFollower(profit_widget, [this] { profit_widget->refresh(); });
-    page_followers_[2] =
-        new LedgerChangeFollower(transaction_widget, [this] { transaction_widget->refresh(); });
+    // What the followers reload on their own account tells a failure on its page only.
+    summary_follower_ = new LedgerChangeFollower(
+        account_summary_widget, [this] { account_summary_widget->refresh(); },
+        [this] { account_summary_widget->refresh_after_change(); });
+    page_followers_[0] = new LedgerChangeFollower(
+        holding_widget, [this] { holding_widget->refresh(); },
+        [this] { holding_widget->refresh(AnnouncedReload::unasked()); });
+    page_followers_[1] = new LedgerChangeFollower(
+        profit_widget, [this] { profit_widget->refresh(); }, [this] { profit_widget->refresh(); });
+    page_followers_[2] = new LedgerChangeFollower(
+        transaction_widget, [this] { transaction_widget->refresh(); },
+        [this] { transaction_widget->refresh(AnnouncedReload::unasked()); });
     connect(holding_widget, &HoldingDetailWidget::ledger_data_changed, this,
             [this](services::LedgerId ledger) { on_ledger_data_changed(holding_widget, ledger); });
     connect(transaction_widget, &TransactionRecordWidget::ledger_data_changed, this,

@@ -5,6 +5,7 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/view_notice.h"
 #include "services/ledger_changes.h"
 
 #include <QComboBox>
@@ -133,7 +134,8 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
     const int list_stamp = list_generation_.supersede(list_load_);
     const services::OptionalLedgerId keep = current_ledger_id;
     QPointer<QListWidget> list = ledger_list;
-    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    // A load that replaces one of a change's reload takes it on (lists_reload_).
+    const std::shared_ptr<AnnouncedReload::Load> reload = lists_reload_.next(announced);
     combo_load_ = list_load_ = services::fetch_ledgers(
         TokenManager::instance().user_id().toString(), this,
         [this, combo_stamp, list_stamp, keep, list, reload](const QList<services::LedgerEntry> &rows) {
@@ -146,9 +148,12 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
         [this, combo_stamp, list_stamp, reload](const services::Failure &failure) {
             if (!combo_generation_.is_current(combo_stamp) && !list_generation_.is_current(list_stamp))
                 return;
-            // A reload that follows a change tells its failure with the change.
+            // A reload that follows a change tells its failure with the change, or, after the
+            // change's box, in place of the management list while that is open.
             if (!reload->failed(this, failure.text))
                 warn(failure.text);
+            else if (ledger_list)
+                ViewNotice::of(ledger_list)->show_reload_failed();
         });
 }
 
@@ -214,6 +219,7 @@ void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::Le
 {
     const QSignalBlocker block(list);
     list->clear();
+    ViewNotice::of(list)->clear();
     QListWidgetItem *chosen = nullptr;
     for (const services::LedgerEntry &row : rows) {
         auto *item = new QListWidgetItem(row.name, list);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "services/ledger.h"
 #include "services/ledger_id.h"
 
@@ -13,7 +14,6 @@
 
 class QComboBox;
 class QListWidget;
-class AnnouncedReload;
 class QListWidgetItem;
 class QNetworkReply;
 class QPushButton;
@@ -88,6 +88,7 @@ private:
     RequestGeneration combo_generation_;
     QPointer<QNetworkReply> combo_load_; // its load in flight
     RequestGeneration list_generation_;
-    QPointer<QNetworkReply> list_load_; // its load in flight
+    QPointer<QNetworkReply> list_load_;      // its load in flight
+    AnnouncedReload::LoadSlot lists_reload_; // the change reloads the lists' load belongs to
     QSet<services::LedgerId> deleting_;
 };

@@ -70,5 +70,6 @@ private:
     void warn(const QString &text);
 
     RequestGeneration generation_;
-    QPointer<QNetworkReply> load_; // the group's load in flight
+    QPointer<QNetworkReply> load_;            // the group's load in flight
+    AnnouncedReload::LoadSlot detail_reload_; // the change reloads it belongs to
 };
