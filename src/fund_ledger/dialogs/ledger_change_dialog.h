@@ -72,6 +72,11 @@ public:
     // "更改已发送, 关闭窗口不会撤销它; 结果会显示在页面上"
     static QString closed_in_flight_text();
 
+    // The page's status line once a change told as of unknown outcome turned out stored after all
+    // and its reload has come back: "服务已保存此更改 (应答在超时之后到达), 已重新载入", or, where
+    // that reload failed, "...; 重新载入失败, 请刷新".
+    static QString stored_late_text(bool reload_failed);
+
     // What the opener does when a change left in flight by closing the dialog turns out stored, or
     // of unknown outcome, and when a change told as timed out ends after the dialog has closed:
     // usually its reload. Set before exec(); it runs only while the dialog's parent lives.
@@ -151,6 +156,8 @@ protected:
         FailureBox failure_box;
         // Requests told as timed out that are still heard: the watch stays until they end.
         int still_open = 0;
+        // One of them was stored after all (its reply came after the box of its unknown outcome).
+        bool stored_late = false;
         bool settled = false;
     };
 
