@@ -77,9 +77,10 @@ bool said(const QSignalSpy &status, const QString &part)
 struct AtBox
 {
     QString text;
-    QStringList tiles; // the holdings page's tiles
-    QString notice;    // the sign over the page's list
-    int rows = 0;      // the rows of the page's list
+    QStringList tiles;   // the holdings page's tiles
+    QString notice;      // the sign over the page's list
+    int rows = 0;        // the rows of the page's list
+    bool bought = false; // the holdings page lists the fund bought
 };
 
 } // namespace
@@ -269,7 +270,13 @@ void TestChangeOutcome::replaced_reload_is_waited_for()
     choose_ledger(ledger_page.get(), env->ledger_id);
     HoldingDetailWidget *page = ledger_page->holding_widget;
     QTRY_VERIFY(row_for(page->holding_tree, "000001"));
-    watch_boxes([page] { return AtBox{{}, tiles(*page), notice_on(page->holding_tree), 0}; });
+    watch_boxes([page] {
+        return AtBox{{},
+                     tiles(*page),
+                     notice_on(page->holding_tree),
+                     0,
+                     row_for(page->holding_tree, "000003") != nullptr};
+    });
     const QString holdings = path(QStringLiteral("holdings"));
     env->service->set_drop_after_route(path(QStringLiteral("transactions")));
     env->delay(holdings, 3000);
@@ -280,9 +287,10 @@ void TestChangeOutcome::replaced_reload_is_waited_for()
     QTRY_COMPARE(env->service->request_count(holdings), loads + 2); // and replaces the reload
     QTRY_COMPARE_WITH_TIMEOUT(env->boxes.count(), 1, 20000);
     QCOMPARE(at_box.first().text, services::cut_change_text());
+    // Shown once the service's holdings were read, the purchase among them.
+    QVERIFY(at_box.first().bought);
     QVERIFY(!at_box.first().tiles.contains(QStringLiteral("--")));
     QVERIFY(at_box.first().notice.isEmpty());
-    QVERIFY(row_for(page->holding_tree, "000003"));
 }
 
 // After a purchase told as timed out, the user goes to "账户汇总". The purchase's answer comes
