@@ -249,7 +249,10 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             if (failed)
                 failed();
             emit page->status_bar_text_changed(answered);
-            if (report(page, failure, suffix, *reload) && failed_after_change)
+            // A view marked as outdated by a change (its "载入中" sign up) shows no old row
+            // either when a plain load of it fails.
+            const bool marked = ViewNotice::shown_on(page->holding_tree) != nullptr;
+            if ((report(page, failure, suffix, *reload) || marked) && failed_after_change)
                 failed_after_change();
         });
 }

@@ -238,9 +238,11 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         emit status_bar_text_changed(done());
         if (!paging.page_failed(generation))
             return;
-        if (!reload->failed(this, failure.text))
+        const bool marked = ViewNotice::shown_on(transaction_tree) != nullptr;
+        const bool told = reload->failed(this, failure.text);
+        if (!told)
             MsgBox::error_box(this, failure.text);
-        else if (transaction_tree->topLevelItemCount() == 0)
+        if ((told || marked) && transaction_tree->topLevelItemCount() == 0)
             ViewNotice::of(transaction_tree)->show_reload_failed();
         emit status_bar_text_changed(failure.text);
     };
