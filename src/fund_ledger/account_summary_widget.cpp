@@ -233,8 +233,17 @@ void AccountSummaryWidget::refresh_after_change()
 {
     if (user_id().isEmpty())
         return;
+    mark_outdated();
+    fetch_statistics(false);
+    fetch_funds(false);
+    fetch_yield_trend(false);
+}
+
+void AccountSummaryWidget::mark_outdated()
+{
     // None of the figures from before the change shows as current while the new ones load.
     clear_statistics();
+    all_funds.clear(); // a search meanwhile finds nothing of before the change either
     {
         const QSignalBlocker block(funds_table);
         funds_table->clear();
@@ -243,9 +252,6 @@ void AccountSummaryWidget::refresh_after_change()
     line_series->clear();
     date_axis->setLabelsVisible(false);
     ViewNotice::of(trend_chart_view)->show_loading();
-    fetch_statistics(false);
-    fetch_funds(false);
-    fetch_yield_trend(false);
 }
 
 QString AccountSummaryWidget::user_id() const
@@ -257,7 +263,8 @@ void AccountSummaryWidget::report(const QString &text, bool asked, QAbstractScro
 {
     if (asked)
         MsgBox::error_box(this, text);
-    else if (view)
+    // After a change (or a load the user asked for while the view waits for one): in place too.
+    if (view && (!asked || ViewNotice::shown_on(view)))
         ViewNotice::of(view)->show_reload_failed();
     emit status_bar_text_changed(text);
 }

@@ -157,6 +157,8 @@ void FundLedgerWidget::on_ledger_data_changed(QWidget *source, services::LedgerI
     if (source != holding_widget)
         holding_widget->ledger_changed_elsewhere(ledger);
     profit_widget->ledger_changed_elsewhere(ledger);
+    // The totals over every ledger are outdated from now until the summary's next load.
+    account_summary_widget->mark_outdated();
     const services::OptionalLedgerId page_ledgers[3] = {holding_widget->ledger_id, profit_widget->ledger_id,
                                                         transaction_widget->ledger_id};
     for (int index = 0; index < 3; ++index) {

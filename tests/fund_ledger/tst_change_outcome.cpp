@@ -25,6 +25,7 @@
 #include "options/option_config.h"
 #include "services/ledger_changes.h"
 
+#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -97,6 +98,7 @@ private slots:
     void outcome_told_at_its_answer();
     void replaced_reload_is_waited_for();
     void unasked_reload_fails_on_its_page();
+    void summary_after_a_change_shows_no_old_totals();
     void stored_late_said_on_the_status_line();
 
 private:
@@ -330,6 +332,39 @@ void TestChangeOutcome::unasked_reload_fails_on_its_page()
     QVERIFY(env->service->request_count(statistics) > asked);
     QCOMPARE(summary->market_value_value->text(), QStringLiteral("--"));
     QCOMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
+}
+
+// A purchase on "持仓明细", then "账户汇总" chosen while the summary's paths are slow: from the
+// purchase's answer until the summary's new figures are read, its totals read "--" and its list and
+// chart are under their "载入中..." sign, never the totals from before the purchase.
+void TestChangeOutcome::summary_after_a_change_shows_no_old_totals()
+{
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    AccountSummaryWidget *summary = ledger_page->account_summary_widget;
+    const QString before = summary->market_value_value->text();
+    QVERIFY(before != QStringLiteral("--"));
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *page = ledger_page->holding_widget;
+    QTRY_VERIFY(row_for(page->holding_tree, "000001"));
+    const QString user_path = QStringLiteral("/fund_ledger/user/%1/").arg(env->user.id);
+    for (const QString &tail : {QStringLiteral("ledger/statistics"), QStringLiteral("ledgers-with-holdings"),
+                                QStringLiteral("yield-trend")})
+        env->delay(user_path + tail, 3000);
+    const int asked = env->service->request_count(user_path + QStringLiteral("ledger/statistics"));
+    QVERIFY(buy_with_add_fund(page, QStringLiteral("000003"), 300));
+    QTRY_VERIFY(row_for(page->holding_tree, "000003"));
+    QCOMPARE(summary->market_value_value->text(), QStringLiteral("--"));
+    ledger_page->ledger_selector->ledger_combo->setCurrentIndex(0); // "账户汇总"
+    QTRY_COMPARE(env->service->request_count(user_path + QStringLiteral("ledger/statistics")), asked + 1);
+    QCOMPARE(summary->market_value_value->text(), QStringLiteral("--"));
+    QCOMPARE(notice_on(summary->funds_table), ViewNotice::loading_text());
+    QCOMPARE(notice_on(summary->trend_chart_view), ViewNotice::loading_text());
+    QTRY_VERIFY_WITH_TIMEOUT(summary->market_value_value->text() != QStringLiteral("--"), 10000);
+    QVERIFY(summary->market_value_value->text() != before);
+    QTRY_VERIFY_WITH_TIMEOUT(notice_on(summary->funds_table).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(notice_on(summary->trend_chart_view).isEmpty(), 10000);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 // A purchase told as timed out whose answer comes later, storing it: the page shows the new
