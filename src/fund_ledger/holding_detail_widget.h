@@ -41,8 +41,10 @@ class SummaryItemWidget;
 // stale until a holdings reply refills it: the category view and the "添加基金" check never read a
 // stale cache (the category view loads the holdings again, showing no other view's rows meanwhile).
 // Every reload keeps the selected holding while the ledger still holds it. A reload that follows a
-// change hands the change's AnnouncedReload to each load it sends: a load that fails is told with
-// the change, and the page then shows no figure of its own as current (the tiles read "--").
+// change hands the change's AnnouncedReload to each load it sends: from the change's answer the
+// tiles read "--" and the tree is marked "载入中..." until the reload is read; a load that fails is
+// told with the change, or after the change's box on the page (the status line and "重新载入失败,
+// 请刷新" in place of the tree), and the page then shows no figure of its own as current.
 class HoldingDetailWidget : public BasicWidget
 {
     Q_OBJECT

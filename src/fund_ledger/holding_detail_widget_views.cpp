@@ -49,9 +49,9 @@ void tint_gain(QTreeWidgetItem *item, int column, double value)
 
 // The failure of a view request: its box, then the same text on the status bar. A body that does
 // not parse closes the bracket its prefix opened, where the view's texts have one. A request sent
-// by the reload of a change (`load`) tells its failure once for the change, in the change's box,
-// never in a box of its own; the page then shows none of its old figures as current. Returns
-// whether it was such a request.
+// by the reload of a change (`load`) tells its failure once for the change, in the change's box (or,
+// after that box, on the page only), never in a box of its own; the page then shows none of its old
+// figures as current. Returns whether it was such a request.
 bool report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
             AnnouncedReload::Load &load)
 {

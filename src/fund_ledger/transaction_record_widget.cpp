@@ -386,7 +386,7 @@ void TransactionRecordWidget::on_modify(const services::LedgerTransaction &recor
     if (!dialog)
         return;
     const int result = dialog->exec();
-    // After a change the reload is the change's: the change's box waits for it and tells both.
+    // After a change the reload is the change's: the change's box tells both.
     auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
     const std::shared_ptr<AnnouncedReload> announced = change ? change->closing_reload() : nullptr;
     dialog.reset();

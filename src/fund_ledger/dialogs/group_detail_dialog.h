@@ -58,7 +58,7 @@ private:
     void on_manage_group();
     void on_dissolve_group();
     // Sends one change; on success `then` (the reload, or the close, of the change) and `done_text`
-    // in a "成功" box once that reload has come back; `unknown` when the outcome is unknown
+    // in a "成功" box with that reload (AnnouncedReload::tell_change); `unknown` when the outcome is unknown
     // (services/ledger_changes), a "提示" warning with the failure otherwise.
     void send_group_change(ChangeCall call, const QString &done_text, AnnouncedReload::Reload then,
                            services::Handler<QString> unknown);

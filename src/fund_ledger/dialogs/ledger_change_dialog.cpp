@@ -246,7 +246,7 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
         else
             MsgBox::error_box(parent, text);
     }
-    // What became of the change is told once its reload has come back, with that reload.
+    // What became of the change is told with its reload (AnnouncedReload::tell_change).
     if (!outcome.unknown.isEmpty())
         watch->announced->tell_change(parent, outcome.unknown, AnnouncedReload::unknown_box());
     else if (outcome.stored)
