@@ -144,11 +144,15 @@ void FundLedgerWidget::refresh()
     ledger_selector->load_ledgers();
 }
 
-void FundLedgerWidget::refresh_current_page()
+void FundLedgerWidget::refresh_current_page(bool unasked)
 {
     const int index = content_stack->currentIndex();
-    if (index >= 0 && index < 3)
-        page_followers_[index]->reload();
+    if (index >= 0 && index < 3) {
+        if (unasked)
+            page_followers_[index]->follow();
+        else
+            page_followers_[index]->reload();
+    }
 }
 
 void FundLedgerWidget::on_ledger_data_changed(QWidget *source, services::LedgerId ledger)
@@ -177,14 +181,20 @@ void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
 void FundLedgerWidget::on_ledger_changed(services::OptionalLedgerId ledger_id)
 {
     current_ledger_id = ledger_id;
+    // After a change of the ledgers (a ledger deleted or renamed, its late end, the look after a
+    // cut) the selector chose again on its own: those loads raise no box.
+    const bool unasked = ledger_selector->choosing_after_change();
     if (!ledger_id) {
         main_stack->setCurrentIndex(0);
-        summary_follower_->reload();
+        if (unasked)
+            summary_follower_->follow();
+        else
+            summary_follower_->reload();
         return;
     }
     main_stack->setCurrentIndex(1);
     holding_widget->set_ledger_id(ledger_id);
     profit_widget->set_ledger_id(ledger_id);
     transaction_widget->set_ledger_id(ledger_id);
-    refresh_current_page();
+    refresh_current_page(unasked);
 }

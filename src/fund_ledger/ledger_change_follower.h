@@ -25,6 +25,8 @@ public:
     void changed();
     // Reloads the page now; it is current again.
     void reload();
+    // The same on the program's own account (`follow`).
+    void follow();
     // A change was told while the page was hidden and it has not been reloaded since.
     bool stale() const { return stale_; }
 
@@ -35,7 +37,5 @@ private:
     QPointer<QWidget> page_;
     std::function<void()> reload_;
     std::function<void()> follow_;
-    // Reloads the page on the program's own account: it is current again.
-    void follow();
     bool stale_ = false;
 };

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <memory>
@@ -139,8 +140,12 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
     combo_load_ = list_load_ = services::fetch_ledgers(
         TokenManager::instance().user_id().toString(), this,
         [this, combo_stamp, list_stamp, keep, list, reload](const QList<services::LedgerEntry> &rows) {
-            if (combo_generation_.is_current(combo_stamp))
+            if (combo_generation_.is_current(combo_stamp)) {
+                // The ledger page's loads that follow are the program's, not the user's.
+                const QScopedValueRollback after_change(choosing_after_change_,
+                                                        reload->announced() != nullptr);
                 fill_combo(rows, keep);
+            }
             if (list && list_generation_.is_current(list_stamp))
                 fill_list(list, rows);
             reload->back();

@@ -57,6 +57,10 @@ public:
     void on_edit_ledger();
     void on_delete_ledger();
 
+    // ledger_changed() is being emitted by a reload that follows a change of the ledgers (its
+    // ledger kept, or "账户汇总" when it is gone), not by the user's choice.
+    bool choosing_after_change() const { return choosing_after_change_; }
+
 signals:
     void ledger_changed(services::OptionalLedgerId ledger_id);
 
@@ -70,6 +74,7 @@ private:
     // The combo (keeping the chosen ledger while it exists) and the management list, after the
     // change of `announced`.
     void reload_lists(const std::shared_ptr<AnnouncedReload> &announced);
+    bool choosing_after_change_ = false;
     void on_ledger_item_clicked(QListWidgetItem *item);
     // The combo's entries from a reply (ending on `keep` while listed), and the management list's.
     void fill_combo(const QList<services::LedgerEntry> &rows, services::OptionalLedgerId keep);
