@@ -8,7 +8,7 @@
 // first painted), the empty-database question answered 是, the synchronisation, three pages, the fund manager
 // page (the first page that needs pinyin initials), the fund map opened three times, one fund's detail
 // window, then three searches in the toolbar's box: the whole archive after a narrow search, the whole
-// archive again, a fund code.
+// archive again, a fund code; last, 市场行情 from its menu entry.
 //
 // Settings come from the environment:
 //   TAMREL_PROBE_LOG       where the lines go (one "name value" a line; stderr when unset)
@@ -448,6 +448,8 @@ private:
             return step(QStringLiteral("search_list_all_over_list_all"), [this] { search(QString()); });
         case 18:
             return step(QStringLiteral("search_narrow_after_list_all"), [this, fund] { search(fund); });
+        case 19: // 市场行情 from its menu entry: 270 cards and four boards.
+            return open_page(QStringLiteral("市场行情"), QStringLiteral("market_distribution_open"));
         default:
             out(QStringLiteral("done_ms %1").arg(ms(since_launch_ms())));
             std::_Exit(0);

@@ -14,6 +14,7 @@
 
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
+#include "program_environment.h"
 #include "services/sync/fund_data_sync.h"
 #include "stand_in_process.h"
 
@@ -150,9 +151,7 @@ public:
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    use_program_environment(home);
     QApplication app(argc, argv);
     start_up::install_font_substitutions();
     const auto translators = start_up::setup_translators(app, QStringLiteral("zh_CN"));

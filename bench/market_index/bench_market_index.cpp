@@ -4,7 +4,8 @@
 //  - real-time board, shown: the longest wait from one reply of a refresh until the board is
 //    repainted with it (the reply applied to its cards, then the repaint): 5 ms; the user-interface
 //    work of a whole refresh (ten replies and the repaints): 50 ms;
-//  - distribution page: construction 150 ms; the longest reply handling (90 cards) 40 ms;
+//  - distribution page: the longest reply handling (90 cards) 40 ms (its opening from the menu
+//    inside the main window is bench_market_page's);
 //  - overview page (board, chart and news) construction: 200 ms.
 //
 //     BUILD_TARGETS=bench_market_index scripts/build -DTAMREL_BUILD_BENCH=ON &&
@@ -205,21 +206,12 @@ void BM_BoardRefresh(benchmark::State &state)
 }
 BENCHMARK(BM_BoardRefresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_DistributionConstruct(benchmark::State &state)
-{
-    for (auto _ : state) {
-        MarketDistributionWidget page(nullptr);
-        benchmark::DoNotOptimize(page.concept_cards.size());
-    }
-}
-BENCHMARK(BM_DistributionConstruct)->Unit(benchmark::kMillisecond);
-
 void BM_DistributionRefresh(benchmark::State &state)
 {
     MarketDistributionWidget page(nullptr);
     page.resize(1200, 800);
     page.show();
-    QCoreApplication::processEvents();
+    wait_until([&] { return page.all_cards_built(); });
     qint64 longest = 0;
     for (auto _ : state) {
         for (QLabel *label :

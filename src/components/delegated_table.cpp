@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -326,14 +327,22 @@ void DelegatedTable::_follow_fund(const QString &fund_code)
     auto change = follow_change(fund_code, true);
     if (!change->claim())
         return;
-    // The reply belongs to the sign-in that sends the follow.
+    // The reply belongs to the sign-in that sends the follow, and is heard on its session's context
+    // to the request's own limit, whether or not the page is still open by then.
+    const QPointer<DelegatedTable> page(this);
     auto [done, failed, late, again] = bound_to_sign_in<services::FollowOutcome>(
         change,
-        [this, change](const services::FollowOutcome &outcome, const QVariant &user_id) {
-            on_handle_add_followed_fund_success(outcome, change, user_id);
+        [page, change](const services::FollowOutcome &outcome, const QVariant &user_id) {
+            if (page)
+                page->on_handle_add_followed_fund_success(outcome, change, user_id);
+            else
+                change->settle_and_end();
         },
-        [this](const services::Failure &failure) { show_failure_box(this, failure); });
-    services::follow_fund(fund_code, this, std::move(done), std::move(failed), std::move(late),
+        [page](const services::Failure &failure) {
+            if (page)
+                show_failure_box(page, failure);
+        });
+    services::follow_fund(fund_code, change->context(), std::move(done), std::move(failed), std::move(late),
                           std::move(again));
 }
 
@@ -375,19 +384,23 @@ void DelegatedTable::settle_follow_from_service(const std::shared_ptr<FollowChan
 {
     // The fund stays pending until the service's list has said whether it is followed. The local
     // list is brought in line with that list and the page reloads to show it.
+    const QPointer<DelegatedTable> page(this);
     settle_followed_funds(
-        QStringLiteral("添加关注基金结果未知:"), this,
-        [this, change](const services::FollowedFunds &list, bool stored) {
+        QStringLiteral("添加关注基金结果未知:"), change->context(),
+        [page, change](const services::FollowedFunds &list, bool stored) {
             change->release();
+            if (!page)
+                return;
             if (!stored)
-                MsgBox::error_box(this, QStringLiteral("插入本地我关注的基金数据失败。"));
+                MsgBox::error_box(page, QStringLiteral("插入本地我关注的基金数据失败。"));
             else if (!list.contains(change->fund_code()))
-                MsgBox::error_box(this, QStringLiteral("添加关注基金失败."));
-            reload_page();
+                MsgBox::error_box(page, QStringLiteral("添加关注基金失败."));
+            page->reload_page();
         },
-        [this, change](const services::Failure &failure) {
+        [page, change](const services::Failure &failure) {
             change->release();
-            show_failure_box(this, failure);
+            if (page)
+                show_failure_box(page, failure);
         },
         [change] { change->release(); });
 }
@@ -404,15 +417,23 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     texts.expected_status = 200;
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("error");
-    // The reply belongs to the sign-in that sends the unfollow, as a follow's does.
+    // The reply belongs to the sign-in that sends the unfollow, and outlives the page, as a
+    // follow's does.
+    const QPointer<DelegatedTable> page(this);
     auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
         change,
-        [this, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
-            on_handle_unfollowed_fund_success(outcome, change, user_id);
+        [page, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
+            if (page)
+                page->on_handle_unfollowed_fund_success(outcome, change, user_id);
+            else
+                change->settle_and_end();
         },
-        [this](const services::Failure &failure) { show_failure_box(this, failure); });
-    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late),
-                            std::move(again));
+        [page](const services::Failure &failure) {
+            if (page)
+                show_failure_box(page, failure);
+        });
+    services::unfollow_fund(fund_code, texts, change->context(), std::move(done), std::move(failed),
+                            std::move(late), std::move(again));
 }
 
 void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
@@ -425,18 +446,22 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
         // another fund): the service's list decides. Where the service still lists the fund, the
         // unreadable reply is what the user is told about.
         settle_followed_funds(
-            QStringLiteral("取消关注基金结果未知:"), this,
-            [this, change, reason = outcome.reason](const services::FollowedFunds &list, bool stored) {
+            QStringLiteral("取消关注基金结果未知:"), change->context(),
+            [page = QPointer<DelegatedTable>(this), change,
+             reason = outcome.reason](const services::FollowedFunds &list, bool stored) {
                 change->release();
+                if (!page)
+                    return;
                 if (!stored)
-                    MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
+                    MsgBox::error_box(page, QStringLiteral("删除本地我关注的基金数据失败。"));
                 else if (list.contains(change->fund_code()))
-                    MsgBox::error_box(this, QStringLiteral("解析关注基金结果失败:") + reason);
-                reload_page();
+                    MsgBox::error_box(page, QStringLiteral("解析关注基金结果失败:") + reason);
+                page->reload_page();
             },
-            [this, change](const services::Failure &failure) {
+            [page = QPointer<DelegatedTable>(this), change](const services::Failure &failure) {
                 change->release();
-                show_failure_box(this, failure);
+                if (page)
+                    show_failure_box(page, failure);
             },
             [change] { change->release(); });
         return;

@@ -32,7 +32,8 @@ struct UnfollowOutcome;
 // The table follows the program's followed set (FollowedSet) wherever it is changed: the stars of
 // its rows are redrawn, and a view of followed funds only (set_followed_only) reloads.
 // A reply belongs to the sign-in that sent the request: after a log-out or another sign-in it is
-// dropped unseen.
+// dropped unseen. A follow or unfollow is sent on its session's context (FollowChange::context()),
+// so it is still heard, and the followed set follows its answer, once the page has closed.
 //
 // Pages add rows with append_rows(): with sorting on, every single insert would re-sort the table.
 // Its columns fit the widest text of all rows (FittedListTable).

@@ -3,10 +3,10 @@
 #include "common/token_manager.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
+#include "components/user_session.h"
 #include "options/followed_set.h"
 #include "services/ledger_changes.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -111,6 +111,11 @@ public:
     {
         if (open_.contains(text) || waiting_.contains(text))
             return;
+        // The texts waiting are the session's: a log out drops them.
+        if (!UserSession::current(session_)) {
+            waiting_.clear();
+            session_ = UserSession::context();
+        }
         waiting_.append(text);
         if (!open_.isEmpty() || scheduled_)
             return; // told in the box after the one open
@@ -125,7 +130,7 @@ private:
     void show(QPointer<QWidget> page)
     {
         scheduled_ = false;
-        if (!page || waiting_.isEmpty())
+        if (!page || waiting_.isEmpty() || !UserSession::current(session_))
             return;
         open_ = waiting_;
         waiting_.clear();
@@ -142,6 +147,7 @@ private:
 
     QStringList open_;
     QStringList waiting_;
+    QPointer<QObject> session_; // the session the waiting texts belong to
     bool scheduled_ = false;
 };
 
@@ -150,7 +156,7 @@ private:
 void tell_unknown_outcome(QWidget *page, const QString &text)
 {
     if (!page) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [text] { MsgBox::warning_box(nullptr, text); });
+        QTimer::singleShot(0, UserSession::context(), [text] { MsgBox::warning_box(nullptr, text); });
         return;
     }
     UnknownOutcomeBox::of(page)->tell(page, text);
@@ -158,8 +164,8 @@ void tell_unknown_outcome(QWidget *page, const QString &text)
 
 FollowChange::FollowChange(QWidget *parent, const QString &fund_code, bool follow, const QString &prefix,
                            const QString &local_failure, Reload reload)
-    : parent_(parent), context_(parent), fund_code_(fund_code), follow_(follow), prefix_(prefix),
-      local_failure_(local_failure), reload_(std::move(reload))
+    : parent_(parent), context_(UserSession::context()), fund_code_(fund_code), follow_(follow),
+      prefix_(prefix), local_failure_(local_failure), reload_(std::move(reload))
 {
 }
 
@@ -177,10 +183,17 @@ bool FollowChange::claim()
         return false;
     user_id_ = user_id;
     claimed_ = true;
-    // A page closed while the change is on its way takes its request and its boxes with it, but
-    // not the change: the service may have made it or may still make it. The fund stays pending
-    // and is settled quietly from the service's list, on the program's own context, until the
-    // list shows the change made or the rechecks are over; every page's stars follow that list.
+    // The change is the session's: its request, lists and rechecks run on the session's context,
+    // which a log out ends, and the change with it.
+    context_ = UserSession::context();
+    QObject::connect(context_, &QObject::destroyed, [weak = weak_from_this()] {
+        if (const std::shared_ptr<FollowChange> self = weak.lock())
+            self->end_with_session();
+    });
+    // A page closed while the change is on its way takes its boxes and reloads with it, but not the
+    // change: the service may have made it or may still make it. Its request is still heard to its
+    // own limit and the fund stays pending; its answer, or the rechecks after the request's end,
+    // settle the local list quietly, and every page's stars follow that list.
     if (parent_) {
         QObject::connect(parent_, &QObject::destroyed, [weak = weak_from_this()] {
             if (const std::shared_ptr<FollowChange> self = weak.lock())
@@ -193,14 +206,21 @@ bool FollowChange::claim()
 void FollowChange::outlive_page()
 {
     parent_ = nullptr;
-    context_ = &FollowedSet::instance();
     reload_ = {};
+}
+
+void FollowChange::end_with_session()
+{
+    watching_ = false;
+    settling_ = false;
+    release();
+}
+
+void FollowChange::settle_and_end()
+{
     if (!claimed_)
         return;
-    settling_ = false;
-    watching_ = false;
-    ended_ = true;
-    settle_quietly(Then::Watch);
+    settle_quietly(Then::End);
 }
 
 void FollowChange::release()
@@ -223,6 +243,10 @@ bool FollowChange::made_in(const services::FollowedFunds &list) const
 
 void FollowChange::told(bool still_open, const QString &text)
 {
+    if (!context_) {
+        end_with_session();
+        return;
+    }
     settling_ = true;
     auto self = shared_from_this();
     // The list that settles the time-out; a late end waits for it, so the newer list shows last.
@@ -236,12 +260,15 @@ void FollowChange::told(bool still_open, const QString &text)
             self->settle_quietly(Then::Watch);
     };
     const int stamp = next_followed_list_stamp();
+    // The boxes are the page's: a page that has gone shows none.
     settle_followed_funds(
         prefix_, context_,
         [self, settled, stamp, text](const services::FollowedFunds &list, bool stored) {
             settled(&list);
             if (self->reload_)
                 self->reload_(list, stamp);
+            if (!self->parent_)
+                return;
             if (!stored)
                 MsgBox::error_box(self->parent_, self->local_failure_);
             else
@@ -249,7 +276,8 @@ void FollowChange::told(bool still_open, const QString &text)
         },
         [self, settled](const services::Failure &failure) {
             settled(nullptr);
-            show_failure_box(self->parent_, failure);
+            if (self->parent_)
+                show_failure_box(self->parent_, failure);
         },
         [self] {
             self->settling_ = false;
@@ -284,6 +312,10 @@ void FollowChange::watch(const services::FollowedFunds *list)
     }
     if (watching_)
         return;
+    if (!context_) {
+        end_with_session();
+        return;
+    }
     watching_ = true;
     rechecks_done_ = 0;
     auto self = shared_from_this();
@@ -294,6 +326,10 @@ void FollowChange::recheck()
 {
     if (!watching_ || !claimed_)
         return;
+    if (!context_) {
+        end_with_session();
+        return;
+    }
     ++rechecks_done_;
     auto self = shared_from_this();
     const int stamp = next_followed_list_stamp();
@@ -309,6 +345,10 @@ void FollowChange::recheck()
                 self->reload_(*list, stamp);
             return;
         }
+        if (!self->context_) {
+            self->end_with_session();
+            return;
+        }
         QTimer::singleShot(recheck_interval_ms(), self->context_, [self] { self->recheck(); });
     };
     settle_followed_funds(
@@ -322,6 +362,10 @@ void FollowChange::recheck()
 
 void FollowChange::settle_quietly(Then then)
 {
+    if (!context_) {
+        end_with_session();
+        return;
+    }
     auto self = shared_from_this();
     const int stamp = next_followed_list_stamp();
     const auto after = [self, then](const services::FollowedFunds *list) {

@@ -4,14 +4,15 @@
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QObject;
-class QWidget;
 
 // The sign-in that sends a request for the user's followed funds: its reply belongs to that
 // sign-in and is dropped when the user has logged out or another sign-in has come meanwhile.
@@ -79,9 +80,14 @@ void tell_unknown_outcome(QWidget *page, const QString &text);
 // past its limit), until the service's list shows the change made, or the last of the rechecks
 // that follow it every recheck_interval_ms() has come (about services::recheck_after_cut_ms() after
 // the request ended), whatever it shows: the service may store a change after the connection has
-// gone. A log-out or another sign-in ends it too. Once `parent` is gone its boxes and reloads are
-// gone too, but the change is not: it stays pending and is settled quietly from the service's list
-// (every page's stars follow it) until the list shows it made or the rechecks are over.
+// gone. A log-out or another sign-in ends it too.
+//
+// The change's request and everything that follows it (its lists, rechecks and timers) run on the
+// context of the session that claimed it (UserSession::context()), not on `parent`: once `parent`
+// is gone its boxes and reloads are gone too, but the change is not: its request is still heard up
+// to its own limit, the fund stays pending, and its answer, or the rechecks that start only after
+// its request has ended, settle the local list quietly (every page's stars follow it). The end of
+// the session (a log out) ends the change with everything else of it.
 class FollowChange : public std::enable_shared_from_this<FollowChange>
 {
 public:
@@ -108,6 +114,13 @@ public:
     void late();
     void again();
     void refused();
+    // A whole answer has come for a page that is gone: the service's list is settled quietly, and
+    // the change ends whatever it shows.
+    void settle_and_end();
+
+    // The context of the change's request and of everything that follows it: the session that
+    // claimed it (see claim()).
+    QObject *context() const { return context_; }
 
     // The time between two rechecks of a change whose request ended without a whole reply.
     static int recheck_interval_ms();
@@ -127,11 +140,13 @@ private:
     // Settles the list once more, silently, then `then`.
     void settle_quietly(Then then);
 
-    // The page is gone: the change goes on quietly on the program's context (see claim()).
+    // The page is gone: the change goes on quietly on its session's context (see claim()).
     void outlive_page();
+    // The session that claimed the change has ended: so has the change.
+    void end_with_session();
 
-    QWidget *parent_;  // the page: its boxes and reloads (null once it is gone)
-    QObject *context_; // the requests' and timers' context: the page, then the program's
+    QPointer<QWidget> parent_;  // the page: its boxes and reloads (null once it is gone)
+    QPointer<QObject> context_; // the requests' and timers' context: the session that claimed it
     QString fund_code_;
     bool follow_;
     QString prefix_;
@@ -160,7 +175,8 @@ template <class Outcome> struct FollowChangeHandlers
 // change->late(), the recheck after a cut by the limit to change->again(); `done` gets any other
 // outcome and the user who sent the request (and releases the change once it knows the outcome),
 // `failed` the failure, after which a refusal by a whole reply (one with a status) is settled by
-// change->refused(). The handlers are for a request whose context is the change's parent.
+// change->refused(). The handlers are for a request whose context is change->context(); `done` and
+// `failed` are the page's and must not assume it is still there.
 template <class Outcome, class Done, class Failed>
 FollowChangeHandlers<Outcome> bound_to_sign_in(const std::shared_ptr<FollowChange> &change, Done done,
                                                Failed failed)

@@ -54,6 +54,7 @@ HoldingDetailWidget::HoldingDetailWidget(QWidget *parent) : BasicWidget(parent)
     archive_lookup_->set_content_type(services::ContentType::Json);
     init_ui();
     load_style();
+    watch_pending();
 }
 
 HoldingDetailWidget::~HoldingDetailWidget() = default;

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -198,5 +197,8 @@ private:
     RequestGeneration transaction_generation_;
     QPointer<QNetworkReply> transaction_load_;
     FundArchiveLookup *archive_lookup_ = nullptr;
-    QSet<qlonglong> deleting_;
+
+    // The delete button follows the deletions on their way (LedgerPending) and the current row.
+    void watch_pending();
+    void offer_delete();
 };

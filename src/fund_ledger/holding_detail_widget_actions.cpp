@@ -12,6 +12,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
+#include "fund_ledger/ledger_pending.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
 #include "options/option_config.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <memory>
 
@@ -84,7 +86,12 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
         menu.addSeparator();
         add(QStringLiteral("赎回"), &HoldingDetailWidget::on_redeem, has_code);
         menu.addSeparator();
-        add(QStringLiteral("删除"), &HoldingDetailWidget::on_delete, has_holding);
+        QAction *remove = menu.addAction(QString());
+        // A holding whose deletion is on its way (from this page or another) reads "正在删除…".
+        LedgerPending::offer(remove, LedgerPending::Kind::Holding,
+                             has_holding ? record_id(holding->id) : std::nullopt,
+                             LedgerPending::Change::Delete, QStringLiteral("删除"), has_holding);
+        connect(remove, &QAction::triggered, this, &HoldingDetailWidget::on_delete);
         menu.addSeparator();
         add(QStringLiteral("查看资产详情"), &HoldingDetailWidget::on_detail, has_code);
         add(QStringLiteral("查看基金档案"), &HoldingDetailWidget::on_view, has_code);
@@ -208,10 +215,12 @@ void HoldingDetailWidget::on_delete()
     if (!holding)
         return;
     const std::optional<qlonglong> holding_id = record_id(holding->id);
-    if (!holding_id)
+    // A deletion on its way is not offered again until its outcome is known.
+    if (!holding_id || LedgerPending::is_pending(LedgerPending::Kind::Holding, *holding_id))
         return;
     DeleteDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), this);
     dialog.holding_id = *holding_id;
+    dialog.set_pending_change(LedgerPending::Kind::Holding, *holding_id, LedgerPending::Change::Delete);
     const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
@@ -300,12 +309,12 @@ void HoldingDetailWidget::show_context_menu(const QPoint &position)
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
     const std::optional<services::LedgerTransaction> transaction = row_transaction(item);
-    modify->setEnabled(transaction && transaction_actions::editable(*transaction));
     connect(modify, &QAction::triggered, this, &HoldingDetailWidget::on_modify_transaction);
     QAction *remove = menu.addAction(QStringLiteral("删除"));
-    // A record whose id cannot be read can be neither changed nor deleted.
-    remove->setEnabled(transaction && transaction_actions::deletable(*transaction));
     connect(remove, &QAction::triggered, this, &HoldingDetailWidget::on_delete_transaction);
+    // A record whose id cannot be read can be neither changed nor deleted, nor one whose change is
+    // on its way from any page.
+    transaction_actions::offer_actions(modify, remove, transaction);
     menu.exec(transaction_tree->viewport()->mapToGlobal(position));
 }
 
@@ -351,5 +360,24 @@ void HoldingDetailWidget::on_delete_transaction()
 {
     const std::optional<services::LedgerTransaction> transaction = current_transaction();
     if (transaction)
-        transaction_actions::delete_transaction(this, *transaction, deleting_, change_reload());
+        transaction_actions::delete_transaction(this, *transaction, change_reload());
+}
+
+void HoldingDetailWidget::watch_pending()
+{
+    // The delete button reads what the current holding's deletion is: offered, or on its way.
+    connect(holding_tree, &QTreeWidget::currentItemChanged, this, &HoldingDetailWidget::offer_delete);
+    connect(&LedgerPending::instance(), &LedgerPending::pending_changed, this,
+            [this](LedgerPending::Kind kind) {
+                if (kind == LedgerPending::Kind::Holding)
+                    offer_delete();
+            });
+}
+
+void HoldingDetailWidget::offer_delete()
+{
+    const std::optional<services::LedgerHolding> holding = selected_holding();
+    LedgerPending::offer(btn_delete, LedgerPending::Kind::Holding,
+                         holding ? record_id(holding->id) : std::nullopt, LedgerPending::Change::Delete,
+                         QStringLiteral("删除"));
 }

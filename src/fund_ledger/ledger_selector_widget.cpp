@@ -5,6 +5,7 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/ledger_pending.h"
 #include "fund_ledger/view_notice.h"
 #include "services/ledger_changes.h"
 
@@ -16,10 +17,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <memory>
 
 LedgerSelectorWidget::LedgerSelectorWidget(QWidget *parent) : QWidget(parent)
@@ -195,6 +198,13 @@ void LedgerSelectorWidget::on_manage_ledger()
     connect(btn_new, &QPushButton::clicked, this, &LedgerSelectorWidget::on_new_ledger);
     connect(btn_edit, &QPushButton::clicked, this, &LedgerSelectorWidget::on_edit_ledger);
     connect(btn_delete, &QPushButton::clicked, this, &LedgerSelectorWidget::on_delete_ledger);
+    // "编辑" and "删除" read what a change of the highlighted ledger is: offered, or on its way.
+    connect(ledger_list, &QListWidget::currentItemChanged, &dialog, [this] { offer_ledger_changes(); });
+    connect(&LedgerPending::instance(), &LedgerPending::pending_changed, &dialog,
+            [this](LedgerPending::Kind kind) {
+                if (kind == LedgerPending::Kind::Ledger)
+                    offer_ledger_changes();
+            });
     buttons->addWidget(btn_new);
     buttons->addWidget(btn_edit);
     buttons->addWidget(btn_delete);
@@ -236,6 +246,8 @@ void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::Le
     // way: a list without a current row would make its first row current when it takes the
     // focus, and the combo follows the list's current row.
     list->setCurrentItem(chosen);
+    // Told with signals blocked: the buttons read the highlighted ledger's changes here.
+    offer_ledger_changes();
 }
 
 void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)
@@ -270,13 +282,32 @@ void LedgerSelectorWidget::on_edit_ledger()
         warn(QStringLiteral("请先选择一个账本"));
         return;
     }
-    LedgerEditDialog dialog(QStringLiteral("edit"), ledger_of(item->data(Qt::UserRole)), this);
+    const services::OptionalLedgerId chosen = ledger_of(item->data(Qt::UserRole));
+    // A change of the ledger on its way is not offered again until its outcome is known.
+    if (chosen && LedgerPending::is_pending(LedgerPending::Kind::Ledger, *chosen))
+        return;
+    LedgerEditDialog dialog(QStringLiteral("edit"), chosen, this);
+    if (chosen)
+        dialog.set_pending_change(LedgerPending::Kind::Ledger, *chosen, LedgerPending::Change::Edit);
     const AnnouncedReload::Reload reload = [this](const std::shared_ptr<AnnouncedReload> &announced) {
         reload_lists(announced);
     };
     dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
         AnnouncedReload::run(dialog.closing_reload(), reload);
+}
+
+void LedgerSelectorWidget::offer_ledger_changes()
+{
+    QListWidgetItem *item = ledger_list ? ledger_list->currentItem() : nullptr;
+    const services::OptionalLedgerId chosen = item ? ledger_of(item->data(Qt::UserRole)) : std::nullopt;
+    const std::optional<qint64> id = chosen ? std::optional<qint64>(*chosen) : std::nullopt;
+    if (btn_edit)
+        LedgerPending::offer(btn_edit, LedgerPending::Kind::Ledger, id, LedgerPending::Change::Edit,
+                             QStringLiteral("编辑"));
+    if (btn_delete)
+        LedgerPending::offer(btn_delete, LedgerPending::Kind::Ledger, id, LedgerPending::Change::Delete,
+                             QStringLiteral("删除"));
 }
 
 void LedgerSelectorWidget::on_delete_ledger()
@@ -293,44 +324,53 @@ void LedgerSelectorWidget::on_delete_ledger()
         return;
     const services::LedgerId id = *chosen;
     const QString name = item->text();
-    if (deleting_.contains(id))
+    if (LedgerPending::is_pending(LedgerPending::Kind::Ledger, id))
         return;
-    if (MsgBox::show_box(this, QMessageBox::Question, QStringLiteral("确认删除"),
-                         QStringLiteral("确定要删除账本 '") + name +
-                             QStringLiteral("' 吗？\n删除后所有相关数据将被清除。"),
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
-    deleting_.insert(id);
+    // The page may be gone by the answer, the user signed out, and the ledger's change may have
+    // gone out meanwhile (send_ledger_delete): all asked again there.
+    const QPointer<LedgerSelectorWidget> asking(this);
+    const QVariant user = TokenManager::instance().user_id();
+    MsgBox::ask(this, QMessageBox::Question, QStringLiteral("确认删除"),
+                QStringLiteral("确定要删除账本 '") + name +
+                    QStringLiteral("' 吗？\n删除后所有相关数据将被清除。"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No, {},
+                [asking, id, user](QMessageBox::StandardButton answer) {
+                    // Answered for the user who was asked, still signed in.
+                    if (answer == QMessageBox::Yes && asking && TokenManager::instance().user_id() == user)
+                        asking->send_ledger_delete(id);
+                });
+}
+
+void LedgerSelectorWidget::send_ledger_delete(services::LedgerId id)
+{
     // Judged as every change of the ledger is: a reply that cannot be read may still mean the
     // ledger is gone, so the lists are reloaded and the user told.
-    // The reloads after the deletion tell a failure of theirs with it, once; its box waits for them.
+    // The reloads after the deletion tell a failure of theirs with it, once (AnnouncedReload).
     auto announced = std::make_shared<AnnouncedReload>();
     services::ChangeHandlers handlers;
-    handlers.done = [this, id, announced](const services::Changed &) {
-        deleting_.remove(id);
+    handlers.done = [this, announced](const services::Changed &) {
         announced->tell_change(this, QStringLiteral("账本删除成功"), [](QWidget *page, const QString &text) {
             MsgBox::show_box(page, QMessageBox::Information, QStringLiteral("成功"), text);
         });
         reload_lists(announced);
     };
-    handlers.unknown = [this, id, announced](const services::Unknown &unknown) {
-        // A deletion still on its way stays the only one until it ends (late).
-        if (!unknown.still_open)
-            deleting_.remove(id);
+    handlers.unknown = [this, announced](const services::Unknown &unknown) {
         announced->tell_change(this, unknown.text, AnnouncedReload::unknown_box());
         reload_lists(announced);
     };
     // A deletion told as timed out may still land: its end, whatever it says, reloads again.
-    handlers.late = [this, id, announced] {
-        deleting_.remove(id);
-        reload_lists(announced);
-    };
+    handlers.late = [this, announced] { reload_lists(announced); };
     // Cut by the transfer's limit: looked at once more later, as the service may act after all.
     handlers.again = [this, announced] { reload_lists(announced); };
-    handlers.failed = [this, id](const services::Failure &failure) {
-        deleting_.remove(id);
+    handlers.failed = [this](const services::Failure &failure) {
         MsgBox::show_box(this, QMessageBox::Critical, QStringLiteral("错误"), failure.text);
     };
+    // On its way until its outcome is known (a deletion still heard after its time-out until it
+    // ends): neither deleted nor edited again meanwhile.
+    std::optional<services::ChangeHandlers> held = LedgerPending::hold(
+        LedgerPending::Kind::Ledger, id, LedgerPending::Change::Delete, this, std::move(handlers));
+    if (!held)
+        return;
     services::delete_ledger(id, services::ChangeTexts::one(QStringLiteral("账本删除失败: ")), this,
-                            std::move(handlers));
+                            std::move(*held));
 }

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -95,5 +94,9 @@ private:
     RequestGeneration list_generation_;
     QPointer<QNetworkReply> list_load_;      // its load in flight
     AnnouncedReload::LoadSlot lists_reload_; // the change reloads the lists' load belongs to
-    QSet<services::LedgerId> deleting_;
+
+    // "编辑" and "删除" of the management dialog for the highlighted ledger (LedgerPending).
+    void offer_ledger_changes();
+    // Sends the deletion of `id`, the user having agreed.
+    void send_ledger_delete(services::LedgerId id);
 };

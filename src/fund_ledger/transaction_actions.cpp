@@ -1,5 +1,6 @@
 #include "fund_ledger/transaction_actions.h"
 
+#include "common/token_manager.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/announced_reload.h"
@@ -9,8 +10,13 @@
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_pending.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "services/ledger_changes.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QVariant>
 
 namespace transaction_actions {
 
@@ -31,11 +37,28 @@ bool deletable(const services::LedgerTransaction &transaction)
     return record_id(transaction.id).has_value();
 }
 
+bool pending(const services::LedgerTransaction &transaction)
+{
+    const std::optional<qlonglong> id = record_id(transaction.id);
+    return id && LedgerPending::is_pending(LedgerPending::Kind::Transaction, *id);
+}
+
+void offer_actions(QAction *modify, QAction *remove,
+                   const std::optional<services::LedgerTransaction> &transaction)
+{
+    const std::optional<qint64> id = transaction ? record_id(transaction->id) : std::nullopt;
+    using LP = LedgerPending;
+    LP::offer(modify, LP::Kind::Transaction, id, LP::Change::Edit, QStringLiteral("修改"),
+              transaction && editable(*transaction));
+    LP::offer(remove, LP::Kind::Transaction, id, LP::Change::Delete, QStringLiteral("删除"),
+              transaction && deletable(*transaction));
+}
+
 std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transaction,
                                      services::OptionalLedgerId ledger_id, QWidget *parent,
                                      AnnouncedReload::Reload reload)
 {
-    if (!editable(transaction))
+    if (!editable(transaction) || pending(transaction))
         return nullptr;
     const services::LedgerTrade &record = transaction.trade;
     const QString &trade_type = record.trade_type;
@@ -66,60 +89,67 @@ std::unique_ptr<QDialog> edit_dialog(const services::LedgerTransaction &transact
     }
     if (dialog && !error.isEmpty())
         MsgBox::error_box(parent, error);
-    if (dialog)
+    if (dialog) {
         dialog->set_reload_after_close(std::move(reload));
+        dialog->set_pending_change(LedgerPending::Kind::Transaction, *record_id(transaction.id),
+                                   LedgerPending::Change::Edit);
+    }
     return dialog;
 }
 
 void delete_transaction(QWidget *page, const services::LedgerTransaction &transaction,
-                        QSet<qlonglong> &deleting, AnnouncedReload::Reload deleted)
+                        AnnouncedReload::Reload deleted)
 {
     const std::optional<qlonglong> id = record_id(transaction.id);
-    if (!id || deleting.contains(*id))
+    if (!id || pending(transaction))
         return;
-    if (MsgBox::question(page, QStringLiteral("确认删除"), HoldingDetailWidget::delete_question(transaction),
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) != QMessageBox::Ok)
-        return;
-    if (deleting.contains(*id))
-        return;
-    deleting.insert(*id);
-
-    const services::ChangeTexts texts{QStringLiteral("API请求失败: "), QStringLiteral("解析API响应失败: "),
-                                      QStringLiteral("删除失败: "), QString()};
     const qlonglong transaction_id = *id;
-    // The reloads that follow the deletion tell a failure of theirs with it, once.
-    auto announced = std::make_shared<AnnouncedReload>();
-    // `deleting` belongs to `page`: a reply reaches these handlers only while the page lives.
-    services::ChangeHandlers handlers;
-    handlers.done = [page, &deleting, transaction_id, deleted, announced](const services::Changed &) {
-        deleting.remove(transaction_id);
-        // The page reloads first; the box says what became of both.
-        announced->tell_change(
-            page, QStringLiteral("交易记录删除成功"),
-            [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
-        AnnouncedReload::run(announced, deleted);
-    };
-    handlers.unknown = [page, &deleting, transaction_id, deleted,
-                        announced](const services::Unknown &unknown) {
-        // A deletion still on its way stays the only one until it ends (late).
-        if (!unknown.still_open)
-            deleting.remove(transaction_id);
-        // The page reloads first, then says so.
-        announced->tell_change(page, unknown.text, AnnouncedReload::unknown_box());
-        AnnouncedReload::run(announced, deleted);
-    };
-    // Still heard after the time-out: its end frees the record and reloads again, silently.
-    handlers.late = [&deleting, transaction_id, deleted, announced] {
-        deleting.remove(transaction_id);
-        AnnouncedReload::run(announced, deleted);
-    };
-    // Cut by the transfer's limit: reloaded once more later, as the service may act after all.
-    handlers.again = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
-    handlers.failed = [page, &deleting, transaction_id](const services::Failure &failure) {
-        deleting.remove(transaction_id);
-        show_failure_box(page, failure);
-    };
-    services::delete_transaction(transaction_id, texts, page, std::move(handlers));
+    // The page may be gone by the answer, the user signed out, and the record's change may have gone
+    // out meanwhile (another page, another question answered first): all asked again there.
+    const QPointer<QWidget> asking(page);
+    const QVariant user = TokenManager::instance().user_id();
+    MsgBox::ask(
+        page, QMessageBox::Question, QStringLiteral("确认删除"),
+        HoldingDetailWidget::delete_question(transaction), QMessageBox::Ok | QMessageBox::Cancel,
+        QMessageBox::Ok, {}, [asking, user, transaction_id, deleted](QMessageBox::StandardButton answer) {
+            // Answered on the page still open, for the user who was asked, still signed in.
+            if (answer != QMessageBox::Ok || !asking || TokenManager::instance().user_id() != user)
+                return;
+            QWidget *page = asking.data();
+            const services::ChangeTexts texts{QStringLiteral("API请求失败: "),
+                                              QStringLiteral("解析API响应失败: "),
+                                              QStringLiteral("删除失败: "), QString()};
+            // The reloads that follow the deletion tell a failure of theirs with it, once.
+            auto announced = std::make_shared<AnnouncedReload>();
+            // A reply reaches these handlers only while the page lives.
+            services::ChangeHandlers handlers;
+            handlers.done = [page, deleted, announced](const services::Changed &) {
+                // The page reloads first; the box says what became of both.
+                announced->tell_change(
+                    page, QStringLiteral("交易记录删除成功"),
+                    [](QWidget *parent, const QString &text) { MsgBox::information_box(parent, text); });
+                AnnouncedReload::run(announced, deleted);
+            };
+            handlers.unknown = [page, deleted, announced](const services::Unknown &unknown) {
+                // The page reloads first, then says so.
+                announced->tell_change(page, unknown.text, AnnouncedReload::unknown_box());
+                AnnouncedReload::run(announced, deleted);
+            };
+            // Still heard after the time-out: its end reloads again, silently.
+            handlers.late = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
+            // Cut by the transfer's limit: reloaded once more later, as the service may act after
+            // all.
+            handlers.again = [deleted, announced] { AnnouncedReload::run(announced, deleted); };
+            handlers.failed = [page](const services::Failure &failure) { show_failure_box(page, failure); };
+            // On its way, from every page's view, until its outcome is known (a deletion told as
+            // timed out stays so until its request ends): no second one goes meanwhile.
+            std::optional<services::ChangeHandlers> held =
+                LedgerPending::hold(LedgerPending::Kind::Transaction, transaction_id,
+                                    LedgerPending::Change::Delete, page, std::move(handlers));
+            if (!held)
+                return;
+            services::delete_transaction(transaction_id, texts, page, std::move(*held));
+        });
 }
 
 } // namespace transaction_actions

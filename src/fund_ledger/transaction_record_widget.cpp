@@ -364,11 +364,10 @@ void TransactionRecordWidget::show_context_menu(const QPoint &pos)
         return;
     QMenu menu(this);
     QAction *modify = menu.addAction(QStringLiteral("修改"));
-    // A record whose fund code reads "--" is shown and can be deleted, but not edited; one whose id
-    // cannot be read can be neither.
-    modify->setEnabled(transaction_actions::editable(*record));
     QAction *remove = menu.addAction(QStringLiteral("删除"));
-    remove->setEnabled(transaction_actions::deletable(*record));
+    // A record whose fund code reads "--" is shown and can be deleted, but not edited; one whose id
+    // cannot be read can be neither, nor one whose change is on its way from any page.
+    transaction_actions::offer_actions(modify, remove, record);
     QAction *chosen = menu.exec(transaction_tree->viewport()->mapToGlobal(pos));
     if (chosen == modify)
         on_modify(*record);
@@ -397,7 +396,7 @@ void TransactionRecordWidget::on_modify(const services::LedgerTransaction &recor
 void TransactionRecordWidget::on_delete(const services::LedgerTransaction &record)
 {
     transaction_actions::delete_transaction(
-        this, record, deleting_,
+        this, record,
         [this](const std::shared_ptr<AnnouncedReload> &announced) { reload_after_change(announced); });
 }
 

@@ -10,7 +10,6 @@
 #include <QPair>
 #include <QPoint>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -76,7 +75,6 @@ private:
 
     QPointer<QNetworkReply> page_load_;     // the page in flight
     AnnouncedReload::LoadSlot page_reload_; // the change reloads it belongs to
-    QSet<qlonglong> deleting_;
     // Rows of the current load that hold values of the wrong kind.
     qsizetype unreadable_rows_ = 0;
 };

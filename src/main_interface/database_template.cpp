@@ -1,5 +1,7 @@
 #include "database_template.h"
 
+#include "database_repair.h"
+
 #include "common/clock.h"
 #include "common/utils.h"
 #include "options/option_config.h"
@@ -223,10 +225,7 @@ DatabaseCheck complete_database(const QString &template_path)
 
 int sqlite_code(const QSqlError &error)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    // An extended code carries the primary one in its low byte.
-    return ok ? code & 0xff : 0;
+    return OptionSql::result_code(error);
 }
 
 namespace {
@@ -292,6 +291,49 @@ bool move_aside(const QString &database, const QString &kept)
     return true;
 }
 
+// Copies the template to `database`; the system's reason goes to the log.
+bool copy_template_logged(const QString &template_path, const QString &database)
+{
+    QString error;
+    if (copy_template_database(template_path, database, &error))
+        return true;
+    qWarning("copying the database template %s to %s failed: %s", qUtf8Printable(template_path),
+             qUtf8Printable(database), qUtf8Printable(error));
+    return false;
+}
+
+// Moves the damaged `database` aside under its dated name (into `kept`) and copies the template in its
+// place. Called with the lock held; no connection holds the file afterwards, and every connection
+// opens the new one at its next use. Empty when done, else the text of the box that says what failed.
+QString set_aside(const QString &database, const QString &config_path, const QString &template_path,
+                  QString *kept)
+{
+    OptionSql::connection().close();
+    OptionSql::set_database_path(QString());
+    const QString name = damaged_database_name(database, Clock::now());
+    if (!move_aside(database, name))
+        return StartTexts::tr("The local database could not be read as a database, and it could not "
+                              "be moved aside to make a new one:%1 (%2)")
+            .arg(database, writable(config_path) ? StartTexts::tr("renaming the file failed")
+                                                 : StartTexts::tr("the folder cannot be written"));
+    *kept = name;
+    OptionSql::file_replaced();
+    if (!copy_template_logged(template_path, database))
+        return StartTexts::tr("The local database could not be read as a database. It has been "
+                              "kept as %1, but a new one could not be made from the template:%2 "
+                              "(%3)")
+            .arg(name, database, copy_cause(template_path, config_path));
+    return QString();
+}
+
+// The box of a damaged database that has been moved aside and made again.
+QString replaced_text(const QString &kept, const QString &database)
+{
+    return StartTexts::tr("The local database could not be read as a database. It has been kept "
+                          "as %1, and a new one has been made from the template:%2")
+        .arg(kept, database);
+}
+
 } // namespace
 
 QString database_cause(int code)
@@ -330,6 +372,8 @@ QString damaged_database_name(const QString &path, const QDateTime &now)
 
 PreparedDatabase prepare_local_database(const QString &config_path, const QString &template_path)
 {
+    // Until this start's database is in use, damage is the start's own to find.
+    DatabaseRepair::instance().stop_watching();
     PreparedDatabase result;
     const auto box = [&result](const QString &text, const char *icon) {
         const bool warning = qstrcmp(icon, "warning") == 0;
@@ -368,15 +412,7 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
     QFile::setPermissions(config_path, owner_only_folder);
 
     const QString database = QDir(config_path).filePath(QStringLiteral("config.db"));
-    const auto copy_template = [&]() {
-        QString error;
-        if (copy_template_database(template_path, database, &error))
-            return true;
-        qWarning("copying the database template %s to %s failed: %s", qUtf8Printable(template_path),
-                 qUtf8Printable(database), qUtf8Printable(error));
-        return false;
-    };
-    if (!QFileInfo::exists(database) && !copy_template())
+    if (!QFileInfo::exists(database) && !copy_template_logged(template_path, database))
         return box(StartTexts::tr("Failed to initialize the configuration data file. Please check if the "
                                   "directory has the necessary permissions:%1 (%2)")
                        .arg(database, copy_cause(template_path, config_path)),
@@ -394,26 +430,12 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
             qWarning("the local database %s cannot be read as a database: %s", qUtf8Printable(database),
                      qUtf8Printable(opened ? check.error : error_text(open_error)));
             // Nothing may hold the file while it is moved and made again.
-            OptionSql::connection().close();
-            OptionSql::set_database_path(QString());
-            const QString name = damaged_database_name(database, Clock::now());
-            if (!move_aside(database, name)) {
+            const auto guard = OptionSql::lock();
+            const QString failure = set_aside(database, config_path, template_path, &kept);
+            if (!failure.isEmpty()) {
                 OptionSql::set_usable(false);
-                return box(
-                    StartTexts::tr("The local database could not be read as a database, and it could not "
-                                   "be moved aside to make a new one:%1 (%2)")
-                        .arg(database, writable(config_path)
-                                           ? StartTexts::tr("renaming the file failed")
-                                           : StartTexts::tr("the folder cannot be written")),
-                    "critical");
+                return box(failure, "critical");
             }
-            kept = name;
-            if (!copy_template())
-                return box(StartTexts::tr("The local database could not be read as a database. It has been "
-                                          "kept as %1, but a new one could not be made from the template:%2 "
-                                          "(%3)")
-                               .arg(kept, database, copy_cause(template_path, config_path)),
-                           "critical");
             continue;
         }
         if (!opened) {
@@ -429,11 +451,9 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
         case DatabaseCheck::State::Ready:
         case DatabaseCheck::State::TablesMade:
             result.usable = true;
+            DatabaseRepair::instance().watch(config_path, template_path);
             if (!kept.isEmpty())
-                box(StartTexts::tr("The local database could not be read as a database. It has been kept "
-                                   "as %1, and a new one has been made from the template:%2")
-                        .arg(kept, database),
-                    "warning");
+                box(replaced_text(kept, database), "warning");
             return result;
         case DatabaseCheck::State::ReadOnly:
             qWarning("the local database %s takes no write: %s", qUtf8Printable(database),
@@ -458,4 +478,53 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
         OptionSql::set_usable(false);
         return result;
     }
+}
+
+PreparedDatabase replace_damaged_database(const QString &config_path, const QString &template_path)
+{
+    PreparedDatabase result;
+    result.title = StartTexts::tr("Error");
+    result.icon = QStringLiteral("critical");
+    const QString database = QDir(config_path).filePath(QStringLiteral("config.db"));
+    // Holding the lock, no statement, batch or transaction of any thread is open while the file is
+    // moved; a thread that waits for it goes on with the new file.
+    const auto guard = OptionSql::lock();
+    if (!QFileInfo(database).isFile()) {
+        // Nothing to move aside (the file went meanwhile): the next use finds what is there.
+        OptionSql::file_replaced();
+        result.usable = OptionSql::open() && OptionSql::usable();
+        return result;
+    }
+    QString kept;
+    const QString failure = set_aside(database, config_path, template_path, &kept);
+    if (!failure.isEmpty()) {
+        // The file stays as it is (its undamaged parts still read); nothing more is stored in it.
+        if (kept.isEmpty())
+            OptionSql::set_database_path(database);
+        OptionSql::set_usable(false);
+        result.text = failure;
+        return result;
+    }
+    const bool opened = OptionConfig::init_db(database);
+    const DatabaseCheck check = opened ? complete_database(template_path) : DatabaseCheck{};
+    if (!opened ||
+        (check.state != DatabaseCheck::State::Ready && check.state != DatabaseCheck::State::TablesMade)) {
+        const QString why = opened ? check.error : error_text(OptionConfig::init_db_error());
+        qWarning("the new local database %s cannot be used: %s", qUtf8Printable(database),
+                 qUtf8Printable(why));
+        OptionSql::set_usable(false);
+        result.text = StartTexts::tr("The local database could not be read as a database. It has been "
+                                     "kept as %1, but a new one could not be made from the template:%2 "
+                                     "(%3)")
+                          .arg(kept, database,
+                               opened ? database_cause(check.code)
+                                      : database_cause(sqlite_code(OptionConfig::init_db_error())));
+        return result;
+    }
+    OptionSql::set_usable(true);
+    result.usable = true;
+    result.title = StartTexts::tr("Warning");
+    result.icon = QStringLiteral("warning");
+    result.text = replaced_text(kept, database);
+    return result;
 }

@@ -56,8 +56,18 @@ struct PreparedDatabase
 // permission, held by another program) is never moved. Every box names the path and says the cause
 // in the program's own (translated) words, never the system's. A folder that cannot be made is
 // told only once a run (Utils::first_folder_failure). When the database is not usable the default
-// connection is marked so (OptionSql::set_usable) or left without a file.
+// connection is marked so (OptionSql::set_usable) or left without a file; when it is, damage met in it
+// later is repaired the same way (DatabaseRepair).
 PreparedDatabase prepare_local_database(const QString &config_path, const QString &template_path);
+
+// The local database found damaged while the program runs (a read or a write of any thread met
+// SQLITE_CORRUPT or SQLITE_NOTADB, OptionSql's damage handler): the same as at start, at once. Holding
+// the lock of every database operation (so no statement, batch or transaction of any thread is open),
+// the file "config.db" of `config_path` is moved aside as "config.db.damaged-<yyyyMMdd-HHmmss>" with
+// its journal files, the template copied in its place and opened and checked (complete_database);
+// every thread's connection opens the new file at its next use. The box names both files, or says
+// what failed; a database that could not be made again is marked unusable (OptionSql::set_usable).
+PreparedDatabase replace_damaged_database(const QString &config_path, const QString &template_path);
 
 // The name a damaged database file `path` is kept under when moved aside at `now`:
 // "<path>.damaged-yyyyMMdd-HHmmss", with "-2", "-3", ... added while that name is taken.

@@ -2,6 +2,7 @@
 
 #include "components/edit_logger.h"
 #include "components/simple_message_box.h"
+#include "components/user_session.h"
 #include "services/sync/fund_data_sync.h"
 
 #include <QAction>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <memory>
 
 void connect_fund_data_sync_view(FundDataSync *sync, QWidget *window, QAction *act_data_sync,
                                  QDockWidget *dock_log, QTextEdit *edit_log)
@@ -28,9 +31,18 @@ void connect_fund_data_sync_view(FundDataSync *sync, QWidget *window, QAction *a
         QObject::connect(sync, &FundDataSync::log_line, edit_log,
                          [edit_log](const QString &line) { QTextEditLogger::append_line(edit_log, line); });
     }
-    // The box is shown before the run ends, so the connection is direct.
+    // The box belongs to the session that started the run: a run that fails after a log out tells
+    // its end in the log and the status line only. It comes once the run has logged its end and
+    // the status line shows it (queued), never while the failure is still being told.
+    auto run_session = std::make_shared<QPointer<QObject>>();
+    QObject::connect(sync, &FundDataSync::sync_started, sync,
+                     [run_session]() { *run_session = UserSession::context(); });
     QObject::connect(
         sync, &FundDataSync::download_failed, sync,
-        [window = QPointer<QWidget>(window)](const QString &text) { MsgBox::error_box(window, text); },
-        Qt::DirectConnection);
+        [window = QPointer<QWidget>(window), run_session](const QString &text) {
+            if (!UserSession::current(run_session->data()))
+                return;
+            UserSession::box(window, [window, text]() { MsgBox::error_box(window, text); });
+        },
+        Qt::QueuedConnection);
 }

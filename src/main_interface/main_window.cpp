@@ -10,7 +10,9 @@
 #include "components/basic_widget.h"
 #include "components/fund_archive_lookup.h"
 #include "components/simple_message_box.h"
+#include "components/user_session.h"
 #include "components/window_effect.h"
+#include "options/followed_set.h"
 #include "options/option_config.h"
 #include "options/option_sql.h"
 #include "services/sync/fund_data_sync.h"
@@ -470,6 +472,15 @@ void MainWindow::on_action_tab_close_all()
 void MainWindow::clear_login_state()
 {
     TokenManager &tm = TokenManager::instance();
+    // Everything started for the user who leaves ends here, before the sign-in window is back: the
+    // session's requests, rechecks, reloads and boxes go with its context, the user's pending
+    // follows are no longer pending, and the version check may run again for the next sign-in.
+    const QVariant leaving = tm.user_id();
+    UserSession::begin(this);
+    if (leaving.isValid() && !leaving.isNull())
+        FollowedSet::end_changes(leaving);
+    version_check_running_ = false;
+    version_box_open_ = false;
     tm.set_token(QString());
     tm.set_token_type(QString());
     tm.set_user_id(QVariant());
@@ -528,6 +539,8 @@ void MainWindow::bring_to_front()
 
 void MainWindow::set_userinfo(const services::UserInfo &answer)
 {
+    // A session of its own: nothing begun while nobody (or somebody else) was signed in reaches it.
+    UserSession::begin(this);
     user_info = answer.fields;
     token = answer.access_token;
 

@@ -9,6 +9,7 @@
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/site_links.h"
+#include "components/user_session.h"
 #include "services/followed_funds.h"
 #include "updater/update_dialog.h"
 
@@ -16,6 +17,7 @@
 #include "services/updates.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -30,9 +32,11 @@ void MainWindow::request_query_version(const QString &os_name)
     // The check ends when its reply has been handled, the user's answer to its box included.
     // Its box waits for its turn when another box is up (the start question): the handler returns
     // at once, and the check ends when the box has been answered.
+    // The check belongs to the session that asked: a log out drops its reply unseen, and a box it
+    // would bring that has not come up by then never does (the log out lets a new check run).
     const QString failure = tr("Check version - data request failed:");
     services::fetch_version(
-        os_name, failure, this,
+        os_name, failure, UserSession::context(),
         [this](const services::VersionInfo &info) { handle_query_version_response(info); },
         [this](const services::Failure &failure) {
             if (failure.stage == services::Stage::Body || failure.stage == services::Stage::Records) {
@@ -40,14 +44,17 @@ void MainWindow::request_query_version(const QString &os_name)
                 return;
             }
             version_box_open_ = true;
-            MsgBox::ask(this, QMessageBox::Critical, QStringLiteral("错误:"), failure.text, QMessageBox::Ok,
-                        QMessageBox::Ok, {},
-                        [self = QPointer<MainWindow>(this)](QMessageBox::StandardButton) {
-                            if (!self)
-                                return;
-                            self->version_box_open_ = false;
-                            self->version_check_running_ = false;
-                        });
+            UserSession::box(this, [self = QPointer<MainWindow>(this), text = failure.text] {
+                if (!self)
+                    return;
+                MsgBox::ask(self, QMessageBox::Critical, QStringLiteral("错误:"), text, QMessageBox::Ok,
+                            QMessageBox::Ok, {}, [self](QMessageBox::StandardButton) {
+                                if (!self)
+                                    return;
+                                self->version_box_open_ = false;
+                                self->version_check_running_ = false;
+                            });
+            });
         });
 }
 
@@ -74,26 +81,32 @@ void MainWindow::handle_query_version_response(const services::VersionInfo &vers
         package_url = QUrl(*info->package_url);
     if (!is_browsable_url(package_url))
         package_url = QUrl(SiteLinks::website());
-    // The prompt waits for its turn when another box is up (the start question).
-    MsgBox::ask(nullptr, QMessageBox::Information, tr("ZoduruRoze - Friendly Reminder:"), text,
-                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
-                {{QMessageBox::Ok, tr("OK")}, {QMessageBox::Cancel, tr("Cancel")}},
-                [self = QPointer<MainWindow>(this), package_url](QMessageBox::StandardButton answer) {
-                    if (!self)
-                        return;
-                    if (answer == QMessageBox::Ok) {
+    // The prompt waits for its turn when another box is up (the start question), and comes only
+    // while the session that asked lasts.
+    const QList<QPair<QMessageBox::StandardButton, QString>> buttons{{QMessageBox::Ok, tr("OK")},
+                                                                     {QMessageBox::Cancel, tr("Cancel")}};
+    const QString title = tr("ZoduruRoze - Friendly Reminder:");
+    UserSession::box(this, [self = QPointer<MainWindow>(this), title, text, buttons, package_url] {
+        if (!self)
+            return;
+        MsgBox::ask(nullptr, QMessageBox::Information, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    QMessageBox::Ok, buttons, [self, package_url](QMessageBox::StandardButton answer) {
+                        if (!self)
+                            return;
+                        if (answer == QMessageBox::Ok) {
 #ifdef Q_OS_WIN
-                        Q_UNUSED(package_url);
-                        UpdateDialog dialog;
-                        dialog.setWindowModality(Qt::ApplicationModal);
-                        dialog.exec();
+                            Q_UNUSED(package_url);
+                            UpdateDialog dialog;
+                            dialog.setWindowModality(Qt::ApplicationModal);
+                            dialog.exec();
 #else
-                        open_in_browser(package_url);
+                            open_in_browser(package_url);
 #endif
-                    }
-                    self->version_box_open_ = false;
-                    self->version_check_running_ = false;
-                });
+                        }
+                        self->version_box_open_ = false;
+                        self->version_check_running_ = false;
+                    });
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,7 +127,7 @@ void MainWindow::request_query_my_followed_funds()
     // it is dropped unseen.
     const FollowedFundsAsker asker;
     services::fetch_followed_funds(
-        texts, this,
+        texts, UserSession::context(),
         [this, asker](const services::FollowedFunds &list) {
             if (asker.still_signed_in())
                 handle_query_my_followed_funds_response(asker.user_id(), list);
@@ -124,7 +137,10 @@ void MainWindow::request_query_my_followed_funds()
             // without a message and without a change.
             if (!asker.still_signed_in() || failure.stage == services::Stage::Records)
                 return;
-            show_failure_box(this, failure);
+            UserSession::box(this, [self = QPointer<MainWindow>(this), failure] {
+                if (self)
+                    show_failure_box(self, failure);
+            });
         });
 }
 
@@ -142,7 +158,10 @@ void MainWindow::handle_query_my_followed_funds_response(const QVariant &user_id
         qWarning("Followed funds refresh: the local database cannot be opened, nothing stored");
         break;
     case FollowedSet::Outcome::Failed:
-        MsgBox::error_box(this, QStringLiteral("批量插入我关注的基金数据失败。"));
+        UserSession::box(this, [self = QPointer<MainWindow>(this)] {
+            if (self)
+                MsgBox::error_box(self, QStringLiteral("批量插入我关注的基金数据失败。"));
+        });
         break;
     }
 }

@@ -2,8 +2,6 @@
 
 #include "components/index_card.h"
 
-#include <QGridLayout>
-
 #include <algorithm>
 
 namespace market_cards {
@@ -42,20 +40,6 @@ QList<BoardRow> sorted_ascending(const QList<BoardRow> &rows)
 void fill_card(IndexCardWidget *card, const BoardRow &row)
 {
     card->set_figures(row.name, row.value, row.change, row.percent);
-}
-
-QGridLayout *build_card_grid(QList<IndexCardWidget *> &cards, const QString &prefix, int count, int columns,
-                             bool value_rate)
-{
-    auto *grid = new QGridLayout;
-    cards.clear();
-    cards.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        auto *card = new IndexCardWidget(prefix + QString::number(i + 1), 0, value_rate);
-        cards.append(card);
-        grid->addWidget(card, i / columns, i % columns);
-    }
-    return grid;
 }
 
 bool fill_board_halves(const QList<IndexCardWidget *> &cards, const QList<BoardRow> &top,

@@ -6,7 +6,6 @@
 #include <QString>
 
 class IndexCardWidget;
-class QGridLayout;
 
 // What the market pages show on their cards: the filling of the index and sector-board cards. A
 // figure that is absent shows "--"; nothing absent is ever shown or ranked as 0.
@@ -21,11 +20,6 @@ QList<BoardRow> sorted_ascending(const QList<BoardRow> &rows);
 
 // Writes a row to a card.
 void fill_card(IndexCardWidget *card, const BoardRow &row);
-
-// Builds `count` cards captioned prefix + 1..count (no fixed width) into a new grid of
-// `columns`, card i at row i / columns, column i % columns, and lists them in `cards`.
-QGridLayout *build_card_grid(QList<IndexCardWidget *> &cards, const QString &prefix, int count, int columns,
-                             bool value_rate);
 
 // The board of the overview: `top` rows (at most half the cards) from the head, the ranked rows
 // of `rows` with the lowest sort key, lowest first, in the second half; cards no row reaches go

@@ -1,6 +1,7 @@
 #include "market_index/market_distribution_widget.h"
 
 #include "components/index_card.h"
+#include "market_index/card_turns.h"
 #include "market_index/market_cards.h"
 
 #include <QGridLayout>
@@ -11,13 +12,26 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// Cards built in one turn of the event loop: a row of a board.
+constexpr int CARDS_PER_TURN = MarketDistributionWidget::COLUMNS;
+
+} // namespace
+
 MarketDistributionWidget::MarketDistributionWidget(PageHost *host, QWidget *parent)
-    : BasicWidget(parent), parent_widget(host)
+    : BasicWidget(parent), parent_widget(host), turns_(new CardTurns(SectionCount, CARDS_PER_TURN, this))
 {
+    connect(turns_, &CardTurns::all_cards_built, this, &MarketDistributionWidget::cards_built);
     // The page's style sheet comes first, before the cards: a sheet set later restyles all 270
     // cards (each with four labels) once more.
     load_style();
     init_ui();
+}
+
+bool MarketDistributionWidget::all_cards_built() const
+{
+    return turns_->all_built();
 }
 
 void MarketDistributionWidget::init_ui()
@@ -33,16 +47,19 @@ void MarketDistributionWidget::init_ui()
     {
         QString tab_text;
         QString title;
-        QGridLayout *(MarketDistributionWidget::*build)();
+        Section section;
+        QList<IndexCardWidget *> *cards;
+        QString prefix;
+        bool value_rate;
         QLabel **route;
     };
     const Tab tabs[] = {
-        {QStringLiteral("涨跌幅"), QStringLiteral("板块涨跌幅"),
-         &MarketDistributionWidget::build_industry_cards, &label_industry_src},
-        {QStringLiteral("主力净流入"), QStringLiteral("主力净流入"),
-         &MarketDistributionWidget::build_industry_capital_inflow_cards, &label_industry_capital_src},
-        {QStringLiteral("概念"), QStringLiteral("概念资金流入"),
-         &MarketDistributionWidget::build_concept_cards, &label_concept_src},
+        {QStringLiteral("涨跌幅"), QStringLiteral("板块涨跌幅"), Industry, &industry_cards,
+         QStringLiteral("行业"), true, &label_industry_src},
+        {QStringLiteral("主力净流入"), QStringLiteral("主力净流入"), IndustryCapital,
+         &industry_capital_inflow_cards, QStringLiteral("主力"), false, &label_industry_capital_src},
+        {QStringLiteral("概念"), QStringLiteral("概念资金流入"), Concept, &concept_cards,
+         QStringLiteral("概念"), true, &label_concept_src},
     };
     for (const Tab &tab : tabs) {
         auto *title = new QLabel(tab.title);
@@ -64,12 +81,19 @@ void MarketDistributionWidget::init_ui()
         layout->addWidget(scroll, 99);
         layout->addWidget(*tab.route, 1, Qt::AlignRight);
         tabs_industry->addTab(page, tab.tab_text);
-        // The cards go in last, straight into their place on the styled page: every step above
-        // that moves a widget into the page restyles all that it holds, and would restyle the 90
-        // cards each time.
-        container->setLayout((this->*tab.build)());
+        // The cards go in later, a row at a time, straight into their place on the styled page
+        // (once the page is in its tab and shown): every step above that moves a widget into the
+        // page restyles all that it holds, and would restyle the 90 cards each time.
+        auto *grid = new QGridLayout(container);
+        queue_cards(tab.section, *tab.cards, grid, tab.prefix, tab.value_rate);
     }
     tabs_industry->setCurrentIndex(0);
+    // A tab turned to before its cards are built has them built next.
+    connect(tabs_industry, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < SectionCount)
+            turns_->prefer(index);
+    });
+    turns_->start();
 
     auto *layout = new QVBoxLayout;
     layout->addWidget(tabs_industry);
@@ -82,20 +106,20 @@ void MarketDistributionWidget::load_style()
     setStyleSheet(QStringLiteral("background:black;"));
 }
 
-QGridLayout *MarketDistributionWidget::build_industry_cards()
+void MarketDistributionWidget::queue_cards(Section section, QList<IndexCardWidget *> &cards,
+                                           QGridLayout *grid, const QString &prefix, bool value_rate)
 {
-    return market_cards::build_card_grid(industry_cards, QStringLiteral("行业"), CARD_COUNT, COLUMNS, true);
-}
-
-QGridLayout *MarketDistributionWidget::build_industry_capital_inflow_cards()
-{
-    return market_cards::build_card_grid(industry_capital_inflow_cards, QStringLiteral("主力"), CARD_COUNT,
-                                         COLUMNS, false);
-}
-
-QGridLayout *MarketDistributionWidget::build_concept_cards()
-{
-    return market_cards::build_card_grid(concept_cards, QStringLiteral("概念"), CARD_COUNT, COLUMNS, true);
+    cards.clear();
+    cards.reserve(CARD_COUNT);
+    for (int i = 0; i < CARD_COUNT; ++i) {
+        turns_->queue(section, [&cards, grid, caption = prefix + QString::number(i + 1), value_rate, i] {
+            auto *card = new IndexCardWidget(caption, 0, value_rate);
+            cards.append(card);
+            grid->addWidget(card, i / COLUMNS, i % COLUMNS);
+            // Styled now, in its place, rather than all cards at once when the page is shown.
+            card->ensurePolished();
+        });
+    }
 }
 
 void MarketDistributionWidget::refresh()
@@ -107,43 +131,49 @@ void MarketDistributionWidget::refresh()
     fetch_stock_fund_flow_concept();
 }
 
-void MarketDistributionWidget::send_get_request(const QString &feed, BoardCall call, Filler filler,
-                                                const QString &progress_text, const QString &error_msg)
+void MarketDistributionWidget::send_get_request(const QString &feed, Section section, BoardCall call,
+                                                Filler filler, const QString &progress_text,
+                                                const QString &error_msg)
 {
     market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
-                                    [this, filler](const Rows &rows) { (this->*filler)(rows); });
+                                    [this, section, filler](const Rows &rows) {
+                                        turns_->when_built(section,
+                                                           [this, filler, rows] { (this->*filler)(rows); });
+                                    });
 }
 
-void MarketDistributionWidget::fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind,
-                                               Filler filler)
+void MarketDistributionWidget::fetch_fund_flow(const QString &feed, Section section, BoardCall call,
+                                               const QString &kind, Filler filler)
 {
-    market_feed::send_fund_flow_request(this, generation_, in_flight_[feed], call, kind,
-                                        [this, filler](const Rows &rows) { (this->*filler)(rows); });
+    market_feed::send_fund_flow_request(
+        this, generation_, in_flight_[feed], call, kind, [this, section, filler](const Rows &rows) {
+            turns_->when_built(section, [this, filler, rows] { (this->*filler)(rows); });
+        });
 }
 
 void MarketDistributionWidget::request_query_stock_board_industry_summary_ths()
 {
-    send_get_request(QStringLiteral("industry_summary"), services::fetch_industry_board_summary,
+    send_get_request(QStringLiteral("industry_summary"), Industry, services::fetch_industry_board_summary,
                      &MarketDistributionWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void MarketDistributionWidget::request_query_stock_board_industry_name_em()
 {
-    send_get_request(QStringLiteral("industry_names"), services::fetch_industry_board_names,
+    send_get_request(QStringLiteral("industry_names"), Industry, services::fetch_industry_board_names,
                      &MarketDistributionWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
                      QStringLiteral("查询行业板块"));
 }
 
 void MarketDistributionWidget::fetch_stock_fund_flow_industry()
 {
-    fetch_fund_flow(QStringLiteral("industry_fund_flow"), services::fetch_industry_fund_flow,
+    fetch_fund_flow(QStringLiteral("industry_fund_flow"), IndustryCapital, services::fetch_industry_fund_flow,
                     QStringLiteral("行业"), &MarketDistributionWidget::handle_industry_capital_ths_cards);
 }
 
 void MarketDistributionWidget::fetch_stock_fund_flow_concept()
 {
-    fetch_fund_flow(QStringLiteral("concept_fund_flow"), services::fetch_concept_fund_flow,
+    fetch_fund_flow(QStringLiteral("concept_fund_flow"), Concept, services::fetch_concept_fund_flow,
                     QStringLiteral("概念"), &MarketDistributionWidget::handle_concept_ths_cards);
 }
 

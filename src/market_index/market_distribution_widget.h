@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 
+class CardTurns;
 class IndexCardWidget;
 class PageHost;
 class QGridLayout;
@@ -18,7 +19,8 @@ class QTabWidget;
 
 // The tab "市场行情": the three sector boards at full size, 90 cards each (15 rows of 6) in tabs
 // along the bottom: "涨跌幅" (two routes), "主力净流入" and "概念". Progress and failures go to the
-// status bar only.
+// status bar only. The page comes up at once and its cards are built a row at a time in later turns
+// (the tab in view first); replies that come first are shown once their tab's cards are built.
 class MarketDistributionWidget : public BasicWidget
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ public:
     // replies of an earlier refresh are dropped.
     void refresh();
 
+    // Whether all 270 cards have been built (cards_built() is emitted when the last one is).
+    bool all_cards_built() const;
+
     PageHost *parent_widget = nullptr;
 
     QTabWidget *tabs_industry = nullptr;
@@ -43,20 +48,29 @@ public:
     QList<IndexCardWidget *> industry_capital_inflow_cards;
     QList<IndexCardWidget *> concept_cards;
 
+signals:
+    // The last card has been built, and every reply kept for it shown.
+    void cards_built();
+
 private:
+    // The tabs, in their order; each one's cards are built and filled together.
+    enum Section { Industry, IndustryCapital, Concept, SectionCount };
+
     using Rows = QList<services::BoardRow>;
     using BoardCall = QNetworkReply *(*)(QObject *, services::Handler<Rows>, services::FailureHandler);
     using Filler = void (MarketDistributionWidget::*)(const Rows &);
 
     void init_ui();
     void load_style();
-    QGridLayout *build_industry_cards();
-    QGridLayout *build_industry_capital_inflow_cards();
-    QGridLayout *build_concept_cards();
+    // Queues the tab's cards, captioned prefix + 1..90, for the grid (card i at row i / COLUMNS,
+    // column i % COLUMNS), listed in `cards` as they are built.
+    void queue_cards(Section section, QList<IndexCardWidget *> &cards, QGridLayout *grid,
+                     const QString &prefix, bool value_rate);
 
-    void send_get_request(const QString &feed, BoardCall call, Filler filler, const QString &progress_text,
-                          const QString &error_msg);
-    void fetch_fund_flow(const QString &feed, BoardCall call, const QString &kind, Filler filler);
+    void send_get_request(const QString &feed, Section section, BoardCall call, Filler filler,
+                          const QString &progress_text, const QString &error_msg);
+    void fetch_fund_flow(const QString &feed, Section section, BoardCall call, const QString &kind,
+                         Filler filler);
 
     void request_query_stock_board_industry_summary_ths();
     void request_query_stock_board_industry_name_em();
@@ -68,6 +82,7 @@ private:
     void handle_industry_capital_ths_cards(const Rows &industry_list);
     void handle_concept_ths_cards(const Rows &industry_list);
 
+    CardTurns *turns_ = nullptr;
     QHash<QString, QPointer<QNetworkReply>> in_flight_;
     RequestGeneration generation_;
 };

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -367,14 +368,23 @@ void MyFollowedFundWidget::on_action_add_followed()
     texts.network = QStringLiteral("取消我关注的基金失败:");
     texts.refused = QStringLiteral("取消关注的基金失败:");
     texts.detail_key = QStringLiteral("message");
+    // The request is heard on its session's context to its own limit, whether or not the page is
+    // still open by then.
+    const QPointer<MyFollowedFundWidget> page(this);
     auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
         change,
-        [this, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
-            on_handle_unfollowed_fund_success(outcome, change, user_id);
+        [page, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
+            if (page)
+                page->on_handle_unfollowed_fund_success(outcome, change, user_id);
+            else
+                change->settle_and_end();
         },
-        [this](const services::Failure &failure) { on_handle_unfollowed_fund_error(failure); });
-    services::unfollow_fund(fund_code, texts, this, std::move(done), std::move(failed), std::move(late),
-                            std::move(again));
+        [page](const services::Failure &failure) {
+            if (page)
+                page->on_handle_unfollowed_fund_error(failure);
+        });
+    services::unfollow_fund(fund_code, texts, change->context(), std::move(done), std::move(failed),
+                            std::move(late), std::move(again));
 }
 
 void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::UnfollowOutcome &outcome,
@@ -389,19 +399,22 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
         // it. Where the service still lists the fund, the unreadable reply is what the user is told
         // about.
         settle_followed_funds(
-            QStringLiteral("取消关注基金结果未知:"), this,
-            [this, change, body = outcome.body_text,
+            QStringLiteral("取消关注基金结果未知:"), change->context(),
+            [page = QPointer<MyFollowedFundWidget>(this), change, body = outcome.body_text,
              stamp = next_followed_list_stamp()](const services::FollowedFunds &list, bool stored) {
                 change->release();
+                if (!page)
+                    return;
                 if (!stored)
-                    MsgBox::error_box(this, QStringLiteral("删除本地我关注的基金数据失败。"));
+                    MsgBox::error_box(page, QStringLiteral("删除本地我关注的基金数据失败。"));
                 else if (list.contains(change->fund_code()))
-                    MsgBox::error_box(this, QStringLiteral("解析取消关注基金数据错误:") + body);
-                show_listed(list, stamp);
+                    MsgBox::error_box(page, QStringLiteral("解析取消关注基金数据错误:") + body);
+                page->show_listed(list, stamp);
             },
-            [this, change](const services::Failure &failure) {
+            [page = QPointer<MyFollowedFundWidget>(this), change](const services::Failure &failure) {
                 change->release();
-                on_handle_unfollowed_fund_error(failure);
+                if (page)
+                    page->on_handle_unfollowed_fund_error(failure);
             },
             [change] { change->release(); });
         return;

@@ -34,8 +34,10 @@ Outcome store_rows(const QVariant &user_id, const QList<Entry> &funds, QString *
     if (!OptionSql::usable())
         return fail(QStringLiteral("database not usable"), Outcome::NoDatabase);
     QSqlDatabase db = OptionSql::connection();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        OptionSql::note_failure(db.lastError());
         return fail(db.lastError().text());
+    }
 
     const QString user = OptionSql::to_text(user_id);
     QSet<QString> listed;
@@ -49,11 +51,18 @@ Outcome store_rows(const QVariant &user_id, const QList<Entry> &funds, QString *
         query.addBindValue(user);
         if (!query.exec()) {
             const QString text = query.lastError().text();
+            OptionSql::note_failure(query.lastError());
             db.rollback();
             return fail(text);
         }
         while (query.next())
             stored.append(query.value(0).toString());
+        if (query.lastError().isValid()) {
+            const QString text = query.lastError().text();
+            OptionSql::note_failure(query.lastError());
+            db.rollback();
+            return fail(text);
+        }
     }
 
     QSqlQuery remove(db);
@@ -65,6 +74,7 @@ Outcome store_rows(const QVariant &user_id, const QList<Entry> &funds, QString *
         remove.addBindValue(code);
         if (!remove.exec()) {
             const QString text = remove.lastError().text();
+            OptionSql::note_failure(remove.lastError());
             db.rollback();
             return fail(text);
         }
@@ -82,7 +92,7 @@ Outcome store_rows(const QVariant &user_id, const QList<Entry> &funds, QString *
         insert.addBindValue(entry.second.isNull() ? QString(QLatin1String("")) : entry.second);
         if (!insert.exec()) {
             const QString text = insert.lastError().text();
-            OptionSql::write_failure_line(row, text);
+            OptionSql::write_failure_line(row, text, OptionSql::result_code(insert.lastError()));
             db.rollback();
             return fail(text);
         }
@@ -90,6 +100,7 @@ Outcome store_rows(const QVariant &user_id, const QList<Entry> &funds, QString *
     }
     if (!db.commit()) {
         const QString text = db.lastError().text();
+        OptionSql::note_failure(db.lastError());
         db.rollback();
         return fail(text);
     }
@@ -104,12 +115,16 @@ int change_rows(const QString &sql, const QList<OptionSql::NamedValue> &values)
     if (!OptionSql::open())
         return -1;
     QSqlQuery query(OptionSql::connection());
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
+        OptionSql::note_failure(query.lastError());
         return -1;
+    }
     for (const auto &[name, value] : values)
         query.bindValue(name, value);
-    if (!query.exec())
+    if (!query.exec()) {
+        OptionSql::note_failure(query.lastError());
         return -1;
+    }
     return std::max(query.numRowsAffected(), 0);
 }
 
@@ -235,5 +250,22 @@ void FollowedSet::end_change(const QVariant &user_id, const QString &fund_code)
 {
     FollowedSet &set = instance();
     if (set.pending_.remove(pending_key(user_id, fund_code)) > 0)
+        emit set.pending_changed(fund_code);
+}
+
+void FollowedSet::end_changes(const QVariant &user_id)
+{
+    FollowedSet &set = instance();
+    const QString prefix = pending_key(user_id, QString());
+    QStringList ended;
+    for (auto it = set.pending_.begin(); it != set.pending_.end();) {
+        if (it.key().startsWith(prefix)) {
+            ended.append(it.key().mid(prefix.size()));
+            it = set.pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QString &fund_code : ended)
         emit set.pending_changed(fund_code);
 }

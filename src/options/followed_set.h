@@ -77,6 +77,9 @@ public:
     static bool begin_change(const QVariant &user_id, const QString &fund_code, bool follow);
     // The change of `fund_code` by `user_id` has a known outcome (or will never have one to tell).
     static void end_change(const QVariant &user_id, const QString &fund_code);
+    // Every change by `user_id` ends (the user has logged out): no page offers anything as pending
+    // for that user any more, whatever its requests would have told.
+    static void end_changes(const QVariant &user_id);
 
 signals:
     // The local list has changed. Sent after the write, outside the database's lock.

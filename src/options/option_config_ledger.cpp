@@ -134,8 +134,10 @@ bool OptionConfig::delete_ledger(const QVariant &ledger_id)
     if (!OptionSql::open())
         return false;
     QSqlDatabase db = OptionSql::connection();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        OptionSql::note_failure(db.lastError());
         return false;
+    }
     // The rows of a table that was never created are simply not there.
     OptionSql::exec_named(QStringLiteral("DELETE FROM ledger_holding WHERE ledger_id = :ledger_id"),
                           {{QStringLiteral(":ledger_id"), ledger_id}});
@@ -147,6 +149,8 @@ bool OptionConfig::delete_ledger(const QVariant &ledger_id)
                                                {{QStringLiteral(":id"), ledger_id}});
     if (deleted && db.commit())
         return true;
+    if (deleted)
+        OptionSql::note_failure(db.lastError());
     db.rollback();
     return false;
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,10 +36,20 @@ QAtomicInteger<quint64> g_connection_counter{0};
 
 std::atomic<bool> g_usable{true};
 
+// How many times the file has been replaced, and the count the default connection was opened at.
+std::atomic<int> g_replacements{0};
+std::atomic<int> g_default_replacements{0};
+
+// Damage met since the start or the last replacement, and who is told of it.
+std::atomic<bool> g_damage_found{false};
+QMutex g_handler_mutex;
+OptionSql::DamageHandler g_damage_handler;
+
 // A thread's own connection; removed when the thread ends.
 struct ThreadConnection
 {
     QString name;
+    int replacements = 0; // g_replacements when it was made or last closed for a new file
 
     ~ThreadConnection() { release(); }
 
@@ -55,12 +66,27 @@ struct ThreadConnection
 thread_local ThreadConnection t_connection;
 // The database's text of the calling thread's last failed batch write.
 thread_local QString t_batch_failure;
+thread_local int t_batch_failure_code = 0;
 
 // The database's own words of `error` (SQLite's message), else its whole text.
 QString database_text(const QSqlError &error)
 {
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+// Keeps `error` as the calling thread's last batch failure, and notes it.
+void keep_batch_failure(const QSqlError &error)
+{
+    t_batch_failure = database_text(error);
+    t_batch_failure_code = OptionSql::result_code(error);
+    OptionSql::note_failure(error);
+}
+
+// SQLite's words for the last failure on `handle`.
+QString native_text(sqlite3 *handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
 bool is_integer_type(int type_id)
@@ -142,7 +168,7 @@ sqlite3_stmt *prepare_batch(sqlite3 *handle, const QString &sql)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK)
         return statement;
-    OptionSql::write_failure_line(1, QString::fromUtf8(sqlite3_errmsg(handle)));
+    OptionSql::write_failure_line(1, native_text(handle), sqlite3_errcode(handle));
     sqlite3_finalize(statement);
     return nullptr;
 }
@@ -153,7 +179,7 @@ bool step_batch_row(sqlite3 *handle, sqlite3_stmt *statement, int row_number)
 {
     const int result = sqlite3_step(statement);
     if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        OptionSql::write_failure_line(row_number, QString::fromUtf8(sqlite3_errmsg(handle)));
+        OptionSql::write_failure_line(row_number, native_text(handle), result);
         return false;
     }
     sqlite3_reset(statement);
@@ -175,8 +201,68 @@ void OptionSql::register_default_connection()
         QSqlDatabase::removeDatabase(name);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     g_default_thread.store(QThread::currentThread());
+    g_default_replacements.store(g_replacements.load());
+    g_damage_found.store(false); // a new start looks at its own file
     set_database_path(QString());
     set_usable(true);
+}
+
+bool OptionSql::is_damage_code(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+int OptionSql::result_code(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    // An extended code carries the primary one in its low byte.
+    return ok ? code & 0xff : 0;
+}
+
+void OptionSql::note_failure(const QSqlError &error)
+{
+    if (error.isValid())
+        note_failure(result_code(error), database_text(error));
+}
+
+void OptionSql::note_failure(int code, const QString &text)
+{
+    if (!is_damage_code(code))
+        return;
+    DamageHandler handler;
+    {
+        const QMutexLocker guard(&g_handler_mutex);
+        // Without a handler nobody can act on it: the next damage is looked at again.
+        if (!g_damage_handler || g_damage_found.exchange(true))
+            return;
+        handler = g_damage_handler;
+    }
+    handler(code & 0xff, text);
+}
+
+void OptionSql::set_damage_handler(DamageHandler handler)
+{
+    const QMutexLocker guard(&g_handler_mutex);
+    g_damage_handler = std::move(handler);
+}
+
+bool OptionSql::damage_found()
+{
+    return g_damage_found.load();
+}
+
+void OptionSql::file_replaced()
+{
+    const auto guard = lock();
+    ++g_replacements;
+    g_damage_found.store(false);
+}
+
+int OptionSql::replacements()
+{
+    return g_replacements.load();
 }
 
 void OptionSql::set_usable(bool usable)
@@ -204,19 +290,25 @@ QString OptionSql::database_path()
 QSqlDatabase OptionSql::connection()
 {
     QSqlDatabase db;
+    const int replacements = g_replacements.load();
+    bool replaced = false; // the file was replaced since this connection was opened
     if (QThread::currentThread() == g_default_thread.load()) {
         db = QSqlDatabase::database(QString::fromLatin1(QSqlDatabase::defaultConnection), false);
+        replaced = g_default_replacements.exchange(replacements) != replacements;
     } else {
         if (t_connection.name.isEmpty()) {
             t_connection.name = QStringLiteral("option_config_thread_%1").arg(++g_connection_counter);
+            t_connection.replacements = replacements;
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), t_connection.name);
         }
+        replaced = std::exchange(t_connection.replacements, replacements) != replacements;
         db = QSqlDatabase::database(t_connection.name, false);
     }
     if (!db.isValid())
         return db;
     const QString path = database_path();
-    if (db.databaseName() != path) {
+    if (db.databaseName() != path || replaced) {
+        // Still open on the file that was moved aside: it opens the new one at its next use.
         if (db.isOpen())
             db.close();
         db.setDatabaseName(path);
@@ -232,7 +324,10 @@ bool OptionSql::open()
     QSqlDatabase db = connection();
     if (!db.isValid())
         return false;
-    return db.isOpen() || db.open();
+    if (db.isOpen() || db.open())
+        return true;
+    note_failure(db.lastError());
+    return false;
 }
 
 void OptionSql::release_thread_connection()
@@ -244,17 +339,25 @@ void OptionSql::release_thread_connection()
 bool OptionSql::exec_named(const QString &sql, const QList<NamedValue> &values)
 {
     QSqlQuery query(connection());
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
+        note_failure(query.lastError());
         return false;
+    }
     for (const auto &[name, value] : values)
         query.bindValue(name, value);
-    return query.exec();
+    if (query.exec())
+        return true;
+    note_failure(query.lastError());
+    return false;
 }
 
 bool OptionSql::exec_plain(const QString &sql)
 {
     QSqlQuery query(connection());
-    return query.exec(sql);
+    if (query.exec(sql))
+        return true;
+    note_failure(query.lastError());
+    return false;
 }
 
 void OptionSql::select(const QString &sql, const QVariantList &values,
@@ -262,14 +365,20 @@ void OptionSql::select(const QString &sql, const QVariantList &values,
 {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
+        note_failure(query.lastError());
         return;
+    }
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(int(i), values.at(i));
-    if (!query.exec())
+    if (!query.exec()) {
+        note_failure(query.lastError());
         return;
+    }
     while (query.next())
         on_row(query);
+    // A damaged page further down the table ends the rows early.
+    note_failure(query.lastError());
 }
 
 bool OptionSql::select_native(const QString &sql, const QVariantList &values, int column_count,
@@ -280,6 +389,7 @@ bool OptionSql::select_native(const QString &sql, const QVariantList &values, in
         return false;
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        note_failure(sqlite3_errcode(handle), native_text(handle));
         sqlite3_finalize(statement);
         return true;
     }
@@ -287,7 +397,8 @@ bool OptionSql::select_native(const QString &sql, const QVariantList &values, in
     for (qsizetype i = 0; i < values.size(); ++i)
         bind_native(statement, int(i) + 1, values.at(i), &texts[size_t(i)]);
     std::vector<QVariant> cells(static_cast<size_t>(column_count));
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int result = SQLITE_DONE;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int c = 0; c < column_count; ++c) {
             QVariant &cell = cells[size_t(c)];
             switch (sqlite3_column_type(statement, c)) {
@@ -313,6 +424,8 @@ bool OptionSql::select_native(const QString &sql, const QVariantList &values, in
         }
         on_row(cells.data());
     }
+    if (result != SQLITE_DONE)
+        note_failure(result, native_text(handle));
     sqlite3_finalize(statement);
     return true;
 }
@@ -340,13 +453,14 @@ bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, c
 {
     const auto guard = lock();
     t_batch_failure.clear();
+    t_batch_failure_code = 0;
     if (!open()) {
-        t_batch_failure = database_text(connection().lastError());
+        keep_batch_failure(connection().lastError());
         return false;
     }
     QSqlDatabase db = connection();
     if (!db.transaction()) {
-        t_batch_failure = database_text(db.lastError());
+        keep_batch_failure(db.lastError());
         return false;
     }
 
@@ -357,7 +471,7 @@ bool OptionSql::run_batch(const QString &sql, const QList<QVariantList> &rows, c
     if (ok && db.commit())
         return true;
     if (ok)
-        t_batch_failure = database_text(db.lastError());
+        keep_batch_failure(db.lastError());
     db.rollback();
     return false;
 }
@@ -439,8 +553,9 @@ bool OptionSql::run_cell_batch(const QString &sql, qsizetype row_count, const QL
 {
     const auto guard = lock();
     t_batch_failure.clear();
+    t_batch_failure_code = 0;
     if (!open()) {
-        t_batch_failure = database_text(connection().lastError());
+        keep_batch_failure(connection().lastError());
         return false;
     }
     QSqlDatabase db = connection();
@@ -462,14 +577,14 @@ bool OptionSql::run_cell_batch(const QString &sql, qsizetype row_count, const QL
         return run_batch(sql, rows, kinds);
     }
     if (!db.transaction()) {
-        t_batch_failure = database_text(db.lastError());
+        keep_batch_failure(db.lastError());
         return false;
     }
     const bool ok = run_native_cells(handle, sql, row_count, kinds, fill);
     if (ok && db.commit())
         return true;
     if (ok)
-        t_batch_failure = database_text(db.lastError());
+        keep_batch_failure(db.lastError());
     db.rollback();
     return false;
 }
@@ -605,7 +720,7 @@ bool OptionSql::run_query_batch(QSqlDatabase &db, const QString &sql, const QLis
             if (!ok)
                 break;
             if (!query.exec()) {
-                write_failure_line(row_number, query.lastError().text());
+                write_failure_line(row_number, query.lastError().text(), result_code(query.lastError()));
                 ok = false;
                 break;
             }
@@ -747,9 +862,16 @@ QString OptionSql::last_batch_failure()
     return t_batch_failure;
 }
 
-void OptionSql::write_failure_line(int row, const QString &error)
+int OptionSql::last_batch_failure_code()
+{
+    return t_batch_failure_code;
+}
+
+void OptionSql::write_failure_line(int row, const QString &error, int code)
 {
     t_batch_failure = error;
+    t_batch_failure_code = code & 0xff;
+    note_failure(code, error);
     const QByteArray line = QStringLiteral("第 %1 行插入失败: %2\n").arg(row).arg(error).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);

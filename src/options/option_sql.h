@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+class QSqlError;
 class QSqlQuery;
 class QThread;
 struct sqlite3;
@@ -27,6 +28,13 @@ struct sqlite3_stmt;
 // Threads: the thread that registered the default connection (the user-interface thread) uses it; any
 // other thread gets a connection of its own to the same file, made on first use and removed when the
 // thread ends (or by release_thread_connection()).
+//
+// A damaged file: every failure of a statement, a batch or a connection is noted (note_failure); one
+// whose SQLite code says that the file is damaged or is no database (SQLITE_CORRUPT, SQLITE_NOTADB),
+// on whichever thread and in whichever read or write it was met, goes to the damage handler, once
+// until the file has been replaced (file_replaced()). Whoever replaces the file does so holding the
+// lock, so no statement and no transaction of any thread is open meanwhile; each thread's connection
+// then opens the new file at its next use.
 class OptionSql
 {
 public:
@@ -59,7 +67,8 @@ public:
     // The lock every operation holds from its open check to its return; re-entrant.
     [[nodiscard]] static std::unique_lock<QRecursiveMutex> lock();
 
-    // Registers a new default connection owned by the calling thread; forgets the database path.
+    // Registers a new default connection owned by the calling thread; forgets the database path and
+    // the damage met so far.
     static void register_default_connection();
     // Sets the database file for every connection (takes effect at each connection's next use).
     static void set_database_path(const QString &path);
@@ -70,6 +79,32 @@ public:
     // box of their own. A new default connection makes it usable again.
     static void set_usable(bool usable);
     static bool usable();
+
+    // ---- A damaged file ----
+
+    // Whether SQLite's result code (primary or extended) says that the file is damaged (11) or is
+    // not a database (26).
+    static bool is_damage_code(int code);
+    // SQLite's primary result code of `error` (its native code), 0 when it has none.
+    static int result_code(const QSqlError &error);
+    // Notes a failure met on the calling thread's connection; a damage code goes to the damage
+    // handler. Code that runs statements of its own on connection() calls it on each failure.
+    static void note_failure(const QSqlError &error);
+    static void note_failure(int code, const QString &text);
+    // Receives the first damage met after the start or after the last file_replaced(): SQLite's code
+    // and its text. Called on the thread that met it, with the lock held: it hands the work on (to the
+    // user-interface thread) and never touches the database itself. None by default.
+    using DamageHandler = std::function<void(int code, const QString &text)>;
+    static void set_damage_handler(DamageHandler handler);
+    // Whether damage has been met since the start or the last file_replaced().
+    static bool damage_found();
+    // Called with the lock held once the database file has been moved aside (and made again): every
+    // thread's connection closes and opens the file anew at its next use, and damage met from now on
+    // is reported again.
+    static void file_replaced();
+    // How many times the file has been replaced in this process: a batch of work that spans a
+    // replacement knows that what it wrote before went with the old file.
+    static int replacements();
 
     // The calling thread's connection (possibly invalid before register_default_connection()).
     static QSqlDatabase connection();
@@ -136,11 +171,14 @@ public:
 
     // "第 <row> 行插入失败: <error>" on the standard output; `error` is also kept as the thread's
     // last batch failure.
-    static void write_failure_line(int row, const QString &error);
+    static void write_failure_line(int row, const QString &error, int code = 0);
     // Why the calling thread's last batch write (run_batch, run_cell_batch) failed, in the database's
     // own words where it gave some ("database or disk is full", a trigger's message), or the reason a
     // value could not be converted; empty when that batch succeeded or no reason is known.
     static QString last_batch_failure();
+    // SQLite's primary result code of that failure; 0 when SQLite gave none (a value that could not
+    // be converted) or the batch succeeded.
+    static int last_batch_failure_code();
 
 private:
     static bool convert(Kind kind, const QVariant &value, QVariant *out, QString *error);

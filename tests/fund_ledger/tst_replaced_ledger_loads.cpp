@@ -8,6 +8,7 @@
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 
+#include "common/clock.h"
 #include "components/custom_bar_chart.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
@@ -189,6 +190,8 @@ class TestReplacedLedgerLoads : public QObject
 private slots:
     void init()
     {
+        // The calendar shows the month of the program's today, the stand-in's profits end at its own.
+        Clock::set_fixed(LocalServiceFixture::today());
         env = std::make_unique<LedgerTestEnv>();
         QVERIFY(env->isValid());
         env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
@@ -203,7 +206,11 @@ private slots:
                                 .id;
         });
     }
-    void cleanup() { env.reset(); }
+    void cleanup()
+    {
+        env.reset();
+        Clock::reset();
+    }
 
     void sixth_choice_goes_out_at_once_data();
     void sixth_choice_goes_out_at_once();

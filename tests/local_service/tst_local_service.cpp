@@ -88,6 +88,7 @@ private slots:
     void fault_drop();
     void faults_after_the_route();
     void no_answer_leaves_other_paths_answering();
+    void today_is_one_fixed_date();
     void wrong_types_rewrite_data();
     void wrong_types_rewrite();
     void wrong_types_fault();
@@ -285,6 +286,45 @@ void TestLocalService::no_answer_leaves_other_paths_answering()
     for (QNetworkReply *reply : std::as_const(hung))
         QVERIFY(!reply->isFinished());
     qDeleteAll(hung);
+}
+
+void TestLocalService::today_is_one_fixed_date()
+{
+    LocalServiceFixture service;
+    QCOMPARE(service->today(), LocalServiceFixture::today());
+    int ledger = 0;
+    const LocalServiceFixture::User user = service.add_signed_in_user();
+    service->with_state([&](ServiceState &state) {
+        ledger = state.add_ledger(user.id, json{{"ledger_name", "默认账本"}}).id;
+    });
+    // The newest daily profit and the trade dates both count from the service's today, whatever the
+    // date of the run.
+    const auto newest_profit_day = [&]() {
+        const json body =
+            send("GET", service.url(QStringLiteral("/fund_ledger/%1/holdings/daily-profit").arg(ledger)), {},
+                 bearer(user.token))
+                .parsed();
+        return QString::fromStdString(body["data"]["daily_profit"].back()["date"].get<std::string>());
+    };
+    const auto trade_days = [&]() {
+        const json body = send("GET", service.url("/fund/trade_date")).parsed();
+        QStringList days;
+        for (const json &row : body["data"])
+            days << QString::fromStdString(row["trade_date"].get<std::string>()).left(10);
+        return days;
+    };
+    QCOMPARE(newest_profit_day(), QStringLiteral("2026-05-26"));
+    QStringList days = trade_days();
+    QCOMPARE(days.first(), QStringLiteral("2026-04-16")); // 40 days back, a Thursday
+    QCOMPARE(days.last(), QStringLiteral("2026-05-26"));  // the newest past day again, as the service sends
+    QVERIFY(days.contains(QStringLiteral("2026-06-09")));
+
+    // Another day, set by the test: a Sunday answers its Friday as the newest working day.
+    service->set_today(QDate(2028, 3, 5));
+    QCOMPARE(newest_profit_day(), QStringLiteral("2028-03-03"));
+    days = trade_days();
+    QCOMPARE(days.last(), QStringLiteral("2028-03-03"));
+    QVERIFY(days.contains(QStringLiteral("2028-02-29")));
 }
 
 void TestLocalService::wrong_types_rewrite_data()

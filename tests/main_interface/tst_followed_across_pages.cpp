@@ -314,10 +314,10 @@ private slots:
             QTRY_VERIFY(list_row(table, code) && list_row(table, code)->toolTip(0).isEmpty());
     }
 
-    // A change on its way when its page is closed: the page takes its request with it, but the
-    // service may store the change all the same (here it does, after the page has gone). The fund
-    // stays pending on every other page until the service's list shows the change, which the
-    // other page then shows; nothing is sent twice and no box is left over.
+    // A change on its way when its page is closed: its request is still heard after the page has
+    // gone (here the service stores it after that). The fund stays pending on every other page
+    // until the service's list shows the change, which the other page then shows; nothing is sent
+    // twice and no box is left over.
     void change_outlives_its_closed_page_data()
     {
         QTest::addColumn<bool>("follow");
@@ -359,6 +359,47 @@ private slots:
         QTRY_COMPARE(shows_followed(other, code, false), follow);
         QCOMPARE(service->service().request_count(path), 1);
         QTRY_VERIFY(settled());
+        QCOMPARE(h->boxes.texts(), QStringList());
+    }
+
+    // A follow on the ranking whose page is closed at once, answered past its time-out but within
+    // its total limit (the service stores it only for a client that still waits): the request is
+    // heard after the page has gone, and the open followed page shows the fund when the answer
+    // comes, the follow sent once and no box shown for the page that went.
+    void follow_heard_after_its_page_closed()
+    {
+        const QString code = QStringLiteral("000001");
+        const QString kept = QStringLiteral("000008");
+        set_followed({kept});
+        auto *followed = qobject_cast<MyFollowedFundWidget *>(open(followed_key));
+        QVERIFY(followed && followed_row(followed, kept) && !followed_row(followed, code));
+        QWidget *ranking = open(rank_key);
+        QVERIFY(ranking);
+        // Told at 0.3 s, idle limit 1.5 s, heard to 3 s; answered at 2 s.
+        ServiceFault slow;
+        slow.delay_ms = 2000;
+        slow.route_after_delay = true;
+        service->service().set_fault(QStringLiteral("/user/follow_fund"), slow);
+        services::set_follow_change_timeout_ms(300);
+        net::ServiceClient::set_default_timeout(1500);
+        services::set_recheck_after_cut_ms(600);
+
+        change_from_menu(ranking, code);
+        QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/user/follow_fund")));
+        QSignalSpy gone(ranking, &QObject::destroyed);
+        emit h->window->tabs_view->tabCloseRequested(h->window->tabs_view->indexOf(ranking));
+        QVERIFY(gone.wait(5000));
+
+        QTRY_VERIFY_WITH_TIMEOUT(followed_row(followed, code), 10000);
+        bool stored = false;
+        service->service().with_state([&](ServiceState &state) {
+            for (const auto &entry : state.followed(user.id))
+                stored = stored || entry.fund_code == code;
+        });
+        QVERIFY(stored);
+        QTRY_VERIFY_WITH_TIMEOUT(!followed->is_pending(code) && settled(), 10000);
+        QVERIFY(FollowedSet::signed_in_codes().contains(code));
+        QCOMPARE(service->service().request_count(QStringLiteral("/user/follow_fund")), 1);
         QCOMPARE(h->boxes.texts(), QStringList());
     }
 

@@ -424,7 +424,8 @@ private slots:
                                    .add_ledger(user.id, nlohmann::ordered_json{{"ledger_name", "默认账本"},
                                                                                {"description", ""}})
                                    .id;
-            const std::string bought = QDate::currentDate().addMonths(-6).toString(Qt::ISODate).toStdString();
+            const std::string bought =
+                LocalServiceFixture::today().addMonths(-6).toString(Qt::ISODate).toStdString();
             for (int i = 0; i < 3; ++i) {
                 ServiceState::Holding *holding = state.holding_for_fund(
                     user.id, ledger, SampleData::fund_code(i), SampleData::fund_abbr(i));

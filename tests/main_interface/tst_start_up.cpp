@@ -1,5 +1,6 @@
 // Start-up steps: locale choice, catalogue installation, splash screen, template database copy
 // and the database preparation of the main window.
+#include "damaged_page.h"
 #include "main_window_harness.h"
 #include "unwritable_folder.h"
 
@@ -27,8 +28,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTranslator>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -451,6 +455,96 @@ private slots:
         QVERIFY(OptionSql::usable());
         QVERIFY(OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
         QCOMPARE(OptionConfig::query_fund_archive_list().size(), 1);
+    }
+
+    // A page damaged in the middle of a table is not read at start; the first read or write that
+    // meets it, on whichever thread, has the file kept beside it and made again as at start: one box
+    // naming both, a fresh database in use at once, and nothing asked of the next start.
+    void damaged_page_met_later_data()
+    {
+        QTest::addColumn<bool>("worker"); // met by a read on a worker thread
+        QTest::newRow("read on the interface thread") << false;
+        QTest::newRow("read on a worker thread") << true;
+    }
+    void damaged_page_met_later()
+    {
+        QFETCH(bool, worker);
+        TempHome home;
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        const QString config = QDir::homePath() + "/zodururoze/config/";
+        const QString db_path = config + "config.db";
+        MsgBox::Recorder boxes;
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+        auto window = std::make_unique<MainWindow>();
+        QCOMPARE(boxes.count(), 0);
+
+        // A synchronised cache: some sixty pages of net values.
+        constexpr int funds = 1500;
+        OptionConfig::DataList archive, values, ratings;
+        for (int i = 0; i < funds; ++i) {
+            const QString code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+            archive.append({code, "QLXNY", "青岚新能源混合A", "混合型-偏股", "QINGLANXINNENGYUAN"});
+            values.append({code, "青岚新能源混合A", 1.5, "1.6", 1.4, 1.5, 0.1, 0.35, "开放申购", "开放赎回",
+                           1.5, "2026-05-25", "2026-05-22"});
+            ratings.append({code, "青岚新能源混合A", "经理", "公司", 0, "3", "4", "2", "5", "0.15%", "混合型",
+                            "2024-01-01", QVariant()});
+        }
+        QVERIFY(OptionConfig::batch_insert_fund_archive(archive));
+        QVERIFY(OptionConfig::batch_insert_fund_net_value(values));
+        QVERIFY(OptionConfig::batch_insert_fund_rating_all(ratings));
+        QCOMPARE(OptionConfig::query_fund_net_value_list().size(), funds);
+        OptionSql::connection().close();
+        QVERIFY(damaged_page::zero_table_page(db_path, QStringLiteral("fund_net_value")) > 0);
+        QVERIFY(damaged_page::integrity(db_path).contains(QStringLiteral("error code 11")));
+        const QByteArray damaged = file_bytes(db_path);
+
+        // The read fails as any failed read does; the repair follows from a call of its own.
+        qsizetype read = -1;
+        if (worker) {
+            QThread *thread = QThread::create([&read] {
+                read = OptionConfig::query_fund_net_value_list().size();
+                OptionConfig::release_thread_connection();
+            });
+            thread->start();
+            QVERIFY(thread->wait(10000));
+            delete thread;
+        } else {
+            read = OptionConfig::query_fund_net_value_list().size();
+        }
+        QVERIFY(read < funds);
+        QTRY_COMPARE(boxes.count(), 1);
+        const QString kept = config + "config.db.damaged-20260526-093005";
+        QCOMPARE(
+            boxes.texts(),
+            QStringList{QStringLiteral("The local database could not be read as a database. It has been kept "
+                                       "as %1, and a new one has been made from the template:%2")
+                            .arg(kept, db_path)});
+        QCOMPARE(boxes.shown().first().icon, QMessageBox::Warning);
+        QCOMPARE(file_bytes(kept), damaged);
+        QVERIFY(owner_only(kept));
+        QCOMPARE(database_files(config), (QStringList{"config.db", "config.db.damaged-20260526-093005"}));
+
+        // A fresh database in use at once; reads that come later show no second box.
+        QCOMPARE(OptionConfig::query_fund_net_value_list().size(), 0);
+        QVERIFY(OptionSql::usable());
+        QVERIFY(owner_only(db_path));
+        QVERIFY(OptionConfig::batch_insert_fund_archive(archive));
+        QVERIFY(OptionConfig::batch_insert_fund_net_value(values));
+        QVERIFY(OptionConfig::batch_insert_fund_rating_all(ratings));
+        QCOMPARE(OptionConfig::query_fund_net_value_list().size(), funds);
+        QCOMPARE(damaged_page::integrity(db_path), QStringLiteral("ok"));
+        QCoreApplication::sendPostedEvents(); // nothing queued is left to show a box
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.count(), 1);
+
+        // The next start finds the new file whole: no box.
+        window.reset();
+        boxes.clear();
+        window = std::make_unique<MainWindow>();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(OptionConfig::query_fund_net_value_list().size(), funds);
     }
 
     // The start's boxes as a Chinese user reads them: the whole text in Chinese, the path named, the

@@ -3,6 +3,7 @@
 #include "market_index/market_distribution_widget.h"
 
 #include "components/index_card.h"
+#include "market_index/card_turns.h"
 
 #include "board_reply_cases.h"
 #include "local_service_fixture.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -74,6 +76,7 @@ private slots:
     void layout_and_placeholders()
     {
         MarketDistributionWidget page(nullptr);
+        QTRY_VERIFY(page.all_cards_built());
         QCOMPARE(page.tabs_industry->count(), 3);
         QCOMPARE(page.tabs_industry->tabText(0), QStringLiteral("涨跌幅"));
         QCOMPARE(page.tabs_industry->tabText(2), QStringLiteral("概念"));
@@ -108,6 +111,7 @@ private slots:
         QApplication::setStyle(counter);
         {
             MarketDistributionWidget page(nullptr);
+            QTRY_VERIFY(page.all_cards_built());
             auto polishes = [&page, counter](int most) {
                 for (const auto *cards :
                      {&page.industry_cards, &page.industry_capital_inflow_cards, &page.concept_cards}) {
@@ -135,6 +139,7 @@ private slots:
     void refresh_sends_four_requests()
     {
         MarketDistributionWidget page(nullptr);
+        QTRY_VERIFY(page.all_cards_built());
         page.refresh();
         QVERIFY(service->wait_for_requests(4));
         QStringList paths;
@@ -161,6 +166,7 @@ private slots:
         service->service().set_no_answer(B1);
         service->service().set_no_answer(B2);
         MarketDistributionWidget page(nullptr);
+        QTRY_VERIFY(page.all_cards_built());
         page.refresh();
         QTRY_COMPARE_WITH_TIMEOUT(page.label_industry_capital_src->text(), QStringLiteral("[线路1]"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(page.label_concept_src->text(), QStringLiteral("[线路1]"), 5000);
@@ -176,6 +182,7 @@ private slots:
     {
         service->service().set_reply(B1, 500, q("{}"));
         MarketDistributionWidget page(nullptr);
+        QTRY_VERIFY(page.all_cards_built());
         page.refresh();
         QTRY_COMPARE(page.label_industry_src->text(), QStringLiteral("[线路2]"));
         const QList<double> shown = values(page.industry_cards);
@@ -209,6 +216,7 @@ private slots:
               "涨跌幅':-1}]}"));
         service->service().set_reply(CONCEPT, 200, q("{'code':200,'data':[]}"));
         MarketDistributionWidget page(nullptr);
+        QTRY_VERIFY(page.all_cards_built());
         page.refresh();
         QTRY_COMPARE(page.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
         QTRY_COMPARE(page.label_concept_src->text(), QStringLiteral("[线路1]"));
@@ -228,10 +236,42 @@ private slots:
     void wrong_kind_rows_change_no_card()
     {
         MarketDistributionWidget page(nullptr);
+        QTRY_VERIFY(page.all_cards_built());
         board_reply_cases::check_wrong_kind_rows(
             service->service(), page, 4, [](const QList<IndexCardWidget *> &cards) {
                 return !cards.first()->lb_name->text().endsWith(QLatin1Char('1'));
             });
+    }
+
+    // The page comes up without its cards and builds them a row at a time in later turns, the tab
+    // in view first; a reply that comes before its tab's cards are built is shown once they are.
+    void cards_built_in_turns()
+    {
+        CardTurns::hold(true);
+        auto release = qScopeGuard([] { CardTurns::hold(false); });
+        MarketDistributionWidget page(nullptr);
+        QVERIFY(page.industry_cards.isEmpty());
+        QVERIFY(page.concept_cards.isEmpty());
+        QSignalSpy built(&page, &MarketDistributionWidget::cards_built);
+        QSignalSpy finished(net::ServiceClient::manager(), &QNetworkAccessManager::finished);
+        page.refresh();
+        QTRY_COMPARE(finished.count(), 4);
+        QCOMPARE(page.label_concept_src->text(), QStringLiteral("线路"));
+        // The user turns to "概念" before any card is built: its cards come first.
+        page.tabs_industry->setCurrentIndex(2);
+        CardTurns::hold(false);
+        QTRY_COMPARE(page.concept_cards.size(), int(MarketDistributionWidget::CARD_COUNT));
+        QVERIFY(page.industry_cards.size() < MarketDistributionWidget::CARD_COUNT);
+        QCOMPARE(page.label_concept_src->text(), QStringLiteral("[线路1]"));
+        QVERIFY(page.concept_cards.at(0)->lb_value->text() != QStringLiteral("--"));
+        QTRY_COMPARE(built.count(), 1);
+        QVERIFY(page.all_cards_built());
+        QCOMPARE(page.industry_cards.size(), int(MarketDistributionWidget::CARD_COUNT));
+        QTRY_COMPARE(page.label_industry_capital_src->text(), QStringLiteral("[线路1]"));
+        QVERIFY(page.industry_capital_inflow_cards.at(0)->lb_value->text() != QStringLiteral("--"));
+        auto *grid = qobject_cast<QGridLayout *>(page.concept_cards.first()->parentWidget()->layout());
+        QVERIFY(grid);
+        QCOMPARE(grid->itemAtPosition(14, 5)->widget(), page.concept_cards.at(89));
     }
 
     void failure_texts_data()

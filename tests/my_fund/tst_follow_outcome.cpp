@@ -824,14 +824,16 @@ private slots:
         QTRY_VERIFY(settled());
 
         QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
-        // A closed page's change goes on quietly: the service's list is asked again (and says the
-        // follow stands, the route having never run); another sign-in ends it.
+        // A closed page's change goes on quietly: its request is still heard, the service makes
+        // the unfollow when it answers, and the list asked again then says so; another sign-in
+        // ends it.
         if (close)
             QVERIFY(service->service().request_count(list_path) >= lists + 2);
         else
             QCOMPARE(service->service().request_count(list_path), lists + 1);
-        // The page was told while the service still held the follow; the other user's is theirs.
-        QCOMPARE(local_codes(), QStringList{code});
+        // The page was told while the service still held the follow; the local list follows the
+        // service's answer only while the user who sent it is signed in. The other user's is theirs.
+        QCOMPARE(local_codes(), close ? QStringList() : QStringList{code});
         QCOMPARE(local_codes_of(other.id), QStringList{code});
         if (!close) {
             QVERIFY(shown);

@@ -398,7 +398,7 @@ void TestLedgerAnalysis::daily_profit_data()
     common_rows(
         QStringLiteral("请求账本基金每日收益数据失败: "), QStringLiteral("请求账本基金每日收益数据失败."),
         QStringLiteral("解析基金每日收益数据响应失败: "), QStringLiteral("响应基金每日收益返回错误: "),
-        QStringLiteral("2023-12-19 x|- -3.5|- 0|- -1.45|2023-12-25 x|- -5.55|- 0|- 4.7"));
+        QStringLiteral("2023-05-26 x|- 1.15|- 0|- -3|2023-06-01 x|- -8.25|- 0|- 7.7"));
     QTest::newRow("days as sent, only exact dates")
         << 200
         << api(R"({"daily_profit":[{"date":"2026-05-04","day_profit":12.3},{"date":"2026-5-8","day_profit":9},

@@ -20,6 +20,7 @@ LocalServiceFixture::LocalServiceFixture(int fund_count)
     QObject::connect(
         &service_, &LocalService::note_recorded, note_receiver_.get(),
         [this](const QString &note) { on_note(note); }, Qt::QueuedConnection);
+    service_.set_today(today());
     had_base_url_ = qEnvironmentVariableIsSet(base_url_variable);
     old_base_url_ = qgetenv(base_url_variable);
     port_ = service_.start(0);
@@ -49,6 +50,11 @@ LocalServiceFixture::~LocalServiceFixture()
         qputenv(base_url_variable, old_base_url_);
     else
         qunsetenv(base_url_variable);
+}
+
+QDate LocalServiceFixture::today()
+{
+    return QDate(2026, 5, 26);
 }
 
 LocalServiceFixture::User LocalServiceFixture::add_signed_in_user(const QString &username,

@@ -3,6 +3,7 @@
 #include "local_service.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,11 @@
 //   ... run the client ...
 //   QCOMPARE(service->last_request("/user/login").method, "POST");
 //
+// The service's "today" is fixed at LocalServiceFixture::today() (the day after the sample data's newest
+// net-value date), so no answer moves with the date the test runs; a test that wants another day sets
+// it (service->set_today(...)), and fixes the program's clock (Clock::set_fixed) to match where the two
+// are compared.
+//
 // Every request the service notes as differing from what its path expects (method, query items,
 // Content-Type, Authorization; LocalService::notes()) fails the test function that is running when
 // the note arrives, with the note as its text; a note that arrives outside any test function fails
@@ -30,6 +36,9 @@ public:
     ~LocalServiceFixture();
     LocalServiceFixture(const LocalServiceFixture &) = delete;
     LocalServiceFixture &operator=(const LocalServiceFixture &) = delete;
+
+    // The date every fixture's service takes as today: 2026-05-26, a Tuesday.
+    static QDate today();
 
     bool isValid() const { return port_ != 0; }
     LocalService &service() { return service_; }

@@ -1,10 +1,15 @@
 #include "common/json_text.h"
+#include "damaged_page.h"
 #include "sample_data.h"
 #include "services/sync/fund_archive_sync_event.h"
+#include "stdout_capture.h"
 #include "test_database.h"
 
+#include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -141,8 +146,8 @@ private slots:
     void ranking_steps_data();
     void ranking_steps();
     void connection_gone_after_wait();
-    // Last: it leaves the database closed.
-    void unopenable_database_is_a_failure();
+    void write_failure_in_the_programs_words_data();
+    void write_failure_in_the_programs_words();
 
 private:
     void clear_tables()
@@ -788,15 +793,98 @@ void TestFundArchiveSyncWorker::connection_gone_after_wait()
     QCOMPARE(TestDatabase::count("fund_archive"), 1);
 }
 
-void TestFundArchiveSyncWorker::unopenable_database_is_a_failure()
+void TestFundArchiveSyncWorker::write_failure_in_the_programs_words_data()
 {
-    QVERIFY(!OptionConfig::init_db(db.home() + QStringLiteral("/no/such/folder/config.db")));
-    const auto events = run_worker("sync_archive", list_of(json::array({SampleData::archive_row(0)})));
-    // The failure names the database's reason.
-    QCOMPARE(events,
-             (QStringList{"result:开始同步基金档案...",
-                          "error:基金档案同步本地失败。数据库写入出错(unable to open database file)。",
-                          "finished"}));
+    QTest::addColumn<QString>("cause");  // what the database is made to refuse
+    QTest::addColumn<QString>("words");  // the cause as the step's failure says it
+    QTest::addColumn<QString>("driver"); // SQLite's own words, for the log only
+    QTest::addColumn<bool>("damage");
+    QTest::newRow("no file") << "unopenable"
+                             << "无法打开此文件"
+                             << "unable to open database file" << false;
+    QTest::newRow("full disk") << "full"
+                               << "磁盘已满"
+                               << "database or disk is full" << false;
+    QTest::newRow("read-only") << "read-only"
+                               << "数据库只读"
+                               << "attempt to write a readonly database" << false;
+    QTest::newRow("held by another program") << "locked"
+                                             << "数据库正被其他程序使用"
+                                             << "database is locked" << false;
+    QTest::newRow("a damaged page") << "damaged"
+                                    << "文件已损坏或不是数据库"
+                                    << "database disk image is malformed" << true;
+    QTest::newRow("refused by the database's own rule") << "trigger"
+                                                        << "数据不符合数据库的约束"
+                                                        << "database or disk is full" << false;
+}
+
+// A write the database refuses says why in the program's words, whatever SQLite's English says; the
+// English goes to the run's log (the detail line), never to the status line or a box.
+void TestFundArchiveSyncWorker::write_failure_in_the_programs_words()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, words);
+    QFETCH(QString, driver);
+    QFETCH(bool, damage);
+    clear_tables();
+    json rows = json::array();
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back(SampleData::archive_row(i));
+    const auto restore = qScopeGuard([this] {
+        OptionSql::connection().close();
+        QFile::remove(db.path());
+        QFile::copy(TestDatabase::template_path(), db.path());
+        OptionConfig::init_db(db.path()); // a new connection: the pragmas go with the old one
+    });
+    QSqlDatabase holder; // another program's connection
+    const auto release_holder = qScopeGuard([&holder] {
+        holder.close();
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other_program"));
+    });
+    if (cause == QLatin1String("unopenable")) {
+        QVERIFY(!OptionConfig::init_db(db.home() + QStringLiteral("/no/such/folder/config.db")));
+    } else if (cause == QLatin1String("full")) {
+        const int pages = TestDatabase::scalar(QStringLiteral("PRAGMA page_count")).toInt();
+        QVERIFY(TestDatabase::exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    } else if (cause == QLatin1String("read-only")) {
+        QVERIFY(TestDatabase::exec(QStringLiteral("PRAGMA query_only = 1")));
+    } else if (cause == QLatin1String("locked")) {
+        QVERIFY(TestDatabase::exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+        holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_program"));
+        holder.setDatabaseName(db.path());
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    } else if (cause == QLatin1String("damaged")) {
+        FundArchiveSyncWorker first(QStringLiteral("sync_archive"), list_of(rows));
+        first.sync_archive(first.fund_list.get());
+        QCOMPARE(TestDatabase::count(QStringLiteral("fund_archive")), 2000);
+        OptionSql::connection().close();
+        QVERIFY(damaged_page::zero_table_page(db.path(), QStringLiteral("fund_archive")) > 0);
+    } else {
+        QVERIFY(
+            TestDatabase::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON fund_archive "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    }
+
+    // The step runs here, on the connection the cause was set on.
+    FundArchiveSyncWorker worker(QStringLiteral("sync_archive"), list_of(rows));
+    SignalLog log(worker);
+    QStringList details;
+    QObject::connect(worker.signals_.get(), &WorkerSignals::detail, worker.signals_.get(),
+                     [&details](const QString &text) { details << text; });
+    StdoutCapture out; // the batch's failure line
+    worker.sync_archive(worker.fund_list.get());
+    out.text();
+    QCOMPARE(log.events, (QStringList{"result:开始同步基金档案...",
+                                      "error:基金档案同步本地失败。数据库写入出错(" + words + ")。"}));
+    QVERIFY(worker.failed());
+    QCOMPARE(worker.met_damage(), damage);
+    QCOMPARE(details.size(), 1);
+    QVERIFY2(details.first().startsWith(QStringLiteral("基金档案同步本地失败。")) &&
+                 details.first().contains(driver),
+             qPrintable(details.first()));
 }
 
 QTEST_MAIN(TestFundArchiveSyncWorker)

@@ -91,6 +91,7 @@ private slots:
     void completion_seconds();
     void download_failure_data();
     void download_failure();
+    void failure_told_before_its_box();
     void run_after_failure();
     void worker_failure_goes_on();
     void nothing_stored_data();
@@ -339,9 +340,9 @@ void TestFundDataSync::download_failure()
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
 
-    // One box with the step's message; after it the status line says that the run stopped and why,
-    // and the bar is gone.
-    QCOMPARE(boxes->texts(), QStringList{box});
+    // One box with the step's message, after the run's end; the status line says that the run
+    // stopped and why, and the bar is gone.
+    QTRY_COMPARE(boxes->texts(), QStringList{box});
     QCOMPARE(boxes->titles().first(), QStringLiteral("错误:"));
     QCOMPARE(notices.last(), QStringLiteral("Data request error, synchronization stopped: ") + box);
     QVERIFY(!bar_shown);
@@ -363,6 +364,32 @@ void TestFundDataSync::download_failure()
     QCOMPARE(levels.last(), QStringLiteral("ERROR"));
     QCOMPARE(dock_lines(), file_lines());
     QCOMPARE(finished->size(), 0);
+}
+
+// A failed step is told in the log and the status line when it fails, the bar taken away, whatever
+// the box does: when the box comes up, all of it is there already.
+void TestFundDataSync::failure_told_before_its_box()
+{
+    service->service().set_reply(PATHS.at(1), 503, R"({"message":"维护中"})");
+    bool bar_shown = false;
+    connect(sync.get(), &FundDataSync::status_bar_progress, this, [&]() { bar_shown = true; });
+    connect(sync.get(), &FundDataSync::status_bar_progress_finished, this, [&]() { bar_shown = false; });
+    connect(sync.get(), &FundDataSync::request_progress_hidden, this, [&]() { bar_shown = false; });
+    QString status_at_box;
+    QString log_at_box;
+    bool bar_at_box = true;
+    boxes->on_box([&](QMessageBox &) {
+        status_at_box = notices.isEmpty() ? QString() : notices.last();
+        log_at_box = edit->toPlainText();
+        bar_at_box = bar_shown;
+    });
+
+    QVERIFY(run_to_end());
+    QTRY_COMPARE(boxes->count(), 1);
+    QVERIFY2(log_at_box.contains(QStringLiteral("请求数据异常，同步中断。")), qPrintable(log_at_box));
+    QVERIFY2(status_at_box.startsWith(QStringLiteral("Data request error, synchronization stopped: ")),
+             qPrintable(status_at_box));
+    QVERIFY(!bar_at_box);
 }
 
 void TestFundDataSync::run_after_failure()
@@ -786,10 +813,18 @@ void TestFundDataSync::mark_of_a_run()
                                                                     : 5;
     QCOMPARE(while_writing, QList<int>(steps, int(FundDataSyncMark::State::Set)));
     if (ending == QLatin1String("write refused")) {
+        // The cause in the program's words; the database's own (here a trigger's) in a line of its own.
         const QString refused = QStringLiteral(
-            "同步基金数据异常:开放式基金净值同步本地失败。数据库写入出错(database or disk is full)。");
+            "同步基金数据异常:开放式基金净值同步本地失败。数据库写入出错(数据不符合数据库的约束)。");
         QVERIFY2(messages_of(file_lines()).contains(refused),
                  qPrintable(file_lines().join(QLatin1Char('\n'))));
+        QVERIFY2(
+            file_lines().filter(QStringLiteral("database or disk is full")).size() == 1 &&
+                file_lines()
+                    .filter(QStringLiteral("database or disk is full"))
+                    .first()
+                    .contains(QStringLiteral(" - WARNING - 开放式基金净值同步本地失败。数据库的错误信息: ")),
+            qPrintable(file_lines().join(QLatin1Char('\n'))));
         QCOMPARE(TestDatabase::count(QStringLiteral("fund_net_value")), 0);
         QVERIFY(TestDatabase::exec(QStringLiteral("DROP TRIGGER refuse")));
     }
@@ -873,7 +908,7 @@ void TestFundDataSync::list_past_the_bound()
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
 
     const QString box = QStringLiteral("Data request failed:返回内容过大");
-    QCOMPARE(boxes->texts(), QStringList{box});
+    QTRY_COMPARE(boxes->texts(), QStringList{box});
     if (!announced)
         QVERIFY(!buffers.isEmpty());
     QVERIFY2(std::all_of(buffers.cbegin(), buffers.cend(), [](qint64 size) { return size == 256 * 1024; }),

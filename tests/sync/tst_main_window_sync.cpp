@@ -6,10 +6,13 @@
 #include "common/clock.h"
 #include "common/thread_manager.h"
 #include "components/simple_message_box.h"
+#include "damaged_page.h"
 #include "local_service_fixture.h"
 #include "options/option_config.h"
+#include "options/option_sql.h"
 #include "sample_data.h"
 #include "service_state.h"
+#include "services/sync/fund_data_sync_mark.h"
 #include "temp_home.h"
 #include "unwritable_folder.h"
 
@@ -54,6 +57,22 @@ struct SyncWindow
     }
 };
 
+// The tables a run fills, and how many rows one holds.
+QStringList sync_tables()
+{
+    return {QStringLiteral("fund_archive"), QStringLiteral("fund_net_value"),
+            QStringLiteral("money_fund_real_time_earnings"), QStringLiteral("exchange_traded_fund_net_value"),
+            QStringLiteral("fund_rating_all")};
+}
+
+int row_count(const QString &table)
+{
+    QSqlQuery query(OptionConfig::get_db());
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
 } // namespace
 
 class TestMainWindowSync : public QObject
@@ -69,6 +88,7 @@ private slots:
     void question_judged_again_when_answered();
     void database_at_start_data();
     void database_at_start();
+    void damaged_page_met_by_a_run();
 };
 
 void TestMainWindowSync::prompt_then_toolbar()
@@ -448,6 +468,80 @@ void TestMainWindowSync::database_at_start()
     QVERIFY(finished.wait(20000));
     QCOMPARE(w.notify_status_text->text(), outcome);
     w.hide();
+    window.reset();
+}
+
+// A run whose write meets a damaged page in the middle of a table (one that the start, reading only
+// each table's first row, did not see): the file is kept beside a fresh one made from the template,
+// with the start's one box, and the run writes its lists again into the new file, so it completes
+// with every list stored; the next start asks nothing.
+void TestMainWindowSync::damaged_page_met_by_a_run()
+{
+    TempHome home;
+    LocalServiceFixture service(1500); // some fifty pages of open-end net values
+    QVERIFY(service.isValid());
+    MsgBox::Recorder boxes;
+    MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+    const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+    Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5))); // no time passes
+    const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+    auto window = std::make_unique<MainWindow>();
+    MainWindow &w = *window;
+    FundDataSync *sync = w.fund_data_sync();
+    QSignalSpy finished(sync, &FundDataSync::sync_finished);
+    boxes.answer(QMessageBox::Yes);
+    w.show();
+    QTRY_VERIFY(!MsgBox::waiting());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    sync->manager()->wait_all();
+    QStringList counts;
+    for (const QString &table : sync_tables())
+        counts << table + QLatin1Char(' ') + QString::number(row_count(table));
+    QVERIFY(row_count(QStringLiteral("fund_net_value")) > 1000);
+
+    const QString config = QDir::homePath() + QStringLiteral("/zodururoze/config/");
+    const QString db_path = config + QStringLiteral("config.db");
+    OptionSql::connection().close();
+    QVERIFY(damaged_page::zero_table_page(db_path, QStringLiteral("fund_net_value")) > 0);
+    QVERIFY(damaged_page::integrity(db_path).contains(QStringLiteral("error code 11")));
+    boxes.clear();
+
+    w.act_data_sync->trigger();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    sync->manager()->wait_all();
+
+    const QString kept = config + QStringLiteral("config.db.damaged-20260526-093005");
+    QCOMPARE(
+        boxes.texts(),
+        QStringList{QStringLiteral("The local database could not be read as a database. It has been kept "
+                                   "as %1, and a new one has been made from the template:%2")
+                        .arg(kept, db_path)});
+    QVERIFY(QFile::exists(kept));
+    QVERIFY(damaged_page::integrity(kept).contains(QStringLiteral("error code 11")));
+    QCOMPARE(damaged_page::integrity(db_path), QStringLiteral("ok"));
+    // Every list stored in the new file, as after the first run; the run says it completed.
+    QStringList again;
+    for (const QString &table : sync_tables())
+        again << table + QLatin1Char(' ') + QString::number(row_count(table));
+    QCOMPARE(again, counts);
+    QCOMPARE(int(FundDataSyncMark::state()), int(FundDataSyncMark::State::Clear));
+    QCOMPARE(w.notify_status_text->text(), QStringLiteral("Synchronized completion, time used: 0.0 s."));
+    const QString log = w.edit_log->toPlainText();
+    QVERIFY2(
+        log.contains(QStringLiteral("开放式基金净值同步本地失败。数据库写入出错(文件已损坏或不是数据库)。")),
+        qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("本地数据库已损坏, 已另存并从模板新建; 重新写入本次同步的数据...")),
+             qPrintable(log));
+
+    // The next start finds the new file whole and complete: nothing is asked.
+    window.reset();
+    boxes.clear();
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QTRY_VERIFY(!MsgBox::waiting());
+    QCOMPARE(boxes.texts(), QStringList());
     window.reset();
 }
 

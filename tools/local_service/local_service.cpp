@@ -410,6 +410,18 @@ QStringList LocalService::followed_codes(int user_id) const
     return state_->followed_codes(user_id);
 }
 
+void LocalService::set_today(const QDate &today)
+{
+    QMutexLocker lock(&mutex_);
+    state_->set_today(today);
+}
+
+QDate LocalService::today() const
+{
+    QMutexLocker lock(&mutex_);
+    return state_->today();
+}
+
 void LocalService::set_print_sms_codes(bool on)
 {
     QMutexLocker lock(&mutex_);

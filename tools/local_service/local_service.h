@@ -5,6 +5,7 @@
 #include "service_reply.h"
 #include "service_request.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -109,6 +110,11 @@ public:
     QString token_for(int user_id);
     QString last_sms_code(const QString &mobile) const;
     QStringList followed_codes(int user_id) const;
+    // The date the routes count from (the newest daily profit, the trade dates around today): `today`
+    // from now on; an invalid date goes back to the system's date, the default. LocalServiceFixture
+    // fixes it for every test.
+    void set_today(const QDate &today);
+    QDate today() const;
     // Prints every SMS code issued to stdout (the local run).
     void set_print_sms_codes(bool on);
 

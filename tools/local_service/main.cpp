@@ -1,7 +1,10 @@
 // The stand-in fund service for the local run:
-//   local_service [--port N] [--port-file F] [--funds N] [--demo-user NAME:PASSWORD] [--fault PATH=MODE ...]
+//   local_service [--port N] [--port-file F] [--funds N] [--demo-user NAME:PASSWORD] [--today yyyy-MM-dd]
+//                 [--fault PATH=MODE ...]
 // --port 0 (the default) picks a free port; --port-file gets the chosen port once listening;
 // --demo-user holds a ready account from the start, printed with the address.
+// --today fixes the date the routes count from (the daily profits, the trade dates); the system's date
+// by default.
 // --fault imposes a fault on PATH ("/prefix/*" for a prefix) for the local run: "drop-stored" (the
 // route runs, then the connection closes before the status line), "half-body" (the route runs, then
 // half of its answer is sent), "store-late:MS" (the route runs MS ms late, also where the client
@@ -16,6 +19,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QSaveFile>
 
@@ -51,8 +55,12 @@ int main(int argc, char *argv[])
     QCommandLineOption newer_version_option(
         QStringLiteral("newer-version"),
         QStringLiteral("Announce a version newer than the client's (the update prompt at sign-in)."));
-    parser.addOptions(
-        {port_option, port_file_option, funds_option, fault_option, demo_user_option, newer_version_option});
+    QCommandLineOption today_option(QStringLiteral("today"),
+                                    QStringLiteral("The date the service takes as today (default: the "
+                                                   "system's date)."),
+                                    QStringLiteral("yyyy-MM-dd"));
+    parser.addOptions({port_option, port_file_option, funds_option, fault_option, demo_user_option,
+                       newer_version_option, today_option});
     parser.process(app);
 
     bool port_ok = false;
@@ -76,7 +84,17 @@ int main(int argc, char *argv[])
         }
     }
 
+    QDate today;
+    if (parser.isSet(today_option)) {
+        today = QDate::fromString(parser.value(today_option), Qt::ISODate);
+        if (!today.isValid()) {
+            std::fprintf(stderr, "local_service: --today takes a date as yyyy-MM-dd\n");
+            return 2;
+        }
+    }
+
     LocalService service(funds);
+    service.set_today(today);
     if (!demo_name.isEmpty())
         service.add_user(demo_name, demo_password);
     service.set_print_sms_codes(true);

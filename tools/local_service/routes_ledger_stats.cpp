@@ -136,7 +136,7 @@ ServiceReply market_value_trend(ServiceState &state, const User &user, int ledge
 ServiceReply daily_profit(ServiceState &state, const User &user, int ledger_id)
 {
     const double base = std::max(1000.0, ledger_size(state, user, ledger_id).first);
-    const QDate last = std::max(SampleData::last_day(), QDate::currentDate());
+    const QDate last = std::max(SampleData::last_day(), state.today());
     json rows = json::array();
     int i = 0;
     for (QDate day = last.addYears(-3); day <= last; day = day.addDays(1)) {

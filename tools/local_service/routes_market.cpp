@@ -64,8 +64,8 @@ void register_market_routes(RouteTable &table)
                   return fixed(sample_market::concept_fund_flow());
               });
 
-    table.add("GET", QStringLiteral("/fund/trade_date"), [](const ServiceRequest &, ServiceState &) {
-        return fixed(sample_market::trade_dates(QDate::currentDate()));
+    table.add("GET", QStringLiteral("/fund/trade_date"), [](const ServiceRequest &, ServiceState &state) {
+        return fixed(sample_market::trade_dates(state.today()));
     });
 
     table.add("GET", QStringLiteral("/index/index_zh_a_hist_min_em"),

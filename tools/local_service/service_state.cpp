@@ -16,6 +16,11 @@
 
 ServiceState::ServiceState(std::shared_ptr<const SampleData> data) : data_(std::move(data)) {}
 
+QDate ServiceState::today() const
+{
+    return today_.isValid() ? today_ : QDate::currentDate();
+}
+
 ServiceState::~ServiceState() = default;
 
 int ServiceState::add_user(const QString &username, const QString &password)

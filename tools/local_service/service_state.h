@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -43,6 +44,11 @@ public:
     ~ServiceState();
 
     const SampleData &data() const { return *data_; }
+
+    // The service's "today", the one date every route that counts from today reads: the date set by
+    // set_today() (tests fix it through LocalService::set_today), else the system's date.
+    QDate today() const;
+    void set_today(const QDate &today) { today_ = today; }
 
     // Users. add_user returns the new id, or the existing id when the name is taken
     // (the password is then left alone).
@@ -159,6 +165,7 @@ public:
 
 private:
     std::shared_ptr<const SampleData> data_;
+    QDate today_; // invalid: the system's date
     QMap<int, User> users_;
     QHash<QString, int> user_ids_by_name_;
     QHash<QString, int> tokens_;

@@ -5,6 +5,7 @@
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/text_prompt.h"
+#include "fund_ledger/ledger_pending.h"
 #include "fund_ledger/view_notice.h"
 #include "services/ledger_changes.h"
 
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,7 +33,23 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
     // A removal or rename told as timed out leaves the dialog open: its late end shows here.
     set_late_reload(detail_reload());
     init_ui();
+    // A rename or dissolution of the group still on its way (sent from a dialog closed since) is
+    // not offered again until its outcome is known.
+    offer_group_changes();
+    connect(&LedgerPending::instance(), &LedgerPending::pending_changed, this,
+            [this](LedgerPending::Kind kind, qint64 id) {
+                if (kind == LedgerPending::Kind::Group && id == group_id)
+                    offer_group_changes();
+            });
     load_group_detail();
+}
+
+void GroupDetailDialog::offer_group_changes()
+{
+    LedgerPending::offer(btn_manage_group, LedgerPending::Kind::Group, group_id, LedgerPending::Change::Edit,
+                         QStringLiteral("管理组合"), !is_submitting());
+    LedgerPending::offer(btn_dissolve, LedgerPending::Kind::Group, group_id, LedgerPending::Change::Delete,
+                         QStringLiteral("解散组合"), !is_submitting());
 }
 
 void GroupDetailDialog::init_ui()
@@ -228,8 +246,21 @@ void GroupDetailDialog::on_delete_asset()
     const QString question = QStringLiteral("确定要从组合中删除 ") + item->data(CodeRole).toString() +
                              QStringLiteral(" - ") + item->data(AbbrRole).toString() +
                              QStringLiteral(" 吗？");
-    if (MsgBox::question(this, QStringLiteral("确认删除"), question) != QMessageBox::Yes)
-        return;
+    // The dialog may be gone by the answer, or busy with another change answered first.
+    const QPointer<GroupDetailDialog> asking(this);
+    MsgBox::ask(this, QMessageBox::Question, QStringLiteral("确认删除"), question,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, {},
+                [asking, holding_id](QMessageBox::StandardButton answer) {
+                    if (answer != QMessageBox::Yes || !asking || asking->is_submitting())
+                        return;
+                    asking->remove_asset(holding_id);
+                });
+}
+
+void GroupDetailDialog::remove_asset(qlonglong holding_id)
+{
+    // The holding's group is on its way from the sending until its outcome is known.
+    set_pending_change(LedgerPending::Kind::Holding, holding_id, LedgerPending::Change::Edit);
     send_group_change(
         [holding_id](QObject *context, services::ChangeHandlers handlers) {
             return services::remove_holding_from_group(
@@ -253,7 +284,7 @@ void GroupDetailDialog::on_add_asset()
 
 void GroupDetailDialog::on_manage_group()
 {
-    if (is_submitting())
+    if (is_submitting() || LedgerPending::is_pending(LedgerPending::Kind::Group, group_id))
         return;
     const std::optional<QString> text = TextPrompt::get_text(
         this, QStringLiteral("管理组合"), QStringLiteral("请输入新的组合名称:"),
@@ -261,6 +292,7 @@ void GroupDetailDialog::on_manage_group()
     if (!text || text->trimmed().isEmpty())
         return;
     const QString name = text->trimmed();
+    set_pending_change(LedgerPending::Kind::Group, group_id, LedgerPending::Change::Edit);
     send_group_change(
         [this, name](QObject *context, services::ChangeHandlers handlers) {
             return services::rename_holding_group(
@@ -273,13 +305,24 @@ void GroupDetailDialog::on_manage_group()
 
 void GroupDetailDialog::on_dissolve_group()
 {
-    if (is_submitting())
+    if (is_submitting() || LedgerPending::is_pending(LedgerPending::Kind::Group, group_id))
         return;
     const QString question =
         QStringLiteral("确定要解散这个组合吗？\n解散后，组合下的所有基金将变为未分组状态。");
-    if (MsgBox::question(this, QStringLiteral("确认解散"), question, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::No) != QMessageBox::Yes)
-        return;
+    // The dialog may be gone by the answer, or busy with another change answered first.
+    const QPointer<GroupDetailDialog> asking(this);
+    MsgBox::ask(this, QMessageBox::Question, QStringLiteral("确认解散"), question,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No, {},
+                [asking](QMessageBox::StandardButton answer) {
+                    if (answer != QMessageBox::Yes || !asking || asking->is_submitting())
+                        return;
+                    asking->dissolve_group();
+                });
+}
+
+void GroupDetailDialog::dissolve_group()
+{
+    set_pending_change(LedgerPending::Kind::Group, group_id, LedgerPending::Change::Delete);
     send_group_change(
         [this](QObject *context, services::ChangeHandlers handlers) {
             return services::dissolve_holding_group(

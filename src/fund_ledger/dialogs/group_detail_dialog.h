@@ -52,11 +52,16 @@ private:
     void init_ui();
     void show_group(const services::HoldingGroup &data);
     void update_delete_button_state();
+    // "管理组合" and "解散组合" while a change of the group is on its way (LedgerPending).
+    void offer_group_changes();
     void show_context_menu(const QPoint &pos);
     void on_add_asset();
     void on_delete_asset();
     void on_manage_group();
     void on_dissolve_group();
+    // The changes of those two once the user has agreed.
+    void remove_asset(qlonglong holding_id);
+    void dissolve_group();
     // Sends one change; on success `then` (the reload, or the close, of the change) and `done_text`
     // in a "成功" box with that reload (AnnouncedReload::tell_change); `unknown` when the outcome is unknown
     // (services/ledger_changes), a "提示" warning with the failure otherwise.

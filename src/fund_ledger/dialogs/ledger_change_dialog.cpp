@@ -74,6 +74,16 @@ ChangeOwners LedgerChangeDialog::owners() const
     return owners_below_.under(parentWidget(), reload_after_close_);
 }
 
+void LedgerChangeDialog::set_pending_change(LedgerPending::Kind kind, qint64 id, LedgerPending::Change change)
+{
+    pending_change_ = PendingChange{kind, id, change};
+}
+
+QString LedgerChangeDialog::pending_refusal_text()
+{
+    return QStringLiteral("这条记录的上一次更改还没有结果, 请等页面显示结果后再试");
+}
+
 void LedgerChangeDialog::set_late_reload(AnnouncedReload::Reload reload)
 {
     late_reload_ = std::move(reload);
@@ -291,6 +301,11 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
 {
     if (submitting_)
         return false;
+    // The same item's change from anywhere else is still on its way: nothing goes a second time.
+    if (pending_change_ && LedgerPending::is_pending(pending_change_->kind, pending_change_->id)) {
+        MsgBox::warning_box(this, pending_refusal_text());
+        return false;
+    }
     ChangeWatch *watch = begin_change();
     services::ChangeHandlers handlers;
     handlers.done = [watch, on_done](const services::Changed &changed) {
@@ -328,7 +343,15 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
         else
             dialog->show_failure(failure.text);
     };
-    call(watch, follow(watch, std::move(handlers)));
+    services::ChangeHandlers followed = follow(watch, std::move(handlers));
+    // On its way until its outcome is known (its request still heard after a time-out included);
+    // the watch is the request's context.
+    if (pending_change_) {
+        if (std::optional<services::ChangeHandlers> held = LedgerPending::hold(
+                pending_change_->kind, pending_change_->id, pending_change_->change, watch, followed))
+            followed = std::move(*held);
+    }
+    call(watch, std::move(followed));
     return true;
 }
 

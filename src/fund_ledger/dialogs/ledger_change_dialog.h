@@ -2,6 +2,7 @@
 
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/change_owners.h"
+#include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -97,6 +99,14 @@ public:
     // which the opener's reload after exec() joins (AnnouncedReload::run), so the change's box tells
     // what became of both. Null otherwise.
     std::shared_ptr<AnnouncedReload> closing_reload() const { return closing_reload_; }
+
+    // The item the dialog's change changes: from its sending until its outcome is known the change
+    // is on its way (LedgerPending), and no page offers the item; while another change of it is,
+    // OK sends nothing and says so (pending_refusal_text()). Set before exec(); none for a dialog
+    // that adds.
+    void set_pending_change(LedgerPending::Kind kind, qint64 id, LedgerPending::Change change);
+    // "这条记录的上一次更改还没有结果, 请等页面显示结果后再试"
+    static QString pending_refusal_text();
 
 protected:
     explicit LedgerChangeDialog(QWidget *parent = nullptr);
@@ -218,6 +228,13 @@ private:
     std::shared_ptr<AnnouncedReload> closing_reload_;
     AnnouncedReload::Reload late_reload_;
     FailureBox failure_box_;
+    struct PendingChange
+    {
+        LedgerPending::Kind kind;
+        qint64 id;
+        LedgerPending::Change change;
+    };
+    std::optional<PendingChange> pending_change_;
 
     bool in_exec_ = false;
 

@@ -1,6 +1,7 @@
 #include "market_index/modules/realtime_index_widget.h"
 
 #include "components/index_card.h"
+#include "market_index/card_turns.h"
 #include "market_index/market_cards.h"
 
 #include <QBoxLayout>
@@ -23,8 +24,6 @@ const QString TITLE_STYLE = QStringLiteral("font-size: 16px; font-weight: bold; 
 const QString ROUTE_STYLE = QStringLiteral("font-size:12px; color:gray;");
 // Cards built in one turn of the event loop: two rows of a grid.
 constexpr int CARDS_PER_TURN = 6;
-
-bool card_building_held = false;
 
 const QString ROUTE_1 = QStringLiteral("[线路1]");
 const QString ROUTE_2 = QStringLiteral("[线路2]");
@@ -104,8 +103,10 @@ const QHash<QString, QString> RealtimeIndexWidget::USA_INDEX_MAP{
     {QStringLiteral("纳斯达克"), QStringLiteral("card_nsdk")},
     {QStringLiteral("标普500"), QStringLiteral("card_bp500")}};
 
-RealtimeIndexWidget::RealtimeIndexWidget(QWidget *parent) : BasicWidget(parent), parent_widget(parent)
+RealtimeIndexWidget::RealtimeIndexWidget(QWidget *parent)
+    : BasicWidget(parent), parent_widget(parent), turns_(new CardTurns(SectionCount, CARDS_PER_TURN, this))
 {
+    connect(turns_, &CardTurns::all_cards_built, this, &RealtimeIndexWidget::cards_built);
     init_ui();
     load_style();
 }
@@ -117,75 +118,36 @@ IndexCardWidget *RealtimeIndexWidget::card(const QString &field) const
 
 bool RealtimeIndexWidget::all_cards_built() const
 {
-    return pending_cards_.isEmpty();
+    return turns_->all_built();
 }
 
 void RealtimeIndexWidget::hold_card_building(bool held)
 {
-    card_building_held = held;
+    CardTurns::hold(held);
 }
 
-void RealtimeIndexWidget::schedule_card_build()
+void RealtimeIndexWidget::queue_card(const PendingCard &pending)
 {
-    if (build_scheduled_ || pending_cards_.isEmpty())
-        return;
-    build_scheduled_ = true;
-    // A timer, not a queued call: the timers due meanwhile (the window's own, its show) go between.
-    QTimer::singleShot(card_building_held ? 20 : 1, Qt::PreciseTimer, this, [this] {
-        build_scheduled_ = false;
-        build_next_cards();
-    });
-}
-
-void RealtimeIndexWidget::build_next_cards()
-{
-    for (int built = 0; !card_building_held && built < CARDS_PER_TURN && !pending_cards_.isEmpty(); ++built)
-        build_card(pending_cards_.takeFirst());
-    schedule_card_build();
-}
-
-void RealtimeIndexWidget::build_section_now(Section section)
-{
-    for (qsizetype i = 0; i < pending_cards_.size();) {
-        if (pending_cards_.at(i).section == section)
-            build_card(pending_cards_.takeAt(i));
+    turns_->queue(pending.section, [this, pending] {
+        auto *card = new IndexCardWidget(pending.caption, 0, pending.value_rate);
+        if (pending.field) {
+            *pending.field = card;
+            cards_by_field_.insert(pending.field_name, card);
+        }
+        if (pending.list)
+            pending.list->append(card);
+        if (pending.grid)
+            pending.grid->addWidget(card, pending.row, pending.column);
         else
-            ++i;
-    }
-}
-
-void RealtimeIndexWidget::build_card(const PendingCard &pending)
-{
-    auto *card = new IndexCardWidget(pending.caption, 0, pending.value_rate);
-    if (pending.field) {
-        *pending.field = card;
-        cards_by_field_.insert(pending.field_name, card);
-    }
-    if (pending.list)
-        pending.list->append(card);
-    if (pending.grid)
-        pending.grid->addWidget(card, pending.row, pending.column);
-    else
-        pending.box->addWidget(card);
-    // Styled now, in its place, rather than all cards at once when the window is shown.
-    card->ensurePolished();
-
-    if (--cards_left_[pending.section] > 0)
-        return;
-    // The section is whole: the replies kept for it are shown, in the order they came.
-    const QList<std::function<void()>> fills = std::exchange(kept_fills_[pending.section], {});
-    for (const std::function<void()> &fill : fills)
-        fill();
-    if (pending_cards_.isEmpty())
-        emit cards_built();
+            pending.box->addWidget(card);
+        // Styled now, in its place, rather than all cards at once when the window is shown.
+        card->ensurePolished();
+    });
 }
 
 void RealtimeIndexWidget::when_built(Section section, std::function<void()> fill)
 {
-    if (cards_left_[section] == 0)
-        fill();
-    else
-        kept_fills_[section].append(std::move(fill));
+    turns_->when_built(section, std::move(fill));
 }
 
 void RealtimeIndexWidget::init_ui()
@@ -228,7 +190,7 @@ void RealtimeIndexWidget::init_ui()
     // A tab turned to before its cards are built gets them at once.
     connect(tabs_industry, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < 3)
-            build_section_now(Section(Industry + index));
+            turns_->build_now(Industry + index);
     });
     // Every tab stays in sight: no scroll arrows that could hide "概念" on a narrow column (the page's
     // column is kept wide enough for the whole tab bar).
@@ -238,7 +200,7 @@ void RealtimeIndexWidget::init_ui()
     tabs_industry->tabBar()->setStyleSheet(TAB_STYLE);
     layout->addWidget(tabs_industry);
     setLayout(layout);
-    schedule_card_build();
+    turns_->start();
 }
 
 void RealtimeIndexWidget::load_style()
@@ -281,9 +243,8 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
     };
     // The cards are queued in the order they are built: the A-share grid, then Hong Kong, then US.
     auto queue = [this](Section section, const Entry &entry, QGridLayout *grid, QBoxLayout *box, int i) {
-        pending_cards_.append(
+        queue_card(
             {section, entry.caption, false, entry.field, entry.field_name, nullptr, grid, box, i / 3, i % 3});
-        ++cards_left_[section];
     };
 
     auto *grid = new QGridLayout;
@@ -324,9 +285,8 @@ QGridLayout *RealtimeIndexWidget::queue_board_cards(Section section, QList<Index
     cards.clear();
     cards.reserve(12);
     for (int i = 0; i < 12; ++i) {
-        pending_cards_.append({section, prefix + QString::number(i + 1), value_rate, nullptr, QString(),
-                               &cards, grid, nullptr, i / 3, i % 3});
-        ++cards_left_[section];
+        queue_card({section, prefix + QString::number(i + 1), value_rate, nullptr, QString(), &cards, grid,
+                    nullptr, i / 3, i % 3});
     }
     return grid;
 }

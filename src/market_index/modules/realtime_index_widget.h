@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <QString>
 
-#include <array>
 #include <functional>
 
+class CardTurns;
 class IndexCardWidget;
 class QBoxLayout;
 class QGridLayout;
@@ -137,12 +137,8 @@ private:
     QGridLayout *queue_board_cards(Section section, QList<IndexCardWidget *> &cards, const QString &prefix,
                                    bool value_rate);
 
-    // Builds the next few cards and asks for another turn while any are left.
-    void build_next_cards();
-    void schedule_card_build();
-    // Builds the section's cards that are left, now (a tab the user turned to).
-    void build_section_now(Section section);
-    void build_card(const PendingCard &pending);
+    // Queues the card for a later turn.
+    void queue_card(const PendingCard &pending);
     // Runs `fill` now when the section's cards are all built, otherwise once they are.
     void when_built(Section section, std::function<void()> fill);
 
@@ -186,10 +182,7 @@ private:
     void on_btn_more_industry_clicked();
 
     QHash<QString, IndexCardWidget *> cards_by_field_;
-    QList<PendingCard> pending_cards_;
-    std::array<int, SectionCount> cards_left_{};
-    std::array<QList<std::function<void()>>, SectionCount> kept_fills_;
-    bool build_scheduled_ = false;
+    CardTurns *turns_ = nullptr;
     QHash<QString, QPointer<QNetworkReply>> in_flight_;
     RequestGeneration generation_;
 };

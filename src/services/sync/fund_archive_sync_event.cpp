@@ -383,11 +383,18 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
     };
     if (!batch_write(static_cast<qsizetype>(usable.size()), fill)) {
         failed_.store(true);
-        // The database's own words go with it (a full disk, a table it lacks), so the log tells why.
+        // The cause in the program's words (a full disk, a damaged file); the database's own words go
+        // to the log.
         const QString cause = OptionSql::last_batch_failure();
-        emit signals_->error(cause.isEmpty()
+        const int code = OptionSql::last_batch_failure_code();
+        met_damage_.store(OptionSql::is_damage_code(code));
+        if (!cause.isEmpty())
+            emit signals_->detail(
+                QStringLiteral("%1数据库的错误信息: %2 (代码 %3)").arg(failure_text, cause).arg(code));
+        emit signals_->error(cause.isEmpty() && code == 0
                                  ? failure_text
-                                 : failure_text + QStringLiteral("数据库写入出错(%1)。").arg(cause));
+                                 : failure_text +
+                                       QStringLiteral("数据库写入出错(%1)。").arg(write_cause(code)));
         return;
     }
     stored_rows_.store(qsizetype(usable.size()));
@@ -396,6 +403,38 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
     else
         emit signals_->result(
             success_text + QStringLiteral("略过 %1 行无法读取的数据(%2)。").arg(left_out).arg(first_reason));
+}
+
+QString FundArchiveSyncWorker::write_cause(int code)
+{
+    // The same words as the start's boxes.
+    switch (code & 0xff) {
+    case 0:
+        return QStringLiteral("有数据无法转换为数字");
+    case 1:
+        return QStringLiteral("数据库缺少数据表或与程序不符");
+    case 3:
+    case 23:
+        return QStringLiteral("没有使用此文件的权限");
+    case 5:
+    case 6:
+        return QStringLiteral("数据库正被其他程序使用");
+    case 8:
+        return QStringLiteral("数据库只读");
+    case 10:
+        return QStringLiteral("读写磁盘出错");
+    case 11:
+    case 26:
+        return QStringLiteral("文件已损坏或不是数据库");
+    case 13:
+        return QStringLiteral("磁盘已满");
+    case 14:
+        return QStringLiteral("无法打开此文件");
+    case 19:
+        return QStringLiteral("数据不符合数据库的约束");
+    default:
+        return QStringLiteral("数据库错误 %1").arg(code & 0xff);
+    }
 }
 
 void FundArchiveSyncWorker::sync_archive(const json *fund_list)

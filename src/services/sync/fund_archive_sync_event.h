@@ -28,6 +28,8 @@ signals:
     void result(const QString &text);
     // Declared for a label and a percent on the status bar; the worker itself never emits it.
     void progress(const QString &text, int percent);
+    // A line for the run's log only: the database's own words of a refused write.
+    void detail(const QString &text);
 };
 
 // A thread that writes one downloaded bulk list into the local database in one batch: it turns the
@@ -72,6 +74,12 @@ public:
     qsizetype stored_rows() const { return stored_rows_.load(); }
     qsizetype left_out_rows() const { return left_out_rows_.load(); }
     bool failed() const { return failed_.load(); }
+    // Whether its write found the database file damaged or no database. Thread-safe.
+    bool met_damage() const { return met_damage_.load(); }
+
+    // Why the database refused a write, in the program's words, by SQLite's primary result code (0: a
+    // value that could not be converted): "磁盘已满", "数据库只读", "文件已损坏或不是数据库", ...
+    static QString write_cause(int code);
 
     // The row of one list element after a step's column keys: the value under each key, null for a
     // missing key. False (with `error`) when the element is not a JSON object.
@@ -108,4 +116,5 @@ private:
     std::atomic<qsizetype> stored_rows_{0};
     std::atomic<qsizetype> left_out_rows_{0};
     std::atomic<bool> failed_{false};
+    std::atomic<bool> met_damage_{false};
 };

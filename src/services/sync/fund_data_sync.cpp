@@ -14,6 +14,7 @@
 #include "common/service_client.h"
 #include "common/thread_manager.h"
 #include "common/utils.h"
+#include "options/option_sql.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
@@ -180,6 +181,7 @@ void FundDataSync::start_sync_data()
         return;
     running_ = true;
     ++run_id_;
+    written_again_ = false;
 
     emit sync_started();
 
@@ -515,6 +517,10 @@ void FundDataSync::start_threads()
             if (run == run_id_)
                 on_handle_result(text);
         });
+        connect(worker_signals, &WorkerSignals::detail, this, [this, run](const QString &text) {
+            if (run == run_id_)
+                sync_logger().warning(text);
+        });
         connect(worker_signals, &WorkerSignals::progress, this,
                 [this, run](const QString &text, int percent) {
                     if (run == run_id_)
@@ -540,6 +546,7 @@ void FundDataSync::start_threads()
 
     // From here until the last worker has ended the lists are partly written: a start that finds the
     // mark still set knows the run was cut off.
+    replacements_at_write_ = OptionSql::replacements();
     FundDataSyncMark::set(start_sync_time_);
     manager_->start();
     emit threads_started();
@@ -579,6 +586,21 @@ void FundDataSync::on_handle_finished()
 {
     if (!running_)
         return;
+    // The database file was found damaged and made again while the workers wrote: what they wrote
+    // before went with the old file. The lists are written once more, into the new one.
+    if (OptionSql::replacements() != replacements_at_write_ && !written_again_) {
+        written_again_ = true;
+        notify(QStringLiteral("本地数据库已损坏, 已另存并从模板新建; 重新写入本次同步的数据..."));
+        // From a call of its own: the workers that report now go with their queue.
+        QMetaObject::invokeMethod(
+            this,
+            [this, run = run_id_]() {
+                if (running_ && run == run_id_)
+                    start_threads();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     end_sync_time_ = Clock::now();
     // Seconds to the microsecond ("3.004512").
     const double seconds = static_cast<double>(Clock::now_usecs() - start_sync_usecs_) / 1e6;

@@ -25,7 +25,9 @@ class SequentialThreadManager;
 // FundArchiveSyncWorker; the workers write them into the local database strictly one after
 // another. The FundDataSyncMark is set before the first worker writes and cleared when the run
 // completes with every list stored (a list that came without rows has nothing to store), so a run cut
-// off while writing, or one whose write was refused, is noticed at the next start. Every step is reported
+// off while writing, or one whose write was refused, is noticed at the next start. When the database
+// file is found damaged and made again while the workers write (DatabaseRepair), the lists are written
+// once more into the new file, so the run still completes. Every step is reported
 // through the signals below (status bar, log view, failure box) and goes to the run log, whose lines the log
 // view shows and the file <home>/zodururoze/log/fund_archive_sync.log keeps.
 //
@@ -174,4 +176,6 @@ private:
     std::vector<QPointer<QThread>> releasers_; // free big lists; waited for on destruction
     int run_id_ = 0;
     bool running_ = false;
+    int replacements_at_write_ = 0; // OptionSql::replacements() when the workers began
+    bool written_again_ = false;    // the run's lists have been written a second time
 };

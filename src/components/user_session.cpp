@@ -1,0 +1,59 @@
+#include "components/user_session.h"
+
+#include "components/simple_message_box.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+QPointer<UserSession> &now()
+{
+    static QPointer<UserSession> session;
+    return session;
+}
+
+} // namespace
+
+UserSession::UserSession(QObject *owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("user_session"));
+}
+
+QObject *UserSession::context()
+{
+    if (UserSession *session = now().data())
+        return session;
+    // A session whose owner went (the main window at quit) is over; nothing starts for nobody.
+    return QCoreApplication::instance();
+}
+
+bool UserSession::current(const QObject *session)
+{
+    return session && session == context();
+}
+
+void UserSession::begin(QObject *owner)
+{
+    // The old session goes first: what it still holds ends before anything of the next one starts.
+    delete now().data();
+    now() = new UserSession(owner);
+}
+
+void UserSession::box(QWidget *window, std::function<void()> show)
+{
+    const QPointer<QObject> session(context());
+    auto guarded = [session, show = std::move(show)] {
+        if (current(session))
+            show();
+    };
+    QWidget *top = window ? window->window() : nullptr;
+    if (top && top->isVisible()) {
+        MsgBox::when_on_screen(top, std::move(guarded));
+        return;
+    }
+    guarded();
+}

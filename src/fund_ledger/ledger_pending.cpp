@@ -1,0 +1,155 @@
+#include "fund_ledger/ledger_pending.h"
+
+#include "common/token_manager.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <utility>
+
+namespace {
+
+QString key(const QVariant &user_id, LedgerPending::Kind kind, qint64 id)
+{
+    return user_id.toString() + QLatin1Char('/') + QString::number(int(kind)) + QLatin1Char('/') +
+           QString::number(id);
+}
+
+// The mark of one change on its way. Its outcome known, it ends the change and goes; when it goes
+// with the context of the change's request first (nothing of the request is heard then), it ends the
+// change too, and tells so once the context's owners have gone: a page being destroyed has no view
+// left to show it on.
+class Mark : public QObject
+{
+public:
+    Mark(QVariant user_id_, LedgerPending::Kind kind_, qint64 id_, QObject *context)
+        : QObject(context), user_id(std::move(user_id_)), kind(kind_), id(id_)
+    {
+    }
+    ~Mark() override
+    {
+        if (!known)
+            LedgerPending::end(user_id, kind, id, Qt::QueuedConnection);
+    }
+
+    void end_known()
+    {
+        known = true;
+        LedgerPending::end(user_id, kind, id);
+        delete this;
+    }
+
+    const QVariant user_id;
+    const LedgerPending::Kind kind;
+    const qint64 id;
+    bool known = false;
+};
+
+} // namespace
+
+LedgerPending &LedgerPending::instance()
+{
+    static LedgerPending *set = new LedgerPending;
+    return *set;
+}
+
+std::optional<LedgerPending::Change> LedgerPending::pending(Kind kind, qint64 id)
+{
+    const QHash<QString, Change> &pending = instance().pending_;
+    if (pending.isEmpty())
+        return std::nullopt;
+    const auto it = pending.constFind(key(TokenManager::instance().user_id(), kind, id));
+    if (it == pending.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+bool LedgerPending::begin(const QVariant &user_id, Kind kind, qint64 id, Change change)
+{
+    LedgerPending &set = instance();
+    const QString item = key(user_id, kind, id);
+    if (set.pending_.contains(item))
+        return false;
+    set.pending_.insert(item, change);
+    emit set.pending_changed(kind, id);
+    return true;
+}
+
+void LedgerPending::end(const QVariant &user_id, Kind kind, qint64 id, Qt::ConnectionType told)
+{
+    LedgerPending &set = instance();
+    if (set.pending_.remove(key(user_id, kind, id)) == 0)
+        return;
+    if (told == Qt::QueuedConnection)
+        QMetaObject::invokeMethod(
+            &set, [&set, kind, id] { emit set.pending_changed(kind, id); }, Qt::QueuedConnection);
+    else
+        emit set.pending_changed(kind, id);
+}
+
+std::optional<services::ChangeHandlers>
+LedgerPending::hold(Kind kind, qint64 id, Change change, QObject *context, services::ChangeHandlers handlers)
+{
+    const QVariant user_id = TokenManager::instance().user_id();
+    if (!begin(user_id, kind, id, change))
+        return std::nullopt;
+    const QPointer<Mark> mark(new Mark(user_id, kind, id, context));
+    // Ends the change (once) before its handler runs, so what the handler shows offers the item
+    // again.
+    const auto known = [mark] {
+        if (mark)
+            mark->end_known();
+    };
+    if (handlers.done)
+        handlers.done = [known, done = std::move(handlers.done)](const services::Changed &changed) {
+            known();
+            done(changed);
+        };
+    else
+        handlers.done = [known](const services::Changed &) { known(); };
+    handlers.failed = [known, failed = std::move(handlers.failed)](const services::Failure &failure) {
+        known();
+        if (failed)
+            failed(failure);
+    };
+    // Still heard after the time-out: pending until the request ends (late).
+    handlers.unknown = [known, unknown = std::move(handlers.unknown)](const services::Unknown &told) {
+        if (!told.still_open)
+            known();
+        if (unknown)
+            unknown(told);
+    };
+    handlers.late = [known, late = std::move(handlers.late)] {
+        known();
+        if (late)
+            late();
+    };
+    return handlers;
+}
+
+QString LedgerPending::pending_text(Change change)
+{
+    return change == Change::Delete ? QStringLiteral("正在删除…") : QStringLiteral("正在修改…");
+}
+
+QString LedgerPending::action_text(Kind kind, std::optional<qint64> id, Change change, const QString &text)
+{
+    const std::optional<Change> on_its_way = id ? pending(kind, *id) : std::nullopt;
+    return on_its_way == change ? pending_text(change) : text;
+}
+
+void LedgerPending::offer(QAction *action, Kind kind, std::optional<qint64> id, Change change,
+                          const QString &text, bool enabled)
+{
+    action->setText(action_text(kind, id, change, text));
+    action->setEnabled(enabled && !(id && is_pending(kind, *id)));
+}
+
+void LedgerPending::offer(QAbstractButton *button, Kind kind, std::optional<qint64> id, Change change,
+                          const QString &text, bool enabled)
+{
+    button->setText(action_text(kind, id, change, text));
+    button->setEnabled(enabled && !(id && is_pending(kind, *id)));
+}
