@@ -9,6 +9,7 @@
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
+#include "fund_ledger/view_notice.h"
 #include "options/option_config.h"
 #include "services/content_type.h"
 
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -227,18 +229,47 @@ void AccountSummaryWidget::refresh()
     fetch_yield_trend();
 }
 
+void AccountSummaryWidget::refresh_after_change()
+{
+    if (user_id().isEmpty())
+        return;
+    mark_outdated();
+    fetch_statistics(false);
+    fetch_funds(false);
+    fetch_yield_trend(false);
+}
+
+void AccountSummaryWidget::mark_outdated()
+{
+    // None of the figures from before the change shows as current while the new ones load.
+    clear_statistics();
+    all_funds.clear(); // a search meanwhile finds nothing of before the change either
+    {
+        const QSignalBlocker block(funds_table);
+        funds_table->clear();
+    }
+    ViewNotice::of(funds_table)->show_loading();
+    line_series->clear();
+    date_axis->setLabelsVisible(false);
+    ViewNotice::of(trend_chart_view)->show_loading();
+}
+
 QString AccountSummaryWidget::user_id() const
 {
     return TokenManager::instance().user_id_text();
 }
 
-void AccountSummaryWidget::report(const QString &text)
+void AccountSummaryWidget::report(const QString &text, bool asked, QAbstractScrollArea *view)
 {
-    MsgBox::error_box(this, text);
+    if (asked)
+        MsgBox::error_box(this, text);
+    // After a change (or a load the user asked for while the view waits for one): in place too.
+    if (view && (!asked || ViewNotice::shown_on(view)))
+        ViewNotice::of(view)->show_reload_failed();
     emit status_bar_text_changed(text);
 }
 
-void AccountSummaryWidget::fetch_statistics()
+void AccountSummaryWidget::fetch_statistics(bool asked)
 {
     const QString user = user_id();
     if (user.isEmpty())
@@ -257,13 +288,13 @@ void AccountSummaryWidget::fetch_statistics()
             update_summary(statistics.summary);
             update_ledger_cards(statistics.ledgers);
         },
-        [this, generation, done_text](const services::Failure &failure) {
+        [this, generation, done_text, asked](const services::Failure &failure) {
             if (!statistics_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
             // The figures of an earlier reply are no longer known to hold: none is kept.
             clear_statistics();
-            report(failure.text);
+            report(failure.text, asked, nullptr);
         });
 }
 
@@ -277,7 +308,7 @@ void AccountSummaryWidget::clear_statistics()
     update_ledger_cards({});
 }
 
-void AccountSummaryWidget::fetch_funds()
+void AccountSummaryWidget::fetch_funds(bool asked)
 {
     const QString user = user_id();
     if (user.isEmpty())
@@ -293,6 +324,7 @@ void AccountSummaryWidget::fetch_funds()
             if (!funds_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
+            ViewNotice::of(funds_table)->clear();
             update_funds_table(ledgers);
             qsizetype unreadable = 0;
             for (const services::LedgerHoldings &ledger : ledgers)
@@ -300,15 +332,15 @@ void AccountSummaryWidget::fetch_funds()
             if (unreadable > 0)
                 emit status_bar_text_changed(unreadable_rows_text(unreadable));
         },
-        [this, generation, done_text](const services::Failure &failure) {
+        [this, generation, done_text, asked](const services::Failure &failure) {
             if (!funds_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            report(failure.text);
+            report(failure.text, asked, funds_table);
         });
 }
 
-void AccountSummaryWidget::fetch_yield_trend()
+void AccountSummaryWidget::fetch_yield_trend(bool asked)
 {
     const QString user = user_id();
     if (user.isEmpty())
@@ -324,13 +356,14 @@ void AccountSummaryWidget::fetch_yield_trend()
             if (!trend_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
+            ViewNotice::of(trend_chart_view)->clear();
             update_profit_trend(trend);
         },
-        [this, generation, done_text](const services::Failure &failure) {
+        [this, generation, done_text, asked](const services::Failure &failure) {
             if (!trend_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            report(failure.text);
+            report(failure.text, asked, trend_chart_view);
         });
 }
 

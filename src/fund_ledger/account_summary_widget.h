@@ -10,6 +10,7 @@
 #include <QString>
 
 class FundArchiveLookup;
+class QAbstractScrollArea;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -28,7 +29,11 @@ class QWidget;
 //
 // refresh() sends the statistics, all-funds and yield-trend requests; each kind carries its own
 // generation, so only the reply of the latest request of a kind is shown, and a new request of a
-// kind aborts the one of that kind it replaces (never one of another kind).
+// kind aborts the one of that kind it replaces (never one of another kind). A reload the program
+// makes itself after a change (refresh_after_change()) clears the figures from before the change
+// until the new ones are read, and tells a failure on the page only (the status line, "--" and
+// "重新载入失败, 请刷新" in place of the list and the chart), never in a box over whatever page the
+// user is on.
 class AccountSummaryWidget : public BasicWidget
 {
     Q_OBJECT
@@ -38,6 +43,11 @@ public:
     ~AccountSummaryWidget() override;
 
     void refresh();
+    // The reload after a change made elsewhere (see above).
+    void refresh_after_change();
+    // A change made elsewhere has made the figures outdated: they are cleared ("--", the list and
+    // the chart under their "载入中..." sign) until the next load reads them.
+    void mark_outdated();
 
     // One record per fund row of the tree.
     struct FundRecord
@@ -90,13 +100,15 @@ private:
     void init_asset_map_tab();
     // The signed-in user's id; empty when nobody is signed in.
     QString user_id() const;
-    // Shows a failure: a box, then the same text on the status bar.
-    void report(const QString &text);
-    void fetch_statistics();
+    // Shows a failure: a box when the user asked for the load, then the same text on the status
+    // bar; a reload after a change says so in place of `view` instead of a box.
+    void report(const QString &text, bool asked, QAbstractScrollArea *view);
+    // The loads of each kind; `asked`: by the user (refresh()), else after a change.
+    void fetch_statistics(bool asked = true);
     // After a failed statistics reply: every header figure "--", uncoloured, and no ledger card.
     void clear_statistics();
-    void fetch_funds();
-    void fetch_yield_trend();
+    void fetch_funds(bool asked = true);
+    void fetch_yield_trend(bool asked = true);
     void on_context_menu(const QPoint &pos);
     void show_fund_detail_dialog(const QString &fund_code);
 

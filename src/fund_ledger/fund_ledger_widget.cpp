@@ -1,6 +1,7 @@
 #include "fund_ledger/fund_ledger_widget.h"
 
 #include "fund_ledger/account_summary_widget.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_change_follower.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -133,12 +134,18 @@ void FundLedgerWidget::init_ui()
     main_stack->addWidget(ledger_view);
     ledger_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
-    summary_follower_ =
-        new LedgerChangeFollower(account_summary_widget, [this] { account_summary_widget->refresh(); });
-    page_followers_[0] = new LedgerChangeFollower(holding_widget, [this] { holding_widget->refresh(); });
-    page_followers_[1] = new LedgerChangeFollower(profit_widget, [this] { profit_widget->refresh(); });
-    page_followers_[2] =
-        new LedgerChangeFollower(transaction_widget, [this] { transaction_widget->refresh(); });
+    // What the followers reload on their own account tells a failure on its page only.
+    summary_follower_ = new LedgerChangeFollower(
+        account_summary_widget, [this] { account_summary_widget->refresh(); },
+        [this] { account_summary_widget->refresh_after_change(); });
+    page_followers_[0] = new LedgerChangeFollower(
+        holding_widget, [this] { holding_widget->refresh(); },
+        [this] { holding_widget->refresh(AnnouncedReload::unasked()); });
+    page_followers_[1] = new LedgerChangeFollower(
+        profit_widget, [this] { profit_widget->refresh(); }, [this] { profit_widget->refresh(); });
+    page_followers_[2] = new LedgerChangeFollower(
+        transaction_widget, [this] { transaction_widget->refresh(); },
+        [this] { transaction_widget->refresh(AnnouncedReload::unasked()); });
     connect(holding_widget, &HoldingDetailWidget::ledger_data_changed, this,
             [this](services::LedgerId ledger) { on_ledger_data_changed(holding_widget, ledger); });
     connect(transaction_widget, &TransactionRecordWidget::ledger_data_changed, this,
@@ -157,11 +164,15 @@ void FundLedgerWidget::refresh()
     ledger_selector->load_ledgers();
 }
 
-void FundLedgerWidget::refresh_current_page()
+void FundLedgerWidget::refresh_current_page(bool unasked)
 {
     const int index = content_stack->currentIndex();
-    if (index >= 0 && index < 3)
-        page_followers_[index]->reload();
+    if (index >= 0 && index < 3) {
+        if (unasked)
+            page_followers_[index]->follow();
+        else
+            page_followers_[index]->reload();
+    }
 }
 
 void FundLedgerWidget::on_ledger_data_changed(QWidget *source, services::LedgerId ledger)
@@ -170,6 +181,8 @@ void FundLedgerWidget::on_ledger_data_changed(QWidget *source, services::LedgerI
     if (source != holding_widget)
         holding_widget->ledger_changed_elsewhere(ledger);
     profit_widget->ledger_changed_elsewhere(ledger);
+    // The totals over every ledger are outdated from now until the summary's next load.
+    account_summary_widget->mark_outdated();
     const services::OptionalLedgerId page_ledgers[3] = {holding_widget->ledger_id, profit_widget->ledger_id,
                                                         transaction_widget->ledger_id};
     for (int index = 0; index < 3; ++index) {
@@ -188,14 +201,20 @@ void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)
 void FundLedgerWidget::on_ledger_changed(services::OptionalLedgerId ledger_id)
 {
     current_ledger_id = ledger_id;
+    // After a change of the ledgers (a ledger deleted or renamed, its late end, the look after a
+    // cut) the selector chose again on its own: those loads raise no box.
+    const bool unasked = ledger_selector->choosing_after_change();
     if (!ledger_id) {
         main_stack->setCurrentIndex(0);
-        summary_follower_->reload();
+        if (unasked)
+            summary_follower_->follow();
+        else
+            summary_follower_->reload();
         return;
     }
     main_stack->setCurrentIndex(1);
     holding_widget->set_ledger_id(ledger_id);
     profit_widget->set_ledger_id(ledger_id);
     transaction_widget->set_ledger_id(ledger_id);
-    refresh_current_page();
+    refresh_current_page(unasked);
 }

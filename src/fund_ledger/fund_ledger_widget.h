@@ -53,7 +53,9 @@ private:
     void init_ui();
     void forward_status(BasicWidget *page);
     // Reloads the ledger page in view.
-    void refresh_current_page();
+    // The page in view loads again: as the user asked (a navigation click), or, `unasked`, on the
+    // program's own account, telling a failure on the page only.
+    void refresh_current_page(bool unasked = false);
 
     // The reloads of the account summary and of the ledger pages 0 to 2, which follow the changes
     // made on the other pages.

@@ -4,6 +4,7 @@
 #include "components/fund_archive_lookup.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "fund_ledger/view_notice.h"
 #include "services/content_type.h"
 
 #include <QComboBox>
@@ -234,6 +235,7 @@ void HoldingDetailWidget::reload_after_change(services::LedgerId changed,
 {
     if (ledger_id && *ledger_id == changed) {
         mark_holdings_stale();
+        mark_outdated();
         const std::optional<RowKey> selected = current_row_key();
         const bool records_open = transaction_tree->isVisible();
         refresh(announced);
@@ -262,12 +264,20 @@ void HoldingDetailWidget::show_reload_failed()
     for (SummaryItemWidget *tile :
          {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget})
         tile->set_value(QStringLiteral("--"));
+    ViewNotice::of(holding_tree)->show_reload_failed();
+}
+
+void HoldingDetailWidget::mark_outdated()
+{
+    show_no_totals();
+    ViewNotice::of(holding_tree)->show_loading();
 }
 
 void HoldingDetailWidget::clear_views()
 {
     holding_list.clear();
     holding_tree->clear();
+    ViewNotice::of(holding_tree)->clear();
     transaction_tree->clear();
     transaction_tree->hide();
     show_no_totals();

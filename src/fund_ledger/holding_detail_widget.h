@@ -40,8 +40,10 @@ class SummaryItemWidget;
 // stale until a holdings reply refills it: the category view and the "添加基金" check never read a
 // stale cache (the category view loads the holdings again, showing no other view's rows meanwhile).
 // Every reload keeps the selected holding while the ledger still holds it. A reload that follows a
-// change hands the change's AnnouncedReload to each load it sends: a load that fails is told with
-// the change, and the page then shows no figure of its own as current (the tiles read "--").
+// change hands the change's AnnouncedReload to each load it sends: from the change's answer the
+// tiles read "--" and the tree is marked "载入中..." until the reload is read; a load that fails is
+// told with the change, or after the change's box on the page (the status line and "重新载入失败,
+// 请刷新" in place of the tree), and the page then shows no figure of its own as current.
 class HoldingDetailWidget : public BasicWidget
 {
     Q_OBJECT
@@ -148,8 +150,12 @@ private:
     // The reload after a change of this page's ledger (the dialogs' set_reload_after_close, the
     // owners of the group dialogs' changes): every one tells the other pages too.
     AnnouncedReload::Reload change_reload();
-    // A reload after a change failed: the tree and the tiles show no old figure as current.
+    // A reload after a change failed: the tree and the tiles show no old figure as current, and
+    // the tree says that the reload failed.
     void show_reload_failed();
+    // From a change's answer until its reload is read: the tiles read "--" and the tree is covered
+    // by its "载入中" sign (its rows stay below it, so the selected holding is kept).
+    void mark_outdated();
     void mark_holdings_stale();
     // The category view's headings without rows (while its holdings load).
     void show_empty_categories();
@@ -172,6 +178,10 @@ private:
     // through a switch between them; the group load feeds the group view only.
     RequestGeneration holdings_generation_;
     QPointer<QNetworkReply> holdings_load_; // its load in flight
+    // The change's reloads each view's load in flight belongs to (one replacing it takes them on).
+    AnnouncedReload::LoadSlot holdings_reload_;
+    AnnouncedReload::LoadSlot groups_reload_;
+    AnnouncedReload::LoadSlot transaction_reload_;
     // holding_list is older than a change of the ledger, or was never filled for it.
     bool holdings_stale_ = true;
     // A holdings load of the current generation is under way.

@@ -137,7 +137,7 @@ void HoldingDetailWidget::on_add()
     const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.held_codes = held_fund_codes();
-    // After a change the reload is the change's: the change's box waits for it and tells both.
+    // After a change the reload is the change's: the change's box tells both.
     if (dialog.exec() == QDialog::Accepted)
         AnnouncedReload::run(dialog.closing_reload(), reload);
 }
@@ -329,7 +329,7 @@ void HoldingDetailWidget::on_modify_transaction()
     if (!dialog)
         return;
     dialog->exec();
-    // After a change the reload is the change's: the change's box waits for it and tells both.
+    // After a change the reload is the change's: the change's box tells both.
     auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
     const std::shared_ptr<AnnouncedReload> announced = change ? change->closing_reload() : nullptr;
     dialog.reset();

@@ -6,6 +6,7 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "fund_ledger/view_notice.h"
 #include "services/content_type.h"
 
 #include <QComboBox>
@@ -48,9 +49,9 @@ void tint_gain(QTreeWidgetItem *item, int column, double value)
 
 // The failure of a view request: its box, then the same text on the status bar. A body that does
 // not parse closes the bracket its prefix opened, where the view's texts have one. A request sent
-// by the reload of a change (`load`) tells its failure once for the change, in the change's box,
-// never in a box of its own; the page then shows none of its old figures as current. Returns
-// whether it was such a request.
+// by the reload of a change (`load`) tells its failure once for the change, in the change's box (or,
+// after that box, on the page only), never in a box of its own; the page then shows none of its old
+// figures as current. Returns whether it was such a request.
 bool report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
             AnnouncedReload::Load &load)
 {
@@ -213,20 +214,21 @@ struct ViewTexts
 // Loads a view of the holdings tree with `fetch` (the service call, given the ledger and the two
 // ends, answering its reply): its texts on the status bar, a failure shown in a box and on the
 // status bar, the records handed to `show`. The load of `generation` still in flight (`load`) is
-// aborted, so a hung one frees its connection; `load` then holds the new one. A load sent by the
-// reload of a change (`announced`) tells its failure with the change (report()), and what `show`
+// aborted, so a hung one frees its connection; `load` then holds the new one, and `slot` the change
+// reloads it belongs to, its own and those of the load it replaced. A load sent by the reload of a
+// change (`announced`) tells its failure with the change (report()), and what `show`
 // sends (the records panel opened again) belongs to that reload too (`failed_after_change` runs
 // after such a failure). `failed` runs on any failure, before its box.
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
-                     const ViewTexts &texts, Fetch fetch, std::function<void(const T &)> show,
-                     const std::shared_ptr<AnnouncedReload> &announced,
+                     AnnouncedReload::LoadSlot &slot, const ViewTexts &texts, Fetch fetch,
+                     std::function<void(const T &)> show, const std::shared_ptr<AnnouncedReload> &announced,
                      std::function<void()> failed_after_change, std::function<void()> ended = {},
                      std::function<void()> failed = {})
 {
     emit page->status_bar_text_changed(texts.started);
     const ViewRequest request(page, generation, load);
-    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    const std::shared_ptr<AnnouncedReload::Load> reload = slot.next(announced);
     load = fetch(
         request.ledger(),
         [page, request, answered = texts.answered, show = std::move(show), ended, reload](const T &records) {
@@ -247,7 +249,10 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             if (failed)
                 failed();
             emit page->status_bar_text_changed(answered);
-            if (report(page, failure, suffix, *reload) && failed_after_change)
+            // A view marked as outdated by a change (its "载入中" sign up) shows no old row
+            // either when a plain load of it fails.
+            const bool marked = ViewNotice::shown_on(page->holding_tree) != nullptr;
+            if ((report(page, failure, suffix, *reload) || marked) && failed_after_change)
                 failed_after_change();
         });
 }
@@ -314,7 +319,7 @@ void HoldingDetailWidget::fetch_holdings(const std::shared_ptr<AnnouncedReload> 
     };
     holdings_loading_ = true;
     fetch_tree_view<QList<services::LedgerHolding>>(
-        this, holdings_generation_, holdings_load_, texts, fetch, show_and_count, announced,
+        this, holdings_generation_, holdings_load_, holdings_reload_, texts, fetch, show_and_count, announced,
         [this] { show_reload_failed(); }, [this] { holdings_loading_ = false; }, failed);
 }
 
@@ -350,6 +355,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
         shown.append(std::cref(h));
     }
     holding_tree->addTopLevelItems(rows);
+    ViewNotice::of(holding_tree)->clear();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *button = new QPushButton(QStringLiteral("详情"));
         button->setFixedWidth(80);
@@ -428,6 +434,7 @@ void HoldingDetailWidget::display_holdings_by_type()
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
+    ViewNotice::of(holding_tree)->clear();
     show_totals(shown);
     reselect(selected, records_open);
 }
@@ -456,7 +463,7 @@ void HoldingDetailWidget::fetch_groups(const std::shared_ptr<AnnouncedReload> &a
         report_unreadable(this, unreadable);
     };
     fetch_tree_view<QList<services::LedgerGroupView>>(
-        this, groups_generation_, groups_load_, texts, fetch, show, announced,
+        this, groups_generation_, groups_load_, groups_reload_, texts, fetch, show, announced,
         [this] { show_reload_failed(); }, {}, [this] { show_no_totals(); });
 }
 
@@ -537,6 +544,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
+    ViewNotice::of(holding_tree)->clear();
     show_totals(shown);
     reselect(selected, records_open);
 }
@@ -601,7 +609,7 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
     // The records of the fund clicked before are not waited for: their request goes, with its
     // connection (its handlers find it superseded).
     const ViewRequest request(this, transaction_generation_, transaction_load_);
-    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    const std::shared_ptr<AnnouncedReload::Load> reload = transaction_reload_.next(announced);
     transaction_load_ = services::fetch_fund_transactions(
         request.ledger(), fund_code, this,
         [this, request, reload](const QList<services::LedgerTransaction> &transactions) {
@@ -616,6 +624,9 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
                 return;
             if (!reload->failed(this, failure.text))
                 MsgBox::error_box(this, failure.text);
+            else
+                ViewNotice::of(transaction_tree)->show_reload_failed();
+            emit status_bar_text_changed(failure.text);
         },
         services::ContentType::Json);
 }
@@ -632,6 +643,7 @@ void HoldingDetailWidget::display_fund_transactions(const QList<services::Ledger
     };
     transaction_tree->setUpdatesEnabled(false);
     transaction_tree->clear();
+    ViewNotice::of(transaction_tree)->clear();
     QList<QTreeWidgetItem *> rows;
     for (const services::LedgerTransaction &t : transactions) {
         if (!t.trade.is_record || t.empty)

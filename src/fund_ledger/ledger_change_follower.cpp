@@ -4,8 +4,9 @@
 #include <QTimer>
 #include <QWidget>
 
-LedgerChangeFollower::LedgerChangeFollower(QWidget *page, std::function<void()> reload)
-    : QObject(page), page_(page), reload_(std::move(reload))
+LedgerChangeFollower::LedgerChangeFollower(QWidget *page, std::function<void()> reload,
+                                           std::function<void()> follow)
+    : QObject(page), page_(page), reload_(std::move(reload)), follow_(std::move(follow))
 {
     page->installEventFilter(this);
 }
@@ -13,7 +14,7 @@ LedgerChangeFollower::LedgerChangeFollower(QWidget *page, std::function<void()> 
 void LedgerChangeFollower::changed()
 {
     if (page_ && page_->isVisible())
-        reload();
+        follow();
     else
         stale_ = true;
 }
@@ -25,6 +26,13 @@ void LedgerChangeFollower::reload()
         reload_();
 }
 
+void LedgerChangeFollower::follow()
+{
+    stale_ = false;
+    if (follow_)
+        follow_();
+}
+
 bool LedgerChangeFollower::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == page_ && event->type() == QEvent::Show && stale_) {
@@ -32,7 +40,7 @@ bool LedgerChangeFollower::eventFilter(QObject *watched, QEvent *event)
         // click) has reloaded it by then, and nothing is loaded twice.
         QTimer::singleShot(0, this, [this] {
             if (stale_ && page_ && page_->isVisible())
-                reload();
+                follow();
         });
     }
     return QObject::eventFilter(watched, event);

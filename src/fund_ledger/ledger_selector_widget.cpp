@@ -7,6 +7,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/ledger_pending.h"
+#include "fund_ledger/view_notice.h"
 #include "services/ledger_changes.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -148,12 +150,17 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
     const int list_stamp = list_generation_.supersede(list_load_);
     const services::OptionalLedgerId keep = current_ledger_id;
     QPointer<QListWidget> list = ledger_list;
-    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    // A load that replaces one of a change's reload takes it on (lists_reload_).
+    const std::shared_ptr<AnnouncedReload::Load> reload = lists_reload_.next(announced);
     combo_load_ = list_load_ = services::fetch_ledgers(
         TokenManager::instance().user_id().toString(), this,
         [this, combo_stamp, list_stamp, keep, list, reload](const QList<services::LedgerEntry> &rows) {
-            if (combo_generation_.is_current(combo_stamp))
+            if (combo_generation_.is_current(combo_stamp)) {
+                // The ledger page's loads that follow are the program's, not the user's.
+                const QScopedValueRollback after_change(choosing_after_change_,
+                                                        reload->announced() != nullptr);
                 fill_combo(rows, keep);
+            }
             if (list && list_generation_.is_current(list_stamp))
                 fill_list(list, rows);
             reload->back();
@@ -161,9 +168,12 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
         [this, combo_stamp, list_stamp, reload](const services::Failure &failure) {
             if (!combo_generation_.is_current(combo_stamp) && !list_generation_.is_current(list_stamp))
                 return;
-            // A reload that follows a change tells its failure with the change.
+            // A reload that follows a change tells its failure with the change, or, after the
+            // change's box, in place of the management list while that is open.
             if (!reload->failed(this, failure.text))
                 warn(failure.text);
+            else if (ledger_list)
+                ViewNotice::of(ledger_list)->show_reload_failed();
         });
 }
 
@@ -246,6 +256,7 @@ void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::Le
 {
     const QSignalBlocker block(list);
     list->clear();
+    ViewNotice::of(list)->clear();
     QListWidgetItem *chosen = nullptr;
     for (const services::LedgerEntry &row : rows) {
         auto *item = new QListWidgetItem(row.name, list);
@@ -358,7 +369,7 @@ void LedgerSelectorWidget::send_ledger_delete(services::LedgerId id)
 {
     // Judged as every change of the ledger is: a reply that cannot be read may still mean the
     // ledger is gone, so the lists are reloaded and the user told.
-    // The reloads after the deletion tell a failure of theirs with it, once; its box waits for them.
+    // The reloads after the deletion tell a failure of theirs with it, once (AnnouncedReload).
     auto announced = std::make_shared<AnnouncedReload>();
     services::ChangeHandlers handlers;
     handlers.done = [this, announced](const services::Changed &) {

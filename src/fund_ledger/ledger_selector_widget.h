@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/request_generation.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "services/ledger.h"
 #include "services/ledger_id.h"
 
@@ -12,7 +13,6 @@
 
 class QComboBox;
 class QListWidget;
-class AnnouncedReload;
 class QListWidgetItem;
 class QNetworkReply;
 class QPushButton;
@@ -62,6 +62,10 @@ public:
     void on_edit_ledger();
     void on_delete_ledger();
 
+    // ledger_changed() is being emitted by a reload that follows a change of the ledgers (its
+    // ledger kept, or "账户汇总" when it is gone), not by the user's choice.
+    bool choosing_after_change() const { return choosing_after_change_; }
+
 signals:
     void ledger_changed(services::OptionalLedgerId ledger_id);
 
@@ -75,6 +79,7 @@ private:
     // The combo (keeping the chosen ledger while it exists) and the management list, after the
     // change of `announced`.
     void reload_lists(const std::shared_ptr<AnnouncedReload> &announced);
+    bool choosing_after_change_ = false;
     void on_ledger_item_clicked(QListWidgetItem *item);
     // The combo's entries from a reply (ending on `keep` while listed), and the management list's.
     void fill_combo(const QList<services::LedgerEntry> &rows, services::OptionalLedgerId keep);
@@ -94,7 +99,8 @@ private:
     RequestGeneration combo_generation_;
     QPointer<QNetworkReply> combo_load_; // its load in flight
     RequestGeneration list_generation_;
-    QPointer<QNetworkReply> list_load_; // its load in flight
+    QPointer<QNetworkReply> list_load_;      // its load in flight
+    AnnouncedReload::LoadSlot lists_reload_; // the change reloads the lists' load belongs to
 
     // "编辑" and "删除" of the management dialog for the highlighted ledger (LedgerPending).
     void offer_ledger_changes();

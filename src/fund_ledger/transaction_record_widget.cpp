@@ -7,6 +7,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
+#include "fund_ledger/view_notice.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -231,16 +232,21 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         return QStringLiteral("查询交易记录") +
                page_text(page, reply_page_count ? reply_page_count : page_count) + QStringLiteral("完成.");
     };
-    // A reload that follows a change tells its failure once for the change, in the change's box.
-    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    // A reload that follows a change tells its failure once for the change, in the change's box
+    // or, after that box, in place of the rows; one that replaces it takes it on (page_reload_).
+    const std::shared_ptr<AnnouncedReload::Load> reload = page_reload_.next(announced);
     auto failed = [this, generation, done, reload](const services::Failure &failure) {
         if (generation != paging.generation())
             return;
         emit status_bar_text_changed(done());
         if (!paging.page_failed(generation))
             return;
-        if (!reload->failed(this, failure.text))
+        const bool marked = ViewNotice::shown_on(transaction_tree) != nullptr;
+        const bool told = reload->failed(this, failure.text);
+        if (!told)
             MsgBox::error_box(this, failure.text);
+        if ((told || marked) && transaction_tree->topLevelItemCount() == 0)
+            ViewNotice::of(transaction_tree)->show_reload_failed();
         emit status_bar_text_changed(failure.text);
     };
     // One page is in flight at a time: a page still under way here belongs to a load that reload()
@@ -255,6 +261,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             if (answer.empty) {
                 emit status_bar_text_changed(done());
                 paging.page_arrived(generation, answer.page, paging.page_count());
+                ViewNotice::of(transaction_tree)->clear();
                 reload->back();
                 return;
             }
@@ -274,6 +281,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             if (!fund_combo_filled_)
                 fill_fund_combo(answer.rows);
             update_transaction_table(answer.rows);
+            ViewNotice::of(transaction_tree)->clear();
             // One line for the rows of this load so far that hold values of the wrong kind.
             unreadable_rows_ += unreadable_rows(answer.rows);
             if (unreadable_rows_ > 0)
@@ -381,7 +389,7 @@ void TransactionRecordWidget::on_modify(const services::LedgerTransaction &recor
     if (!dialog)
         return;
     const int result = dialog->exec();
-    // After a change the reload is the change's: the change's box waits for it and tells both.
+    // After a change the reload is the change's: the change's box tells both.
     auto *change = qobject_cast<LedgerChangeDialog *>(dialog.get());
     const std::shared_ptr<AnnouncedReload> announced = change ? change->closing_reload() : nullptr;
     dialog.reset();
@@ -398,6 +406,10 @@ void TransactionRecordWidget::on_delete(const services::LedgerTransaction &recor
 
 void TransactionRecordWidget::reload_after_change(const std::shared_ptr<AnnouncedReload> &announced)
 {
+    // The rows from before the change are gone (refresh() empties the list): until the new ones
+    // are read the list says they are coming.
+    if (ledger_id)
+        ViewNotice::of(transaction_tree)->show_loading();
     refresh(announced);
     if (ledger_id)
         emit ledger_data_changed(*ledger_id);

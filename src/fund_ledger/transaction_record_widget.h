@@ -73,7 +73,8 @@ private:
     void on_type_changed(int index);
     void on_table_vscroll_bar_value_changed(int value);
 
-    QPointer<QNetworkReply> page_load_; // the page in flight
+    QPointer<QNetworkReply> page_load_;     // the page in flight
+    AnnouncedReload::LoadSlot page_reload_; // the change reloads it belongs to
     // Rows of the current load that hold values of the wrong kind.
     qsizetype unreadable_rows_ = 0;
     // The fund filter holds only "全部" until a page of a refresh fills it.

@@ -144,7 +144,12 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
             if (shared->again)
                 shared->again();
         },
-        shared->again_context);
+        shared->again_context,
+        [texts, shared](const net::ReplyResult &reply, bool cut) {
+            net::ReplyResult result = reply;
+            if (shared->late_stored && judge(result, texts, cut) == Outcome::Done)
+                shared->late_stored();
+        });
 }
 
 // The check of the dialogs' reads: the network error and `code`, as for the changes; `data`

@@ -92,6 +92,9 @@ struct ChangeHandlers
     Handler<Unknown> unknown;
     FailureHandler failed;
     DoneHandler late;
+    // Runs just before `late` where the request's reply, heard after all, says the change was
+    // stored.
+    DoneHandler late_stored;
     DoneHandler again;
     QObject *again_context = nullptr;
 };

@@ -26,7 +26,8 @@ ChangeEnding change_ending(const net::ReplyResult &result, bool unreadable)
 QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObject *context,
                                  std::function<void(const net::ReplyResult &result, bool cut)> end,
                                  DoneHandler told, DoneHandler late, DoneHandler again,
-                                 QObject *again_context)
+                                 QObject *again_context,
+                                 std::function<void(const net::ReplyResult &result, bool cut)> late_end)
 {
     // The transfer keeps the client's own limit; told_after_ms only tells the caller.
     endpoint.timeout_ms = -1;
@@ -38,9 +39,11 @@ QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObj
     auto heard = std::make_shared<Heard>();
     QPointer<QObject> recheck_context(again_context ? again_context : context);
     auto ended = [heard, end = std::move(end), late = std::move(late), again = std::move(again),
-                  recheck_context](const net::ReplyResult &result) {
+                  late_end = std::move(late_end), recheck_context](const net::ReplyResult &result) {
         const bool cut = net::timed_out(heard->reply) || result.transfer == net::Transfer::TimedOut;
         if (heard->told) {
+            if (late_end)
+                late_end(result, cut);
             if (late)
                 late();
         } else if (end) {

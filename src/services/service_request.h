@@ -61,10 +61,13 @@ Failure failure_of(const net::ReplyResult &result);
 // Where the limit cut the request (told before or not), `again` runs once recheck_after_cut_ms()
 // later, while `again_context` (`context` when null) lives: the service may have acted since.
 // The change goes out once: nothing is sent again. How `end` judges its result: change_ending().
+// Where given, `late_end` gets the result of a request told of (and whether the limit cut it) just
+// before `late` runs, so the caller can say what became of the change after all.
 QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObject *context,
                                  std::function<void(const net::ReplyResult &result, bool cut)> end,
                                  DoneHandler told, DoneHandler late, DoneHandler again = {},
-                                 QObject *again_context = nullptr);
+                                 QObject *again_context = nullptr,
+                                 std::function<void(const net::ReplyResult &result, bool cut)> late_end = {});
 
 // How a change ended, by the one rule of every change path: it failed only when it cannot have
 // reached the service or a whole reply refuses it; it is unknown when it was timed out, cut after

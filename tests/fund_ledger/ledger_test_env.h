@@ -11,6 +11,7 @@
 
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include <QDialogButtonBox>
@@ -36,9 +37,14 @@ public:
                             .id;
         });
         LedgerChangeDialog::set_request_timeout_ms(600);
+        // A change's box waits for its reload longer than the program does: the tests that judge
+        // what the box says of a reload that is quick by design get the same box on a loaded
+        // machine. The tests of the wait itself set the program's own.
+        AnnouncedReload::set_answer_wait_ms(3000);
     }
     ~LedgerTestEnv()
     {
+        AnnouncedReload::set_answer_wait_ms(AnnouncedReload::default_answer_wait_ms);
         LedgerChangeDialog::set_request_timeout_ms(10000);
         TokenManager::instance().set_token(QString());
     }

@@ -15,6 +15,7 @@
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
+#include "fund_ledger/view_notice.h"
 #include "services/ledger_changes.h"
 #include "services/ledger_id.h"
 
@@ -62,6 +63,7 @@ private slots:
     void delete_ledger_data();
     void delete_ledger();
     void delete_ledger_failed_reload_told_once();
+    void ledger_deleted_summary_fails_on_its_page();
     void records_page_by_page();
     void records_filters_and_query_order();
     void records_superseded_reply_dropped();
@@ -442,6 +444,43 @@ void TestFundLedgerPage::delete_ledger_failed_reload_told_once()
     QCOMPARE(told, QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: 加载账本失败: "
                                               "连接在应答前被关闭, 请稍后刷新核对")});
     QVERIFY(!boxes_up.stacked());
+}
+
+// The chosen ledger deleted from "账本管理" on the ledger page: the selector goes back to "账户汇总"
+// on its own, and the summary it loads then fails. That load is the program's: the page says so
+// (its status line, "重新载入失败, 请刷新" over its list), and the only box is the deletion's.
+void TestFundLedgerPage::ledger_deleted_summary_fails_on_its_page()
+{
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    LedgerSelectorWidget *selector = ledger_page->ledger_selector;
+    AccountSummaryWidget *summary = ledger_page->account_summary_widget;
+    QSignalSpy status(summary, &BasicWidget::status_bar_text_changed);
+    const QString funds = QStringLiteral("/fund_ledger/user/%1/ledgers-with-holdings").arg(env->user.id);
+    const int asked = env->service->request_count(funds);
+    when_modal(this, QStringLiteral("账本管理"), [&](QDialog *dialog) {
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        QVERIFY(
+            QTest::qWaitFor([&]() { return selector->ledger_list && selector->ledger_list->count() == 1; }));
+        env->service->set_reply(funds, 500, R"({"code":500,"message":"boom"})");
+        selector->ledger_list->setCurrentRow(0);
+        env->boxes.answer(QMessageBox::Yes);
+        selector->btn_delete->click();
+        QVERIFY(QTest::qWaitFor([&]() { return env->service->request_count(funds) > asked; }));
+        QVERIFY(QTest::qWaitFor([&]() {
+            for (const QList<QVariant> &arguments : std::as_const(status))
+                if (arguments.at(0).toString().contains(QStringLiteral("失败")))
+                    return true;
+            return false;
+        }));
+    });
+    QTest::mouseClick(selector->btn_manage, Qt::LeftButton);
+    QCOMPARE(ledger_page->main_stack->currentIndex(), 0); // "账户汇总"
+    QCOMPARE(env->boxes.texts(), (QStringList{env->boxes.texts().first(), QStringLiteral("账本删除成功")}));
+    QVERIFY(ViewNotice::shown_on(summary->funds_table));
+    QCOMPARE(ViewNotice::shown_on(summary->funds_table)->text(), ViewNotice::reload_failed_text());
+    QCOMPARE(summary->funds_table->topLevelItemCount(), 0);
 }
 
 void TestFundLedgerPage::records_page_by_page()

@@ -64,6 +64,7 @@ private slots:
     void change_outlives_its_dialogs_data();
     void creation_without_id_data();
     void creation_without_id();
+    void group_made_assignment_cut();
     void failed_reload_told_once_data();
     void failed_reload_told_once();
     void change_outlives_its_dialogs();
@@ -1027,6 +1028,36 @@ void TestGroupDialogs::creation_without_id()
         made += request.method == "POST" ? 1 : 0;
     QCOMPARE(made, 1);
     QCOMPARE(env->service->request_count(assign_path(h1)), 0);
+}
+
+// "管理分组" -> "新增组合" where the service creates the group but the assignment of its fund is cut
+// after the service stored it: the box says that the outcome is unknown and that the group itself
+// was created.
+void TestGroupDialogs::group_made_assignment_cut()
+{
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    bool closed = false;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 8000);
+        when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
+            end_later(dialog);
+            QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
+            fill_new_group(dialog, {0});
+            env->service->set_drop_after_route(assign_path(h1));
+            QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+            QTRY_VERIFY(!dialog->isVisible());
+            closed = true;
+        });
+        QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        QTRY_COMPARE(env->boxes.count(), 1);
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(closed);
+    QCOMPARE(env->boxes.texts(),
+             QStringList{QStringLiteral("组合已创建; 添加基金到组合: ") + services::cut_change_text()});
+    QVERIFY(group_of(h1) > 0);
 }
 
 // The reloads that follow a group change of unknown outcome fail too (the path they read is the

@@ -11,6 +11,8 @@ namespace {
 
 const QString reloaded_clause = QStringLiteral("已重新载入, 请核对");
 
+int answer_wait = AnnouncedReload::default_answer_wait_ms;
+
 // A failure text without its closing full stop, so that more can follow it.
 QString without_stop(QString text)
 {
@@ -36,6 +38,25 @@ void AnnouncedReload::reload_ran()
         tell_later();
 }
 
+std::shared_ptr<AnnouncedReload> AnnouncedReload::unasked()
+{
+    auto announced = std::make_shared<AnnouncedReload>();
+    // As if its box had been shown: a failure of its loads goes to their page only.
+    announced->told_ = true;
+    announced->failure_told_ = true;
+    return announced;
+}
+
+int AnnouncedReload::answer_wait_ms()
+{
+    return answer_wait;
+}
+
+void AnnouncedReload::set_answer_wait_ms(int wait_ms)
+{
+    answer_wait = wait_ms;
+}
+
 AnnouncedReload::Reload AnnouncedReload::plain(std::function<void()> reload)
 {
     if (!reload)
@@ -54,7 +75,38 @@ void AnnouncedReload::tell_change(QWidget *page, const QString &text, Box box)
     for (QWidget *widget = page; widget; widget = widget->parentWidget())
         pages_.append(widget);
     unparented_ = page == nullptr;
+    start_waiting();
     tell_later();
+}
+
+void AnnouncedReload::start_waiting()
+{
+    if (waiting_)
+        return;
+    waiting_ = true;
+    QTimer::singleShot(answer_wait, QCoreApplication::instance(), [self = shared_from_this()] {
+        self->waited_ = true;
+        self->tell_if_due();
+    });
+}
+
+void AnnouncedReload::when_back(std::function<void(bool failed)> step)
+{
+    when_back_.append(std::move(step));
+    if (pending_ == 0)
+        run_when_back();
+}
+
+void AnnouncedReload::run_when_back()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = shared_from_this()] {
+        if (self->pending_ > 0)
+            return;
+        const QList<std::function<void(bool)>> steps = std::exchange(self->when_back_, {});
+        const bool failed = std::exchange(self->failed_meanwhile_, false);
+        for (const std::function<void(bool)> &step : steps)
+            step(failed);
+    });
 }
 
 void AnnouncedReload::hold()
@@ -93,16 +145,34 @@ QString AnnouncedReload::with_failed_reload(const QString &change, const QString
            QStringLiteral(", 请稍后刷新");
 }
 
+QString AnnouncedReload::with_reload_under_way(const QString &change)
+{
+    if (change.contains(reloaded_clause)) {
+        QString text = change;
+        return text.replace(reloaded_clause, QStringLiteral("正在重新载入, 载入后请在页面上核对"));
+    }
+    if (change == stored_text())
+        return change + QStringLiteral("; 正在重新载入, 结果会显示在页面上");
+    return change;
+}
+
 std::shared_ptr<AnnouncedReload::Load>
 AnnouncedReload::load(const std::shared_ptr<AnnouncedReload> &announced)
 {
     return std::make_shared<Load>(announced);
 }
 
-AnnouncedReload::Load::Load(std::shared_ptr<AnnouncedReload> announced) : announced_(std::move(announced))
+AnnouncedReload::Load::Load(std::shared_ptr<AnnouncedReload> announced,
+                            QList<std::shared_ptr<AnnouncedReload>> replaced)
 {
-    if (announced_)
-        ++announced_->pending_;
+    if (announced)
+        announced_.append(std::move(announced));
+    for (std::shared_ptr<AnnouncedReload> &other : replaced) {
+        if (other && !announced_.contains(other))
+            announced_.append(std::move(other));
+    }
+    for (const std::shared_ptr<AnnouncedReload> &each : std::as_const(announced_))
+        ++each->pending_;
 }
 
 AnnouncedReload::Load::~Load()
@@ -110,43 +180,60 @@ AnnouncedReload::Load::~Load()
     back();
 }
 
+std::shared_ptr<AnnouncedReload> AnnouncedReload::Load::announced() const
+{
+    return announced_.isEmpty() ? nullptr : announced_.first();
+}
+
 void AnnouncedReload::Load::back()
 {
-    if (ended_ || !announced_)
+    if (ended_ || announced_.isEmpty())
         return;
     ended_ = true;
-    announced_->load_ended();
+    for (const std::shared_ptr<AnnouncedReload> &each : std::as_const(announced_))
+        each->load_ended();
 }
 
 bool AnnouncedReload::Load::failed(QWidget *page, const QString &text)
 {
-    if (!announced_)
+    if (announced_.isEmpty())
         return false;
-    if (!ended_)
-        announced_->load_failed(page, text);
+    if (!ended_) {
+        for (const std::shared_ptr<AnnouncedReload> &each : std::as_const(announced_))
+            each->load_failed(page, text);
+    }
     back();
     return true;
+}
+
+std::shared_ptr<AnnouncedReload::Load>
+AnnouncedReload::LoadSlot::next(const std::shared_ptr<AnnouncedReload> &announced)
+{
+    QList<std::shared_ptr<AnnouncedReload>> replaced;
+    if (const std::shared_ptr<Load> previous = current_.lock(); previous && !previous->ended_)
+        replaced = previous->announced_;
+    auto load = std::make_shared<Load>(announced, std::move(replaced));
+    current_ = load;
+    return load;
 }
 
 void AnnouncedReload::load_ended()
 {
     --pending_;
-    if (pending_ == 0)
+    if (pending_ == 0) {
         tell_later();
+        if (!when_back_.isEmpty())
+            run_when_back();
+    }
 }
 
 void AnnouncedReload::load_failed(QWidget *page, const QString &text)
 {
-    if (failure_told_)
+    failed_meanwhile_ = true;
+    // Once the change's box was shown (a reload still under way then, the change's end after its
+    // time-out, the look after a cut), the page that failed to reload says so itself.
+    if (failure_told_ || told_)
         return;
-    if (told_) {
-        // A later reload (the change's end after its time-out, the look after a cut): the change's
-        // box has been shown, so its failure is told once on its own.
-        failure_told_ = true;
-        QWidget *told_on = this->page();
-        tell_unknown_outcome(told_on ? told_on : page, text);
-        return;
-    }
     if (failure_.isEmpty()) {
         failure_ = text;
         failure_page_ = page;
@@ -155,13 +242,12 @@ void AnnouncedReload::load_failed(QWidget *page, const QString &text)
 
 void AnnouncedReload::tell_later()
 {
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [self = shared_from_this()] { self->tell_if_back(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = shared_from_this()] { self->tell_if_due(); });
 }
 
-void AnnouncedReload::tell_if_back()
+void AnnouncedReload::tell_if_due()
 {
-    if (told_ || pending_ > 0)
+    if (told_ || (pending_ > 0 && !(has_text_ && waited_)))
         return;
     // The dialog closing on the change has not returned to its opener, whose reload is to come.
     if (held_ && !ran_)
@@ -182,7 +268,19 @@ void AnnouncedReload::tell_if_back()
             tell_unknown_outcome(page(), with_failed_reload(text_, failure_));
         return;
     }
-    if (box_ && (page() || unparented_))
+    if (!page() && !unparented_)
+        return;
+    if (pending_ > 0) {
+        // Its answer has come and the reload is still under way: the change is told now, the
+        // reload's end shows on the page.
+        const QString text = with_reload_under_way(text_);
+        if (box_)
+            box_(page(), text);
+        else
+            tell_unknown_outcome(page(), text);
+        return;
+    }
+    if (box_)
         box_(page(), text_);
 }
 

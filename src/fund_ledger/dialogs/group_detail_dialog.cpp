@@ -6,6 +6,7 @@
 #include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 #include "fund_ledger/ledger_pending.h"
+#include "fund_ledger/view_notice.h"
 #include "services/ledger_changes.h"
 
 #include <QFont>
@@ -126,7 +127,8 @@ void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload>
     // The load it replaces is aborted (a hung one frees its connection); a change in flight is
     // never touched.
     const int generation = generation_.supersede(load_);
-    const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
+    // It takes on the change's reload of the load it replaces (detail_reload_).
+    const std::shared_ptr<AnnouncedReload::Load> reload = detail_reload_.next(announced);
     load_ = services::fetch_holding_group(
         group_id, this,
         [this, generation, reload](const services::HoldingGroup &group) {
@@ -140,6 +142,8 @@ void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload>
                 return;
             if (!reload->failed(this, failure.text))
                 warn(failure.text);
+            else
+                ViewNotice::of(fund_list)->show_reload_failed();
         });
 }
 
@@ -159,6 +163,7 @@ void GroupDetailDialog::show_group(const services::HoldingGroup &data)
 
     fund_list->setUpdatesEnabled(false);
     fund_list->clear();
+    ViewNotice::of(fund_list)->clear();
     for (const services::GroupHolding &entry : data.holdings) {
         auto *item = new QListWidgetItem(entry.fund_code + QStringLiteral(" - ") + entry.fund_abbr);
         item->setData(HoldingIdRole, entry.id ? QVariant(qlonglong(*entry.id)) : QVariant());

@@ -63,7 +63,7 @@ private:
     void remove_asset(qlonglong holding_id);
     void dissolve_group();
     // Sends one change; on success `then` (the reload, or the close, of the change) and `done_text`
-    // in a "成功" box once that reload has come back; `unknown` when the outcome is unknown
+    // in a "成功" box with that reload (AnnouncedReload::tell_change); `unknown` when the outcome is unknown
     // (services/ledger_changes), a "提示" warning with the failure otherwise.
     void send_group_change(ChangeCall call, const QString &done_text, AnnouncedReload::Reload then,
                            services::Handler<QString> unknown);
@@ -75,5 +75,6 @@ private:
     void warn(const QString &text);
 
     RequestGeneration generation_;
-    QPointer<QNetworkReply> load_; // the group's load in flight
+    QPointer<QNetworkReply> load_;            // the group's load in flight
+    AnnouncedReload::LoadSlot detail_reload_; // the change reloads it belongs to
 };

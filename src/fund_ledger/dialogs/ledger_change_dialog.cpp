@@ -1,5 +1,6 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
+#include "components/basic_widget.h"
 #include "components/followed_funds_settle.h"
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <utility>
 
 LedgerChangeDialog::ChangeWatch::ChangeWatch(LedgerChangeDialog *dialog_)
     : dialog(dialog_), owners(dialog_->owners()), failure_box(dialog_->failure_box_)
@@ -47,6 +50,13 @@ void LedgerChangeDialog::reject()
 QString LedgerChangeDialog::closed_in_flight_text()
 {
     return QStringLiteral("更改已发送, 关闭窗口不会撤销它; 结果会显示在页面上");
+}
+
+QString LedgerChangeDialog::stored_late_text(bool reload_failed)
+{
+    const QString stored = QStringLiteral("服务已保存此更改 (应答在超时之后到达)");
+    return reload_failed ? stored + QStringLiteral("; 重新载入失败, 请刷新")
+                         : stored + QStringLiteral(", 已重新载入");
 }
 
 void LedgerChangeDialog::set_reload_after_close(AnnouncedReload::Reload reload)
@@ -178,6 +188,7 @@ services::ChangeHandlers LedgerChangeDialog::follow(ChangeWatch *watch, services
         if (unknown)
             unknown(told);
     };
+    handlers.late_stored = [watch] { watch->stored_late = true; };
     handlers.late = [watch] { heard_late(watch); };
     // Cut by the transfer's limit: the view is loaded once more later, as the service may still
     // store the change; the watch is gone by then, so the page keeps the timer.
@@ -211,6 +222,15 @@ void LedgerChangeDialog::heard_late(ChangeWatch *watch)
         AnnouncedReload::run(watch->announced, dialog->late_reload_);
     else
         AnnouncedReload::run(watch->announced, watch->owners.nearest_reload());
+    // Its box said the outcome was unknown: the page's status line says that it was stored once
+    // the page shows it (the reload's own texts come first).
+    if (std::exchange(watch->stored_late, false)) {
+        const QPointer<BasicWidget> page = qobject_cast<BasicWidget *>(watch->owners.page());
+        watch->announced->when_back([page](bool failed) {
+            if (page)
+                emit page->status_bar_text_changed(stored_late_text(failed));
+        });
+    }
     if (watch->settled && watch->still_open == 0)
         watch->deleteLater();
 }
@@ -236,7 +256,7 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
         else
             MsgBox::error_box(parent, text);
     }
-    // What became of the change is told once its reload has come back, with that reload.
+    // What became of the change is told with its reload (AnnouncedReload::tell_change).
     if (!outcome.unknown.isEmpty())
         watch->announced->tell_change(parent, outcome.unknown, AnnouncedReload::unknown_box());
     else if (outcome.stored)

@@ -38,9 +38,12 @@ class QNetworkReply;
 // still open; else the nearest opener's), so a change the service stored late shows where the user
 // is sent to check it; where the limit cut it, once more services::recheck_after_cut_ms() later.
 //
-// Every reload that follows a change runs under the change's AnnouncedReload, and the change's box
-// waits for it: it says what became of the change and, in the same box, what became of the reload
-// (a stored change without a box of its own says nothing unless its reload fails).
+// Every reload that follows a change runs under the change's AnnouncedReload. The change's box comes
+// with its answer, waiting for the reload only a moment (AnnouncedReload::answer_wait_ms()): it says
+// what became of the change and, where the reload has ended by then, what became of the reload, else
+// that it is under way; the reload's end shows on the page. A stored change without a box of its own
+// says nothing when its reload came back in that moment. A change told as of unknown outcome that
+// the service stored after all says so on the page's status line once its late reload is back.
 //
 // The reply is judged by services/ledger_changes: the change counts as done only when the reply
 // says so (the default is then accept()); a reply whose outcome is unknown (an unreadable 2xx, or
@@ -74,6 +77,11 @@ public:
     // "更改已发送, 关闭窗口不会撤销它; 结果会显示在页面上"
     static QString closed_in_flight_text();
 
+    // The page's status line once a change told as of unknown outcome turned out stored after all
+    // and its reload has come back: "服务已保存此更改 (应答在超时之后到达), 已重新载入", or, where
+    // that reload failed, "...; 重新载入失败, 请刷新".
+    static QString stored_late_text(bool reload_failed);
+
     // What the opener does when a change left in flight by closing the dialog turns out stored, or
     // of unknown outcome, and when a change told as timed out ends after the dialog has closed:
     // usually its reload. Set before exec(); it runs only while the dialog's parent lives.
@@ -88,8 +96,8 @@ public:
     ChangeOwners owners() const;
 
     // After the dialog closed on a change (stored, or of unknown outcome): the change's reloads,
-    // which the opener's reload after exec() joins (AnnouncedReload::run), so the change's box waits
-    // for it and tells what became of both. Null otherwise.
+    // which the opener's reload after exec() joins (AnnouncedReload::run), so the change's box tells
+    // what became of both. Null otherwise.
     std::shared_ptr<AnnouncedReload> closing_reload() const { return closing_reload_; }
 
     // The item the dialog's change changes: from its sending until its outcome is known the change
@@ -125,7 +133,7 @@ protected:
                      services::FailureHandler on_failure = {}, services::Handler<QString> on_unknown = {});
 
     // The end of a change whose outcome is unknown: accept() (the opener reloads) and one box with
-    // `text` on the opener once that reload has come back (AnnouncedReload::tell_change).
+    // `text` on the opener with that reload (AnnouncedReload::tell_change).
     void close_after_unknown(const QString &text);
 
     // The reloads of the change in flight (or of the last one ended): a dialog that tells its own
@@ -161,6 +169,8 @@ protected:
         FailureBox failure_box;
         // Requests told as timed out that are still heard: the watch stays until they end.
         int still_open = 0;
+        // One of them was stored after all (its reply came after the box of its unknown outcome).
+        bool stored_late = false;
         bool settled = false;
     };
 
@@ -191,9 +201,9 @@ protected:
 
     // The end of a batch the dialog still waits for (after settle() returned it): each failure in
     // `warn`, and then, where others of the batch have an unknown outcome, a reload (the opener's
-    // and the dialog's own) and that outcome in `warn` too once it has come back; else an unknown
-    // outcome closes the dialog (close_after_unknown); else accept() and `success` in an information
-    // box ("成功") on the opener once its reload has come back.
+    // and the dialog's own) and that outcome in `warn` too with it; else an unknown outcome closes
+    // the dialog (close_after_unknown); else accept() and `success` in an information box ("成功")
+    // on the opener with its reload (AnnouncedReload::tell_change).
     void finish_batch(const Outcome &outcome, const std::function<void(const QString &)> &warn,
                       const QString &success);
 

@@ -54,6 +54,11 @@ QString NewGroupDialog::unassigned_group_text()
         "组合已创建, 但服务的应答没有给出组合编号, 所选基金未能加入组合; 已重新载入, 请核对");
 }
 
+QString NewGroupDialog::created_with_unknown_assignment_text(const QString &unknown)
+{
+    return QStringLiteral("组合已创建; 添加基金到组合: ") + unknown;
+}
+
 void NewGroupDialog::warn(const QString &text)
 {
     group_assignment::warn(this, text);
@@ -173,8 +178,12 @@ void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglon
 void NewGroupDialog::end_assignment(ChangeWatch *watch, bool group_made,
                                     const group_assignment::Assigned &result)
 {
-    // A group made by this change is stored whatever became of its funds: the opener reloads.
-    const Outcome outcome{group_made || !result.assigned.isEmpty(), result.unknown_text, result.failures};
+    // A group made by this change is stored whatever became of its funds: the opener reloads, and
+    // a box that says the assignment's outcome is unknown says that the group was made.
+    const QString unknown = group_made && !result.unknown_text.isEmpty()
+                                ? created_with_unknown_assignment_text(result.unknown_text)
+                                : result.unknown_text;
+    const Outcome outcome{group_made || !result.assigned.isEmpty(), unknown, result.failures};
     auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, outcome));
     if (!dialog)
         return; // closed meanwhile: the opener has reloaded

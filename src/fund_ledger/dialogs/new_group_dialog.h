@@ -40,6 +40,9 @@ public:
     // What a creation answered as done but without the new group's id tells: the group is stored,
     // the chosen funds are not in it.
     static QString unassigned_group_text();
+    // The group was created but what became of (some of) its funds' assignment is unknown
+    // (`unknown` tells it): "组合已创建; 添加基金到组合: <unknown>".
+    static QString created_with_unknown_assignment_text(const QString &unknown);
 
 private:
     void init_ui();
