@@ -2,12 +2,22 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QRect>
+
+#include <algorithm>
+
+namespace {
+
+const char *const notice_name = "view_notice";
+
+} // namespace
 
 ViewNotice::ViewNotice(QWidget *view)
     : QLabel(view), view_(view), area_(qobject_cast<QAbstractScrollArea *>(view))
 {
-    setObjectName(QStringLiteral("view_notice"));
+    setObjectName(QLatin1String(notice_name));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
@@ -20,6 +30,21 @@ ViewNotice::ViewNotice(QWidget *view)
     if (area_)
         area_->viewport()->installEventFilter(this);
     hide();
+}
+
+ViewNotice *ViewNotice::of(QWidget *view)
+{
+    if (ViewNotice *notice =
+            view->findChild<ViewNotice *>(QLatin1String(notice_name), Qt::FindDirectChildrenOnly))
+        return notice;
+    return new ViewNotice(view);
+}
+
+ViewNotice *ViewNotice::shown_on(QWidget *view)
+{
+    ViewNotice *notice =
+        view->findChild<ViewNotice *>(QLatin1String(notice_name), Qt::FindDirectChildrenOnly);
+    return notice && !notice->isHidden() ? notice : nullptr;
 }
 
 QString ViewNotice::loading_text()
@@ -43,14 +68,28 @@ void ViewNotice::show_loading(const QString &text)
     set_state(State::Loading, text);
 }
 
+void ViewNotice::show_outdated()
+{
+    setCursor(Qt::ArrowCursor);
+    set_state(State::Outdated, loading_text());
+}
+
 void ViewNotice::show_failed(const QString &heading, const QString &reason)
 {
     QString text = heading;
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
-    text += QStringLiteral("\n(点击此处重新载入)");
-    setCursor(Qt::PointingHandCursor);
+    // A click loads again only where a reload listens; elsewhere the page's own 刷新 does.
+    const bool reloads = isSignalConnected(QMetaMethod::fromSignal(&ViewNotice::reload_requested));
+    if (reloads)
+        text += QStringLiteral("\n(点击此处重新载入)");
+    setCursor(reloads ? Qt::PointingHandCursor : Qt::ArrowCursor);
     set_state(State::Failed, text);
+}
+
+void ViewNotice::show_reload_failed()
+{
+    show_failed(reload_failed_text());
 }
 
 void ViewNotice::clear()
@@ -70,7 +109,10 @@ void ViewNotice::set_state(State state, const QString &text)
 
 void ViewNotice::cover()
 {
-    setGeometry(area_ ? area_->viewport()->geometry() : view_->rect());
+    QRect area = area_ ? area_->viewport()->geometry() : view_->rect();
+    if (state_ == State::Outdated)
+        area.setHeight(std::min(area.height(), fontMetrics().height() + 2 * 12 + 4));
+    setGeometry(area);
 }
 
 bool ViewNotice::eventFilter(QObject *watched, QEvent *event)
@@ -80,10 +122,20 @@ bool ViewNotice::eventFilter(QObject *watched, QEvent *event)
     return QLabel::eventFilter(watched, event);
 }
 
+void ViewNotice::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
 void ViewNotice::mouseReleaseEvent(QMouseEvent *event)
 {
-    QLabel::mouseReleaseEvent(event);
+    event->accept();
     if (state_ == State::Failed && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint()))
         emit reload_requested();
+}
+
+void ViewNotice::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
 }

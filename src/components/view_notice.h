@@ -11,22 +11,33 @@ class QWidget;
 
 // A notice laid over a view in place of the figures it has not got: "载入中…" while its load
 // runs, or the failure of its last load with a way to load again (a click on the notice asks for
-// it). It covers the view (a scroll area's viewport, so it never scrolls with the rows) and
-// follows its size; hidden, it leaves the view as it is.
+// it, where somebody listens). It covers the view (a scroll area's viewport, so it never scrolls
+// with the rows) and follows its size; hidden, it leaves the view as it is. A view whose rows are
+// outdated by a change while their reload runs is marked by a strip across its top instead
+// (show_outdated()): the rows below stay usable, so a row chosen meanwhile stays chosen. Clicks on
+// the notice reach no row below it.
 class ViewNotice : public QLabel
 {
     Q_OBJECT
 
 public:
-    enum class State { None, Loading, Failed };
+    enum class State { None, Loading, Outdated, Failed };
 
     explicit ViewNotice(QWidget *view);
 
+    // The notice of `view` (made the first time), and the one showing on it (else null).
+    static ViewNotice *of(QWidget *view);
+    static ViewNotice *shown_on(QWidget *view);
+
     // The view's figures are on their way (`text`, "载入中…" by default).
     void show_loading(const QString &text = loading_text());
+    // The view's rows are outdated by a change and its reload runs: "载入中…" across its top.
+    void show_outdated();
     // The view's load failed: `heading` ("载入失败, 请刷新"), the failure's own text under it, and
-    // the line that says a click loads again.
+    // (where a reload listens) the line that says a click loads again.
     void show_failed(const QString &heading, const QString &reason = QString());
+    // The view's reload failed: show_failed(reload_failed_text()).
+    void show_reload_failed();
     // The view shows its own figures again.
     void clear();
 
@@ -42,7 +53,9 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void set_state(State state, const QString &text);

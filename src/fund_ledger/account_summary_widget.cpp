@@ -9,7 +9,7 @@
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
-#include "fund_ledger/view_notice.h"
+#include "components/view_notice.h"
 #include "options/option_config.h"
 #include "services/content_type.h"
 

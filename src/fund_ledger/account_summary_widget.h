@@ -46,7 +46,7 @@ public:
     // The reload after a change made elsewhere (see above).
     void refresh_after_change();
     // A change made elsewhere has made the figures outdated: they are cleared ("--", the list and
-    // the chart under their "载入中..." sign) until the next load reads them.
+    // the chart under their "载入中…" sign) until the next load reads them.
     void mark_outdated();
 
     // One record per fund row of the tree.

@@ -142,7 +142,7 @@ void FundLedgerWidget::init_ui()
         holding_widget, [this] { holding_widget->refresh(); },
         [this] { holding_widget->refresh(AnnouncedReload::unasked()); });
     page_followers_[1] = new LedgerChangeFollower(
-        profit_widget, [this] { profit_widget->refresh(); }, [this] { profit_widget->refresh(); });
+        profit_widget, [this] { profit_widget->refresh(); }, [this] { profit_widget->refresh_unasked(); });
     page_followers_[2] = new LedgerChangeFollower(
         transaction_widget, [this] { transaction_widget->refresh(); },
         [this] { transaction_widget->refresh(AnnouncedReload::unasked()); });

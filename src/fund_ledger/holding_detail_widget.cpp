@@ -4,7 +4,7 @@
 #include "components/fund_archive_lookup.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/summary_item_widget.h"
-#include "fund_ledger/view_notice.h"
+#include "components/view_notice.h"
 #include "services/content_type.h"
 
 #include <QComboBox>
@@ -270,7 +270,7 @@ void HoldingDetailWidget::show_reload_failed()
 void HoldingDetailWidget::mark_outdated()
 {
     show_no_totals();
-    ViewNotice::of(holding_tree)->show_loading();
+    ViewNotice::of(holding_tree)->show_outdated();
 }
 
 void HoldingDetailWidget::clear_views()

@@ -41,7 +41,7 @@ class SummaryItemWidget;
 // stale cache (the category view loads the holdings again, showing no other view's rows meanwhile).
 // Every reload keeps the selected holding while the ledger still holds it. A reload that follows a
 // change hands the change's AnnouncedReload to each load it sends: from the change's answer the
-// tiles read "--" and the tree is marked "载入中..." until the reload is read; a load that fails is
+// tiles read "--" and the tree is marked "载入中…" until the reload is read; a load that fails is
 // told with the change, or after the change's box on the page (the status line and "重新载入失败,
 // 请刷新" in place of the tree), and the page then shows no figure of its own as current.
 class HoldingDetailWidget : public BasicWidget

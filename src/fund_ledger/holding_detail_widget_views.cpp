@@ -6,7 +6,7 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
-#include "fund_ledger/view_notice.h"
+#include "components/view_notice.h"
 #include "services/content_type.h"
 
 #include <QComboBox>

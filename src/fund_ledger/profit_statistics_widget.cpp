@@ -336,7 +336,26 @@ void ProfitStatisticsWidget::refresh()
 {
     if (!has_ledger())
         return;
+    set_unasked(false);
     load_tab(tab_widget->currentIndex(), true);
+}
+
+void ProfitStatisticsWidget::refresh_unasked()
+{
+    if (!has_ledger())
+        return;
+    set_unasked(true);
+    load_tab(tab_widget->currentIndex(), true);
+}
+
+void ProfitStatisticsWidget::set_unasked(bool unasked)
+{
+    unasked_ = unasked;
+    for (LedgerModuleWidget *module : {static_cast<LedgerModuleWidget *>(fund_ratio_widget),
+                                       static_cast<LedgerModuleWidget *>(group_rank_widget),
+                                       static_cast<LedgerModuleWidget *>(stock_portfolio_widget)})
+        if (module)
+            module->set_quiet(unasked);
 }
 
 void ProfitStatisticsWidget::ledger_changed_elsewhere(services::LedgerId changed)
@@ -351,6 +370,7 @@ void ProfitStatisticsWidget::on_tab_widget_current_changed(int idx)
 {
     if (!has_ledger())
         return;
+    set_unasked(false);
     load_tab(idx, false);
 }
 
@@ -408,14 +428,16 @@ services::FailureHandler
 ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
                                         std::function<void(const QString &)> mark_failed)
 {
-    return [this, current = std::move(current),
-            mark_failed = std::move(mark_failed)](const services::Failure &failure) {
+    return [this, current = std::move(current), mark_failed = std::move(mark_failed),
+            unasked = unasked_](const services::Failure &failure) {
         if (!current())
             return;
         mark_failed(failure.text);
         // The status line says the failure while its box is up, never that the load was done.
         emit status_bar_text_changed(failure.text);
-        show_failure_box(this, failure);
+        // A load the program made on its own says so on this page only.
+        if (!unasked)
+            show_failure_box(this, failure);
     };
 }
 

@@ -61,6 +61,10 @@ public:
 
     void set_ledger_id(services::OptionalLedgerId ledger_id);
     void refresh();
+    // A reload the user did not ask for (the program's own, after a change): its failures say so on
+    // this page (its status line, the notice in place of the figures), never in a box over whatever
+    // page the user is on. The next load the user asks for tells its failures in a box again.
+    void refresh_unasked();
     // `ledger_id` was changed on another page: the holdings shown are stale (the ledger page
     // reloads the page in view).
     void ledger_changed_elsewhere(services::LedgerId ledger_id);
@@ -152,6 +156,9 @@ private:
     void init_stock_portfolio_tab();
     void on_tab_widget_current_changed(int idx);
     void load_tab(int idx, bool from_refresh);
+    // Whether the loads under way were asked by the program, not the user (no failure box).
+    void set_unasked(bool unasked);
+    bool unasked_ = false;
     bool has_ledger() const;
     void reset_tiles();
 

@@ -7,7 +7,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
-#include "fund_ledger/view_notice.h"
+#include "components/view_notice.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
+#include "components/view_notice.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
@@ -19,9 +20,9 @@
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
+#include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
-#include "fund_ledger/view_notice.h"
 #include "options/option_config.h"
 #include "services/ledger_changes.h"
 
@@ -98,6 +99,7 @@ private slots:
     void outcome_told_at_its_answer();
     void replaced_reload_is_waited_for();
     void unasked_reload_fails_on_its_page();
+    void unasked_analysis_reload_fails_on_its_page();
     void summary_after_a_change_shows_no_old_totals();
     void stored_late_said_on_the_status_line();
 
@@ -140,7 +142,7 @@ void TestChangeOutcome::cleanup()
 
 // A change whose reload is slow (4 s) or fails after 2 s: its box comes at its answer, while the
 // reload is under way, and says so; meanwhile the page shows none of its figures from before the
-// change as current (tiles "--", "载入中..." over the list). The reload's end shows on the page: its
+// change as current (tiles "--", "载入中…" over the list). The reload's end shows on the page: its
 // figures, or, when it fails, its status line and "重新载入失败, 请刷新" in place, with no second box.
 void TestChangeOutcome::outcome_told_at_its_answer_data()
 {
@@ -334,9 +336,48 @@ void TestChangeOutcome::unasked_reload_fails_on_its_page()
     QCOMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
 }
 
+// The same on "收益分析": the purchase's late answer reloads the analysis in view on the program's
+// own account; its holdings fail: the page says so (its status line, the notice in place of the
+// figures), and no box comes up.
+void TestChangeOutcome::unasked_analysis_reload_fails_on_its_page()
+{
+    net::ServiceClient::set_default_timeout(8000); // the transfer's limit
+    LedgerChangeDialog::set_request_timeout_ms(300);
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *page = ledger_page->holding_widget;
+    QTRY_VERIFY(row_for(page->holding_tree, "000001"));
+    ServiceFault late;
+    late.delay_ms = 4000;
+    late.route_after_delay = true;
+    late.route_when_gone = true;
+    env->service->set_fault(path(QStringLiteral("transactions")), late);
+    QVERIFY(buy_with_add_fund(page, QStringLiteral("000003"), 300));
+    QTRY_COMPARE_WITH_TIMEOUT(env->boxes.texts(), QStringList{services::timed_out_change_text()}, 10000);
+
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    QSignalSpy status(analysis, &BasicWidget::status_bar_text_changed);
+    navigate(ledger_page.get(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(said(status, QStringLiteral("查询持仓列表完成.")), 10000);
+    const QString holdings = path(QStringLiteral("holdings"));
+    const int asked = env->service->request_count(holdings);
+    env->service->set_reply(holdings, 500, R"({"code":500,"message":"boom"})");
+    status.clear();
+    // The purchase's late answer reloads the ledger's pages, the analysis in view among them.
+    QTRY_VERIFY_WITH_TIMEOUT(said(status, QStringLiteral("请求账本持仓数据失败")), 15000);
+    QVERIFY(env->service->request_count(holdings) > asked);
+    QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
+    // Nothing more comes: the box of the timed-out purchase stays the only one.
+    QTest::qWait(300);
+    QCOMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
+}
+
 // A purchase on "持仓明细", then "账户汇总" chosen while the summary's paths are slow: from the
 // purchase's answer until the summary's new figures are read, its totals read "--" and its list and
-// chart are under their "载入中..." sign, never the totals from before the purchase.
+// chart are under their "载入中…" sign, never the totals from before the purchase.
 void TestChangeOutcome::summary_after_a_change_shows_no_old_totals()
 {
     std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();

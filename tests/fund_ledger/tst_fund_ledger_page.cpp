@@ -15,7 +15,7 @@
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
-#include "fund_ledger/view_notice.h"
+#include "components/view_notice.h"
 #include "services/ledger_changes.h"
 #include "services/ledger_id.h"
 

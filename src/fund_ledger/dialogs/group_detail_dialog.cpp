@@ -6,7 +6,7 @@
 #include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 #include "fund_ledger/ledger_pending.h"
-#include "fund_ledger/view_notice.h"
+#include "components/view_notice.h"
 #include "services/ledger_changes.h"
 
 #include <QFont>

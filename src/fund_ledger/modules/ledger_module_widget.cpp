@@ -68,7 +68,8 @@ void LedgerModuleWidget::show_failure(const services::Failure &failure)
     clear_view();
     notice->show_failed(ViewNotice::load_failed_text(), failure.text);
     emit status_text_changed(failure.text);
-    show_failure_box(ledger_view::box_parent(this), failure);
+    if (!quiet_)
+        show_failure_box(ledger_view::box_parent(this), failure);
 }
 
 void LedgerModuleWidget::show_error(const QString &text)
@@ -76,5 +77,6 @@ void LedgerModuleWidget::show_error(const QString &text)
     clear_view();
     notice->show_failed(ViewNotice::load_failed_text(), text);
     emit status_text_changed(text);
-    MsgBox::error_box(ledger_view::box_parent(this), text);
+    if (!quiet_)
+        MsgBox::error_box(ledger_view::box_parent(this), text);
 }

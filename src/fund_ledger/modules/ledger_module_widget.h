@@ -31,6 +31,9 @@ public:
     // The figures shown are outdated: the view empties, its notice says "载入中…" until they are
     // read again.
     void clear_figures();
+    // While quiet (a reload the user did not ask for), a failure says so in the notice and the status
+    // line only, with no box.
+    void set_quiet(bool quiet) { quiet_ = quiet; }
 
     services::OptionalLedgerId ledger_id;
     ViewNotice *notice = nullptr;
@@ -64,6 +67,7 @@ protected:
     void show_error(const QString &text);
 
 private:
+    bool quiet_ = false;
     // Drops the replies still to come and aborts the request in flight.
     void supersede();
 
