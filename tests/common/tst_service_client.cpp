@@ -586,6 +586,57 @@ private slots:
         QCOMPARE(hung.successes + hung.failures, 0);
     }
 
+    // A page closed while its requests hang, then opened again: the aborted requests hold no
+    // connection, so every request of the new page goes out as it is made, more of them at once
+    // than a manager has connections, while the new ones are still open (they hang too). Also while
+    // the aborted replies are not yet deleted.
+    void requests_after_aborted_ones_go_out_at_once_data()
+    {
+        QTest::addColumn<bool>("kept"); // the aborted replies are still alive when the new ones go
+        QTest::newRow("page closed") << false;
+        QTest::newRow("aborted replies not yet deleted") << true;
+    }
+    void requests_after_aborted_ones_go_out_at_once()
+    {
+        QFETCH(bool, kept);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        service->set_no_answer("/t/again");
+        net::ServiceClient::set_default_timeout(0);
+        const int hung_count = net::ServiceClient::CONNECTIONS_PER_HOST + 3;
+        auto page = std::make_unique<QWidget>();
+        Outcome hung;
+        std::vector<std::unique_ptr<QNetworkReply>> raw;
+        for (int i = 0; i < hung_count; ++i) {
+            if (kept)
+                raw.emplace_back(
+                    net::ServiceClient::send("GET", endpoint("GET", "/t/hung").request(), {}, 0));
+            else
+                start(endpoint("GET", "/t/hung"), page.get(), &hung);
+        }
+        QVERIFY(service.wait_for_requests(hung_count, 10000, "/t/hung"));
+
+        // Closed as the main window closes a page (its calls are aborted), or aborted by hand and kept.
+        if (kept) {
+            for (const std::unique_ptr<QNetworkReply> &reply : raw)
+                reply->abort();
+        } else {
+            page.reset();
+        }
+
+        const int again_count = 14;
+        QWidget reopened;
+        Outcome again;
+        for (int i = 0; i < again_count; ++i)
+            start(endpoint("GET", "/t/again"), &reopened, &again);
+        // Every one of them while all are still open: none waited for another to end.
+        QVERIFY(service.wait_for_requests(again_count, 10000, "/t/again"));
+        QCOMPARE(again.successes + again.failures, 0);
+        QCOMPARE(service->request_count("/t/again"), again_count);
+        QCOMPARE(service->request_count("/t/hung"), hung_count);
+    }
+
     // A manager beyond the thread's first goes once it has carried nothing for its idle time, counted
     // from the last time it became idle (not the first), and it leaves the pool before it goes: a
     // call made as it is being deleted goes out on another manager and is answered.
