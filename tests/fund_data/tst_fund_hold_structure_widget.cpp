@@ -37,7 +37,9 @@ private slots:
         QCOMPARE(table->topLevelItem(1)->text(5), QStringLiteral("None%"));
         QCOMPARE(table->topLevelItem(0)->foreground(2).color(), QColor("yellow"));
         QCOMPARE(page.fund_list().size(), static_cast<size_t>(table->topLevelItemCount()));
-        QVERIFY(log.with_prefix(QStringLiteral("text:")).isEmpty());
+        // The load's sign, the only status text of a load that came whole.
+        QCOMPARE(log.with_prefix(QStringLiteral("text:")),
+                 QStringList{QStringLiteral("text:开始查询持有人结构...")});
         QCOMPARE(log.events.last(), QStringLiteral("finished"));
     }
 
