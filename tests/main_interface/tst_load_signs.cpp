@@ -4,6 +4,7 @@
 #include "main_window_harness.h"
 
 #include "common/service_client.h"
+#include "common/token_manager.h"
 #include "local_service_fixture.h"
 
 #include <QAction>
@@ -54,6 +55,13 @@ private slots:
             << QStringList{QStringLiteral("/fund_net_value/open_fund_net_value_pagination"),
                            QStringLiteral("/fund_net_value/open_fund_net_value_by_type")}
             << true << QString() << QString();
+        QTest::newRow("新发基金, held")
+            << QStringLiteral("new_found") << QStringList{QStringLiteral("/fund/fund_new_found_ths")} << false
+            << QStringLiteral("开始请求新发基金数据...") << QStringLiteral("查询新发基金失败: 请求超时");
+        QTest::newRow("我关注的基金, held")
+            << QStringLiteral("my_followed_fund") << QStringList{QStringLiteral("/user/my_followed_funds")}
+            << false << QStringLiteral("开始请求关注的基金...")
+            << QStringLiteral("请求关注的基金失败: 请求超时");
         QTest::newRow("REITs实时行情, cut")
             << QStringLiteral("reits_realtime_data")
             << QStringList{QStringLiteral("/fund_net_value/reits_realtime_em")} << true
@@ -79,6 +87,14 @@ private slots:
             [] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
         MainWindowHarness h;
         MainWindow &w = *h.window;
+        // Signed in as far as the pages ask (the token of their requests).
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        TokenManager::instance().set_user_id(user.id);
+        TokenManager::instance().set_token(user.token);
+        const auto signed_out = qScopeGuard([] {
+            TokenManager::instance().set_user_id(QVariant());
+            TokenManager::instance().set_token(QString());
+        });
         const QHash<QString, QAction *> commands{
             {QStringLiteral("hold_structure"), w.act_fund_hold_structure},
             {QStringLiteral("asset_allocation"), w.act_fund_asset_allocation},
@@ -87,6 +103,8 @@ private slots:
             {QStringLiteral("open_end_fund_rank"), w.act_open_end_fund_rank},
             {QStringLiteral("open_end_fund_net_value"), w.act_open_end_fund_net_value},
             {QStringLiteral("reits_realtime_data"), w.act_reits_realtime_data},
+            {QStringLiteral("new_found"), w.act_new_found},
+            {QStringLiteral("my_followed_fund"), w.act_my_followed_fund},
         };
         QAction *action = commands.value(command);
         QVERIFY(action);
