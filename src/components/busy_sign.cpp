@@ -2,10 +2,18 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QWidget>
+
+namespace {
+
+constexpr const char object_name[] = "tamrel_busy_sign";
+
+} // namespace
 
 BusySign::BusySign(QWidget *view) : QObject(view), view_(view)
 {
+    setObjectName(QLatin1String(object_name));
     label_ = new QLabel(text(), view);
     label_->setObjectName(QStringLiteral("busy_sign"));
     label_->setAlignment(Qt::AlignCenter);
@@ -14,6 +22,28 @@ BusySign::BusySign(QWidget *view) : QObject(view), view_(view)
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_->hide();
     view->installEventFilter(this);
+}
+
+BusySign *BusySign::of(QWidget *view)
+{
+    for (QObject *child : view->children()) {
+        if (child->objectName() == QLatin1String(object_name))
+            return static_cast<BusySign *>(child);
+    }
+    return new BusySign(view);
+}
+
+void BusySign::follow(QNetworkReply *reply)
+{
+    if (!reply || reply->isFinished())
+        return;
+    followed_ = reply;
+    start();
+    // Connected after the call's own handlers: the sign goes once the reply has been handled.
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() {
+        if (followed_ == reply)
+            stop();
+    });
 }
 
 void BusySign::start()
