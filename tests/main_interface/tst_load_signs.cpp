@@ -62,6 +62,14 @@ private slots:
             << QStringLiteral("my_followed_fund") << QStringList{QStringLiteral("/user/my_followed_funds")}
             << false << QStringLiteral("开始请求关注的基金...")
             << QStringLiteral("请求关注的基金失败: 请求超时");
+        QTest::newRow("基金分红, held") << QStringLiteral("fund_dividend")
+                                        << QStringList{QStringLiteral("/fund/fund_dividend_list_pagination"),
+                                                       QStringLiteral("/fund/fund_dividend_by_year")}
+                                        << false << QStringLiteral("开始查询基金分红...") << QString();
+        QTest::newRow("基金拆分, cut") << QStringLiteral("fund_split")
+                                       << QStringList{QStringLiteral("/fund/fund_split_list_pagination"),
+                                                      QStringLiteral("/fund/fund_split_by_year")}
+                                       << true << QStringLiteral("开始查询基金拆分...") << QString();
         QTest::newRow("REITs实时行情, cut")
             << QStringLiteral("reits_realtime_data")
             << QStringList{QStringLiteral("/fund_net_value/reits_realtime_em")} << true
@@ -104,6 +112,8 @@ private slots:
             {QStringLiteral("open_end_fund_net_value"), w.act_open_end_fund_net_value},
             {QStringLiteral("reits_realtime_data"), w.act_reits_realtime_data},
             {QStringLiteral("new_found"), w.act_new_found},
+            {QStringLiteral("fund_dividend"), w.act_fund_dividend},
+            {QStringLiteral("fund_split"), w.act_fund_split},
             {QStringLiteral("my_followed_fund"), w.act_my_followed_fund},
         };
         QAction *action = commands.value(command);
