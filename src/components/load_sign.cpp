@@ -1,7 +1,7 @@
 #include "components/load_sign.h"
 
-#include "common/reply_check.h"
 #include "components/basic_widget.h"
+#include "services/transfer_reason.h"
 
 #include <QNetworkReply>
 
@@ -34,8 +34,7 @@ void watch(BasicWidget *page, QNetworkReply *reply, const QString &failed_text, 
     QObject::connect(reply, &QNetworkReply::finished, page, [page, reply, failed_text, still_current]() {
         if (reply->error() == QNetworkReply::NoError || (*still_current && !(*still_current)()))
             return;
-        emit page->status_bar_text_changed(
-            failed_status(failed_text, net::network_detail(reply, QByteArray())));
+        emit page->status_bar_text_changed(failed_status(failed_text, services::transfer_reason(reply)));
     });
 }
 
