@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
@@ -193,7 +194,7 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     set_sending(true);
     closed_while_sending_ = false;
     // Heard on the parent (the main window), or the application, so that closing the dialog (which
-    // deletes it) does not end the request; the watch goes when the request does.
+    // deletes it) does not end the request; the watch goes when the request ends.
     QObject *owner = parentWidget() ? static_cast<QObject *>(parentWidget()) : QCoreApplication::instance();
     auto *watch = new QObject(owner);
     watch->setObjectName(QStringLiteral("feedback_watch"));
@@ -206,23 +207,26 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
         else
             on_host(host.data());
     };
-    services::send_feedback(
+    QNetworkReply *reply = services::send_feedback(
         *id, mobile, app_platform, version, app_name, content, prefix, watch,
-        [watch, tell]() {
-            watch->deleteLater();
+        [tell]() {
             tell([](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(std::nullopt); },
                  [](QWidget *parent) { MsgBox::information_box(parent, thanks_text()); });
         },
-        [watch, tell](services::UnknownCause cause) {
-            watch->deleteLater();
+        [tell](services::UnknownCause cause) {
             tell([cause](FeedbackDialog *dialog) { dialog->handle_add_feedback_unknown(cause); },
                  [cause](QWidget *parent) { MsgBox::information_box(parent, unknown_text(cause)); });
         },
-        [watch, tell](const services::Failure &failure) {
-            watch->deleteLater();
+        [tell](const services::Failure &failure) {
             tell([failure](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(failure); },
                  [failure](QWidget *parent) { show_feedback_failure(parent, failure); });
         });
+    // The watch (the request's context) stays until the request itself ends, also after its outcome
+    // was told unknown at the time-out: it is heard until its total limit.
+    if (reply)
+        connect(reply, &QNetworkReply::finished, watch, &QObject::deleteLater);
+    else
+        watch->deleteLater();
 }
 
 void FeedbackDialog::handle_add_feedback_unknown(services::UnknownCause cause)

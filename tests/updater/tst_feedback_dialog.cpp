@@ -299,6 +299,8 @@ private slots:
         QCOMPARE(h.boxes.texts(), QStringList{QStringLiteral(
                                       "The request timed out and its outcome is unknown: the service may "
                                       "have received your feedback. Please do not send it again.")});
+        // Told while the note is still on the wire (its answer comes half a time-out later).
+        QVERIFY(h.window->findChild<QObject *>(QStringLiteral("feedback_watch")));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000); // closed and deleted
         // The answer comes and is heard: the service holds the note once, and no other box comes.
         QTRY_VERIFY_WITH_TIMEOUT(!h.window->findChild<QObject *>(QStringLiteral("feedback_watch")), 10000);
