@@ -6,9 +6,11 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "local_service_fixture.h"
+#include "service_fault.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStringList>
@@ -139,6 +141,31 @@ private slots:
         if (cut && !start.isEmpty())
             QVERIFY2(w.notify_status_text->text() != QStringLiteral("欢迎使用塔梅基金!"),
                      qPrintable(w.notify_status_text->text()));
+    }
+
+    // The home page's news list says that its news are on their way ("载入中…" over it) while its
+    // source is held, and no more once the source has answered.
+    void home_page_news_show_a_busy_sign()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        ServiceFault late;
+        late.delay_ms = 1500;
+        service->set_fault(QStringLiteral("/index/stock_news_main_cx"), late);
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        w.act_home_page->trigger();
+        QWidget *page = w.tabs_view->currentWidget();
+        QVERIFY(page);
+        auto *news = page->findChild<QListWidget *>();
+        QVERIFY(news);
+        const auto sign = [news]() { return news->findChild<QLabel *>(QStringLiteral("busy_sign")); };
+        QTRY_VERIFY_WITH_TIMEOUT(service->request_count(QStringLiteral("/index/stock_news_main_cx")) > 0,
+                                 10000);
+        QVERIFY(sign());
+        QVERIFY(!sign()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(news->count() > 0, 10000);
+        QVERIFY(sign()->isHidden());
     }
 };
 
