@@ -146,9 +146,17 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
     QString subject = label;
     while (subject.endsWith(QLatin1Char(':')))
         subject.chop(1);
-    // A page that has just said a start text of its own keeps it.
-    if (!last_said_.startsWith(QStringLiteral("开始")))
-        load_sign::started(this, QStringLiteral("开始") + subject + QStringLiteral("..."));
+    // A page that has just said a start text of its own keeps it (and says its own end).
+    const QString start_text = QStringLiteral("开始") + subject + QStringLiteral("...");
+    if (!last_said_.startsWith(QStringLiteral("开始"))) {
+        load_sign::started(this, start_text);
+        // Answered: the start text gives way to the end, unless the page has said more meanwhile.
+        connect(reply, &QNetworkReply::finished, this, [this, reply, subject, start_text, generation]() {
+            if (reply->error() == QNetworkReply::NoError && generation_.is_current(generation) &&
+                last_said_ == start_text)
+                emit status_bar_text_changed(subject + QStringLiteral("完毕."));
+        });
+    }
     load_sign::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
         if (!generation_.is_current(generation))
             return false;
