@@ -132,6 +132,14 @@
         <translation>感谢您的反馈，我们会认真对待您的意见并及时回复，再次感谢!</translation>
     </message>
     <message>
+        <source>Sending…</source>
+        <translation>正在发送…</translation>
+    </message>
+    <message>
+        <source>Your feedback has been sent; closing the window does not withdraw it. Its outcome will be shown when it comes.</source>
+        <translation>反馈已发送, 关闭窗口不会撤销它; 结果到达时会告知您。</translation>
+    </message>
+    <message>
         <source>The request timed out and its outcome is unknown: the service may have received your feedback. Please do not send it again.</source>
         <translation>请求超时, 结果未知: 服务可能已收到您的反馈, 请勿重复提交。</translation>
     </message>

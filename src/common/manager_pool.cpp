@@ -29,6 +29,10 @@ thread_local QList<QPointer<QNetworkAccessManager>> extra_managers;
 
 // Requests on the wire per manager and per host (scheme, host, port): each holds a connection.
 thread_local QHash<const QNetworkAccessManager *, QHash<QString, int>> on_wire;
+// Replies alive per manager, counted from their making until they are destroyed: a reply that has
+// ended may still be in use (its finished() handler may be on the stack, waiting for the user in a
+// box), and it goes with its manager.
+thread_local QHash<const QNetworkAccessManager *, int> alive;
 
 QString origin_of(const QUrl &url)
 {
@@ -51,7 +55,10 @@ QNetworkAccessManager *make_extra_manager()
     auto *made = new QNetworkAccessManager();
     // The first manager tells of every transfer of the thread.
     QObject::connect(made, &QNetworkAccessManager::finished, first, &QNetworkAccessManager::finished);
-    QObject::connect(made, &QObject::destroyed, [made]() { on_wire.remove(made); });
+    QObject::connect(made, &QObject::destroyed, [made]() {
+        on_wire.remove(made);
+        alive.remove(made);
+    });
     extra_managers.append(made);
     return made;
 }
@@ -64,8 +71,16 @@ void release_extra_managers()
         delete extra.data();
 }
 
-// The timer that releases a manager beyond the first once it has carried nothing for
-// ManagerPool::idle_ms(): started each time the manager becomes idle, stopped while it carries a
+// Whether `manager` carries nothing and no reply of it is alive: only then may it go (deleting it
+// deletes its replies).
+bool unused(const QNetworkAccessManager *manager)
+{
+    return on_wire_total(manager) == 0 && alive.value(manager) == 0 &&
+           manager->findChildren<QNetworkReply *>().isEmpty();
+}
+
+// The timer that releases a manager beyond the first once it has been unused (see unused()) for
+// ManagerPool::idle_ms(): started each time the manager becomes unused, stopped while it carries a
 // request. The manager leaves the pool before it is deleted, so no request is placed on it in the
 // meantime. Made on first use, a child of its manager.
 QTimer *idle_release(QNetworkAccessManager *manager)
@@ -77,7 +92,7 @@ QTimer *idle_release(QNetworkAccessManager *manager)
     timer->setObjectName(QLatin1String(object_name));
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, manager, [manager]() {
-        if (on_wire_total(manager) > 0)
+        if (!unused(manager))
             return;
         extra_managers.removeAll(manager);
         manager->deleteLater();
@@ -143,7 +158,10 @@ QNetworkAccessManager *ManagerPool::first()
             },
             Qt::DirectConnection);
     }
-    QObject::connect(made, &QObject::destroyed, [made]() { on_wire.remove(made); });
+    QObject::connect(made, &QObject::destroyed, [made]() {
+        on_wire.remove(made);
+        alive.remove(made);
+    });
     thread_manager = made;
     return made;
 }
@@ -162,16 +180,23 @@ QNetworkAccessManager *ManagerPool::manager_for(const QUrl &url)
     return make_extra_manager();
 }
 
-// A manager beyond the first that then carries nothing goes after idle_ms() unless it is used again.
+// A reply holds its connection until it ends, and keeps its manager until it is destroyed. A manager
+// beyond the first that then carries nothing and has no reply alive goes after idle_ms() unless it is
+// used again.
 void ManagerPool::count_on_wire(QNetworkAccessManager *manager, QNetworkReply *reply)
 {
     const QString origin = origin_of(reply->url());
     ++on_wire[manager][origin];
+    ++alive[manager];
     const bool extra = manager != thread_manager.data();
     if (extra)
         idle_release(manager)->stop();
+    auto when_unused = [manager, extra]() {
+        if (extra && on_wire_total(manager) == 0 && alive.value(manager) == 0)
+            idle_release(manager)->start(idle_ms());
+    };
     auto ended = std::make_shared<bool>(false);
-    auto end = [manager, origin, ended, extra]() {
+    auto end = [manager, origin, ended, when_unused]() {
         if (std::exchange(*ended, true))
             return;
         auto found = on_wire.find(manager);
@@ -179,11 +204,16 @@ void ManagerPool::count_on_wire(QNetworkAccessManager *manager, QNetworkReply *r
             return;
         if (--(*found)[origin] <= 0)
             found->remove(origin);
-        if (extra && on_wire_total(manager) == 0)
-            idle_release(manager)->start(idle_ms());
+        when_unused();
     };
     QObject::connect(reply, &QNetworkReply::finished, manager, end);
-    QObject::connect(reply, &QObject::destroyed, manager, end);
+    QObject::connect(reply, &QObject::destroyed, manager, [manager, end, when_unused]() {
+        end();
+        auto found = alive.find(manager);
+        if (found != alive.end() && --(*found) <= 0)
+            alive.erase(found);
+        when_unused();
+    });
 }
 
 } // namespace net

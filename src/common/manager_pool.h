@@ -12,10 +12,11 @@ namespace net {
 // (CONNECTIONS_PER_HOST), further ones, each with its connections and its network thread. A request
 // goes out on the first manager with a free connection to its host (manager_for()), so it never
 // waits behind requests that hang, whoever sent them. A further manager goes once it has carried
-// nothing for idle_ms(), counted from the last time it became idle, and it is taken out of the pool
-// before it is deleted. The managers go when their thread ends (with the application for the
-// user-interface thread). The first tells of every transfer of its thread: the finished() of the
-// others is its finished() too.
+// nothing and kept no reply alive for idle_ms(), counted from the last time it became so: a reply
+// that has ended may still be in use (a box of its finished() handler waiting for the user), and
+// deleting a manager deletes its replies. It is taken out of the pool before it is deleted. The managers go
+// when their thread ends (with the application for the user-interface thread). The first tells of every
+// transfer of its thread: the finished() of the others is its finished() too.
 class ManagerPool
 {
 public:
@@ -24,8 +25,8 @@ public:
     // The network layer keeps at most this many HTTP/1.1 connections to one host per manager, and
     // a request holds its connection until it ends (no pipelining).
     static constexpr int CONNECTIONS_PER_HOST = 6;
-    // A manager beyond a thread's first goes after this long without a request on the wire (counted
-    // from the end of its last request).
+    // A manager beyond a thread's first goes after this long without a request on the wire and
+    // without a reply alive (counted from the moment its last reply was destroyed).
     static constexpr int EXTRA_MANAGER_IDLE_MS = 60000;
 
     // How long a further manager stays unused before it goes (EXTRA_MANAGER_IDLE_MS; tests shorten
@@ -41,7 +42,7 @@ public:
     static QNetworkAccessManager *manager_for(const QUrl &url);
 
     // Counts `reply`, sent on `manager` (one of manager_for()), as holding a connection of it until
-    // it ends.
+    // it ends, and as keeping `manager` until it is destroyed.
     static void count_on_wire(QNetworkAccessManager *manager, QNetworkReply *reply);
 
     // Run at the start of the application's teardown with the user-interface thread's first manager,

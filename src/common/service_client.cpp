@@ -437,6 +437,11 @@ bool ServiceClient::is_changing(const QByteArray &method)
     return TransferLimits::is_changing(method);
 }
 
+bool ServiceClient::is_changing(const QByteArray &method, const QNetworkRequest &request)
+{
+    return TransferLimits::is_changing(method, request);
+}
+
 int ServiceClient::read_floor_bytes_per_second()
 {
     return TransferLimits::read_floor_bytes_per_second();
@@ -487,7 +492,7 @@ QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request,
 {
     QNetworkAccessManager *nam = ManagerPool::manager_for(request.url());
     QNetworkReply *reply = nullptr;
-    if (ServiceClient::is_changing(method)) {
+    if (ServiceClient::is_changing(method, request)) {
         // Sent as given, with a body that cannot be rewound (see OnceBody), so it goes out once.
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -496,8 +501,12 @@ QNetworkReply *send_unbounded(const QByteArray &method, QNetworkRequest request,
         device->setParent(reply);
     } else if (method == "GET") {
         reply = nam->get(request);
-    } else {
+    } else if (method == "HEAD") {
         reply = nam->head(request);
+    } else {
+        // A read sent with a body (a sign-in): the network layer may send it again on a fresh
+        // connection when the one it took closed before the reply, as it does a GET.
+        reply = nam->sendCustomRequest(request, method, body);
     }
     ManagerPool::count_on_wire(nam, reply);
     TransferLimits::arm(reply, method, timeout_ms < 0 ? ServiceClient::default_timeout() : timeout_ms,
@@ -561,7 +570,10 @@ Endpoint Endpoint::delete_(const QString &path, const ReplyCheck &check, Auth au
 
 QNetworkRequest Endpoint::request() const
 {
-    return build_request(service_url(path, query), auth, content_type);
+    QNetworkRequest request = build_request(service_url(path, query), auth, content_type);
+    if (changing)
+        TransferLimits::set_changing(request, *changing);
+    return request;
 }
 
 // ---- Calls ---------------------------------------------------------------------------------

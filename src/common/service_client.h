@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrlQuery>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -26,7 +27,8 @@ namespace net {
 // headers when they announce a longer body, else as soon as its body passes the bound, the network
 // thread reading no more than a small buffer ahead of it (see net::call for how such a call ends;
 // a reply of send() ends as cancelled, with net::too_large). A request that changes data (POST,
-// PUT, DELETE or any verb but GET and HEAD) goes out at most once: the network layer re-sends a
+// PUT, DELETE or any verb but GET and HEAD, unless its request is marked as a read:
+// TransferLimits::set_changing) goes out at most once: the network layer re-sends a
 // request whose connection closed before a reply came, which for a change could apply it twice;
 // here such a request fails instead ("连接在应答前被关闭").
 class ServiceClient
@@ -59,6 +61,7 @@ public:
     static void set_read_floor(int bytes_per_second, int window_ms);
     static int read_floor_window(int timeout_ms);
     static bool is_changing(const QByteArray &method);
+    static bool is_changing(const QByteArray &method, const QNetworkRequest &request);
     static int total_limit(const QByteArray &method, int timeout_ms);
 
     // Sends on one of this thread's managers. `timeout_ms` < 0 takes the default; 0 arms no limit (the
@@ -83,6 +86,10 @@ struct Endpoint
     QByteArray content_type = "application/json;charset=UTF-8";
     int timeout_ms = -1; // < 0: ServiceClient::default_timeout()
     ReplyCheck check;
+    // Whether the call changes something on the service; by its method when unset (any verb but GET
+    // and HEAD). A call that stores nothing though it is sent by POST (a sign-in, the request for
+    // an SMS code) is set false: it is limited as a read (see TransferLimits).
+    std::optional<bool> changing;
 
     static Endpoint get(const QString &path, const QUrlQuery &query, const ReplyCheck &check,
                         Auth auth = Auth::None);

@@ -1,7 +1,9 @@
 #include "transfer_limits.h"
 
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,15 @@ std::atomic<int> floor_bytes_per_second{TransferLimits::READ_FLOOR_BYTES_PER_SEC
 std::atomic<int> floor_window_ms{TransferLimits::READ_FLOOR_WINDOW_MS};
 
 constexpr const char timed_out_property[] = "tamrel_timed_out";
+
+// The request attribute that marks a request as a change or a read (TransferLimits::set_changing).
+constexpr auto changing_attribute = QNetworkRequest::Attribute(QNetworkRequest::User + 0x7a31);
+
+int change_total_limit(int timeout_ms)
+{
+    return int(std::min<qint64>(qint64(timeout_ms) * TransferLimits::CHANGE_TOTAL_FACTOR,
+                                std::numeric_limits<int>::max()));
+}
 
 // A single-shot timer of `interval_ms` that counts the whole time `reply` is on the wire: it starts
 // as idle_timer's count first does, and progress does not restart it.
@@ -102,11 +113,22 @@ bool TransferLimits::is_changing(const QByteArray &method)
     return method != "GET" && method != "HEAD";
 }
 
+bool TransferLimits::is_changing(const QByteArray &method, const QNetworkRequest &request)
+{
+    const QVariant marked = request.attribute(changing_attribute);
+    return marked.isValid() ? marked.toBool() : is_changing(method);
+}
+
+void TransferLimits::set_changing(QNetworkRequest &request, bool changing)
+{
+    request.setAttribute(changing_attribute, changing);
+}
+
 int TransferLimits::total_limit(const QByteArray &method, int timeout_ms)
 {
     if (!is_changing(method))
         return 0;
-    return int(std::min<qint64>(qint64(timeout_ms) * CHANGE_TOTAL_FACTOR, std::numeric_limits<int>::max()));
+    return change_total_limit(timeout_ms);
 }
 
 bool TransferLimits::counts_at_once(const QByteArray &method, const QByteArray &body)
@@ -145,8 +167,8 @@ void TransferLimits::arm(QNetworkReply *reply, const QByteArray &method, int tim
         mark_timed_out(reply);
         reply->abort();
     };
-    if (is_changing(method)) {
-        QObject::connect(total_timer(reply, total_limit(method, timeout_ms), now), &QTimer::timeout, reply,
+    if (is_changing(method, reply->request())) {
+        QObject::connect(total_timer(reply, change_total_limit(timeout_ms), now), &QTimer::timeout, reply,
                          cut);
     } else {
         QObject::connect(idle_timer(reply, timeout_ms, now), &QTimer::timeout, reply, cut);

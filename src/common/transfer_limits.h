@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
 
 namespace net {
@@ -45,8 +46,16 @@ public:
     // time-out where that is longer.
     static int read_floor_window(int timeout_ms);
 
-    // Whether `method` changes data on the service (sent at most once).
+    // Whether a request of `method` changes data on the service, going by its method alone (any verb
+    // but GET and HEAD).
     static bool is_changing(const QByteArray &method);
+    // Whether the `method` request `request` changes data on the service: as marked on it
+    // (set_changing), else by its method. Only a change is sent at most once and limited as a change;
+    // a request that stores nothing (a sign-in, the request for an SMS code, though sent by POST)
+    // is marked as a read and limited as one.
+    static bool is_changing(const QByteArray &method, const QNetworkRequest &request);
+    // Marks `request` as changing data on the service or not, whatever its method.
+    static void set_changing(QNetworkRequest &request, bool changing);
 
     // The total limit of a `method` transfer whose time-out is `timeout_ms` (> 0): for a change the
     // time-out times CHANGE_TOTAL_FACTOR, so a shortened default shortens it too, and the only limit
@@ -60,7 +69,8 @@ public:
     static bool counts_at_once(const QByteArray &method, const QByteArray &body);
 
     // Arms the limits of `reply`, a `method` request whose time-out is `timeout_ms` (<= 0: none),
-    // counted at once where `now` (see counts_at_once).
+    // counted at once where `now` (see counts_at_once): a change's or a read's, as its request says
+    // (is_changing(method, reply->request())).
     static void arm(QNetworkReply *reply, const QByteArray &method, int timeout_ms, bool now);
 
     // A single-shot timer of `interval_ms`, a child of `reply`, that counts how long `reply` stays

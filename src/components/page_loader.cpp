@@ -1,6 +1,7 @@
 #include "components/page_loader.h"
 
 #include "components/basic_widget.h"
+#include "components/load_sign.h"
 #include "components/simple_message_box.h"
 
 #include <QNetworkReply>
@@ -84,6 +85,8 @@ void PageLoader::request(const PagingController::Request &request)
                     if (is_current(generation) && progress)
                         progress(received, total);
                 });
+        // A page that ends by a failure, a cut or an abort takes its progress away.
+        load_sign::watch(page_, reply, {}, [this, generation]() { return is_current(generation); });
     }
 }
 

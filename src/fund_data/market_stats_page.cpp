@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_list_cells.h"
+#include "components/load_sign.h"
 #include "fund_data/page_frame.h"
 
 #include <QBrush>
@@ -99,6 +100,8 @@ MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget
     layout->setContentsMargins(5, 5, 5, 5);
 
     style_table(table_);
+    connect(this, &BasicWidget::status_bar_text_changed, this,
+            [this](const QString &text) { last_said_ = text; });
 }
 
 void MarketStatsPage::fill_report_dates(const std::function<void(const QString &)> &on_change)
@@ -139,6 +142,28 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
 {
     if (!reply)
         return;
+    // "查询持有人结构:" -> "查询持有人结构": the sign of the load until it ends.
+    QString subject = label;
+    while (subject.endsWith(QLatin1Char(':')))
+        subject.chop(1);
+    // A page that has just said a start text of its own keeps it (and says its own end).
+    const QString start_text = QStringLiteral("开始") + subject + QStringLiteral("...");
+    if (!last_said_.startsWith(QStringLiteral("开始"))) {
+        load_sign::started(this, start_text);
+        // Answered: the start text gives way to the end, unless the page has said more meanwhile.
+        connect(reply, &QNetworkReply::finished, this, [this, reply, subject, start_text, generation]() {
+            if (reply->error() == QNetworkReply::NoError && generation_.is_current(generation) &&
+                last_said_ == start_text)
+                emit status_bar_text_changed(subject + QStringLiteral("完毕."));
+        });
+    }
+    load_sign::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
+        if (!generation_.is_current(generation))
+            return false;
+        last_percent_ = -1;
+        last_label_.clear();
+        return true;
+    });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, label, generation](qint64 received, qint64 total) {
                 if (generation_.is_current(generation))

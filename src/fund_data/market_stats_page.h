@@ -120,7 +120,10 @@ protected:
     // hung one holds no connection the new load needs.
     int begin_load();
 
-    // Forwards the reply's download progress under `label` while `generation` is current.
+    // Forwards the reply's download progress under `label` while `generation` is current, and gives
+    // the load its sign (load_sign): "开始<label>..." on the status line as it starts (unless the page
+    // has just said a start text of its own, "开始..."), and, when it ends by a failure, a cut or
+    // an abort, its progress taken away and "<label>失败: <reason>" on the status line.
     void track_download(QNetworkReply *reply, const QString &label, int generation);
 
     // The handlers of a statistics request: both give `reply` with its rows or its failure.
@@ -140,6 +143,7 @@ private:
     QPushButton *refresh_button_ = nullptr;
     QString last_label_;
     int last_percent_ = -1;
+    QString last_said_; // the last status text the page said
 };
 
 } // namespace fund_data

@@ -40,6 +40,12 @@ YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
     options.fetch_page = config_.fetch_page;
     options.texts = config_.texts;
     options.download_label = config_.download_label;
+    // The sign of a load ("查询基金分红:" -> "开始查询基金分红...") while its first page is on its way.
+    QString subject = config_.download_label;
+    while (subject.endsWith(QLatin1Char(':')))
+        subject.chop(1);
+    if (!subject.isEmpty())
+        options.reload_text = QStringLiteral("开始") + subject + QStringLiteral("...");
     options.page_size = Settings::PAGE_SIZE;
     options.rows_as_they_come = true;
     list_ = new DirectoryList(this, record_table, options);

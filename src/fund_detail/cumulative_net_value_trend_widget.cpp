@@ -2,6 +2,7 @@
 
 #include "trend_tab_parts.h"
 
+#include "components/busy_sign.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
@@ -495,6 +496,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             cumulative_in_flight_ = false;
             show_failure_box(this, failure);
         });
+    BusySign::of(this)->follow(cumulative_load_.data());
 }
 
 // The download stored its readable days in one batch (the log counts those left out). A failed

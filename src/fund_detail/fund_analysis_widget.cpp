@@ -1,5 +1,6 @@
 #include "fund_analysis_widget.h"
 
+#include "components/busy_sign.h"
 #include "components/custom_indicator.h"
 
 #include <QFrame>
@@ -197,6 +198,7 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
                 handle_fund_risk(*row);
         },
         [](const services::Failure &) {});
+    BusySign::of(table_risk)->follow(risk_load_.data());
 }
 
 void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(const QString &code)
@@ -210,6 +212,7 @@ void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(con
                 handle_fund_profit(rows);
         },
         [](const services::Failure &) {});
+    BusySign::of(table_profit)->follow(profit_load_.data());
 }
 
 QToolButton *FundAnalysisWidget::period_button(int index) const

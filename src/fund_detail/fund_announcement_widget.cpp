@@ -2,6 +2,7 @@
 
 #include "detail_window_parts.h"
 
+#include "components/busy_sign.h"
 #include "components/site_links.h"
 
 #include <QDate>
@@ -113,6 +114,7 @@ void FundAnnouncementWidget::request(int index)
                 handle_fund_report_list(announcements);
         },
         [](const services::Failure &) {});
+    BusySign::of(tw_announcement)->follow(load_.data());
 }
 
 QString FundAnnouncementWidget::announcement_day(const QString &stamp)

@@ -3,6 +3,7 @@
 #include "fund_announcement_widget.h"
 #include "record_columns.h"
 
+#include "components/busy_sign.h"
 #include "components/site_links.h"
 
 #include <QDateTime>
@@ -91,6 +92,7 @@ void FundDividendWidget::request_query_fund_dividend(const QString &code)
                 handle_fund_dividend_list(dividends);
         },
         [](const services::Failure &) {});
+    BusySign::of(table)->follow(dividends_load_.data());
 }
 
 void FundDividendWidget::request_query_fund_announcement_dividend_em(const QString &code)
@@ -104,6 +106,7 @@ void FundDividendWidget::request_query_fund_announcement_dividend_em(const QStri
                 handle_fund_announcement_dividend_em(announcements);
         },
         [](const services::Failure &) {});
+    BusySign::of(tw_announcement)->follow(announcements_load_.data());
 }
 
 void FundDividendWidget::handle_fund_dividend_list(const QList<services::FundDividend> &dividend_list)

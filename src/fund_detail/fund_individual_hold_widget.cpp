@@ -4,6 +4,7 @@
 #include "record_columns.h"
 
 #include "common/clock.h"
+#include "components/busy_sign.h"
 #include "components/segmented_bar.h"
 #include "services/holdings.h"
 #include "services/number_display.h"
@@ -170,6 +171,7 @@ void FundIndividualHoldWidget::request_quarter(const QString &quarter)
             if (generation_.is_current(stamp))
                 holding_view::report_failure(this, failure);
         });
+    BusySign::of(table_)->follow(load_.data());
 }
 
 void FundIndividualHoldWidget::handle_reply(const QList<FundIndividualHold> &rows)

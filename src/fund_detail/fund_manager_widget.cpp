@@ -3,6 +3,7 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
+#include "components/busy_sign.h"
 #include "components/remote_image_control.h"
 #include "components/simple_message_box.h"
 
@@ -183,6 +184,7 @@ void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_cod
             if (funds_generation_.is_current(generation) && !failure.text.isEmpty())
                 show_box(this, failure.text);
         });
+    BusySign::of(manager_table)->follow(funds_load_.data());
 }
 
 void FundManagerWidget::set_manager_info(const services::FundManagerProfile &manager_info)

@@ -2,6 +2,7 @@
 
 #include "detail_window_parts.h"
 
+#include "components/busy_sign.h"
 #include "components/vflow_layout.h"
 #include "options/option_config.h"
 #include "services/fund_detail_info.h"
@@ -129,6 +130,7 @@ void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
             lb_invest_compare_base->setText(info.compare_base);
         },
         [](const services::Failure &) {});
+    BusySign::of(table)->follow(load_.data());
 }
 
 void FundOverviewWidget::resizeEvent(QResizeEvent *event)

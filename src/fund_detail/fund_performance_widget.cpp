@@ -3,6 +3,8 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
+#include "components/busy_sign.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>
@@ -79,6 +81,7 @@ void FundPerformanceWidget::query_data()
             show_selected_kind();
         },
         [](const services::Failure &) {});
+    BusySign::of(table_performance)->follow(load_.data());
 }
 
 void FundPerformanceWidget::on_tool_button_clicked(int index)

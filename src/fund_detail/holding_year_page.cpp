@@ -3,6 +3,7 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
+#include "components/busy_sign.h"
 #include "services/failure.h"
 
 #include <QChartView>
@@ -38,6 +39,7 @@ void HoldingYearPage::init_ui()
     chart_view_ = holding_view::make_chart_view(texts_.chart_title, this);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
     table_ = holding_view::make_table(texts_.headers, this);
+    busy_ = new BusySign(table_);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
@@ -55,15 +57,20 @@ void HoldingYearPage::request_year(int year)
     // The year it replaces is aborted, so a hung one frees its connection (the page's calls are its
     // year requests alone).
     const int stamp = generation_.supersede_calls(this);
+    busy_->start();
     fetch_year(
         year,
         [this, stamp, year](const QList<HoldingRow> &rows) {
-            if (generation_.is_current(stamp))
-                handle_reply(year, rows);
+            if (!generation_.is_current(stamp))
+                return;
+            busy_->stop();
+            handle_reply(year, rows);
         },
         [this, stamp](const services::Failure &failure) {
-            if (generation_.is_current(stamp))
-                holding_view::report_failure(this, failure);
+            if (!generation_.is_current(stamp))
+                return;
+            busy_->stop();
+            holding_view::report_failure(this, failure);
         });
 }
 

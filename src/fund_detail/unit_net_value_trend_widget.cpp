@@ -3,6 +3,7 @@
 #include "trend_tab_parts.h"
 
 #include "common/clock.h"
+#include "components/busy_sign.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
@@ -193,6 +194,7 @@ void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QStrin
         // Both histories go out as JSON requests from this tab.
         services::HistoryTexts::net_value(), QString(), QString(), services::ContentType::Json,
         rows_handler(generation, unit));
+    BusySign::of(this)->follow(download_.data());
 }
 
 void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QString &code,
@@ -210,6 +212,7 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
         },
         services::HistoryTexts::net_value(), start_date, end_date, std::nullopt,
         rows_handler(generation, unit));
+    BusySign::of(this)->follow(download_.data());
 }
 
 void FundUnitNetValueTrendWidget::drop_download()

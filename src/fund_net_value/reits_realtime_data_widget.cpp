@@ -5,6 +5,7 @@
 #include "components/failure_box.h"
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
+#include "components/load_sign.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 
@@ -158,6 +159,7 @@ void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
         });
     if (reply)
         connect(reply, &QNetworkReply::downloadProgress, this, &ReitsRealtimeDataWidget::_update_progress);
+    load_sign::watch(this, reply);
 }
 
 void ReitsRealtimeDataWidget::_update_progress(qint64 received, qint64 total)

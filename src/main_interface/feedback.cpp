@@ -7,10 +7,13 @@
 #include "services/account.h"
 #include "updater/platform_info.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -18,9 +21,41 @@
 
 #include <cmath>
 
+namespace {
+
+QString thanks_text()
+{
+    return FeedbackDialog::tr("Thank you for your feedback. We will take your comments seriously and "
+                              "respond accordingly. Thanks again!");
+}
+
+QString unknown_text(services::UnknownCause cause)
+{
+    return cause == services::UnknownCause::TimedOut
+               ? FeedbackDialog::tr("The request timed out and its outcome is unknown: the service may "
+                                    "have received your feedback. Please do not send it again.")
+               : FeedbackDialog::tr("No whole reply came and the outcome is unknown: the service may "
+                                    "have received your feedback. Please do not send it again.");
+}
+
+void show_feedback_failure(QWidget *parent, const services::Failure &failure)
+{
+    if (failure.stage == services::Stage::Status && failure.detail.isEmpty()) {
+        MsgBox::error_box(
+            parent,
+            FeedbackDialog::tr("Failed to submit feedback:%1")
+                .arg(FeedbackDialog::tr("the service answered with status %1").arg(failure.http_status)));
+        return;
+    }
+    show_failure_box(parent, failure);
+}
+
+} // namespace
+
 FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowModality(Qt::WindowModal);
+    // Not modal: a note under way holds nothing else of the program.
+    setWindowModality(Qt::NonModal);
     setWindowTitle(tr("User Feedback"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/icons/logo.png")));
     setFixedSize(640, 480);
@@ -47,7 +82,12 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
     btn_cancel->setFixedWidth(80);
     connect(btn_cancel, &QPushButton::clicked, this, &FeedbackDialog::on_btn_cancel_clicked);
 
+    label_sending = new QLabel(tr("Sending…"));
+    label_sending->setObjectName(QStringLiteral("label_sending"));
+    label_sending->setVisible(false);
+
     auto *hbox = new QHBoxLayout();
+    hbox->addWidget(label_sending, 0, Qt::AlignCenter);
     hbox->addWidget(btn_ok, 0, Qt::AlignCenter);
     hbox->addWidget(btn_cancel, 0, Qt::AlignCenter);
 
@@ -116,8 +156,13 @@ void FeedbackDialog::on_btn_cancel_clicked()
 
 void FeedbackDialog::reject()
 {
-    if (sending_)
-        return;
+    if (sending_ && !closed_while_sending_) {
+        // The request goes on; its outcome is told over the parent when it comes.
+        closed_while_sending_ = true;
+        MsgBox::information_box(parentWidget(),
+                                tr("Your feedback has been sent; closing the window does not withdraw "
+                                   "it. Its outcome will be shown when it comes."));
+    }
     QDialog::reject();
 }
 
@@ -125,7 +170,12 @@ void FeedbackDialog::set_sending(bool sending)
 {
     sending_ = sending;
     btn_ok->setEnabled(!sending);
-    btn_cancel->setEnabled(!sending);
+    label_sending->setVisible(sending);
+}
+
+QWidget *FeedbackDialog::box_parent()
+{
+    return closed_while_sending_ ? parentWidget() : this;
 }
 
 void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile,
@@ -142,23 +192,48 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     // Judged by the status: 201 is accepted whatever the body; any other status shows the body's
     // `error`. Only a reply without any status is a transfer failure.
     set_sending(true);
-    services::send_feedback(
-        *id, mobile, app_platform, version, app_name, content, prefix, this,
-        [this] { handle_add_feedback_response(std::nullopt); },
-        [this](services::UnknownCause cause) { handle_add_feedback_unknown(cause); },
-        [this](const services::Failure &failure) { handle_add_feedback_response(failure); });
+    closed_while_sending_ = false;
+    // Heard on the parent (the main window), or the application, so that closing the dialog (which
+    // deletes it) does not end the request; the watch goes when the request ends.
+    QObject *owner = parentWidget() ? static_cast<QObject *>(parentWidget()) : QCoreApplication::instance();
+    auto *watch = new QObject(owner);
+    watch->setObjectName(QStringLiteral("feedback_watch"));
+    QPointer<FeedbackDialog> self(this);
+    QPointer<QWidget> host(parentWidget());
+    // A dialog that is gone tells over its parent; one that is closed but kept (not deleted) too.
+    auto tell = [self, host](auto &&handle, auto &&on_host) {
+        if (self)
+            handle(self.data());
+        else
+            on_host(host.data());
+    };
+    QNetworkReply *reply = services::send_feedback(
+        *id, mobile, app_platform, version, app_name, content, prefix, watch,
+        [tell]() {
+            tell([](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(std::nullopt); },
+                 [](QWidget *parent) { MsgBox::information_box(parent, thanks_text()); });
+        },
+        [tell](services::UnknownCause cause) {
+            tell([cause](FeedbackDialog *dialog) { dialog->handle_add_feedback_unknown(cause); },
+                 [cause](QWidget *parent) { MsgBox::information_box(parent, unknown_text(cause)); });
+        },
+        [tell](const services::Failure &failure) {
+            tell([failure](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(failure); },
+                 [failure](QWidget *parent) { show_feedback_failure(parent, failure); });
+        });
+    // The watch (the request's context) stays until the request itself ends, also after its outcome
+    // was told unknown at the time-out: it is heard until its total limit.
+    if (reply)
+        connect(reply, &QNetworkReply::finished, watch, &QObject::deleteLater);
+    else
+        watch->deleteLater();
 }
 
 void FeedbackDialog::handle_add_feedback_unknown(services::UnknownCause cause)
 {
     // The service may have stored the note: sending it again could store it twice.
     set_sending(false);
-    MsgBox::information_box(this,
-                            cause == services::UnknownCause::TimedOut
-                                ? tr("The request timed out and its outcome is unknown: the service may "
-                                     "have received your feedback. Please do not send it again.")
-                                : tr("No whole reply came and the outcome is unknown: the service may "
-                                     "have received your feedback. Please do not send it again."));
+    MsgBox::information_box(box_parent(), unknown_text(cause));
     close();
 }
 
@@ -166,17 +241,9 @@ void FeedbackDialog::handle_add_feedback_response(const std::optional<services::
 {
     set_sending(false);
     if (!failure) {
-        MsgBox::information_box(this,
-                                tr("Thank you for your feedback. We will take your comments seriously and "
-                                   "respond accordingly. Thanks again!"));
+        MsgBox::information_box(box_parent(), thanks_text());
         close();
         return;
     }
-    if (failure->stage == services::Stage::Status && failure->detail.isEmpty()) {
-        MsgBox::error_box(this,
-                          tr("Failed to submit feedback:%1")
-                              .arg(tr("the service answered with status %1").arg(failure->http_status)));
-        return;
-    }
-    show_failure_box(this, *failure);
+    show_feedback_failure(box_parent(), *failure);
 }

@@ -9,16 +9,21 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
 
 // The signed-in user's message to the service's operators, with an optional phone number, sent as
-// one request to the service. While the request runs, "Submit" and "Cancel" are disabled and the
-// dialog cannot be closed, so one press sends once and a note under way is not abandoned; a
-// network failure, an unreadable reply or a refusal is shown, and the dialog stays open with the
-// inputs as they were. A 201 reply thanks the user and closes the dialog. A note without a reply
-// before the time-out may have been stored: the dialog says so and closes, offering no resend.
+// one request to the service. It holds nothing else of the program: it is not modal, so the main
+// window and its pages stay usable while a note is under way. While the request runs, "Submit" is
+// disabled and "Sending…" shows, so one press sends once; the dialog may be closed meanwhile, which
+// says that the note was sent and that closing does not withdraw it: the request goes on, heard on
+// the dialog's parent (the main window), and its outcome is told over that parent when it comes. A
+// network failure, an unreadable reply or a refusal is shown, and an open dialog stays with the
+// inputs as they were. A 201 reply thanks the user and closes the dialog. A note without a reply by
+// the time-out may have been stored: the dialog says so at the time-out and closes, offering no
+// resend; the request is still heard until a change's total limit, and nothing more is told.
 class FeedbackDialog : public QDialog
 {
     Q_OBJECT
@@ -36,18 +41,23 @@ public:
     QTextEdit *edit_content = nullptr;
     QPushButton *btn_ok = nullptr;
     QPushButton *btn_cancel = nullptr;
+    QLabel *label_sending = nullptr; // "Sending…", shown while a note is under way
 
 public slots:
     void on_btn_ok_clicked();
     void on_btn_cancel_clicked();
-    // Escape and the window's close button: ignored while a note is under way.
+    // Escape, Cancel and the window's close button: while a note is under way the dialog closes
+    // saying that the note was sent.
     void reject() override;
 
 private:
-    // Submit and Cancel enabled, and the dialog closable, only while no note is under way.
+    // Submit enabled and "Sending…" hidden only while no note is under way.
     void set_sending(bool sending);
+    // Where a note's outcome is told: this dialog while it is open, else its parent.
+    QWidget *box_parent();
     void handle_add_feedback_unknown(services::UnknownCause cause);
     bool sending_ = false;
+    bool closed_while_sending_ = false;
     void request_add_feedback(const QVariant &user_id, const QString &mobile, const QString &app_platform,
                               const QString &version, const QString &app_name, const QString &content);
     // Sent when `failure` is nothing.

@@ -273,9 +273,18 @@ void MainWindow::on_action_about()
 
 void MainWindow::on_action_feedback()
 {
-    FeedbackDialog dialog;
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.exec();
+    // Not modal: a note under way holds nothing else of the program. One dialog at a time; it is
+    // deleted when it closes, its note (if one is under way) heard on here.
+    for (FeedbackDialog *open : findChildren<FeedbackDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) { // a closed one is on its way out
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto *dialog = new FeedbackDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void MainWindow::on_action_check_update()

@@ -1,10 +1,12 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 
+#include "components/busy_sign.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "services/fund_history.h"
 
 #include <QMetaObject>
+#include <QNetworkReply>
 
 MoneyFundEarningsPerTenThousandUnitsTrendWidget::MoneyFundEarningsPerTenThousandUnitsTrendWidget(
     const QString &fund_code, QWidget *parent)
@@ -25,7 +27,7 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data()
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_earnings(const QString &code)
 {
     in_flight_ = true;
-    services::download_money_fund_earnings(
+    QNetworkReply *reply = services::download_money_fund_earnings(
         code, this,
         [this](bool written) {
             in_flight_ = false;
@@ -43,6 +45,7 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
                 return;
             show_failure_box(this, failure);
         });
+    BusySign::of(this)->follow(reply);
 }
 
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::update_money_fund_history_earnings_local_db(

@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace services {
@@ -169,8 +170,9 @@ QNetworkReply *sign_in(const QString &username, const QString &password, QObject
     const auto read = [](const net::ReplyResult &result, QString &error) {
         return readers::sign_in_answer(result.body, error);
     };
-    return detail::fetch<UserInfo>(net::Endpoint::post(QStringLiteral("/user/login"), body, check), context,
-                                   read, std::move(done), std::move(failed));
+    net::Endpoint endpoint = net::Endpoint::post(QStringLiteral("/user/login"), body, check);
+    endpoint.changing = false; // stores nothing: a read, cut at a read's limit
+    return detail::fetch<UserInfo>(endpoint, context, read, std::move(done), std::move(failed));
 }
 
 QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, const QString &status_text,
@@ -187,7 +189,8 @@ QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, co
     check.missing_detail = QStringLiteral("短信验证码登录失败。");
     check.payload_optional = false;
     check.payload_prefix = parse_prefix;
-    const net::Endpoint endpoint = net::Endpoint::post(QStringLiteral("/mobile_login/"), body, check);
+    net::Endpoint endpoint = net::Endpoint::post(QStringLiteral("/mobile_login/"), body, check);
+    endpoint.changing = false; // a sign-in stores nothing: a read, cut at a read's limit
     return net::call(
         endpoint, context,
         [done, failed, parse_prefix](const net::ReplyResult &result) {
@@ -232,6 +235,7 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
     json body;
     body["mobile"] = mobile.toStdString();
     net::Endpoint endpoint = net::Endpoint::post(SMS_CODE_PATH, body, net::ReplyCheck::plain(QString()));
+    endpoint.changing = false; // asks for a code and stores nothing of the user's: a read
     QNetworkRequest request = endpoint.request();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -358,7 +362,29 @@ QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QSt
     endpoint.check = net::ReplyCheck::created(prefix);
     endpoint.check.status_before_network = true;
     endpoint.check.missing_detail.clear();
-    return send_change(endpoint, context, std::move(done), std::move(unknown), std::move(failed));
+    // Told unknown at its time-out, as a ledger change is, and heard on until the change's total
+    // limit: an answer that comes after the note is not told again.
+    auto told = std::make_shared<bool>(false);
+    QNetworkReply *reply = send_change(
+        endpoint, context,
+        [told, done = std::move(done)]() {
+            if (!*told && done)
+                done();
+        },
+        [told, unknown](UnknownCause cause) {
+            if (!*told && unknown)
+                unknown(cause);
+        },
+        [told, failed = std::move(failed)](const Failure &failure) {
+            if (!*told && failed)
+                failed(failure);
+        });
+    net::when_overdue(reply, net::ServiceClient::default_timeout(), context, [told, unknown]() {
+        *told = true;
+        if (unknown)
+            unknown(UnknownCause::TimedOut);
+    });
+    return reply;
 }
 
 } // namespace services

@@ -102,9 +102,11 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 // Sends a feedback note with the sign-in token. Judged by the status: 201 is done whatever the
 // body; any other status fails with the body's `error` behind `prefix` (Status stage, an empty
 // detail when the body has none); only a request that cannot have reached the service is a transfer
-// failure. No whole reply before the time-out once the request was under way, or a connection closed
-// or reset once it may have gone out (also after the status line): `unknown` with its cause (the
-// service may have stored the note), never `failed`.
+// failure. No whole reply by the time-out (the default time-out, counted as a read's idle limit is)
+// once the request was under way, or a connection closed or reset once it may have gone out (also
+// after the status line): `unknown` with its cause (the service may have stored the note), never
+// `failed`. At the time-out the note is told unknown but still heard until a change's total limit;
+// whatever comes after that note is not told.
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
                              const QString &prefix, QObject *context, DoneHandler done,

@@ -7,9 +7,11 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -584,6 +586,57 @@ private slots:
         QCOMPARE(hung.successes + hung.failures, 0);
     }
 
+    // A page closed while its requests hang, then opened again: the aborted requests hold no
+    // connection, so every request of the new page goes out as it is made, more of them at once
+    // than a manager has connections, while the new ones are still open (they hang too). Also while
+    // the aborted replies are not yet deleted.
+    void requests_after_aborted_ones_go_out_at_once_data()
+    {
+        QTest::addColumn<bool>("kept"); // the aborted replies are still alive when the new ones go
+        QTest::newRow("page closed") << false;
+        QTest::newRow("aborted replies not yet deleted") << true;
+    }
+    void requests_after_aborted_ones_go_out_at_once()
+    {
+        QFETCH(bool, kept);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        service->set_no_answer("/t/again");
+        net::ServiceClient::set_default_timeout(0);
+        const int hung_count = net::ServiceClient::CONNECTIONS_PER_HOST + 3;
+        auto page = std::make_unique<QWidget>();
+        Outcome hung;
+        std::vector<std::unique_ptr<QNetworkReply>> raw;
+        for (int i = 0; i < hung_count; ++i) {
+            if (kept)
+                raw.emplace_back(
+                    net::ServiceClient::send("GET", endpoint("GET", "/t/hung").request(), {}, 0));
+            else
+                start(endpoint("GET", "/t/hung"), page.get(), &hung);
+        }
+        QVERIFY(service.wait_for_requests(hung_count, 10000, "/t/hung"));
+
+        // Closed as the main window closes a page (its calls are aborted), or aborted by hand and kept.
+        if (kept) {
+            for (const std::unique_ptr<QNetworkReply> &reply : raw)
+                reply->abort();
+        } else {
+            page.reset();
+        }
+
+        const int again_count = 14;
+        QWidget reopened;
+        Outcome again;
+        for (int i = 0; i < again_count; ++i)
+            start(endpoint("GET", "/t/again"), &reopened, &again);
+        // Every one of them while all are still open: none waited for another to end.
+        QVERIFY(service.wait_for_requests(again_count, 10000, "/t/again"));
+        QCOMPARE(again.successes + again.failures, 0);
+        QCOMPARE(service->request_count("/t/again"), again_count);
+        QCOMPARE(service->request_count("/t/hung"), hung_count);
+    }
+
     // A manager beyond the thread's first goes once it has carried nothing for its idle time, counted
     // from the last time it became idle (not the first), and it leaves the pool before it goes: a
     // call made as it is being deleted goes out on another manager and is answered.
@@ -610,18 +663,21 @@ private slots:
         QVERIFY(service.wait_for_requests(net::ServiceClient::CONNECTIONS_PER_HOST, 5000, "/t/hung"));
 
         // The next request goes out on a further manager; the moment it ends, that manager carries a
-        // second one, answered later.
-        // (Both replies are the extra manager's children and go with it.)
+        // second one, answered later. Each is deleted once it has ended, as its owner does; the
+        // manager is unused from the moment the second is gone.
         QPointer<QNetworkReply> probe = net::ServiceClient::send("GET", endpoint("GET", "/t/a").request());
         QPointer<QNetworkAccessManager> extra = probe->manager();
         QVERIFY(extra && extra != first);
-        QPointer<QNetworkReply> again;
+        QNetworkAccessManager *again_on = nullptr;
         QElapsedTimer clock;
         qint64 idle_at = -1;
         qint64 gone_at = -1;
         connect(probe, &QNetworkReply::finished, this, [&]() {
-            again = net::ServiceClient::send("GET", endpoint("GET", "/t/late").request());
-            connect(again, &QNetworkReply::finished, this, [&]() { idle_at = clock.elapsed(); });
+            QNetworkReply *again = net::ServiceClient::send("GET", endpoint("GET", "/t/late").request());
+            again_on = again->manager();
+            connect(again, &QNetworkReply::finished, again, &QObject::deleteLater);
+            connect(again, &QObject::destroyed, this, [&]() { idle_at = clock.elapsed(); });
+            probe->deleteLater();
         });
         connect(extra, &QObject::destroyed, this, [&]() { gone_at = clock.elapsed(); });
 
@@ -642,8 +698,8 @@ private slots:
         extra->installEventFilter(&at_deletion);
 
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(again && again->isFinished(), 5000);
-        QCOMPARE(again->manager(), extra.data());
+        QTRY_VERIFY_WITH_TIMEOUT(idle_at >= 0, 5000);
+        QCOMPARE(again_on, extra.data());
         QTRY_VERIFY_WITH_TIMEOUT(extra.isNull(), 10000);
         // Timers may fire up to 5 % early.
         QVERIFY2(gone_at - idle_at >= idle_ms * 9 / 10,
@@ -653,6 +709,75 @@ private slots:
 
         for (const std::unique_ptr<QNetworkReply> &reply : held)
             reply->abort();
+    }
+
+    // A further manager is never deleted while a reply of it is alive, ended or not: deleting it
+    // would delete the reply, whose finished() handler may still be on the stack, waiting for the
+    // user in a box (a nested event loop). Past the idle time the manager stays; once the reply is
+    // gone it goes.
+    void extra_manager_stays_while_its_reply_lives_data()
+    {
+        QTest::addColumn<bool>("nested"); // the reply's handler waits in a nested loop; else held
+        QTest::newRow("handler waits in a nested loop") << true;
+        QTest::newRow("ended reply held") << false;
+    }
+    void extra_manager_stays_while_its_reply_lives()
+    {
+        QFETCH(bool, nested);
+        const int idle_ms = 100;
+        net::ServiceClient::set_extra_manager_idle_ms(idle_ms);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_no_answer("/t/hung");
+        service->set_reply("/t/a", 200, R"({"code":200,"data":1})");
+        QNetworkAccessManager *first = net::ServiceClient::manager();
+        std::vector<std::unique_ptr<QNetworkReply>> held;
+        for (int i = 0; i < net::ServiceClient::CONNECTIONS_PER_HOST; ++i)
+            held.emplace_back(net::ServiceClient::send("GET", endpoint("GET", "/t/hung").request(), {}, 0));
+        QVERIFY(service.wait_for_requests(net::ServiceClient::CONNECTIONS_PER_HOST, 5000, "/t/hung"));
+        const auto release_held = qScopeGuard([&held]() {
+            for (const std::unique_ptr<QNetworkReply> &reply : held)
+                reply->abort();
+        });
+
+        QPointer<QNetworkAccessManager> extra;
+        bool stayed = false;
+        std::unique_ptr<QNetworkReply> kept;
+        if (nested) {
+            // A call cut at its time-out; its failure handler waits as a box does, past the idle time
+            // (long past it: the old pool let the manager go idle_ms after the reply ended).
+            net::Endpoint e = endpoint("GET", "/t/hung");
+            e.timeout_ms = 200;
+            QObject context;
+            bool handled = false;
+            net::call(e, &context, {}, [&](const net::ReplyResult &) {
+                QEventLoop box;
+                QTimer::singleShot(idle_ms * 10, &box, &QEventLoop::quit);
+                box.exec();
+                stayed = !extra.isNull();
+                handled = true;
+            });
+            // The call went out on a further manager: a reply sent next lands on the same one.
+            QPointer<QNetworkReply> probe =
+                net::ServiceClient::send("GET", endpoint("GET", "/t/a").request());
+            extra = probe->manager();
+            QVERIFY(extra && extra != first);
+            connect(probe, &QNetworkReply::finished, probe, &QObject::deleteLater);
+            QTRY_VERIFY_WITH_TIMEOUT(handled, 10000);
+        } else {
+            kept.reset(net::ServiceClient::send("GET", endpoint("GET", "/t/a").request()));
+            extra = kept->manager();
+            QVERIFY(extra && extra != first);
+            QTRY_VERIFY_WITH_TIMEOUT(kept->isFinished(), 5000);
+            QTest::qWait(idle_ms * 10);
+            stayed = !extra.isNull();
+            QVERIFY(stayed);
+            QCOMPARE(kept->error(), QNetworkReply::NoError);
+            kept.reset();
+        }
+        QVERIFY(stayed);
+        // Gone once its last reply is.
+        QTRY_VERIFY_WITH_TIMEOUT(extra.isNull(), 10000);
     }
 
     // A call told it is overdue goes on: the note comes once, after the given time on the wire (also

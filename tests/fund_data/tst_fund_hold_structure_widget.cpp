@@ -37,8 +37,13 @@ private slots:
         QCOMPARE(table->topLevelItem(1)->text(5), QStringLiteral("None%"));
         QCOMPARE(table->topLevelItem(0)->foreground(2).color(), QColor("yellow"));
         QCOMPARE(page.fund_list().size(), static_cast<size_t>(table->topLevelItemCount()));
-        QVERIFY(log.with_prefix(QStringLiteral("text:")).isEmpty());
-        QCOMPARE(log.events.last(), QStringLiteral("finished"));
+        // The load's sign and its end, the only status texts of a load that came whole.
+        QCOMPARE(log.with_prefix(QStringLiteral("text:")),
+                 (QStringList{QStringLiteral("text:开始查询持有人结构..."),
+                              QStringLiteral("text:查询持有人结构完毕.")}));
+        // The progress ends, then the status line says the load's end.
+        QCOMPARE(log.events.mid(log.events.size() - 2),
+                 (QStringList{QStringLiteral("finished"), QStringLiteral("text:查询持有人结构完毕.")}));
     }
 
     void header_spelling_is_not_read()

@@ -7,6 +7,7 @@
 #include "local_service_fixture.h"
 #include "options/fund_detail_bundle.h"
 #include "sample_data.h"
+#include "service_fault.h"
 #include "test_database.h"
 
 #include <QLabel>
@@ -81,6 +82,9 @@ private slots:
     void header_from_bundle();
     void header_shows_outside_text_plainly();
     void header_query_follows_classification();
+    void first_tab_shows_a_busy_sign_while_it_loads();
+    void tab_load_shows_a_busy_sign_data();
+    void tab_load_shows_a_busy_sign();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -355,6 +359,75 @@ void TestDetailWindow::header_query_follows_classification()
     exchange.query_data();
     QCOMPARE(exchange.windowTitle(), QStringLiteral("基金详情"));
     QCOMPARE(exchange.lb_fund_abbr->text(), QString());
+}
+
+// The window opens on its unit net value tab, whose download says that it runs ("载入中…" over the
+// tab) until its reply has been handled; here a late failure.
+void TestDetailWindow::first_tab_shows_a_busy_sign_while_it_loads()
+{
+    const QString code = SampleData::fund_code(0);
+    QVERIFY(OptionConfig::insert_fund_overview(overview(code)));
+    ServiceFault late_failure;
+    late_failure.status = 500;
+    late_failure.body = R"({"error":"boom"})";
+    late_failure.delay_ms = 300;
+    service_->service().set_fault(QStringLiteral("/*"), late_failure);
+    FundDetailWidget window(code);
+    window.query_data();
+    window.show();
+    QWidget *page = window.tabs_view->currentWidget();
+    const auto signs_shown = [page]() {
+        int shown = 0;
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+            shown += label->isHidden() ? 0 : 1;
+        return shown;
+    };
+    QCOMPARE(signs_shown(), 1);
+    QVERIFY(service_->wait_for_requests(1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
+}
+
+void TestDetailWindow::tab_load_shows_a_busy_sign_data()
+{
+    QTest::addColumn<int>("tab");
+    const QStringList titles = {"累计收益率走势", "基金业绩", "基金分析", "基金概况", "基金持仓", "债券持仓",
+                                "行业配置",       "资产配置", "分红送配", "基金拆分", "基金经理", "基金公告"};
+    for (int i = 0; i < titles.size(); ++i)
+        QTest::newRow(qPrintable(titles.at(i))) << i + 1;
+}
+
+// A tab whose figures are on their way says so ("载入中…" over its view) from its request until its
+// reply has been handled; here every reply is a late failure.
+void TestDetailWindow::tab_load_shows_a_busy_sign()
+{
+    QFETCH(int, tab);
+    const QString code = SampleData::fund_code(0);
+    QVERIFY(OptionConfig::insert_fund_overview(overview(code)));
+    FundDetailWidget window(code);
+    window.query_data();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(service_->wait_for_requests(1, 5000));
+
+    ServiceFault late_failure;
+    late_failure.status = 500;
+    late_failure.body = R"({"error":"boom"})";
+    late_failure.delay_ms = 300;
+    service_->service().set_fault(QStringLiteral("/*"), late_failure);
+    service_->service().clear_requests();
+    window.tabs_view->setCurrentIndex(tab);
+    QWidget *page = window.tabs_view->currentWidget();
+    const auto signs_shown = [page]() {
+        int shown = 0;
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+            shown += label->isHidden() ? 0 : 1;
+        return shown;
+    };
+    QVERIFY(signs_shown() > 0);
+    QVERIFY(service_->wait_for_requests(1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
+    for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+        QCOMPARE(label->text(), QStringLiteral("载入中…"));
 }
 
 QTEST_MAIN(TestDetailWindow)

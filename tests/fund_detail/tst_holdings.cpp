@@ -16,6 +16,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -122,6 +123,8 @@ private slots:
     void failures_show_one_box_and_keep_the_page();
     void quarter_changes_while_the_bars_are_animated_data();
     void quarter_changes_while_the_bars_are_animated();
+    void load_shows_a_busy_sign_until_it_ends_data();
+    void load_shows_a_busy_sign_until_it_ends();
 
 private:
     // Waits until `count` more replies of the process have finished.
@@ -595,6 +598,50 @@ void TestHoldings::quarter_changes_while_the_bars_are_animated()
     }
     QTest::qWait(100);
     QCOMPARE(boxes.count(), 0);
+}
+
+// The tab says that its year is on its way ("载入中…" over the table) from the request until its
+// reply, answered or failed, has been handled.
+void TestHoldings::load_shows_a_busy_sign_until_it_ends_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("answered"); // answered after a while; else refused (500)
+    for (const auto &[name, page] : {std::pair{"stock", Page::Stock}, std::pair{"bond", Page::Bond},
+                                     std::pair{"industry", Page::Industry}}) {
+        QTest::addRow("%s, answered", name) << int(page) << true;
+        QTest::addRow("%s, failed", name) << int(page) << false;
+    }
+}
+
+void TestHoldings::load_shows_a_busy_sign_until_it_ends()
+{
+    QFETCH(int, page);
+    QFETCH(bool, answered);
+    const QString path = path_of(Page(page));
+    ServiceFault fault;
+    if (answered) {
+        fault.delay_ms = 400;
+    } else {
+        fault.status = 500;
+        fault.body = R"({"error":"boom"})";
+        fault.delay_ms = 400;
+    }
+    service->service().set_fault(path, fault);
+    MsgBox::Recorder boxes;
+    const std::unique_ptr<HoldingYearPage> widget = make_page(Page(page), code);
+    widget->resize(800, 600);
+    widget->show();
+    auto *sign = widget->table()->findChild<QLabel *>(QStringLiteral("busy_sign"));
+    widget->query_data();
+    QVERIFY(sign);
+    QVERIFY(!sign->isHidden());
+    QCOMPARE(sign->text(), QStringLiteral("载入中…"));
+    QVERIFY(service->wait_for_requests(1, 5000, path));
+    if (answered)
+        QTRY_VERIFY_WITH_TIMEOUT(widget->table()->topLevelItemCount() > 0, 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.count() > 0, 10000);
+    QVERIFY(sign->isHidden());
 }
 
 QTEST_MAIN(TestHoldings)

@@ -11,6 +11,7 @@
 #include "main_interface/fund_detail_windows.h"
 #include "options/fund_detail_bundle.h"
 #include "sample_data.h"
+#include "service_fault.h"
 #include "test_database.h"
 
 #include <QAbstractButton>
@@ -70,6 +71,7 @@ private slots:
     void earnings_failures_data();
     void earnings_failures();
     void tabs_load_on_change();
+    void first_tab_shows_a_busy_sign_while_it_loads();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -321,6 +323,30 @@ void TestMoneyFundDetail::tabs_load_on_change()
     QTRY_COMPARE(earnings->table_net_value->topLevelItemCount(), 3000);
     QCOMPARE(TestDatabase::scalar(QStringLiteral("SELECT COUNT(*) FROM money_fund_history_earnings")).toInt(),
              3000);
+}
+
+// The window opens on its earnings tab, whose download says that it runs ("载入中…" over the tab)
+// until its reply has been handled; here a late failure.
+void TestMoneyFundDetail::first_tab_shows_a_busy_sign_while_it_loads()
+{
+    ServiceFault late_failure;
+    late_failure.status = 500;
+    late_failure.body = R"({"error":"boom"})";
+    late_failure.delay_ms = 300;
+    service_->service().set_fault(QStringLiteral("/*"), late_failure);
+    MoneyFundDetailWidget window(code_);
+    window.query_data();
+    window.show();
+    QWidget *page = window.tabs_view->currentWidget();
+    const auto signs_shown = [page]() {
+        int shown = 0;
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+            shown += label->isHidden() ? 0 : 1;
+        return shown;
+    };
+    QCOMPARE(signs_shown(), 1);
+    QVERIFY(service_->wait_for_requests(1, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
 }
 
 QTEST_MAIN(TestMoneyFundDetail)

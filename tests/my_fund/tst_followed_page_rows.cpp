@@ -114,7 +114,6 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QString, status);
 
-        const QString before = window->notify_status_text->text();
         MyFollowedFundWidget *page = open_page(funds);
         QVERIFY(page);
         QCOMPARE(page->table()->topLevelItemCount(), int(shown.size()));
@@ -122,7 +121,9 @@ private slots:
         for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
             codes.append(page->table()->topLevelItem(i)->text(1));
         QCOMPARE(codes, shown);
-        QCOMPARE(window->notify_status_text->text(), status.isEmpty() ? before : status);
+        // The load's end, or what it left out.
+        QCOMPARE(window->notify_status_text->text(),
+                 status.isEmpty() ? QStringLiteral("请求关注的基金完毕.") : status);
         QCOMPARE(boxes->count(), 0);
         if (!shown.isEmpty()) // a loss in the named colour "green"
             QCOMPARE(page->table()->topLevelItem(0)->foreground(4).color(), QColor(0x00, 0x80, 0x00));

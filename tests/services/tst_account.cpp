@@ -6,10 +6,14 @@
 #include "temp_home.h"
 
 #include "common/json_limits.h"
+#include "common/service_client.h"
 #include "common/token_manager.h"
 #include "services/account.h"
 
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 #include <memory>
@@ -54,6 +58,8 @@ private slots:
     void feedback_data();
     void feedback();
     void dropped_with_its_context();
+    void limits_by_what_it_changes_data();
+    void limits_by_what_it_changes();
 
 private:
     // The cases every call of add_cases shares; a change (`change`) has an unknown outcome where
@@ -644,6 +650,80 @@ void TestAccount::dropped_with_its_context()
                                 outcome.failed());
     }
     QVERIFY(!outcome.wait(600));
+}
+
+// A sign-in, an SMS sign-in and the request for an SMS code store nothing, though sent by POST: each
+// is a read, cut when it stays idle for its time-out. A feedback note and a registration change
+// something: a change is heard until its total limit (twice the time-out), and a note is told of
+// unknown outcome at its time-out, the answer after that not told again. Each path answers between
+// the two limits.
+void TestAccount::limits_by_what_it_changes_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("ending"); // "timed out", "unknown" (told at the time-out), "done"
+    QTest::newRow("sign-in") << LOGIN << QStringLiteral("timed out");
+    QTest::newRow("SMS sign-in") << SMS_LOGIN << QStringLiteral("timed out");
+    QTest::newRow("SMS code") << SMS << QStringLiteral("timed out");
+    QTest::newRow("feedback") << FEEDBACK << QStringLiteral("unknown");
+    QTest::newRow("registration") << REGISTER << QStringLiteral("done");
+}
+
+void TestAccount::limits_by_what_it_changes()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, ending);
+    const int timeout_ms = 1000;
+    net::ServiceClient::set_default_timeout(timeout_ms);
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    const LocalServiceFixture::User user = service_.add_signed_in_user(MOBILE, QStringLiteral("pw-1"));
+    TokenManager::instance().set_token(user.token);
+    service_->clear_faults();
+    service_->clear_requests();
+    service_->set_delay(path, timeout_ms * 3 / 2);
+
+    QObject context;
+    DoneOutcome outcome;
+    ServiceOutcome<services::UserInfo> signed_in;
+    QString cause;
+    QPointer<QNetworkReply> reply;
+    if (path == LOGIN) {
+        reply = services::sign_in(user.username, user.password, &context, signed_in.done(), outcome.failed());
+    } else if (path == SMS_LOGIN) {
+        reply = services::sign_in_by_sms(MOBILE, QStringLiteral("000000"), QStringLiteral("请检查网络"),
+                                         &context, signed_in.done(), outcome.failed());
+    } else if (path == SMS) {
+        reply = services::send_sms_code(MOBILE, &context, outcome.done(), outcome.failed());
+    } else {
+        auto unknown = [&](services::UnknownCause told) {
+            cause = cause_name(told);
+            ++outcome.answers;
+        };
+        if (path == FEEDBACK)
+            reply = services::send_feedback(7, QStringLiteral("138"), QStringLiteral("Linux"),
+                                            QStringLiteral("1.0.0"), QStringLiteral("zoduru-roze"),
+                                            QStringLiteral("好"), QStringLiteral("提交失败:"), &context,
+                                            outcome.done(), unknown, outcome.failed());
+        else
+            reply = services::register_user(QStringLiteral("13900000009"), QStringLiteral("pw-2"),
+                                            {QStringLiteral("注册失败:"), QStringLiteral("注册失败")},
+                                            &context, outcome.done(), unknown, outcome.failed());
+    }
+    QVERIFY(reply);
+    // The request's own end (the answer, or a cut), whatever was told before it.
+    QTRY_VERIFY_WITH_TIMEOUT(!reply || reply->isFinished(), 10000);
+    QCOMPARE(outcome.answers + signed_in.answers, 1);
+    if (ending == QLatin1String("timed out")) {
+        QVERIFY(outcome.failure);
+        QVERIFY2(outcome.failure->detail.contains(QStringLiteral("超时")), qPrintable(outcome.failure->text));
+    } else if (ending == QLatin1String("unknown")) {
+        QCOMPARE(cause, QStringLiteral("timed out"));
+        QVERIFY(!outcome.finished);
+    } else {
+        QVERIFY(outcome.finished);
+        QVERIFY(cause.isEmpty());
+    }
+    QCOMPARE(service_->request_count(path), 1);
 }
 
 QTEST_MAIN(TestAccount)

@@ -10,10 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -238,54 +240,116 @@ private slots:
         QVERIFY(dialog.btn_ok->isEnabled());
     }
 
-    // A note without a reply before the time-out may have been stored: while it is under way the
-    // dialog cannot be left or sent again, and afterwards it says so and closes, inviting no resend.
-    // Opened from the Help menu as the program opens it.
-    void timed_out_note_is_not_sent_again()
+    // Opened from the Help menu as the program opens it: the dialog is not modal, so the main window
+    // stays usable while a note is under way. Returns the dialog; `modal` is set to a modal widget
+    // found on the way (one that a modal run would have put up, ended so the test goes on).
+    static FeedbackDialog *open_from_menu(MainWindow &window, bool &modal)
+    {
+        modal = false;
+        bool looked = false;
+        QTimer::singleShot(0, [&] {
+            looked = true;
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                modal = true;
+                dialog->done(QDialog::Rejected);
+            }
+        });
+        window.act_feedback->trigger();
+        if (!QTest::qWaitFor([&] { return looked; }, 5000))
+            return nullptr;
+        return window.findChild<FeedbackDialog *>();
+    }
+
+    // A note without a reply by its time-out may have been stored: it is said so at the time-out
+    // (not at the change's total limit), the dialog closes, inviting no resend; the note is still
+    // heard, and its answer, which comes between the two limits, tells nothing more. Meanwhile the
+    // dialog shows that it sends, and the main window is not blocked.
+    void late_note_is_told_unknown_at_its_time_out()
     {
         LocalServiceFixture service;
         QVERIFY(service.isValid());
-        service->set_no_answer(QStringLiteral("/common/feedback"));
-        net::ServiceClient::set_default_timeout(500);
+        const int timeout_ms = 1000;
+        service->set_delay(QStringLiteral("/common/feedback"), timeout_ms * 3 / 2);
+        net::ServiceClient::set_default_timeout(timeout_ms);
         const auto restore = qScopeGuard(
             [] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
         MainWindowHarness h;
         const auto user = service.add_signed_in_user();
         sign_in(user.id, user.token);
 
-        bool opened = false;
-        bool left_while_sending = false;
-        bool told = false;
-        bool closed_by_itself = false;
-        QTimer::singleShot(0, [&] {
-            QPointer<FeedbackDialog> dialog =
-                qobject_cast<FeedbackDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            opened = true;
-            dialog->edit_content->setPlainText(QStringLiteral("意见"));
-            dialog->btn_ok->click();
-            // Cancel, Escape and the close button while the note is under way.
-            dialog->btn_cancel->click();
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            dialog->close();
-            left_while_sending = !dialog->isVisible() || dialog->btn_ok->isEnabled();
-            told = QTest::qWaitFor([&] { return h.boxes.count() > 0; }, 5000);
-            closed_by_itself = QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 1000);
-            if (dialog && dialog->isVisible())
-                dialog->done(QDialog::Rejected);
-        });
-        h.window->act_feedback->trigger();
+        bool modal = true;
+        QPointer<FeedbackDialog> dialog = open_from_menu(*h.window, modal);
+        QVERIFY(!modal);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::NonModal);
+        dialog->edit_content->setPlainText(QStringLiteral("意见"));
+        dialog->btn_ok->click();
+        QVERIFY(!dialog->btn_ok->isEnabled()); // one press, one request
+        QVERIFY(dialog->label_sending->isVisible());
+        QVERIFY(service.wait_for_requests(1, 5000, QStringLiteral("/common/feedback")));
+        // The rest of the program is usable: nothing modal holds it, and a page opens.
+        QVERIFY(!QApplication::activeModalWidget());
+        const int tabs = h.window->tabs_view->count();
+        h.window->act_open_end_fund_rank->trigger();
+        QCOMPARE(h.window->tabs_view->count(), tabs + 1);
 
-        QVERIFY(opened);
-        QVERIFY(!left_while_sending);
-        QVERIFY(told);
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 1, 10000);
         QCOMPARE(h.boxes.titles(), QStringList{QStringLiteral("提示:")});
         QCOMPARE(h.boxes.texts(), QStringList{QStringLiteral(
                                       "The request timed out and its outcome is unknown: the service may "
                                       "have received your feedback. Please do not send it again.")});
-        QVERIFY(closed_by_itself);
+        // Told while the note is still on the wire (its answer comes half a time-out later).
+        QVERIFY(h.window->findChild<QObject *>(QStringLiteral("feedback_watch")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000); // closed and deleted
+        // The answer comes and is heard: the service holds the note once, and no other box comes.
+        QTRY_VERIFY_WITH_TIMEOUT(!h.window->findChild<QObject *>(QStringLiteral("feedback_watch")), 10000);
+        QCOMPARE(h.boxes.count(), 1);
         QCOMPARE(service->request_count(QStringLiteral("/common/feedback")), 1);
+    }
+
+    // The dialog closes while its note is under way (Cancel, Escape or the close button), saying
+    // that the note was sent; the note is heard on and its answer is told over the main window.
+    void closable_while_sending_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << QStringLiteral("cancel");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("close button") << QStringLiteral("close");
+    }
+    void closable_while_sending()
+    {
+        QFETCH(QString, how);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        service->set_delay(QStringLiteral("/common/feedback"), 500);
+        MainWindowHarness h;
+        const auto user = service.add_signed_in_user();
+        sign_in(user.id, user.token);
+
+        bool modal = true;
+        QPointer<FeedbackDialog> dialog = open_from_menu(*h.window, modal);
+        QVERIFY(!modal);
+        QVERIFY(dialog);
+        dialog->edit_content->setPlainText(QStringLiteral("意见"));
+        dialog->btn_ok->click();
+        QVERIFY(dialog->btn_cancel->isEnabled());
+        if (how == QLatin1String("cancel"))
+            dialog->btn_cancel->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000); // closed and deleted at once
+        QCOMPARE(h.boxes.texts(), QStringList{QStringLiteral(
+                                      "Your feedback has been sent; closing the window does not withdraw "
+                                      "it. Its outcome will be shown when it comes.")});
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 2, 10000);
+        QCOMPARE(h.boxes.texts().last(), thanks);
+        QCOMPARE(service->request_count(QStringLiteral("/common/feedback")), 1);
+        int stored = 0;
+        service->with_state([&](ServiceState &state) { stored = int(state.feedback.size()); });
+        QCOMPARE(stored, 1);
     }
 
     void cancel_sends_nothing()
