@@ -104,6 +104,7 @@ private slots:
     void stored_late_said_on_the_status_line();
 
 private:
+    void purchase_told_timed_out(std::unique_ptr<FundLedgerWidget> &ledger_page);
     QString path(const QString &tail) const
     {
         return QStringLiteral("/fund_ledger/%1/").arg(env->ledger_id) + tail;
@@ -297,16 +298,13 @@ void TestChangeOutcome::replaced_reload_is_waited_for()
     QVERIFY(at_box.first().notice.isEmpty());
 }
 
-// After a purchase told as timed out, the user goes to "账户汇总". The purchase's answer comes
-// later, and the program reloads the summary on its own; that reload fails: the page says so (its
-// status line, "--"), and no box comes up over whatever the user is looking at.
-void TestChangeOutcome::unasked_reload_fails_on_its_page()
+// The ledger page opened on "持仓明细" and a purchase sent whose answer comes 4 s late, past its
+// time-out (300 ms) but within the transfer's limit: its "结果未知" box is up.
+void TestChangeOutcome::purchase_told_timed_out(std::unique_ptr<FundLedgerWidget> &ledger_page)
 {
     net::ServiceClient::set_default_timeout(8000); // the transfer's limit
     LedgerChangeDialog::set_request_timeout_ms(300);
-    const auto restore =
-        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
-    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    ledger_page = open_ledger_page();
     QVERIFY(ledger_page);
     choose_ledger(ledger_page.get(), env->ledger_id);
     HoldingDetailWidget *page = ledger_page->holding_widget;
@@ -318,6 +316,19 @@ void TestChangeOutcome::unasked_reload_fails_on_its_page()
     env->service->set_fault(path(QStringLiteral("transactions")), late);
     QVERIFY(buy_with_add_fund(page, QStringLiteral("000003"), 300));
     QTRY_COMPARE_WITH_TIMEOUT(env->boxes.texts(), QStringList{services::timed_out_change_text()}, 10000);
+}
+
+// After a purchase told as timed out, the user goes to "账户汇总". The purchase's answer comes
+// later, and the program reloads the summary on its own; that reload fails: the page says so (its
+// status line, "--"), and no box comes up over whatever the user is looking at.
+void TestChangeOutcome::unasked_reload_fails_on_its_page()
+{
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    std::unique_ptr<FundLedgerWidget> ledger_page;
+    purchase_told_timed_out(ledger_page);
+    if (QTest::currentTestFailed())
+        return;
 
     AccountSummaryWidget *summary = ledger_page->account_summary_widget;
     QSignalSpy status(summary, &BasicWidget::status_bar_text_changed);
@@ -341,22 +352,12 @@ void TestChangeOutcome::unasked_reload_fails_on_its_page()
 // figures), and no box comes up.
 void TestChangeOutcome::unasked_analysis_reload_fails_on_its_page()
 {
-    net::ServiceClient::set_default_timeout(8000); // the transfer's limit
-    LedgerChangeDialog::set_request_timeout_ms(300);
     const auto restore =
         qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
-    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
-    QVERIFY(ledger_page);
-    choose_ledger(ledger_page.get(), env->ledger_id);
-    HoldingDetailWidget *page = ledger_page->holding_widget;
-    QTRY_VERIFY(row_for(page->holding_tree, "000001"));
-    ServiceFault late;
-    late.delay_ms = 4000;
-    late.route_after_delay = true;
-    late.route_when_gone = true;
-    env->service->set_fault(path(QStringLiteral("transactions")), late);
-    QVERIFY(buy_with_add_fund(page, QStringLiteral("000003"), 300));
-    QTRY_COMPARE_WITH_TIMEOUT(env->boxes.texts(), QStringList{services::timed_out_change_text()}, 10000);
+    std::unique_ptr<FundLedgerWidget> ledger_page;
+    purchase_told_timed_out(ledger_page);
+    if (QTest::currentTestFailed())
+        return;
 
     ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
     QSignalSpy status(analysis, &BasicWidget::status_bar_text_changed);
