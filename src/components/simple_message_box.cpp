@@ -229,6 +229,13 @@ public:
         deadline_.stop();
     }
 
+    // Drops the boxes that wait for their turn (not the one up, nor the steps that wait for a
+    // window): their answer functions are not called.
+    void drop_waiting_boxes()
+    {
+        std::erase_if(turns_, [](const Turn &turn) { return turn.box.has_value(); });
+    }
+
     // The held recorded box is answered.
     bool answer_held(QMessageBox::StandardButton answer)
     {
@@ -503,6 +510,11 @@ void MsgBox::when_on_screen(QWidget *window, std::function<void()> step)
     turn.window = window;
     turn.step = std::move(step);
     BoxQueue::instance().add(std::move(turn));
+}
+
+void MsgBox::drop_waiting()
+{
+    BoxQueue::instance().drop_waiting_boxes();
 }
 
 bool MsgBox::waiting()

@@ -122,4 +122,7 @@ public:
     static bool is_recording();
     // Whether a box is up, or a box or a when_on_screen() step waits for its turn.
     static bool waiting();
+    // Drops every box still waiting for its turn, unseen and unanswered (the box up stays): what a
+    // signed-out user's pages asked to show does not come over the sign-in window.
+    static void drop_waiting();
 };

@@ -4,10 +4,10 @@
 #include "common/token_manager.h"
 #include "components/failure_box.h"
 #include "components/simple_message_box.h"
+#include "components/user_session.h"
 #include "services/account.h"
 #include "updater/platform_info.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -193,10 +193,9 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     // `error`. Only a reply without any status is a transfer failure.
     set_sending(true);
     closed_while_sending_ = false;
-    // Heard on the parent (the main window), or the application, so that closing the dialog (which
-    // deletes it) does not end the request; the watch goes when the request ends.
-    QObject *owner = parentWidget() ? static_cast<QObject *>(parentWidget()) : QCoreApplication::instance();
-    auto *watch = new QObject(owner);
+    // Heard on the sign-in's own context, so that closing the dialog (which deletes it) does not end
+    // the request, and a log out does; the watch goes when the request ends.
+    auto *watch = new QObject(UserSession::context());
     watch->setObjectName(QStringLiteral("feedback_watch"));
     QPointer<FeedbackDialog> self(this);
     QPointer<QWidget> host(parentWidget());

@@ -12,6 +12,7 @@
 #include "components/simple_message_box.h"
 #include "components/user_session.h"
 #include "components/window_effect.h"
+#include "main_interface/feedback.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
 #include "options/option_sql.h"
@@ -516,7 +517,12 @@ void MainWindow::clear_login_state()
     // session's requests, rechecks, reloads and boxes go with its context, the user's pending
     // follows are no longer pending, and the version check may run again for the next sign-in.
     const QVariant leaving = tm.user_id();
+    // The feedback form of the user who leaves goes (unclosed, so it tells nothing), and its note with
+    // the session if one is under way.
+    for (FeedbackDialog *feedback : findChildren<FeedbackDialog *>(QString(), Qt::FindDirectChildrenOnly))
+        delete feedback;
     UserSession::begin(this);
+    MsgBox::drop_waiting();
     if (leaving.isValid() && !leaving.isNull())
         FollowedSet::end_changes(leaving);
     version_check_running_ = false;

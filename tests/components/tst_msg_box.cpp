@@ -119,6 +119,22 @@ private slots:
     // The recorder follows the queue: a recorded box is up until it is answered, and what comes
     // meanwhile (a box, a question, a question asked from an answer) is recorded in its turn, in
     // the order it came.
+    // A log out drops the boxes that wait behind the one up, unseen and unanswered.
+    void waiting_boxes_dropped()
+    {
+        MsgBox::Recorder recorder;
+        recorder.hold(true);
+        bool answered = false;
+        MsgBox::error_box(nullptr, "up");
+        MsgBox::question(nullptr, "Q", "waits?", [&](QMessageBox::StandardButton) { answered = true; });
+        MsgBox::information_box(nullptr, "waits too");
+        MsgBox::drop_waiting();
+        QVERIFY(recorder.answer_up(QMessageBox::Ok));
+        QVERIFY(!MsgBox::waiting());
+        QCOMPARE(recorder.texts(), QStringList{"up"});
+        QVERIFY(!answered);
+    }
+
     void recorded_boxes_take_turns()
     {
         MsgBox::Recorder recorder;

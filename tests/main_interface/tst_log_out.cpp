@@ -6,6 +6,7 @@
 
 #include "common/service_client.h"
 #include "components/delegated_table.h"
+#include "main_interface/feedback.h"
 #include "options/followed_set.h"
 #include "services/failure.h"
 #include "services/followed_funds.h"
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -35,6 +38,7 @@ const QString version_path = QStringLiteral("/common/version");
 const QString follow_path = QStringLiteral("/user/follow_fund");
 const QString followed_list_path = QStringLiteral("/user/my_followed_funds");
 const QString archive_path = QStringLiteral("/fund/fund_archive_list");
+const QString feedback_path = QStringLiteral("/common/feedback");
 
 // Every request sent has been answered and its reply handled.
 bool settled()
@@ -77,6 +81,8 @@ private slots:
         QTest::newRow("follow rechecks pending, another user signs in") << "follow rechecks" << true;
         QTest::newRow("follow rechecks pending, sign-in window alone") << "follow rechecks" << false;
         QTest::newRow("synchronisation failing after the log out") << "sync failing" << false;
+        QTest::newRow("feedback on its way, its form open") << "feedback" << false;
+        QTest::newRow("feedback on its way, another user signs in") << "feedback" << true;
     }
 
     void nothing_of_the_session_comes_after_it()
@@ -138,6 +144,19 @@ private slots:
                 // The user was told; the change is watched until its outcome is known.
                 QTRY_COMPARE(h.boxes.texts(), QStringList{services::timed_out_change_text()});
             }
+        } else if (in_flight == QLatin1String("feedback")) {
+            // Answered (and stored) after the log out, whatever the client did.
+            ServiceFault fault;
+            fault.delay_ms = 600;
+            fault.route_after_delay = true;
+            fault.route_when_gone = true;
+            service->set_fault(feedback_path, fault);
+            h.window->act_feedback->trigger();
+            auto *feedback = h.window->findChild<FeedbackDialog *>();
+            QVERIFY(feedback);
+            feedback->edit_content->setPlainText(QStringLiteral("意见"));
+            feedback->btn_ok->click();
+            QVERIFY(service.wait_for_requests(1, 5000, feedback_path));
         } else {
             ServiceFault fault;
             fault.status = 500;
@@ -157,6 +176,8 @@ private slots:
         QCOMPARE(h.start_windows, 2);
         // No change of the user who left is pending any more.
         QVERIFY(!FollowedSet::any_pending());
+        // The user's windows went with the session.
+        QVERIFY(!h.window->findChild<FeedbackDialog *>());
         if (next_user)
             h.sign_in(b);
 
